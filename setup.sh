@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every package the project needs and builds it (release and sanitizer builds).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev
+  nlohmann-json3-dev libspdlog-dev libfmt-dev
+  libicu-dev libssl-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libbrotli-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev
+  libcpp-httplib-dev
+  xvfb xauth unzip zip
+)
+
+if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update
+  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWBOX_WERROR=ON
+cmake --build build -j "$jobs"
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWBOX_WERROR=ON -DTALLOWBOX_SANITIZE=ON
+cmake --build build-san -j "$jobs"

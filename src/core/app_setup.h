@@ -1,0 +1,27 @@
+#pragma once
+// The one-time preparation before the first command: the data and log folders and AppStorage.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/result.h"
+#include "core/storage.h"
+#include "platform/path_resolver.h"
+
+namespace tallowbox {
+
+struct SetupHooks {
+    // Called before the milestone line once the folders exist (the log starts here).
+    std::function<void(const std::filesystem::path& log_dir)> start_logging;
+    // Asks a live session window left from before to close; its outcome is ignored.
+    std::function<void()> close_leftover_session_window;
+};
+
+// Creates the data and log folders (nothing below them), builds AppStorage, runs the hooks and
+// logs "tallowbox desktop milestone 2 started". The error text is what start-up prints after
+// "Failed to setup app: ".
+Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathResolver& resolver,
+                                                           const SetupHooks& hooks);
+
+}  // namespace tallowbox

@@ -1,0 +1,22 @@
+#pragma once
+// The one failure value that leaves a command body, and its only constructor.
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tallowbox {
+
+struct CommandError {
+    std::string_view code;  // static upper snake case text; the page branches on it
+    std::string message;    // the user-facing sentence
+};
+
+// Logs "Local operation failed: <code>" at Warn (target tallowbox_desktop), then builds the value.
+CommandError command_error(std::string_view code, std::string_view message);
+
+// {"code":...,"message":...}, in that order.
+nlohmann::ordered_json serialize_command_error(const CommandError& error);
+
+}  // namespace tallowbox

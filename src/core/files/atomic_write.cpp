@@ -1,0 +1,88 @@
+#include "core/files/atomic_write.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/files/fs_error.h"
+#include "core/ids.h"
+
+namespace tallowbox {
+namespace {
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int release_and_close() {
+        int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+// Creates the temporary file exclusively, retrying on the unlikely name clash.
+Result<std::filesystem::path, std::error_code> create_temporary(const std::filesystem::path& folder, int& fd) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        auto candidate = folder / (".tmp" + random_alphanumeric(6));
+        if (auto injected = injected_fs_error(FsStep::kOpen, candidate)) return fail(injected);
+        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) return candidate;
+        if (errno != EEXIST) return fail(last_error());
+    }
+    return fail(std::make_error_code(std::errc::file_exists));
+}
+
+Result<void, std::error_code> write_all(int fd, const std::filesystem::path& path, std::string_view bytes) {
+    if (auto injected = injected_fs_error(FsStep::kWrite, path)) return fail(injected);
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(last_error());
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<void, std::error_code> atomic_replace(const std::filesystem::path& target, std::string_view bytes) {
+    auto folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    int raw_fd = -1;
+    auto temporary = create_temporary(folder, raw_fd);
+    if (!temporary) return fail(temporary.error());
+    FileDescriptor fd(raw_fd);
+
+    auto abandon = [&](std::error_code error) -> Result<void, std::error_code> {
+        std::error_code ignored;
+        std::filesystem::remove(*temporary, ignored);
+        return fail(error);
+    };
+
+    if (auto written = write_all(fd.get(), *temporary, bytes); !written) return abandon(written.error());
+    if (auto injected = injected_fs_error(FsStep::kSync, *temporary)) return abandon(injected);
+    if (::fsync(fd.get()) != 0) return abandon(last_error());
+    if (fd.release_and_close() != 0) return abandon(last_error());
+    if (auto injected = injected_fs_error(FsStep::kRename, target)) return abandon(injected);
+    if (::rename(temporary->c_str(), target.c_str()) != 0) return abandon(last_error());
+    // Make the rename itself durable; a failure here leaves the new file in place, so it is not reported.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+}  // namespace tallowbox

@@ -1,0 +1,33 @@
+#pragma once
+// File-system failures as the command bodies tell them apart, and a way for tests to make any
+// of our file steps fail (tests run as root, where permission bits stop nothing).
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace tallowbox {
+
+enum class FsErrorKind { kNotFound, kPermissionDenied, kOther };
+
+FsErrorKind classify_fs_error(const std::error_code& error);
+
+enum class FsStep { kOpen, kRead, kWrite, kSync, kRename, kCreateDir, kList, kRemove, kCopy };
+
+// The error a test armed for this step on this path (or on a folder above it), or none.
+// Every file helper asks before it acts.
+std::error_code injected_fs_error(FsStep step, const std::filesystem::path& path);
+
+// Arms an error for a step on every path at or under `scope` (all paths when empty) while alive.
+class ScopedFsFault {
+public:
+    ScopedFsFault(FsStep step, std::filesystem::path scope, std::errc error);
+    ~ScopedFsFault();
+    ScopedFsFault(const ScopedFsFault&) = delete;
+    ScopedFsFault& operator=(const ScopedFsFault&) = delete;
+
+private:
+    int id_;
+};
+
+}  // namespace tallowbox

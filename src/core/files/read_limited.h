@@ -1,0 +1,24 @@
+#pragma once
+// Reading a whole file with a size limit: a file above the limit is refused, and never more than
+// limit + 1 bytes are read (the file may grow while it is read).
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/result.h"
+
+namespace tallowbox {
+
+struct ReadFailure {
+    bool too_large = false;  // the file holds more than the limit
+    std::error_code error;   // otherwise: why it could not be read
+};
+
+Result<std::string, ReadFailure> read_limited(const std::filesystem::path& file, std::uint64_t limit);
+
+// Reads a whole file without a limit.
+Result<std::string, std::error_code> read_file(const std::filesystem::path& file);
+
+}  // namespace tallowbox

@@ -1,0 +1,21 @@
+#pragma once
+// Digests: FNV-1a-64 for installation ids, SHA-256 (lower-case hex) for contents and packages.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "core/result.h"
+
+namespace tallowbox {
+
+std::uint64_t fnv1a64(std::string_view bytes);
+std::string hex16(std::uint64_t value);  // 16 lower-case hex digits
+
+std::string sha256_hex(std::string_view bytes);
+// Reads the file in chunks; never loads it whole.
+Result<std::string, std::error_code> sha256_file_hex(const std::filesystem::path& file);
+
+}  // namespace tallowbox

@@ -1,0 +1,47 @@
+#pragma once
+// AppStorage: the one shared storage object every command with `storage` receives. It holds every
+// data path and the few pieces of state that live between commands, each behind its own lock.
+// Lock orders: valheim_session_slot, then process_usage_sampler, then the Valheim process table;
+// kenshi_session_slot, then the Kenshi process table; desktop_auth_login_slot, then the pending
+// attempt's own result slot. state_lock is always taken alone.
+
+#include <filesystem>
+#include <memory>
+
+#include "core/poison_lock.h"
+
+namespace tallowbox {
+
+// Owned by the subsystems that fill them.
+struct PendingDesktopAuthLogin;
+struct ValheimSession;
+struct KenshiSession;
+class ProcessUsageSampler;
+
+struct AuthState {
+    std::filesystem::path auth_session_file;
+    PoisonLock<std::shared_ptr<PendingDesktopAuthLogin>> desktop_auth_login_slot;
+};
+
+struct AppStorage {
+    std::filesystem::path state_file;
+    std::filesystem::path snapshots_dir;
+    std::filesystem::path re_kenshi_cache_dir;
+    std::filesystem::path bepinex_cache_dir;
+    std::filesystem::path test_lab_dir;
+    std::filesystem::path valheim_packs_dir;
+    std::filesystem::path valheim_profiles_dir;
+    std::filesystem::path kenshi_backups_dir;
+    std::filesystem::path kenshi_profiles_dir;
+    AuthState auth_state;
+    PoisonLock<std::shared_ptr<ValheimSession>> valheim_session_slot;
+    PoisonLock<std::shared_ptr<KenshiSession>> kenshi_session_slot;
+    // Empty until the first sample is taken.
+    PoisonLock<std::shared_ptr<ProcessUsageSampler>> process_usage_sampler;
+    PoisonLock<bool> state_lock;  // holds state_loaded
+};
+
+// Derives every path from the data folder; creates nothing.
+std::unique_ptr<AppStorage> make_app_storage(const std::filesystem::path& data_dir);
+
+}  // namespace tallowbox

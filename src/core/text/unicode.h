@@ -1,0 +1,19 @@
+#pragma once
+// Unicode-aware text helpers shared by sorting, de-duplication and trimming.
+
+#include <string>
+#include <string_view>
+
+namespace tallowbox {
+
+// Removes leading and trailing characters with the Unicode White_Space property.
+std::string_view trim_white_space(std::string_view text);
+bool is_blank(std::string_view text);
+
+// Full Unicode lower-case mapping (root locale; "İ" becomes "i̇"). Input must be valid UTF-8.
+std::string to_lower_unicode(std::string_view text);
+
+// Lower-cases A-Z only.
+std::string to_lower_ascii(std::string_view text);
+
+}  // namespace tallowbox

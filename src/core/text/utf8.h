@@ -1,0 +1,14 @@
+#pragma once
+// Strict UTF-8 checking and lossy decoding (each invalid sequence becomes U+FFFD).
+
+#include <string>
+#include <string_view>
+
+namespace tallowbox {
+
+bool is_valid_utf8(std::string_view bytes);
+
+// Replaces each maximal invalid subsequence by U+FFFD, as the Unicode standard recommends.
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace tallowbox

@@ -1,0 +1,15 @@
+#include "platform/services.h"
+
+namespace tallowbox::platform {
+
+Services& services() {
+    static const ProcessEnv process_env;
+    static const SystemClock system_clock;
+    static const SystemRandom system_random;
+    static Services current{&process_env, &system_clock, &system_random};
+    return current;
+}
+
+const Clock& clock() { return *services().clock; }
+
+}  // namespace tallowbox::platform

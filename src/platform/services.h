@@ -1,0 +1,35 @@
+#pragma once
+// The platform seams the program runs with. Real implementations by default; a test replaces
+// any of them for its own duration with ScopedPlatform.
+
+#include "platform/clock.h"
+#include "platform/env.h"
+#include "platform/random.h"
+
+namespace tallowbox::platform {
+
+struct Services {
+    const Env* env;
+    const Clock* clock;
+    const Random* random;
+};
+
+Services& services();
+
+class ScopedPlatform {
+public:
+    explicit ScopedPlatform(Services replacement) : saved_(services()) {
+        auto& current = services();
+        if (replacement.env) current.env = replacement.env;
+        if (replacement.clock) current.clock = replacement.clock;
+        if (replacement.random) current.random = replacement.random;
+    }
+    ~ScopedPlatform() { services() = saved_; }
+    ScopedPlatform(const ScopedPlatform&) = delete;
+    ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+private:
+    Services saved_;
+};
+
+}  // namespace tallowbox::platform

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs the whole test suite through CTest: the release build, then the sanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")"
+jobs=$(nproc)
+for build in build build-san; do
+  cmake --build "$build" -j "$jobs"
+  (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+done

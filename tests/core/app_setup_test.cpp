@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "core/app_setup.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace tallowbox {
+namespace {
+
+struct SetupFixture {
+    testing::TempDir root;
+    platform::FakeEnv env;
+    SetupFixture() { env.values = {{"HOME", (root / "home").string()}}; }
+    platform::XdgPathResolver resolver() const { return platform::XdgPathResolver(env, "com.tallowbox.desktop"); }
+};
+
+TEST(AppSetup, FreshStartCreatesOnlyTheDataAndLogFoldersAndLogsTheMilestoneOnce) {
+    SetupFixture f;
+    testing::LogCapture capture;
+    bool closed = false;
+    auto storage = app_setup(f.resolver(), {.start_logging = {}, .close_leftover_session_window = [&] { closed = true; }});
+    ASSERT_TRUE(storage.ok()) << storage.error();
+    auto data = f.root / "home/.local/share/com.tallowbox.desktop";
+    auto logs = f.root / "home/.local/state/com.tallowbox.desktop/logs";
+    EXPECT_TRUE(std::filesystem::is_directory(data));
+    EXPECT_TRUE(std::filesystem::is_directory(logs));
+    EXPECT_TRUE(std::filesystem::is_empty(data));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(capture.records(), std::vector<std::string>{"[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started"});
+
+    const auto& s = **storage;
+    EXPECT_EQ(s.state_file, data / "state-v1.json");
+    EXPECT_EQ(s.snapshots_dir, data / "snapshots/kenshi");
+    EXPECT_EQ(s.re_kenshi_cache_dir, data / "runtime-cache/re-kenshi");
+    EXPECT_EQ(s.bepinex_cache_dir, data / "runtime-cache/bepinex");
+    EXPECT_EQ(s.test_lab_dir, data / "test-lab/kenshi");
+    EXPECT_EQ(s.valheim_packs_dir, data / "packs/valheim");
+    EXPECT_EQ(s.valheim_profiles_dir, data / "profiles/valheim");
+    EXPECT_EQ(s.kenshi_backups_dir, data / "backups/kenshi");
+    EXPECT_EQ(s.kenshi_profiles_dir, data / "profiles/kenshi");
+    EXPECT_EQ(s.auth_state.auth_session_file, data / "auth-session-v1.json");
+    auto loaded = (*storage)->state_lock.lock();
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(**loaded);
+}
+
+TEST(AppSetup, XdgVariablesChooseTheFoldersAndExistingContentIsLeftAlone) {
+    SetupFixture f;
+    f.env.values["XDG_DATA_HOME"] = (f.root / "data").string();
+    f.env.values["XDG_STATE_HOME"] = (f.root / "state").string();
+    testing::write_file(f.root / "data/com.tallowbox.desktop/state-v1.json", "{}");
+    auto storage = app_setup(f.resolver(), {});
+    ASSERT_TRUE(storage.ok());
+    EXPECT_EQ(testing::read_file_text((*storage)->state_file), "{}");
+    EXPECT_TRUE(std::filesystem::is_directory(f.root / "state/com.tallowbox.desktop/logs"));
+}
+
+TEST(AppSetup, AFileWhereTheDataFolderBelongsStopsSetUp) {
+    SetupFixture f;
+    testing::write_file(f.root / "home/.local/share/com.tallowbox.desktop", "not a folder");
+    auto storage = app_setup(f.resolver(), {});
+    ASSERT_FALSE(storage.ok());
+    EXPECT_NE(storage.error().find("com.tallowbox.desktop"), std::string::npos) << storage.error();
+}
+
+TEST(AppSetup, NoHomeAndNoXdgVariablesIsASetUpError) {
+    platform::FakeEnv env;
+    platform::XdgPathResolver resolver(env, "com.tallowbox.desktop");
+    EXPECT_FALSE(app_setup(resolver, {}).ok());
+}
+
+}  // namespace
+}  // namespace tallowbox

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "core/hashing.h"
+#include "core/ids.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+#include "core/time_text.h"
+#include "platform/services.h"
+
+namespace tallowbox {
+namespace {
+
+TEST(Utf8, StrictCheckAndLossyDecoding) {
+    EXPECT_TRUE(is_valid_utf8("plain \xC3\xA9 \xF0\x9F\x98\x80"));
+    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xFF"}) {
+        EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+    }
+    EXPECT_EQ(utf8_lossy("a\xE2\x82" "b"), "a\xEF\xBF\xBD" "b");       // truncated sequence: one replacement
+    EXPECT_EQ(utf8_lossy("\xFF\xFE"), "\xEF\xBF\xBD\xEF\xBF\xBD");   // two bad bytes: two
+}
+
+TEST(Unicode, TrimLowerAndBlank) {
+    EXPECT_EQ(trim_white_space("\xE3\x80\x80 \t name \xC2\xA0\n"), "name");
+    EXPECT_EQ(trim_white_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // zero-width space is not White_Space
+    EXPECT_TRUE(is_blank(" \xE2\x80\xA8 "));
+    EXPECT_EQ(to_lower_unicode("\xC3\x84RGER \xC4\xB0"), "\xC3\xA4rger i\xCC\x87");
+    EXPECT_EQ(to_lower_ascii("\xC3\x84Rger"), "\xC3\x84rger");
+}
+
+TEST(Hashing, KnownDigests) {
+    EXPECT_EQ(hex16(fnv1a64("")), "cbf29ce484222325");
+    EXPECT_EQ(hex16(fnv1a64("a")), "af63dc4c8601ec8c");
+    EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(TimeText, Rfc3339Forms) {
+    using namespace std::chrono;
+    system_clock::time_point t = sys_days{2026y / 12 / 12} + 18h + 52min + 1s + 123ms;
+    EXPECT_EQ(rfc3339_millis_utc(t), "2026-12-12T18:52:01.123Z");
+    EXPECT_EQ(rfc3339_offset_utc(t), "2026-12-12T18:52:01.123000000+00:00");
+    EXPECT_EQ(rfc3339_offset_utc(floor<seconds>(t)), "2026-12-12T18:52:01+00:00");
+    EXPECT_EQ(format_utc(t, "%Y%m%dT%H%M%SZ"), "20261212T185201Z");
+}
+
+TEST(Ids, UuidV4LayoutAndVersionBits) {
+    platform::FakeRandom random;
+    platform::ScopedPlatform scope({nullptr, nullptr, &random});
+    EXPECT_EQ(uuid_v4(), "00010203-0405-4607-8809-0a0b0c0d0e0f");
+    EXPECT_EQ(random_alphanumeric(3), "QRS");
+}
+
+}  // namespace
+}  // namespace tallowbox

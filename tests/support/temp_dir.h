@@ -1,0 +1,25 @@
+#pragma once
+// A fresh folder per test, removed afterwards.
+
+#include <filesystem>
+#include <string>
+
+namespace tallowbox::testing {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& child) const { return path_ / child; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void write_file(const std::filesystem::path& file, const std::string& bytes);
+std::string read_file_text(const std::filesystem::path& file);
+
+}  // namespace tallowbox::testing
