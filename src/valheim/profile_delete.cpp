@@ -1,0 +1,43 @@
+#include "valheim/profile_delete.h"
+
+#include "valheim/fs_steps.h"
+#include "valheim/profile_id.h"
+#include "valheim/session_status.h"
+
+namespace tallowbox::valheim {
+
+Result<ProfileDeleteResult> delete_profile_folder(const std::filesystem::path& profiles_dir,
+                                                  std::string_view profile_id) {
+    auto id = validate_profile_id(profile_id);
+    if (!id) return std::move(id).error();
+    auto workspace = profiles_dir / *id;
+    if (!status_readable(workspace)) return ProfileDeleteResult{false};
+    if (!is_folder(workspace)) {
+        return command_error("PROFILE_DELETE", "This profile path is not a folder and cannot be deleted safely.");
+    }
+    if (remove_tree(workspace)) {
+        return command_error("PROFILE_DELETE",
+                             "Tallowbox could not delete this profile folder. Close any programs using those "
+                             "files, then try again.");
+    }
+    return ProfileDeleteResult{true};
+}
+
+Result<ProfileDeleteResult> delete_game_profile(AppStorage& storage, std::string_view game_id,
+                                                std::string_view profile_id) {
+    if (game_id == "kenshi") return ProfileDeleteResult{false};
+    if (game_id != "valheim") {
+        return command_error("INVALID_PROFILE", "Only Valheim and Kenshi profiles can be deleted in this build.");
+    }
+    {
+        auto slot = storage.valheim_session_slot.lock();
+        if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
+        auto status = describe_valheim_session(**slot);
+        if (status.running && status.profile_id && *status.profile_id == profile_id) {
+            return command_error("PROFILE_RUNNING", "Exit the live Valheim session for this profile before deleting it.");
+        }
+    }
+    return delete_profile_folder(storage.valheim_profiles_dir, profile_id);
+}
+
+}  // namespace tallowbox::valheim

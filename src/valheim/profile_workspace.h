@@ -1,0 +1,33 @@
+#pragma once
+// A Valheim profile's workspace: the folder <profiles>/<id>/ that holds its own BepInEx runtime,
+// plugins, configuration, pack baseline, picture and launch logs.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "core/storage.h"
+#include "valheim/pack_records.h"
+
+namespace tallowbox::valheim {
+
+// Whether <folder>/BepInEx/core/BepInEx.Preloader.dll is a file (links followed; failures say no).
+bool has_bepinex_core(const std::filesystem::path& folder);
+
+// Validates the id, creates BepInEx/plugins and BepInEx/config of its workspace and returns the
+// workspace path.
+Result<std::filesystem::path> ensure_profile_bepinex_dirs(const std::filesystem::path& profiles_dir,
+                                                          std::string_view profile_id);
+
+// Command bodies.
+Result<bool> valheim_profile_has_bepinex(AppStorage& storage, std::string_view profile_id);
+Result<void> write_valheim_profile_art(AppStorage& storage, std::string_view profile_id,
+                                       const std::vector<std::uint8_t>& png_bytes);
+Result<std::optional<std::vector<std::uint8_t>>> read_valheim_profile_art(AppStorage& storage,
+                                                                           std::string_view profile_id);
+Result<std::vector<PackMod>> list_valheim_profile_plugins(AppStorage& storage, std::string_view profile_id);
+
+}  // namespace tallowbox::valheim
