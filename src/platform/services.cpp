@@ -6,7 +6,8 @@ Services& services() {
     static const ProcessEnv process_env;
     static const SystemClock system_clock;
     static const SystemRandom system_random;
-    static Services current{&process_env, &system_clock, &system_random};
+    static const SteamMirrorRegistry steam_mirror_registry;
+    static Services current{&process_env, &system_clock, &system_random, &steam_mirror_registry};
     return current;
 }
 

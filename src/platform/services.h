@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/random.h"
+#include "platform/registry.h"
 
 namespace tallowbox::platform {
 
@@ -12,6 +13,7 @@ struct Services {
     const Env* env;
     const Clock* clock;
     const Random* random;
+    const Registry* registry = nullptr;
 };
 
 Services& services();
@@ -23,6 +25,7 @@ public:
         if (replacement.env) current.env = replacement.env;
         if (replacement.clock) current.clock = replacement.clock;
         if (replacement.random) current.random = replacement.random;
+        if (replacement.registry) current.registry = replacement.registry;
     }
     ~ScopedPlatform() { services() = saved_; }
     ScopedPlatform(const ScopedPlatform&) = delete;

@@ -1,0 +1,56 @@
+#pragma once
+// Reads of the Windows registry, behind a seam. On Linux only Steam's own mirror of its keys
+// exists (~/.steam/registry.vdf); tests supply their own keys with FakeRegistry.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallowbox::platform {
+
+enum class RegistryHive { kCurrentUser, kLocalMachine };
+
+class Registry {
+public:
+    virtual ~Registry() = default;
+    // A string value as UTF-8 text: plain and expandable strings as stored (no variables
+    // expanded), multi-strings joined by line feeds, trailing NULs removed. Nothing when the key
+    // or value cannot be read or the value holds no text.
+    virtual std::optional<std::string> read_text(RegistryHive hive, std::string_view key,
+                                                 std::string_view value) const = 0;
+    // Names of the direct sub-keys, in the registry's order; empty when the key cannot be opened.
+    virtual std::vector<std::string> subkeys(RegistryHive hive, std::string_view key) const = 0;
+};
+
+// Answers the values of Software\Valve\Steam from $HOME/.steam/registry.vdf when that file
+// exists, and nothing else. The file is read anew on every call, as the registry would be.
+class SteamMirrorRegistry final : public Registry {
+public:
+    std::optional<std::string> read_text(RegistryHive hive, std::string_view key,
+                                         std::string_view value) const override;
+    std::vector<std::string> subkeys(RegistryHive hive, std::string_view key) const override;
+};
+
+// Keys and value names compare ignoring ASCII case, as in the registry.
+class FakeRegistry final : public Registry {
+public:
+    void set(RegistryHive hive, std::string key, std::string value, std::string text);
+    std::optional<std::string> read_text(RegistryHive hive, std::string_view key,
+                                         std::string_view value) const override;
+    std::vector<std::string> subkeys(RegistryHive hive, std::string_view key) const override;
+
+private:
+    struct Entry {
+        RegistryHive hive;
+        std::string key;
+        std::string value;
+        std::string text;
+    };
+    std::vector<Entry> entries_;  // in the order set; sub-keys are listed in that order
+};
+
+// The registry the program runs with; tests swap it with ScopedPlatform.
+const Registry& registry();
+
+}  // namespace tallowbox::platform
