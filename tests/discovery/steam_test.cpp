@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "discovery/inspection_text.h"
+#include "discovery/install_candidate.h"
 #include "discovery/steam.h"
 #include "platform/services.h"
 #include "support/temp_dir.h"
@@ -154,6 +155,21 @@ TEST(DefaultSteamGamePath, UsesProgramFilesX86Only) {
     EXPECT_EQ(default_steam_game_path("Valheim"), std::nullopt);
     f.env.values["ProgramFiles(x86)"] = "/pf86";
     EXPECT_EQ(default_steam_game_path("Valheim"), fs::path("/pf86/Steam/steamapps/common/Valheim"));
+}
+
+TEST(DedupeInstallCandidates, FirstSpellingWinsAndOrderIsKept) {
+    std::vector<InstallCandidate> candidates{
+        {"/lib/steamapps/common/Kenshi", InstallationSource::kSteam, "steam-registry"},
+        {"/GOG/Kenshi", InstallationSource::kGog, "gog-registry"},
+        {"/LIB/SteamApps/Common/KENSHI", InstallationSource::kGog, "gog-registry"},
+        {"/lib//steamapps/common/Kenshi", InstallationSource::kSteam, "conventional-path-fallback"},
+    };
+    dedupe_install_candidates(candidates);
+    EXPECT_EQ(candidates, (std::vector<InstallCandidate>{
+                              {"/lib/steamapps/common/Kenshi", InstallationSource::kSteam, "steam-registry"},
+                              {"/GOG/Kenshi", InstallationSource::kGog, "gog-registry"},
+                              {"/lib//steamapps/common/Kenshi", InstallationSource::kSteam, "conventional-path-fallback"},
+                          }));
 }
 
 TEST(SteamLaunchArgs, AppLaunchThenAppIdThenExtras) {
