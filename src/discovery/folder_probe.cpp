@@ -1,0 +1,52 @@
+#include "discovery/folder_probe.h"
+
+#include "core/files/fs_error.h"
+
+namespace tallowbox {
+namespace fs = std::filesystem;
+
+bool is_existing_file(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(fs::status(path, error));
+}
+
+bool is_existing_folder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(fs::status(path, error));
+}
+
+Result<std::vector<fs::directory_entry>, std::error_code> list_folder(const fs::path& folder) {
+    if (auto injected = injected_fs_error(FsStep::kList, folder)) return fail(injected);
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) return fail(error);
+    std::vector<fs::directory_entry> entries;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        entries.push_back(*it);
+    }
+    return entries;
+}
+
+namespace {
+
+template <class Test>
+std::vector<fs::path> existing(const fs::path& root, std::span<const std::string_view> names, Test test) {
+    std::vector<fs::path> found;
+    for (std::string_view name : names) {
+        fs::path candidate = root / fs::path(name);
+        if (test(candidate)) found.push_back(std::move(candidate));
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<fs::path> existing_files(const fs::path& root, std::span<const std::string_view> names) {
+    return existing(root, names, is_existing_file);
+}
+
+std::vector<fs::path> existing_folders(const fs::path& root, std::span<const std::string_view> names) {
+    return existing(root, names, is_existing_folder);
+}
+
+}  // namespace tallowbox

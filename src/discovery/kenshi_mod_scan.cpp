@@ -1,0 +1,201 @@
+#include "discovery/kenshi_mod_scan.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/display_path.h"
+#include "core/files/fs_error.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+#include "discovery/folder_probe.h"
+#include "discovery/inspected_text.h"
+#include "discovery/json_text.h"
+
+namespace tallowbox {
+namespace fs = std::filesystem;
+namespace {
+
+std::string lossy_name(const fs::path& path) { return utf8_lossy(path.filename().native()); }
+
+bool has_extension_ignoring_case(const fs::path& path, std::string_view extension) {
+    std::string found = path.extension().native();  // ".mod"
+    return found.size() == extension.size() + 1 && to_lower_ascii(std::string_view(found).substr(1)) == extension;
+}
+
+std::string plural_s(std::size_t count) { return count == 1 ? "" : "s"; }
+
+// What one mod folder declares; every module of the folder gets a copy.
+struct FolderFindings {
+    std::vector<std::string> runtime_requirements;
+    std::vector<NativeExtension> native_extensions;
+    std::vector<Diagnostic> diagnostics;
+};
+
+std::optional<fs::path> find_re_kenshi_json(const fs::path& mod_folder) {
+    auto entries = list_folder(mod_folder);
+    if (!entries) return std::nullopt;
+    for (const auto& entry : *entries) {
+        std::error_code error;
+        auto type = entry.symlink_status(error).type();
+        if (error || type == fs::file_type::directory || type == fs::file_type::symlink) continue;
+        std::string name = lossy_name(entry.path());
+        if (name.size() == 14 && to_lower_ascii(name) == "re_kenshi.json") return entry.path();
+    }
+    return std::nullopt;
+}
+
+void append_declared_extensions(const nlohmann::json& document, std::string_view key, std::string_view phase,
+                                std::vector<NativeExtension>& out) {
+    auto member = document.find(key);
+    if (member == document.end() || !member->is_array()) return;
+    for (const auto& element : *member) {
+        if (element.is_string()) out.push_back({std::string(phase), element.get<std::string>()});
+    }
+}
+
+void read_re_kenshi_json(const fs::path& file, FolderFindings& findings) {
+    findings.runtime_requirements.push_back("re-kenshi");
+    auto text = read_inspected_text(file);
+    if (!text) {
+        findings.diagnostics.push_back(
+            {"RE_KENSHI_CONFIG_UNREADABLE", DiagnosticSeverity::kWarning,
+             "This mod declares RE_Kenshi metadata, but the configuration could not be read."});
+        return;
+    }
+    auto document = parse_json_text(*text);
+    if (!document) {
+        findings.diagnostics.push_back(
+            {"RE_KENSHI_CONFIG_MALFORMED", DiagnosticSeverity::kWarning, "This mod's RE_Kenshi.json file is malformed."});
+        return;
+    }
+    if (document->is_object()) {
+        append_declared_extensions(*document, "PreloadPlugins", "preload", findings.native_extensions);
+        append_declared_extensions(*document, "Plugins", "plugin", findings.native_extensions);
+    }
+    findings.diagnostics.push_back(
+        {"RE_KENSHI_REQUIRED", DiagnosticSeverity::kInfo, "This mod includes RE_Kenshi runtime metadata."});
+    if (std::size_t count = findings.native_extensions.size()) {
+        findings.diagnostics.push_back({"NATIVE_CODE", DiagnosticSeverity::kInfo,
+                                        "RE_Kenshi will load " + std::to_string(count) + " declared native extension" +
+                                            plural_s(count) + " for this mod."});
+    }
+}
+
+void check_undeclared_native_code(const fs::path& mod_folder, FolderFindings& findings) {
+    auto entries = list_folder(mod_folder);
+    if (!entries) return;
+    auto declared = declared_native_file_names(findings.native_extensions);
+    std::size_t undeclared = 0;
+    for (const auto& entry : *entries) {
+        auto name = folder_dll_name(entry);
+        if (name && !declared.contains(to_lower_ascii(*name))) ++undeclared;
+    }
+    if (undeclared == 0) return;
+    findings.diagnostics.push_back({"UNDECLARED_NATIVE_CODE", DiagnosticSeverity::kWarning,
+                                    "This mod folder includes " + std::to_string(undeclared) + " native DLL" +
+                                        plural_s(undeclared) + " not declared in RE_Kenshi.json."});
+}
+
+std::string_view source_wire_text(ModSource source) {
+    return source == ModSource::kSteamWorkshop ? "steam-workshop" : "native";
+}
+
+InstalledMod module_record(const fs::path& module, const std::string& folder_name, const std::string& location,
+                           ModSource source, const FolderFindings& findings) {
+    InstalledMod mod;
+    mod.module_filename = module.has_filename() ? lossy_name(module) : "unknown.mod";
+    mod.display_name = module.has_stem() ? utf8_lossy(module.stem().native()) : folder_name;
+    mod.id = std::string(source_wire_text(source)) + ":" + folder_name + ":" + mod.module_filename;
+    mod.location = location;
+    mod.source = source;
+    mod.runtime_requirements = findings.runtime_requirements;
+    mod.native_extensions = findings.native_extensions;
+    mod.diagnostics = findings.diagnostics;
+    return mod;
+}
+
+}  // namespace
+
+std::vector<fs::path> collect_mod_files(const fs::path& folder, std::size_t depth_limit) {
+    std::vector<fs::path> found;
+    std::vector<std::pair<fs::path, std::size_t>> stack{{folder, 0}};
+    while (!stack.empty()) {
+        auto [current, depth] = std::move(stack.back());
+        stack.pop_back();
+        auto entries = list_folder(current);
+        if (!entries) continue;
+        for (const auto& entry : *entries) {
+            std::error_code error;
+            auto status = fs::status(entry.path(), error);
+            if (!error && fs::is_regular_file(status) && has_extension_ignoring_case(entry.path(), "mod")) {
+                found.push_back(entry.path());
+            } else if (depth < depth_limit && !error && fs::is_directory(status)) {
+                stack.emplace_back(entry.path(), depth + 1);
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::set<std::string> declared_native_file_names(const std::vector<NativeExtension>& extensions) {
+    std::set<std::string> names;
+    for (const auto& extension : extensions) {
+        std::string_view path = extension.path;
+        std::string_view name;
+        while (!path.empty()) {
+            std::size_t cut = path.find_last_of("/\\");
+            std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);
+            path = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
+            if (last.empty() || last == ".") continue;
+            name = last;
+            break;
+        }
+        if (!name.empty() && name != "..") names.insert(to_lower_ascii(name));
+    }
+    return names;
+}
+
+std::optional<std::string> folder_dll_name(const fs::directory_entry& entry) {
+    if (!is_existing_file(entry.path()) || !has_extension_ignoring_case(entry.path(), "dll")) return std::nullopt;
+    return lossy_name(entry.path());
+}
+
+Result<void> scan_kenshi_mod_root(const fs::path& root, ModSource source, std::size_t depth_limit,
+                                  std::vector<InstalledMod>& mods, std::vector<Diagnostic>& warnings) {
+    std::error_code error;
+    (void)fs::status(root, error);
+    if (error) return Ok{};
+    auto entries = list_folder(root);
+    if (!entries) {
+        if (classify_fs_error(entries.error()) == FsErrorKind::kPermissionDenied) {
+            return command_error("PERMISSION_FAILURE", "Tallowbox cannot read a Kenshi mod directory.");
+        }
+        return command_error("FILE_UNREADABLE", "A Kenshi mod directory is unreadable.");
+    }
+    for (const auto& entry : *entries) {
+        const fs::path& mod_folder = entry.path();
+        if (!is_existing_folder(mod_folder)) continue;
+        std::string folder_name = lossy_name(mod_folder);
+        auto modules = collect_mod_files(mod_folder, depth_limit);
+
+        FolderFindings findings;
+        if (auto json = find_re_kenshi_json(mod_folder)) read_re_kenshi_json(*json, findings);
+        check_undeclared_native_code(mod_folder, findings);
+
+        if (modules.empty()) {
+            warnings.push_back({"MOD_MODULE_MISSING", DiagnosticSeverity::kWarning,
+                                "Mod folder '" + folder_name + "' contains no .mod module."});
+            continue;
+        }
+        std::string location = display_path(mod_folder);
+        for (const auto& module : modules) {
+            mods.push_back(module_record(module, folder_name, location, source, findings));
+        }
+    }
+    return Ok{};
+}
+
+}  // namespace tallowbox
