@@ -9,7 +9,8 @@
 #include "core/files/read_limited.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
-#include "discovery/inspected_text.h"
+#include "discovery/inspection_text.h"
+#include "discovery/vdf.h"
 
 namespace tallowbox {
 namespace {
@@ -70,10 +71,10 @@ Result<LoadOrderInspection> inspect_kenshi_load_order(const std::filesystem::pat
             {"LOAD_ORDER_MISSING", DiagnosticSeverity::kWarning, "Kenshi's data/mods.cfg file was not found."});
         return inspection;
     }
-    if (static_cast<std::uint64_t>(info.st_size) > kInspectedTextLimit) {
+    if (static_cast<std::uint64_t>(info.st_size) > kInspectionTextLimit) {
         return read_failure(ReadFailure{true, {}});
     }
-    auto bytes = read_limited(file, kInspectedTextLimit);
+    auto bytes = read_limited(file, kInspectionTextLimit);
     if (!bytes) return read_failure(bytes.error());
 
     bool valid_utf8 = is_valid_utf8(*bytes);
@@ -81,7 +82,7 @@ Result<LoadOrderInspection> inspect_kenshi_load_order(const std::filesystem::pat
 
     bool any_malformed = false;
     std::uint64_t position = 0;
-    for (std::string_view line : text_lines(text)) {
+    for (std::string_view line : split_text_lines(text)) {
         if (position == 0) {
             while (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
         }

@@ -10,7 +10,7 @@
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "discovery/folder_probe.h"
-#include "discovery/inspected_text.h"
+#include "discovery/inspection_text.h"
 #include "discovery/json_text.h"
 
 namespace tallowbox {
@@ -57,7 +57,7 @@ void append_declared_extensions(const nlohmann::json& document, std::string_view
 
 void read_re_kenshi_json(const fs::path& file, FolderFindings& findings) {
     findings.runtime_requirements.push_back("re-kenshi");
-    auto text = read_inspected_text(file);
+    auto text = read_text_limited(file);
     if (!text) {
         findings.diagnostics.push_back(
             {"RE_KENSHI_CONFIG_UNREADABLE", DiagnosticSeverity::kWarning,

@@ -6,7 +6,8 @@
 #include "core/hashing.h"
 #include "core/text/unicode.h"
 #include "discovery/folder_probe.h"
-#include "discovery/inspected_text.h"
+#include "discovery/inspection_text.h"
+#include "discovery/vdf.h"
 
 namespace tallowbox {
 namespace fs = std::filesystem;
@@ -103,9 +104,9 @@ std::optional<std::string> re_kenshi_version_in_line(std::string_view line) {
 }
 
 bool re_kenshi_plugin_enabled(const fs::path& folder) {
-    auto text = read_inspected_text(folder / "Plugins_x64.cfg");
+    auto text = read_text_limited(folder / "Plugins_x64.cfg");
     if (!text) return false;
-    for (std::string_view line : text_lines(*text)) {
+    for (std::string_view line : split_text_lines(*text)) {
         if (equals_ignoring_ascii_case(trim_white_space(line), "Plugin=RE_Kenshi")) return true;
     }
     return false;
@@ -113,9 +114,11 @@ bool re_kenshi_plugin_enabled(const fs::path& folder) {
 
 std::optional<VersionSignal> detect_re_kenshi_version(const fs::path& folder, std::string_view expected_dll_sha256) {
     for (const auto& log : kReKenshiLogs) {
-        auto text = read_inspected_text(folder / log.file);
+        auto text = read_text_limited(folder / log.file);
         if (!text) continue;
-        for (std::string_view line : text_lines(*text, kVersionLinesPerLog)) {
+        auto lines = split_text_lines(*text);
+        if (lines.size() > kVersionLinesPerLog) lines.resize(kVersionLinesPerLog);
+        for (std::string_view line : lines) {
             if (auto version = re_kenshi_version_in_line(line)) {
                 return VersionSignal{"runtime-version", std::move(*version), std::string(log.file)};
             }
