@@ -1,0 +1,42 @@
+#pragma once
+// Extracting a ZIP package into a folder. Only stored and deflated entries are read; names that
+// could leave the folder are skipped; entry count and total size are capped.
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace tallowbox::runtime {
+
+// Far above any real package; they stop an archive that would fill the disk or the folder.
+struct ZipLimits {
+    std::uint64_t max_entries = 100'000;
+    std::uint64_t max_total_bytes = 2ull * 1024 * 1024 * 1024;  // uncompressed, all entries
+};
+
+// The failure texts of one extraction flavour.
+struct ZipExtractTexts {
+    std::string_view archive_code;  // open, not a ZIP, entry, content, caps
+    std::string_view write_code;    // folder, file
+    std::string_view open;
+    std::string_view not_zip;
+    std::string_view entry;
+    std::string_view folder;
+    std::string_view file;
+    std::string_view content;
+};
+
+// Entries are written in archive order; a later entry of the same name replaces an earlier one.
+// The first failure ends the extraction and leaves what was written so far.
+Result<void> extract_zip(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                         const ZipExtractTexts& texts, const ZipLimits& limits = {});
+
+// The BepInEx package cache's flavour (RUNTIME_ARCHIVE / RUNTIME_CACHE_WRITE).
+Result<void> extract_bepinex_zip(const std::filesystem::path& archive, const std::filesystem::path& destination);
+
+// The catalog release install's flavour (CATALOG_ARCHIVE / CATALOG_CACHE_WRITE).
+Result<void> extract_catalog_zip(const std::filesystem::path& archive, const std::filesystem::path& destination);
+
+}  // namespace tallowbox::runtime

@@ -1,0 +1,33 @@
+#include "runtime/archive/zip_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/files/fs_error.h"
+
+namespace tallowbox::runtime {
+
+Result<ZipArchive, ZipOpenFailure> open_zip(const std::filesystem::path& archive) {
+    if (injected_fs_error(FsStep::kOpen, archive)) return fail(ZipOpenFailure::kOpen);
+    int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(ZipOpenFailure::kOpen);
+    int error = 0;
+    zip_t* handle = zip_fdopen(fd, ZIP_RDONLY, &error);
+    if (!handle) {
+        ::close(fd);  // zip_fdopen keeps the descriptor only when it succeeds
+        return fail(ZipOpenFailure::kNotZip);
+    }
+    return ZipArchive(handle);
+}
+
+ZipEntry open_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& stat) {
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) != 0) return nullptr;
+    const zip_uint64_t needed = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_NAME | ZIP_STAT_SIZE;
+    if ((stat.valid & needed) != needed) return nullptr;
+    if (stat.encryption_method != ZIP_EM_NONE) return nullptr;
+    if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE) return nullptr;
+    return ZipEntry(zip_fopen_index(archive, index, 0));
+}
+
+}  // namespace tallowbox::runtime

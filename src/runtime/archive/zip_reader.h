@@ -1,0 +1,33 @@
+#pragma once
+// Small owning wrappers over libzip for reading packages: stored and deflated entries only.
+
+#include <filesystem>
+#include <memory>
+
+#include <zip.h>
+
+#include "core/result.h"
+
+namespace tallowbox::runtime {
+
+struct ZipArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipArchiveCloser>;
+
+struct ZipEntryCloser {
+    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+};
+using ZipEntry = std::unique_ptr<zip_file_t, ZipEntryCloser>;
+
+enum class ZipOpenFailure { kOpen, kNotZip };
+
+// Opens the file, then reads its central directory.
+Result<ZipArchive, ZipOpenFailure> open_zip(const std::filesystem::path& archive);
+
+// Opens entry `index` for reading and fills `stat`; null for an encrypted entry, a compression
+// method other than stored or deflate, or any other libzip failure. Reading an entry to its end
+// checks its CRC-32.
+ZipEntry open_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& stat);
+
+}  // namespace tallowbox::runtime

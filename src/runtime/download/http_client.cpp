@@ -1,0 +1,227 @@
+#include "runtime/download/http_client.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include "core/files/fs_error.h"
+#include "runtime/endpoints.h"
+
+namespace tallowbox::runtime {
+namespace {
+
+void init_curl_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool load_ca_file(X509_STORE* store, const std::string& file) {
+    return X509_STORE_load_file(store, file.c_str()) == 1;
+}
+
+// Adds the extra certificate authority to the system's trust store of this connection.
+CURLcode add_extra_ca(CURL*, void* ssl_ctx, void* user) {
+    const auto* file = static_cast<const std::string*>(user);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+    return load_ca_file(store, *file) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+// Where a body goes: opened only after the answer's status and length have passed.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual bool open() = 0;
+    virtual bool write(const char* data, std::size_t size) = 0;
+    virtual bool close() = 0;
+};
+
+class FileSink final : public Sink {
+public:
+    explicit FileSink(const std::filesystem::path& target) : target_(target) {}
+    ~FileSink() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool open() override {
+        if (injected_fs_error(FsStep::kOpen, target_)) return false;
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        return fd_ >= 0;
+    }
+    bool write(const char* data, std::size_t size) override {
+        if (injected_fs_error(FsStep::kWrite, target_)) return false;
+        while (size > 0) {
+            ssize_t n = ::write(fd_, data, size);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    bool close() override {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    const std::filesystem::path& target_;
+    int fd_ = -1;
+};
+
+class MemorySink final : public Sink {
+public:
+    explicit MemorySink(std::string& text) : text_(text) {}
+    bool open() override { return true; }
+    bool write(const char* data, std::size_t size) override {
+        text_.append(data, size);
+        return true;
+    }
+    bool close() override { return true; }
+
+private:
+    std::string& text_;
+};
+
+struct Transfer {
+    CURL* handle;
+    Sink& sink;
+    std::uint64_t limit;
+    bool opened = false;
+    bool capped = false;
+    std::uint64_t bytes = 0;
+    std::optional<HttpFailure> failure{};
+};
+
+bool is_error_status(long status) { return status >= 400 && status <= 599; }
+
+// Checks status and announced length once the headers are in, then opens the sink.
+bool open_sink(Transfer& t) {
+    long status = 0;
+    curl_easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &status);
+    if (is_error_status(status)) {
+        t.failure = HttpFailure::kRequest;
+        return false;
+    }
+    curl_off_t announced = -1;
+    curl_easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced >= 0 && static_cast<std::uint64_t>(announced) > t.limit) {
+        t.failure = HttpFailure::kDeclaredTooLarge;
+        return false;
+    }
+    if (!t.sink.open()) {
+        t.failure = HttpFailure::kTargetOpen;
+        return false;
+    }
+    t.opened = true;
+    return true;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    std::size_t length = size * count;
+    if (!t.opened && !open_sink(t)) return 0;
+    const std::uint64_t cap = t.limit + 1;
+    std::size_t take = length;
+    if (t.bytes + take > cap) {
+        take = static_cast<std::size_t>(cap - t.bytes);
+        t.capped = true;
+    }
+    if (take > 0 && !t.sink.write(data, take)) {
+        t.failure = HttpFailure::kInterrupted;
+        return 0;
+    }
+    t.bytes += take;
+    return t.capped ? 0 : length;  // a short count stops the transfer at the cap
+}
+
+struct HandleDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, const std::string& ca_file,
+                                           const std::string& url, const std::vector<std::string>& headers,
+                                           Sink& sink, std::uint64_t limit) {
+    std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
+    if (!handle) return fail(HttpFailure::kRequest);
+    CURL* h = handle.get();
+    std::unique_ptr<curl_slist, HeaderListDeleter> header_list;
+    for (const auto& header : headers) {
+        curl_slist* extended = curl_slist_append(header_list.get(), header.c_str());
+        if (!extended) return fail(HttpFailure::kRequest);
+        header_list.release();
+        header_list.reset(extended);
+    }
+
+    Transfer transfer{.handle = h, .sink = sink, .limit = limit};
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count() * 1000));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count() * 1000));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    if (!ca_file.empty()) {
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &ca_file);
+    }
+
+    CURLcode code = curl_easy_perform(h);
+    bool finished = code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.capped);
+    if (!finished) {
+        if (transfer.opened) sink.close();
+        if (transfer.failure) return fail(*transfer.failure);
+        return fail(transfer.opened ? HttpFailure::kInterrupted : HttpFailure::kRequest);
+    }
+    // An answer without a body never reached the write callback.
+    if (!transfer.opened && !open_sink(transfer)) return fail(*transfer.failure);
+    if (!sink.close()) return fail(HttpFailure::kInterrupted);
+    return transfer.bytes;
+}
+
+}  // namespace
+
+std::optional<HttpClient> HttpClient::build(HttpClientOptions options) {
+    init_curl_once();
+    std::string ca_file = current_endpoints().ca_file;
+    if (!ca_file.empty()) {
+        std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> probe(X509_STORE_new(), X509_STORE_free);
+        if (!probe || !load_ca_file(probe.get(), ca_file)) return std::nullopt;
+    }
+    return HttpClient(std::move(options), std::move(ca_file));
+}
+
+Result<Download, HttpFailure> HttpClient::download_to_file(const std::string& url, const std::filesystem::path& target,
+                                                           std::uint64_t limit) const {
+    FileSink sink(target);
+    auto bytes = perform(options_, ca_file_, url, {}, sink, limit);
+    if (!bytes) return fail(bytes.error());
+    return Download{*bytes};
+}
+
+Result<Body, HttpFailure> HttpClient::get(const std::string& url, const std::vector<std::string>& headers,
+                                          std::uint64_t limit) const {
+    Body body;
+    MemorySink sink(body.text);
+    auto bytes = perform(options_, ca_file_, url, headers, sink, limit);
+    if (!bytes) return fail(bytes.error());
+    return body;
+}
+
+}  // namespace tallowbox::runtime

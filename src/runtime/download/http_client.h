@@ -1,0 +1,63 @@
+#pragma once
+// The one HTTPS client behind every download: libcurl with certificate and host verification
+// always on, https only (redirects included), and a fresh handle per request. Bodies are
+// streamed to a file or kept in memory, never read past limit + 1 bytes.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+
+namespace tallowbox::runtime {
+
+struct HttpClientOptions {
+    std::string user_agent;
+    std::chrono::seconds connect_timeout;
+    std::chrono::seconds total_timeout;  // the whole request, body included
+};
+
+// How a request went wrong; each caller maps these to its own code and message.
+enum class HttpFailure {
+    kRequest,           // unusable address, transport or TLS failure, refused redirect, time-out
+                        // before the body, or a status from 400 to 599
+    kDeclaredTooLarge,  // the announced Content-Length is above the limit; nothing was written
+    kTargetOpen,        // the target file could not be opened for writing
+    kInterrupted,       // reading the body (time-out included) or writing it failed
+};
+
+// What a finished transfer delivered. `bytes` is at most limit + 1: a body that goes past the
+// limit is cut off there, so the caller sees "more than the limit" without the rest.
+struct Download {
+    std::uint64_t bytes = 0;
+};
+
+struct Body {
+    std::string text;  // at most limit + 1 bytes
+};
+
+class HttpClient {
+public:
+    // None when libcurl cannot be set up or the extra CA file of the endpoints cannot be loaded.
+    static std::optional<HttpClient> build(HttpClientOptions options);
+
+    // GETs `url` into `target` (created or truncated once the answer's headers have passed).
+    Result<Download, HttpFailure> download_to_file(const std::string& url, const std::filesystem::path& target,
+                                                   std::uint64_t limit) const;
+
+    // GETs `url` with extra request headers ("Name: value") into memory.
+    Result<Body, HttpFailure> get(const std::string& url, const std::vector<std::string>& headers,
+                                  std::uint64_t limit) const;
+
+private:
+    HttpClient(HttpClientOptions options, std::string ca_file)
+        : options_(std::move(options)), ca_file_(std::move(ca_file)) {}
+
+    HttpClientOptions options_;
+    std::string ca_file_;
+};
+
+}  // namespace tallowbox::runtime

@@ -1,0 +1,110 @@
+#include "runtime/files/pack_tree.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+#include "core/files/fs_error.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+
+namespace tallowbox::runtime {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::string_view, 2> kSkippedFolders{"cache", "_state"};
+constexpr std::array<std::string_view, 5> kSkippedFiles{
+    "start_game_bepinex.sh", "start_server_bepinex.sh", "mods.yml", "changelog.txt", "logoutput.log"};
+
+template <std::size_t N>
+bool is_listed(const std::string& lower_name, const std::array<std::string_view, N>& names) {
+    for (auto name : names) {
+        if (lower_name == name) return true;
+    }
+    return false;
+}
+
+bool is_skipped_file(const std::string& lower_name) {
+    if (is_listed(lower_name, kSkippedFiles)) return true;
+    auto dot = lower_name.rfind('.');
+    std::string_view last = dot == std::string::npos ? std::string_view(lower_name)
+                                                     : std::string_view(lower_name).substr(dot + 1);
+    return last == "log";
+}
+
+struct FolderId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderId&) const = default;
+};
+
+std::optional<FolderId> folder_id(const fs::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return FolderId{info.st_dev, info.st_ino};
+}
+
+// `open_folders` holds the folders on the current path, so a link back into one of them is
+// not followed a second time.
+Result<void> copy_tree(const fs::path& source, const fs::path& destination, std::vector<FolderId>& open_folders) {
+    std::error_code error;
+    if (injected_fs_error(FsStep::kCreateDir, destination)) {
+        return command_error("PACK_WRITE", "Tallowbox cannot create pack folders.");
+    }
+    fs::create_directories(destination, error);
+    if (error) return command_error("PACK_WRITE", "Tallowbox cannot create pack folders.");
+
+    if (injected_fs_error(FsStep::kList, source)) return command_error("PACK_READ", "Tallowbox cannot copy pack files.");
+    fs::directory_iterator it(source, error);
+    if (error) return command_error("PACK_READ", "Tallowbox cannot copy pack files.");
+
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;  // an entry the listing cannot read ends nothing but itself
+        const fs::path& entry = it->path();
+        const fs::path name = entry.filename();
+        std::string lower = to_lower_ascii(utf8_lossy(name.native()));
+        const fs::path target = destination / name;
+
+        if (auto id = folder_id(entry)) {
+            if (is_listed(lower, kSkippedFolders)) continue;
+            if (std::find(open_folders.begin(), open_folders.end(), *id) != open_folders.end()) continue;
+            open_folders.push_back(*id);
+            auto copied = copy_tree(entry, target, open_folders);
+            open_folders.pop_back();
+            if (!copied) return copied;
+            continue;
+        }
+        if (is_skipped_file(lower)) continue;
+        bool injected = static_cast<bool>(injected_fs_error(FsStep::kCopy, target));
+        if (injected || !fs::copy_file(entry, target, fs::copy_options::overwrite_existing, error)) {
+            return command_error("PACK_WRITE", "Tallowbox cannot copy a pack file.");
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<void> copy_pack_tree(const fs::path& source, const fs::path& destination) {
+    std::vector<FolderId> open_folders;
+    if (auto id = folder_id(source)) open_folders.push_back(*id);
+    return copy_tree(source, destination, open_folders);
+}
+
+Result<void> replace_pack_folder(const fs::path& source, const fs::path& destination) {
+    struct stat info {};
+    if (::stat(source.c_str(), &info) != 0) return {};
+    if (::stat(destination.c_str(), &info) == 0) {
+        std::error_code error;
+        bool injected = static_cast<bool>(injected_fs_error(FsStep::kRemove, destination));
+        fs::remove_all(destination, error);
+        if (injected || error) return command_error("PACK_WRITE", "Tallowbox cannot replace copied pack files.");
+    }
+    return copy_pack_tree(source, destination);
+}
+
+}  // namespace tallowbox::runtime

@@ -1,0 +1,23 @@
+#pragma once
+// Copying BepInEx runtime and pack folders between the cache, the pack library and profile
+// workspaces, leaving out caches, launcher scripts, logs and a few other named files.
+
+#include <filesystem>
+
+#include "core/result.h"
+
+namespace tallowbox::runtime {
+
+// Copies the tree under `source` into `destination` (created with its parents), replacing
+// files of the same name and keeping files that only the destination has. Skipped at every
+// depth: folders "cache" and "_state"; files "start_game_bepinex.sh", "start_server_bepinex.sh",
+// "mods.yml", "changelog.txt", "logoutput.log" and every name whose last dot-separated part is
+// "log" (ASCII case ignored). Links are followed, except into a folder already being copied.
+// The first failure ends the copy; what was copied stays.
+Result<void> copy_pack_tree(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// Replaces `destination` by a filtered copy of `source`. Does nothing when `source` cannot be
+// read (usually: it does not exist).
+Result<void> replace_pack_folder(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+}  // namespace tallowbox::runtime

@@ -1,0 +1,147 @@
+#include "runtime/download/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include "core/files/fs_error.h"
+#include "platform/services.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
+
+namespace tallowbox::runtime {
+namespace {
+
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+const HttpClientOptions kOptions{"Tallowbox-Test/1", std::chrono::seconds(5), std::chrono::seconds(10)};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        certificates = testing::make_test_certificates(dir.path());
+        env.values["TALLOWBOX_CA_FILE"] = certificates.ca_file.string();
+        server = testing::LoopbackServer::https(certificates);
+        auto& r = server->routes();
+        r.Get("/ok", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("hello from " + req.get_header_value("User-Agent"), "text/plain");
+        });
+        r.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("Accept"), "text/plain");
+        });
+        r.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("not here", "text/plain");
+        });
+        r.Get("/announced-large", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(
+                1000, "application/octet-stream", [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                    std::string chunk(1000, 'x');
+                    sink.write(chunk.data(), chunk.size());
+                    return true;
+                });
+        });
+        r.Get("/chunked-large", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= 4000) {
+                    sink.done();
+                    return true;
+                }
+                std::string chunk(500, 'y');
+                sink.write(chunk.data(), chunk.size());
+                return true;
+            });
+        });
+        r.Get("/cut-short", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(1000, "application/octet-stream",
+                                     [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         sink.write("partial", 7);
+                                         return false;
+                                     });
+        });
+        plain = testing::LoopbackServer::http();
+        plain->routes().Get("/plain", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("plain text", "text/plain");
+        });
+        const std::string plain_url = plain->base_url() + "/plain";
+        r.Get("/to-http", [plain_url](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain_url); });
+        r.Get("/to-ok", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        server->start();
+        plain->start();
+    }
+
+    std::string url(const std::string& path) const { return server->base_url() + path; }
+    HttpClient client() const { return *HttpClient::build(kOptions); }
+
+    TempDir dir;
+    testing::TestCertificates certificates;
+    platform::FakeEnv env;
+    platform::ScopedPlatform scoped{{.env = &env, .clock = nullptr, .random = nullptr}};
+    std::unique_ptr<testing::LoopbackServer> server;
+    std::unique_ptr<testing::LoopbackServer> plain;
+    fs::path target = dir / "download.bin";
+};
+
+TEST_F(HttpClientTest, StreamsABodyToAFileAndFollowsHttpsRedirects) {
+    auto direct = client().download_to_file(url("/ok"), target, 1000);
+    ASSERT_TRUE(direct.ok());
+    EXPECT_EQ(testing::read_file_text(target), "hello from Tallowbox-Test/1");
+    EXPECT_EQ(direct->bytes, testing::read_file_text(target).size());
+
+    auto redirected = client().get(url("/to-ok"), {}, 1000);
+    ASSERT_TRUE(redirected.ok());
+    EXPECT_EQ(redirected->text, "hello from Tallowbox-Test/1");
+
+    auto with_header = client().get(url("/headers"), {"Accept: application/vnd.github+json"}, 1000);
+    EXPECT_EQ(with_header->text, "application/vnd.github+json");
+}
+
+TEST_F(HttpClientTest, OversizedBodiesAreRefusedByHeaderAndCutOffByCount) {
+    auto announced = client().download_to_file(url("/announced-large"), target, 999);
+    ASSERT_FALSE(announced.ok());
+    EXPECT_EQ(announced.error(), HttpFailure::kDeclaredTooLarge);
+    EXPECT_FALSE(fs::exists(target));
+
+    auto chunked = client().download_to_file(url("/chunked-large"), target, 1000);
+    ASSERT_TRUE(chunked.ok());
+    EXPECT_EQ(chunked->bytes, 1001u);
+    EXPECT_EQ(fs::file_size(target), 1001u);
+}
+
+TEST_F(HttpClientTest, FailuresAreTyped) {
+    struct Case {
+        std::string url;
+        HttpFailure failure;
+    };
+    const Case cases[] = {
+        {url("/missing"), HttpFailure::kRequest},
+        {url("/to-http"), HttpFailure::kRequest},
+        {plain->base_url() + "/plain", HttpFailure::kRequest},
+        {"not a url", HttpFailure::kRequest},
+        {url("/cut-short"), HttpFailure::kInterrupted},
+    };
+    for (const auto& c : cases) {
+        auto result = client().download_to_file(c.url, target, 10'000);
+        ASSERT_FALSE(result.ok()) << c.url;
+        EXPECT_EQ(result.error(), c.failure) << c.url;
+    }
+}
+
+TEST_F(HttpClientTest, TargetFailuresAreTyped) {
+    {
+        ScopedFsFault fault(FsStep::kOpen, target, std::errc::permission_denied);
+        EXPECT_EQ(client().download_to_file(url("/ok"), target, 1000).error(), HttpFailure::kTargetOpen);
+    }
+    ScopedFsFault fault(FsStep::kWrite, target, std::errc::no_space_on_device);
+    EXPECT_EQ(client().download_to_file(url("/ok"), target, 1000).error(), HttpFailure::kInterrupted);
+}
+
+TEST_F(HttpClientTest, ServersOutsideTheTrustedAuthoritiesAreRefused) {
+    env.values.erase("TALLOWBOX_CA_FILE");
+    EXPECT_EQ(client().get(url("/ok"), {}, 1000).error(), HttpFailure::kRequest);
+
+    env.values["TALLOWBOX_CA_FILE"] = (dir / "no-such-ca.pem").string();
+    EXPECT_FALSE(HttpClient::build(kOptions).has_value());
+}
+
+}  // namespace
+}  // namespace tallowbox::runtime

@@ -1,0 +1,100 @@
+#include "runtime/files/pack_tree.h"
+
+#include <gtest/gtest.h>
+
+#include "core/files/fs_error.h"
+#include "support/temp_dir.h"
+
+namespace tallowbox::runtime {
+namespace {
+
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+class PackTreeTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    fs::path source = dir / "source";
+    fs::path destination = dir / "destination";
+};
+
+TEST_F(PackTreeTest, CopiesTheTreeLeavingOutSkippedNamesAtEveryDepth) {
+    const char* copied[] = {"output.log.old", "log.txt", "catalog", "changelog.md", "caches/a.dll", "state/b.dll",
+                            "mods.yml/inside.txt", "sub/cache", "sub/plugin.dll"};
+    const char* skipped[] = {"LogOutput.log", "BepInEx.LOG", "notes.Log", ".log", "log", "LOG", "Changelog.TXT",
+                             "MODS.YML", "start_game_bepinex.sh", "Start_Server_BepInEx.sh", "Cache/a.dll",
+                             "sub/CACHE/b.dll", "sub/_State/c.dll"};
+    for (auto name : copied) testing::write_file(source / name, name);
+    for (auto name : skipped) testing::write_file(source / name, name);
+
+    ASSERT_TRUE(copy_pack_tree(source, destination).ok());
+
+    for (auto name : copied) EXPECT_EQ(testing::read_file_text(destination / name), name) << name;
+    for (auto name : skipped) EXPECT_FALSE(fs::exists(destination / name)) << name;
+    EXPECT_FALSE(fs::exists(destination / "Cache"));
+}
+
+TEST_F(PackTreeTest, CopyReplacesSameNamesAndKeepsExtrasWhileReplaceClearsThem) {
+    testing::write_file(source / "a.dll", "new");
+    testing::write_file(destination / "a.dll", "old");
+    testing::write_file(destination / "extra.dll", "extra");
+
+    ASSERT_TRUE(copy_pack_tree(source, destination).ok());
+    EXPECT_EQ(testing::read_file_text(destination / "a.dll"), "new");
+    EXPECT_TRUE(fs::exists(destination / "extra.dll"));
+
+    ASSERT_TRUE(replace_pack_folder(source, destination).ok());
+    EXPECT_EQ(testing::read_file_text(destination / "a.dll"), "new");
+    EXPECT_FALSE(fs::exists(destination / "extra.dll"));
+}
+
+TEST_F(PackTreeTest, MissingSourceLeavesReplaceAloneAndFailsCopy) {
+    testing::write_file(destination / "keep.dll", "keep");
+    ASSERT_TRUE(replace_pack_folder(source, destination).ok());
+    EXPECT_TRUE(fs::exists(destination / "keep.dll"));
+
+    auto copied = copy_pack_tree(source, dir / "fresh");
+    EXPECT_EQ(copied.error().code, "PACK_READ");
+    EXPECT_EQ(copied.error().message, "Tallowbox cannot copy pack files.");
+    EXPECT_TRUE(fs::is_directory(dir / "fresh"));
+}
+
+TEST_F(PackTreeTest, FollowsFolderLinksButNotBackIntoTheTreeBeingCopied) {
+    testing::write_file(dir / "elsewhere/linked.dll", "linked");
+    testing::write_file(source / "inner/a.dll", "a");
+    fs::create_directory_symlink(dir / "elsewhere", source / "outside");
+    fs::create_directory_symlink(source, source / "inner/loop");
+
+    ASSERT_TRUE(copy_pack_tree(source, destination).ok());
+
+    EXPECT_EQ(testing::read_file_text(destination / "outside/linked.dll"), "linked");
+    EXPECT_FALSE(fs::is_symlink(destination / "outside"));
+    EXPECT_FALSE(fs::exists(destination / "inner/loop"));
+}
+
+TEST_F(PackTreeTest, EachFailingStepHasItsOwnText) {
+    testing::write_file(source / "sub/a.dll", "a");
+    testing::write_file(destination / "old.dll", "old");
+    struct Case {
+        FsStep step;
+        fs::path scope;
+        std::string_view code;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {FsStep::kRemove, destination, "PACK_WRITE", "Tallowbox cannot replace copied pack files."},
+        {FsStep::kCreateDir, destination / "sub", "PACK_WRITE", "Tallowbox cannot create pack folders."},
+        {FsStep::kList, source / "sub", "PACK_READ", "Tallowbox cannot copy pack files."},
+        {FsStep::kCopy, destination / "sub/a.dll", "PACK_WRITE", "Tallowbox cannot copy a pack file."},
+    };
+    for (const auto& c : cases) {
+        ScopedFsFault fault(c.step, c.scope, std::errc::permission_denied);
+        auto result = replace_pack_folder(source, destination);
+        ASSERT_FALSE(result.ok()) << c.message;
+        EXPECT_EQ(result.error().code, c.code);
+        EXPECT_EQ(result.error().message, c.message);
+    }
+}
+
+}  // namespace
+}  // namespace tallowbox::runtime

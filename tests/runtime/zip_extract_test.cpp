@@ -1,0 +1,148 @@
+#include "runtime/archive/zip_extract.h"
+
+#include <gtest/gtest.h>
+
+#include "core/files/fs_error.h"
+#include "runtime/archive/zip_entry_name.h"
+#include "support/temp_dir.h"
+#include "support/zip_builder.h"
+
+namespace tallowbox::runtime {
+namespace {
+
+using testing::TempDir;
+using testing::ZipEntrySpec;
+using Method = ZipEntrySpec::Method;
+namespace fs = std::filesystem;
+
+TEST(ZipEntryTarget, NamesThatCouldLeaveTheFolderAreSkipped) {
+    struct Case {
+        const char* name;
+        const char* relative;  // nullptr: skipped
+        bool folder;
+    };
+    const Case cases[] = {
+        {"BepInEx/core/a.dll", "BepInEx/core/a.dll", false},
+        {"BepInEx\\core\\a.dll", "BepInEx/core/a.dll", false},
+        {"BepInEx\\core\\", "BepInEx/core", true},
+        {"./a//b/./c.txt", "a/b/c.txt", false},
+        {"BepInEx/../evil.dll", nullptr, false},
+        {"..\\evil.dll", nullptr, false},
+        {"readme..txt", nullptr, false},
+        {"/etc/passwd", nullptr, false},
+        {"\\\\server\\share\\x", nullptr, false},
+        {"C:/Windows/x.dll", nullptr, false},
+        {"c:x.dll", nullptr, false},
+        {"./", nullptr, true},
+        {"", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        auto target = zip_entry_target(c.name);
+        if (!c.relative) {
+            EXPECT_FALSE(target.has_value()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(target.has_value()) << c.name;
+        EXPECT_EQ(target->relative, c.relative) << c.name;
+        EXPECT_EQ(target->is_folder, c.folder) << c.name;
+    }
+}
+
+class ZipExtractTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    fs::path archive = dir / "package.zip";
+    fs::path out = dir / "out";
+};
+
+TEST_F(ZipExtractTest, WritesEntriesSkipsUnsafeNamesAndKeepsTheLaterDuplicate) {
+    testing::write_zip(archive, {
+                                    {.name = "BepInEx\\core\\", .content = ""},
+                                    {.name = "BepInEx\\core\\BepInEx.Preloader.dll", .content = "pre", .method = Method::kStore},
+                                    {.name = "deep/er/file.txt", .content = "deep"},
+                                    {.name = "BepInEx/../evil.dll", .content = "evil"},
+                                    {.name = "readme..txt", .content = "dots"},
+                                    {.name = "/abs.txt", .content = "abs"},
+                                    {.name = "C:/drive.txt", .content = "drive"},
+                                    {.name = "DUP1.txt", .content = "first"},
+                                    {.name = "DUP2.txt", .content = "second"},
+                                });
+    testing::patch_bytes(archive, "DUP2.txt", "DUP1.txt");
+
+    ASSERT_TRUE(extract_bepinex_zip(archive, out).ok());
+
+    EXPECT_EQ(testing::read_file_text(out / "BepInEx/core/BepInEx.Preloader.dll"), "pre");
+    EXPECT_EQ(testing::read_file_text(out / "deep/er/file.txt"), "deep");
+    EXPECT_EQ(testing::read_file_text(out / "DUP1.txt"), "second");
+    EXPECT_FALSE(fs::exists(dir / "evil.dll"));
+    EXPECT_FALSE(fs::exists(out / "readme..txt"));
+    EXPECT_FALSE(fs::exists(out / "abs.txt"));
+    EXPECT_FALSE(fs::exists(out / "C:"));
+    EXPECT_FALSE(fs::exists(dir / "abs.txt"));
+}
+
+TEST_F(ZipExtractTest, EntriesThatCannotBeReadFailWithTheFlavoursTexts) {
+    struct Case {
+        const char* label;
+        std::vector<ZipEntrySpec> entries;
+        const char* corrupt_from;
+        const char* corrupt_to;
+        std::string_view message;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"bzip2", {{.name = "a.txt", .content = "bzip", .method = Method::kBzip2}}, nullptr, nullptr,
+                     "Cannot read an entry from the BepInEx package."});
+    cases.push_back({"encrypted", {{.name = "a.txt", .content = "secret", .encrypted = true}}, nullptr, nullptr,
+                     "Cannot read an entry from the BepInEx package."});
+    cases.push_back({"bad crc", {{.name = "a.txt", .content = "HELLO-CRC", .method = Method::kStore}}, "HELLO-CRC",
+                     "HELLO-CRX", "Could not extract the BepInEx package."});
+    for (auto& c : cases) {
+        testing::write_zip(archive, c.entries);
+        if (c.corrupt_from) testing::patch_bytes(archive, c.corrupt_from, c.corrupt_to);
+        auto result = extract_bepinex_zip(archive, out);
+        ASSERT_FALSE(result.ok()) << c.label;
+        EXPECT_EQ(result.error().code, "RUNTIME_ARCHIVE") << c.label;
+        EXPECT_EQ(result.error().message, c.message) << c.label;
+    }
+}
+
+TEST_F(ZipExtractTest, ArchiveAndWriteFailuresUseEachFlavoursCodes) {
+    auto missing = extract_catalog_zip(dir / "missing.zip", out);
+    EXPECT_EQ(missing.error().code, "CATALOG_ARCHIVE");
+    EXPECT_EQ(missing.error().message, "Cannot open the downloaded package.");
+
+    testing::write_file(archive, "not a zip archive at all");
+    auto not_zip = extract_bepinex_zip(archive, out);
+    EXPECT_EQ(not_zip.error().code, "RUNTIME_ARCHIVE");
+    EXPECT_EQ(not_zip.error().message, "The verified BepInEx package is not a valid zip archive.");
+
+    testing::write_zip(archive, {{.name = "sub/", .content = ""}, {.name = "sub/a.txt", .content = "a"}});
+    {
+        ScopedFsFault fault(FsStep::kCreateDir, out, std::errc::permission_denied);
+        auto folder = extract_catalog_zip(archive, out);
+        EXPECT_EQ(folder.error().code, "CATALOG_CACHE_WRITE");
+        EXPECT_EQ(folder.error().message, "Cannot create folders from the package.");
+    }
+    {
+        ScopedFsFault fault(FsStep::kOpen, out / "sub/a.txt", std::errc::permission_denied);
+        auto file = extract_bepinex_zip(archive, out);
+        EXPECT_EQ(file.error().code, "RUNTIME_CACHE_WRITE");
+        EXPECT_EQ(file.error().message, "Cannot write a file from the BepInEx package.");
+    }
+}
+
+TEST_F(ZipExtractTest, CapsOnEntriesAndTotalSizeRefuseBeforeWriting) {
+    const ZipExtractTexts texts{"ARCHIVE", "WRITE", "open", "not zip", "entry", "folder", "file", "capped"};
+    testing::write_zip(archive, {{.name = "a.txt", .content = std::string(600, 'a')},
+                                 {.name = "b.txt", .content = std::string(600, 'b')}});
+
+    auto too_many = extract_zip(archive, out, texts, {.max_entries = 1, .max_total_bytes = 10'000});
+    EXPECT_EQ(too_many.error().message, "capped");
+    auto too_big = extract_zip(archive, out, texts, {.max_entries = 10, .max_total_bytes = 1'000});
+    EXPECT_EQ(too_big.error().message, "capped");
+    EXPECT_FALSE(fs::exists(out / "a.txt"));
+    EXPECT_TRUE(extract_zip(archive, out, texts, {.max_entries = 2, .max_total_bytes = 1'200}).ok());
+}
+
+}  // namespace
+}  // namespace tallowbox::runtime
