@@ -30,3 +30,5 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWBOX_WERRO
 cmake --build build -j "$jobs"
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWBOX_WERROR=ON -DTALLOWBOX_SANITIZE=ON
 cmake --build build-san -j "$jobs"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWBOX_FUZZ=ON
+cmake --build build-fuzz --target fuzzers -j "$jobs"

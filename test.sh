@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the whole test suite through CTest: the release build, then the sanitizer build.
+# Runs the whole test suite through CTest (the release build, then the sanitizer build), then
+# every fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -7,3 +8,5 @@ for build in build build-san; do
   cmake --build "$build" -j "$jobs"
   (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 done
+cmake --build build-fuzz --target fuzzers -j "$jobs"
+fuzz/run_all.sh build-fuzz
