@@ -1,0 +1,52 @@
+#pragma once
+// The enumerations every subsystem shares, with the wire strings they travel as. The order of
+// each list is the declaration order of the enumerators.
+
+#include <array>
+#include <string_view>
+
+#include "ipc/json/codec.h"
+
+namespace tallowbox {
+
+enum class CacheState { Available, NotCached };
+enum class RuntimeKind { BaseGame, Framework };
+enum class RuntimeHealth { Healthy, Disabled, Incomplete, NotDetected, Unknown };
+enum class LoadOrderStatus { Clean, Missing, Malformed };
+enum class ValidationState { Valid, Invalid, Incomplete, Unknown };
+enum class DiagnosticSeverity { Info, Warning, Error };
+enum class InstallationSource { Steam, Gog, Manual, Unknown };
+enum class LoadOrderEntryState { Resolved, Unknown, Malformed };
+enum class ModSource { Native, SteamWorkshop };
+enum class ValheimLaunchMode { Vanilla, Profile };
+enum class KenshiLaunchMethod { Steam, Direct };
+enum class SnapshotStatus { Available, Unsupported, Malformed };
+
+constexpr std::array<std::string_view, 2> json_wire_names(json::Is<CacheState>) { return {"available", "not-cached"}; }
+constexpr std::array<std::string_view, 2> json_wire_names(json::Is<RuntimeKind>) { return {"base-game", "framework"}; }
+constexpr std::array<std::string_view, 5> json_wire_names(json::Is<RuntimeHealth>) {
+    return {"healthy", "disabled", "incomplete", "not-detected", "unknown"};
+}
+constexpr std::array<std::string_view, 3> json_wire_names(json::Is<LoadOrderStatus>) {
+    return {"clean", "missing", "malformed"};
+}
+constexpr std::array<std::string_view, 4> json_wire_names(json::Is<ValidationState>) {
+    return {"valid", "invalid", "incomplete", "unknown"};
+}
+constexpr std::array<std::string_view, 3> json_wire_names(json::Is<DiagnosticSeverity>) {
+    return {"info", "warning", "error"};
+}
+constexpr std::array<std::string_view, 4> json_wire_names(json::Is<InstallationSource>) {
+    return {"steam", "gog", "manual", "unknown"};
+}
+constexpr std::array<std::string_view, 3> json_wire_names(json::Is<LoadOrderEntryState>) {
+    return {"resolved", "unknown", "malformed"};
+}
+constexpr std::array<std::string_view, 2> json_wire_names(json::Is<ModSource>) { return {"native", "steam-workshop"}; }
+constexpr std::array<std::string_view, 2> json_wire_names(json::Is<ValheimLaunchMode>) { return {"vanilla", "profile"}; }
+constexpr std::array<std::string_view, 2> json_wire_names(json::Is<KenshiLaunchMethod>) { return {"steam", "direct"}; }
+constexpr std::array<std::string_view, 3> json_wire_names(json::Is<SnapshotStatus>) {
+    return {"available", "unsupported", "malformed"};
+}
+
+}  // namespace tallowbox
