@@ -1,0 +1,50 @@
+#pragma once
+// Installing a release from the public catalog into a Valheim profile: check the request,
+// download the package into a temporary folder (always removed afterwards), verify its size
+// and digest, extract it and install what it holds.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "core/storage.h"
+
+namespace tallowbox::valheim {
+
+inline constexpr std::uint64_t kCatalogPackageLimit = 128ull * 1024 * 1024;
+
+struct CatalogInstallRequest {
+    std::string profile_id;
+    std::string download_url;
+    std::optional<std::string> content_sha256;  // blank: not verified
+    std::optional<std::uint64_t> size_bytes;
+    std::optional<std::string> package_slug;
+};
+
+struct ValheimCatalogInstallResult {
+    std::string profile_id;
+    bool already_installed = false;
+    std::string kind;
+    std::vector<std::string> plugin_folders;
+    std::string workspace_path;
+};
+
+// Whether a catalog slug names the BepInEx runtime package (spaces and "_" read as "-").
+bool is_bepinex_package_slug(std::string_view slug);
+
+// The temporary folder is made under `temp_root`.
+Result<ValheimCatalogInstallResult> install_catalog_package(const std::filesystem::path& profiles_dir,
+                                                            const std::filesystem::path& temp_root,
+                                                            const CatalogInstallRequest& request);
+
+// Command body.
+Result<ValheimCatalogInstallResult> install_valheim_catalog_release(AppStorage& storage, std::string profile_id,
+                                                                    std::string download_url,
+                                                                    std::optional<std::string> content_sha256,
+                                                                    std::optional<std::uint64_t> size_bytes,
+                                                                    std::optional<std::string> package_slug);
+
+}  // namespace tallowbox::valheim
