@@ -34,8 +34,15 @@
 // The table drives both directions: the object form (keys by exact name) and the array form
 // (fields by position) are read, every field is written in table order, absent optional values
 // as null. Field kinds: std::string, bool, integers, double, std::optional<T>, std::vector<T>,
-// std::map<std::string, T>, json::Value, wire enumerations and other records; a new kind
-// specialises json::Codec<T> (codec.h).
+// std::map<std::string, T>, json::Value, wire enumerations and other records. A kind of your
+// own specialises json::Codec (outside your namespace, since it lives in tallowbox::json):
+//
+//   template <> struct tallowbox::json::Codec<state::Scalar> {
+//       static bool decode(json::DecodeContext& ctx, const json::Value& v, state::Scalar& out);
+//       static void write(json::Writer& w, const state::Scalar& value);
+//   };
+//
+// where a refusal is `return ctx.invalid_type(v, "a scalar");` (texts: error_text.h).
 
 #include <string>
 #include <string_view>
