@@ -56,32 +56,40 @@ Result<void, std::error_code> write_all(int fd, const std::filesystem::path& pat
 
 }  // namespace
 
-Result<void, std::error_code> atomic_replace(const std::filesystem::path& target, std::string_view bytes) {
+Result<void, AtomicReplaceFailure> atomic_replace_by_step(const std::filesystem::path& target,
+                                                          std::string_view bytes) {
     auto folder = target.parent_path();
     if (folder.empty()) folder = ".";
     int raw_fd = -1;
     auto temporary = create_temporary(folder, raw_fd);
-    if (!temporary) return fail(temporary.error());
+    if (!temporary) return fail(AtomicReplaceFailure{AtomicReplaceStep::kCreate, temporary.error()});
     FileDescriptor fd(raw_fd);
 
-    auto abandon = [&](std::error_code error) -> Result<void, std::error_code> {
+    auto abandon = [&](AtomicReplaceStep step, std::error_code error) -> Result<void, AtomicReplaceFailure> {
         std::error_code ignored;
         std::filesystem::remove(*temporary, ignored);
-        return fail(error);
+        return fail(AtomicReplaceFailure{step, error});
     };
+    constexpr auto kWrite = AtomicReplaceStep::kWrite;
 
-    if (auto written = write_all(fd.get(), *temporary, bytes); !written) return abandon(written.error());
-    if (auto injected = injected_fs_error(FsStep::kSync, *temporary)) return abandon(injected);
-    if (::fsync(fd.get()) != 0) return abandon(last_error());
-    if (fd.release_and_close() != 0) return abandon(last_error());
-    if (auto injected = injected_fs_error(FsStep::kRename, target)) return abandon(injected);
-    if (::rename(temporary->c_str(), target.c_str()) != 0) return abandon(last_error());
+    if (auto written = write_all(fd.get(), *temporary, bytes); !written) return abandon(kWrite, written.error());
+    if (auto injected = injected_fs_error(FsStep::kSync, *temporary)) return abandon(kWrite, injected);
+    if (::fsync(fd.get()) != 0) return abandon(kWrite, last_error());
+    if (fd.release_and_close() != 0) return abandon(kWrite, last_error());
+    if (auto injected = injected_fs_error(FsStep::kRename, target)) return abandon(AtomicReplaceStep::kCommit, injected);
+    if (::rename(temporary->c_str(), target.c_str()) != 0) return abandon(AtomicReplaceStep::kCommit, last_error());
     // Make the rename itself durable; a failure here leaves the new file in place, so it is not reported.
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+    return {};
+}
+
+Result<void, std::error_code> atomic_replace(const std::filesystem::path& target, std::string_view bytes) {
+    auto replaced = atomic_replace_by_step(target, bytes);
+    if (!replaced) return fail(replaced.error().error);
     return {};
 }
 

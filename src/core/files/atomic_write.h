@@ -14,4 +14,19 @@ namespace tallowbox {
 // removed on any failure.
 Result<void, std::error_code> atomic_replace(const std::filesystem::path& target, std::string_view bytes);
 
+// The step at which a replacement failed, for callers that report each step in its own words.
+enum class AtomicReplaceStep {
+    kCreate,  // the temporary file could not be created
+    kWrite,   // writing, syncing or closing the temporary file failed
+    kCommit,  // the rename over the target failed
+};
+
+struct AtomicReplaceFailure {
+    AtomicReplaceStep step;
+    std::error_code error;
+};
+
+// atomic_replace, telling which step failed.
+Result<void, AtomicReplaceFailure> atomic_replace_by_step(const std::filesystem::path& target, std::string_view bytes);
+
 }  // namespace tallowbox

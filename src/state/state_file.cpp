@@ -1,0 +1,94 @@
+#include "state/state_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "core/command_error.h"
+#include "core/files/atomic_write.h"
+#include "core/files/fs_error.h"
+#include "core/files/read_limited.h"
+#include "core/logging.h"
+#include "core/text/utf8.h"
+#include "state/state_validation.h"
+
+namespace tallowbox {
+namespace {
+
+constexpr std::string_view kFileTooLarge = "State file exceeds the size limit; original data was preserved.";
+
+CommandError state_lock_error() { return command_error("STATE_LOCK", "State is unavailable."); }
+
+CommandError state_write_error(AtomicReplaceStep step) {
+    switch (step) {
+        case AtomicReplaceStep::kCreate:
+            return command_error("STATE_WRITE", "Cannot create temporary state file.");
+        case AtomicReplaceStep::kWrite:
+            return command_error("STATE_WRITE", "Cannot write application state.");
+        case AtomicReplaceStep::kCommit:
+            break;
+    }
+    return command_error("STATE_WRITE", "Cannot commit application state. Previous data was preserved.");
+}
+
+// Metadata with links followed: the size, or nothing when the file does not exist.
+Result<std::optional<std::uint64_t>> state_file_size(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0) return std::optional<std::uint64_t>(static_cast<std::uint64_t>(info.st_size));
+    if (classify_fs_error({errno, std::generic_category()}) == FsErrorKind::kNotFound) {
+        return std::optional<std::uint64_t>();
+    }
+    return command_error("STATE_READ", "Cannot access application state.");
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> read_state_file(const std::filesystem::path& file) {
+    auto size = state_file_size(file);
+    if (!size) return std::move(size).error();
+    if (!*size) return std::optional<std::string>();
+    if (**size > kStateSizeLimit) return command_error("STATE_SIZE", kFileTooLarge);
+
+    // The limit holds again while reading, in case the file grew since its size was taken.
+    auto text = read_limited(file, kStateSizeLimit);
+    if (!text) {
+        if (text.error().too_large) return command_error("STATE_SIZE", kFileTooLarge);
+        return command_error("STATE_READ", "Cannot read application state.");
+    }
+    if (!is_valid_utf8(*text)) return command_error("STATE_READ", "Cannot read application state.");
+
+    if (auto verdict = validate_state_json(*text); !verdict) return command_error("STATE_FORMAT", verdict.error());
+    return std::optional<std::string>(std::move(text).value());
+}
+
+Result<std::optional<std::string>> load_state(AppStorage& storage) {
+    auto state_loaded = storage.state_lock.lock();
+    if (!state_loaded) return state_lock_error();
+
+    auto text = read_state_file(storage.state_file);
+    if (!text) return text;
+    **state_loaded = true;
+    log::info(log::kMain, "Application state loaded");
+    return text;
+}
+
+Result<void> save_state(AppStorage& storage, std::string json) {
+    auto state_loaded = storage.state_lock.lock();
+    if (!state_loaded) return state_lock_error();
+    if (!**state_loaded) return command_error("STATE_NOT_LOADED", "Load existing state before saving.");
+
+    // The lock is held from this check to the rename, so nothing replaces the file in between.
+    if (auto on_disk = read_state_file(storage.state_file); !on_disk) return std::move(on_disk).error();
+
+    if (json.size() > kStateSizeLimit) return command_error("STATE_SIZE", "State exceeds the size limit.");
+    if (auto verdict = validate_state_json(json); !verdict) return command_error("STATE_FORMAT", verdict.error());
+
+    if (storage.state_file.parent_path().empty()) return command_error("STATE_PATH", "Invalid application directory.");
+    if (auto replaced = atomic_replace_by_step(storage.state_file, json); !replaced) {
+        return state_write_error(replaced.error().step);
+    }
+    log::info(log::kMain, "Application state saved");
+    return {};
+}
+
+}  // namespace tallowbox
