@@ -17,7 +17,7 @@ using namespace tallowbox;
 
 struct Leaf {
     std::string code;
-    DiagnosticSeverity severity = DiagnosticSeverity::Info;
+    DiagnosticSeverity severity = DiagnosticSeverity::kInfo;
     std::optional<std::uint64_t> position;
     bool operator==(const Leaf&) const = default;
 };

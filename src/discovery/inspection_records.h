@@ -9,18 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "ipc/json/wire_enums.h"
+
 namespace tallowbox {
 
-// Enumerator order is the declaration order of the wire strings.
-enum class InstallationSource { kSteam, kGog, kManual, kUnknown };     // steam gog manual unknown
-enum class ValidationState { kValid, kInvalid, kIncomplete, kUnknown };  // valid invalid incomplete unknown
-enum class DiagnosticSeverity { kInfo, kWarning, kError };             // info warning error
-enum class LoadOrderStatus { kClean, kMissing, kMalformed };           // clean missing malformed
-enum class LoadOrderEntryState { kResolved, kUnknown, kMalformed };    // resolved unknown malformed
-enum class ModSource { kNative, kSteamWorkshop };                      // native steam-workshop
-enum class RuntimeKind { kBaseGame, kFramework };                      // base-game framework
-enum class RuntimeHealth { kHealthy, kDisabled, kIncomplete, kNotDetected, kUnknown };
-// healthy disabled incomplete not-detected unknown
+// The enumerations (InstallationSource, ValidationState, DiagnosticSeverity, LoadOrderStatus,
+// LoadOrderEntryState, ModSource, RuntimeKind, RuntimeHealth) and their wire strings are shared:
+// ipc/json/wire_enums.h.
 
 // A finding attached to a result instead of a failure.
 struct Diagnostic {

@@ -18,7 +18,7 @@
 //
 // An enumeration lists its wire strings in declaration order (see wire_enums.h):
 //
-//   enum class CacheState { Available, NotCached };
+//   enum class CacheState { kAvailable, kNotCached };
 //   constexpr std::array<std::string_view, 2> json_wire_names(json::Is<CacheState>) {
 //       return {"available", "not-cached"};
 //   }

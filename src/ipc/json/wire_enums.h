@@ -9,18 +9,18 @@
 
 namespace tallowbox {
 
-enum class CacheState { Available, NotCached };
-enum class RuntimeKind { BaseGame, Framework };
-enum class RuntimeHealth { Healthy, Disabled, Incomplete, NotDetected, Unknown };
-enum class LoadOrderStatus { Clean, Missing, Malformed };
-enum class ValidationState { Valid, Invalid, Incomplete, Unknown };
-enum class DiagnosticSeverity { Info, Warning, Error };
-enum class InstallationSource { Steam, Gog, Manual, Unknown };
-enum class LoadOrderEntryState { Resolved, Unknown, Malformed };
-enum class ModSource { Native, SteamWorkshop };
-enum class ValheimLaunchMode { Vanilla, Profile };
-enum class KenshiLaunchMethod { Steam, Direct };
-enum class SnapshotStatus { Available, Unsupported, Malformed };
+enum class CacheState { kAvailable, kNotCached };
+enum class RuntimeKind { kBaseGame, kFramework };
+enum class RuntimeHealth { kHealthy, kDisabled, kIncomplete, kNotDetected, kUnknown };
+enum class LoadOrderStatus { kClean, kMissing, kMalformed };
+enum class ValidationState { kValid, kInvalid, kIncomplete, kUnknown };
+enum class DiagnosticSeverity { kInfo, kWarning, kError };
+enum class InstallationSource { kSteam, kGog, kManual, kUnknown };
+enum class LoadOrderEntryState { kResolved, kUnknown, kMalformed };
+enum class ModSource { kNative, kSteamWorkshop };
+enum class ValheimLaunchMode { kVanilla, kProfile };
+enum class KenshiLaunchMethod { kSteam, kDirect };
+enum class SnapshotStatus { kAvailable, kUnsupported, kMalformed };
 
 constexpr std::array<std::string_view, 2> json_wire_names(json::Is<CacheState>) { return {"available", "not-cached"}; }
 constexpr std::array<std::string_view, 2> json_wire_names(json::Is<RuntimeKind>) { return {"base-game", "framework"}; }

@@ -35,7 +35,7 @@ constexpr auto json_record(json::Is<Launch>) {
 
 struct Diagnostic {
     std::string code;
-    DiagnosticSeverity severity = DiagnosticSeverity::Info;
+    DiagnosticSeverity severity = DiagnosticSeverity::kInfo;
     std::string message;
     bool operator==(const Diagnostic&) const = default;
 };
@@ -58,7 +58,7 @@ struct Entry {
     Launch launch;
     std::optional<Diagnostic> note;
     std::vector<Diagnostic> diagnostics;
-    RuntimeHealth health = RuntimeHealth::Unknown;
+    RuntimeHealth health = RuntimeHealth::kUnknown;
     std::optional<KenshiLaunchMethod> method;
     std::map<std::string, std::uint8_t> settings;
     bool operator==(const Entry&) const = default;
