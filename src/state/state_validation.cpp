@@ -1,40 +1,45 @@
 #include "state/state_validation.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
 
-#include "state/state_record_decoding.h"
+#include "ipc/json/json.h"
 #include "state/state_rules.h"
 
 namespace tallowbox {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 template <class State>
-Result<StateDocument, std::string_view> decode_and_check(const nlohmann::json& root) {
-    State state;
-    if (!decode_app_state(root, state)) return fail(kStateStructureMessage);
-    StateDocument document(std::move(state));
+Result<StateDocument, std::string_view> decode_and_check(const json::Value& root) {
+    auto state = json::read_value<State>(root);
+    if (!state) return fail(kStateStructureMessage);
+    StateDocument document(std::move(state).value());
     if (auto message = check_state_rules(document)) return fail(*message);
     return document;
+}
+
+// The root's "schemaVersion" as a plain non-negative integer literal ("2", 2.0, -0 and 2e0 are
+// not versions); of two such members the later counts, as it does for every repeated key.
+std::optional<std::uint64_t> schema_version(const json::Value& root) {
+    const auto& members = root.object();
+    auto last = std::find_if(members.rbegin(), members.rend(),
+                             [](const json::Member& m) { return m.key == "schemaVersion"; });
+    if (last == members.rend() || last->value.kind() != json::Value::Kind::Unsigned) return std::nullopt;
+    return last->value.unsigned_integer();
 }
 
 }  // namespace
 
 Result<StateDocument, std::string_view> validate_state_json(std::string_view text) {
-    // The reader would skip a byte order mark; the state file must not carry one.
-    if (text.starts_with(kByteOrderMark)) return fail(kStateStructureMessage);
-    auto root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded() || !root.is_object()) return fail(kStateStructureMessage);
-
-    // Only a plain non-negative integer literal: "2", 2.0, -0 and 2e0 are not versions.
-    auto version = root.find("schemaVersion");
-    if (version == root.end() || !version->is_number_unsigned()) return fail(kStateStructureMessage);
-    switch (version->get<std::uint64_t>()) {
+    // The reader refuses a byte order mark, trailing text and nesting beyond its cap.
+    auto root = json::parse(text);
+    if (!root || !root->is_object()) return fail(kStateStructureMessage);
+    auto version = schema_version(*root);
+    if (!version) return fail(kStateStructureMessage);
+    switch (*version) {
         case 1:
-            return decode_and_check<AppStateV1>(root);
+            return decode_and_check<AppStateV1>(*root);
         case 2:
-            return decode_and_check<AppStateV2>(root);
+            return decode_and_check<AppStateV2>(*root);
         default:
             return fail(kStateVersionMessage);
     }

@@ -277,9 +277,9 @@ TEST(ValidateStateJson, AnswersTheDocumentOfItsVersionWithDefaults) {
     const auto& profile = state.profiles.at(0);
     EXPECT_EQ(profile.load_order, (std::vector<std::string>{"a.mod", "b.mod"}));
     EXPECT_EQ(profile.launch.arguments, (std::vector<std::string>{"-console"}));
-    EXPECT_EQ(std::get<double>(profile.settings.at("fov")), 90.0);
-    EXPECT_EQ(std::get<std::string>(profile.settings.at("tag")), "x");
-    EXPECT_EQ(std::get<bool>(profile.settings.at("on")), true);
+    EXPECT_EQ(std::get<double>(profile.settings.at("fov").value), 90.0);
+    EXPECT_EQ(std::get<std::string>(profile.settings.at("tag").value), "x");
+    EXPECT_EQ(std::get<bool>(profile.settings.at("on").value), true);
 }
 
 }  // namespace
