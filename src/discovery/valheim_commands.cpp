@@ -1,0 +1,19 @@
+#include "discovery/valheim_commands.h"
+
+#include "core/text/unicode.h"
+#include "discovery/valheim_discovery.h"
+#include "discovery/valheim_inspection.h"
+
+namespace tallowbox {
+
+Result<std::vector<ValheimInstallationInspection>> discover_valheim_installations_command(AppStorage& storage) {
+    return discover_valheim_installations(storage.valheim_profiles_dir);
+}
+
+Result<ValheimInstallationInspection> inspect_valheim_installation_command(AppStorage& storage,
+                                                                           const std::string& path) {
+    if (is_blank(path)) return command_error("INVALID_INSTALLATION", "Choose a Valheim installation folder.");
+    return inspect_valheim_folder(path, InstallationSource::kManual, "manual-selection", storage.valheim_profiles_dir);
+}
+
+}  // namespace tallowbox
