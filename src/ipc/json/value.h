@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -93,5 +94,16 @@ Value::Value(I n) {
 }
 
 inline bool operator==(const Value& a, const Value& b) { return a.data_ == b.data_; }
+
+// The value under `key` in an object as a parsed value reads it (the later of two equal keys),
+// or nullptr when the key is absent or `object` is not an object.
+inline const Value* find_member(const Value& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const auto& members = object.object();
+    for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        if (it->key == key) return &it->value;
+    }
+    return nullptr;
+}
 
 }  // namespace tallowbox::json

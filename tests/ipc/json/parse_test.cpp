@@ -15,6 +15,10 @@ TEST(Parse, KeepsMembersInTextOrderWithDuplicatesAndIntegerKinds) {
     EXPECT_EQ(*v, expected);
     EXPECT_EQ(v->object()[0].value.kind(), Value::Kind::Unsigned);
     EXPECT_EQ(v->object()[1].value.kind(), Value::Kind::Signed);
+    ASSERT_NE(find_member(*v, "b"), nullptr);
+    EXPECT_EQ(*find_member(*v, "b"), Value(2.5));
+    EXPECT_EQ(find_member(*v, "B"), nullptr);
+    EXPECT_EQ(find_member(Value(1), "b"), nullptr);
 }
 
 TEST(Parse, MalformedTextGetsAMessageAndPosition) {
