@@ -32,6 +32,8 @@ struct ValheimCatalogInstallResult {
     std::string workspace_path;
 };
 
+std::string to_compact_json(const ValheimCatalogInstallResult& result);
+
 // Whether a catalog slug names the BepInEx runtime package (spaces and "_" read as "-").
 bool is_bepinex_package_slug(std::string_view slug);
 

@@ -6,6 +6,10 @@
 
 namespace tallowbox::valheim {
 
+std::string to_compact_json(const ProfileDeleteResult& result) {
+    return result.removed_folder ? R"({"removedFolder":true})" : R"({"removedFolder":false})";
+}
+
 Result<ProfileDeleteResult> delete_profile_folder(const std::filesystem::path& profiles_dir,
                                                   std::string_view profile_id) {
     auto id = validate_profile_id(profile_id);
@@ -23,8 +27,8 @@ Result<ProfileDeleteResult> delete_profile_folder(const std::filesystem::path& p
     return ProfileDeleteResult{true};
 }
 
-Result<ProfileDeleteResult> delete_game_profile(AppStorage& storage, std::string_view game_id,
-                                                std::string_view profile_id) {
+Result<ProfileDeleteResult> delete_game_profile(AppStorage& storage, const std::string& game_id,
+                                                const std::string& profile_id) {
     if (game_id == "kenshi") return ProfileDeleteResult{false};
     if (game_id != "valheim") {
         return command_error("INVALID_PROFILE", "Only Valheim and Kenshi profiles can be deleted in this build.");

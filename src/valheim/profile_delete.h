@@ -3,6 +3,7 @@
 // session runs; a Kenshi profile keeps its folder.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/result.h"
@@ -14,10 +15,12 @@ struct ProfileDeleteResult {
     bool removed_folder = false;
 };
 
+std::string to_compact_json(const ProfileDeleteResult& result);
+
 Result<ProfileDeleteResult> delete_profile_folder(const std::filesystem::path& profiles_dir,
                                                   std::string_view profile_id);
 
-Result<ProfileDeleteResult> delete_game_profile(AppStorage& storage, std::string_view game_id,
-                                                std::string_view profile_id);
+Result<ProfileDeleteResult> delete_game_profile(AppStorage& storage, const std::string& game_id,
+                                                const std::string& profile_id);
 
 }  // namespace tallowbox::valheim

@@ -32,13 +32,13 @@ Result<fs::path> ensure_profile_bepinex_dirs(const fs::path& profiles_dir, std::
     return workspace;
 }
 
-Result<bool> valheim_profile_has_bepinex(AppStorage& storage, std::string_view profile_id) {
+Result<bool> valheim_profile_has_bepinex(AppStorage& storage, const std::string& profile_id) {
     auto workspace = ensure_profile_bepinex_dirs(storage.valheim_profiles_dir, profile_id);
     if (!workspace) return std::move(workspace).error();
     return has_bepinex_core(*workspace);
 }
 
-Result<void> write_valheim_profile_art(AppStorage& storage, std::string_view profile_id,
+Result<void> write_valheim_profile_art(AppStorage& storage, const std::string& profile_id,
                                        const std::vector<std::uint8_t>& png_bytes) {
     if (png_bytes.empty()) return command_error("INVALID_PROFILE_ART", "Profile art data was empty.");
     auto id = validate_profile_id(profile_id);
@@ -52,7 +52,7 @@ Result<void> write_valheim_profile_art(AppStorage& storage, std::string_view pro
 }
 
 Result<std::optional<std::vector<std::uint8_t>>> read_valheim_profile_art(AppStorage& storage,
-                                                                           std::string_view profile_id) {
+                                                                           const std::string& profile_id) {
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();
     auto art = storage.valheim_profiles_dir / *id / kProfileArtFileName;
@@ -62,7 +62,7 @@ Result<std::optional<std::vector<std::uint8_t>>> read_valheim_profile_art(AppSto
     return std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(content->begin(), content->end()));
 }
 
-Result<std::vector<PackMod>> list_valheim_profile_plugins(AppStorage& storage, std::string_view profile_id) {
+Result<std::vector<PackMod>> list_valheim_profile_plugins(AppStorage& storage, const std::string& profile_id) {
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();
     return list_pack_plugins(storage.valheim_profiles_dir / *id / "BepInEx" / "plugins");

@@ -23,11 +23,11 @@ Result<std::filesystem::path> ensure_profile_bepinex_dirs(const std::filesystem:
                                                           std::string_view profile_id);
 
 // Command bodies.
-Result<bool> valheim_profile_has_bepinex(AppStorage& storage, std::string_view profile_id);
-Result<void> write_valheim_profile_art(AppStorage& storage, std::string_view profile_id,
+Result<bool> valheim_profile_has_bepinex(AppStorage& storage, const std::string& profile_id);
+Result<void> write_valheim_profile_art(AppStorage& storage, const std::string& profile_id,
                                        const std::vector<std::uint8_t>& png_bytes);
 Result<std::optional<std::vector<std::uint8_t>>> read_valheim_profile_art(AppStorage& storage,
-                                                                           std::string_view profile_id);
-Result<std::vector<PackMod>> list_valheim_profile_plugins(AppStorage& storage, std::string_view profile_id);
+                                                                           const std::string& profile_id);
+Result<std::vector<PackMod>> list_valheim_profile_plugins(AppStorage& storage, const std::string& profile_id);
 
 }  // namespace tallowbox::valheim

@@ -1,0 +1,84 @@
+#include "valheim/pack_install.h"
+
+#include "core/display_path.h"
+#include "ipc/json/json.h"
+#include "core/text/unicode.h"
+#include "runtime/files/pack_tree.h"
+#include "valheim/config_merge.h"
+#include "valheim/fs_steps.h"
+#include "valheim/pack_manifest.h"
+#include "valheim/profile_files.h"
+#include "valheim/profile_id.h"
+
+namespace tallowbox::valheim {
+
+namespace fs = std::filesystem;
+
+Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& library, const fs::path& profiles_dir,
+                                                           std::string_view pack_id, std::string_view profile_id) {
+    if (is_blank(pack_id) || is_blank(profile_id)) {
+        return command_error("INVALID_PROFILE", "A pack and profile are required to create an isolated workspace.");
+    }
+    auto manifest = read_library_pack_manifest(library, pack_id);
+    if (!manifest) return std::move(manifest).error();
+    auto profile_folder = validate_profile_id(profile_id);
+    if (!profile_folder) return std::move(profile_folder).error();
+
+    auto pack = library / pack_id;
+    auto workspace = profiles_dir / *profile_folder;
+    if (create_folders(workspace)) return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile workspace.");
+    if (status_readable(pack / "runtime" / "BepInEx")) {
+        if (auto copied = runtime::copy_pack_tree(pack / "runtime" / "BepInEx", workspace / "BepInEx"); !copied) {
+            return std::move(copied).error();
+        }
+    }
+    if (auto replaced = runtime::replace_pack_folder(pack / "plugins", workspace / "BepInEx" / "plugins"); !replaced) {
+        return std::move(replaced).error();
+    }
+
+    ConfigMergeFolders folders{pack / "config", workspace / "BepInEx" / "config", workspace / "pack-baseline" / "config"};
+    if (create_folders(folders.baseline)) {
+        return command_error("PROFILE_WRITE", "Tallowbox cannot create the pack configuration baseline.");
+    }
+    if (create_folders(folders.profile)) {
+        return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile configuration folder.");
+    }
+    auto conflicts = merge_pack_configs(folders);
+    if (!conflicts) return std::move(conflicts).error();
+
+    if (is_plain_file(pack / "profile-art.png")) {
+        auto picture = read_profile_file(pack / "profile-art.png");
+        if (!picture) return std::move(picture).error();
+        if (auto written = write_profile_file(workspace / "profile-art.png", *picture); !written) {
+            return std::move(written).error();
+        }
+    }
+
+    return ValheimPackInstallResult{std::string(profile_id), std::string(pack_id),        display_path(workspace),
+                                    manifest->mods.size(),  manifest->config_files, std::move(conflicts).value()};
+}
+
+Result<ValheimPackInstallResult> install_valheim_pack(AppStorage& storage, std::string pack_id, std::string profile_id) {
+    return install_pack_into_profile(storage.valheim_packs_dir, storage.valheim_profiles_dir, pack_id, profile_id);
+}
+
+std::string to_compact_json(const ValheimPackInstallResult& result) {
+    json::Writer writer;
+    writer.begin_object();
+    writer.key("profileId");
+    writer.string(result.profile_id);
+    writer.key("packId");
+    writer.string(result.pack_id);
+    writer.key("workspacePath");
+    writer.string(result.workspace_path);
+    writer.key("pluginCount");
+    writer.unsigned_integer(result.plugin_count);
+    writer.key("configFiles");
+    json::write(writer, result.config_files);
+    writer.key("conflicts");
+    write_pack_conflicts(writer, result.conflicts);
+    writer.end_object();
+    return writer.take();
+}
+
+}  // namespace tallowbox::valheim

@@ -1,0 +1,32 @@
+#pragma once
+// The pack manifest "tallowbox-pack.json": read in either JSON form, written pretty with its
+// nine keys, and the compact forms of the pack records in command answers.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "ipc/json/writer.h"
+#include "valheim/pack_records.h"
+
+namespace tallowbox::valheim {
+
+// Reads and parses one manifest file (no size limit): PACK_READ when it cannot be read,
+// PACK_FORMAT when it is not a manifest.
+Result<PackManifest> read_pack_manifest(const std::filesystem::path& file);
+
+// The manifest of library pack `pack_id`; an id that cannot be a folder name names no pack.
+Result<PackManifest> read_library_pack_manifest(const std::filesystem::path& library, std::string_view pack_id);
+
+// The file form: two-space indent, no final line break, the optional keys left out.
+std::string manifest_file_text(const PackManifest& manifest);
+
+std::string to_compact_json(const PackManifest& manifest);
+// The same forms, into a writer already in use.
+void write_pack_manifest(json::Writer& writer, const PackManifest& manifest);
+void write_pack_conflicts(json::Writer& writer, const std::vector<PackConfigConflict>& conflicts);
+std::string to_compact_json(const PackMod& mod);
+std::string to_compact_json(const PackConfigConflict& conflict);
+
+}  // namespace tallowbox::valheim
