@@ -66,6 +66,12 @@ std::vector<Case> document_cases() {
         {"byte order mark", "\xEF\xBB\xBF" + valid, structure},
         {"trailing text", valid + " x", structure},
         {"second value", valid + "{}", structure},
+        {"invalid UTF-8 in a string",
+         [&] {
+             auto text = valid;
+             return text.replace(text.find("Profile p0"), 10, "Pro\xFF" "file");
+         }(),
+         structure},
         {"empty text", "", structure},
         {"only blanks", "  \n", structure},
         {"root array", "[]", structure},
