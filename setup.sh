@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   nlohmann-json3-dev libspdlog-dev libfmt-dev
   libicu-dev libssl-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libbrotli-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev
+  libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libcpp-httplib-dev
   xvfb xauth unzip zip
 )

@@ -7,7 +7,8 @@ Services& services() {
     static const SystemClock system_clock;
     static const SystemRandom system_random;
     static const SteamMirrorRegistry steam_mirror_registry;
-    static Services current{&process_env, &system_clock, &system_random, &steam_mirror_registry};
+    static const GioOpener gio_opener;
+    static Services current{&process_env, &system_clock, &system_random, &steam_mirror_registry, &gio_opener};
     return current;
 }
 

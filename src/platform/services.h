@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/opener.h"
 #include "platform/random.h"
 #include "platform/registry.h"
 
@@ -14,6 +15,7 @@ struct Services {
     const Clock* clock;
     const Random* random;
     const Registry* registry = nullptr;
+    const SystemOpener* opener = nullptr;
 };
 
 Services& services();
@@ -26,6 +28,7 @@ public:
         if (replacement.clock) current.clock = replacement.clock;
         if (replacement.random) current.random = replacement.random;
         if (replacement.registry) current.registry = replacement.registry;
+        if (replacement.opener) current.opener = replacement.opener;
     }
     ~ScopedPlatform() { services() = saved_; }
     ScopedPlatform(const ScopedPlatform&) = delete;

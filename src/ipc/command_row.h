@@ -1,0 +1,231 @@
+#pragma once
+// How a command is declared. Each subsystem lists its commands in one function of its own
+// (for example `kenshi_commands()` in src/kenshi/kenshi_commands.cpp), which command_table.cpp
+// joins into the one table the dispatcher routes by name:
+//
+//   std::vector<ipc::CommandRow> kenshi_commands() {
+//       return {
+//           ipc::sync_command<&launch_kenshi>(
+//               "launch_kenshi", {"installationPath", "profileId", "profileName", "enableReKenshi"}),
+//           ipc::sync_command<&kenshi_session_status>("kenshi_session_status"),
+//       };
+//   }
+//
+// The body is a free function `Result<T> body([AppHandle&,] [AppStorage&,] page arguments...)`:
+// - the shell-supplied parameters come first, `ipc::AppHandle&` (`app`) before `AppStorage&`
+//   (`storage`), and are never read from the page;
+// - then one parameter per page argument, in decoding order, each with a key in the list (the
+//   count is checked at compile time); its C++ type picks its kind (ipc/arg_decoding.h);
+// - T picks the answer's JSON form (ipc/result_encoding.h); a CommandError goes to the page as
+//   {"code":...,"message":...}.
+//
+// Modes:
+//   sync_command            runs on the dispatcher's worker pool (never on the window's thread)
+//   async_command           runs as a task on the async runtime (the session window commands)
+//   async_blocking_command  a task that moves the body to the runtime's blocking pool; when that
+//                           worker dies, the command answers the DeadWorkerError given in its row:
+//       ipc::async_blocking_command<&refresh_re_kenshi_releases>("refresh_re_kenshi_releases",
+//           {"RUNTIME_CATALOG", "The runtime catalog task stopped unexpectedly."})
+//
+// tests/support/command_harness.h calls a command by name with a JSON arguments object.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/result.h"
+#include "core/storage.h"
+#include "ipc/answer.h"
+#include "ipc/app_handle.h"
+#include "ipc/arg_decoding.h"
+#include "ipc/payload.h"
+#include "ipc/result_encoding.h"
+
+namespace tallowbox::ipc {
+
+enum class Mode { kSync, kAsync, kAsyncBlocking };
+
+struct ShellParams {
+    bool app = false;
+    bool storage = false;
+};
+
+struct PageArg {
+    std::string_view key;
+    ArgKind kind;
+};
+
+// The fixed failure of an asynchronous command whose blocking worker died without a result.
+struct DeadWorkerError {
+    std::string_view code;
+    std::string_view message;
+};
+
+struct CommandContext {
+    AppHandle& app;
+    AppStorage& storage;
+};
+
+// A call whose arguments have all decoded: runs the body and encodes its outcome.
+using BoundCall = std::function<Answer()>;
+
+struct CommandRow {
+    std::string_view name;
+    ShellParams shell;
+    std::vector<PageArg> args;  // in decoding order
+    Mode mode = Mode::kSync;
+    std::optional<DeadWorkerError> dead_worker;  // kAsyncBlocking only
+    // Decodes the page arguments in order; the first that fails gives the refusal text.
+    Result<BoundCall, ArgError> (*bind)(const CommandRow& row, const CommandContext& context,
+                                           const Payload& payload) = nullptr;
+};
+
+namespace detail {
+
+template <class F>
+struct BodyTraits;
+
+template <class T, class... Params>
+struct BodyTraits<Result<T> (*)(Params...)> {
+    using Value = T;
+    using ParamTuple = std::tuple<Params...>;
+};
+
+template <class Tuple, std::size_t I, class Expected>
+constexpr bool param_is() {
+    if constexpr (I < std::tuple_size_v<Tuple>) {
+        return std::is_same_v<std::tuple_element_t<I, Tuple>, Expected>;
+    } else {
+        return false;
+    }
+}
+
+template <auto Body>
+struct Binding {
+    using Traits = BodyTraits<decltype(Body)>;
+    using Params = typename Traits::ParamTuple;
+    static constexpr bool kApp = param_is<Params, 0, AppHandle&>();
+    static constexpr bool kStorage = param_is<Params, kApp ? 1 : 0, AppStorage&>();
+    static constexpr std::size_t kShellCount = std::size_t{kApp} + std::size_t{kStorage};
+    static constexpr std::size_t kPageCount = std::tuple_size_v<Params> - kShellCount;
+
+    template <std::size_t I>
+    using PageType = std::remove_cvref_t<std::tuple_element_t<kShellCount + I, Params>>;
+
+    template <class... Args>
+    static auto call(AppHandle& app, AppStorage& storage, Args&&... args) {
+        if constexpr (kApp && kStorage) {
+            return Body(app, storage, std::forward<Args>(args)...);
+        } else if constexpr (kApp) {
+            return Body(app, std::forward<Args>(args)...);
+        } else if constexpr (kStorage) {
+            return Body(storage, std::forward<Args>(args)...);
+        } else {
+            (void)app;
+            (void)storage;
+            return Body(std::forward<Args>(args)...);
+        }
+    }
+
+    template <class T>
+    static Answer answer(Result<T>&& outcome) {
+        if (!outcome) return error_answer(outcome.error());
+        if constexpr (std::is_void_v<T>) {
+            return value_answer("null");
+        } else {
+            return value_answer(ResultEncoder<T>::encode(*outcome));
+        }
+    }
+
+    template <std::size_t I, class Slot>
+    static bool decode_into(const CommandRow& row, const Payload& payload, Slot& slot, ArgError& refusal) {
+        auto decoded = decode_arg<PageType<I>>(row.name, row.args[I].key, payload);
+        if (!decoded) {
+            refusal = std::move(decoded).error();
+            return false;
+        }
+        slot.emplace(std::move(decoded).value());
+        return true;
+    }
+
+    template <std::size_t... I>
+    static Result<BoundCall, ArgError> bind(const CommandRow& row, const CommandContext& context,
+                                               const Payload& payload, std::index_sequence<I...>) {
+        std::tuple<std::optional<PageType<I>>...> decoded;
+        ArgError refusal;
+        if (!(decode_into<I>(row, payload, std::get<I>(decoded), refusal) && ...)) return fail(std::move(refusal));
+        AppHandle* app = &context.app;
+        AppStorage* storage = &context.storage;
+        return BoundCall([app, storage, decoded = std::move(decoded)]() mutable {
+            return answer(call(*app, *storage, std::move(*std::get<I>(decoded))...));
+        });
+    }
+
+    static Result<BoundCall, ArgError> bind_row(const CommandRow& row, const CommandContext& context,
+                                                   const Payload& payload) {
+        return bind(row, context, payload, std::make_index_sequence<kPageCount>{});
+    }
+
+    template <std::size_t... I>
+    static std::vector<PageArg> page_args([[maybe_unused]] std::span<const std::string_view> keys, std::index_sequence<I...>) {
+        return {PageArg{keys[I], ArgDecoder<PageType<I>>::kKind}...};
+    }
+
+    static CommandRow row(std::string_view name, std::span<const std::string_view> keys, Mode mode,
+                          std::optional<DeadWorkerError> dead_worker) {
+        return CommandRow{name,
+                          ShellParams{kApp, kStorage},
+                          page_args(keys, std::make_index_sequence<kPageCount>{}),
+                          mode,
+                          dead_worker,
+                          &bind_row};
+    }
+};
+
+}  // namespace detail
+
+template <auto Body>
+CommandRow sync_command(std::string_view name) {
+    static_assert(detail::Binding<Body>::kPageCount == 0, "give one key per page argument");
+    return detail::Binding<Body>::row(name, {}, Mode::kSync, std::nullopt);
+}
+
+template <auto Body, std::size_t N>
+CommandRow sync_command(std::string_view name, const std::string_view (&keys)[N]) {
+    static_assert(detail::Binding<Body>::kPageCount == N, "give one key per page argument");
+    return detail::Binding<Body>::row(name, keys, Mode::kSync, std::nullopt);
+}
+
+template <auto Body>
+CommandRow async_command(std::string_view name) {
+    static_assert(detail::Binding<Body>::kPageCount == 0, "give one key per page argument");
+    return detail::Binding<Body>::row(name, {}, Mode::kAsync, std::nullopt);
+}
+
+template <auto Body, std::size_t N>
+CommandRow async_command(std::string_view name, const std::string_view (&keys)[N]) {
+    static_assert(detail::Binding<Body>::kPageCount == N, "give one key per page argument");
+    return detail::Binding<Body>::row(name, keys, Mode::kAsync, std::nullopt);
+}
+
+template <auto Body>
+CommandRow async_blocking_command(std::string_view name, DeadWorkerError dead_worker) {
+    static_assert(detail::Binding<Body>::kPageCount == 0, "give one key per page argument");
+    return detail::Binding<Body>::row(name, {}, Mode::kAsyncBlocking, dead_worker);
+}
+
+template <auto Body, std::size_t N>
+CommandRow async_blocking_command(std::string_view name, const std::string_view (&keys)[N],
+                                  DeadWorkerError dead_worker) {
+    static_assert(detail::Binding<Body>::kPageCount == N, "give one key per page argument");
+    return detail::Binding<Body>::row(name, keys, Mode::kAsyncBlocking, dead_worker);
+}
+
+}  // namespace tallowbox::ipc

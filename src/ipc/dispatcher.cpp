@@ -1,0 +1,64 @@
+#include "ipc/dispatcher.h"
+
+#include <exception>
+#include <memory>
+
+#include "core/logging.h"
+
+namespace tallowbox::ipc {
+namespace {
+
+// Runs `step`, turning anything it throws into the internal-error answer.
+template <class Step>
+Answer guarded(std::string_view command, Step&& step) {
+    try {
+        return step();
+    } catch (const std::exception& error) {
+        log::error(log::kMain, "Command " + std::string(command) + " stopped unexpectedly: " + error.what());
+    } catch (...) {
+        log::error(log::kMain, "Command " + std::string(command) + " stopped unexpectedly");
+    }
+    return error_answer(command_error(kInternalErrorCode, kInternalErrorMessage));
+}
+
+Answer run_here(const CommandRow& row, const CommandContext& context, const Payload& payload) {
+    return guarded(row.name, [&] {
+        auto bound = row.bind(row, context, payload);
+        if (!bound) return refusal_answer(std::move(bound).error().text);
+        return (*bound)();
+    });
+}
+
+Answer run_on_blocking_pool(const CommandRow& row, const CommandContext& context, const Payload& payload) {
+    return guarded(row.name, [&]() -> Answer {
+        auto bound = row.bind(row, context, payload);
+        if (!bound) return refusal_answer(std::move(bound).error().text);
+        auto handle = context.app.runtime.spawn_blocking(std::move(bound).value());
+        if (auto answer = handle.join()) return std::move(*answer);
+        return error_answer(command_error(row.dead_worker->code, row.dead_worker->message));
+    });
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(const CommandTable& table, AppHandle& app, AppStorage& storage, std::size_t max_sync_workers)
+    : table_(table), context_{app, storage}, workers_("command worker", max_sync_workers) {}
+
+bool Dispatcher::invoke(std::string_view name, Payload&& payload, Responder&& respond) {
+    const CommandRow* row = table_.find(name);
+    if (!row) return false;
+    auto job = [row, context = context_, payload = std::move(payload), respond = std::move(respond)] {
+        respond(row->mode == Mode::kAsyncBlocking ? run_on_blocking_pool(*row, context, payload)
+                                                  : run_here(*row, context, payload));
+    };
+    if (row->mode == Mode::kSync) {
+        workers_.post(std::move(job));
+    } else {
+        context_.app.runtime.spawn(std::move(job));
+    }
+    return true;
+}
+
+std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+
+}  // namespace tallowbox::ipc

@@ -1,0 +1,41 @@
+#pragma once
+// Routes a page's call by command name to its row, decodes the arguments, runs the body off the
+// caller's thread and answers exactly once through the call's responder. Synchronous commands run
+// on a worker pool, asynchronous ones as tasks on the async runtime (ipc/command_row.h).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/storage.h"
+#include "ipc/answer.h"
+#include "ipc/app_handle.h"
+#include "ipc/command_table.h"
+#include "ipc/payload.h"
+#include "ipc/worker_pool.h"
+
+namespace tallowbox::ipc {
+
+// The answer of a command body that threw instead of returning its outcome.
+inline constexpr std::string_view kInternalErrorCode = "INTERNAL_ERROR";
+inline constexpr std::string_view kInternalErrorMessage = "Tallowbox hit an unexpected problem. Try again.";
+
+class Dispatcher {
+public:
+    Dispatcher(const CommandTable& table, AppHandle& app, AppStorage& storage, std::size_t max_sync_workers = 8);
+
+    // False when no command has this name: then nothing was answered and `payload` and `respond`
+    // are untouched (the caller refuses with not_found_text). True: the answer has been or will be
+    // sent through `respond`, also when an argument does not decode.
+    bool invoke(std::string_view name, Payload&& payload, Responder&& respond);
+
+private:
+    const CommandTable& table_;
+    CommandContext context_;
+    WorkerPool workers_;
+};
+
+// "Command <name> not found"
+std::string not_found_text(std::string_view name);
+
+}  // namespace tallowbox::ipc

@@ -1,0 +1,223 @@
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ipc/command_table.h"
+#include "support/command_harness.h"
+#include "support/log_capture.h"
+
+namespace tallowbox {
+namespace {
+
+using ipc::Answer;
+
+struct Echo {
+    std::string text;
+    std::optional<std::string> note;
+    std::optional<std::uint64_t> size;
+    bool flag = false;
+    std::vector<std::string> names;
+    std::vector<std::uint8_t> bytes;
+};
+
+std::string to_compact_json(const Echo& echo) {
+    std::string out = "{\"text\":" + ipc::json_string(echo.text) + ",\"note\":" +
+                      ipc::ResultEncoder<std::optional<std::string>>::encode(echo.note) + ",\"size\":" +
+                      (echo.size ? std::to_string(*echo.size) : "null") + ",\"flag\":" + (echo.flag ? "true" : "false") +
+                      ",\"names\":" + ipc::ResultEncoder<std::vector<std::string>>::encode(echo.names) +
+                      ",\"bytes\":" + ipc::ResultEncoder<std::vector<std::uint8_t>>::encode(echo.bytes) + "}";
+    return out;
+}
+
+Result<Echo> echo_every_kind(AppStorage&, std::string text, std::optional<std::string> note,
+                             std::optional<std::uint64_t> size, bool flag, std::vector<std::string> names,
+                             std::vector<std::uint8_t> bytes) {
+    return Echo{std::move(text), std::move(note), size, flag, std::move(names), std::move(bytes)};
+}
+
+Result<void> do_nothing() { return {}; }
+Result<bool> answer_true(ipc::AppHandle&, AppStorage&) { return true; }
+Result<std::optional<std::string>> nothing_found(AppStorage&) { return std::optional<std::string>(); }
+Result<std::string> fail_plainly(const std::string&) { return command_error("TEST_FAILED", "It failed as asked."); }
+Result<std::string> throw_instead(const std::string&) { throw std::runtime_error("broken"); }
+
+// Blocks until the test releases it; lets a test see two commands run at once.
+std::promise<void>* release_gate = nullptr;
+Result<std::string> wait_for_gate(const std::string& id) {
+    release_gate->get_future().wait();
+    return id;
+}
+Result<std::string> open_gate(const std::string& id) {
+    release_gate->set_value();
+    return id;
+}
+
+const ipc::CommandTable& test_table() {
+    static const ipc::CommandTable table({
+        ipc::sync_command<&echo_every_kind>("echo_every_kind", {"text", "note", "size", "flag", "names", "bytes"}),
+        ipc::sync_command<&do_nothing>("do_nothing"),
+        ipc::sync_command<&answer_true>("answer_true"),
+        ipc::sync_command<&nothing_found>("nothing_found"),
+        ipc::sync_command<&fail_plainly>("fail_plainly", {"why"}),
+        ipc::sync_command<&throw_instead>("throw_instead", {"why"}),
+        ipc::sync_command<&wait_for_gate>("wait_for_gate", {"id"}),
+        ipc::sync_command<&open_gate>("open_gate", {"id"}),
+        ipc::async_blocking_command<&fail_plainly>("blocking_fail", {"why"}, {"TEST_TASK", "The test task stopped unexpectedly."}),
+        ipc::async_blocking_command<&throw_instead>("blocking_dies", {"why"}, {"TEST_TASK", "The test task stopped unexpectedly."}),
+        ipc::async_command<&wait_for_gate>("async_wait_for_gate", {"id"}),
+        ipc::async_command<&open_gate>("async_open_gate", {"id"}),
+    });
+    return table;
+}
+
+constexpr std::string_view kFullArgs =
+    R"({"text":"a \"b\"","note":null,"size":18446744073709551615,"flag":true,"names":["x",""],"bytes":[0,255]})";
+
+TEST(Dispatcher, DecodesEveryArgumentKindAndEncodesTheResult) {
+    testing::CommandHarness harness(test_table());
+    auto answer = harness.call("echo_every_kind", kFullArgs);
+    EXPECT_EQ(answer.kind, Answer::Kind::kValue);
+    EXPECT_EQ(answer.text,
+              R"({"text":"a \"b\"","note":null,"size":18446744073709551615,"flag":true,"names":["x",""],"bytes":[0,255]})");
+}
+
+TEST(Dispatcher, OptionalArgumentsMayBeAbsentAndUnknownKeysAreIgnored) {
+    testing::CommandHarness harness(test_table());
+    auto answer = harness.call("echo_every_kind",
+                               R"({"storage":1,"app":2,"text":"","flag":false,"names":[],"bytes":[],"Text":5})");
+    EXPECT_EQ(answer.text, R"({"text":"","note":null,"size":null,"flag":false,"names":[],"bytes":[]})");
+}
+
+TEST(Dispatcher, RefusesArgumentsThatDoNotDecodeWithTheShellText) {
+    const std::string prefix = "invalid args `";
+    struct Case {
+        std::string args;
+        std::string refusal;
+    };
+    const std::string base = R"("text":"t","flag":true,"names":[],"bytes":[])";
+    const Case cases[] = {
+        {R"({})", "invalid args `text` for command `echo_every_kind`: command echo_every_kind missing required key text"},
+        {R"([])", "invalid args `text` for command `echo_every_kind`: command echo_every_kind missing required key text"},
+        {R"("text")", "invalid args `text` for command `echo_every_kind`: command echo_every_kind missing required key text"},
+        {R"({"text":null})", "invalid args `text` for command `echo_every_kind`: invalid type: null, expected a string"},
+        {R"({"text":5})", "invalid args `text` for command `echo_every_kind`: invalid type: integer `5`, expected a string"},
+        {"{" + base + R"(,"note":7})", "invalid args `note` for command `echo_every_kind`: invalid type: integer `7`, expected a string"},
+        {"{" + base + R"(,"size":-1})", "invalid args `size` for command `echo_every_kind`: invalid value: integer `-1`, expected u64"},
+        {"{" + base + R"(,"size":1.5})", "invalid args `size` for command `echo_every_kind`: invalid type: floating point `1.5`, expected u64"},
+        {"{" + base + R"(,"size":"1"})", "invalid args `size` for command `echo_every_kind`: invalid type: string \"1\", expected u64"},
+        {R"({"text":"t","flag":1})", "invalid args `flag` for command `echo_every_kind`: invalid type: integer `1`, expected a boolean"},
+        {R"({"text":"t","flag":null})", "invalid args `flag` for command `echo_every_kind`: invalid type: null, expected a boolean"},
+        {R"({"text":"t","flag":true})", "invalid args `names` for command `echo_every_kind`: command echo_every_kind missing required key names"},
+        {R"({"text":"t","flag":true,"names":"x"})", "invalid args `names` for command `echo_every_kind`: invalid type: string \"x\", expected a sequence"},
+        {R"({"text":"t","flag":true,"names":["x",1]})", "invalid args `names` for command `echo_every_kind`: invalid type: integer `1`, expected a string"},
+        {R"({"text":"t","flag":true,"names":[],"bytes":[256]})", "invalid args `bytes` for command `echo_every_kind`: invalid value: integer `256`, expected u8"},
+        {R"({"text":"t","flag":true,"names":[],"bytes":[-1]})", "invalid args `bytes` for command `echo_every_kind`: invalid value: integer `-1`, expected u8"},
+        {R"({"text":"t","flag":true,"names":[],"bytes":{}})", "invalid args `bytes` for command `echo_every_kind`: invalid type: map, expected a sequence"},
+        // The first argument in decoding order that fails is the one reported.
+        {R"({"text":1,"flag":1})", "invalid args `text` for command `echo_every_kind`: invalid type: integer `1`, expected a string"},
+    };
+    testing::CommandHarness harness(test_table());
+    for (const auto& c : cases) {
+        auto answer = harness.call("echo_every_kind", c.args);
+        EXPECT_EQ(answer.kind, Answer::Kind::kRefusal) << c.args;
+        EXPECT_EQ(answer.text, c.refusal) << c.args;
+    }
+}
+
+TEST(Dispatcher, ARawBytePayloadFailsTheFirstPageArgumentOnly) {
+    testing::CommandHarness harness(test_table());
+    auto refused = harness.call_with_bytes("echo_every_kind");
+    EXPECT_EQ(refused.kind, Answer::Kind::kRefusal);
+    EXPECT_EQ(refused.text,
+              "invalid args `text` for command `echo_every_kind`: command echo_every_kind expected a value for key "
+              "text but the IPC call used a bytes payload");
+    EXPECT_EQ(harness.call_with_bytes("do_nothing").text, "null");
+}
+
+TEST(Dispatcher, AnswersEachResultFormAndPassesCommandErrorsOnUnchanged) {
+    testing::CommandHarness harness(test_table());
+    EXPECT_EQ(harness.call("do_nothing").text, "null");
+    EXPECT_EQ(harness.call("answer_true").text, "true");
+    EXPECT_EQ(harness.call("nothing_found").text, "null");
+    testing::LogCapture capture;
+    auto failed = harness.call("fail_plainly", R"({"why":"x"})");
+    EXPECT_EQ(failed.kind, Answer::Kind::kError);
+    EXPECT_EQ(failed.text, R"({"code":"TEST_FAILED","message":"It failed as asked."})");
+    EXPECT_EQ(capture.records(), std::vector<std::string>{"[tallowbox_desktop][WARN] Local operation failed: TEST_FAILED"});
+}
+
+TEST(Dispatcher, OnlyTheExactNameIsRouted) {
+    testing::CommandHarness harness(test_table());
+    const std::string names[] = {"Do_nothing", "do_nothing ", "do_nothin", "", std::string(34, 'a')};
+    for (const auto& name : names) {
+        auto answer = harness.call(name);
+        EXPECT_EQ(answer.kind, Answer::Kind::kRefusal);
+        EXPECT_EQ(answer.text, "Command " + name + " not found");
+    }
+}
+
+TEST(Dispatcher, ABodyThatThrowsAnswersTheInternalError) {
+    testing::CommandHarness harness(test_table());
+    auto answer = harness.call("throw_instead", R"({"why":"x"})");
+    EXPECT_EQ(answer.kind, Answer::Kind::kError);
+    EXPECT_EQ(answer.text, R"({"code":"INTERNAL_ERROR","message":"Tallowbox hit an unexpected problem. Try again."})");
+    EXPECT_EQ(harness.call("do_nothing").text, "null");
+}
+
+TEST(Dispatcher, ADeadBlockingWorkerAnswersTheCommandsOwnError) {
+    testing::CommandHarness harness(test_table());
+    testing::LogCapture capture;
+    auto died = harness.call("blocking_dies", R"({"why":"x"})");
+    EXPECT_EQ(died.kind, Answer::Kind::kError);
+    EXPECT_EQ(died.text, R"({"code":"TEST_TASK","message":"The test task stopped unexpectedly."})");
+    auto records = capture.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], "[tallowbox_desktop][ERROR] Blocking task stopped unexpectedly: broken");
+    EXPECT_EQ(records[1], "[tallowbox_desktop][WARN] Local operation failed: TEST_TASK");
+
+    EXPECT_EQ(harness.call("blocking_fail", R"({"why":"x"})").text,
+              R"({"code":"TEST_FAILED","message":"It failed as asked."})");
+    auto refused = harness.call("blocking_fail", R"({"why":1})");
+    EXPECT_EQ(refused.kind, Answer::Kind::kRefusal);
+    EXPECT_EQ(refused.text, "invalid args `why` for command `blocking_fail`: invalid type: integer `1`, expected a string");
+}
+
+// A command that waits does not hold up the next one: the second releases the first.
+TEST(Dispatcher, CommandsRunConcurrentlyAndEachAnswersThroughItsOwnResponder) {
+    for (auto [waiting, releasing] : {std::pair{"wait_for_gate", "open_gate"}, {"async_wait_for_gate", "async_open_gate"}}) {
+        std::promise<void> gate;
+        release_gate = &gate;
+        testing::CommandHarness harness(test_table());
+        auto first = std::async(std::launch::async, [&] { return harness.call(waiting, R"({"id":"first"})"); });
+        EXPECT_EQ(harness.call(releasing, R"({"id":"second"})").text, "\"second\"");
+        EXPECT_EQ(first.get().text, "\"first\"");
+    }
+    release_gate = nullptr;
+}
+
+TEST(CommandTable, RefusesANameDeclaredTwice) {
+    std::vector<ipc::CommandRow> rows = {ipc::sync_command<&do_nothing>("do_nothing"),
+                                         ipc::sync_command<&do_nothing>("do_nothing")};
+    EXPECT_THROW(ipc::CommandTable table(std::move(rows)), std::logic_error);
+}
+
+TEST(CommandTable, RowsDescribeTheirParametersAsData) {
+    const auto* row = test_table().find("echo_every_kind");
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->shell.app);
+    EXPECT_TRUE(row->shell.storage);
+    ASSERT_EQ(row->args.size(), 6u);
+    EXPECT_EQ(row->args[2].key, "size");
+    EXPECT_EQ(row->args[2].kind, ipc::ArgKind::kOptionalU64);
+    EXPECT_EQ(row->args[5].kind, ipc::ArgKind::kByteList);
+    const auto* both = test_table().find("answer_true");
+    EXPECT_TRUE(both->shell.app && both->shell.storage);
+    EXPECT_EQ(test_table().find("blocking_dies")->mode, ipc::Mode::kAsyncBlocking);
+}
+
+}  // namespace
+}  // namespace tallowbox
