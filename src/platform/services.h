@@ -11,9 +11,9 @@
 namespace tallowbox::platform {
 
 struct Services {
-    const Env* env;
-    const Clock* clock;
-    const Random* random;
+    const Env* env = nullptr;
+    const Clock* clock = nullptr;
+    const Random* random = nullptr;
     const Registry* registry = nullptr;
     const SystemOpener* opener = nullptr;
 };
