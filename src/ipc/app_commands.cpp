@@ -2,7 +2,6 @@
 
 #include "core/app_identity.h"
 #include "core/text/utf8.h"
-#include "ipc/result_encoding.h"
 #include "platform/opener.h"
 
 namespace tallowbox {
@@ -13,15 +12,6 @@ CommandError test_lab_disabled() {
 }
 
 }  // namespace
-
-std::string to_compact_json(const AppInfo& info) {
-    std::string out;
-    out.reserve(128);
-    out += "{\"version\":" + ipc::json_string(info.version);
-    out += ",\"dataDir\":" + ipc::json_string(info.data_dir);
-    out += ",\"logDir\":" + ipc::json_string(info.log_dir) + "}";
-    return out;
-}
 
 Result<AppInfo> app_info(ipc::AppHandle& app) {
     auto data_dir = app.paths.app_data_dir();

@@ -7,6 +7,7 @@
 #include "core/result.h"
 #include "core/storage.h"
 #include "ipc/app_handle.h"
+#include "ipc/json/codec.h"
 
 namespace tallowbox {
 
@@ -16,7 +17,10 @@ struct AppInfo {
     std::string log_dir;
 };
 
-std::string to_compact_json(const AppInfo& info);
+constexpr auto json_record(json::Is<AppInfo>) {
+    return json::record<AppInfo>("AppInfo", json::UnknownKeys::Ignore, json::field("version", &AppInfo::version),
+                                 json::field("dataDir", &AppInfo::data_dir), json::field("logDir", &AppInfo::log_dir));
+}
 
 // Resolves both folders on every call; creates and checks nothing on disk.
 Result<AppInfo> app_info(ipc::AppHandle& app);

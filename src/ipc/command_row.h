@@ -16,8 +16,9 @@
 //   (`storage`), and are never read from the page;
 // - then one parameter per page argument, in decoding order, each with a key in the list (the
 //   count is checked at compile time); its C++ type picks its kind (ipc/arg_decoding.h);
-// - T picks the answer's JSON form (ipc/result_encoding.h); a CommandError goes to the page as
-//   {"code":...,"message":...}.
+// - the answer is null for Result<void>, else T written compact by the JSON layer (texts,
+//   booleans, optionals as null, byte lists as arrays of integers, records with a field table,
+//   lists of them); a CommandError goes to the page as {"code":...,"message":...}.
 //
 // Modes:
 //   sync_command            runs on the dispatcher's worker pool (never on the window's thread)
@@ -46,7 +47,7 @@
 #include "ipc/app_handle.h"
 #include "ipc/arg_decoding.h"
 #include "ipc/payload.h"
-#include "ipc/result_encoding.h"
+#include "ipc/json/json.h"
 
 namespace tallowbox::ipc {
 
@@ -140,7 +141,7 @@ struct Binding {
         if constexpr (std::is_void_v<T>) {
             return value_answer("null");
         } else {
-            return value_answer(ResultEncoder<T>::encode(*outcome));
+            return value_answer(json::write_compact(*outcome));
         }
     }
 
@@ -175,7 +176,7 @@ struct Binding {
 
     template <std::size_t... I>
     static std::vector<PageArg> page_args([[maybe_unused]] std::span<const std::string_view> keys, std::index_sequence<I...>) {
-        return {PageArg{keys[I], ArgDecoder<PageType<I>>::kKind}...};
+        return {PageArg{keys[I], arg_kind_of<PageType<I>>()}...};
     }
 
     static CommandRow row(std::string_view name, std::span<const std::string_view> keys, Mode mode,

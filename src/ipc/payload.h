@@ -4,16 +4,14 @@
 
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include "ipc/json/value.h"
 
 namespace tallowbox::ipc {
 
-using ArgsValue = nlohmann::json;
-
 struct Payload {
-    std::optional<ArgsValue> json;  // empty: the call carried raw bytes
+    std::optional<json::Value> json;  // empty: the call carried raw bytes
 
-    static Payload from_json(ArgsValue value) { return Payload{std::move(value)}; }
+    static Payload from_json(json::Value value) { return Payload{std::move(value)}; }
     static Payload raw_bytes() { return Payload{std::nullopt}; }
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ipc/command_table.h"
+#include "ipc/json/json.h"
 #include "support/command_harness.h"
 #include "support/log_capture.h"
 
@@ -24,13 +25,11 @@ struct Echo {
     std::vector<std::uint8_t> bytes;
 };
 
-std::string to_compact_json(const Echo& echo) {
-    std::string out = "{\"text\":" + ipc::json_string(echo.text) + ",\"note\":" +
-                      ipc::ResultEncoder<std::optional<std::string>>::encode(echo.note) + ",\"size\":" +
-                      (echo.size ? std::to_string(*echo.size) : "null") + ",\"flag\":" + (echo.flag ? "true" : "false") +
-                      ",\"names\":" + ipc::ResultEncoder<std::vector<std::string>>::encode(echo.names) +
-                      ",\"bytes\":" + ipc::ResultEncoder<std::vector<std::uint8_t>>::encode(echo.bytes) + "}";
-    return out;
+constexpr auto json_record(json::Is<Echo>) {
+    return json::record<Echo>("Echo", json::UnknownKeys::Ignore, json::field("text", &Echo::text),
+                              json::field("note", &Echo::note), json::field("size", &Echo::size),
+                              json::field("flag", &Echo::flag), json::field("names", &Echo::names),
+                              json::field("bytes", &Echo::bytes));
 }
 
 Result<Echo> echo_every_kind(AppStorage&, std::string text, std::optional<std::string> note,

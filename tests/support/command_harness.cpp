@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ipc/json/parse.h"
+
 namespace tallowbox::testing {
 namespace {
 
@@ -30,9 +32,12 @@ struct PendingAnswer {
 };
 
 ipc::Payload parse_payload(std::string_view args_json) {
-    auto parsed = ipc::ArgsValue::parse(args_json, nullptr, false);
-    EXPECT_FALSE(parsed.is_discarded()) << "arguments are not JSON: " << args_json;
-    return ipc::Payload::from_json(std::move(parsed));
+    auto parsed = json::parse(args_json);
+    if (!parsed) {
+        ADD_FAILURE() << "arguments are not JSON: " << args_json;
+        return ipc::Payload::from_json({});
+    }
+    return ipc::Payload::from_json(std::move(parsed).value());
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ public:
     const std::filesystem::path& log_dir() const { return log_dir_; }
     AppStorage& storage() { return *storage_; }
     ipc::AppHandle& app() { return host_->app(); }
+    ipc::CommandHost& host() { return *host_; }
     FakePathResolver paths;  // starts with data_dir() and log_dir(); tests may clear either
 
 private:

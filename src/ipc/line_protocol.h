@@ -1,0 +1,51 @@
+#pragma once
+// The test host's channel: one JSON request per line in, one JSON answer per line out, so tests,
+// benchmarks and scripts reach the commands without a window.
+//
+//   in:  {"id": any, "window": "main", "origin": "app", "cmd": "app_info", "args": {}, "bytes": false}
+//        window defaults to "main", origin to "app" ("dev" is the development server, anything
+//        else a foreign page), args to {}; "bytes": true sends a raw byte payload instead.
+//   out: {"id":...,"ok":<value>}                             the body's result
+//        {"id":...,"error":{"code":...,"message":...}}       the body's CommandError
+//        {"id":...,"refused":"<text>"}                       a refusal, or a line that is no request
+//
+// Answers carry the request's id and may come in another order than the requests.
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "ipc/answer.h"
+#include "ipc/command_host.h"
+#include "ipc/json/value.h"
+#include "ipc/payload.h"
+#include "ipc/permissions.h"
+
+namespace tallowbox::ipc {
+
+struct LineRequest {
+    json::Value id;
+    std::string window;
+    PageOrigin origin = PageOrigin::kApp;
+    std::string cmd;
+    Payload payload;
+};
+
+// A line that is no request; `id` is the line's id when it has one.
+struct LineRefusal {
+    json::Value id;
+    std::string text;
+};
+
+Result<LineRequest, LineRefusal> parse_request_line(std::string_view line);
+
+// One answer line, without the line break.
+std::string answer_line(const json::Value& id, const Answer& answer);
+
+// Answers every line of `in` on `out` (blank lines are skipped) and returns once the input has
+// ended and every answer is written.
+void serve_lines(std::istream& in, std::ostream& out, CommandHost& host);
+
+}  // namespace tallowbox::ipc

@@ -1,0 +1,106 @@
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ipc/line_protocol.h"
+#include "support/command_harness.h"
+
+namespace tallowbox {
+namespace {
+
+using ipc::Answer;
+
+TEST(LineProtocol, ARequestNeedsOnlyItsCommand) {
+    auto request = ipc::parse_request_line(R"({"cmd":"app_info"})");
+    ASSERT_TRUE(request) << request.error().text;
+    EXPECT_TRUE(request->id.is_null());
+    EXPECT_EQ(request->window, "main");
+    EXPECT_EQ(request->origin, ipc::PageOrigin::kApp);
+    EXPECT_EQ(request->cmd, "app_info");
+    ASSERT_TRUE(request->payload.json);
+    EXPECT_EQ(*request->payload.json, json::Value(json::Value::Object{}));
+}
+
+TEST(LineProtocol, ReadsWindowOriginArgumentsAndTheBytesMark) {
+    struct Case {
+        std::string_view line;
+        ipc::PageOrigin origin;
+        bool bytes;
+    };
+    const Case cases[] = {
+        {R"({"id":1,"window":"valheim-session","origin":"dev","cmd":"x","args":{"a":1}})", ipc::PageOrigin::kDevServer, false},
+        {R"({"id":1,"window":"valheim-session","origin":"https://example.com","cmd":"x","args":{"a":1}})",
+         ipc::PageOrigin::kForeign, false},
+        {R"({"id":1,"window":"valheim-session","origin":"app","cmd":"x","args":{"a":1},"bytes":true})",
+         ipc::PageOrigin::kApp, true},
+    };
+    for (const auto& c : cases) {
+        auto request = ipc::parse_request_line(c.line);
+        ASSERT_TRUE(request) << c.line;
+        EXPECT_EQ(request->id, json::Value(1));
+        EXPECT_EQ(request->window, "valheim-session");
+        EXPECT_EQ(request->origin, c.origin);
+        EXPECT_EQ(request->payload.json.has_value(), !c.bytes);
+    }
+}
+
+TEST(LineProtocol, ALineThatIsNoRequestIsRefusedWithItsIdWhenItHasOne) {
+    struct Case {
+        std::string_view line;
+        json::Value id;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"not json", {}, "invalid request line: expected ident at line 1 column 2"},
+        {R"({"id":"a"})", json::Value("a"), "invalid request line: missing field `cmd`"},
+        {R"({"id":7,"cmd":5})", json::Value(7), "invalid request line: invalid type: integer `5`, expected a string"},
+        {R"({"id":7,"cmd":"x","bytes":"yes"})", json::Value(7),
+         "invalid request line: invalid type: string \"yes\", expected a boolean"},
+        {"5", {}, "invalid request line: invalid type: integer `5`, expected struct Request"},
+    };
+    for (const auto& c : cases) {
+        auto request = ipc::parse_request_line(c.line);
+        ASSERT_FALSE(request) << c.line;
+        EXPECT_EQ(request.error().id, c.id) << c.line;
+        EXPECT_EQ(request.error().text, c.text);
+    }
+}
+
+TEST(LineProtocol, AnswerLinesKeepTheThreeKindsApart) {
+    json::Value id("r1");
+    EXPECT_EQ(ipc::answer_line(id, ipc::value_answer(R"({"a":[1]})")), R"({"id":"r1","ok":{"a":[1]}})");
+    EXPECT_EQ(ipc::answer_line(id, ipc::error_answer(CommandError{"X_Y", "Broke."})),
+              R"({"id":"r1","error":{"code":"X_Y","message":"Broke."}})");
+    EXPECT_EQ(ipc::answer_line(json::Value(), ipc::refusal_answer("Command \"q\" not found")),
+              R"({"id":null,"refused":"Command \"q\" not found"})");
+}
+
+TEST(LineProtocol, ServesEveryLineAndReturnsAfterTheLastAnswer) {
+    testing::CommandHarness harness;
+    std::istringstream in(
+        "{\"id\":1,\"cmd\":\"list_test_lab_scenarios\"}\n"
+        "\n"
+        "{\"id\":2,\"cmd\":\"store_published_re_kenshi_catalog\",\"args\":{}}\n"
+        "[1,]\n"
+        "{\"id\":3,\"window\":\"popup\",\"cmd\":\"app_info\"}\n"
+        "{\"id\":4,\"cmd\":\"run_kenshi_test_lab_scenario\",\"bytes\":true}\n");
+    std::ostringstream out;
+    ipc::serve_lines(in, out, harness.host());
+    std::vector<std::string> lines;
+    std::istringstream written(out.str());
+    for (std::string line; std::getline(written, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"({"id":1,"error":{"code":"TEST_LAB_DISABLED","message":"The Test Lab is available only in development builds."}})",
+                         R"({"id":2,"refused":"Command store_published_re_kenshi_catalog not allowed by ACL"})",
+                         R"({"id":3,"refused":"Command app_info not allowed by ACL"})",
+                         R"({"id":4,"refused":"invalid args `scenarioId` for command `run_kenshi_test_lab_scenario`: command run_kenshi_test_lab_scenario expected a value for key scenarioId but the IPC call used a bytes payload"})",
+                         R"({"id":null,"refused":"invalid request line: trailing comma at line 1 column 4"})",
+                     }));
+}
+
+}  // namespace
+}  // namespace tallowbox

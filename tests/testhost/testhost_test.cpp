@@ -1,0 +1,92 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/app_identity.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace tallowbox {
+namespace {
+
+struct Run {
+    int exit_code = -1;
+    std::vector<std::string> lines;  // sorted: answers may come in any order
+};
+
+// Runs the test host with `input` on standard input and a home folder of its own.
+Run run_testhost(const testing::TempDir& root, const std::string& input, std::vector<std::string> args = {}) {
+    testing::write_file(root / "input", input);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, (root / "input").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (root / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (root / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string program = std::string(TALLOWBOX_BUILD_DIR) + "/tallowbox-testhost";
+    std::vector<std::string> env_text = {"HOME=" + (root / "home").string(), "PATH=/usr/bin:/bin"};
+    std::vector<char*> argv = {program.data()};
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& entry : env_text) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    Run run;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream out(testing::read_file_text(root / "output"));
+    for (std::string line; std::getline(out, line);) run.lines.push_back(line);
+    std::sort(run.lines.begin(), run.lines.end());
+    return run;
+}
+
+TEST(Testhost, AnswersEachLineWithTheSameFoldersAndPermissionsAsTheApplication) {
+    testing::TempDir root;
+    auto run = run_testhost(root,
+                            R"({"id":1,"window":"main","origin":"app","cmd":"app_info","args":{}})"
+                            "\n{\"a\":1\n"
+                            R"({"id":2,"cmd":"store_published_re_kenshi_catalog"})"
+                            "\n"
+                            R"({"id":3,"cmd":"app_info","origin":"https://example.com"})"
+                            "\n"
+                            R"({"id":4,"window":"valheim-session","cmd":"run_kenshi_test_lab_scenario","args":{"scenarioId":"x"}})"
+                            "\n");
+    EXPECT_EQ(run.exit_code, 0);
+    auto data = root / "home/.local/share/com.tallowbox.desktop";
+    auto logs = root / "home/.local/state/com.tallowbox.desktop/logs";
+    EXPECT_EQ(run.lines,
+              (std::vector<std::string>{
+                  R"({"id":1,"ok":{"version":")" + std::string(kAppVersion) + R"(","dataDir":")" + data.string() + R"(","logDir":")" + logs.string() + R"("}})",
+                  R"({"id":2,"refused":"Command store_published_re_kenshi_catalog not allowed by ACL"})",
+                  R"({"id":3,"refused":"Command app_info not allowed by ACL"})",
+                  R"({"id":4,"error":{"code":"TEST_LAB_DISABLED","message":"The Test Lab is available only in development builds."}})",
+                  R"({"id":null,"refused":"invalid request line: EOF while parsing an object at line 1 column 6"})",
+              }));
+    auto log = testing::read_file_text(logs / "tallowbox.log");
+    EXPECT_NE(log.find("tallowbox desktop milestone 2 started"), std::string::npos);
+    EXPECT_NE(log.find("Local operation failed: TEST_LAB_DISABLED"), std::string::npos);
+}
+
+TEST(Testhost, EndsAtOnceOnEmptyInputAndRefusesUnknownOptions) {
+    testing::TempDir root;
+    EXPECT_EQ(run_testhost(root, "", {"--stdio"}).exit_code, 0);
+    EXPECT_EQ(run_testhost(root, "", {"--http"}).exit_code, 2);
+}
+
+}  // namespace
+}  // namespace tallowbox
