@@ -101,8 +101,8 @@ struct Transfer {
 
 bool is_error_status(long status) { return status >= 400 && status <= 599; }
 
-// Checks status and announced length once the headers are in, then opens the sink.
-bool open_sink(Transfer& t) {
+// The final answer's status and announced length decide before any body byte is taken.
+bool accept_headers(Transfer& t) {
     long status = 0;
     curl_easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &status);
     if (is_error_status(status)) {
@@ -115,12 +115,32 @@ bool open_sink(Transfer& t) {
         t.failure = HttpFailure::kDeclaredTooLarge;
         return false;
     }
+    return true;
+}
+
+bool open_sink(Transfer& t) {
+    if (!accept_headers(t)) return false;
     if (!t.sink.open()) {
         t.failure = HttpFailure::kTargetOpen;
         return false;
     }
     t.opened = true;
     return true;
+}
+
+// Called per header line; the empty line ends one answer's headers. Interim answers and
+// redirects that will be followed are passed over.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    std::size_t length = size * count;
+    std::string_view line(data, length);
+    if (line != "\r\n" && line != "\n") return length;
+    long status = 0;
+    curl_easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &status);
+    char* redirect = nullptr;
+    curl_easy_getinfo(t.handle, CURLINFO_REDIRECT_URL, &redirect);
+    if (status < 200 || (status >= 300 && status < 400 && redirect)) return length;
+    return accept_headers(t) ? length : 0;
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -175,6 +195,8 @@ Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, con
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count() * 1000));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count() * 1000));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     if (!ca_file.empty()) {

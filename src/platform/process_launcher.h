@@ -1,0 +1,44 @@
+#pragma once
+// Starting a program directly (never through a shell or the system opener), not followed:
+// posix_spawn with an argv array, every other descriptor closed on exec, and the child reaped
+// in the background so it never lingers as a zombie. Tests swap in a recording fake.
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/result.h"
+
+namespace tallowbox::platform {
+
+class ProcessLauncher {
+public:
+    virtual ~ProcessLauncher() = default;
+    // Starts `program` with `arguments` (argv[1]...), the current working folder and environment.
+    virtual Result<void, std::error_code> start_detached(const std::filesystem::path& program,
+                                                         const std::vector<std::string>& arguments) const = 0;
+};
+
+class SpawnLauncher final : public ProcessLauncher {
+public:
+    Result<void, std::error_code> start_detached(const std::filesystem::path& program,
+                                                 const std::vector<std::string>& arguments) const override;
+};
+
+// The launcher the program runs with.
+const ProcessLauncher& process_launcher();
+
+// Replaces the launcher while alive.
+class ScopedProcessLauncher {
+public:
+    explicit ScopedProcessLauncher(const ProcessLauncher& replacement);
+    ~ScopedProcessLauncher();
+    ScopedProcessLauncher(const ScopedProcessLauncher&) = delete;
+    ScopedProcessLauncher& operator=(const ScopedProcessLauncher&) = delete;
+
+private:
+    const ProcessLauncher* saved_;
+};
+
+}  // namespace tallowbox::platform

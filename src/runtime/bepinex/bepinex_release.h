@@ -1,0 +1,42 @@
+#pragma once
+// The BepInEx release to provision: asked of the maker's release channel, with a built-in
+// release whenever the channel cannot be used.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ipc/json/json.h"
+#include "runtime/download/http_client.h"
+
+namespace tallowbox::runtime {
+
+inline constexpr std::string_view kBepinexVersion = "5.4.23.5";
+inline constexpr std::uint64_t kBepinexPackageLimit = 67'108'864;  // 64 MiB
+
+struct BepinexRuntimeRelease {
+    std::string version;  // names the cache folder as received
+    std::string downloadUrl;
+    std::string contentSha256;
+    std::uint64_t sizeBytes = 0;
+};
+
+constexpr auto json_record(json::Is<BepinexRuntimeRelease>) {
+    return json::record<BepinexRuntimeRelease>("BepinexRuntimeRelease", json::UnknownKeys::Ignore,
+                                               json::field("version", &BepinexRuntimeRelease::version),
+                                               json::field("downloadUrl", &BepinexRuntimeRelease::downloadUrl),
+                                               json::field("contentSha256", &BepinexRuntimeRelease::contentSha256),
+                                               json::field("sizeBytes", &BepinexRuntimeRelease::sizeBytes));
+}
+
+// The release used when the channel fails: served from the maker's release storage.
+BepinexRuntimeRelease builtin_bepinex_release();
+
+// Blocking HTTPS client with the runtime user agent, 15 s to connect and 120 s per request.
+std::optional<HttpClient> build_bepinex_http_client();
+
+// Asks the channel; any failure is logged (as a CommandError) and yields `fallback`.
+BepinexRuntimeRelease fetch_bepinex_release(const BepinexRuntimeRelease& fallback);
+
+}  // namespace tallowbox::runtime

@@ -1,0 +1,15 @@
+#pragma once
+// Writing a runtime metadata file (the RE_Kenshi catalog or a cached-runtime manifest) in one
+// step: a failure leaves the previous file as it was and no temporary file behind.
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace tallowbox::runtime {
+
+// Creates the parent folder when missing; failures are RUNTIME_CACHE_WRITE.
+Result<void> write_runtime_metadata(const std::filesystem::path& file, std::string_view text);
+
+}  // namespace tallowbox::runtime

@@ -1,0 +1,19 @@
+#pragma once
+// Starting the cached RE_Kenshi installer of a version for a chosen Kenshi folder.
+
+#include <filesystem>
+#include <string>
+
+#include "core/result.h"
+#include "core/storage.h"
+
+namespace tallowbox::runtime {
+
+// Checks the cache before the folder; the folder is only tested, never passed to the installer.
+Result<void> launch_re_kenshi_installer(const std::filesystem::path& cache_dir, const std::string& version,
+                                        const std::string& installation_path);
+
+// The command body.
+Result<void> open_re_kenshi_installer(AppStorage& storage, std::string version, std::string installation_path);
+
+}  // namespace tallowbox::runtime

@@ -1,0 +1,197 @@
+#include "runtime/re_kenshi/package_download.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/files/fs_error.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+#include "core/time_text.h"
+#include "platform/services.h"
+#include "runtime/archive/zip_reader.h"
+#include "runtime/files/file_digest.h"
+#include "runtime/files/temp_file.h"
+#include "runtime/re_kenshi/catalog_store.h"
+#include "runtime/re_kenshi/github_refresh.h"
+
+namespace tallowbox::runtime {
+namespace {
+
+namespace fs = std::filesystem;
+
+CommandError download_failure(HttpFailure failure) {
+    switch (failure) {
+        case HttpFailure::kDeclaredTooLarge:
+            return command_error("RUNTIME_PACKAGE_SIZE", "The download exceeds the safe package size limit.");
+        case HttpFailure::kTargetOpen:
+            return command_error("RUNTIME_CACHE_WRITE", "Cannot create the runtime package file.");
+        case HttpFailure::kInterrupted:
+            return command_error("RUNTIME_DOWNLOAD", "The RE_Kenshi package download was interrupted.");
+        case HttpFailure::kRequest:
+            break;
+    }
+    return command_error("RUNTIME_DOWNLOAD", "The RE_Kenshi package download failed.");
+}
+
+bool is_installer_name(std::string_view raw_name) {
+    std::string name = to_lower_ascii(raw_name);
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
+    return name.ends_with(".exe") && name.find("re_kenshi") != std::string::npos;
+}
+
+// Index of the installer entry; every entry met on the way must open.
+Result<zip_uint64_t> find_installer_entry(zip_t* archive) {
+    zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        if (!open_zip_entry(archive, static_cast<zip_uint64_t>(i), stat)) {
+            return command_error("RUNTIME_ARCHIVE", "Cannot inspect the verified runtime package.");
+        }
+        if (is_installer_name(stat.name)) return static_cast<zip_uint64_t>(i);
+    }
+    return command_error("RUNTIME_ARCHIVE", "The official package did not contain the expected installer.");
+}
+
+// Copies at most limit + 1 bytes of the entry into the file; gives the count copied, or none
+// when reading (the CRC check included) or writing failed.
+std::optional<std::uint64_t> copy_entry_capped(zip_file_t* entry, const fs::path& target, std::uint64_t limit) {
+    if (injected_fs_error(FsStep::kWrite, target)) return std::nullopt;
+    int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::uint64_t copied = 0;
+    char buffer[64 * 1024];
+    bool ok = true;
+    while (ok && copied <= limit) {
+        std::uint64_t want = std::min<std::uint64_t>(sizeof buffer, limit + 1 - copied);
+        zip_int64_t n = zip_fread(entry, buffer, want);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        const char* data = buffer;
+        auto left = static_cast<std::size_t>(n);
+        while (ok && left > 0) {
+            ssize_t written = ::write(fd, data, left);
+            if (written < 0 && errno == EINTR) continue;
+            ok = written > 0;
+            if (ok) {
+                data += written;
+                left -= static_cast<std::size_t>(written);
+            }
+        }
+        copied += static_cast<std::uint64_t>(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) return std::nullopt;
+    return copied;
+}
+
+}  // namespace
+
+Result<void> download_re_kenshi_package(const RuntimeAsset& asset, const fs::path& target) {
+    auto client = build_runtime_http_client();
+    if (!client) return command_error("RUNTIME_NETWORK", "Cannot initialize secure runtime downloads.");
+    auto download = client->download_to_file(asset.downloadUrl, target, kReKenshiPackageLimit);
+    if (!download) return download_failure(download.error());
+    if (download->bytes > kReKenshiPackageLimit || download->bytes != asset.size) {
+        return command_error("RUNTIME_PACKAGE_SIZE",
+                             "The downloaded package size did not match the official release metadata.");
+    }
+    if (!sync_file(target)) return command_error("RUNTIME_CACHE_WRITE", "Cannot finish writing the runtime package.");
+    return {};
+}
+
+Result<void> extract_re_kenshi_installer(const fs::path& archive_path, const fs::path& installer) {
+    auto archive = open_zip(archive_path);
+    if (!archive) {
+        return archive.error() == ZipOpenFailure::kOpen
+                   ? command_error("RUNTIME_ARCHIVE", "Cannot open the verified runtime package.")
+                   : command_error("RUNTIME_ARCHIVE", "The verified runtime package is not a valid zip archive.");
+    }
+    auto index = find_installer_entry(archive->get());
+    if (!index) return std::move(index).error();
+    zip_stat_t stat;
+    ZipEntry entry = open_zip_entry(archive->get(), *index, stat);
+    if (!entry) return command_error("RUNTIME_ARCHIVE", "Cannot read the installer from the package.");
+    if (stat.size < 1 || stat.size > kReKenshiInstallerLimit) {
+        return command_error("RUNTIME_PACKAGE_SIZE", "The installer size is outside the safe extraction limit.");
+    }
+    const fs::path folder = installer.parent_path();
+    if (folder.empty()) return command_error("RUNTIME_CACHE_WRITE", "The runtime cache path is invalid.");
+    auto temporary = create_temp_file(folder);
+    if (!temporary) return command_error("RUNTIME_CACHE_WRITE", "Cannot create the installer file.");
+    TempFileGuard guard(*temporary);
+    auto copied = copy_entry_capped(entry.get(), guard.path(), kReKenshiInstallerLimit);
+    if (!copied) return command_error("RUNTIME_ARCHIVE", "Could not extract the official installer.");
+    if (*copied == 0 || *copied > kReKenshiInstallerLimit) {
+        return command_error("RUNTIME_PACKAGE_SIZE", "The extracted installer exceeded the safe size limit.");
+    }
+    if (!sync_file(guard.path())) return command_error("RUNTIME_CACHE_WRITE", "Cannot finish writing the installer.");
+    if (!rename_over(guard.path(), installer)) {
+        return command_error("RUNTIME_CACHE_WRITE", "Cannot commit the extracted installer.");
+    }
+    guard.committed();
+    return {};
+}
+
+Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, const std::string& version) {
+    auto catalog = list_re_kenshi_releases(cache_dir);
+    if (!catalog) return std::move(catalog).error();
+    auto release = std::find_if(catalog->releases.begin(), catalog->releases.end(),
+                                [&](const RuntimeRelease& r) { return r.version == version; });
+    if (release == catalog->releases.end()) {
+        return command_error("RUNTIME_RELEASE_UNKNOWN", "Refresh official releases before downloading this RE_Kenshi version.");
+    }
+    if (auto checked = check_re_kenshi_package(*release); !checked) return std::move(checked).error();
+    if (auto cached = read_cached_runtime(cache_dir, version); cached && verify_cached_runtime(cache_dir, *cached)) {
+        return std::move(cached).value();
+    }
+    if (!is_valid_runtime_version(version)) return command_error("RUNTIME_VERSION", "The runtime version is invalid.");
+
+    const fs::path version_dir = cache_dir / version;
+    if (!create_folders(version_dir)) {
+        return command_error("RUNTIME_CACHE_WRITE", "Cannot create the selected runtime cache folder.");
+    }
+    auto temporary = create_temp_file(version_dir);
+    if (!temporary) return command_error("RUNTIME_CACHE_WRITE", "Cannot create a temporary runtime package.");
+    TempFileGuard guard(*temporary);
+    if (auto downloaded = download_re_kenshi_package(release->asset, guard.path()); !downloaded) {
+        return std::move(downloaded).error();
+    }
+    auto archive_digest = sha256_runtime_file(guard.path());
+    if (!archive_digest) return command_error("RUNTIME_VERIFY", "Could not verify the downloaded RE_Kenshi package.");
+    if (!digests_match(*archive_digest, release->asset.sha256)) {
+        return command_error("RUNTIME_VERIFY", "The downloaded package did not match the published SHA-256 digest.");
+    }
+    const fs::path installer = re_kenshi_installer_path(cache_dir, version);
+    if (auto extracted = extract_re_kenshi_installer(guard.path(), installer); !extracted) {
+        return std::move(extracted).error();
+    }
+    auto installer_digest = sha256_runtime_file(installer);
+    if (!installer_digest) return command_error("RUNTIME_VERIFY", "Could not verify the extracted RE_Kenshi installer.");
+    const fs::path archive = version_dir / release->asset.name;
+    if (!rename_over(guard.path(), archive)) {
+        return command_error("RUNTIME_CACHE_WRITE", "Could not commit the verified RE_Kenshi package.");
+    }
+    guard.committed();
+
+    CachedRuntime record{
+        .version = version,
+        .archiveSha256 = *archive_digest,
+        .installerSha256 = *installer_digest,
+        .packagePath = utf8_lossy(archive.native()),
+        .installerPath = utf8_lossy(installer.native()),
+        .cachedAt = rfc3339_millis_utc(platform::clock().now()),
+    };
+    auto manifest = cached_runtime_manifest_path(cache_dir, version);
+    if (!manifest) return std::move(manifest).error();
+    if (auto written = write_cached_runtime(*manifest, record); !written) return std::move(written).error();
+    return record;
+}
+
+Result<CachedRuntime> cache_re_kenshi_release(AppStorage& storage, std::string version) {
+    return download_re_kenshi_release(storage.re_kenshi_cache_dir, version);
+}
+
+}  // namespace tallowbox::runtime
