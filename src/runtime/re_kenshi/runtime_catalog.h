@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "core/storage.h"
 #include "ipc/json/json.h"
 #include "ipc/json/wire_enums.h"
 
@@ -79,6 +80,9 @@ std::string re_kenshi_catalog_source();
 // The stored catalog with current cache states, or the default catalog (no releases) when no
 // catalog file can be found. Changes nothing on disk.
 Result<RuntimeCatalog> list_re_kenshi_releases(const std::filesystem::path& cache_dir);
+
+// The command body.
+Result<RuntimeCatalog> list_re_kenshi_releases(AppStorage& storage);
 
 // Sets cacheState and cachedAt of every release from the package cache; never fails.
 void apply_cache_states(const std::filesystem::path& cache_dir, std::vector<RuntimeRelease>& releases);
