@@ -1,6 +1,6 @@
 #include "state/state_validation.h"
 
-#include <algorithm>
+#include <optional>
 
 #include "ipc/json/json.h"
 #include "state/state_rules.h"
@@ -18,13 +18,11 @@ Result<StateDocument, std::string_view> decode_and_check(const json::Value& root
 }
 
 // The root's "schemaVersion" as a plain non-negative integer literal ("2", 2.0, -0 and 2e0 are
-// not versions); of two such members the later counts, as it does for every repeated key.
+// not versions); nothing when the root is no object or lacks it.
 std::optional<std::uint64_t> schema_version(const json::Value& root) {
-    const auto& members = root.object();
-    auto last = std::find_if(members.rbegin(), members.rend(),
-                             [](const json::Member& m) { return m.key == "schemaVersion"; });
-    if (last == members.rend() || last->value.kind() != json::Value::Kind::Unsigned) return std::nullopt;
-    return last->value.unsigned_integer();
+    const json::Value* version = json::find_member(root, "schemaVersion");
+    if (!version || version->kind() != json::Value::Kind::Unsigned) return std::nullopt;
+    return version->unsigned_integer();
 }
 
 }  // namespace
@@ -32,7 +30,7 @@ std::optional<std::uint64_t> schema_version(const json::Value& root) {
 Result<StateDocument, std::string_view> validate_state_json(std::string_view text) {
     // The reader refuses a byte order mark, trailing text and nesting beyond its cap.
     auto root = json::parse(text);
-    if (!root || !root->is_object()) return fail(kStateStructureMessage);
+    if (!root) return fail(kStateStructureMessage);
     auto version = schema_version(*root);
     if (!version) return fail(kStateStructureMessage);
     switch (*version) {
