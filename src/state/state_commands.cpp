@@ -1,9 +1,15 @@
-// The command rows of this subsystem (see ipc/command_row.h for how to declare one).
+// The command rows of the state store.
 
 #include "ipc/command_table.h"
+#include "state/state_file.h"
 
 namespace tallowbox {
 
-std::vector<ipc::CommandRow> state_commands() { return {}; }
+std::vector<ipc::CommandRow> state_commands() {
+    return {
+        ipc::sync_command<&load_state>("load_state"),
+        ipc::sync_command<&save_state>("save_state", {"json"}),
+    };
+}
 
 }  // namespace tallowbox
