@@ -1,0 +1,33 @@
+#pragma once
+// What travels between the page's injected bridge and the shell. A request is the command name,
+// a line feed, then the arguments as JSON text, so the name can be checked before anything of the
+// arguments is read. A reply is one JSON text:
+//   {"ok":true,"value":<result>}          the command's result
+//   {"ok":false,"error":{"code":..,"message":..}}   the command body failed
+//   {"ok":false,"refusal":"<text>"}       the shell refused the call (not allowed, not found ...)
+// The page resolves with the value, rejects with the error object, or rejects with the plain text.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ipc/answer.h"
+#include "ipc/payload.h"
+
+namespace tallowbox::webview {
+
+struct BridgeRequest {
+    std::string_view command;
+    std::string_view args_json;
+};
+
+// Nothing when the text holds no line feed.
+std::optional<BridgeRequest> split_bridge_request(std::string_view text);
+
+// The arguments as the dispatcher takes them; text that is not JSON becomes a payload that every
+// argument refuses.
+ipc::Payload parse_payload(std::string_view args_json);
+
+std::string encode_bridge_reply(const ipc::Answer& answer);
+
+}  // namespace tallowbox::webview

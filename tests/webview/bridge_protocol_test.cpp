@@ -1,0 +1,41 @@
+#include "webview/bridge_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tallowbox::webview {
+namespace {
+
+TEST(BridgeProtocol, SplitsTheNameFromTheArguments) {
+    auto request = split_bridge_request("app_info\n{\"a\":\"x\\ny\"}");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->command, "app_info");
+    EXPECT_EQ(request->args_json, "{\"a\":\"x\\ny\"}");
+    EXPECT_EQ(split_bridge_request("plugin:window|close\n")->args_json, "");
+    EXPECT_FALSE(split_bridge_request("app_info"));
+}
+
+TEST(BridgeProtocol, ArgumentsThatAreNotJsonFailEveryArgument) {
+    EXPECT_EQ(*parse_payload(R"({"path":"C:\\x"})").json, nlohmann::json({{"path", "C:\\x"}}));
+    EXPECT_FALSE(parse_payload("{\"path\":").json);
+    EXPECT_FALSE(parse_payload("").json);
+    EXPECT_FALSE(parse_payload(std::string(200, '[') + std::string(200, ']')).json);
+    EXPECT_TRUE(parse_payload(std::string(100, '[') + std::string(100, ']')).json);
+}
+
+TEST(BridgeProtocol, RepliesKeepValueErrorAndRefusalApart) {
+    EXPECT_EQ(encode_bridge_reply(ipc::value_answer(R"({"version":"0.1.13"})")),
+              R"({"ok":true,"value":{"version":"0.1.13"}})");
+    EXPECT_EQ(encode_bridge_reply(ipc::value_answer("null")), R"({"ok":true,"value":null})");
+    EXPECT_EQ(encode_bridge_reply(ipc::Answer{ipc::Answer::Kind::kError, R"({"code":"STATE_LOCK","message":"x"})"}),
+              R"({"ok":false,"error":{"code":"STATE_LOCK","message":"x"}})");
+    EXPECT_EQ(encode_bridge_reply(ipc::refusal_answer("Command \"x\" not found")),
+              R"({"ok":false,"refusal":"Command \"x\" not found"})");
+    // A name that is not UTF-8 still gives a JSON reply.
+    auto reply = nlohmann::json::parse(encode_bridge_reply(ipc::refusal_answer("Command \xff not found")));
+    EXPECT_EQ(reply["ok"], false);
+}
+
+}  // namespace
+}  // namespace tallowbox::webview
