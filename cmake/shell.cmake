@@ -1,0 +1,56 @@
+# The application `tallowbox`: the GTK 3 + WebKitGTK 4.1 shell over tallowbox_core, with the page
+# built from frontend/ and compiled into the program.
+
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
+
+# The page: frontend/ -> dist/ (content-hashed module names).
+set(FRONTEND_DIR ${PROJECT_SOURCE_DIR}/frontend)
+set(FRONTEND_DIST ${CMAKE_BINARY_DIR}/frontend/dist)
+file(GLOB_RECURSE FRONTEND_INPUTS CONFIGURE_DEPENDS ${FRONTEND_DIR}/*.html ${FRONTEND_DIR}/src/*
+  ${FRONTEND_DIR}/public/*)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/frontend/dist.stamp
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${FRONTEND_DIR} -DOUTPUT=${FRONTEND_DIST}
+          -P ${PROJECT_SOURCE_DIR}/cmake/frontend_build.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/frontend/dist.stamp
+  DEPENDS ${FRONTEND_INPUTS} ${PROJECT_SOURCE_DIR}/cmake/frontend_build.cmake
+  COMMENT "Building the page"
+  VERBATIM)
+
+# The page's files, Brotli-compressed and pulled into the program with .incbin.
+add_executable(embed_assets tools/embed_assets.cpp)
+target_link_libraries(embed_assets PRIVATE tallowbox_core)
+set(EMBEDDED_DIR ${CMAKE_BINARY_DIR}/embedded)
+add_custom_command(
+  OUTPUT ${EMBEDDED_DIR}/frontend_assets.cpp ${EMBEDDED_DIR}/frontend_assets.bin
+  COMMAND embed_assets ${FRONTEND_DIST} ${EMBEDDED_DIR}
+  DEPENDS embed_assets ${CMAKE_BINARY_DIR}/frontend/dist.stamp
+  COMMENT "Embedding the page"
+  VERBATIM)
+set_source_files_properties(${EMBEDDED_DIR}/frontend_assets.cpp PROPERTIES
+  OBJECT_DEPENDS ${EMBEDDED_DIR}/frontend_assets.bin)
+
+# Everything of the shell but the start-up code, shared by the application and its probe.
+list(FILTER SHELL_SOURCES EXCLUDE REGEX "/src/shell/(main|run_app|probe)\\.cpp$")
+add_library(tallowbox_shell STATIC ${SHELL_SOURCES} ${EMBEDDED_DIR}/frontend_assets.cpp)
+target_link_libraries(tallowbox_shell PUBLIC tallowbox_core PkgConfig::WEBKIT)
+
+add_executable(tallowbox src/shell/main.cpp src/shell/run_app.cpp)
+target_link_libraries(tallowbox PRIVATE tallowbox_shell)
+
+# The same program with a test hook that runs a script in the page and prints its answer; only
+# the display tests use it.
+add_executable(tallowbox-shell-probe src/shell/main.cpp src/shell/run_app.cpp src/shell/probe.cpp)
+target_compile_definitions(tallowbox-shell-probe PRIVATE TALLOWBOX_SHELL_PROBE)
+target_link_libraries(tallowbox-shell-probe PRIVATE tallowbox_shell)
+
+# Tests that need a display run under a virtual one.
+enable_testing()
+add_test(NAME shell.display
+  COMMAND xvfb-run -a bash ${PROJECT_SOURCE_DIR}/tests/shell/display_test.sh
+          $<TARGET_FILE:tallowbox-shell-probe> $<TARGET_FILE:tallowbox> ${PROJECT_SOURCE_DIR}/tests/shell)
+set_tests_properties(shell.display PROPERTIES TIMEOUT 300)
+
+# The baseline of bench/shell_startup: the same page in a bare WebKitGTK window.
+add_executable(tallowbox-bench-baseline tools/bench_baseline.cpp)
+target_link_libraries(tallowbox-bench-baseline PRIVATE tallowbox_shell)

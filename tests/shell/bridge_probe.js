@@ -1,0 +1,24 @@
+// Run in the main window's page by the shell probe; its answer is checked by display_test.sh.
+const b = window.__TALLOWBOX__;
+const call = (c, a) => b.invoke(c, a).then((v) => ({ ok: v }), (e) => ({ err: e }));
+const frame = await new Promise((resolve) => {
+  window.addEventListener("message", (e) => resolve(e.data), { once: true });
+  const f = document.createElement("iframe");
+  f.setAttribute("sandbox", "allow-scripts");
+  f.srcdoc = "<script>parent.postMessage(typeof window.__TALLOWBOX__ + ' ' + typeof window.webkit, '*')<\/script>";
+  document.body.appendChild(f);
+});
+return {
+  inShell: b.inShell,
+  title: document.title,
+  rootEmpty: document.getElementById("root").childElementCount === 0,
+  pageWebkit: typeof window.webkit,
+  appInfo: await call("app_info", {}),
+  store: await call("store_published_re_kenshi_catalog", { catalog: {} }),
+  maximize: await call("plugin:window|maximize", {}),
+  lab: await call("list_test_lab_scenarios", {}),
+  isMax: await call("plugin:window|is_maximized", {}),
+  version: await call("plugin:app|version", {}),
+  unsupported: await call("plugin:menu|new", {}),
+  frame,
+};
