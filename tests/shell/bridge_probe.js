@@ -8,7 +8,14 @@ const frame = await new Promise((resolve) => {
   f.srcdoc = "<script>parent.postMessage(typeof window.__TALLOWBOX__ + ' ' + typeof window.webkit, '*')<\/script>";
   document.body.appendChild(f);
 });
+// Leaving the application's origin: a file (as a dropped file would) and a new window.
+const page = location.href;
+location.href = "file:///etc/hostname";
+const opened = window.open("http://example.invalid/", "_blank");
+await new Promise((resolve) => setTimeout(resolve, 1000));
 return {
+  stayed: location.href === page,
+  opened: opened === null,
   inShell: b.inShell,
   title: document.title,
   rootEmpty: document.getElementById("root").childElementCount === 0,

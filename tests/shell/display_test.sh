@@ -50,6 +50,8 @@ expect "$result" '"isMax":{"ok":false}'
 expect "$result" '"version":{"ok":"0.1.13"}'
 expect "$result" '"unsupported":{"err":"Command plugin:menu|new is not available in tallowbox desktop"}'
 expect "$result" '"frame":"undefined undefined"'
+expect "$result" '"stayed":true'
+expect "$result" '"opened":true'
 log=$HOME/.local/state/com.tallowbox.desktop/logs/tallowbox.log
 grep -qF '[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started' "$log" || fail "no milestone in $log"
 
