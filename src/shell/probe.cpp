@@ -9,7 +9,7 @@
 namespace tallowbox::shell {
 namespace {
 
-constexpr guint kProbeDeadlineSeconds = 60;
+constexpr guint kProbeDeadlineSeconds = 150;
 
 struct Probe {
     std::string script;

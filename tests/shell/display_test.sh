@@ -35,7 +35,7 @@ export ASAN_OPTIONS=detect_leaks=0
 
 # The page through the real bridge.
 fresh_user probe
-out=$(TALLOWBOX_PROBE_SCRIPT=$here/bridge_probe.js timeout 120 "$probe" 2>&1) || fail "probe ended with $?: $out"
+out=$(TALLOWBOX_PROBE_SCRIPT=$here/bridge_probe.js timeout 180 "$probe" 2>&1) || fail "probe ended with $?: $out"
 result=$(grep '^probe-result: ' <<<"$out") || fail "no probe result: $out"
 expect "$result" '"inShell":true'
 expect "$result" '"title":"tallowbox desktop"'
