@@ -75,9 +75,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         return TRUE;
     }
     if (command.starts_with("plugin:")) {
-        ipc::Payload payload = webview::parse_payload(request->args_json);
-        run_shell_command(*binding->shell, *binding->window, command,
-                          payload.json ? *payload.json : nlohmann::json::object(), std::move(respond));
+        run_shell_command(*binding->shell, *binding->window, command, webview::parse_shell_args(request->args_json),
+                          std::move(respond));
         return TRUE;
     }
     ipc::CommandHost* commands = binding->shell->commands();

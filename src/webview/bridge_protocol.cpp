@@ -1,14 +1,8 @@
 #include "webview/bridge_protocol.h"
 
-#include <nlohmann/json.hpp>
+#include "ipc/json/parse.h"
 
 namespace tallowbox::webview {
-namespace {
-
-// Deeper arguments than any command takes are not worth building a tree for.
-constexpr int kMaxArgsDepth = 128;
-
-}  // namespace
 
 std::optional<BridgeRequest> split_bridge_request(std::string_view text) {
     const auto newline = text.find('\n');
@@ -17,16 +11,14 @@ std::optional<BridgeRequest> split_bridge_request(std::string_view text) {
 }
 
 ipc::Payload parse_payload(std::string_view args_json) {
-    bool too_deep = false;
-    auto value = nlohmann::json::parse(
-        args_json,
-        [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-            if (depth > kMaxArgsDepth) too_deep = true;
-            return !too_deep;
-        },
-        /*allow_exceptions=*/false);
-    if (too_deep || value.is_discarded()) return ipc::Payload::raw_bytes();
-    return ipc::Payload::from_json(std::move(value));
+    auto value = json::parse(args_json);
+    if (!value) return ipc::Payload::raw_bytes();
+    return ipc::Payload::from_json(std::move(*value));
+}
+
+nlohmann::json parse_shell_args(std::string_view args_json) {
+    auto value = nlohmann::json::parse(args_json, nullptr, /*allow_exceptions=*/false);
+    return value.is_object() ? value : nlohmann::json::object();
 }
 
 std::string encode_bridge_reply(const ipc::Answer& answer) {

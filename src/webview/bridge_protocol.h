@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "ipc/answer.h"
 #include "ipc/payload.h"
 
@@ -27,6 +29,9 @@ std::optional<BridgeRequest> split_bridge_request(std::string_view text);
 // The arguments as the dispatcher takes them; text that is not JSON becomes a payload that every
 // argument refuses.
 ipc::Payload parse_payload(std::string_view args_json);
+
+// The arguments of one of the shell's own commands; anything but an object reads as no arguments.
+nlohmann::json parse_shell_args(std::string_view args_json);
 
 std::string encode_bridge_reply(const ipc::Answer& answer);
 

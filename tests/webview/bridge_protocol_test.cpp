@@ -17,11 +17,19 @@ TEST(BridgeProtocol, SplitsTheNameFromTheArguments) {
 }
 
 TEST(BridgeProtocol, ArgumentsThatAreNotJsonFailEveryArgument) {
-    EXPECT_EQ(*parse_payload(R"({"path":"C:\\x"})").json, nlohmann::json({{"path", "C:\\x"}}));
+    auto payload = parse_payload(R"({"path":"C:\\x"})");
+    ASSERT_TRUE(payload.json);
+    EXPECT_EQ(json::find_member(*payload.json, "path")->string(), "C:\\x");
     EXPECT_FALSE(parse_payload("{\"path\":").json);
     EXPECT_FALSE(parse_payload("").json);
     EXPECT_FALSE(parse_payload(std::string(200, '[') + std::string(200, ']')).json);
     EXPECT_TRUE(parse_payload(std::string(100, '[') + std::string(100, ']')).json);
+}
+
+TEST(BridgeProtocol, ShellCommandArgumentsAreAnObject) {
+    EXPECT_EQ(parse_shell_args(R"({"value":"t"})")["value"], "t");
+    EXPECT_EQ(parse_shell_args("[1]"), nlohmann::json::object());
+    EXPECT_EQ(parse_shell_args("{"), nlohmann::json::object());
 }
 
 TEST(BridgeProtocol, RepliesKeepValueErrorAndRefusalApart) {
