@@ -122,15 +122,11 @@ void append_gog_signals(const fs::path& folder, std::vector<VersionSignal>& sign
         auto text = read_text_limited(file);
         if (!text) continue;
         auto document = parse_json_text(*text);
-        if (!document || !document->is_object()) continue;
-        auto version = document->find("version");
-        if (version != document->end() && version->is_string()) {
-            signals.push_back({"game-version", version->get<std::string>(), "GOG game metadata"});
-        }
-        auto build = document->find("buildId");
-        if (build != document->end() && build->is_string()) {
-            signals.push_back({"store-build", build->get<std::string>(), "GOG game metadata"});
-        }
+        if (!document) continue;
+        const json::Value* version = json_member(*document, "version");
+        if (version && version->is_string()) signals.push_back({"game-version", version->string(), "GOG game metadata"});
+        const json::Value* build = json_member(*document, "buildId");
+        if (build && build->is_string()) signals.push_back({"store-build", build->string(), "GOG game metadata"});
     }
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "core/display_path.h"
 #include "core/files/fs_error.h"
 #include "core/text/unicode.h"
@@ -46,12 +44,12 @@ std::optional<fs::path> find_re_kenshi_json(const fs::path& mod_folder) {
     return std::nullopt;
 }
 
-void append_declared_extensions(const nlohmann::json& document, std::string_view key, std::string_view phase,
+void append_declared_extensions(const json::Value& document, std::string_view key, std::string_view phase,
                                 std::vector<NativeExtension>& out) {
-    auto member = document.find(key);
-    if (member == document.end() || !member->is_array()) return;
-    for (const auto& element : *member) {
-        if (element.is_string()) out.push_back({std::string(phase), element.get<std::string>()});
+    const json::Value* member = json_member(document, key);
+    if (!member || !member->is_array()) return;
+    for (const auto& element : member->array()) {
+        if (element.is_string()) out.push_back({std::string(phase), element.string()});
     }
 }
 
