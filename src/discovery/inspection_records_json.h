@@ -117,8 +117,4 @@ constexpr auto json_record(json::Is<KenshiSnapshot>) {
                            field("warnings", &R::warnings));
 }
 
-// The compact answer of the inspection and discovery commands and of the snapshot commands.
-std::string to_compact_json(const KenshiInstallationInspection& inspection);
-std::string to_compact_json(const KenshiSnapshot& snapshot);
-
 }  // namespace tallowbox

@@ -15,6 +15,7 @@ namespace tallowbox {
 std::vector<ipc::CommandRow> core_commands();            // src/ipc/core_commands.cpp
 std::vector<ipc::CommandRow> state_commands();           // src/state/state_commands.cpp
 std::vector<ipc::CommandRow> discovery_commands();       // src/discovery/discovery_commands.cpp
+std::vector<ipc::CommandRow> kenshi_discovery_commands();  // src/discovery/kenshi_commands.cpp
 std::vector<ipc::CommandRow> runtime_commands();         // src/runtime/runtime_commands.cpp
 std::vector<ipc::CommandRow> valheim_pack_commands();    // src/valheim/pack_commands.cpp
 std::vector<ipc::CommandRow> valheim_commands();         // src/valheim/valheim_commands.cpp

@@ -66,7 +66,7 @@ TEST(InspectionRecordsJson, PrettyAndCompactFormsReadBackEqual) {
     EXPECT_EQ(read_back<KenshiSnapshot>(json::write_compact(snapshot)), snapshot);
     KenshiInstallationInspection inspection{snapshot.installation, snapshot.mods, snapshot.load_order,
                                             snapshot.runtime_components, snapshot.warnings};
-    EXPECT_EQ(read_back<KenshiInstallationInspection>(to_compact_json(inspection)), inspection);
+    EXPECT_EQ(read_back<KenshiInstallationInspection>(json::write_compact(inspection)), inspection);
 }
 
 TEST(InspectionRecordsJson, CompactFormWritesEveryKeyAndEscapes) {
@@ -76,7 +76,7 @@ TEST(InspectionRecordsJson, CompactFormWritesEveryKeyAndEscapes) {
     Diagnostic text{"C", DiagnosticSeverity::kWarning, "q\" b\\ t\t u\x01 \xC3\xA9 /"};
     EXPECT_EQ(json::write_compact(text), "{\"code\":\"C\",\"severity\":\"warning\",\"message\":\"q\\\" b\\\\ t\\t u\\u0001 \xC3\xA9 /\"}");
     KenshiInstallationInspection empty;
-    std::string compact = to_compact_json(empty);
+    std::string compact = json::write_compact(empty);
     EXPECT_NE(compact.find(R"("version":null,"buildId":null)"), std::string::npos);
     EXPECT_NE(compact.find(R"("mods":[],)"), std::string::npos);
     EXPECT_NE(json::write_pretty(empty).find("\n  \"mods\": [],\n"), std::string::npos);
