@@ -22,7 +22,9 @@ inline constexpr std::string_view kInternalErrorMessage = "Tallowbox hit an unex
 
 class Dispatcher {
 public:
-    Dispatcher(const CommandTable& table, AppHandle& app, AppStorage& storage, std::size_t max_sync_workers = 8);
+    // Room for several commands that wait on a game's session slot while a launch holds it for up
+    // to 90 s, with workers to spare for the rest.
+    Dispatcher(const CommandTable& table, AppHandle& app, AppStorage& storage, std::size_t max_sync_workers = 16);
 
     // False when no command has this name: then nothing was answered and `payload` and `respond`
     // are untouched (the caller refuses with not_found_text). True: the answer has been or will be
