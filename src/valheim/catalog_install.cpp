@@ -8,7 +8,6 @@
 #include "core/files/fs_error.h"
 #include "core/ids.h"
 #include "core/text/unicode.h"
-#include "ipc/json/json.h"
 #include "runtime/archive/zip_extract.h"
 #include "runtime/download/http_client.h"
 #include "runtime/download/url_rules.h"
@@ -121,23 +120,6 @@ Result<fs::path> download_package(const std::string& url, const std::optional<st
 }
 
 }  // namespace
-
-std::string to_compact_json(const ValheimCatalogInstallResult& result) {
-    json::Writer writer;
-    writer.begin_object();
-    writer.key("profileId");
-    writer.string(result.profile_id);
-    writer.key("alreadyInstalled");
-    writer.boolean(result.already_installed);
-    writer.key("kind");
-    writer.string(result.kind);
-    writer.key("pluginFolders");
-    json::write(writer, result.plugin_folders);
-    writer.key("workspacePath");
-    writer.string(result.workspace_path);
-    writer.end_object();
-    return writer.take();
-}
 
 bool is_bepinex_package_slug(std::string_view slug) {
     std::string normalised = to_lower_ascii(trim_white_space(slug));

@@ -11,6 +11,7 @@
 
 #include "core/result.h"
 #include "core/storage.h"
+#include "ipc/json/codec.h"
 
 namespace tallowbox::valheim {
 
@@ -32,7 +33,13 @@ struct ValheimCatalogInstallResult {
     std::string workspace_path;
 };
 
-std::string to_compact_json(const ValheimCatalogInstallResult& result);
+constexpr auto json_record(json::Is<ValheimCatalogInstallResult>) {
+    using R = ValheimCatalogInstallResult;
+    return json::record<R>("ValheimCatalogInstallResult", json::UnknownKeys::Ignore,
+                           json::field("profileId", &R::profile_id), json::field("alreadyInstalled", &R::already_installed),
+                           json::field("kind", &R::kind), json::field("pluginFolders", &R::plugin_folders),
+                           json::field("workspacePath", &R::workspace_path));
+}
 
 // Whether a catalog slug names the BepInEx runtime package (spaces and "_" read as "-").
 bool is_bepinex_package_slug(std::string_view slug);

@@ -1,9 +1,31 @@
-// The command rows of this subsystem (see ipc/command_row.h for how to declare one).
+// The commands of Valheim profiles, the local pack library and catalog installs.
 
 #include "ipc/command_table.h"
+#include "valheim/catalog_install.h"
+#include "valheim/pack_install.h"
+#include "valheim/pack_library.h"
+#include "valheim/pack_manifest.h"
+#include "valheim/profile_actions.h"
+#include "valheim/profile_delete.h"
+#include "valheim/profile_workspace.h"
 
 namespace tallowbox {
 
-std::vector<ipc::CommandRow> valheim_pack_commands() { return {}; }
+std::vector<ipc::CommandRow> valheim_pack_commands() {
+    using namespace valheim;
+    return {
+        ipc::sync_command<&list_valheim_packs>("list_valheim_packs"),
+        ipc::sync_command<&valheim_profile_has_bepinex>("valheim_profile_has_bepinex", {"profileId"}),
+        ipc::sync_command<&write_valheim_profile_art>("write_valheim_profile_art", {"profileId", "pngBytes"}),
+        ipc::sync_command<&read_valheim_profile_art>("read_valheim_profile_art", {"profileId"}),
+        ipc::sync_command<&list_valheim_profile_plugins>("list_valheim_profile_plugins", {"profileId"}),
+        ipc::sync_command<&open_valheim_profile_folder>("open_valheim_profile_folder", {"profileId"}),
+        ipc::sync_command<&delete_game_profile>("delete_game_profile", {"gameId", "profileId"}),
+        ipc::sync_command<&install_valheim_pack>("install_valheim_pack", {"packId", "profileId"}),
+        ipc::sync_command<&install_valheim_catalog_release>(
+            "install_valheim_catalog_release",
+            {"profileId", "downloadUrl", "contentSha256", "sizeBytes", "packageSlug"}),
+    };
+}
 
 }  // namespace tallowbox

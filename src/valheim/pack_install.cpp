@@ -1,7 +1,6 @@
 #include "valheim/pack_install.h"
 
 #include "core/display_path.h"
-#include "ipc/json/json.h"
 #include "core/text/unicode.h"
 #include "runtime/files/pack_tree.h"
 #include "valheim/config_merge.h"
@@ -60,25 +59,6 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
 
 Result<ValheimPackInstallResult> install_valheim_pack(AppStorage& storage, std::string pack_id, std::string profile_id) {
     return install_pack_into_profile(storage.valheim_packs_dir, storage.valheim_profiles_dir, pack_id, profile_id);
-}
-
-std::string to_compact_json(const ValheimPackInstallResult& result) {
-    json::Writer writer;
-    writer.begin_object();
-    writer.key("profileId");
-    writer.string(result.profile_id);
-    writer.key("packId");
-    writer.string(result.pack_id);
-    writer.key("workspacePath");
-    writer.string(result.workspace_path);
-    writer.key("pluginCount");
-    writer.unsigned_integer(result.plugin_count);
-    writer.key("configFiles");
-    json::write(writer, result.config_files);
-    writer.key("conflicts");
-    write_pack_conflicts(writer, result.conflicts);
-    writer.end_object();
-    return writer.take();
 }
 
 }  // namespace tallowbox::valheim

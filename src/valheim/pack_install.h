@@ -24,7 +24,13 @@ struct ValheimPackInstallResult {
     std::vector<PackConfigConflict> conflicts;
 };
 
-std::string to_compact_json(const ValheimPackInstallResult& result);
+constexpr auto json_record(json::Is<ValheimPackInstallResult>) {
+    using R = ValheimPackInstallResult;
+    return json::record<R>("ValheimPackInstallResult", json::UnknownKeys::Ignore,
+                           json::field("profileId", &R::profile_id), json::field("packId", &R::pack_id),
+                           json::field("workspacePath", &R::workspace_path), json::field("pluginCount", &R::plugin_count),
+                           json::field("configFiles", &R::config_files), json::field("conflicts", &R::conflicts));
+}
 
 Result<ValheimPackInstallResult> install_pack_into_profile(const std::filesystem::path& library,
                                                            const std::filesystem::path& profiles_dir,

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "ipc/json/writer.h"
 #include "valheim/pack_records.h"
 
 namespace tallowbox::valheim {
@@ -21,12 +20,5 @@ Result<PackManifest> read_library_pack_manifest(const std::filesystem::path& lib
 
 // The file form: two-space indent, no final line break, the optional keys left out.
 std::string manifest_file_text(const PackManifest& manifest);
-
-std::string to_compact_json(const PackManifest& manifest);
-// The same forms, into a writer already in use.
-void write_pack_manifest(json::Writer& writer, const PackManifest& manifest);
-void write_pack_conflicts(json::Writer& writer, const std::vector<PackConfigConflict>& conflicts);
-std::string to_compact_json(const PackMod& mod);
-std::string to_compact_json(const PackConfigConflict& conflict);
 
 }  // namespace tallowbox::valheim

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ipc/json/codec.h"
+
 namespace tallowbox::valheim {
 
 inline constexpr const char* kPackManifestFileName = "tallowbox-pack.json";
@@ -40,4 +42,25 @@ struct PackConfigConflict {
     bool operator==(const PackConfigConflict&) const = default;
 };
 
+constexpr auto json_record(json::Is<PackMod>) {
+    return json::record<PackMod>("PackMod", json::UnknownKeys::Ignore, json::field("id", &PackMod::id),
+                                 json::field("name", &PackMod::name),
+                                 json::field("folderName", &PackMod::folder_name));
+}
+
+constexpr auto json_record(json::Is<PackConfigConflict>) {
+    return json::record<PackConfigConflict>("PackConfigConflict", json::UnknownKeys::Ignore,
+                                            json::field("fileName", &PackConfigConflict::file_name),
+                                            json::field("kind", &PackConfigConflict::kind),
+                                            json::field("message", &PackConfigConflict::message));
+}
+
 }  // namespace tallowbox::valheim
+
+// A manifest is read by its field table, but written with an absent optional list left out
+// rather than written as null, in answers and in the file alike.
+template <>
+struct tallowbox::json::Codec<tallowbox::valheim::PackManifest> {
+    static bool decode(DecodeContext& ctx, const Value& value, valheim::PackManifest& out);
+    static void write(Writer& writer, const valheim::PackManifest& manifest);
+};

@@ -6,10 +6,6 @@
 
 namespace tallowbox::valheim {
 
-std::string to_compact_json(const ProfileDeleteResult& result) {
-    return result.removed_folder ? R"({"removedFolder":true})" : R"({"removedFolder":false})";
-}
-
 Result<ProfileDeleteResult> delete_profile_folder(const std::filesystem::path& profiles_dir,
                                                   std::string_view profile_id) {
     auto id = validate_profile_id(profile_id);

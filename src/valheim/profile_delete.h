@@ -8,6 +8,7 @@
 
 #include "core/result.h"
 #include "core/storage.h"
+#include "ipc/json/codec.h"
 
 namespace tallowbox::valheim {
 
@@ -15,7 +16,10 @@ struct ProfileDeleteResult {
     bool removed_folder = false;
 };
 
-std::string to_compact_json(const ProfileDeleteResult& result);
+constexpr auto json_record(json::Is<ProfileDeleteResult>) {
+    return json::record<ProfileDeleteResult>("ProfileDeleteResult", json::UnknownKeys::Ignore,
+                                             json::field("removedFolder", &ProfileDeleteResult::removed_folder));
+}
 
 Result<ProfileDeleteResult> delete_profile_folder(const std::filesystem::path& profiles_dir,
                                                   std::string_view profile_id);

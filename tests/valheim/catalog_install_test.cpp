@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/hashing.h"
+#include "ipc/json/json.h"
 #include "platform/services.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -72,7 +73,7 @@ TEST_F(CatalogInstall, InstallsAVerifiedPluginPackage) {
     EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/plugins/Mod/Mod.dll"), "dll");
     EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/config/mod.cfg"), "cfg");
     EXPECT_TRUE(temp_root_is_empty());
-    EXPECT_EQ(to_compact_json(*result),
+    EXPECT_EQ(json::write_compact(*result),
               R"({"profileId":"p1","alreadyInstalled":false,"kind":"plugins","pluginFolders":["Mod"],"workspacePath":")" +
                   workspace.string() + R"("})");
 }

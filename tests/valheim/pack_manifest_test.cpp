@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/storage.h"
+#include "ipc/json/json.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "valheim/pack_library.h"
@@ -53,9 +54,9 @@ TEST(PackManifest, CompactFormWritesOptionalKeysOnlyWhenPresent) {
         R"({"schemaVersion":1,"id":"my-pack","name":"My Pack","version":"local","gameId":"valheim",)"
         R"("runtimeId":"bepinex","sourceKind":"local-folder","mods":[{"id":"author-mod","name":"Mod",)"
         R"("folderName":"Author-Mod"}],"configFiles":["a.cfg"])";
-    EXPECT_EQ(to_compact_json(m), head + "}");
+    EXPECT_EQ(json::write_compact(m), head + "}");
     m.compatible_game_versions = std::vector<std::string>{"0.217"};
-    EXPECT_EQ(to_compact_json(m), head + R"(,"compatibleGameVersions":["0.217"]})");
+    EXPECT_EQ(json::write_compact(m), head + R"(,"compatibleGameVersions":["0.217"]})");
 }
 
 TEST(PackManifest, ReadsBothFormsAndRefusesWhatIsNotAManifest) {

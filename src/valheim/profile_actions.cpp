@@ -1,0 +1,19 @@
+#include "valheim/profile_actions.h"
+
+#include "core/logging.h"
+#include "platform/opener.h"
+#include "valheim/profile_workspace.h"
+
+namespace tallowbox::valheim {
+
+Result<void> open_valheim_profile_folder(AppStorage& storage, const std::string& profile_id) {
+    auto workspace = ensure_profile_bepinex_dirs(storage.valheim_profiles_dir, profile_id);
+    if (!workspace) return std::move(workspace).error();
+    if (auto opened = platform::opener().open_folder(*workspace / "BepInEx" / "plugins"); !opened) {
+        log::warn(log::kValheim, "The system opener failed: " + opened.error());
+        return command_error("OPEN_FOLDER", "Tallowbox could not open this profile mods folder.");
+    }
+    return {};
+}
+
+}  // namespace tallowbox::valheim

@@ -1,0 +1,18 @@
+#pragma once
+// The profile commands that reach beyond the workspace: preparing it with the BepInEx runtime,
+// and showing its plugins folder in the system's file browser.
+
+#include <string>
+
+#include "core/result.h"
+#include "core/storage.h"
+
+namespace tallowbox::valheim {
+
+// Creates the plugin and configuration folders and installs the BepInEx runtime unless the
+// workspace has one; answers the workspace's display path. Runs on the blocking pool.
+Result<std::string> prepare_valheim_profile(AppStorage& storage, const std::string& profile_id);
+
+Result<void> open_valheim_profile_folder(AppStorage& storage, const std::string& profile_id);
+
+}  // namespace tallowbox::valheim
