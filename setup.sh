@@ -26,9 +26,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWBOX_WERROR=ON
+# Optimised like a release, without debug information: CI builds on two cores.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DTALLOWBOX_WERROR=ON
 cmake --build build -j "$jobs"
-cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWBOX_WERROR=ON -DTALLOWBOX_SANITIZE=ON
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWBOX_WERROR=ON -DTALLOWBOX_SANITIZE=ON -DTALLOWBOX_BENCH=OFF
 cmake --build build-san -j "$jobs"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWBOX_FUZZ=ON
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWBOX_FUZZ=ON -DTALLOWBOX_BENCH=OFF
 cmake --build build-fuzz --target fuzzers -j "$jobs"

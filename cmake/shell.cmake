@@ -52,5 +52,7 @@ add_test(NAME shell.display
 set_tests_properties(shell.display PROPERTIES TIMEOUT 300)
 
 # The baseline of bench/shell_startup: the same page in a bare WebKitGTK window.
-add_executable(tallowbox-bench-baseline tools/bench_baseline.cpp)
-target_link_libraries(tallowbox-bench-baseline PRIVATE tallowbox_shell)
+if(TALLOWBOX_BENCH)
+  add_executable(tallowbox-bench-baseline tools/bench_baseline.cpp)
+  target_link_libraries(tallowbox-bench-baseline PRIVATE tallowbox_shell)
+endif()
