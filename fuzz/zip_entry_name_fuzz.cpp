@@ -1,5 +1,6 @@
 // Arbitrary bytes as a ZIP entry name: a kept name must stay below the extraction folder.
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view relative = target->relative;
     bool escapes = relative.empty() || relative.front() == '/' || relative.find("..") != std::string_view::npos ||
                    relative.find('\\') != std::string_view::npos || relative.find("//") != std::string_view::npos ||
-                   (relative.size() >= 2 && relative[1] == ':');
+                   (relative.size() >= 2 && std::isalpha(static_cast<unsigned char>(relative[0])) &&
+                    relative[1] == ':');  // a drive prefix; "2:x" is an ordinary name
     if (escapes) std::abort();
     return 0;
 }

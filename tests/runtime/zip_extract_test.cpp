@@ -32,6 +32,8 @@ TEST(ZipEntryTarget, NamesThatCouldLeaveTheFolderAreSkipped) {
         {"/etc/passwd", nullptr, false},
         {"\\\\server\\share\\x", nullptr, false},
         {"C:/Windows/x.dll", nullptr, false},
+        {"./C:/Windows/x.dll", nullptr, false},
+        {"2:OII", "2:OII", false},
         {"c:x.dll", nullptr, false},
         {"./", nullptr, true},
         {"", nullptr, false},

@@ -14,7 +14,6 @@ std::optional<ZipEntryTarget> zip_entry_target(std::string_view name) {
     }
     if (text.find("..") != std::string::npos) return std::nullopt;
     if (text.starts_with('/')) return std::nullopt;
-    if (text.size() >= 2 && is_ascii_letter(text[0]) && text[1] == ':') return std::nullopt;
 
     ZipEntryTarget target;
     target.is_folder = text.ends_with('/');
@@ -30,6 +29,9 @@ std::optional<ZipEntryTarget> zip_entry_target(std::string_view name) {
         start = end + 1;
     }
     if (target.relative.empty()) return std::nullopt;
+    // Checked after normalising, so "./C:/x" cannot slip a drive prefix past it.
+    const auto& relative = target.relative;
+    if (relative.size() >= 2 && is_ascii_letter(relative[0]) && relative[1] == ':') return std::nullopt;
     return target;
 }
 
