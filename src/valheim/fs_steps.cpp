@@ -40,6 +40,7 @@ std::error_code remove_tree(const fs::path& path) {
 
 std::error_code rename_path(const fs::path& from, const fs::path& to) {
     if (auto injected = injected_fs_error(FsStep::kRename, to)) return injected;
+    if (auto injected = injected_fs_error(FsStep::kRename, from)) return injected;
     std::error_code error;
     fs::rename(from, to, error);
     return error;

@@ -2,6 +2,7 @@
 
 #include "ipc/command_table.h"
 #include "valheim/catalog_install.h"
+#include "valheim/pack_import.h"
 #include "valheim/pack_install.h"
 #include "valheim/pack_library.h"
 #include "valheim/pack_manifest.h"
@@ -15,6 +16,10 @@ std::vector<ipc::CommandRow> valheim_pack_commands() {
     using namespace valheim;
     return {
         ipc::sync_command<&list_valheim_packs>("list_valheim_packs"),
+        ipc::sync_command<&import_valheim_pack>("import_valheim_pack", {"sourcePath", "name"}),
+        ipc::async_blocking_command<&prepare_valheim_profile>(
+            "prepare_valheim_profile", {"profileId"},
+            {"RUNTIME_DOWNLOAD", "The BepInEx install task stopped unexpectedly."}),
         ipc::sync_command<&valheim_profile_has_bepinex>("valheim_profile_has_bepinex", {"profileId"}),
         ipc::sync_command<&write_valheim_profile_art>("write_valheim_profile_art", {"profileId", "pngBytes"}),
         ipc::sync_command<&read_valheim_profile_art>("read_valheim_profile_art", {"profileId"}),

@@ -3,12 +3,17 @@
 #include "platform/opener.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
+#include "support/runtime_server.h"
+#include "support/temp_dir.h"
+#include "valheim/pack_fixture.h"
 
 namespace tallowbox {
 namespace {
 
 namespace fs = std::filesystem;
 using Kind = ipc::Answer::Kind;
+
+std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
 TEST(ValheimPackCommands, ProfileCommandsAnswerTheirJsonForms) {
     testing::CommandHarness harness;
@@ -49,6 +54,56 @@ TEST(ValheimPackCommands, OpenFolderShowsThePluginsFolderThroughTheOpener) {
     opener.failure = "no handler";
     auto failed = harness.call("open_valheim_profile_folder", R"({"profileId":"p1"})");
     EXPECT_EQ(failed.text, R"({"code":"OPEN_FOLDER","message":"Tallowbox could not open this profile mods folder."})");
+}
+
+TEST(ValheimPackCommands, ImportListAndInstallAPack) {
+    testing::CommandHarness harness;
+    testing::TempDir dir;
+    valheim::testing_packs::make_bepinex_source(dir / "source");
+    EXPECT_EQ(harness.call("list_valheim_packs").text, "[]");
+
+    auto imported = harness.call("import_valheim_pack",
+                                 R"({"sourcePath":)" + quoted(dir / "source") + R"(,"name":"My Pack"})");
+    ASSERT_EQ(imported.kind, Kind::kValue) << imported.text;
+    auto pack_path = harness.storage().valheim_packs_dir / "my-pack";
+    const std::string manifest =
+        R"({"schemaVersion":1,"id":"my-pack","name":"My Pack","version":"local","gameId":"valheim",)"
+        R"("runtimeId":"bepinex","sourceKind":"local-folder","mods":[)"
+        R"({"id":"author-mod-name","name":"ModName","folderName":"Author-ModName"},)"
+        R"({"id":"zeta","name":"zeta","folderName":"zeta"}],"configFiles":["A.cfg","b.cfg"]})";
+    EXPECT_EQ(imported.text,
+              R"({"pack":)" + manifest + R"(,"packPath":)" + quoted(pack_path) + R"(,"created":true,"conflicts":[]})");
+    EXPECT_EQ(harness.call("list_valheim_packs").text, "[" + manifest + "]");
+
+    auto installed = harness.call("install_valheim_pack", R"({"packId":"my-pack","profileId":"p1"})");
+    auto workspace = harness.storage().valheim_profiles_dir / "p1";
+    EXPECT_EQ(installed.text, R"({"profileId":"p1","packId":"my-pack","workspacePath":)" + quoted(workspace) +
+                                  R"(,"pluginCount":2,"configFiles":["A.cfg","b.cfg"],"conflicts":[]})");
+}
+
+TEST(ValheimPackCommands, PrepareInstallsBepInExIntoTheWorkspaceOnce) {
+    testing::RuntimeServer server;  // keeps every endpoint on loopback and gives the fake environment
+    server.start();
+    const fs::path root = server.dir / "root";
+    testing::write_file(root / "runtime-packages/bepinex/5.4.23.5/BepInEx/core/BepInEx.Preloader.dll", "local");
+    server.env.values["TALLOWBOX_ROOT"] = root.string();
+    testing::CommandHarness harness;
+    auto workspace = harness.storage().valheim_profiles_dir / "p1";
+
+    EXPECT_EQ(harness.call("prepare_valheim_profile", R"({"profileId":" p1 "})").text, quoted(workspace));
+    EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/core/BepInEx.Preloader.dll"), "local");
+    EXPECT_TRUE(fs::is_directory(workspace / "BepInEx/plugins"));
+    EXPECT_TRUE(fs::is_directory(workspace / "BepInEx/config"));
+    EXPECT_EQ(harness.call("valheim_profile_has_bepinex", R"({"profileId":"p1"})").text, "true");
+
+    // An installed runtime is kept even when no package can be found any more.
+    testing::write_file(workspace / "BepInEx/core/BepInEx.Preloader.dll", "installed");
+    server.env.values["TALLOWBOX_ROOT"] = (server.dir / "nowhere").string();
+    EXPECT_EQ(harness.call("prepare_valheim_profile", R"({"profileId":"p1"})").text, quoted(workspace));
+    EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/core/BepInEx.Preloader.dll"), "installed");
+
+    EXPECT_EQ(harness.call("prepare_valheim_profile", R"({"profileId":"a/b"})").text,
+              R"({"code":"INVALID_PROFILE","message":"This profile cannot be opened on disk."})");
 }
 
 TEST(ValheimPackCommands, CatalogInstallDecodesItsOptionalArguments) {

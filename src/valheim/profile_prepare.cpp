@@ -1,0 +1,18 @@
+#include "valheim/profile_actions.h"
+
+#include "core/display_path.h"
+#include "runtime/bepinex/bepinex_runtime.h"
+#include "valheim/profile_workspace.h"
+
+namespace tallowbox::valheim {
+
+Result<std::string> prepare_valheim_profile(AppStorage& storage, const std::string& profile_id) {
+    auto workspace = ensure_profile_bepinex_dirs(storage.valheim_profiles_dir, profile_id);
+    if (!workspace) return std::move(workspace).error();
+    if (auto installed = runtime::install_bepinex_runtime(*workspace, storage.bepinex_cache_dir); !installed) {
+        return std::move(installed).error();
+    }
+    return display_path(*workspace);
+}
+
+}  // namespace tallowbox::valheim

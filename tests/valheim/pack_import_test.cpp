@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "core/files/fs_error.h"
+#include "core/storage.h"
+#include "support/temp_dir.h"
+#include "valheim/pack_fixture.h"
+#include "valheim/pack_import.h"
+#include "valheim/pack_library.h"
+#include "valheim/pack_manifest.h"
+
+namespace tallowbox::valheim {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Library {
+    testing::TempDir dir;
+    std::unique_ptr<AppStorage> storage = make_app_storage(dir / "data");
+    fs::path source = dir / "source";
+    fs::path packs() const { return storage->valheim_packs_dir; }
+    Result<ValheimPackImportResult> import(const std::string& name) {
+        return import_valheim_pack(*storage, source.string(), name);
+    }
+};
+
+TEST(PackImport, CopiesTheRuntimePluginsAndConfigUnderTheSlugWithItsManifest) {
+    Library l;
+    testing_packs::make_bepinex_source(l.source);
+    auto result = l.import("  My Pack ");
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    auto pack = l.packs() / "my-pack";
+    EXPECT_TRUE(result->created);
+    EXPECT_EQ(result->pack_path, pack.string());
+    EXPECT_TRUE(result->conflicts.empty());
+    EXPECT_EQ(result->pack.id, "my-pack");
+    EXPECT_EQ(result->pack.name, "My Pack");
+    EXPECT_EQ(result->pack.version, "local");
+    EXPECT_EQ(result->pack.source_kind, "local-folder");
+    EXPECT_EQ(result->pack.mods, (std::vector<PackMod>{{"author-mod-name", "ModName", "Author-ModName"},
+                                                      {"zeta", "zeta", "zeta"}}));
+    EXPECT_EQ(result->pack.config_files, (std::vector<std::string>{"A.cfg", "b.cfg"}));
+    EXPECT_FALSE(result->pack.compatible_game_versions);
+
+    EXPECT_TRUE(fs::is_regular_file(pack / "runtime/BepInEx/core/BepInEx.Preloader.dll"));
+    EXPECT_TRUE(fs::is_regular_file(pack / "runtime/BepInEx/patchers/Patcher.dll"));
+    EXPECT_TRUE(fs::is_regular_file(pack / "plugins/Loose.dll"));
+    EXPECT_FALSE(fs::exists(pack / "plugins/zeta/cache"));
+    EXPECT_TRUE(fs::is_regular_file(pack / "config/sub/nested.cfg"));
+    EXPECT_FALSE(fs::exists(pack / "runtime/BepInEx/LogOutput.log"));
+    EXPECT_FALSE(fs::exists(l.packs() / "my-pack.staging"));
+
+    auto on_disk = read_pack_manifest(pack / "tallowbox-pack.json");
+    ASSERT_TRUE(on_disk.ok());
+    EXPECT_EQ(*on_disk, result->pack);
+}
+
+TEST(PackImport, ASourceWithoutOptionalPartsGivesEmptyLists) {
+    Library l;
+    testing_packs::make_bepinex_source(l.source, {.patchers = false, .plugins = false, .config = false});
+    auto result = l.import("Bare");
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_TRUE(result->pack.mods.empty());
+    EXPECT_TRUE(result->pack.config_files.empty());
+    EXPECT_FALSE(fs::exists(l.packs() / "bare/runtime/BepInEx/patchers"));
+}
+
+TEST(PackImport, ReimportReplacesThePackWhole) {
+    Library l;
+    testing_packs::make_bepinex_source(l.source);
+    ASSERT_TRUE(l.import("My Pack").ok());
+    fs::remove_all(l.source / "BepInEx/config");
+    fs::remove_all(l.source / "BepInEx/plugins/zeta");
+    auto again = l.import("my_pack");
+    ASSERT_TRUE(again.ok());
+    EXPECT_FALSE(again->created);
+    EXPECT_FALSE(fs::exists(l.packs() / "my-pack/config"));
+    EXPECT_FALSE(fs::exists(l.packs() / "my-pack/plugins/zeta"));
+    EXPECT_EQ(again->pack.mods.size(), 1u);
+    EXPECT_FALSE(fs::exists(l.packs() / "my-pack.previous"));
+}
+
+TEST(PackImport, ALeftOverStagingFolderIsRemovedFirst) {
+    Library l;
+    testing_packs::make_bepinex_source(l.source);
+    testing::write_file(l.packs() / "my-pack.staging/plugins/Stale/stale.dll", "stale");
+    ASSERT_TRUE(l.import("My Pack").ok());
+    EXPECT_FALSE(fs::exists(l.packs() / "my-pack/plugins/Stale"));
+    EXPECT_FALSE(fs::exists(l.packs() / "my-pack.staging"));
+}
+
+TEST(PackImport, AnImportInterruptedWhileCommittingGetsItsPreviousCopyBack) {
+    Library l;
+    testing_packs::make_bepinex_source(l.source);
+    ASSERT_TRUE(l.import("My Pack").ok());
+    // The process ended after setting the old copy aside, before the new one moved in.
+    fs::rename(l.packs() / "my-pack", l.packs() / "my-pack.previous");
+    {
+        ScopedFsFault fault(FsStep::kRename, l.packs() / "my-pack", std::errc::io_error);
+        auto result = l.import("My Pack");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().message, "Tallowbox cannot replace an interrupted pack copy.");
+        EXPECT_TRUE(fs::is_regular_file(l.packs() / "my-pack.previous/tallowbox-pack.json"));
+    }
+    auto recovered = l.import("My Pack");
+    ASSERT_TRUE(recovered.ok());
+    EXPECT_FALSE(recovered->created);
+    EXPECT_FALSE(fs::exists(l.packs() / "my-pack.previous"));
+}
+
+TEST(PackImport, AFailedCommitLeavesThePreviousCopyInPlace) {
+    Library l;
+    testing_packs::make_bepinex_source(l.source, {.config_text = "old"});
+    ASSERT_TRUE(l.import("My Pack").ok());
+    testing::write_file(l.source / "BepInEx/config/b.cfg", "new");
+    {
+        ScopedFsFault fault(FsStep::kRename, l.packs() / "my-pack.staging", std::errc::io_error);
+        auto result = l.import("My Pack");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().code, "PACK_WRITE");
+        EXPECT_EQ(result.error().message,
+                  "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
+    }
+    EXPECT_EQ(testing::read_file_text(l.packs() / "my-pack/config/b.cfg"), "old");
+    EXPECT_TRUE(fs::is_regular_file(l.packs() / "my-pack/tallowbox-pack.json"));
+    EXPECT_FALSE(fs::exists(l.packs() / "my-pack.previous"));
+    {
+        ScopedFsFault fault(FsStep::kRename, l.packs() / "my-pack.previous", std::errc::io_error);
+        auto result = l.import("My Pack");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().message, "Tallowbox cannot replace the previous pack copy.");
+    }
+    EXPECT_EQ(testing::read_file_text(l.packs() / "my-pack/config/b.cfg"), "old");
+    ASSERT_TRUE(l.import("My Pack").ok());
+    EXPECT_EQ(testing::read_file_text(l.packs() / "my-pack/config/b.cfg"), "new");
+}
+
+TEST(PackImport, FailuresBeforeTheCommitLeaveThePackUntouched) {
+    Library l;
+    testing_packs::make_bepinex_source(l.source, {.config_text = "old"});
+    ASSERT_TRUE(l.import("My Pack").ok());
+    testing::write_file(l.source / "BepInEx/config/b.cfg", "new");
+    ScopedFsFault fault(FsStep::kCopy, l.packs() / "my-pack.staging/config", std::errc::no_space_on_device);
+    auto result = l.import("My Pack");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code, "PACK_WRITE");
+    EXPECT_EQ(testing::read_file_text(l.packs() / "my-pack/config/b.cfg"), "old");
+}
+
+TEST(PackImport, TheSourceIsCheckedBeforeTheName) {
+    Library l;
+    auto missing = l.import("!!!");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code, "PACK_NOT_FOUND");
+    testing_packs::make_bepinex_source(l.source);
+    auto nameless = l.import(" !!! ");
+    ASSERT_FALSE(nameless.ok());
+    EXPECT_EQ(nameless.error().code, "INVALID_PACK");
+    EXPECT_EQ(nameless.error().message, "Enter a pack name that contains letters or numbers.");
+    EXPECT_FALSE(fs::exists(l.packs()));
+}
+
+TEST(PackImport, ALinkLoopInTheSourceIsNotFollowed) {
+    Library l;
+    testing_packs::make_bepinex_source(l.source);
+    fs::create_directory_symlink(l.source / "BepInEx/plugins", l.source / "BepInEx/plugins/zeta/again");
+    auto result = l.import("Loop");
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_FALSE(fs::exists(l.packs() / "loop/plugins/zeta/again"));
+}
+
+}  // namespace
+}  // namespace tallowbox::valheim
