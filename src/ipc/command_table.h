@@ -19,6 +19,7 @@ std::vector<ipc::CommandRow> kenshi_discovery_commands();  // src/discovery/kens
 std::vector<ipc::CommandRow> runtime_commands();         // src/runtime/runtime_commands.cpp
 std::vector<ipc::CommandRow> valheim_pack_commands();    // src/valheim/pack_commands.cpp
 std::vector<ipc::CommandRow> valheim_commands();         // src/valheim/valheim_commands.cpp
+std::vector<ipc::CommandRow> valheim_config_commands();  // src/valheim/config/config_commands.cpp
 std::vector<ipc::CommandRow> kenshi_commands();          // src/kenshi/kenshi_commands.cpp
 std::vector<ipc::CommandRow> auth_commands();            // src/auth/auth_commands.cpp
 

@@ -29,14 +29,9 @@ Result<ProfileDeleteResult> delete_game_profile(AppStorage& storage, const std::
     if (game_id != "valheim") {
         return command_error("INVALID_PROFILE", "Only Valheim and Kenshi profiles can be deleted in this build.");
     }
-    {
-        auto slot = storage.valheim_session_slot.lock();
-        if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
-        auto status = describe_valheim_session(**slot);
-        if (status.running && status.profile_id && *status.profile_id == profile_id) {
-            return command_error("PROFILE_RUNNING", "Exit the live Valheim session for this profile before deleting it.");
-        }
-    }
+    auto live = valheim_session_live(storage, profile_id);
+    if (!live) return std::move(live).error();
+    if (*live) return command_error("PROFILE_RUNNING", "Exit the live Valheim session for this profile before deleting it.");
     return delete_profile_folder(storage.valheim_profiles_dir, profile_id);
 }
 
