@@ -1,9 +1,45 @@
-// The command rows of this subsystem (see ipc/command_row.h for how to declare one).
+// The commands of Kenshi profiles, Play and snapshots. Each body takes its folders from the
+// storage and hands the work to its module.
 
+#include "core/storage.h"
 #include "ipc/command_table.h"
+#include "kenshi/profile_mods_cfg.h"
 
 namespace tallowbox {
+namespace {
 
-std::vector<ipc::CommandRow> kenshi_commands() { return {}; }
+using namespace kenshi;
+
+Result<KenshiProfileModsCfg> read_mods_cfg_command(AppStorage& storage, const std::string& profile_id) {
+    return read_kenshi_profile_mods_cfg(storage.kenshi_profiles_dir, profile_id);
+}
+
+Result<KenshiProfileModsCfg> sync_mods_cfg_command(AppStorage& storage, const std::string& profile_id,
+                                                   const std::string& installation_path) {
+    return sync_profile_mods_cfg(storage.kenshi_profiles_dir, profile_id, installation_path);
+}
+
+Result<KenshiModsAppendResult> append_mods_command(AppStorage& storage, const std::string& profile_id,
+                                                   const std::string& installation_path,
+                                                   const std::vector<std::string>& modules) {
+    return append_profile_modules(storage.kenshi_profiles_dir, profile_id, installation_path, modules);
+}
+
+Result<KenshiProfileModsCfg> set_load_order_command(AppStorage& storage, const std::string& profile_id,
+                                                    const std::vector<std::string>& modules) {
+    return replace_profile_load_order(storage.kenshi_profiles_dir, profile_id, modules);
+}
+
+}  // namespace
+
+std::vector<ipc::CommandRow> kenshi_commands() {
+    return {
+        ipc::sync_command<&read_mods_cfg_command>("read_kenshi_profile_mods_cfg", {"profileId"}),
+        ipc::sync_command<&sync_mods_cfg_command>("sync_kenshi_profile_mods_cfg", {"profileId", "installationPath"}),
+        ipc::sync_command<&append_mods_command>("append_kenshi_profile_mods",
+                                                {"profileId", "installationPath", "modules"}),
+        ipc::sync_command<&set_load_order_command>("set_kenshi_profile_load_order", {"profileId", "modules"}),
+    };
+}
 
 }  // namespace tallowbox

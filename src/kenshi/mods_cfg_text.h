@@ -1,0 +1,29 @@
+#pragma once
+// The text rules of Kenshi load-order files (a profile's mods.cfg, the game's data/mods.cfg, a
+// pack's load order): lines, module names, and the form the files are written in. Module names
+// compare ignoring ASCII case everywhere.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+namespace tallowbox::kenshi {
+
+// The lines that are not blank after trimming Unicode white space, trimmed, in file order;
+// comment lines ("#...") included. Lines end at LF.
+std::vector<std::string_view> mods_cfg_trimmed_lines(std::string_view text);
+
+std::uint64_t count_mods_cfg_entries(std::string_view text);
+
+// One LF after each name; nothing at all for no names.
+std::string mods_cfg_written_form(const std::vector<std::string>& names);
+
+// Trimmed, blank entries skipped, each a ".mod" file name without "/", "\" or ":", the first
+// spelling kept of names equal ignoring ASCII case. The first bad entry fails the call with
+// MOD_MODULE_INVALID.
+Result<std::vector<std::string>> normalize_module_names(const std::vector<std::string>& entries);
+
+}  // namespace tallowbox::kenshi

@@ -1,0 +1,86 @@
+#pragma once
+// A Kenshi profile's own load order: the file "mods.cfg" in <profiles>/<profileId>. Play copies it
+// over the game's data/mods.cfg; everything else that changes a profile's load order goes through
+// here. Files are written in place. Nothing here deletes a profile's file or folder.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "ipc/json/codec.h"
+
+namespace tallowbox::kenshi {
+
+struct KenshiProfileModsCfg {
+    std::string profile_id;
+    std::string path;  // display path of the profile mods.cfg
+    bool exists = false;
+    std::uint64_t entry_count = 0;
+    std::string text;  // the file as read; "" when it does not exist
+    bool operator==(const KenshiProfileModsCfg&) const = default;
+};
+
+struct KenshiModsAppendResult {
+    std::string profile_id;
+    std::vector<std::string> added_modules;
+    std::vector<std::string> already_present;
+    KenshiProfileModsCfg mods_cfg;
+    bool operator==(const KenshiModsAppendResult&) const = default;
+};
+
+constexpr auto json_record(json::Is<KenshiProfileModsCfg>) {
+    using json::field;
+    using R = KenshiProfileModsCfg;
+    return json::record<R>("KenshiProfileModsCfg", json::UnknownKeys::Ignore, field("profileId", &R::profile_id),
+                           field("path", &R::path), field("exists", &R::exists),
+                           field("entryCount", &R::entry_count), field("text", &R::text));
+}
+
+constexpr auto json_record(json::Is<KenshiModsAppendResult>) {
+    using json::field;
+    using R = KenshiModsAppendResult;
+    return json::record<R>("KenshiModsAppendResult", json::UnknownKeys::Ignore, field("profileId", &R::profile_id),
+                           field("addedModules", &R::added_modules), field("alreadyPresent", &R::already_present),
+                           field("modsCfg", &R::mods_cfg));
+}
+
+// <profiles>/<profileId>/mods.cfg. The id becomes a folder name, so it must be letters, digits,
+// "-" and "_" (not "." or ".."); anything else fails with INVALID_PROFILE before any file is touched.
+Result<std::filesystem::path> profile_mods_cfg_path(const std::filesystem::path& profiles_dir,
+                                                    const std::string& profile_id);
+
+// Never creates anything; a missing file (or a folder of that name) reads as not existing.
+Result<KenshiProfileModsCfg> read_kenshi_profile_mods_cfg(const std::filesystem::path& profiles_dir,
+                                                          const std::string& profile_id);
+
+// Creates the profile folder when needed and writes `text` in place.
+Result<void> write_profile_mods_cfg(const std::filesystem::path& profiles_dir, const std::string& profile_id,
+                                    std::string_view text);
+
+// Seeds a missing profile mods.cfg from the game's data/mods.cfg (byte for byte) or as an empty
+// file; true when this call created it. The installation is not checked here.
+Result<bool> ensure_profile_mods_cfg(const std::filesystem::path& profiles_dir, const std::string& profile_id,
+                                     const std::filesystem::path& installation_path);
+
+// Makes the profile file a byte copy of the game's data/mods.cfg, or empty without one.
+Result<KenshiProfileModsCfg> sync_profile_mods_cfg(const std::filesystem::path& profiles_dir,
+                                                   const std::string& profile_id,
+                                                   const std::filesystem::path& installation_path);
+
+// The whole order at once; an empty list leaves an empty file.
+Result<KenshiProfileModsCfg> replace_profile_load_order(const std::filesystem::path& profiles_dir,
+                                                        const std::string& profile_id,
+                                                        const std::vector<std::string>& modules);
+
+// Adds the modules not yet listed at the end, seeding the file from the game first.
+Result<KenshiModsAppendResult> append_profile_modules(const std::filesystem::path& profiles_dir,
+                                                      const std::string& profile_id,
+                                                      const std::filesystem::path& installation_path,
+                                                      const std::vector<std::string>& modules);
+
+// INSTALL_INVALID unless <installation>/kenshi_x64.exe is a file.
+Result<void> validate_kenshi_install(const std::filesystem::path& installation_path);
+
+}  // namespace tallowbox::kenshi

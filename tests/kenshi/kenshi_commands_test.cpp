@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "discovery/kenshi_fixture.h"
+#include "support/command_harness.h"
+
+namespace tallowbox {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = ipc::Answer::Kind;
+
+std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+TEST(KenshiCommands, ProfileModsCfgCommandsAnswerTheirJsonForms) {
+    testing::CommandHarness harness;
+    auto game = harness.data_dir().parent_path() / "game";
+    testing::make_valid_kenshi(game);
+    testing::write_file(game / "data" / "mods.cfg", "x.mod\n");
+    auto file = quoted(harness.storage().kenshi_profiles_dir / "p1" / "mods.cfg");
+
+    EXPECT_EQ(harness.call("read_kenshi_profile_mods_cfg", R"({"profileId":"p1"})").text,
+              R"({"profileId":"p1","path":)" + file + R"(,"exists":false,"entryCount":0,"text":""})");
+    EXPECT_EQ(harness.call("sync_kenshi_profile_mods_cfg",
+                           R"({"profileId":"p1","installationPath":)" + quoted(game) + "}")
+                  .text,
+              R"({"profileId":"p1","path":)" + file + R"(,"exists":true,"entryCount":1,"text":"x.mod\n"})");
+    EXPECT_EQ(harness.call("append_kenshi_profile_mods",
+                           R"({"profileId":"p1","installationPath":)" + quoted(game) +
+                               R"(,"modules":["X.MOD","y.mod"]})")
+                  .text,
+              R"({"profileId":"p1","addedModules":["y.mod"],"alreadyPresent":["X.MOD"],"modsCfg":{"profileId":"p1",)"
+              R"("path":)" + file + R"(,"exists":true,"entryCount":2,"text":"x.mod\ny.mod\n"}})");
+    EXPECT_EQ(harness.call("set_kenshi_profile_load_order", R"({"profileId":"p1","modules":[]})").text,
+              R"({"profileId":"p1","path":)" + file + R"(,"exists":true,"entryCount":0,"text":""})");
+
+    auto bad = harness.call("set_kenshi_profile_load_order", R"({"profileId":"p1","modules":["a.txt"]})");
+    EXPECT_EQ(bad.kind, Kind::kError);
+    EXPECT_EQ(bad.text, R"({"code":"MOD_MODULE_INVALID","message":"'a.txt' is not a .mod module name."})");
+}
+
+}  // namespace
+}  // namespace tallowbox
