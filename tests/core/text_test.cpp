@@ -27,6 +27,9 @@ TEST(Unicode, TrimLowerAndBlank) {
     EXPECT_TRUE(is_blank(" \xE2\x80\xA8 "));
     EXPECT_EQ(to_lower_unicode("\xC3\x84RGER \xC4\xB0"), "\xC3\xA4rger i\xCC\x87");
     EXPECT_EQ(to_lower_ascii("\xC3\x84Rger"), "\xC3\x84rger");
+    EXPECT_TRUE(equals_ignoring_ascii_case("Kenshi_X64.EXE", "kenshi_x64.exe"));
+    EXPECT_FALSE(equals_ignoring_ascii_case("kenshi_x64.exe ", "kenshi_x64.exe"));
+    EXPECT_FALSE(equals_ignoring_ascii_case("\xC3\x84", "\xC3\xA4"));
 }
 
 TEST(Hashing, KnownDigests) {

@@ -16,4 +16,7 @@ std::string to_lower_unicode(std::string_view text);
 // Lower-cases A-Z only.
 std::string to_lower_ascii(std::string_view text);
 
+// Same length and the same bytes once A-Z are folded.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 }  // namespace tallowbox

@@ -1,0 +1,179 @@
+#include "platform/process_list.h"
+
+#include <atomic>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include <unistd.h>
+
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+
+namespace tallowbox::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The kernel keeps at most this many bytes of a process name in comm.
+constexpr std::size_t kCommLimit = 15;
+
+std::atomic<const ProcessList*>& current() {
+    static const ProcProcessList proc_process_list;
+    static std::atomic<const ProcessList*> list{&proc_process_list};
+    return list;
+}
+
+std::optional<std::string> read_small_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::uint64_t> parse_number(std::string_view text) {
+    std::uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::vector<std::string_view> split_fields(std::string_view text) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t start = text.find_first_not_of(" \n", at);
+        if (start == std::string_view::npos) break;
+        std::size_t end = text.find_first_of(" \n", start);
+        if (end == std::string_view::npos) end = text.size();
+        fields.push_back(text.substr(start, end - start));
+        at = end;
+    }
+    return fields;
+}
+
+std::chrono::microseconds ticks_to_time(std::uint64_t ticks) {
+    static const auto ticks_per_second = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
+    return std::chrono::microseconds(static_cast<std::int64_t>(ticks * 1'000'000 / ticks_per_second));
+}
+
+// comm is cut at 15 bytes; a longer name is then taken from the executable when it starts
+// with the cut name (under Wine the executable is the loader, and comm stays).
+std::string process_name(const fs::path& folder) {
+    auto comm = read_small_file(folder / "comm");
+    if (!comm) return {};
+    if (!comm->empty() && comm->back() == '\n') comm->pop_back();
+    if (comm->size() == kCommLimit) {
+        std::error_code error;
+        auto exe = fs::read_symlink(folder / "exe", error);
+        std::string exe_name = error ? std::string() : exe.filename().string();
+        if (exe_name.size() > kCommLimit && exe_name.starts_with(*comm)) return utf8_lossy(exe_name);
+    }
+    return utf8_lossy(*comm);
+}
+
+// One process from /proc/<pid>/stat: "pid (comm) state ppid ..."; comm may itself hold ")",
+// so the fields are counted from the last one.
+std::optional<ProcessEntry> read_process(const fs::path& folder, std::uint32_t pid) {
+    auto stat = read_small_file(folder / "stat");
+    if (!stat) return std::nullopt;
+    std::size_t close = stat->rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    auto fields = split_fields(std::string_view(*stat).substr(close + 1));
+    // Indexes after the comm field: 0 state, 11 utime, 12 stime, 19 starttime, 21 rss (pages).
+    if (fields.size() < 22) return std::nullopt;
+    if (fields[0] == "Z" || fields[0] == "X") return std::nullopt;
+    auto utime = parse_number(fields[11]);
+    auto stime = parse_number(fields[12]);
+    auto start = parse_number(fields[19]);
+    auto rss = parse_number(fields[21]);
+    if (!utime || !stime || !start || !rss) return std::nullopt;
+    static const long page_size = ::sysconf(_SC_PAGESIZE);
+    ProcessEntry entry;
+    entry.pid = pid;
+    entry.name = process_name(folder);
+    entry.start_time = *start;
+    entry.cpu_time = ticks_to_time(*utime + *stime);
+    entry.memory_bytes = *rss * static_cast<std::uint64_t>(page_size);
+    return entry;
+}
+
+// The first line of /proc/stat: "cpu user nice system idle iowait irq softirq steal guest
+// guest_nice"; guest time is already inside user time, so the first eight make the total.
+std::chrono::microseconds system_cpu_time() {
+    auto stat = read_small_file("/proc/stat");
+    if (!stat) return {};
+    std::string_view text(*stat);
+    auto fields = split_fields(text.substr(0, text.find('\n')));
+    if (fields.empty() || fields[0] != "cpu") return {};
+    std::uint64_t total = 0;
+    for (std::size_t i = 1; i < fields.size() && i <= 8; ++i) total += parse_number(fields[i]).value_or(0);
+    return ticks_to_time(total);
+}
+
+}  // namespace
+
+ProcessSnapshot ProcProcessList::snapshot() const {
+    ProcessSnapshot snapshot;
+    snapshot.system_cpu_time = system_cpu_time();
+    long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+    snapshot.logical_processors = processors > 0 ? static_cast<std::uint32_t>(processors) : 1;
+    std::error_code error;
+    for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+        auto pid = parse_number(it->path().filename().string());
+        if (!pid || *pid == 0 || *pid > UINT32_MAX) continue;
+        auto entry = read_process(it->path(), static_cast<std::uint32_t>(*pid));
+        if (entry) snapshot.processes.push_back(std::move(*entry));
+    }
+    return snapshot;
+}
+
+void FakeProcessList::set(ProcessSnapshot snapshot) {
+    std::lock_guard lock(mutex_);
+    current_ = std::move(snapshot);
+}
+
+void FakeProcessList::add(ProcessEntry process) {
+    std::lock_guard lock(mutex_);
+    current_.processes.push_back(std::move(process));
+}
+
+void FakeProcessList::remove(std::uint32_t pid) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(current_.processes, [pid](const ProcessEntry& entry) { return entry.pid == pid; });
+}
+
+int FakeProcessList::snapshots_taken() const {
+    std::lock_guard lock(mutex_);
+    return taken_;
+}
+
+ProcessSnapshot FakeProcessList::snapshot() const {
+    int taken = 0;
+    {
+        std::lock_guard lock(mutex_);
+        taken = taken_++;
+    }
+    if (before_snapshot) before_snapshot(taken);
+    std::lock_guard lock(mutex_);
+    return current_;
+}
+
+std::vector<ProcessEntry> processes_named(const ProcessSnapshot& snapshot, std::string_view name) {
+    std::vector<ProcessEntry> found;
+    for (const auto& process : snapshot.processes) {
+        if (equals_ignoring_ascii_case(process.name, name)) found.push_back(process);
+    }
+    return found;
+}
+
+const ProcessList& process_list() { return *current().load(); }
+
+ScopedProcessList::ScopedProcessList(const ProcessList& replacement) : saved_(current().exchange(&replacement)) {}
+
+ScopedProcessList::~ScopedProcessList() { current().store(saved_); }
+
+}  // namespace tallowbox::platform

@@ -1,0 +1,37 @@
+#include "platform/process_table.h"
+
+#include "core/text/unicode.h"
+#include "platform/services.h"
+
+namespace tallowbox::platform {
+
+std::optional<std::uint32_t> ProcessTable::find_first_named(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    snapshot_ = process_list().snapshot();
+    for (const auto& process : snapshot_.processes) {
+        if (equals_ignoring_ascii_case(process.name, name)) return process.pid;
+    }
+    return std::nullopt;
+}
+
+bool ProcessTable::is_running(std::uint32_t pid, std::string_view name) {
+    std::lock_guard lock(mutex_);
+    snapshot_ = process_list().snapshot();
+    for (const auto& process : snapshot_.processes) {
+        if (process.pid == pid) return equals_ignoring_ascii_case(process.name, name);
+    }
+    return false;
+}
+
+std::optional<std::uint32_t> wait_for_process_named(ProcessTable& table, std::string_view name,
+                                                    std::chrono::seconds limit,
+                                                    std::chrono::milliseconds interval) {
+    const auto start = clock().steady_now();
+    while (std::chrono::duration_cast<std::chrono::seconds>(clock().steady_now() - start) < limit) {
+        if (auto pid = table.find_first_named(name)) return pid;
+        clock().sleep_for(interval);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tallowbox::platform

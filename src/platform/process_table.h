@@ -1,0 +1,35 @@
+#pragma once
+// A process-wide table of the system's processes for one game, behind its own lock. Every look
+// refreshes it as a whole (ended processes drop out), so a game is found again by its name.
+// Launches and status checks of the same game share one table; each game has its own.
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "platform/process_list.h"
+
+namespace tallowbox::platform {
+
+class ProcessTable {
+public:
+    // The id of the first process named `name` (ASCII case ignored) in enumeration order.
+    std::optional<std::uint32_t> find_first_named(std::string_view name);
+    // Whether process `pid` runs and is named `name` (ASCII case ignored).
+    bool is_running(std::uint32_t pid, std::string_view name);
+
+private:
+    std::mutex mutex_;
+    ProcessSnapshot snapshot_;
+};
+
+// Looks for a process named `name` at once and then after every `interval` (the table's lock is
+// released while sleeping) until `limit` whole seconds have passed; any matching process counts,
+// also one that ran before the wait began. Nothing when the time is up.
+std::optional<std::uint32_t> wait_for_process_named(ProcessTable& table, std::string_view name,
+                                                    std::chrono::seconds limit,
+                                                    std::chrono::milliseconds interval);
+
+}  // namespace tallowbox::platform
