@@ -6,6 +6,7 @@
 #include "core/logging.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
+#include "discovery/candidate_inspection.h"
 #include "discovery/kenshi_inspection.h"
 #include "discovery/steam.h"
 #include "platform/services.h"
@@ -69,16 +70,6 @@ void append_conventional_candidates(std::vector<InstallCandidate>& candidates) {
     }
 }
 
-int validation_rank(ValidationState state) {
-    switch (state) {
-        case ValidationState::kValid: return 0;
-        case ValidationState::kIncomplete: return 1;
-        case ValidationState::kUnknown: return 2;
-        case ValidationState::kInvalid: return 3;
-    }
-    return 3;
-}
-
 }  // namespace
 
 std::vector<InstallCandidate> gather_kenshi_candidates() {
@@ -96,21 +87,10 @@ std::vector<KenshiInstallationInspection> discover_kenshi_installations() {
     auto candidates = gather_kenshi_candidates();
     dedupe_install_candidates(candidates);
 
-    std::vector<KenshiInstallationInspection> inspections;
-    for (auto& candidate : candidates) {
-        std::error_code error;
-        (void)fs::status(candidate.path, error);
-        if (error) continue;
-        auto inspection = inspect_kenshi_folder(candidate.path, candidate.source, std::move(candidate.discovery_method));
-        if (!inspection) {
-            log::warn(log::kKenshi, "Kenshi candidate inspection failed: " + std::string(inspection.error().code));
-            continue;
-        }
-        inspections.push_back(std::move(inspection).value());
-    }
-    std::stable_sort(inspections.begin(), inspections.end(), [](const auto& a, const auto& b) {
-        return validation_rank(a.installation.validation.state) < validation_rank(b.installation.validation.state);
-    });
+    auto inspections = inspect_candidates<KenshiInstallationInspection>(
+        candidates, log::kKenshi, "Kenshi", [](InstallCandidate& candidate) {
+            return inspect_kenshi_folder(candidate.path, candidate.source, std::move(candidate.discovery_method));
+        });
     log::info(log::kKenshi,
               "Kenshi discovery completed with " + std::to_string(inspections.size()) + " candidate(s)");
     return inspections;

@@ -10,6 +10,7 @@
 #include "core/text/utf8.h"
 #include "core/time_text.h"
 #include "discovery/folder_probe.h"
+#include "discovery/installation_folder.h"
 #include "discovery/inspection_text.h"
 #include "discovery/json_text.h"
 #include "discovery/kenshi_load_order.h"
@@ -23,13 +24,7 @@ namespace tallowbox {
 namespace fs = std::filesystem;
 namespace {
 
-struct Marker {
-    std::string_view name;
-    bool folder;
-    bool required;
-};
-
-constexpr std::array<Marker, 6> kMarkers = {{
+constexpr std::array<InstallMarker, 6> kMarkers = {{
     {"kenshi_x64.exe", false, true},
     {"data", true, true},
     {"currentVersion.txt", false, false},
@@ -44,51 +39,15 @@ constexpr std::array<std::string_view, 3> kDataFolders = {"data", "mods", "save"
 constexpr std::size_t kWorkshopDepthLimit = 2;
 constexpr std::size_t kNativeDepthLimit = 1;
 
-Result<fs::path> canonical_folder(const fs::path& path) {
-    std::error_code error = injected_fs_error(FsStep::kOpen, path);
-    fs::path canonical;
-    if (!error) canonical = fs::canonical(path, error);
-    if (error) {
-        switch (classify_fs_error(error)) {
-            case FsErrorKind::kNotFound:
-                return command_error("INSTALLATION_NOT_FOUND", "The selected folder no longer exists.");
-            case FsErrorKind::kPermissionDenied:
-                return command_error("PERMISSION_FAILURE", "Tallowbox cannot read the selected folder.");
-            case FsErrorKind::kOther:
-                return command_error("FILE_UNREADABLE", "The selected folder could not be inspected.");
-        }
-    }
-    if (!is_existing_folder(canonical)) {
-        return command_error("INVALID_INSTALLATION", "The selected path is not a folder.");
-    }
-    return canonical;
-}
-
-InstallationValidation validate_markers(const fs::path& folder) {
-    InstallationValidation validation;
-    std::size_t required = 0;
-    std::size_t supporting = 0;
-    for (const auto& marker : kMarkers) {
-        fs::path path = folder / fs::path(marker.name);
-        bool found = marker.folder ? is_existing_folder(path) : is_existing_file(path);
-        (found ? validation.markers_found : validation.markers_missing).emplace_back(marker.name);
-        if (found) ++(marker.required ? required : supporting);
-    }
-    if (required == 2 && supporting >= 2) {
-        validation.state = ValidationState::kValid;
-        validation.diagnostics.push_back({"INSTALLATION_VALID", DiagnosticSeverity::kInfo,
-                                          "Expected Kenshi executable, data, and configuration markers were found."});
-    } else if (required == 0) {
-        validation.state = ValidationState::kInvalid;
-        validation.diagnostics.push_back({"INSTALLATION_INVALID", DiagnosticSeverity::kError,
-                                          "The folder does not contain enough Kenshi markers to be accepted."});
-    } else {
-        validation.state = ValidationState::kIncomplete;
-        validation.diagnostics.push_back({"INSTALLATION_INCOMPLETE", DiagnosticSeverity::kWarning,
-                                          "The folder resembles Kenshi but required installation markers are missing."});
-    }
-    return validation;
-}
+const MarkerVerdicts kVerdicts{
+    {"INSTALLATION_VALID", DiagnosticSeverity::kInfo,
+     "Expected Kenshi executable, data, and configuration markers were found."},
+    {"INSTALLATION_INVALID", DiagnosticSeverity::kError,
+     "The folder does not contain enough Kenshi markers to be accepted."},
+    {"INSTALLATION_INCOMPLETE", DiagnosticSeverity::kWarning,
+     "The folder resembles Kenshi but required installation markers are missing."},
+};
+constexpr std::size_t kSupportingMarkersForValid = 2;
 
 bool is_gog_info_name(const fs::path& entry) {
     std::string name = to_lower_unicode(utf8_lossy(entry.filename().native()));
@@ -191,13 +150,13 @@ std::string kenshi_installation_id(const fs::path& canonical_folder) {
 Result<KenshiInstallationInspection> inspect_kenshi_folder(const fs::path& path, InstallationSource source,
                                                            std::string discovery_method,
                                                            std::string_view expected_re_kenshi_dll_sha256) {
-    auto resolved = canonical_folder(path);
+    auto resolved = resolve_selected_folder(path);
     if (!resolved) return std::move(resolved).error();
     const fs::path& folder = *resolved;
 
     KenshiInstallationInspection result;
     KenshiInstallation& installation = result.installation;
-    installation.validation = validate_markers(folder);
+    installation.validation = validate_markers(folder, kMarkers, kSupportingMarkersForValid, kVerdicts);
     installation.source = detect_kenshi_store(folder, source);
     installation.version_signals = collect_kenshi_version_signals(folder, installation.source);
     installation.version = first_signal(installation.version_signals, "game-version");

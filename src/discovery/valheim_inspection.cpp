@@ -10,6 +10,7 @@
 #include "core/text/utf8.h"
 #include "core/time_text.h"
 #include "discovery/folder_probe.h"
+#include "discovery/installation_folder.h"
 #include "discovery/inspection_text.h"
 #include "discovery/pe_version.h"
 #include "discovery/steam.h"
@@ -25,22 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class MarkerKind { kFile, kFolder };
-enum class MarkerGroup { kRequired, kSupporting };
-
-struct Marker {
-    std::string_view name;
-    MarkerKind kind;
-    MarkerGroup group;
-};
-
-constexpr std::array<Marker, 6> kMarkers = {{
-    {"valheim.exe", MarkerKind::kFile, MarkerGroup::kRequired},
-    {"valheim_Data", MarkerKind::kFolder, MarkerGroup::kRequired},
-    {"steam_appid.txt", MarkerKind::kFile, MarkerGroup::kSupporting},
-    {"UnityPlayer.dll", MarkerKind::kFile, MarkerGroup::kSupporting},
-    {"UnityCrashHandler64.exe", MarkerKind::kFile, MarkerGroup::kSupporting},
-    {"MonoBleedingEdge", MarkerKind::kFolder, MarkerGroup::kSupporting},
+constexpr std::array<InstallMarker, 6> kMarkers = {{
+    {"valheim.exe", false, true},
+    {"valheim_Data", true, true},
+    {"steam_appid.txt", false, false},
+    {"UnityPlayer.dll", false, false},
+    {"UnityCrashHandler64.exe", false, false},
+    {"MonoBleedingEdge", true, false},
 }};
 constexpr std::size_t kSupportingMarkersForValid = 2;
 
@@ -48,57 +40,15 @@ constexpr std::array<std::string_view, 2> kExecutables = {"valheim.exe", "UnityC
 constexpr std::array<std::string_view, 4> kDataPaths = {"valheim_Data", "BepInEx", "BepInEx/plugins",
                                                         "BepInEx/config"};
 
-const Diagnostic kValid{"INSTALLATION_VALID", DiagnosticSeverity::kInfo,
-                        "Expected Valheim executable and data markers were found."};
-const Diagnostic kInvalid{"INSTALLATION_INVALID", DiagnosticSeverity::kError,
-                          "The folder does not contain enough Valheim markers to be accepted."};
-const Diagnostic kIncomplete{"INSTALLATION_INCOMPLETE", DiagnosticSeverity::kWarning,
-                             "The folder resembles Valheim but required installation markers are missing."};
+const MarkerVerdicts kVerdicts{
+    {"INSTALLATION_VALID", DiagnosticSeverity::kInfo, "Expected Valheim executable and data markers were found."},
+    {"INSTALLATION_INVALID", DiagnosticSeverity::kError,
+     "The folder does not contain enough Valheim markers to be accepted."},
+    {"INSTALLATION_INCOMPLETE", DiagnosticSeverity::kWarning,
+     "The folder resembles Valheim but required installation markers are missing."},
+};
 const Diagnostic kLoadOrderMissing{"LOAD_ORDER_MISSING", DiagnosticSeverity::kInfo,
                                    "This adapter does not read a Valheim load-order file."};
-
-Result<fs::path> resolve_folder(const fs::path& path) {
-    std::error_code error = injected_fs_error(FsStep::kOpen, path);
-    fs::path canonical;
-    if (!error) canonical = fs::canonical(path, error);
-    if (error) {
-        switch (classify_fs_error(error)) {
-            case FsErrorKind::kNotFound:
-                return command_error("INSTALLATION_NOT_FOUND", "The selected folder no longer exists.");
-            case FsErrorKind::kPermissionDenied:
-                return command_error("PERMISSION_FAILURE", "Tallowbox cannot read the selected folder.");
-            case FsErrorKind::kOther:
-                return command_error("FILE_UNREADABLE", "The selected folder could not be inspected.");
-        }
-    }
-    if (!is_existing_folder(canonical)) {
-        return command_error("INVALID_INSTALLATION", "The selected path is not a folder.");
-    }
-    return canonical;
-}
-
-InstallationValidation validate_markers(const fs::path& folder) {
-    InstallationValidation validation;
-    std::size_t required = 0;
-    std::size_t supporting = 0;
-    for (auto& marker : kMarkers) {
-        fs::path path = folder / marker.name;
-        bool found = marker.kind == MarkerKind::kFile ? is_existing_file(path) : is_existing_folder(path);
-        (found ? validation.markers_found : validation.markers_missing).emplace_back(marker.name);
-        if (found) ++(marker.group == MarkerGroup::kRequired ? required : supporting);
-    }
-    if (required == 2 && supporting >= kSupportingMarkersForValid) {
-        validation.state = ValidationState::kValid;
-        validation.diagnostics = {kValid};
-    } else if (required == 0) {
-        validation.state = ValidationState::kInvalid;
-        validation.diagnostics = {kInvalid};
-    } else {
-        validation.state = ValidationState::kIncomplete;
-        validation.diagnostics = {kIncomplete};
-    }
-    return validation;
-}
 
 std::optional<std::string> trimmed_steam_app_id(const fs::path& folder) {
     auto text = read_text_limited(folder / "steam_appid.txt");
@@ -210,13 +160,13 @@ std::string valheim_installation_id(const fs::path& canonical_folder) {
 Result<ValheimInstallationInspection> inspect_valheim_folder(const fs::path& path, InstallationSource source,
                                                              std::string_view discovery_method,
                                                              const fs::path& profiles_folder) {
-    auto resolved = resolve_folder(path);
+    auto resolved = resolve_selected_folder(path);
     if (!resolved) return std::move(resolved).error();
     const fs::path& folder = *resolved;
 
     ValheimInstallationInspection result;
     ValheimInstallation& installation = result.installation;
-    installation.validation = validate_markers(folder);
+    installation.validation = validate_markers(folder, kMarkers, kSupportingMarkersForValid, kVerdicts);
     installation.source = detect_store(folder, source);
     installation.version_signals = version_signals(folder, installation.source);
     installation.version = first_signal(installation.version_signals, "game-version");

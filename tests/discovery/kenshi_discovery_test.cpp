@@ -4,6 +4,7 @@
 #include "discovery/kenshi_fixture.h"
 #include "platform/services.h"
 #include "support/log_capture.h"
+#include "support/fake_machine.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox {
@@ -12,13 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::RegistryHive;
 
-struct DiscoveryFixture {
-    testing::TempDir dir;
-    platform::FakeEnv env;
-    platform::FakeRegistry registry;
-    platform::ScopedPlatform platform{
-        platform::Services{.env = &env, .clock = nullptr, .random = nullptr, .registry = &registry}};
-
+struct DiscoveryFixture : testing::FakeMachine {
     void gog_entry(RegistryHive hive, const std::string& key, const std::string& id, const std::string& name,
                    const fs::path& path) {
         registry.set(hive, key + "\\" + id, "gameName", name);

@@ -4,6 +4,7 @@
 #include "discovery/install_candidate.h"
 #include "discovery/steam.h"
 #include "platform/services.h"
+#include "support/fake_machine.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox {
@@ -12,13 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::RegistryHive;
 
-struct SteamFixture {
-    testing::TempDir dir;
-    platform::FakeEnv env;
-    platform::FakeRegistry registry;
-    platform::ScopedPlatform platform{
-        platform::Services{.env = &env, .clock = nullptr, .random = nullptr, .registry = &registry}};
-
+struct SteamFixture : testing::FakeMachine {
     void name_root(RegistryHive hive, const std::string& key, const std::string& value, const fs::path& root) {
         registry.set(hive, key, value, root.string());
     }

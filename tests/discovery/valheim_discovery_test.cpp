@@ -4,6 +4,7 @@
 #include "discovery/valheim_discovery.h"
 #include "platform/services.h"
 #include "support/log_capture.h"
+#include "support/fake_machine.h"
 #include "support/temp_dir.h"
 #include "support/valheim_install.h"
 
@@ -13,12 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::RegistryHive;
 
-struct DiscoveryFixture {
-    testing::TempDir dir;
-    platform::FakeEnv env;
-    platform::FakeRegistry registry;
-    platform::ScopedPlatform platform{
-        platform::Services{.env = &env, .clock = nullptr, .random = nullptr, .registry = &registry}};
+struct DiscoveryFixture : testing::FakeMachine {
     fs::path profiles = dir / "profiles";
 
     void steam_root(const fs::path& root) {

@@ -71,4 +71,12 @@ ScopedFsFault::~ScopedFsFault() {
     t.any.store(!t.faults.empty(), std::memory_order_release);
 }
 
+Result<std::filesystem::path, std::error_code> canonical_path(const std::filesystem::path& path) {
+    if (auto injected = injected_fs_error(FsStep::kOpen, path)) return fail(injected);
+    std::error_code error;
+    auto canonical = std::filesystem::canonical(path, error);
+    if (error) return fail(error);
+    return canonical;
+}
+
 }  // namespace tallowbox

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/result.h"
+
 namespace tallowbox {
 
 enum class FsErrorKind { kNotFound, kPermissionDenied, kOther };
@@ -17,6 +19,10 @@ enum class FsStep { kOpen, kRead, kWrite, kSync, kRename, kCreateDir, kList, kRe
 // The error a test armed for this step on this path (or on a folder above it), or none.
 // Every file helper asks before it acts.
 std::error_code injected_fs_error(FsStep step, const std::filesystem::path& path);
+
+// The canonical form of `path` (links resolved, must exist), or why it could not be had. An armed
+// kOpen fault on the path counts as the failure.
+Result<std::filesystem::path, std::error_code> canonical_path(const std::filesystem::path& path);
 
 // Arms an error for a step on every path at or under `scope` (all paths when empty) while alive.
 class ScopedFsFault {

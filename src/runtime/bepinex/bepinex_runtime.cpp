@@ -94,11 +94,9 @@ Result<fs::path> find_local_bepinex_package(const std::vector<fs::path>& candida
 Result<fs::path> resolve_bepinex_pack_source(std::string_view folder) {
     if (is_blank(folder)) return command_error("INVALID_PACK", "Choose a folder that contains a BepInEx runtime and plugins.");
     const fs::path path{std::string(folder)};
-    std::error_code error = injected_fs_error(FsStep::kOpen, path);
-    fs::path canonical;
-    if (!error) canonical = fs::canonical(path, error);
-    if (error) {
-        switch (classify_fs_error(error)) {
+    auto canonical = canonical_path(path);
+    if (!canonical) {
+        switch (classify_fs_error(canonical.error())) {
             case FsErrorKind::kNotFound:
                 return command_error("PACK_NOT_FOUND", "The selected pack folder no longer exists.");
             case FsErrorKind::kPermissionDenied:
@@ -108,10 +106,10 @@ Result<fs::path> resolve_bepinex_pack_source(std::string_view folder) {
         }
         return command_error("FILE_UNREADABLE", "The selected pack folder could not be read.");
     }
-    if (!has_preloader(canonical)) {
+    if (!has_preloader(*canonical)) {
         return command_error("INVALID_PACK", "The folder is missing BepInEx/core/BepInEx.Preloader.dll.");
     }
-    return canonical;
+    return std::move(canonical).value();
 }
 
 Result<void> install_bepinex_runtime(const fs::path& workspace, const fs::path& cache_dir,

@@ -1,0 +1,35 @@
+#pragma once
+// What both games' inspections do alike with a chosen folder: resolve it, and judge it by the
+// files and folders an installation of the game is known to have.
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "core/result.h"
+#include "discovery/inspection_records.h"
+
+namespace tallowbox {
+
+// The chosen folder, canonical; fails when it is gone, unreadable or not a folder.
+Result<std::filesystem::path> resolve_selected_folder(const std::filesystem::path& path);
+
+struct InstallMarker {
+    std::string_view name;  // relative to the installation folder
+    bool folder;            // a folder rather than a regular file
+    bool required;          // required markers decide validity, the others support it
+};
+
+struct MarkerVerdicts {
+    Diagnostic valid;
+    Diagnostic invalid;
+    Diagnostic incomplete;
+};
+
+// Valid with every required marker and at least `supporting_for_valid` supporting ones; invalid
+// with no required marker; incomplete otherwise.
+InstallationValidation validate_markers(const std::filesystem::path& folder, std::span<const InstallMarker> markers,
+                                        std::size_t supporting_for_valid, const MarkerVerdicts& verdicts);
+
+}  // namespace tallowbox
