@@ -38,8 +38,15 @@ std::string rfc3339_offset_utc(std::chrono::system_clock::time_point time) {
     std::string text = format_utc(time, "%Y-%m-%dT%H:%M:%S");
     long long nanos = nanos_of_second(time);
     if (nanos != 0) {
+        // The fewest of 3, 6 or 9 digits that show the time exactly.
         char fraction[32];
-        std::snprintf(fraction, sizeof fraction, ".%09lld", nanos);
+        if (nanos % 1'000'000 == 0) {
+            std::snprintf(fraction, sizeof fraction, ".%03lld", nanos / 1'000'000);
+        } else if (nanos % 1'000 == 0) {
+            std::snprintf(fraction, sizeof fraction, ".%06lld", nanos / 1'000);
+        } else {
+            std::snprintf(fraction, sizeof fraction, ".%09lld", nanos);
+        }
         text += fraction;
     }
     return text + "+00:00";

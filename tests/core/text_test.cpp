@@ -42,7 +42,10 @@ TEST(TimeText, Rfc3339Forms) {
     using namespace std::chrono;
     system_clock::time_point t = sys_days{2026y / 12 / 12} + 18h + 52min + 1s + 123ms;
     EXPECT_EQ(rfc3339_millis_utc(t), "2026-12-12T18:52:01.123Z");
-    EXPECT_EQ(rfc3339_offset_utc(t), "2026-12-12T18:52:01.123000000+00:00");
+    EXPECT_EQ(rfc3339_offset_utc(t), "2026-12-12T18:52:01.123+00:00");
+    EXPECT_EQ(rfc3339_offset_utc(t + 456us), "2026-12-12T18:52:01.123456+00:00");
+    EXPECT_EQ(rfc3339_offset_utc(t + 456700ns), "2026-12-12T18:52:01.123456700+00:00");
+    EXPECT_EQ(rfc3339_offset_utc(floor<seconds>(t) + 5ms), "2026-12-12T18:52:01.005+00:00");
     EXPECT_EQ(rfc3339_offset_utc(floor<seconds>(t)), "2026-12-12T18:52:01+00:00");
     EXPECT_EQ(format_utc(t, "%Y%m%dT%H%M%SZ"), "20261212T185201Z");
 }
