@@ -1,9 +1,19 @@
-// The command rows of this subsystem (see ipc/command_row.h for how to declare one).
+// The commands of the desktop sign-in, the saved session and the external-link opener.
 
+#include "auth/external_link.h"
+#include "auth/session_file.h"
 #include "ipc/command_table.h"
 
 namespace tallowbox {
 
-std::vector<ipc::CommandRow> auth_commands() { return {}; }
+std::vector<ipc::CommandRow> auth_commands() {
+    using namespace auth;
+    return {
+        ipc::sync_command<&load_auth_session>("load_auth_session"),
+        ipc::sync_command<&save_auth_session>("save_auth_session", {"session"}),
+        ipc::sync_command<&clear_auth_session>("clear_auth_session"),
+        ipc::sync_command<&open_external_url>("open_external_url", {"url"}),
+    };
+}
 
 }  // namespace tallowbox

@@ -1,9 +1,5 @@
 #include "shell/shell.h"
 
-#include <gio/gio.h>
-
-#include "core/logging.h"
-
 namespace tallowbox::shell {
 namespace {
 
@@ -118,14 +114,6 @@ void Shell::forget_window(GtkWindow* window) {
         any_left = any_left || record->window;
     }
     if (!any_left) gtk_main_quit();
-}
-
-void open_externally(std::string_view url) {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(std::string(url).c_str(), nullptr, &error)) {
-        log::warn(log::kMain, std::string("Could not open a link in the system browser: ") + error->message);
-        g_error_free(error);
-    }
 }
 
 }  // namespace tallowbox::shell

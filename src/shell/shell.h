@@ -79,7 +79,4 @@ void attach_window_behaviour(Shell& shell, ShellWindow& window);
 void run_shell_command(Shell& shell, ShellWindow& window, std::string_view name, const nlohmann::json& args,
                        ipc::Responder respond);
 
-// Hands an address to the desktop's default handler.
-void open_externally(std::string_view url);
-
 }  // namespace tallowbox::shell

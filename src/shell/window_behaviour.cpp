@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "auth/external_link.h"
+#include "core/logging.h"
 #include "shell/shell.h"
 #include "webview/navigation.h"
 
@@ -85,7 +87,10 @@ std::string request_uri(WebKitURIRequest* request) {
 // Drops the navigation, handing it to the system browser when the external-link rule allows it.
 gboolean leave_page_in_place(WebKitPolicyDecision* decision, const std::string& url) {
     webkit_policy_decision_ignore(decision);
-    if (webview::new_window_request(url) == webview::NavigationVerdict::kOpenExternally) open_externally(url);
+    auto opened = auth::open_external_link(url);
+    if (!opened && opened.error() == auth::ExternalLinkFailure::kOpenerFailed) {
+        log::warn(log::kMain, "Could not open a link in the system browser.");
+    }
     return TRUE;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where a window's page may go. The main frame stays on the application's origin (and, in
 // development builds, the development server); anything else is either handed to the system
-// opener, when the external-link rule allows it, or dropped. A page never opens a window of its own.
+// opener, when the external-link rule (auth/external_link.h) allows it, or dropped. A page never opens a window of its own.
 
 #include <string_view>
 
@@ -12,10 +12,6 @@ enum class NavigationVerdict {
     kOpenExternally,  // the system opener shows it; the window stays where it is
     kDrop,            // nothing happens (a dropped file, a foreign scheme ...)
 };
-
-// Secure web links, and the local sign-in callback on the IPv4 loopback address with a port:
-// the text, trimmed of white space, begins with "https://" or "http://127.0.0.1:" in any letter case.
-bool external_link_allowed(std::string_view url);
 
 NavigationVerdict main_frame_navigation(std::string_view url, bool development_build);
 

@@ -5,25 +5,6 @@
 namespace tallowbox::webview {
 namespace {
 
-TEST(Navigation, ExternalLinkRule) {
-    const std::pair<const char*, bool> cases[] = {
-        {"https://example.com/page", true},
-        {"  https://example.com/\n", true},
-        {"HTTPS://Example.com/", true},
-        {"https://", true},
-        {"http://127.0.0.1:8123/callback?state=x", true},
-        {"http://127.0.0.1/", false},
-        {"http://localhost:8123/", false},
-        {"http://example.com/", false},
-        {"file:///etc/passwd", false},
-        {"mailto:someone@example.com", false},
-        {"javascript:alert(1)", false},
-        {"/relative", false},
-        {"", false},
-    };
-    for (auto [url, allowed] : cases) EXPECT_EQ(external_link_allowed(url), allowed) << url;
-}
-
 TEST(Navigation, MainFrameStaysOnTheApplicationsOrigin) {
     struct Case {
         const char* url;
@@ -49,6 +30,7 @@ TEST(Navigation, NewWindowsNeverOpenInTheApplication) {
     EXPECT_EQ(new_window_request("https://example.com/"), NavigationVerdict::kOpenExternally);
     EXPECT_EQ(new_window_request("tallowbox://localhost/index.html"), NavigationVerdict::kDrop);
     EXPECT_EQ(new_window_request("http://example.com/"), NavigationVerdict::kDrop);
+    EXPECT_EQ(new_window_request(" http://127.0.0.1:8123/callback"), NavigationVerdict::kOpenExternally);
 }
 
 }  // namespace

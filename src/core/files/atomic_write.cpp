@@ -30,11 +30,12 @@ private:
 };
 
 // Creates the temporary file exclusively, retrying on the unlikely name clash.
-Result<std::filesystem::path, std::error_code> create_temporary(const std::filesystem::path& folder, int& fd) {
+Result<std::filesystem::path, std::error_code> create_temporary(const std::filesystem::path& folder, mode_t mode,
+                                                                int& fd) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         auto candidate = folder / (".tmp" + random_alphanumeric(6));
         if (auto injected = injected_fs_error(FsStep::kOpen, candidate)) return fail(injected);
-        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) return candidate;
         if (errno != EEXIST) return fail(last_error());
     }
@@ -56,12 +57,12 @@ Result<void, std::error_code> write_all(int fd, const std::filesystem::path& pat
 
 }  // namespace
 
-Result<void, AtomicReplaceFailure> atomic_replace_by_step(const std::filesystem::path& target,
-                                                          std::string_view bytes) {
+Result<void, AtomicReplaceFailure> atomic_replace_by_step(const std::filesystem::path& target, std::string_view bytes,
+                                                          FileAccess access) {
     auto folder = target.parent_path();
     if (folder.empty()) folder = ".";
     int raw_fd = -1;
-    auto temporary = create_temporary(folder, raw_fd);
+    auto temporary = create_temporary(folder, access == FileAccess::kOwnerOnly ? 0600 : 0644, raw_fd);
     if (!temporary) return fail(AtomicReplaceFailure{AtomicReplaceStep::kCreate, temporary.error()});
     FileDescriptor fd(raw_fd);
 

@@ -26,7 +26,11 @@ struct AtomicReplaceFailure {
     std::error_code error;
 };
 
+// Who may read the new file: everyone (0644), or its owner only (0600) for files holding secrets.
+enum class FileAccess { kShared, kOwnerOnly };
+
 // atomic_replace, telling which step failed.
-Result<void, AtomicReplaceFailure> atomic_replace_by_step(const std::filesystem::path& target, std::string_view bytes);
+Result<void, AtomicReplaceFailure> atomic_replace_by_step(const std::filesystem::path& target, std::string_view bytes,
+                                                          FileAccess access = FileAccess::kShared);
 
 }  // namespace tallowbox

@@ -1,0 +1,26 @@
+#pragma once
+// Which addresses may leave the application for the system browser, and handing them over. The
+// page's open_external_url and the shell's followed links and new windows use the same rule.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace tallowbox::auth {
+
+// The address as it goes to the opener (trimmed of white space, letter case kept), or nothing
+// when it may not leave: only secure web links, and the local sign-in callback on the IPv4
+// loopback address with a port ("https://" or "http://127.0.0.1:" in any letter case).
+std::optional<std::string_view> external_link_target(std::string_view url);
+
+enum class ExternalLinkFailure { kNotAllowed, kOpenerFailed };
+
+// Applies the rule and hands the address to the system opener; for callers that only log.
+Result<void, ExternalLinkFailure> open_external_link(std::string_view url);
+
+// The command: the same, failing with OPEN_URL.
+Result<void> open_external_url(const std::string& url);
+
+}  // namespace tallowbox::auth

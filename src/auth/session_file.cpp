@@ -1,0 +1,90 @@
+#include "auth/session_file.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "core/files/atomic_write.h"
+#include "core/files/fs_error.h"
+#include "core/files/read_limited.h"
+#include "core/logging.h"
+#include "core/text/utf8.h"
+#include "ipc/json/json.h"
+
+namespace tallowbox::auth {
+namespace {
+
+namespace fs = std::filesystem;
+
+CommandError session_error(std::string_view message) { return command_error("AUTH_SESSION", message); }
+
+constexpr std::string_view kTooLarge = "Auth session file exceeds the size limit.";
+constexpr std::string_view kUnreadable = "Cannot read the saved auth session.";
+
+// Creates the folder and keeps it private to the user, also when it existed before.
+std::error_code create_private_folder(const fs::path& folder) {
+    if (auto injected = injected_fs_error(FsStep::kCreateDir, folder)) return injected;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) return error;
+    if (!fs::is_directory(folder, error)) return error ? error : std::make_error_code(std::errc::not_a_directory);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+    return error;
+}
+
+}  // namespace
+
+Result<std::optional<AuthSession>> load_auth_session(AppStorage& storage) {
+    const fs::path& file = storage.auth_state.auth_session_file;
+    struct stat attributes {};
+    if (::stat(file.c_str(), &attributes) != 0) {
+        if (errno == ENOENT) return std::optional<AuthSession>();
+        return fail(session_error("Cannot access the saved auth session."));
+    }
+    if (static_cast<std::uint64_t>(attributes.st_size) > kAuthSessionFileLimit) return fail(session_error(kTooLarge));
+
+    auto text = read_limited(file, kAuthSessionFileLimit);
+    if (!text) return fail(session_error(text.error().too_large ? kTooLarge : kUnreadable));
+    if (!is_valid_utf8(*text)) return fail(session_error(kUnreadable));
+
+    auto session = json::read_text<AuthSession>(*text);
+    if (!session) return fail(session_error("Saved auth session is not valid JSON."));
+    if (auto refusal = auth_session_refusal(*session)) return fail(session_error(*refusal));
+    return std::optional<AuthSession>(std::move(session).value());
+}
+
+Result<void> save_auth_session(AppStorage& storage, AuthSession session) {
+    if (auto refusal = auth_session_refusal(session)) return fail(session_error(*refusal));
+    const std::string text = json::write_compact(session);
+    // Tokens within their limit can still make a file that loading refuses.
+    if (text.size() > kAuthSessionFileLimit) return fail(session_error("Saved session exceeds the size limit."));
+
+    const fs::path& file = storage.auth_state.auth_session_file;
+    const fs::path folder = file.parent_path();
+    if (folder.empty()) return fail(session_error("Invalid application directory."));
+    if (create_private_folder(folder)) return fail(session_error("Cannot create application data folder."));
+
+    auto replaced = atomic_replace_by_step(file, text, FileAccess::kOwnerOnly);
+    if (!replaced) {
+        switch (replaced.error().step) {
+            case AtomicReplaceStep::kCreate:
+                return fail(session_error("Cannot create temporary auth session."));
+            case AtomicReplaceStep::kWrite:
+                return fail(session_error("Cannot write auth session."));
+            case AtomicReplaceStep::kCommit:
+                return fail(session_error("Cannot commit auth session."));
+        }
+    }
+    log::info(log::kAuthSession, "Desktop auth session saved");
+    return {};
+}
+
+Result<void> clear_auth_session(AppStorage& storage) {
+    const fs::path& file = storage.auth_state.auth_session_file;
+    std::error_code error = injected_fs_error(FsStep::kRemove, file);
+    bool removed = !error && fs::remove(file, error);
+    if (error) return fail(session_error("Cannot clear the saved auth session."));
+    if (removed) log::info(log::kAuthSession, "Desktop auth session cleared");
+    return {};
+}
+
+}  // namespace tallowbox::auth

@@ -1,0 +1,61 @@
+#include "auth/external_link.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/opener.h"
+#include "platform/services.h"
+#include "support/command_harness.h"
+
+namespace tallowbox {
+namespace {
+
+TEST(ExternalLink, OnlySecureLinksAndTheLoopbackCallbackMayLeave) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://example.com/page", "https://example.com/page"},
+        {" \n\thttps://example.com/\r\n", "https://example.com/"},
+        {"\u3000HTTPS://Example.com/\u00a0", "HTTPS://Example.com/"},
+        {"Https://example.com/", "Https://example.com/"},
+        {"https://", "https://"},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/"},
+        {"http://127.0.0.1:50123/callback", "http://127.0.0.1:50123/callback"},
+        {"http://127.0.0.1/", nullptr},
+        {"http://127.0.0.1", nullptr},
+        {"http://localhost:8123/", nullptr},
+        {"http://example.com/", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"mailto:someone@example.com", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"/relative", nullptr},
+        {"", nullptr},
+        {" \n ", nullptr},
+    };
+    for (auto [url, target] : cases) {
+        auto found = auth::external_link_target(url);
+        if (target) {
+            EXPECT_EQ(found, std::optional<std::string_view>(target)) << url;
+        } else {
+            EXPECT_FALSE(found) << url;
+        }
+    }
+}
+
+TEST(ExternalLink, TheCommandHandsTheTrimmedAddressToTheOpener) {
+    testing::CommandHarness harness;
+    platform::FakeOpener opener;
+    platform::ScopedPlatform scoped{{.opener = &opener}};
+
+    EXPECT_EQ(harness.call("open_external_url", R"({"url":"  HTTPS://Example.com/A?b=C\n"})").text, "null");
+    EXPECT_EQ(harness.call("open_external_url", R"({"url":"http://example.com/"})").text,
+              R"({"code":"OPEN_URL","message":"Only https links or the local sign-in callback can be opened."})");
+    EXPECT_EQ(harness.call("open_external_url", R"({"url":"   "})").text,
+              R"({"code":"OPEN_URL","message":"Only https links or the local sign-in callback can be opened."})");
+    EXPECT_EQ(opener.opened(), std::vector<std::string>{"url:HTTPS://Example.com/A?b=C"});
+
+    opener.failure = "no browser";
+    EXPECT_EQ(harness.call("open_external_url", R"({"url":"https://example.com/"})").text,
+              R"({"code":"OPEN_URL","message":"Could not open the system browser."})");
+    EXPECT_EQ(harness.call("open_external_url", "{}").kind, ipc::Answer::Kind::kRefusal);
+}
+
+}  // namespace
+}  // namespace tallowbox
