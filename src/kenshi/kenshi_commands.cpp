@@ -4,6 +4,7 @@
 #include "core/storage.h"
 #include "ipc/command_table.h"
 #include "kenshi/profile_mods_cfg.h"
+#include "kenshi/snapshots.h"
 
 namespace tallowbox {
 namespace {
@@ -30,6 +31,18 @@ Result<KenshiProfileModsCfg> set_load_order_command(AppStorage& storage, const s
     return replace_profile_load_order(storage.kenshi_profiles_dir, profile_id, modules);
 }
 
+Result<KenshiSnapshot> capture_snapshot_command(AppStorage& storage, const std::string& path) {
+    return capture_kenshi_snapshot(storage.snapshots_dir, path);
+}
+
+Result<std::vector<SnapshotSummary>> list_snapshots_command(AppStorage& storage) {
+    return list_kenshi_snapshots(storage.snapshots_dir);
+}
+
+Result<KenshiSnapshot> load_snapshot_command(AppStorage& storage, const std::string& id) {
+    return load_kenshi_snapshot(storage.snapshots_dir, id);
+}
+
 }  // namespace
 
 std::vector<ipc::CommandRow> kenshi_commands() {
@@ -39,6 +52,9 @@ std::vector<ipc::CommandRow> kenshi_commands() {
         ipc::sync_command<&append_mods_command>("append_kenshi_profile_mods",
                                                 {"profileId", "installationPath", "modules"}),
         ipc::sync_command<&set_load_order_command>("set_kenshi_profile_load_order", {"profileId", "modules"}),
+        ipc::sync_command<&capture_snapshot_command>("capture_kenshi_snapshot", {"path"}),
+        ipc::sync_command<&list_snapshots_command>("list_kenshi_snapshots"),
+        ipc::sync_command<&load_snapshot_command>("load_kenshi_snapshot", {"id"}),
     };
 }
 

@@ -38,5 +38,21 @@ TEST(KenshiCommands, ProfileModsCfgCommandsAnswerTheirJsonForms) {
     EXPECT_EQ(bad.text, R"({"code":"MOD_MODULE_INVALID","message":"'a.txt' is not a .mod module name."})");
 }
 
+TEST(KenshiCommands, SnapshotCommandsCaptureListAndLoad) {
+    testing::CommandHarness harness;
+    auto game = harness.data_dir().parent_path() / "game";
+    testing::make_valid_kenshi(game);
+    EXPECT_EQ(harness.call("list_kenshi_snapshots").text, "[]");
+
+    auto captured = harness.call("capture_kenshi_snapshot", R"({"path":)" + quoted(game) + "}");
+    ASSERT_EQ(captured.kind, Kind::kValue) << captured.text;
+    auto id = captured.text.substr(captured.text.find(R"("id":")") + 6, 36);
+    EXPECT_EQ(harness.call("load_kenshi_snapshot", R"({"id":")" + id + R"("})").text, captured.text);
+    EXPECT_NE(harness.call("list_kenshi_snapshots").text.find(R"("status":"available")"), std::string::npos);
+
+    EXPECT_EQ(harness.call("load_kenshi_snapshot", R"({"id":"abc"})").text,
+              R"({"code":"SNAPSHOT_ID","message":"Snapshot identifier is invalid."})");
+}
+
 }  // namespace
 }  // namespace tallowbox
