@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include "discovery/kenshi_inspection.h"
+#include "support/timing.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::seconds_since;
 
 namespace {
 
@@ -42,10 +44,6 @@ void build_install(const fs::path& root) {
     write(root / "data" / "mods.cfg", load_order);
 }
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 }  // namespace
 
 int main() {
@@ -64,12 +62,8 @@ int main() {
     }
     double inspect_time = seconds_since(start) / kRounds;
 
-    std::string find = "find '" + root.string() + "' > /dev/null";
-    start = Clock::now();
-    for (int i = 0; i < kRounds; ++i) {
-        if (std::system(find.c_str()) != 0) return 1;
-    }
-    double find_time = seconds_since(start) / kRounds;
+    double find_time = bench::time_program({"find", root.string()}, kRounds);
+    if (find_time < 0) return 1;
 
     std::printf("kenshi inspection: %zu mods, %.2f ms per inspection, find %.2f ms, ratio %.2f\n", mods,
                 inspect_time * 1000, find_time * 1000, inspect_time / find_time);

@@ -1,9 +1,6 @@
 // Installs a generated 300-plugin pack (about 700 MB; TALLOWBOX_BENCH_MB changes the size) into
 // a new profile and compares the time with `cp -r` of the same pack folder in the same run.
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +9,9 @@
 #include <string>
 
 #include "core/storage.h"
+#include "support/timing.h"
 #include "valheim/pack_import.h"
 #include "valheim/pack_install.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace tallowbox;
@@ -48,22 +44,6 @@ void make_source(const fs::path& root, std::size_t total_bytes) {
     }
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double time_cp(const fs::path& from, const fs::path& to) {
-    std::string a = from.string(), b = to.string();
-    char cp[] = "cp", flag[] = "-r";
-    char* argv[] = {cp, flag, a.data(), b.data(), nullptr};
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return seconds_since(start);
-}
-
 }  // namespace
 
 int main() {
@@ -80,10 +60,11 @@ int main() {
         return 1;
     }
 
-    double baseline = time_cp(storage->valheim_packs_dir / "bench-pack", root / "copy");
-    auto start = std::chrono::steady_clock::now();
+    double baseline = bench::time_program({"cp", "-r", (storage->valheim_packs_dir / "bench-pack").string(),
+                                           (root / "copy").string()});
+    auto start = bench::Clock::now();
     auto installed = valheim::install_valheim_pack(*storage, "bench-pack", "bench-profile");
-    double install = seconds_since(start);
+    double install = bench::seconds_since(start);
     fs::remove_all(root);
     if (!installed) {
         std::fprintf(stderr, "install failed: %s\n", installed.error().message.c_str());

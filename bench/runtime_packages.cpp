@@ -16,6 +16,7 @@
 
 #include "runtime/archive/zip_extract.h"
 #include "runtime/files/file_digest.h"
+#include "support/timing.h"
 
 namespace fs = std::filesystem;
 using tallowbox::runtime::extract_catalog_zip;
@@ -60,8 +61,6 @@ void write_random_file(const fs::path& file, std::size_t bytes) {
     }
 }
 
-int run(const std::string& command) { return std::system(command.c_str()); }
-
 }  // namespace
 
 int main() {
@@ -77,13 +76,13 @@ int main() {
         if (!extract_catalog_zip(package, dir / "ours")) std::abort();
     });
     double unzip = seconds_of([&] {
-        if (run("unzip -q -o '" + package.string() + "' -d '" + (dir / "unzip").string() + "'") != 0) std::abort();
+        if (!bench::run_program({"unzip", "-q", "-o", package.string(), "-d", (dir / "unzip").string()})) std::abort();
     });
     double ours_digest = seconds_of([&] {
         if (!sha256_runtime_file(big)) std::abort();
     });
     double sha256sum = seconds_of([&] {
-        if (run("sha256sum '" + big.string() + "' > /dev/null") != 0) std::abort();
+        if (!bench::run_program({"sha256sum", big.string()})) std::abort();
     });
 
     std::printf("zip extract (%.0f MB package): ours %.3f s, unzip -q %.3f s, ratio %.2f\n",

@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include "discovery/valheim_inspection.h"
+#include "support/timing.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::seconds_since;
 
 namespace {
 
@@ -46,10 +48,6 @@ void build_install(const fs::path& root) {
     }
 }
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 }  // namespace
 
 int main() {
@@ -72,12 +70,8 @@ int main() {
     }
     double inspect_time = seconds_since(start) / kRounds;
 
-    std::string find = "find '" + root.string() + "' > /dev/null";
-    start = Clock::now();
-    for (int i = 0; i < kRounds; ++i) {
-        if (std::system(find.c_str()) != 0) return 1;
-    }
-    double find_time = seconds_since(start) / kRounds;
+    double find_time = bench::time_program({"find", root.string()}, kRounds);
+    if (find_time < 0) return 1;
 
     std::printf("valheim inspection: %zu plugins, %zu configs, %.2f ms per inspection, find %.2f ms, ratio %.2f\n",
                 mods, configs, inspect_time * 1000, find_time * 1000, inspect_time / find_time);
