@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -22,6 +23,11 @@ std::error_code remove_tree(const std::filesystem::path& path);
 std::error_code rename_path(const std::filesystem::path& from, const std::filesystem::path& to);
 // Copies a file's content (following a link at `from`), replacing a file at `to`.
 std::error_code copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Creates or truncates `file` and writes `bytes` (in place, not through a temporary file).
+std::error_code write_file_in_place(const std::filesystem::path& file, std::string_view bytes);
+// Appends `bytes` to `file`, creating it when missing.
+std::error_code append_to_file(const std::filesystem::path& file, std::string_view bytes);
 
 struct ListedEntry {
     std::filesystem::path path;

@@ -1,13 +1,57 @@
 #include "valheim/session_status.h"
 
 #include "core/command_error.h"
+#include "core/display_path.h"
+#include "valheim/session/bepinex_log.h"
+#include "valheim/session/valheim_process.h"
+#include "valheim/session/valheim_session.h"
 
 namespace tallowbox::valheim {
+namespace {
 
-// Only a launch records a session in the slot, and no launch path exists yet, so an empty slot
-// is the whole story: nothing runs. The launch fills in the process check and the profile id.
+ValheimSessionStatus no_session() {
+    ValheimSessionStatus status;
+    status.explanation = "No Valheim session is open.";
+    return status;
+}
+
+std::optional<std::string> explanation_for(ValheimLaunchMode mode, bool chainloader_done) {
+    if (mode == ValheimLaunchMode::kVanilla) return "Vanilla Valheim is running. Doorstop is disabled for this launch.";
+    if (chainloader_done) return std::nullopt;
+    return "Waiting for BepInEx LogOutput.log from this profile launch.";
+}
+
+}  // namespace
+
 ValheimSessionStatus describe_valheim_session(std::shared_ptr<ValheimSession>& slot) {
-    return ValheimSessionStatus{static_cast<bool>(slot), std::nullopt};
+    if (!slot) return no_session();
+    if (!is_valheim_process_alive(slot->process_id)) {
+        slot.reset();
+        return no_session();
+    }
+    const ValheimSession& session = *slot;
+    std::string log = read_session_log_text(session.log_path);
+    ValheimSessionStatus status;
+    status.running = true;
+    status.profile_id = session.profile_id;
+    status.mode = session.mode;
+    status.process_id = session.process_id;
+    status.profile_name = session.profile_name;
+    status.log_path = display_path(session.log_path);
+    status.output_log_path = display_path(session.output_log_path);
+    status.chainloader_complete = chainloader_complete(log);
+    status.loaded_plugins = loaded_plugins_from_log(log);
+    status.expected_plugins = session.expected_plugins;
+    status.missing_plugins = find_missing_plugins(session.expected_plugins, status.loaded_plugins);
+    status.game_bepinex_present = session.game_bepinex_present;
+    status.explanation = explanation_for(session.mode, status.chainloader_complete);
+    return status;
+}
+
+Result<ValheimSessionStatus> valheim_session_status(AppStorage& storage) {
+    auto slot = storage.valheim_session_slot.lock();
+    if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
+    return describe_valheim_session(**slot);
 }
 
 Result<bool> valheim_session_live(AppStorage& storage, const std::string& profile_id) {

@@ -1,9 +1,18 @@
-// The command rows of this subsystem (see ipc/command_row.h for how to declare one).
+// The commands of Valheim live sessions.
 
 #include "ipc/command_table.h"
+#include "valheim/session/valheim_launch.h"
+#include "valheim/session_status.h"
 
 namespace tallowbox {
 
-std::vector<ipc::CommandRow> valheim_commands() { return {}; }
+std::vector<ipc::CommandRow> valheim_commands() {
+    using namespace valheim;
+    return {
+        ipc::sync_command<&launch_valheim>("launch_valheim",
+                                           {"installationPath", "profileId", "profileName", "packId", "mode"}),
+        ipc::sync_command<&valheim_session_status>("valheim_session_status"),
+    };
+}
 
 }  // namespace tallowbox

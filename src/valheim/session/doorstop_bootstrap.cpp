@@ -1,0 +1,62 @@
+#include "valheim/session/doorstop_bootstrap.h"
+
+#include <string>
+
+#include "core/command_error.h"
+#include "valheim/fs_steps.h"
+#include "valheim/session/doorstop_library.h"
+
+namespace tallowbox::valheim {
+
+namespace fs = std::filesystem;
+
+const std::string_view kDoorstopConfig =
+    "# Unity Doorstop bootstrap for Tallowbox isolated profile launches.\r\n"
+    "# enabled=false so Steam/direct Valheim stays vanilla; Tallowbox enables Doorstop via env/args and points "
+    "at the active profile preloader.\r\n"
+    "[General]\r\n"
+    "enabled = false\r\n"
+    "target_assembly = BepInEx\\core\\BepInEx.Preloader.dll\r\n"
+    "redirect_output_log = false\r\n"
+    "boot_config_override =\r\n"
+    "ignore_disable_switch = false\r\n"
+    "\r\n"
+    "[UnityMono]\r\n"
+    "dll_search_path_override =\r\n"
+    "debug_enabled = false\r\n"
+    "debug_address = 127.0.0.1:10000\r\n"
+    "debug_suspend = false";
+
+namespace {
+
+constexpr std::string_view kDoorstopVersion = "4.4.0";
+
+}  // namespace
+
+Result<void> install_doorstop_bootstrap(const fs::path& game_folder) {
+    auto library_file = game_folder / "winhttp.dll";
+    if (!is_plain_file(library_file)) {
+        auto library = doorstop_library();
+        if (!library) {
+            return command_error("DOORSTOP_BOOTSTRAP",
+                                 "This Tallowbox build does not include Doorstop (winhttp.dll), so it cannot set up "
+                                 "the Valheim folder for launches. Install an official Tallowbox build, then try Play "
+                                 "again.");
+        }
+        std::string_view bytes(reinterpret_cast<const char*>(library->data()), library->size());
+        if (write_file_in_place(library_file, bytes)) {
+            return command_error("DOORSTOP_BOOTSTRAP",
+                                 "Tallowbox could not install Doorstop (winhttp.dll) into the Valheim folder. Without "
+                                 "it, the profile BepInEx log never appears.");
+        }
+    }
+    auto version_file = game_folder / ".doorstop_version";
+    // The marker only tells other tools which Doorstop is there; the launch works without it.
+    if (!is_plain_file(version_file)) (void)write_file_in_place(version_file, kDoorstopVersion);
+    if (write_file_in_place(game_folder / "doorstop_config.ini", kDoorstopConfig)) {
+        return command_error("DOORSTOP_BOOTSTRAP", "Tallowbox could not write doorstop_config.ini into the Valheim folder.");
+    }
+    return {};
+}
+
+}  // namespace tallowbox::valheim

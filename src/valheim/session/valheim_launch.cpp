@@ -1,0 +1,143 @@
+#include "valheim/session/valheim_launch.h"
+
+#include "core/command_error.h"
+#include "core/display_path.h"
+#include "core/files/fs_error.h"
+#include "discovery/steam.h"
+#include "platform/process_launcher.h"
+#include "valheim/fs_steps.h"
+#include "valheim/pack_manifest.h"
+#include "valheim/profile_id.h"
+#include "valheim/session/doorstop_bootstrap.h"
+#include "valheim/session/session_window_hook.h"
+#include "valheim/session/valheim_process.h"
+
+namespace tallowbox::valheim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string launch_log_lines(const ValheimLaunchRequest& request, const std::optional<fs::path>& doorstop_target) {
+    std::string lines = "Steam is starting Valheim. Waiting for the game process (";
+    lines += json::wire_name(request.mode);
+    lines += ": " + request.profile_name + ")\n";
+    if (doorstop_target) lines += "Doorstop target: " + display_path(*doorstop_target) + "\n";
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> collect_expected_plugins(const PackManifest& manifest) {
+    std::vector<std::string> names;
+    names.reserve(manifest.mods.size());
+    for (const auto& mod : manifest.mods) names.push_back(mod.name);
+    return names;
+}
+
+CommandError map_steam_start_error(const std::error_code& error) {
+    if (classify_fs_error(error) == FsErrorKind::kPermissionDenied) {
+        return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam.");
+    }
+    return command_error("STEAM_NOT_FOUND", "steam.exe could not be started. Confirm Steam is installed, then try Play again.");
+}
+
+Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, const ValheimLaunchRequest& request,
+                                                  std::shared_ptr<ValheimSession>& slot) {
+    if (slot && is_valheim_process_alive(slot->process_id)) {
+        return command_error("PROFILE_RUNNING",
+                             "Valheim is already running from Tallowbox. Exit that session before launching another "
+                             "profile.");
+    }
+    const fs::path& game = request.installation_path;
+    auto executable = game / "valheim.exe";
+    if (!is_plain_file(executable)) {
+        return command_error("INVALID_INSTALLATION", "The connected folder does not contain valheim.exe.");
+    }
+    // The id becomes a folder name: nothing outside the profiles folder is ever written.
+    auto folder_name = validate_profile_id(request.profile_id);
+    if (!folder_name) return std::move(folder_name).error();
+    auto workspace = profiles_dir / *folder_name;
+    if (create_folders(workspace)) {
+        return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile session folder.");
+    }
+
+    ValheimSession session;
+    session.profile_id = request.profile_id;
+    session.profile_name = request.profile_name;
+    session.log_path = workspace / "BepInEx" / "LogOutput.log";
+    session.output_log_path = workspace / "session-output.log";
+    session.installation_path = game;
+    session.mode = request.mode;
+    session.game_bepinex_present = is_plain_file(game / "BepInEx" / "core" / "BepInEx.Preloader.dll");
+
+    std::vector<std::string> game_arguments;
+    if (request.mode == ValheimLaunchMode::kProfile) {
+        auto preloader = workspace / "BepInEx" / "core" / "BepInEx.Preloader.dll";
+        if (!is_plain_file(preloader)) {
+            return command_error("RUNTIME_MISSING",
+                                 "This profile does not contain BepInEx. Install a pack before launching it as a "
+                                 "modded setup.");
+        }
+        if (auto installed = install_doorstop_bootstrap(game); !installed) return std::move(installed).error();
+        if (create_folders(workspace / "BepInEx")) {
+            return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile BepInEx folder.");
+        }
+        game_arguments = {"--doorstop-enabled", "true", "--doorstop-target-assembly", display_path(preloader), "-console"};
+        session.doorstop_target = preloader;
+    } else {
+        if (auto installed = install_doorstop_bootstrap(game); !installed) return std::move(installed).error();
+        game_arguments = {"--doorstop-enabled", "false", "-console"};
+    }
+
+    if (append_to_file(session.output_log_path, launch_log_lines(request, session.doorstop_target))) {
+        return command_error("LAUNCH_FAILED", "Tallowbox cannot write the profile launch log.");
+    }
+
+    auto steam = find_steam_exe();
+    if (!steam) {
+        return command_error("STEAM_NOT_FOUND", "Steam was not found. Install Steam or repair its install, then try Play again.");
+    }
+    auto started = platform::process_launcher().start_detached(*steam, steam_launch_args(kValheimSteamAppId, game_arguments));
+    if (!started) return map_steam_start_error(started.error());
+
+    auto process_id = wait_for_valheim_process();
+    if (!process_id) return command_error("LAUNCH_FAILED", "Timed out waiting for valheim.exe after Steam launch.");
+    session.process_id = *process_id;
+    if (request.pack_manifest) session.expected_plugins = collect_expected_plugins(*request.pack_manifest);
+
+    ValheimLaunchResult result;
+    result.profile_id = session.profile_id;
+    result.mode = session.mode;
+    result.process_id = session.process_id;
+    result.executable = display_path(executable);
+    if (session.doorstop_target) result.doorstop_target = display_path(*session.doorstop_target);
+    result.log_path = display_path(session.log_path);
+    result.profile_name = session.profile_name;
+    result.game_bepinex_present = session.game_bepinex_present;
+    slot = std::make_shared<ValheimSession>(std::move(session));
+    return result;
+}
+
+Result<ValheimLaunchResult> launch_valheim(ipc::AppHandle& app, AppStorage& storage,
+                                           const std::string& installation_path, const std::string& profile_id,
+                                           const std::string& profile_name, const std::optional<std::string>& pack_id,
+                                           const std::string& mode) {
+    auto launch_mode = json::from_wire_name<ValheimLaunchMode>(mode);
+    if (!launch_mode) return command_error("INVALID_LAUNCH", "Choose vanilla or a pack profile.");
+    ValheimLaunchRequest request{installation_path, profile_id, profile_name, *launch_mode, std::nullopt};
+    if (pack_id && !pack_id->empty()) {
+        auto manifest = read_library_pack_manifest(storage.valheim_packs_dir, *pack_id);
+        if (!manifest) return std::move(manifest).error();
+        request.pack_manifest = std::move(manifest).value();
+    }
+    auto launched = [&]() -> Result<ValheimLaunchResult> {
+        auto slot = storage.valheim_session_slot.lock();
+        if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
+        return start_valheim_session(storage.valheim_profiles_dir, request, **slot);
+    }();
+    if (launched) start_session_window_task(app, profile_name);
+    return launched;
+}
+
+}  // namespace tallowbox::valheim

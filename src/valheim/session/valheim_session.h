@@ -1,0 +1,29 @@
+#pragma once
+// The one live Valheim session of the application, kept in AppStorage's valheim_session_slot.
+// A launch records it once the game process is found; status, log and resource looks forget it
+// as soon as they find that process gone. It is never saved: after a restart nothing runs.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ipc/json/wire_enums.h"
+
+namespace tallowbox {
+
+struct ValheimSession {
+    std::string profile_id;    // as the page sent it
+    std::string profile_name;  // as the page sent it
+    std::filesystem::path log_path;         // <workspace>/BepInEx/LogOutput.log
+    std::filesystem::path output_log_path;  // <workspace>/session-output.log
+    std::vector<std::string> expected_plugins;  // the launched pack's mod names, in manifest order
+    std::filesystem::path installation_path;
+    std::optional<std::filesystem::path> doorstop_target;  // the profile's preloader; none for vanilla
+    std::uint32_t process_id = 0;
+    ValheimLaunchMode mode = ValheimLaunchMode::kVanilla;
+    bool game_bepinex_present = false;  // the game folder holds a BepInEx preloader of its own
+};
+
+}  // namespace tallowbox

@@ -1,0 +1,93 @@
+#pragma once
+// A Valheim game folder, a Steam client and the game process, all stand-ins: Steam is found under
+// %ProgramFiles(x86)%, starting it only records the argv (and, when asked, makes valheim.exe
+// appear in the fake process list), time passes only when the launch sleeps, and the carried
+// Doorstop library is a stand-in of the right size.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/storage.h"
+#include "platform/process_launcher.h"
+#include "platform/process_list.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+#include "support/temp_dir.h"
+#include "valheim/session/doorstop_library.h"
+
+namespace tallowbox::valheim::testing_sessions {
+
+struct StartedProgram {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    bool operator==(const StartedProgram&) const = default;
+};
+
+class RecordingLauncher final : public platform::ProcessLauncher {
+public:
+    std::error_code failure;
+    std::function<void()> on_start;
+    Result<void, std::error_code> start_detached(const std::filesystem::path& program,
+                                                 const std::vector<std::string>& arguments) const override {
+        std::lock_guard lock(mutex_);
+        if (failure) return fail(failure);
+        started_.push_back({program, arguments});
+        if (on_start) on_start();
+        return {};
+    }
+    std::vector<StartedProgram> started() const {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::vector<StartedProgram> started_;
+};
+
+inline constexpr std::uint32_t kGamePid = 4242;
+
+inline std::vector<std::uint8_t> stand_in_library() {
+    std::vector<std::uint8_t> bytes(kDoorstopLibrarySize);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    return bytes;
+}
+
+class SessionWorld {
+public:
+    SessionWorld() {
+        tallowbox::testing::write_file(game / "valheim.exe", "MZ");
+        tallowbox::testing::write_file(steam_exe, "MZ");
+        env.values["ProgramFiles(x86)"] = dir.path().string();
+        // Steam brings the game up; tests that want no game clear this.
+        launcher.on_start = [this] { processes.add({kGamePid, "valheim.exe"}); };
+    }
+
+    // A profile workspace with the BepInEx preloader.
+    void add_profile_runtime(const std::filesystem::path& profiles_dir, const std::string& profile_id) const {
+        tallowbox::testing::write_file(profiles_dir / profile_id / "BepInEx/core/BepInEx.Preloader.dll", "preloader");
+    }
+
+    tallowbox::testing::TempDir dir;
+    std::filesystem::path game = dir / "common/Valheim";
+    std::filesystem::path steam_exe = dir / "Steam/steam.exe";
+    std::vector<std::uint8_t> library = stand_in_library();
+    platform::FakeEnv env;
+    platform::FakeRegistry registry;
+    platform::FakeClock clock;
+    platform::FakeProcessList processes;
+    RecordingLauncher launcher;
+
+private:
+    platform::ScopedPlatform scoped_platform_{{.env = &env, .clock = &clock, .registry = &registry}};
+    platform::ScopedProcessList scoped_processes_{processes};
+    platform::ScopedProcessLauncher scoped_launcher_{launcher};
+    ScopedDoorstopLibrary scoped_library_{std::span<const std::uint8_t>(library)};
+};
+
+}  // namespace tallowbox::valheim::testing_sessions

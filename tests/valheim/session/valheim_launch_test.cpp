@@ -1,0 +1,273 @@
+#include "valheim/session/valheim_launch.h"
+
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "core/files/fs_error.h"
+#include "support/command_harness.h"
+#include "valheim/pack_fixture.h"
+#include "valheim/session/doorstop_bootstrap.h"
+#include "valheim/session/session_window_hook.h"
+#include "valheim/session_status.h"
+#include "valheim/session/session_fixture.h"
+
+namespace tallowbox::valheim {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = ipc::Answer::Kind;
+using testing_sessions::kGamePid;
+using testing_sessions::SessionWorld;
+using testing_sessions::StartedProgram;
+using tallowbox::testing::read_file_text;
+using tallowbox::testing::write_file;
+
+std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+class LaunchTest : public ::testing::Test {
+protected:
+    std::string launch_args(std::string_view mode, std::string_view profile_id = "p1",
+                            std::string_view pack_json = "null") const {
+        return R"({"installationPath":)" + quoted(world.game) + R"(,"profileId":")" + std::string(profile_id) +
+               R"(","profileName":" My Pack ","packId":)" + std::string(pack_json) + R"(,"mode":")" +
+               std::string(mode) + R"("})";
+    }
+    ipc::Answer launch(std::string_view mode, std::string_view profile_id = "p1", std::string_view pack_json = "null") {
+        return harness.call("launch_valheim", launch_args(mode, profile_id, pack_json));
+    }
+    std::string error(std::string_view code, std::string_view message) const {
+        return R"({"code":")" + std::string(code) + R"(","message":")" + std::string(message) + R"("})";
+    }
+    fs::path profiles() { return harness.storage().valheim_profiles_dir; }
+    fs::path preloader(std::string_view id = "p1") { return profiles() / id / "BepInEx/core/BepInEx.Preloader.dll"; }
+    std::shared_ptr<ValheimSession> session() { return **harness.storage().valheim_session_slot.lock(); }
+
+    SessionWorld world;
+    tallowbox::testing::CommandHarness harness;
+};
+
+TEST_F(LaunchTest, AProfileLaunchStartsSteamWithDoorstopOnAndRecordsTheSession) {
+    world.add_profile_runtime(profiles(), "p1");
+    write_file(world.game / "BepInEx/core/BepInEx.Preloader.dll", "game copy");
+    testing_packs::make_library_pack(harness.storage().valheim_packs_dir / "pack1");
+
+    auto answer = launch("profile", "p1", R"("pack1")");
+    ASSERT_EQ(answer.kind, Kind::kValue) << answer.text;
+    EXPECT_EQ(answer.text, R"({"profileId":"p1","mode":"profile","processId":4242,"executable":)" +
+                               quoted(world.game / "valheim.exe") + R"(,"doorstopTarget":)" + quoted(preloader()) +
+                               R"(,"logPath":)" + quoted(profiles() / "p1/BepInEx/LogOutput.log") +
+                               R"(,"profileName":" My Pack ","gameBepinexPresent":true})");
+    EXPECT_EQ(world.launcher.started(),
+              (std::vector<StartedProgram>{{world.steam_exe,
+                                            {"-applaunch", "892970", "--doorstop-enabled", "true",
+                                             "--doorstop-target-assembly", preloader().string(), "-console"}}}));
+    EXPECT_EQ(read_file_text(profiles() / "p1/session-output.log"),
+              "Steam is starting Valheim. Waiting for the game process (profile:  My Pack )\nDoorstop target: " +
+                  preloader().string() + "\n");
+
+    auto recorded = session();
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->profile_id, "p1");
+    EXPECT_EQ(recorded->profile_name, " My Pack ");
+    EXPECT_EQ(recorded->process_id, kGamePid);
+    EXPECT_EQ(recorded->expected_plugins, (std::vector<std::string>{"ModName", "zeta"}));
+    EXPECT_EQ(recorded->output_log_path, profiles() / "p1/session-output.log");
+    EXPECT_EQ(recorded->doorstop_target, preloader());
+    EXPECT_EQ(recorded->installation_path, world.game);
+}
+
+TEST_F(LaunchTest, AVanillaLaunchInstallsDoorstopSwitchedOff) {
+    auto answer = launch("vanilla");
+    ASSERT_EQ(answer.kind, Kind::kValue) << answer.text;
+    EXPECT_NE(answer.text.find(R"("mode":"vanilla","processId":4242,)"), std::string::npos);
+    EXPECT_NE(answer.text.find(R"("doorstopTarget":null,)"), std::string::npos);
+    EXPECT_NE(answer.text.find(R"("gameBepinexPresent":false})"), std::string::npos);
+    EXPECT_EQ(world.launcher.started(),
+              (std::vector<StartedProgram>{
+                  {world.steam_exe, {"-applaunch", "892970", "--doorstop-enabled", "false", "-console"}}}));
+    auto library = read_file_text(world.game / "winhttp.dll");
+    EXPECT_TRUE(library == std::string(world.library.begin(), world.library.end()));
+    EXPECT_EQ(read_file_text(world.game / ".doorstop_version"), "4.4.0");
+    EXPECT_EQ(read_file_text(world.game / "doorstop_config.ini"), kDoorstopConfig);
+    EXPECT_EQ(kDoorstopConfig.size(), 495u);
+    EXPECT_EQ(read_file_text(profiles() / "p1/session-output.log"),
+              "Steam is starting Valheim. Waiting for the game process (vanilla:  My Pack )\n");
+    EXPECT_FALSE(session()->doorstop_target);
+    EXPECT_TRUE(session()->expected_plugins.empty());
+}
+
+TEST_F(LaunchTest, RefusalsBeforeAnythingIsWritten) {
+    world.add_profile_runtime(profiles(), "p1");
+    struct Case {
+        std::string mode;
+        std::string profile_id;
+        std::string pack;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Profile", "p1", "null", error("INVALID_LAUNCH", "Choose vanilla or a pack profile.")},
+        {"", "p1", "null", error("INVALID_LAUNCH", "Choose vanilla or a pack profile.")},
+        {"vanilla", "p1", R"("missing")", error("PACK_READ", "Tallowbox cannot read a pack manifest.")},
+        {"profile", "../p1", "null", error("INVALID_PROFILE", "This profile cannot be opened on disk.")},
+        {"profile", "p2",  "null",
+         error("RUNTIME_MISSING",
+               "This profile does not contain BepInEx. Install a pack before launching it as a modded setup.")},
+    };
+    for (const auto& c : cases) {
+        auto answer = launch(c.mode, c.profile_id, c.pack);
+        EXPECT_EQ(answer.text, c.expected) << c.mode << " " << c.profile_id;
+    }
+    EXPECT_FALSE(fs::exists(world.game / "doorstop_config.ini"));
+    EXPECT_FALSE(fs::exists(world.game / "winhttp.dll"));
+    EXPECT_TRUE(world.launcher.started().empty());
+    EXPECT_FALSE(session());
+}
+
+TEST_F(LaunchTest, AFolderInPlaceOfAGameFileFailsTheLaunch) {
+    fs::remove(world.game / "valheim.exe");
+    fs::create_directories(world.game / "valheim.exe");
+    EXPECT_EQ(launch("vanilla").text,
+              error("INVALID_INSTALLATION", "The connected folder does not contain valheim.exe."));
+    fs::remove(world.game / "valheim.exe");
+    write_file(world.game / "valheim.exe", "MZ");
+    fs::create_directories(world.game / "winhttp.dll");
+    EXPECT_EQ(launch("vanilla").text,
+              error("DOORSTOP_BOOTSTRAP",
+                    "Tallowbox could not install Doorstop (winhttp.dll) into the Valheim folder. Without it, the "
+                    "profile BepInEx log never appears."));
+    EXPECT_TRUE(world.launcher.started().empty());
+}
+
+TEST_F(LaunchTest, ExistingDoorstopFilesAreKeptAndTheConfigurationIsRewritten) {
+    write_file(world.game / "winhttp.dll", "another doorstop");
+    write_file(world.game / ".doorstop_version", "4.3.0");
+    write_file(world.game / "doorstop_config.ini", "[General]\nenabled = true\n");
+    ASSERT_EQ(launch("vanilla").kind, Kind::kValue);
+    EXPECT_EQ(read_file_text(world.game / "winhttp.dll"), "another doorstop");
+    EXPECT_EQ(read_file_text(world.game / ".doorstop_version"), "4.3.0");
+    EXPECT_EQ(read_file_text(world.game / "doorstop_config.ini"), kDoorstopConfig);
+}
+
+TEST_F(LaunchTest, ABuildWithoutTheLibraryRefusesToInstallDoorstopButUsesOneAlreadyThere) {
+    ScopedDoorstopLibrary none{std::nullopt};
+    EXPECT_EQ(launch("vanilla").text,
+              error("DOORSTOP_BOOTSTRAP",
+                    "This Tallowbox build does not include Doorstop (winhttp.dll), so it cannot set up the Valheim "
+                    "folder for launches. Install an official Tallowbox build, then try Play again."));
+    EXPECT_EQ(fs::directory_iterator(world.game)->path().filename(), "valheim.exe");
+    EXPECT_EQ(std::distance(fs::directory_iterator(world.game), fs::directory_iterator()), 1);
+
+    write_file(world.game / "winhttp.dll", "installed earlier");
+    EXPECT_EQ(launch("vanilla").kind, Kind::kValue);
+    EXPECT_EQ(read_file_text(world.game / "doorstop_config.ini"), kDoorstopConfig);
+}
+
+TEST_F(LaunchTest, WriteFailuresNameTheirStep) {
+    struct Case {
+        FsStep step;
+        fs::path scope;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {FsStep::kCreateDir, profiles(), error("PROFILE_WRITE", "Tallowbox cannot create the profile session folder.")},
+        {FsStep::kWrite, world.game / "doorstop_config.ini",
+         error("DOORSTOP_BOOTSTRAP", "Tallowbox could not write doorstop_config.ini into the Valheim folder.")},
+        {FsStep::kOpen, profiles() / "p1/session-output.log",
+         error("LAUNCH_FAILED", "Tallowbox cannot write the profile launch log.")},
+        {FsStep::kWrite, profiles() / "p1/session-output.log",
+         error("LAUNCH_FAILED", "Tallowbox cannot write the profile launch log.")},
+        {FsStep::kOpen, world.game / ".doorstop_version", ""},
+    };
+    for (const auto& c : cases) {
+        ScopedFsFault fault(c.step, c.scope, std::errc::permission_denied);
+        auto answer = launch("vanilla");
+        if (c.expected.empty()) {
+            EXPECT_EQ(answer.kind, Kind::kValue) << answer.text;
+            harness.storage().valheim_session_slot.lock().value()->reset();
+        } else {
+            EXPECT_EQ(answer.text, c.expected) << c.scope;
+        }
+    }
+    EXPECT_EQ(world.launcher.started().size(), 1u);
+}
+
+TEST_F(LaunchTest, SteamThatIsMissingOrCannotStartFailsAfterTheFilesAreWritten) {
+    fs::remove(world.steam_exe);
+    EXPECT_EQ(launch("vanilla").text,
+              error("STEAM_NOT_FOUND", "Steam was not found. Install Steam or repair its install, then try Play again."));
+    EXPECT_EQ(read_file_text(profiles() / "p1/session-output.log"),
+              "Steam is starting Valheim. Waiting for the game process (vanilla:  My Pack )\n");
+    EXPECT_EQ(read_file_text(world.game / "doorstop_config.ini"), kDoorstopConfig);
+
+    write_file(world.steam_exe, "MZ");
+    world.launcher.failure = std::make_error_code(std::errc::permission_denied);
+    EXPECT_EQ(launch("vanilla").text, error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam."));
+    world.launcher.failure = std::make_error_code(std::errc::executable_format_error);
+    EXPECT_EQ(launch("vanilla").text,
+              error("STEAM_NOT_FOUND", "steam.exe could not be started. Confirm Steam is installed, then try Play again."));
+    EXPECT_FALSE(session());
+}
+
+TEST_F(LaunchTest, NoGameWithinNinetySecondsTimesOutAndKeepsTheSlot) {
+    world.launcher.on_start = nullptr;
+    auto answer = launch("vanilla");
+    EXPECT_EQ(answer.text, error("LAUNCH_FAILED", "Timed out waiting for valheim.exe after Steam launch."));
+    EXPECT_EQ(world.processes.snapshots_taken(), 180);
+    EXPECT_FALSE(session());
+}
+
+TEST_F(LaunchTest, ALiveSessionBlocksEveryLaunchUntilItsGameExits) {
+    world.add_profile_runtime(profiles(), "p1");
+    ASSERT_EQ(launch("vanilla", "p1").kind, Kind::kValue);
+    EXPECT_EQ(launch("profile", "p2").text,
+              error("PROFILE_RUNNING",
+                    "Valheim is already running from Tallowbox. Exit that session before launching another profile."));
+    EXPECT_EQ(launch("vanilla", "p1").kind, Kind::kError);
+
+    world.processes.remove(kGamePid);
+    auto relaunched = launch("profile", "p1");
+    ASSERT_EQ(relaunched.kind, Kind::kValue) << relaunched.text;
+    EXPECT_EQ(session()->mode, ValheimLaunchMode::kProfile);
+    EXPECT_EQ(read_file_text(profiles() / "p1/session-output.log"),
+              "Steam is starting Valheim. Waiting for the game process (vanilla:  My Pack )\n"
+              "Steam is starting Valheim. Waiting for the game process (profile:  My Pack )\n"
+              "Doorstop target: " + preloader().string() + "\n");
+}
+
+TEST_F(LaunchTest, AGameAlreadyRunningSatisfiesTheWaitAtOnce) {
+    world.launcher.on_start = nullptr;
+    world.processes.add({7, "steam"});
+    world.processes.add({99, "VALHEIM.EXE"});
+    auto answer = launch("vanilla");
+    ASSERT_EQ(answer.kind, Kind::kValue) << answer.text;
+    EXPECT_EQ(session()->process_id, 99u);
+    EXPECT_EQ(world.processes.snapshots_taken(), 1);
+    EXPECT_EQ(world.clock.steady, std::chrono::steady_clock::time_point{});
+}
+
+TEST_F(LaunchTest, APoisonedSlotIsReportedAndNothingIsStarted) {
+    harness.storage().valheim_session_slot.lock()->poison();
+    EXPECT_EQ(launch("vanilla").text, error("SESSION_LOCK", "Launch state is unavailable."));
+    EXPECT_TRUE(world.launcher.started().empty());
+}
+
+std::promise<std::string>* window_opened = nullptr;
+
+void record_window(ipc::AppHandle&, const std::string& profile_name) { window_opened->set_value(profile_name); }
+
+TEST_F(LaunchTest, ASuccessfulLaunchStartsTheSessionWindowTask) {
+    std::promise<std::string> opened;
+    window_opened = &opened;
+    set_session_window_hook(&record_window);
+    auto answer = launch("vanilla");
+    auto future = opened.get_future();
+    bool ran = future.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    set_session_window_hook(nullptr);
+    ASSERT_EQ(answer.kind, Kind::kValue);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(future.get(), " My Pack ");
+}
+
+}  // namespace
+}  // namespace tallowbox::valheim
