@@ -3,6 +3,7 @@
 
 #include "core/storage.h"
 #include "ipc/command_table.h"
+#include "kenshi/kenshi_session.h"
 #include "kenshi/profile_mods_cfg.h"
 #include "kenshi/snapshots.h"
 
@@ -52,6 +53,9 @@ std::vector<ipc::CommandRow> kenshi_commands() {
         ipc::sync_command<&append_mods_command>("append_kenshi_profile_mods",
                                                 {"profileId", "installationPath", "modules"}),
         ipc::sync_command<&set_load_order_command>("set_kenshi_profile_load_order", {"profileId", "modules"}),
+        ipc::sync_command<&launch_kenshi>("launch_kenshi",
+                                          {"installationPath", "profileId", "profileName", "enableReKenshi"}),
+        ipc::sync_command<&kenshi_session_status>("kenshi_session_status"),
         ipc::sync_command<&capture_snapshot_command>("capture_kenshi_snapshot", {"path"}),
         ipc::sync_command<&list_snapshots_command>("list_kenshi_snapshots"),
         ipc::sync_command<&load_snapshot_command>("load_kenshi_snapshot", {"id"}),

@@ -1,0 +1,151 @@
+#include "kenshi/kenshi_session.h"
+
+#include <chrono>
+#include <vector>
+
+#include "core/display_path.h"
+#include "core/files/fs_error.h"
+#include "discovery/steam.h"
+#include "kenshi/game_layout.h"
+#include "kenshi/play_preparation.h"
+#include "platform/process_launcher.h"
+#include "valheim/fs_steps.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::chrono::seconds kWaitLimit{90};
+constexpr auto kLookInterval = 500ms;
+
+struct StartedGame {
+    fs::path executable;
+    KenshiLaunchMethod method;
+};
+
+bool denied(const std::error_code& error) { return classify_fs_error(error) == FsErrorKind::kPermissionDenied; }
+
+Result<StartedGame> start_through_steam(const std::vector<std::string>& extra) {
+    auto steam = find_steam_exe();
+    if (!steam) {
+        return command_error("STEAM_NOT_FOUND",
+                             "Steam was not found. Install Steam or repair its install, then try Play again.");
+    }
+    auto started = platform::process_launcher().start_detached(*steam, steam_launch_args(kKenshiSteamAppId, extra));
+    if (!started) {
+        if (denied(started.error())) {
+            return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam.");
+        }
+        return command_error("STEAM_NOT_FOUND", "steam.exe could not be started. Confirm Steam is installed, then try Play again.");
+    }
+    return StartedGame{*steam, KenshiLaunchMethod::kSteam};
+}
+
+Result<StartedGame> start_directly(const fs::path& installation_path, const std::vector<std::string>& extra) {
+    fs::path game = game_executable(installation_path);
+    auto started = platform::process_launcher().start_detached_in(game, extra, installation_path);
+    if (!started) {
+        if (denied(started.error())) {
+            return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Kenshi.");
+        }
+        return command_error("LAUNCH_FAILED", "kenshi_x64.exe could not be started. Confirm the install path, then try Play again.");
+    }
+    return StartedGame{game, KenshiLaunchMethod::kDirect};
+}
+
+KenshiLaunchResult launch_result(const KenshiSession& session, const StartedGame& started,
+                                 const fs::path& installation_path, bool enable_re_kenshi,
+                                 KenshiPlayPreparation preparation) {
+    return KenshiLaunchResult{session.profile_id,
+                              session.profile_name,
+                              session.process_id,
+                              display_path(started.executable),
+                              started.method,
+                              true,
+                              display_path(installation_path),
+                              enable_re_kenshi,
+                              std::move(preparation.backup_path),
+                              preparation.mods_cfg_seeded,
+                              preparation.mods_cfg_applied,
+                              std::move(preparation.profile_mods_cfg_path),
+                              std::move(preparation.previous_profile_id),
+                              std::move(preparation.previous_profile_name),
+                              preparation.switched_from_other_profile};
+}
+
+}  // namespace
+
+platform::ProcessTable& kenshi_process_table() {
+    static platform::ProcessTable table;
+    return table;
+}
+
+void refresh_kenshi_session(std::shared_ptr<KenshiSession>& slot) {
+    if (!slot) return;
+    if (!kenshi_process_table().is_running(slot->process_id, kKenshiProcessName)) slot.reset();
+}
+
+KenshiSessionStatus describe_kenshi_session(std::shared_ptr<KenshiSession>& slot) {
+    refresh_kenshi_session(slot);
+    if (!slot) return KenshiSessionStatus{};
+    return KenshiSessionStatus{true,
+                               slot->profile_id,
+                               slot->profile_name,
+                               slot->process_id,
+                               slot->method,
+                               true,
+                               "Kenshi session. Tallowbox applied this profile enable list and RE_Kenshi on/off to the "
+                               "shared install before launch. Other mod folders on disk stay; saves are not isolated "
+                               "yet."};
+}
+
+Result<KenshiLaunchResult> start_kenshi_session(const fs::path& installation_path, const std::string& profile_id,
+                                                const std::string& profile_name, bool enable_re_kenshi,
+                                                const fs::path& backups_dir, const fs::path& profiles_dir,
+                                                std::shared_ptr<KenshiSession>& slot) {
+    refresh_kenshi_session(slot);
+    if (slot) {
+        return command_error("SESSION_ACTIVE",
+                             "Kenshi is already running from Tallowbox. Exit that session before launching again.");
+    }
+    if (!valheim::is_plain_file(game_executable(installation_path))) {
+        return command_error("INSTALL_INVALID",
+                             "This Kenshi folder does not look valid. Select the folder that contains kenshi_x64.exe, "
+                             "then try Play again.");
+    }
+    auto preparation = apply_kenshi_profile_for_play(installation_path, backups_dir, profiles_dir, profile_id,
+                                                     profile_name, enable_re_kenshi);
+    if (!preparation) return std::move(preparation).error();
+
+    std::vector<std::string> extra;
+    if (!enable_re_kenshi) extra.emplace_back("--norekenshi");
+    auto started = appmanifest_path(installation_path, kKenshiSteamAppId) ? start_through_steam(extra)
+                                                                          : start_directly(installation_path, extra);
+    if (!started) return std::move(started).error();
+
+    auto process_id = platform::wait_for_process_named(kenshi_process_table(), kKenshiProcessName,
+                                                       kWaitLimit,
+                                                       kLookInterval);
+    if (!process_id) return command_error("LAUNCH_FAILED", "Timed out waiting for kenshi_x64.exe after launch.");
+    slot = std::make_shared<KenshiSession>(KenshiSession{profile_id, profile_name, *process_id, started->method});
+    return launch_result(*slot, *started, installation_path, enable_re_kenshi, std::move(preparation).value());
+}
+
+Result<KenshiLaunchResult> launch_kenshi(AppStorage& storage, const std::string& installation_path,
+                                         const std::string& profile_id, const std::string& profile_name,
+                                         bool enable_re_kenshi) {
+    auto slot = storage.kenshi_session_slot.lock();
+    if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
+    return start_kenshi_session(installation_path, profile_id, profile_name, enable_re_kenshi,
+                                storage.kenshi_backups_dir, storage.kenshi_profiles_dir, **slot);
+}
+
+Result<KenshiSessionStatus> kenshi_session_status(AppStorage& storage) {
+    auto slot = storage.kenshi_session_slot.lock();
+    if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
+    return describe_kenshi_session(**slot);
+}
+
+}  // namespace tallowbox::kenshi

@@ -1,0 +1,109 @@
+#pragma once
+// The one live Kenshi session of the application: Play applies the profile to the shared game
+// folder, starts Kenshi through Steam (when the folder is in a Steam library) or directly, waits
+// for kenshi_x64.exe and remembers that process. Nothing watches the game afterwards; the next
+// look that finds the process gone empties the slot.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/result.h"
+#include "core/storage.h"
+#include "ipc/json/codec.h"
+#include "ipc/json/wire_enums.h"
+#include "platform/process_table.h"
+
+namespace tallowbox {
+
+// Kept in AppStorage::kenshi_session_slot.
+struct KenshiSession {
+    std::string profile_id;
+    std::string profile_name;
+    std::uint32_t process_id = 0;
+    KenshiLaunchMethod method = KenshiLaunchMethod::kDirect;
+};
+
+}  // namespace tallowbox
+
+namespace tallowbox::kenshi {
+
+inline constexpr std::string_view kKenshiProcessName = "kenshi_x64.exe";
+
+struct KenshiLaunchResult {
+    std::string profile_id;
+    std::string profile_name;
+    std::uint32_t process_id = 0;
+    std::string executable;  // display path of the program started
+    KenshiLaunchMethod method = KenshiLaunchMethod::kDirect;
+    bool shared_install = true;
+    std::string installation_path;  // display path
+    bool re_kenshi_enabled = false;
+    std::optional<std::string> backup_path;
+    bool mods_cfg_seeded = false;
+    bool mods_cfg_applied = false;
+    std::optional<std::string> profile_mods_cfg_path;
+    std::optional<std::string> previous_profile_id;
+    std::optional<std::string> previous_profile_name;
+    bool switched_from_other_profile = false;
+    bool operator==(const KenshiLaunchResult&) const = default;
+};
+
+constexpr auto json_record(json::Is<KenshiLaunchResult>) {
+    using json::field;
+    using R = KenshiLaunchResult;
+    return json::record<R>(
+        "KenshiLaunchResult", json::UnknownKeys::Ignore, field("profileId", &R::profile_id),
+        field("profileName", &R::profile_name), field("processId", &R::process_id),
+        field("executable", &R::executable), field("method", &R::method), field("sharedInstall", &R::shared_install),
+        field("installationPath", &R::installation_path), field("reKenshiEnabled", &R::re_kenshi_enabled),
+        field("backupPath", &R::backup_path), field("modsCfgSeeded", &R::mods_cfg_seeded),
+        field("modsCfgApplied", &R::mods_cfg_applied), field("profileModsCfgPath", &R::profile_mods_cfg_path),
+        field("previousProfileId", &R::previous_profile_id), field("previousProfileName", &R::previous_profile_name),
+        field("switchedFromOtherProfile", &R::switched_from_other_profile));
+}
+
+struct KenshiSessionStatus {
+    bool running = false;
+    std::optional<std::string> profile_id;
+    std::optional<std::string> profile_name;
+    std::optional<std::uint32_t> process_id;
+    std::optional<KenshiLaunchMethod> method;
+    bool shared_install = true;
+    std::optional<std::string> explanation;
+    bool operator==(const KenshiSessionStatus&) const = default;
+};
+
+constexpr auto json_record(json::Is<KenshiSessionStatus>) {
+    using json::field;
+    using R = KenshiSessionStatus;
+    return json::record<R>("KenshiSessionStatus", json::UnknownKeys::Ignore, field("running", &R::running),
+                           field("profileId", &R::profile_id), field("profileName", &R::profile_name),
+                           field("processId", &R::process_id), field("method", &R::method),
+                           field("sharedInstall", &R::shared_install), field("explanation", &R::explanation));
+}
+
+// The program-wide table of running processes the Kenshi session is checked against.
+platform::ProcessTable& kenshi_process_table();
+
+// With the slot locked by the caller for the whole run, including the wait for the game.
+Result<KenshiLaunchResult> start_kenshi_session(const std::filesystem::path& installation_path,
+                                                const std::string& profile_id, const std::string& profile_name,
+                                                bool enable_re_kenshi, const std::filesystem::path& backups_dir,
+                                                const std::filesystem::path& profiles_dir,
+                                                std::shared_ptr<KenshiSession>& slot);
+
+// Empties the slot when its process is gone or the id now belongs to another program.
+void refresh_kenshi_session(std::shared_ptr<KenshiSession>& slot);
+
+KenshiSessionStatus describe_kenshi_session(std::shared_ptr<KenshiSession>& slot);
+
+// The commands: each takes the session slot (SESSION_LOCK when it is poisoned).
+Result<KenshiLaunchResult> launch_kenshi(AppStorage& storage, const std::string& installation_path,
+                                         const std::string& profile_id, const std::string& profile_name,
+                                         bool enable_re_kenshi);
+Result<KenshiSessionStatus> kenshi_session_status(AppStorage& storage);
+
+}  // namespace tallowbox::kenshi

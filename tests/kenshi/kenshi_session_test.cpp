@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include "kenshi/kenshi_session.h"
+#include "kenshi/last_applied.h"
+#include "platform/process_launcher.h"
+#include "platform/process_list.h"
+#include "platform/services.h"
+#include "support/command_harness.h"
+#include "support/fake_machine.h"
+#include "support/temp_dir.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using tallowbox::testing::write_file;
+
+struct Start {
+    fs::path program;
+    std::vector<std::string> arguments;
+    std::optional<fs::path> working_folder;
+    bool operator==(const Start&) const = default;
+};
+
+class RecordingLauncher final : public platform::ProcessLauncher {
+public:
+    mutable std::vector<Start> starts;
+    std::error_code refusal;
+    Result<void, std::error_code> start_detached(const fs::path& program,
+                                                 const std::vector<std::string>& arguments) const override {
+        return record({program, arguments, std::nullopt});
+    }
+    Result<void, std::error_code> start_detached_in(const fs::path& program, const std::vector<std::string>& arguments,
+                                                    const fs::path& working_folder) const override {
+        return record({program, arguments, working_folder});
+    }
+
+private:
+    Result<void, std::error_code> record(Start start) const {
+        if (refusal) return fail(refusal);
+        starts.push_back(std::move(start));
+        return {};
+    }
+};
+
+platform::ProcessEntry kenshi_process(std::uint32_t pid, std::string name = "kenshi_x64.exe") {
+    return platform::ProcessEntry{.pid = pid, .name = std::move(name)};
+}
+
+struct LaunchFixture : tallowbox::testing::FakeMachine {
+    platform::FakeClock clock;
+    platform::ScopedPlatform fixed_time{{.clock = &clock}};
+    platform::FakeProcessList processes;
+    platform::ScopedProcessList scoped_processes{processes};
+    RecordingLauncher launcher;
+    platform::ScopedProcessLauncher scoped_launcher{launcher};
+    std::unique_ptr<AppStorage> storage = make_app_storage(dir / "data");
+    fs::path library = dir / "library";
+    fs::path game = library / "steamapps" / "common" / "Kenshi";
+
+    LaunchFixture() {
+        write_file(game / "kenshi_x64.exe", "MZ");
+        processes.add({.pid = 1, .name = "init"});
+    }
+    void use_steam() {
+        write_file(library / "steamapps" / "appmanifest_233860.acf", "\"AppState\"\n{\n}\n");
+        write_file(dir / "Steam" / "steam.exe", "MZ");
+        registry.set(platform::RegistryHive::kCurrentUser, "Software\\Valve\\Steam", "SteamPath",
+                     (dir / "Steam").string());
+    }
+    // The game shows up in the process list once the launcher has started something.
+    void game_appears_after_start(std::uint32_t pid) {
+        processes.before_snapshot = [this, pid, added = false](int) mutable {
+            if (added || launcher.starts.empty()) return;
+            processes.add(kenshi_process(pid, "KENSHI_X64.EXE"));
+            added = true;
+        };
+    }
+    Result<KenshiLaunchResult> launch(bool re_kenshi = false, const std::string& id = "p1") {
+        return launch_kenshi(*storage, game.string(), id, "Main", re_kenshi);
+    }
+    KenshiSessionStatus status() { return kenshi_session_status(*storage).value(); }
+};
+
+TEST(KenshiLaunch, AFolderOutsideASteamLibraryStartsTheGameDirectly) {
+    LaunchFixture f;
+    f.game_appears_after_start(4242);
+    auto launched = f.launch();
+    ASSERT_TRUE(launched) << launched.error().message;
+    EXPECT_EQ(f.launcher.starts, (std::vector<Start>{{f.game / "kenshi_x64.exe", {"--norekenshi"}, f.game}}));
+    EXPECT_EQ(json::write_compact(*launched),
+              R"({"profileId":"p1","profileName":"Main","processId":4242,"executable":")" +
+                  (f.game / "kenshi_x64.exe").string() + R"(","method":"direct","sharedInstall":true,)"
+                  R"("installationPath":")" + f.game.string() + R"(","reKenshiEnabled":false,"backupPath":")" +
+                  (f.storage->kenshi_backups_dir / "19700101T000000Z").string() +
+                  R"(","modsCfgSeeded":true,"modsCfgApplied":true,"profileModsCfgPath":")" +
+                  (f.storage->kenshi_profiles_dir / "p1" / "mods.cfg").string() +
+                  R"(","previousProfileId":null,"previousProfileName":null,"switchedFromOtherProfile":false})");
+    EXPECT_EQ(json::write_compact(f.status()),
+              R"({"running":true,"profileId":"p1","profileName":"Main","processId":4242,"method":"direct",)"
+              R"("sharedInstall":true,"explanation":"Kenshi session. Tallowbox applied this profile enable list and )"
+              R"(RE_Kenshi on/off to the shared install before launch. Other mod folders on disk stay; saves are not )"
+              R"(isolated yet."})");
+
+    f.processes.remove(4242);
+    EXPECT_EQ(json::write_compact(f.status()),
+              R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
+              R"("sharedInstall":true,"explanation":null})");
+    EXPECT_FALSE(**f.storage->kenshi_session_slot.lock());
+}
+
+TEST(KenshiLaunch, AFolderInASteamLibraryStartsThroughSteam) {
+    LaunchFixture f;
+    f.use_steam();
+    f.game_appears_after_start(7);
+    auto launched = f.launch(true);
+    ASSERT_TRUE(launched) << launched.error().message;
+    EXPECT_EQ(f.launcher.starts,
+              (std::vector<Start>{{f.dir / "Steam" / "steam.exe", {"-applaunch", "233860"}, std::nullopt}}));
+    EXPECT_EQ(launched->method, KenshiLaunchMethod::kSteam);
+    EXPECT_EQ(launched->executable, (f.dir / "Steam" / "steam.exe").string());
+}
+
+TEST(KenshiLaunch, WithoutSteamTheLaunchFailsAfterThePlayChangedTheGame) {
+    LaunchFixture f;
+    write_file(f.library / "steamapps" / "appmanifest_233860.acf", "");
+    auto launched = f.launch();
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().code, "STEAM_NOT_FOUND");
+    EXPECT_EQ(launched.error().message, "Steam was not found. Install Steam or repair its install, then try Play again.");
+    EXPECT_TRUE(read_last_applied_record(f.storage->kenshi_backups_dir).value());
+    EXPECT_FALSE(**f.storage->kenshi_session_slot.lock());
+}
+
+TEST(KenshiLaunch, AGameAlreadyRunningIsTakenAtTheFirstLook) {
+    LaunchFixture f;
+    f.processes.add(kenshi_process(99));
+    auto launched = f.launch();
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(launched->process_id, 99u);
+    EXPECT_EQ(f.processes.snapshots_taken(), 1);
+    EXPECT_EQ(f.launcher.starts.size(), 1u);
+}
+
+TEST(KenshiLaunch, ASecondLaunchWhileTheGameRunsChangesNothing) {
+    LaunchFixture f;
+    f.processes.add(kenshi_process(99));
+    ASSERT_TRUE(f.launch());
+    auto backups = std::distance(fs::directory_iterator(f.storage->kenshi_backups_dir), fs::directory_iterator());
+
+    auto again = f.launch(false, "p2");
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().code, "SESSION_ACTIVE");
+    EXPECT_EQ(again.error().message,
+              "Kenshi is already running from Tallowbox. Exit that session before launching again.");
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.storage->kenshi_backups_dir), fs::directory_iterator()), backups);
+    EXPECT_FALSE(fs::exists(f.storage->kenshi_profiles_dir / "p2"));
+    EXPECT_EQ(f.launcher.starts.size(), 1u);
+    EXPECT_EQ(f.status().profile_id, "p1");
+}
+
+TEST(KenshiLaunch, AProcessIdTakenOverByAnotherProgramEndsTheSession) {
+    LaunchFixture f;
+    f.processes.add(kenshi_process(99));
+    ASSERT_TRUE(f.launch());
+    f.processes.remove(99);
+    f.processes.add({.pid = 99, .name = "bash"});
+    EXPECT_FALSE(f.status().running);
+}
+
+TEST(KenshiLaunch, NoGameWithinNinetySecondsIsATimeout) {
+    LaunchFixture f;
+    auto started = f.clock.steady;
+    auto launched = f.launch();
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().code, "LAUNCH_FAILED");
+    EXPECT_EQ(launched.error().message, "Timed out waiting for kenshi_x64.exe after launch.");
+    EXPECT_EQ(f.clock.steady - started, 90s);
+    EXPECT_EQ(f.processes.snapshots_taken(), 180);
+    EXPECT_FALSE(**f.storage->kenshi_session_slot.lock());
+}
+
+TEST(KenshiLaunch, StartFailuresNameTheProgram) {
+    struct Case {
+        bool steam;
+        std::errc error;
+        std::string code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {true, std::errc::permission_denied, "PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam."},
+        {true, std::errc::io_error, "STEAM_NOT_FOUND",
+         "steam.exe could not be started. Confirm Steam is installed, then try Play again."},
+        {false, std::errc::permission_denied, "PERMISSION_FAILURE", "Tallowbox does not have permission to start Kenshi."},
+        {false, std::errc::no_such_file_or_directory, "LAUNCH_FAILED",
+         "kenshi_x64.exe could not be started. Confirm the install path, then try Play again."},
+    };
+    for (const auto& c : cases) {
+        LaunchFixture f;
+        if (c.steam) f.use_steam();
+        f.launcher.refusal = std::make_error_code(c.error);
+        auto launched = f.launch();
+        ASSERT_FALSE(launched) << c.message;
+        EXPECT_EQ(launched.error().code, c.code);
+        EXPECT_EQ(launched.error().message, c.message);
+        EXPECT_EQ(f.processes.snapshots_taken(), 0);
+    }
+}
+
+TEST(KenshiLaunch, TheInstallationIsCheckedBeforeThePlay) {
+    LaunchFixture f;
+    fs::remove(f.game / "kenshi_x64.exe");
+    auto launched = f.launch();
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().code, "INSTALL_INVALID");
+    EXPECT_FALSE(fs::exists(f.storage->kenshi_backups_dir));
+    EXPECT_TRUE(f.launcher.starts.empty());
+}
+
+TEST(KenshiLaunch, APoisonedSlotAnswersSessionLock) {
+    LaunchFixture f;
+    f.storage->kenshi_session_slot.lock()->poison();
+    for (auto code : {f.launch().error().code, kenshi_session_status(*f.storage).error().code}) {
+        EXPECT_EQ(code, "SESSION_LOCK");
+    }
+    EXPECT_EQ(kenshi_session_status(*f.storage).error().message, "Launch state is unavailable.");
+}
+
+TEST(KenshiLaunch, TheCommandsAreRouted) {
+    tallowbox::testing::CommandHarness harness;
+    platform::FakeProcessList processes;
+    platform::ScopedProcessList scoped{processes};
+    EXPECT_EQ(harness.call("kenshi_session_status").text,
+              R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
+              R"("sharedInstall":true,"explanation":null})");
+    auto launched = harness.call(
+        "launch_kenshi", R"({"installationPath":"/nowhere","profileId":"p1","profileName":"Main","enableReKenshi":true})");
+    EXPECT_EQ(launched.text,
+              R"({"code":"INSTALL_INVALID","message":"This Kenshi folder does not look valid. Select the folder that )"
+              R"(contains kenshi_x64.exe, then try Play again."})");
+}
+
+}  // namespace
+}  // namespace tallowbox::kenshi
