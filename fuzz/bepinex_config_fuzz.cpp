@@ -1,14 +1,18 @@
 // Arbitrary bytes as a plugin's configuration file, decoded the way a load decodes it. The parser
 // must accept any text; carriage-return line feeds must parse like line feeds; a text compared
 // with itself as its pack baseline is clean, and each setting's pack value is the value of the
-// first setting of its section and key.
+// first setting of its section and key. A structured save without changes gives the same bytes,
+// and a change of one setting's value finds its lines and changes nothing else that the parser
+// sees.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "core/text/utf8.h"
+#include "core/text/unicode.h"
 #include "valheim/config/bepinex_cfg.h"
+#include "valheim/config/config_rewrite.h"
 
 namespace fuzzing {
 
@@ -39,6 +43,40 @@ void check_pack_comparison(std::vector<ConfigSetting> entries, const std::string
     }
 }
 
+bool same_except_value(const ConfigSetting& a, const ConfigSetting& b) {
+    return a.section == b.section && a.key == b.key && a.description == b.description &&
+           a.setting_type == b.setting_type && a.default_value == b.default_value &&
+           a.acceptable_values == b.acceptable_values && a.min_value == b.min_value && a.max_value == b.max_value;
+}
+
+bool holds_line_break(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+void check_value_change(const std::vector<ConfigSetting>& entries, const std::string& text, const ConfigSetting& changed,
+                        const std::string& value) {
+    auto rewritten = apply_config_value_changes(text, {{changed.section, changed.key, value}});
+    if (holds_line_break(changed.key)) {
+        if (rewritten.ok()) std::abort();
+        return;
+    }
+    if (!rewritten.ok()) std::abort();
+    auto after = parse_bepinex_cfg(*rewritten);
+    if (after.size() != entries.size()) std::abort();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!same_except_value(after[i], entries[i])) std::abort();
+        bool matched = entries[i].section == changed.section && entries[i].key == changed.key;
+        if (after[i].value != (matched ? std::string(trim_white_space(value)) : entries[i].value)) std::abort();
+    }
+}
+
+void check_rewrite(const std::vector<ConfigSetting>& entries, const std::string& text) {
+    auto unchanged = apply_config_value_changes(text, {});
+    if (!unchanged.ok() || *unchanged != text) std::abort();
+    constexpr std::size_t kChecked = 8;  // enough settings per input to keep runs fast
+    for (std::size_t i = 0; i < entries.size() && i < kChecked; ++i) {
+        check_value_change(entries, text, entries[i], " v=" + std::to_string(i) + " ");
+    }
+}
+
 }  // namespace fuzzing
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto entries = valheim::parse_bepinex_cfg(text);
     if (valheim::parse_bepinex_cfg(fuzzing::with_carriage_returns(text)) != entries) std::abort();
     fuzzing::check_pack_comparison(entries, text);
+    fuzzing::check_rewrite(entries, text);
     return 0;
 }

@@ -1,9 +1,18 @@
-// The command rows of this subsystem (see ipc/command_row.h for how to declare one).
+// The commands of the plugin configuration editor.
 
 #include "ipc/command_table.h"
+#include "valheim/config/config_files.h"
+#include "valheim/config/config_save.h"
 
 namespace tallowbox {
 
-std::vector<ipc::CommandRow> valheim_config_commands() { return {}; }
+std::vector<ipc::CommandRow> valheim_config_commands() {
+    using namespace valheim;
+    return {
+        ipc::sync_command<&list_valheim_configs>("list_valheim_configs", {"profileId"}),
+        ipc::sync_command<&load_valheim_config>("load_valheim_config", {"profileId", "fileName"}),
+        ipc::sync_command<&save_valheim_config>("save_valheim_config", {"profileId", "request"}),
+    };
+}
 
 }  // namespace tallowbox

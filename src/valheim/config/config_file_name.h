@@ -1,0 +1,17 @@
+#pragma once
+// The rule for configuration file names from the page: a name that stays inside the profile's
+// configuration folder and names the file it appears to name.
+
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace tallowbox::valheim {
+
+// The name trimmed of white space; INVALID_CONFIG when it is empty, ".", holds ".." anywhere,
+// a "/", "\" or ":" (a path or a Windows drive or stream) or a NUL byte (which would cut the
+// name short on its way to the system).
+Result<std::string> validate_config_file_name(std::string_view name);
+
+}  // namespace tallowbox::valheim

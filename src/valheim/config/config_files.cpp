@@ -1,0 +1,181 @@
+#include "valheim/config/config_files.h"
+
+#include <array>
+
+#include "core/display_path.h"
+#include "core/files/atomic_write.h"
+#include "core/files/read_limited.h"
+#include "core/hashing.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+#include "valheim/config/bepinex_cfg.h"
+#include "valheim/config/config_file_name.h"
+#include "valheim/fs_steps.h"
+#include "valheim/profile_id.h"
+#include "valheim/text_order.h"
+
+namespace tallowbox::valheim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kNoWorkspace =
+    "This profile has no isolated configuration folder yet. Launch a pack profile or install a pack first.";
+constexpr std::string_view kNoConfigFolder =
+    "Plugin configuration files are created the first time this profile launches with BepInEx. Launch once, then "
+    "return here to edit them.";
+constexpr std::string_view kNoFiles =
+    "No configuration files are present yet. Launch this profile once so BepInEx can generate them.";
+constexpr std::string_view kUnreadableFile = "Tallowbox cannot read that configuration file.";
+
+fs::path config_folder(const fs::path& workspace) { return workspace / "BepInEx" / "config"; }
+fs::path baseline_folder(const fs::path& workspace) { return workspace / "pack-baseline" / "config"; }
+
+// Previous copies, marker copies, temporary files and anything that is not a plugin's settings
+// file stay out of the list.
+bool is_listed_config_name(std::string_view name) {
+    static constexpr std::string_view kSkipped[] = {".previous", ".last-good"};
+    static constexpr std::string_view kListed[] = {".cfg", ".yml", ".yaml"};
+    const auto lower = to_lower_ascii(name);
+    for (auto suffix : kSkipped) {
+        if (lower.ends_with(suffix)) return false;
+    }
+    for (auto suffix : kListed) {
+        if (lower.ends_with(suffix)) return true;
+    }
+    return false;
+}
+
+struct ConfigFileRef {
+    fs::path workspace;
+    std::string name;  // validated
+    fs::path file() const { return config_folder(workspace) / name; }
+};
+
+Result<ConfigFileRef> config_file_ref(const fs::path& profiles_dir, std::string_view profile_id,
+                                      std::string_view file_name) {
+    auto id = validate_profile_id(profile_id);
+    if (!id) return std::move(id).error();
+    auto name = validate_config_file_name(file_name);
+    if (!name) return std::move(name).error();
+    return ConfigFileRef{profiles_dir / *id, std::move(name).value()};
+}
+
+// The bytes of the file, refused above the limit before and while reading.
+Result<std::string> read_config_bytes(const fs::path& file) {
+    if (!is_plain_file(file)) {
+        return command_error("CONFIG_MISSING",
+                             "That configuration file is not in this profile. Launch the profile if the plugin has "
+                             "not created it yet.");
+    }
+    auto too_large = [] { return command_error("CONFIG_SIZE", "That configuration file is too large to edit here."); };
+    std::error_code error;
+    auto size = fs::file_size(file, error);
+    if (error) return command_error("CONFIG_READ", kUnreadableFile);
+    if (size > kConfigFileLimit) return too_large();
+    auto bytes = read_limited(file, kConfigFileLimit);
+    if (!bytes) return bytes.error().too_large ? too_large() : command_error("CONFIG_READ", kUnreadableFile);
+    return std::move(bytes).value();
+}
+
+}  // namespace
+
+Result<ConfigFileList> list_plugin_config_files(const fs::path& profiles_dir, const std::string& profile_id) {
+    auto id = validate_profile_id(profile_id);
+    if (!id) return std::move(id).error();
+    const auto workspace = profiles_dir / *id;
+    ConfigFileList list{profile_id, display_path(workspace), false, std::nullopt, {}};
+    if (!status_readable(workspace)) {
+        list.explanation = std::string(kNoWorkspace);
+        return list;
+    }
+    const auto folder = config_folder(workspace);
+    if (!status_readable(folder)) {
+        list.explanation = std::string(kNoConfigFolder);
+        return list;
+    }
+    auto entries = list_folder(folder);
+    if (!entries) return command_error("CONFIG_READ", "Tallowbox cannot read the profile configuration folder.");
+    for (const auto& entry : *entries) {
+        if (!is_plain_file(entry.path) || !is_listed_config_name(entry.name)) continue;
+        list.files.push_back({entry.name, true, is_plain_file(baseline_folder(workspace) / entry.path.filename())});
+    }
+    sort_case_insensitive(list.files, [](const ConfigFileSummary& file) { return file.file_name; });
+    list.generated = !list.files.empty();
+    if (!list.generated) list.explanation = std::string(kNoFiles);
+    return list;
+}
+
+Result<ConfigDocument> load_plugin_config_file(const fs::path& profiles_dir, std::string_view profile_id,
+                                               std::string_view file_name) {
+    auto ref = config_file_ref(profiles_dir, profile_id, file_name);
+    if (!ref) return std::move(ref).error();
+    const auto file = ref->file();
+    auto bytes = read_config_bytes(file);
+    if (!bytes) return std::move(bytes).error();
+
+    std::optional<std::string> baseline;
+    if (auto read = read_file(baseline_folder(ref->workspace) / ref->name)) baseline = utf8_lossy(*read);
+
+    ConfigDocument document;
+    document.file_name = ref->name;
+    document.path = display_path(file);
+    document.content_hash = sha256_hex(*bytes);
+    document.text = utf8_lossy(*bytes);
+    document.generated = true;
+    document.entries = parse_bepinex_cfg(document.text);
+    auto comparison = compare_with_pack_baseline(document.entries, document.text, baseline);
+    document.has_pack_baseline = comparison.has_pack_baseline;
+    document.is_dirty_from_pack = comparison.is_dirty_from_pack;
+    return document;
+}
+
+Result<ConfigSaveResult> write_plugin_config_file(const fs::path& profiles_dir, std::string_view profile_id,
+                                                  std::string_view file_name, std::string_view text) {
+    auto ref = config_file_ref(profiles_dir, profile_id, file_name);
+    if (!ref) return std::move(ref).error();
+    const auto file = ref->file();
+
+    std::optional<std::string> previous_copy_path;
+    if (status_readable(file)) {
+        auto previous = file;
+        previous += ".previous";
+        if (copy_file_replacing(file, previous)) {
+            return command_error("CONFIG_WRITE", "Tallowbox could not keep a previous copy of this file.");
+        }
+        previous_copy_path = display_path(previous);
+    }
+
+    // By the step of the replacement that failed, in AtomicReplaceStep order.
+    static constexpr std::array<std::string_view, 3> kWriteFailures = {
+        "Tallowbox cannot write a temporary configuration file.",
+        "Tallowbox cannot write configuration text.",
+        "Tallowbox cannot replace the configuration file. The previous copy was kept.",
+    };
+    if (auto replaced = atomic_replace_by_step(file, text); !replaced) {
+        return command_error("CONFIG_WRITE", kWriteFailures[static_cast<std::size_t>(replaced.error().step)]);
+    }
+    return ConfigSaveResult{ref->name, sha256_hex(text), std::move(previous_copy_path)};
+}
+
+Result<std::string> read_pack_baseline_text(const fs::path& profiles_dir, std::string_view profile_id,
+                                            std::string_view file_name) {
+    auto ref = config_file_ref(profiles_dir, profile_id, file_name);
+    if (!ref) return std::move(ref).error();
+    auto text = read_file(baseline_folder(ref->workspace) / ref->name);
+    if (!text || !is_valid_utf8(*text)) {
+        return command_error("CONFIG_READ", "Tallowbox cannot read the pack default for this file.");
+    }
+    return std::move(text).value();
+}
+
+Result<ConfigFileList> list_valheim_configs(AppStorage& storage, const std::string& profile_id) {
+    return list_plugin_config_files(storage.valheim_profiles_dir, profile_id);
+}
+
+Result<ConfigDocument> load_valheim_config(AppStorage& storage, const std::string& profile_id,
+                                           const std::string& file_name) {
+    return load_plugin_config_file(storage.valheim_profiles_dir, profile_id, file_name);
+}
+
+}  // namespace tallowbox::valheim

@@ -1,0 +1,42 @@
+#pragma once
+// A Valheim profile's BepInEx configuration files: listing them, loading one as a document with
+// its content hash, and writing one with a previous copy beside it and an atomic replacement.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "core/storage.h"
+#include "valheim/config/config_records.h"
+
+namespace tallowbox::valheim {
+
+// Configuration files above this size are refused, and never read further than it.
+inline constexpr std::uint64_t kConfigFileLimit = 1024 * 1024;
+
+Result<ConfigFileList> list_plugin_config_files(const std::filesystem::path& profiles_dir,
+                                                const std::string& profile_id);
+
+// CONFIG_MISSING, CONFIG_SIZE and CONFIG_READ for the file; a missing or unreadable pack
+// baseline only means the document has none.
+Result<ConfigDocument> load_plugin_config_file(const std::filesystem::path& profiles_dir,
+                                               std::string_view profile_id, std::string_view file_name);
+
+// Copies the current file to "<name>.previous", then replaces the file with the text; CONFIG_WRITE
+// on failure, which leaves the file as it was.
+Result<ConfigSaveResult> write_plugin_config_file(const std::filesystem::path& profiles_dir,
+                                                  std::string_view profile_id, std::string_view file_name,
+                                                  std::string_view text);
+
+// The pack's copy of the file, whole; CONFIG_READ when it cannot be read as UTF-8 text.
+Result<std::string> read_pack_baseline_text(const std::filesystem::path& profiles_dir, std::string_view profile_id,
+                                            std::string_view file_name);
+
+// Command bodies.
+Result<ConfigFileList> list_valheim_configs(AppStorage& storage, const std::string& profile_id);
+Result<ConfigDocument> load_valheim_config(AppStorage& storage, const std::string& profile_id,
+                                           const std::string& file_name);
+
+}  // namespace tallowbox::valheim

@@ -1,0 +1,45 @@
+#include "valheim/config/config_save.h"
+
+#include "valheim/config/config_files.h"
+#include "valheim/config/config_rewrite.h"
+#include "valheim/profile_id.h"
+#include "valheim/session_status.h"
+
+namespace tallowbox::valheim {
+
+Result<ConfigSaveResult> save_plugin_config_file(const std::filesystem::path& profiles_dir,
+                                                 std::string_view profile_id, const ConfigSaveRequest& request,
+                                                 bool running) {
+    if (running) {
+        return command_error("PROFILE_RUNNING",
+                             "Configuration is read-only while this profile is running. Exit the game, then edit again.");
+    }
+    auto document = load_plugin_config_file(profiles_dir, profile_id, request.file_name);
+    if (!document) return std::move(document).error();
+    if (document->content_hash != request.expected_hash) {
+        return command_error("CONFIG_CHANGED",
+                             "The file changed outside Tallowbox. Reload it before saving so your edits are not "
+                             "overwritten.");
+    }
+    if (request.mode == "text") {
+        return write_plugin_config_file(profiles_dir, profile_id, request.file_name,
+                                        request.text ? *request.text : document->text);
+    }
+    if (request.mode == "structured") {
+        auto text = apply_config_value_changes(document->text, request.values.value_or(std::vector<ConfigValueChange>{}));
+        if (!text) return std::move(text).error();
+        return write_plugin_config_file(profiles_dir, profile_id, request.file_name, *text);
+    }
+    return command_error("INVALID_CONFIG", "Choose structured or text editing.");
+}
+
+Result<ConfigSaveResult> save_valheim_config(AppStorage& storage, const std::string& profile_id,
+                                             const ConfigSaveRequest& request) {
+    auto id = validate_profile_id(profile_id);
+    if (!id) return std::move(id).error();
+    auto live = valheim_session_live(storage, *id);
+    if (!live) return std::move(live).error();
+    return save_plugin_config_file(storage.valheim_profiles_dir, *id, request, *live);
+}
+
+}  // namespace tallowbox::valheim

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "core/files/fs_error.h"
+#include "valheim/config/config_files.h"
+#include "valheim/config/config_fixture.h"
+
+namespace tallowbox::valheim {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_config::ConfigProfile;
+
+std::vector<std::string> names(const ConfigFileList& list) {
+    std::vector<std::string> out;
+    for (const auto& file : list.files) out.push_back(file.file_name);
+    return out;
+}
+
+void expect_error(const CommandError& error, std::string_view code, std::string_view message) {
+    EXPECT_EQ(error.code, code);
+    EXPECT_EQ(error.message, message);
+}
+
+TEST(ConfigList, ExplainsWhyThereIsNothingToEdit) {
+    ConfigProfile p;
+    auto no_workspace = list_plugin_config_files(p.profiles, "p1");
+    ASSERT_TRUE(no_workspace.ok());
+    EXPECT_EQ(no_workspace->profile_id, "p1");
+    EXPECT_EQ(no_workspace->workspace_path, p.workspace.string());
+    EXPECT_FALSE(no_workspace->generated);
+    EXPECT_EQ(no_workspace->explanation,
+              "This profile has no isolated configuration folder yet. Launch a pack profile or install a pack first.");
+
+    fs::create_directories(p.workspace);
+    EXPECT_EQ(list_plugin_config_files(p.profiles, "p1")->explanation,
+              "Plugin configuration files are created the first time this profile launches with BepInEx. Launch "
+              "once, then return here to edit them.");
+
+    fs::create_directories(p.config);
+    auto empty = list_plugin_config_files(p.profiles, "p1");
+    EXPECT_FALSE(empty->generated);
+    EXPECT_TRUE(empty->files.empty());
+    EXPECT_EQ(empty->explanation,
+              "No configuration files are present yet. Launch this profile once so BepInEx can generate them.");
+}
+
+TEST(ConfigList, ListsSettingsFilesInCaseInsensitiveOrder) {
+    ConfigProfile p;
+    for (const char* name : {"B.cfg", "a.cfg", "c.CFG", "x.cfg.previous", "y.cfg.bak", "z.txt", "notes.yaml",
+                             "w.YML", "v.cfg.last-good", ".tmpAbc123"}) {
+        p.put_config(name, "k = 1");
+    }
+    fs::create_directories(p.config / "sub.cfg");
+    p.put_baseline("B.cfg", "k = 0");
+    fs::create_directories(p.baseline / "a.cfg");
+
+    auto list = list_plugin_config_files(p.profiles, " p1 ");
+    ASSERT_TRUE(list.ok());
+    EXPECT_EQ(list->profile_id, " p1 ");
+    EXPECT_TRUE(list->generated);
+    EXPECT_EQ(list->explanation, std::nullopt);
+    EXPECT_EQ(names(*list), (std::vector<std::string>{"a.cfg", "B.cfg", "c.CFG", "notes.yaml", "w.YML"}));
+    EXPECT_EQ(list->files[0], (ConfigFileSummary{"a.cfg", true, false}));  // a folder is no baseline
+    EXPECT_EQ(list->files[1], (ConfigFileSummary{"B.cfg", true, true}));
+}
+
+TEST(ConfigList, FailuresOfTheIdAndTheFolder) {
+    ConfigProfile p;
+    fs::create_directories(p.config);
+    expect_error(list_plugin_config_files(p.profiles, "../p1").error(), "INVALID_PROFILE",
+                 "This profile cannot be opened on disk.");
+    ScopedFsFault fault(FsStep::kList, p.config, std::errc::io_error);
+    expect_error(list_plugin_config_files(p.profiles, "p1").error(), "CONFIG_READ",
+                 "Tallowbox cannot read the profile configuration folder.");
+}
+
+TEST(ConfigLoad, AnswersTheDocumentWithHashAndPackValues) {
+    ConfigProfile p;
+    const std::string bytes = "[S]\nname = caf\xC3\xA9\nbad = \xFF\n";
+    p.put_config("a.cfg", bytes);
+    p.put_baseline("a.cfg", "[S]\nname = pack\n");
+
+    auto document = load_plugin_config_file(p.profiles, "p1", "  a.cfg ");
+    ASSERT_TRUE(document.ok());
+    EXPECT_EQ(document->file_name, "a.cfg");
+    EXPECT_EQ(document->path, (p.config / "a.cfg").string());
+    EXPECT_EQ(document->content_hash, ConfigProfile::hash(bytes));
+    EXPECT_EQ(document->text, "[S]\nname = caf\xC3\xA9\nbad = \xEF\xBF\xBD\n");
+    EXPECT_TRUE(document->generated);
+    EXPECT_TRUE(document->has_pack_baseline);
+    EXPECT_TRUE(document->is_dirty_from_pack);
+    ASSERT_EQ(document->entries.size(), 2u);
+    EXPECT_EQ(document->entries[0].pack_value, "pack");
+    EXPECT_EQ(document->entries[1].pack_value, std::nullopt);
+
+    p.put_baseline("a.cfg", bytes);
+    auto clean = load_plugin_config_file(p.profiles, "p1", "a.cfg");
+    EXPECT_FALSE(clean->is_dirty_from_pack);
+
+    // An unreadable baseline is no baseline.
+    ScopedFsFault fault(FsStep::kRead, p.baseline, std::errc::io_error);
+    auto unreadable = load_plugin_config_file(p.profiles, "p1", "a.cfg");
+    ASSERT_TRUE(unreadable.ok());
+    EXPECT_FALSE(unreadable->has_pack_baseline);
+    EXPECT_TRUE(unreadable->is_dirty_from_pack);
+}
+
+TEST(ConfigLoad, RefusesMissingUnreadableAndLargeFiles) {
+    ConfigProfile p;
+    p.put_config("exact.cfg", std::string(kConfigFileLimit, 'a'));
+    p.put_config("large.cfg", std::string(kConfigFileLimit + 1, 'a'));
+    fs::create_directories(p.config / "folder.cfg");
+    EXPECT_TRUE(load_plugin_config_file(p.profiles, "p1", "exact.cfg").ok());
+
+    const std::string missing =
+        "That configuration file is not in this profile. Launch the profile if the plugin has not created it yet.";
+    expect_error(load_plugin_config_file(p.profiles, "p1", "large.cfg").error(), "CONFIG_SIZE",
+                 "That configuration file is too large to edit here.");
+    expect_error(load_plugin_config_file(p.profiles, "p1", "none.cfg").error(), "CONFIG_MISSING", missing);
+    expect_error(load_plugin_config_file(p.profiles, "p1", "folder.cfg").error(), "CONFIG_MISSING", missing);
+    expect_error(load_plugin_config_file(p.profiles, "p1", "../p1/x.cfg").error(), "INVALID_CONFIG",
+                 "That configuration file name is not allowed.");
+    expect_error(load_plugin_config_file(p.profiles, "..", "exact.cfg").error(), "INVALID_PROFILE",
+                 "This profile cannot be opened on disk.");
+    ScopedFsFault fault(FsStep::kRead, p.config, std::errc::io_error);
+    expect_error(load_plugin_config_file(p.profiles, "p1", "exact.cfg").error(), "CONFIG_READ",
+                 "Tallowbox cannot read that configuration file.");
+}
+
+TEST(ConfigWrite, KeepsThePreviousVersionBesideTheFile) {
+    ConfigProfile p;
+    struct Case {
+        std::string name, previous;
+    };
+    for (const auto& c : {Case{"a.cfg", "a.cfg.previous"}, Case{"settings.ini", "settings.ini.previous"},
+                          Case{"README", "README.previous"}}) {
+        p.put_config(c.name, "first");
+        auto saved = write_plugin_config_file(p.profiles, "p1", " " + c.name, "second");
+        ASSERT_TRUE(saved.ok()) << c.name;
+        EXPECT_EQ(saved->file_name, c.name);
+        EXPECT_EQ(saved->content_hash, ConfigProfile::hash("second"));
+        EXPECT_EQ(saved->previous_copy_path, (p.config / c.previous).string());
+        ASSERT_TRUE(write_plugin_config_file(p.profiles, "p1", c.name, "third").ok());
+        EXPECT_EQ(p.config_text(c.name), "third");
+        EXPECT_EQ(p.config_text(c.previous), "second");
+    }
+    fs::create_directories(p.config);
+    auto fresh = write_plugin_config_file(p.profiles, "p1", "new.cfg", "x");
+    ASSERT_TRUE(fresh.ok());
+    EXPECT_EQ(fresh->previous_copy_path, std::nullopt);
+}
+
+TEST(ConfigWrite, EachFailingStepLeavesTheFileAsItWas) {
+    struct Case {
+        FsStep step;
+        std::string message;
+        bool fresh_previous_copy;
+    };
+    const Case cases[] = {
+        {FsStep::kCopy, "Tallowbox could not keep a previous copy of this file.", false},
+        {FsStep::kOpen, "Tallowbox cannot write a temporary configuration file.", true},
+        {FsStep::kWrite, "Tallowbox cannot write configuration text.", true},
+        {FsStep::kRename, "Tallowbox cannot replace the configuration file. The previous copy was kept.", true},
+    };
+    for (const auto& c : cases) {
+        ConfigProfile p;
+        p.put_config("a.cfg", "original");
+        p.put_config("a.cfg.previous", "older");
+        {
+            ScopedFsFault fault(c.step, p.config, std::errc::io_error);
+            auto saved = write_plugin_config_file(p.profiles, "p1", "a.cfg", "new");
+            ASSERT_FALSE(saved.ok()) << c.message;
+            expect_error(saved.error(), "CONFIG_WRITE", c.message);
+        }
+        EXPECT_EQ(p.config_text("a.cfg"), "original");
+        EXPECT_EQ(p.config_text("a.cfg.previous"), c.fresh_previous_copy ? "original" : "older");
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(p.config)) left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"a.cfg", "a.cfg.previous"})) << c.message;
+    }
+}
+
+}  // namespace
+}  // namespace tallowbox::valheim

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "valheim/config/config_file_name.h"
+#include "valheim/config/config_rewrite.h"
+
+namespace tallowbox::valheim {
+namespace {
+
+std::string rewrite(std::string_view text, const std::vector<ConfigValueChange>& changes) {
+    auto result = apply_config_value_changes(text, changes);
+    EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().message);
+    return result.ok() ? *result : "";
+}
+
+TEST(ConfigRewrite, ReplacesEveryLineOfTheKeyInItsSection) {
+    const std::string text =
+        "## Comment = kept\n"
+        "[S]\n"
+        "  k = 1   \n"
+        "other = 2\n"
+        "k=3\n"
+        "[T]\n"
+        "k = 4\n"
+        "[S]\n"
+        "k = 5";
+    EXPECT_EQ(rewrite(text, {{"S", "k", " new "}}),
+              "## Comment = kept\n[S]\nk =  new \nother = 2\nk =  new \n[T]\nk = 4\n[S]\nk =  new ");
+    // Later changes see what earlier ones wrote.
+    EXPECT_EQ(rewrite(text, {{"T", "k", "a"}, {"T", "k", "b"}, {"S", "other", ""}}),
+              "## Comment = kept\n[S]\n  k = 1   \nother = \nk=3\n[T]\nk = b\n[S]\nk = 5");
+    EXPECT_EQ(rewrite(text, {}), text);
+    EXPECT_EQ(rewrite("", {}), "");
+}
+
+TEST(ConfigRewrite, OnlyTheRewrittenLineLosesItsCarriageReturn) {
+    EXPECT_EQ(rewrite("[S]\r\na = 1\r\nb = 2\r\n", {{"S", "a", "9"}}), "[S]\r\na = 9\nb = 2\r\n");
+    EXPECT_EQ(rewrite("a = 1\r\nb = 2", {{"", "a", "x"}, {"", "b", "y"}}), "a = x\nb = y");
+}
+
+TEST(ConfigRewrite, RefusesChangesThatMatchNoLineOrHoldLineBreaks) {
+    struct Case {
+        ConfigValueChange change;
+        std::string message;
+    };
+    const std::string not_found =
+        "A setting could not be found in this file. Use the text editor for unsupported values.";
+    const std::string line_break =
+        "A setting key or value cannot hold a line break. Use the text editor for that change.";
+    const Case cases[] = {
+        {{"s", "k", "1"}, not_found},        // sections differ in case
+        {{"S", "K", "1"}, not_found},
+        {{"S", "# k", "1"}, not_found},
+        {{"", "k", "1"}, not_found},
+        {{"S", "k", "1\n[Other]\nk = 2"}, line_break},
+        {{"S", "k", "1\r"}, line_break},
+        {{"S", "k\nx", "1"}, line_break},
+    };
+    for (const auto& c : cases) {
+        auto result = apply_config_value_changes("[S]\nk = 0\n", {{"S", "k", "ok"}, c.change});
+        ASSERT_FALSE(result.ok()) << c.change.value;
+        EXPECT_EQ(result.error().code, "INVALID_CONFIG");
+        EXPECT_EQ(result.error().message, c.message) << c.change.key << c.change.value;
+    }
+}
+
+TEST(ConfigFileName, TrimsAndRefusesNamesThatLeaveTheFolder) {
+    EXPECT_EQ(*validate_config_file_name("  a b.cfg \t"), "a b.cfg");
+    EXPECT_EQ(*validate_config_file_name("README"), "README");
+    EXPECT_EQ(*validate_config_file_name(".hidden.cfg"), ".hidden.cfg");
+    for (std::string_view bad : std::initializer_list<std::string_view>{"", "   ", ".", "..", "a..cfg", "../a.cfg", "a/b.cfg", "a\\b.cfg", "C:a.cfg",
+                                 std::string_view("a.cfg\0x", 7)}) {
+        auto result = validate_config_file_name(bad);
+        ASSERT_FALSE(result.ok()) << bad;
+        EXPECT_EQ(result.error().code, "INVALID_CONFIG");
+        EXPECT_EQ(result.error().message, "That configuration file name is not allowed.");
+    }
+}
+
+}  // namespace
+}  // namespace tallowbox::valheim
