@@ -4,6 +4,7 @@
 #include "core/storage.h"
 #include "ipc/command_table.h"
 #include "kenshi/kenshi_session.h"
+#include "kenshi/mod_folder_install.h"
 #include "kenshi/profile_mods_cfg.h"
 #include "kenshi/snapshots.h"
 
@@ -32,6 +33,13 @@ Result<KenshiProfileModsCfg> set_load_order_command(AppStorage& storage, const s
     return replace_profile_load_order(storage.kenshi_profiles_dir, profile_id, modules);
 }
 
+Result<KenshiModFolderInstallResult> install_mod_folder_command(AppStorage& storage, const std::string& profile_id,
+                                                                const std::string& installation_path,
+                                                                const std::string& source_folder) {
+    return install_kenshi_mod_folder(storage.kenshi_profiles_dir, storage.kenshi_backups_dir, profile_id,
+                                     installation_path, source_folder);
+}
+
 Result<KenshiSnapshot> capture_snapshot_command(AppStorage& storage, const std::string& path) {
     return capture_kenshi_snapshot(storage.snapshots_dir, path);
 }
@@ -53,6 +61,8 @@ std::vector<ipc::CommandRow> kenshi_commands() {
         ipc::sync_command<&append_mods_command>("append_kenshi_profile_mods",
                                                 {"profileId", "installationPath", "modules"}),
         ipc::sync_command<&set_load_order_command>("set_kenshi_profile_load_order", {"profileId", "modules"}),
+        ipc::sync_command<&install_mod_folder_command>("install_kenshi_mod_folder",
+                                                       {"profileId", "installationPath", "sourceFolder"}),
         ipc::sync_command<&launch_kenshi>("launch_kenshi",
                                           {"installationPath", "profileId", "profileName", "enableReKenshi"}),
         ipc::sync_command<&kenshi_session_status>("kenshi_session_status"),

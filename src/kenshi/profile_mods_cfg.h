@@ -46,8 +46,12 @@ constexpr auto json_record(json::Is<KenshiModsAppendResult>) {
                            field("modsCfg", &R::mods_cfg));
 }
 
-// <profiles>/<profileId>/mods.cfg. The id becomes a folder name, so it must be letters, digits,
-// "-" and "_" (not "." or ".."); anything else fails with INVALID_PROFILE before any file is touched.
+// A profile id becomes a folder name under the profiles and backups folders, so it must be
+// letters, digits, "-" and "_" (not "." or ".."); anything else fails with INVALID_PROFILE before
+// any file is touched.
+Result<void> validate_kenshi_profile_id(const std::string& profile_id);
+
+// <profiles>/<profileId>/mods.cfg, for a valid profile id.
 Result<std::filesystem::path> profile_mods_cfg_path(const std::filesystem::path& profiles_dir,
                                                     const std::string& profile_id);
 

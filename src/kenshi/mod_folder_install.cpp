@@ -1,0 +1,226 @@
+#include "kenshi/mod_folder_install.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/display_path.h"
+#include "core/files/fs_error.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+#include "core/time_text.h"
+#include "discovery/kenshi_mod_scan.h"
+#include "kenshi/game_layout.h"
+#include "platform/services.h"
+#include "valheim/fs_steps.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+using valheim::is_folder;
+using valheim::is_plain_file;
+
+constexpr int kMaxBackupsPerSecond = 100;
+
+bool denied(const std::error_code& error) { return classify_fs_error(error) == FsErrorKind::kPermissionDenied; }
+
+struct FolderId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderId&) const = default;
+};
+
+std::optional<FolderId> folder_id(const fs::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return FolderId{info.st_dev, info.st_ino};
+}
+
+// The source's last named component: trailing separators and "." are passed over; none for a
+// root or a path ending in "..".
+std::optional<std::string> mod_folder_name(const fs::path& source) {
+    std::optional<fs::path> last;
+    for (const auto& component : source.relative_path()) {
+        if (component.empty() || component == ".") continue;
+        last = component;
+    }
+    if (!last || *last == "..") return std::nullopt;
+    std::string name(trim_white_space(utf8_lossy(last->native())));
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
+// Whether one of the two folders is the other or lies inside it, after resolving links.
+bool folders_overlap(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    fs::path first = fs::weakly_canonical(a, error);
+    if (error) return false;
+    fs::path second = fs::weakly_canonical(b, error);
+    if (error) return false;
+    auto contains = [](const fs::path& outer, const fs::path& inner) {
+        return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+    };
+    return contains(first, second) || contains(second, first);
+}
+
+Result<void> copy_tree(const fs::path& source, const fs::path& destination, std::vector<FolderId>& open_folders) {
+    if (valheim::create_folders(destination)) {
+        return command_error("MOD_WRITE", "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory.");
+    }
+    auto entries = valheim::list_folder(source);
+    if (!entries) {
+        if (denied(entries.error())) {
+            return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to read that mod folder.");
+        }
+        return command_error("MOD_SOURCE_INVALID", "Tallowbox could not read that mod folder.");
+    }
+    for (const auto& entry : *entries) {
+        fs::path target = destination / entry.path.filename();
+        if (auto id = folder_id(entry.path)) {
+            // A link back into a folder being copied would copy without end.
+            if (std::ranges::find(open_folders, *id) != open_folders.end()) continue;
+            open_folders.push_back(*id);
+            auto copied = copy_tree(entry.path, target, open_folders);
+            open_folders.pop_back();
+            if (!copied) return copied;
+            continue;
+        }
+        if (auto error = valheim::copy_file_replacing(entry.path, target)) {
+            if (denied(error)) {
+                return command_error("PERMISSION_FAILURE",
+                                     "Tallowbox does not have permission to copy into the Kenshi mods folder. Close "
+                                     "Kenshi and try again.");
+            }
+            return command_error("MOD_WRITE", "Tallowbox could not copy that mod into the shared Kenshi mods folder.");
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> list_mod_modules(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    for (const auto& file : collect_mod_files(folder, 2)) {
+        std::string name = utf8_lossy(file.filename().native());
+        if (seen.insert(to_lower_ascii(name)).second) names.push_back(std::move(name));
+    }
+    std::ranges::stable_sort(names, {}, [](const std::string& name) { return to_lower_ascii(name); });
+    return names;
+}
+
+Result<void> reject_runtime_folder(const fs::path& folder) {
+    bool runtime = to_lower_ascii(utf8_lossy(folder.filename().native())) == "re_kenshi" ||
+                   is_plain_file(folder / "RE_Kenshi.dll") || is_plain_file(folder / "KenshiLib.dll");
+    if (runtime) {
+        return command_error("RUNTIME_NOT_MOD",
+                             "That folder looks like the RE_Kenshi runtime, not a content mod. Use the Runtimes tab to "
+                             "cache and open the official installer instead.");
+    }
+    return {};
+}
+
+Result<void> copy_mod_folder(const fs::path& source, const fs::path& destination) {
+    std::vector<FolderId> open_folders;
+    if (auto id = folder_id(source)) open_folders.push_back(*id);
+    return copy_tree(source, destination, open_folders);
+}
+
+Result<std::string> backup_mod_folder(const fs::path& backups_dir, const std::string& profile_id,
+                                      const std::string& name, const fs::path& existing) {
+    std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
+    for (int n = 1; n <= kMaxBackupsPerSecond; ++n) {
+        fs::path stamp_folder = backups_dir / profile_id / (n == 1 ? stamp : stamp + "-" + std::to_string(n));
+        fs::path destination = stamp_folder / "mods" / name;
+        if (valheim::status_readable(destination)) continue;
+        if (valheim::create_folders(destination.parent_path())) {
+            return command_error("BACKUP_FAILED",
+                                 "Tallowbox could not create a backup folder before replacing that mod. Check AppData "
+                                 "permissions.");
+        }
+        if (auto copied = copy_mod_folder(existing, destination); !copied) return std::move(copied).error();
+        return display_path(stamp_folder);
+    }
+    return command_error("BACKUP_FAILED",
+                         "Tallowbox could not create a backup folder before replacing that mod. Check AppData "
+                         "permissions.");
+}
+
+CommandError map_mod_replace_error(const std::error_code& error) {
+    if (denied(error)) {
+        return command_error("PERMISSION_FAILURE",
+                             "Tallowbox does not have permission to replace that mod folder. Close Kenshi and try again.");
+    }
+    return command_error("MOD_WRITE", "Tallowbox could not replace the existing mod folder in the shared Kenshi mods directory.");
+}
+
+Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation_path, const fs::path& backups_dir,
+                                                    const std::string& profile_id, const fs::path& source_folder) {
+    auto name = mod_folder_name(source_folder);
+    if (!name) return command_error("MOD_SOURCE_INVALID", "Select a named mod folder, not a drive root.");
+    if (*name == "." || *name == ".." || name->find_first_of("/\\:") != std::string::npos) {
+        return command_error("MOD_SOURCE_INVALID", "That mod folder name is not safe to install into Kenshi mods.");
+    }
+    fs::path mods_folder = installation_path / "mods";
+    if (valheim::create_folders(mods_folder)) {
+        return command_error("MOD_WRITE", "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable.");
+    }
+    fs::path target = mods_folder / *name;
+    // Replacing a folder by itself, or by a folder inside it, would delete the source first.
+    if (folders_overlap(source_folder, target)) {
+        return command_error("MOD_SOURCE_INVALID",
+                             "That folder overlaps the Kenshi mods folder it would be installed into. Select the mod "
+                             "folder where you downloaded or unpacked it.");
+    }
+
+    KenshiInstalledModFolder installed{*name, {}, display_path(target), valheim::status_readable(target), std::nullopt};
+    if (installed.replaced_existing) {
+        auto backup = backup_mod_folder(backups_dir, profile_id, *name, target);
+        if (!backup) return std::move(backup).error();
+        installed.backup_path = std::move(backup).value();
+        if (auto error = valheim::remove_tree(target)) return map_mod_replace_error(error);
+    }
+    if (auto copied = copy_mod_folder(source_folder, target); !copied) return std::move(copied).error();
+    installed.module_filenames = list_mod_modules(target);
+    if (installed.module_filenames.empty()) {
+        (void)valheim::remove_tree(target);
+        return command_error("MOD_MODULE_MISSING",
+                             "The copied mod folder has no .mod module. The shared mods folder was left unchanged for "
+                             "that mod.");
+    }
+    return installed;
+}
+
+Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& profiles_dir, const fs::path& backups_dir,
+                                                               const std::string& profile_id,
+                                                               const fs::path& installation_path,
+                                                               const fs::path& source_folder) {
+    if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
+    if (auto valid = validate_kenshi_profile_id(profile_id); !valid) return std::move(valid).error();
+    if (!is_folder(source_folder)) {
+        return command_error("MOD_SOURCE_INVALID", "Select a folder that contains a Kenshi .mod file.");
+    }
+    if (auto allowed = reject_runtime_folder(source_folder); !allowed) return std::move(allowed).error();
+    if (list_mod_modules(source_folder).empty()) {
+        return command_error("MOD_MODULE_MISSING",
+                             "That folder has no .mod module. Select the mod's root folder (the one that contains its "
+                             ".mod file).");
+    }
+    auto installed = install_mod_folder(installation_path, backups_dir, profile_id, source_folder);
+    if (!installed) return std::move(installed).error();
+    auto appended = append_profile_modules(profiles_dir, profile_id, installation_path, installed->module_filenames);
+    if (!appended) return std::move(appended).error();
+    return KenshiModFolderInstallResult{profile_id,
+                                        installed->folder_name,
+                                        installed->module_filenames,
+                                        installed->target_path,
+                                        installed->replaced_existing,
+                                        "copy",
+                                        installed->backup_path,
+                                        std::move(appended->mods_cfg)};
+}
+
+}  // namespace tallowbox::kenshi
