@@ -5,6 +5,7 @@
 #include "ipc/command_table.h"
 #include "kenshi/kenshi_session.h"
 #include "kenshi/mod_folder_install.h"
+#include "kenshi/pack_apply.h"
 #include "kenshi/profile_mods_cfg.h"
 #include "kenshi/snapshots.h"
 
@@ -40,6 +41,13 @@ Result<KenshiModFolderInstallResult> install_mod_folder_command(AppStorage& stor
                                      installation_path, source_folder);
 }
 
+Result<KenshiPackApplyResult> apply_pack_folder_command(AppStorage& storage, const std::string& profile_id,
+                                                        const std::string& installation_path,
+                                                        const std::string& pack_folder) {
+    return apply_kenshi_pack_folder(storage.kenshi_profiles_dir, storage.kenshi_backups_dir, profile_id,
+                                    installation_path, pack_folder);
+}
+
 Result<KenshiSnapshot> capture_snapshot_command(AppStorage& storage, const std::string& path) {
     return capture_kenshi_snapshot(storage.snapshots_dir, path);
 }
@@ -63,6 +71,8 @@ std::vector<ipc::CommandRow> kenshi_commands() {
         ipc::sync_command<&set_load_order_command>("set_kenshi_profile_load_order", {"profileId", "modules"}),
         ipc::sync_command<&install_mod_folder_command>("install_kenshi_mod_folder",
                                                        {"profileId", "installationPath", "sourceFolder"}),
+        ipc::sync_command<&apply_pack_folder_command>("apply_kenshi_pack_folder",
+                                                      {"profileId", "installationPath", "packFolder"}),
         ipc::sync_command<&launch_kenshi>("launch_kenshi",
                                           {"installationPath", "profileId", "profileName", "enableReKenshi"}),
         ipc::sync_command<&kenshi_session_status>("kenshi_session_status"),

@@ -16,6 +16,12 @@ std::vector<std::string_view> mods_cfg_trimmed_lines(std::string_view text) {
     return lines;
 }
 
+std::vector<std::string_view> mods_cfg_entry_lines(std::string_view text) {
+    auto lines = mods_cfg_trimmed_lines(text);
+    std::erase_if(lines, [](std::string_view line) { return line.starts_with('#'); });
+    return lines;
+}
+
 std::uint64_t count_mods_cfg_entries(std::string_view text) { return mods_cfg_trimmed_lines(text).size(); }
 
 std::string mods_cfg_written_form(const std::vector<std::string>& names) {

@@ -16,6 +16,9 @@ namespace tallowbox::kenshi {
 // comment lines ("#...") included. Lines end at LF.
 std::vector<std::string_view> mods_cfg_trimmed_lines(std::string_view text);
 
+// The trimmed lines that are not comments ("#...").
+std::vector<std::string_view> mods_cfg_entry_lines(std::string_view text);
+
 std::uint64_t count_mods_cfg_entries(std::string_view text);
 
 // One LF after each name; nothing at all for no names.
