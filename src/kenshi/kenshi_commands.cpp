@@ -7,6 +7,7 @@
 #include "kenshi/mod_folder_install.h"
 #include "kenshi/pack_apply.h"
 #include "kenshi/profile_mods_cfg.h"
+#include "kenshi/shared_install_status.h"
 #include "kenshi/snapshots.h"
 
 namespace tallowbox {
@@ -48,6 +49,13 @@ Result<KenshiPackApplyResult> apply_pack_folder_command(AppStorage& storage, con
                                     installation_path, pack_folder);
 }
 
+Result<KenshiSharedInstallStatus> shared_install_status_command(AppStorage& storage,
+                                                                const std::string& installation_path,
+                                                                const std::string& profile_id) {
+    return read_kenshi_shared_install_status(storage.kenshi_backups_dir, storage.kenshi_profiles_dir,
+                                             installation_path, profile_id);
+}
+
 Result<KenshiSnapshot> capture_snapshot_command(AppStorage& storage, const std::string& path) {
     return capture_kenshi_snapshot(storage.snapshots_dir, path);
 }
@@ -73,6 +81,8 @@ std::vector<ipc::CommandRow> kenshi_commands() {
                                                        {"profileId", "installationPath", "sourceFolder"}),
         ipc::sync_command<&apply_pack_folder_command>("apply_kenshi_pack_folder",
                                                       {"profileId", "installationPath", "packFolder"}),
+        ipc::sync_command<&shared_install_status_command>("read_kenshi_shared_install_status",
+                                                          {"installationPath", "profileId"}),
         ipc::sync_command<&launch_kenshi>("launch_kenshi",
                                           {"installationPath", "profileId", "profileName", "enableReKenshi"}),
         ipc::sync_command<&kenshi_session_status>("kenshi_session_status"),
