@@ -4,12 +4,14 @@
 
 #include "ipc/async_runtime.h"
 #include "platform/path_resolver.h"
+#include "platform/window_host.h"
 
 namespace tallowbox::ipc {
 
 struct AppHandle {
     const platform::PathResolver& paths;  // the data and log folders
     AsyncRuntime& runtime;                // for work a body starts and does not wait for
+    platform::WindowHost& windows;        // the application's windows, by label
 };
 
 }  // namespace tallowbox::ipc

@@ -2,8 +2,9 @@
 
 namespace tallowbox::ipc {
 
-CommandHost::CommandHost(const CommandTable& table, const platform::PathResolver& paths, AppStorage& storage)
-    : app_{paths, runtime_}, dispatcher_(table, app_, storage) {}
+CommandHost::CommandHost(const CommandTable& table, const platform::PathResolver& paths, AppStorage& storage,
+                         platform::WindowHost* windows)
+    : app_{paths, runtime_, windows ? *windows : no_windows_}, dispatcher_(table, app_, storage) {}
 
 void CommandHost::call(const Caller& caller, std::string_view name, Payload payload, Responder respond) {
     if (!command_allowed(name, caller)) {

@@ -19,7 +19,9 @@ namespace tallowbox::ipc {
 
 class CommandHost {
 public:
-    CommandHost(const CommandTable& table, const platform::PathResolver& paths, AppStorage& storage);
+    // Without `windows` (the test host) no window exists and none can be opened.
+    CommandHost(const CommandTable& table, const platform::PathResolver& paths, AppStorage& storage,
+                platform::WindowHost* windows = nullptr);
     // Waits for every request in flight to be answered.
     ~CommandHost() = default;
     CommandHost(const CommandHost&) = delete;
@@ -36,6 +38,7 @@ public:
 private:
     // Declared so that destruction drains the dispatcher's workers first, then the runtime's
     // tasks (which may still use `app_`), and only then drops `app_`.
+    platform::NoWindows no_windows_;
     AppHandle app_;
     AsyncRuntime runtime_;
     Dispatcher dispatcher_;

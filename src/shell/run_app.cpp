@@ -17,6 +17,7 @@
 #include "platform/path_resolver.h"
 #include "platform/single_instance.h"
 #include "shell/embedded_assets.h"
+#include "shell/gtk_window_host.h"
 #include "shell/probe.h"
 #include "shell/shell.h"
 
@@ -83,7 +84,8 @@ int run_app(int argc, char** argv) {
     }
     auto shell = std::make_unique<Shell>(*context, (*storage)->state_file.parent_path(), ipc::kDevelopmentBuild);
 
-    ipc::CommandHost commands(ipc::command_table(), paths, **storage);
+    GtkWindowHost windows(*shell);
+    ipc::CommandHost commands(ipc::command_table(), paths, **storage, &windows);
     shell->set_commands(&commands);
 
     ShellWindow& main_window = shell->open_main_window();
@@ -92,6 +94,7 @@ int run_app(int argc, char** argv) {
     start_probe(*shell, main_window);
 
     gtk_main();
+    windows.close();
     shell.reset();
     return 0;
 }

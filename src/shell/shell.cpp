@@ -48,14 +48,28 @@ Shell::~Shell() {
     g_object_unref(web_context_);
 }
 
-ShellWindow& Shell::open_main_window() {
-    const webview::WindowConfig& config = context_.main_window;
+ShellWindow& Shell::open_main_window() { return open_window(context_.main_window, {}); }
+
+ShellWindow& Shell::open_window(const webview::WindowConfig& config, WindowExtras extras) {
     auto owned = std::make_unique<ShellWindow>();
     ShellWindow& shell_window = *owned;
     shell_window.label = std::string(config.label);
+    shell_window.decorated = config.decorated;
+    shell_window.allow_navigation = std::move(extras.allow_navigation);
+    if (auto old = windows_.find(shell_window.label); old != windows_.end()) {
+        retired_.push_back(std::move(old->second));
+        windows_.erase(old);
+    }
     windows_[shell_window.label] = std::move(owned);
 
     WebKitUserContentManager* content = make_bridge_content_manager(*this, shell_window);
+    if (!extras.start_script.empty()) {
+        WebKitUserScript* script =
+            webkit_user_script_new(extras.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
                                               "user-content-manager", content, nullptr));
     g_object_unref(content);

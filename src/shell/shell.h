@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ipc/command_host.h"
 #include "webview/app_context.h"
@@ -31,6 +32,15 @@ struct ShellWindow {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     PointerPress last_press;
+    bool decorated = false;  // a system frame: the page has no edges to resize from
+    // The window's own rule for where its page may go; unset: the main window's rule.
+    std::function<bool(std::string_view url)> allow_navigation;
+};
+
+// What a new window is made of besides its fixed configuration.
+struct WindowExtras {
+    std::string start_script;  // runs at the start of every page load, before the page's own
+    std::function<bool(std::string_view url)> allow_navigation;
 };
 
 class Shell {
@@ -44,6 +54,8 @@ public:
     void set_commands(ipc::CommandHost* commands) { commands_ = commands; }
 
     ShellWindow& open_main_window();
+    // Builds and shows a window; a window with the same label must not exist.
+    ShellWindow& open_window(const webview::WindowConfig& config, WindowExtras extras);
     ShellWindow* find_window(std::string_view label);
     // Asks the window to close; its outcome is not reported.
     void close_window(std::string_view label);
@@ -64,6 +76,9 @@ private:
     WebKitWebContext* web_context_ = nullptr;
     ipc::CommandHost* commands_ = nullptr;
     std::map<std::string, std::unique_ptr<ShellWindow>, std::less<>> windows_;
+    // Records of closed windows that a label was reused for: handlers of their dying web views
+    // may still look at them, so they live as long as the shell.
+    std::vector<std::unique_ptr<ShellWindow>> retired_;
 };
 
 // The custom scheme that serves the embedded files, registered on the web context.

@@ -49,7 +49,7 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
     ShellWindow& window = *binding->window;
     if (event->type != GDK_BUTTON_PRESS || !window.window) return FALSE;
     window.last_press = PointerPress{event->button, event->x_root, event->y_root, event->time};
-    if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+    if (event->button != GDK_BUTTON_PRIMARY || window.decorated) return FALSE;
     if (auto edge = edge_at(window.window, event->x, event->y)) {
         gtk_window_begin_resize_drag(window.window, *edge, static_cast<gint>(event->button),
                                      static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
@@ -94,11 +94,31 @@ gboolean leave_page_in_place(WebKitPolicyDecision* decision, const std::string& 
     return TRUE;
 }
 
+// A window with a rule of its own: a main-frame load it does not allow is cancelled; pages still
+// open no windows of their own.
+gboolean decide_by_window_rule(ShellWindow& window, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+        if (window.allow_navigation(request_uri(webkit_response_policy_decision_get_request(response)))) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const std::string url = request_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return leave_page_in_place(decision, url);
+    if (window.allow_navigation(url)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
 // WebKit does not say at navigation time whether a load is for the main frame or a sub-frame
 // (sponsor frames load other origins), so a followed link is decided when it is clicked, and any
 // other main-frame load of a foreign address is stopped when its response arrives.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     auto* binding = static_cast<Binding*>(data);
+    if (binding->window->allow_navigation) return decide_by_window_rule(*binding->window, decision, type);
     const bool development = binding->shell->development_build();
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
@@ -143,7 +163,7 @@ void attach_window_behaviour(Shell& shell, ShellWindow& window) {
     gtk_widget_add_events(view, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
     g_signal_connect_data(view, "button-press-event", G_CALLBACK(on_button_press), binding,
                           [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); }, GConnectFlags{});
-    g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_motion), binding);
+    if (!window.decorated) g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_motion), binding);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), binding);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), binding);
 }

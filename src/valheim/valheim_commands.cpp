@@ -1,6 +1,7 @@
 // The commands of Valheim live sessions.
 
 #include "ipc/command_table.h"
+#include "valheim/session/session_window.h"
 #include "valheim/session/valheim_launch.h"
 #include "valheim/session_status.h"
 
@@ -12,6 +13,8 @@ std::vector<ipc::CommandRow> valheim_commands() {
         ipc::sync_command<&launch_valheim>("launch_valheim",
                                            {"installationPath", "profileId", "profileName", "packId", "mode"}),
         ipc::sync_command<&valheim_session_status>("valheim_session_status"),
+        ipc::async_command<&open_valheim_session_window>("open_valheim_session_window", {"profileName"}),
+        ipc::async_command<&dismiss_valheim_session_window>("dismiss_valheim_session_window"),
     };
 }
 

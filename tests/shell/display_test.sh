@@ -3,6 +3,7 @@
 #  - it starts, logs its milestone and serves its page from the embedded files;
 #  - calls through the real bridge: app_info answers, a Test Lab command fails with its
 #    CommandError object, refused commands get the plain texts, a sandboxed frame has no bridge;
+#  - the live session window opens, is reused and closes through the bridge;
 #  - a second start hands over to the first and ends, leaving one process;
 #  - without a display, or with a file where the data folder belongs, it stops with its message.
 #
@@ -54,6 +55,15 @@ expect "$result" '"stayed":true'
 expect "$result" '"opened":true'
 log=$HOME/.local/state/com.tallowbox.desktop/logs/tallowbox.log
 grep -qF '[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started' "$log" || fail "no milestone in $log"
+
+# The live session window opens beside the main window, is reused, and closes on request.
+fresh_user session
+out=$(TALLOWBOX_PROBE_SCRIPT=$here/session_window_probe.js timeout 180 "$probe" 2>&1) || fail "probe ended with $?: $out"
+result=$(grep '^probe-result: ' <<<"$out") || fail "no probe result: $out"
+for answer in opened reopened dismissed dismissedAgain; do expect "$result" "\"$answer\":{\"ok\":null}"; done
+log=$HOME/.local/state/com.tallowbox.desktop/logs/tallowbox.log
+grep -qF '[tallowbox_desktop][INFO] Opened Valheim live session window' "$log" || fail "the session window did not open: $(cat "$log")"
+grep -qF 'SESSION_WINDOW' "$log" && fail "the session window opened blank: $(cat "$log")"
 
 # A second start hands over to the running copy and ends.
 fresh_user single

@@ -42,13 +42,13 @@ ipc::Payload parse_payload(std::string_view args_json) {
 
 }  // namespace
 
-CommandHarness::CommandHarness(const ipc::CommandTable& table)
+CommandHarness::CommandHarness(const ipc::CommandTable& table, platform::WindowHost* windows)
     : data_dir_(root_ / "data"), log_dir_(root_ / "logs"), storage_(make_app_storage(data_dir_)) {
     std::filesystem::create_directories(data_dir_);
     std::filesystem::create_directories(log_dir_);
     paths.data_dir = data_dir_;
     paths.log_dir = log_dir_;
-    host_ = std::make_unique<ipc::CommandHost>(table, paths, *storage_);
+    host_ = std::make_unique<ipc::CommandHost>(table, paths, *storage_, windows);
 }
 
 // The host goes first: it waits for every answer still on its way.

@@ -9,7 +9,7 @@
 //
 // Answers: kValue with the compact JSON, kError with {"code":...,"message":...}, kRefusal with the
 // plain text ("Command x not found", "invalid args ..."). The real command table is used unless
-// one is given.
+// one is given; no window exists unless a WindowHost (platform::FakeWindows) is given.
 
 #include <filesystem>
 #include <memory>
@@ -28,7 +28,8 @@ namespace tallowbox::testing {
 
 class CommandHarness {
 public:
-    explicit CommandHarness(const ipc::CommandTable& table = ipc::command_table());
+    explicit CommandHarness(const ipc::CommandTable& table = ipc::command_table(),
+                            platform::WindowHost* windows = nullptr);
     ~CommandHarness();
 
     // `args_json` is the payload's JSON text; text that does not parse fails the test.

@@ -9,7 +9,7 @@
 #include "valheim/pack_manifest.h"
 #include "valheim/profile_id.h"
 #include "valheim/session/doorstop_bootstrap.h"
-#include "valheim/session/session_window_hook.h"
+#include "valheim/session/session_window.h"
 #include "valheim/session/valheim_process.h"
 
 namespace tallowbox::valheim {
@@ -136,7 +136,8 @@ Result<ValheimLaunchResult> launch_valheim(ipc::AppHandle& app, AppStorage& stor
         if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
         return start_valheim_session(storage.valheim_profiles_dir, request, **slot);
     }();
-    if (launched) start_session_window_task(app, profile_name);
+    // The window opens on its own task; its failures are only logged.
+    if (launched) app.runtime.spawn([&app, profile_name] { show_valheim_session_window(app, profile_name); });
     return launched;
 }
 

@@ -1,6 +1,6 @@
 #include "valheim/session/valheim_launch.h"
 
-#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include "support/command_harness.h"
 #include "valheim/pack_fixture.h"
 #include "valheim/session/doorstop_bootstrap.h"
-#include "valheim/session/session_window_hook.h"
 #include "valheim/session_status.h"
 #include "valheim/session/session_fixture.h"
 
@@ -16,6 +15,7 @@ namespace tallowbox::valheim {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using Kind = ipc::Answer::Kind;
 using testing_sessions::kGamePid;
 using testing_sessions::SessionWorld;
@@ -44,7 +44,8 @@ protected:
     std::shared_ptr<ValheimSession> session() { return **harness.storage().valheim_session_slot.lock(); }
 
     SessionWorld world;
-    tallowbox::testing::CommandHarness harness;
+    platform::FakeWindows windows;
+    tallowbox::testing::CommandHarness harness{ipc::command_table(), &windows};
 };
 
 TEST_F(LaunchTest, AProfileLaunchStartsSteamWithDoorstopOnAndRecordsTheSession) {
@@ -252,21 +253,15 @@ TEST_F(LaunchTest, APoisonedSlotIsReportedAndNothingIsStarted) {
     EXPECT_TRUE(world.launcher.started().empty());
 }
 
-std::promise<std::string>* window_opened = nullptr;
-
-void record_window(ipc::AppHandle&, const std::string& profile_name) { window_opened->set_value(profile_name); }
-
-TEST_F(LaunchTest, ASuccessfulLaunchStartsTheSessionWindowTask) {
-    std::promise<std::string> opened;
-    window_opened = &opened;
-    set_session_window_hook(&record_window);
-    auto answer = launch("vanilla");
-    auto future = opened.get_future();
-    bool ran = future.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    set_session_window_hook(nullptr);
-    ASSERT_EQ(answer.kind, Kind::kValue);
-    ASSERT_TRUE(ran);
-    EXPECT_EQ(future.get(), " My Pack ");
+TEST_F(LaunchTest, ASuccessfulLaunchOpensTheSessionWindowOnItsOwnTask) {
+    windows.page_shown_after_create = "tallowbox://localhost/session.html";
+    ASSERT_EQ(launch("vanilla").kind, Kind::kValue);
+    // The launch does not wait for the window: look for it for a bounded time.
+    for (int i = 0; i < 3000 && windows.requests().size() < 4; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(windows.requests(), (std::vector<std::string>{"create:valheim-session:session.html",
+                                                            "unminimize:valheim-session", "show:valheim-session",
+                                                            "focus:valheim-session"}));
+    EXPECT_EQ(windows.windows.at("valheim-session").title, "Valheim session \u00b7 My Pack");
 }
 
 }  // namespace
