@@ -1,6 +1,8 @@
 // The commands of Valheim live sessions.
 
 #include "ipc/command_table.h"
+#include "valheim/session/session_logs.h"
+#include "valheim/session/session_resources.h"
 #include "valheim/session/session_window.h"
 #include "valheim/session/valheim_launch.h"
 #include "valheim/session_status.h"
@@ -13,6 +15,8 @@ std::vector<ipc::CommandRow> valheim_commands() {
         ipc::sync_command<&launch_valheim>("launch_valheim",
                                            {"installationPath", "profileId", "profileName", "packId", "mode"}),
         ipc::sync_command<&valheim_session_status>("valheim_session_status"),
+        ipc::sync_command<&valheim_session_log>("valheim_session_log"),
+        ipc::sync_command<&valheim_session_resources>("valheim_session_resources"),
         ipc::async_command<&open_valheim_session_window>("open_valheim_session_window", {"profileName"}),
         ipc::async_command<&dismiss_valheim_session_window>("dismiss_valheim_session_window"),
     };

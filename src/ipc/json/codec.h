@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -101,6 +103,26 @@ struct Codec<double> {
         }
     }
     static void write(Writer& w, double f) { w.floating(f); }
+};
+
+// A 32-bit float is written in its own shortest form: 0.1f as 0.1, not as the double it widens
+// to (0.10000000149011612).
+template <>
+struct Codec<float> {
+    static bool decode(DecodeContext& ctx, const Value& v, float& out) {
+        double wide = 0;
+        if (!Codec<double>::decode(ctx, v, wide)) return false;
+        if (std::abs(wide) > std::numeric_limits<float>::max()) return ctx.invalid_value(v, "f32");
+        out = static_cast<float>(wide);
+        return true;
+    }
+    static void write(Writer& w, float f) {
+        char buffer[32];
+        char* end = std::to_chars(buffer, buffer + sizeof buffer, f).ptr;
+        double shortest = 0;
+        std::from_chars(buffer, end, shortest);
+        w.floating(shortest);
+    }
 };
 
 // Any JSON value, kept as parsed.

@@ -92,6 +92,16 @@ TEST(Writer, FloatsInShortestRoundTripForm) {
     for (auto [value, text] : cases) EXPECT_EQ(json::float_text(value), text) << text;
 }
 
+TEST(Writer, SinglePrecisionFloatsInTheirOwnShortestForm) {
+    const std::pair<float, const char*> cases[] = {
+        {0.1f, "0.1"}, {12.5f, "12.5"}, {100.0f, "100.0"}, {0.0f, "0.0"}, {1.0f / 3.0f, "0.33333334"},
+        {std::numeric_limits<float>::infinity(), "null"},
+    };
+    for (auto [value, text] : cases) EXPECT_EQ(json::write_compact(value), text) << text;
+    EXPECT_EQ(*json::read_text<float>("0.25"), 0.25f);
+    EXPECT_FALSE(json::read_text<float>("1e39"));
+}
+
 TEST(WireEnums, SameStringsWhateverTheSide) {
     EXPECT_EQ(json::wire_name(ModSource::kSteamWorkshop), "steam-workshop");
     EXPECT_EQ(json::wire_name(RuntimeHealth::kNotDetected), "not-detected");

@@ -19,6 +19,7 @@
 #include "platform/services.h"
 #include "support/temp_dir.h"
 #include "valheim/session/doorstop_library.h"
+#include "valheim/session/valheim_session.h"
 
 namespace tallowbox::valheim::testing_sessions {
 
@@ -56,6 +57,22 @@ inline std::vector<std::uint8_t> stand_in_library() {
     std::vector<std::uint8_t> bytes(kDoorstopLibrarySize);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
     return bytes;
+}
+
+// Puts a session of `profile_id` with process kGamePid into the slot, as a launch would.
+inline void record_session(AppStorage& storage, const std::string& profile_id, ValheimLaunchMode mode,
+                           std::vector<std::string> expected_plugins = {}) {
+    auto workspace = storage.valheim_profiles_dir / profile_id;
+    auto session = std::make_shared<ValheimSession>();
+    session->profile_id = profile_id;
+    session->profile_name = "Name " + profile_id;
+    session->log_path = workspace / "BepInEx/LogOutput.log";
+    session->output_log_path = workspace / "session-output.log";
+    session->expected_plugins = std::move(expected_plugins);
+    session->process_id = kGamePid;
+    session->mode = mode;
+    session->game_bepinex_present = true;
+    **storage.valheim_session_slot.lock() = std::move(session);
 }
 
 class SessionWorld {

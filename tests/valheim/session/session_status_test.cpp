@@ -55,18 +55,8 @@ class SessionStatusTest : public ::testing::Test {
 protected:
     SessionStatusTest() { processes.add({kGamePid, "valheim.exe"}); }
 
-    void record(std::string profile_id, ValheimLaunchMode mode, Names expected = {}) {
-        auto workspace = harness.storage().valheim_profiles_dir / profile_id;
-        auto session = std::make_shared<ValheimSession>();
-        session->profile_id = profile_id;
-        session->profile_name = "Name " + profile_id;
-        session->log_path = workspace / "BepInEx/LogOutput.log";
-        session->output_log_path = workspace / "session-output.log";
-        session->expected_plugins = std::move(expected);
-        session->process_id = kGamePid;
-        session->mode = mode;
-        session->game_bepinex_present = true;
-        **harness.storage().valheim_session_slot.lock() = session;
+    void record(const std::string& profile_id, ValheimLaunchMode mode, Names expected = {}) {
+        testing_sessions::record_session(harness.storage(), profile_id, mode, std::move(expected));
     }
     void write_log(const std::string& profile_id, const std::string& text) {
         write_file(harness.storage().valheim_profiles_dir / profile_id / "BepInEx/LogOutput.log", text);

@@ -1,0 +1,41 @@
+#include "valheim/session/session_resources.h"
+
+#include "core/command_error.h"
+#include "core/text/unicode.h"
+#include "valheim/session/process_usage_sampler.h"
+#include "valheim/session/valheim_process.h"
+#include "valheim/session/valheim_session.h"
+
+namespace tallowbox::valheim {
+
+ValheimSessionResources sample_valheim_session_usage(std::shared_ptr<ValheimSession>& slot,
+                                                     ProcessUsageSampler& sampler) {
+    if (!slot) return {};
+    if (!is_valheim_process_alive(slot->process_id)) {
+        slot.reset();
+        return {};
+    }
+    sampler.refresh();
+    ValheimSessionResources resources;
+    resources.running = true;
+    for (const auto& process : sampler.processes()) {
+        if (process.pid != slot->process_id && !equals_ignoring_ascii_case(process.name, "valheim.exe")) continue;
+        resources.processes.push_back({process.pid, process.name, process.cpu_percent, process.memory_bytes});
+        resources.cpu_percent += process.cpu_percent;
+        resources.memory_bytes += process.memory_bytes;
+    }
+    resources.process_count = resources.processes.size();
+    return resources;
+}
+
+Result<ValheimSessionResources> valheim_session_resources(AppStorage& storage) {
+    auto slot = storage.valheim_session_slot.lock();
+    if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
+    auto sampler = storage.process_usage_sampler.lock();
+    if (!sampler) return command_error("SESSION_LOCK", "Process usage is unavailable.");
+    std::shared_ptr<ProcessUsageSampler>& held = **sampler;
+    if (!held) held = std::make_shared<ProcessUsageSampler>();
+    return sample_valheim_session_usage(**slot, *held);
+}
+
+}  // namespace tallowbox::valheim
