@@ -51,8 +51,8 @@ bool same_except_value(const ConfigSetting& a, const ConfigSetting& b) {
 
 bool holds_line_break(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
-void check_value_change(const std::vector<ConfigSetting>& entries, const std::string& text, const ConfigSetting& changed,
-                        const std::string& value) {
+void check_value_change(const std::vector<ConfigSetting>& entries, const std::string& text,
+                        const ConfigSetting& changed, const std::string& value) {
     auto rewritten = apply_config_value_changes(text, {{changed.section, changed.key, value}});
     if (holds_line_break(changed.key)) {
         if (rewritten.ok()) std::abort();

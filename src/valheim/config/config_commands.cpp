@@ -2,6 +2,7 @@
 
 #include "ipc/command_table.h"
 #include "valheim/config/config_files.h"
+#include "valheim/config/config_restore.h"
 #include "valheim/config/config_save.h"
 
 namespace tallowbox {
@@ -12,6 +13,10 @@ std::vector<ipc::CommandRow> valheim_config_commands() {
         ipc::sync_command<&list_valheim_configs>("list_valheim_configs", {"profileId"}),
         ipc::sync_command<&load_valheim_config>("load_valheim_config", {"profileId", "fileName"}),
         ipc::sync_command<&save_valheim_config>("save_valheim_config", {"profileId", "request"}),
+        ipc::sync_command<&restore_valheim_pack_defaults>("restore_valheim_pack_defaults",
+                                                          {"profileId", "fileName", "expectedHash"}),
+        ipc::sync_command<&restore_valheim_mod_defaults>("restore_valheim_mod_defaults",
+                                                         {"profileId", "fileName", "expectedHash"}),
     };
 }
 

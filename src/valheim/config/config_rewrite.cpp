@@ -47,8 +47,9 @@ bool holds_line_break(std::string_view text) { return text.find_first_of("\r\n")
 Result<std::string> apply_config_value_changes(std::string_view text, const std::vector<ConfigValueChange>& changes) {
     for (const auto& change : changes) {
         if (holds_line_break(change.key) || holds_line_break(change.value)) {
-            return command_error("INVALID_CONFIG",
-                                 "A setting key or value cannot hold a line break. Use the text editor for that change.");
+            return command_error(
+                "INVALID_CONFIG",
+                "A setting key or value cannot hold a line break. Use the text editor for that change.");
         }
     }
     const auto lines = lines_with_terminators(text);
@@ -57,8 +58,9 @@ Result<std::string> apply_config_value_changes(std::string_view text, const std:
     for (const auto& change : changes) {
         auto found = index.find({change.section, change.key});
         if (found == index.end()) {
-            return command_error("INVALID_CONFIG",
-                                 "A setting could not be found in this file. Use the text editor for unsupported values.");
+            return command_error(
+                "INVALID_CONFIG",
+                "A setting could not be found in this file. Use the text editor for unsupported values.");
         }
         for (auto i : found->second) {
             rewritten[i] = change.key + " = " + change.value + (lines[i].ends_with('\n') ? "\n" : "");

@@ -11,8 +11,9 @@ Result<ConfigSaveResult> save_plugin_config_file(const std::filesystem::path& pr
                                                  std::string_view profile_id, const ConfigSaveRequest& request,
                                                  bool running) {
     if (running) {
-        return command_error("PROFILE_RUNNING",
-                             "Configuration is read-only while this profile is running. Exit the game, then edit again.");
+        return command_error(
+            "PROFILE_RUNNING",
+            "Configuration is read-only while this profile is running. Exit the game, then edit again.");
     }
     auto document = load_plugin_config_file(profiles_dir, profile_id, request.file_name);
     if (!document) return std::move(document).error();
@@ -26,7 +27,8 @@ Result<ConfigSaveResult> save_plugin_config_file(const std::filesystem::path& pr
                                         request.text ? *request.text : document->text);
     }
     if (request.mode == "structured") {
-        auto text = apply_config_value_changes(document->text, request.values.value_or(std::vector<ConfigValueChange>{}));
+        static const std::vector<ConfigValueChange> kNoChanges;
+        auto text = apply_config_value_changes(document->text, request.values ? *request.values : kNoChanges);
         if (!text) return std::move(text).error();
         return write_plugin_config_file(profiles_dir, profile_id, request.file_name, *text);
     }

@@ -161,7 +161,8 @@ TEST(BepInExCfg, EditorRule) {
         {"Mode", "A, B", {"A", "B"}, Kind::kText},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(config_editor_for(c.type, c.value, c.acceptable), c.editor) << c.type.value_or("<none>") << " " << c.value;
+        EXPECT_EQ(config_editor_for(c.type, c.value, c.acceptable), c.editor)
+            << c.type.value_or("<none>") << " " << c.value;
     }
 }
 

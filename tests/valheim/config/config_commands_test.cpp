@@ -12,12 +12,8 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = ipc::Answer::Kind;
 
-const std::string kFile =
-    "[General]\n"
-    "## On or off.\n"
-    "# Setting type: Boolean\n"
-    "# Default value: true\n"
-    "Enabled = false\n";
+const std::string kMetadata = "[General]\n## On or off.\n# Setting type: Boolean\n# Default value: true\n";
+const std::string kFile = kMetadata + "Enabled = false\n";
 
 struct ConfigCommands {
     testing::CommandHarness harness;
@@ -44,7 +40,8 @@ TEST(ValheimConfigCommands, ListAndLoadAnswerTheirJsonForms) {
     EXPECT_EQ(loaded.text,
               R"({"fileName":"a.cfg","path":")" + (c.config / "a.cfg").string() + R"(","contentHash":")" +
                   sha256_hex(kFile) +
-                  R"(","text":"[General]\n## On or off.\n# Setting type: Boolean\n# Default value: true\nEnabled = false\n",)"
+                  R"(","text":"[General]\n## On or off.\n# Setting type: Boolean\n# Default value: true\n)"
+                  R"(Enabled = false\n",)"
                   R"("generated":true,"hasPackBaseline":false,"isDirtyFromPack":true,"entries":[{"section":"General",)"
                   R"("key":"Enabled","value":"false","description":"On or off.","settingType":"Boolean",)"
                   R"("defaultValue":"true","acceptableValues":[],"minValue":null,"maxValue":null,"editor":"toggle",)"
@@ -62,7 +59,7 @@ TEST(ValheimConfigCommands, SaveTakesTheRequestAsObjectOrArray) {
                                                    sha256_hex(kFile) +
                                                    R"(","mode":"structured","values":[{"section":"General",)"
                                                    R"("key":"Enabled","value":"true","extra":1}]}})");
-    const std::string after = "[General]\n## On or off.\n# Setting type: Boolean\n# Default value: true\nEnabled = true\n";
+    const std::string after = kMetadata + "Enabled = true\n";
     EXPECT_EQ(saved.text, R"({"fileName":"a.cfg","contentHash":")" + sha256_hex(after) + R"(","previousCopyPath":")" +
                               (c.config / "a.cfg.previous").string() + R"("})");
 
@@ -100,12 +97,38 @@ TEST(ValheimConfigCommands, RefusesRequestsThatDoNotDecode) {
     }
 }
 
-TEST(ValheimConfigCommands, AnUnusableSessionSlotRefusesTheSave) {
+TEST(ValheimConfigCommands, RestoresAnswerTheSaveResult) {
+    ConfigCommands c;
+    testing::write_file(c.workspace / "pack-baseline/config/a.cfg", "Enabled = pack\n");
+    const std::string defaults = kMetadata + "Enabled = true\n";
+    auto restore = [&](std::string_view command, const std::string& hash) {
+        return c.call(command, R"({"profileId":"p1","fileName":"a.cfg","expectedHash":")" + hash + R"("})");
+    };
+    EXPECT_EQ(restore("restore_valheim_mod_defaults", sha256_hex(kFile)).text,
+              R"({"fileName":"a.cfg","contentHash":")" + sha256_hex(defaults) + R"(","previousCopyPath":")" +
+                  (c.config / "a.cfg.previous").string() + R"("})");
+    EXPECT_EQ(restore("restore_valheim_pack_defaults", sha256_hex(defaults)).text,
+              R"({"fileName":"a.cfg","contentHash":")" + sha256_hex("Enabled = pack\n") + R"(","previousCopyPath":")" +
+                  (c.config / "a.cfg.previous").string() + R"("})");
+    EXPECT_EQ(testing::read_file_text(c.config / "a.cfg.previous"), defaults);
+    EXPECT_EQ(restore("restore_valheim_pack_defaults", sha256_hex(defaults)).text,
+              R"({"code":"CONFIG_CHANGED","message":"The file changed outside Tallowbox. Reload it before )"
+              R"(restoring pack defaults."})");
+    EXPECT_EQ(c.call("restore_valheim_mod_defaults", R"({"profileId":"p1","fileName":"a.cfg"})").kind, Kind::kRefusal);
+}
+
+TEST(ValheimConfigCommands, AnUnusableSessionSlotRefusesEveryWrite) {
     ConfigCommands c;
     c.harness.storage().valheim_session_slot.lock()->poison();
     auto answer = c.call("save_valheim_config", R"({"profileId":"p1","request":["a.cfg",")" + sha256_hex(kFile) +
                                                     R"(","text","x",null]})");
     EXPECT_EQ(answer.text, R"({"code":"SESSION_LOCK","message":"Launch state is unavailable."})");
+    for (const char* restore : {"restore_valheim_mod_defaults", "restore_valheim_pack_defaults"}) {
+        EXPECT_EQ(c.call(restore, R"({"profileId":"p1","fileName":"a.cfg","expectedHash":")" + sha256_hex(kFile) +
+                                      R"("})")
+                      .text,
+                  R"({"code":"SESSION_LOCK","message":"Launch state is unavailable."})");
+    }
     EXPECT_EQ(testing::read_file_text(c.config / "a.cfg"), kFile);
     // Listing and loading never ask the guard.
     EXPECT_EQ(c.call("load_valheim_config", R"({"profileId":"p1","fileName":"a.cfg"})").kind, Kind::kValue);
@@ -132,6 +155,13 @@ TEST(ValheimConfigCommands, ALiveSessionMakesOnlyItsOwnProfileReadOnly) {
               R"({"code":"PROFILE_RUNNING","message":"Configuration is read-only while this profile is running. )"
               R"(Exit the game, then edit again."})");
     EXPECT_EQ(save("p2").kind, Kind::kValue);
+    for (const char* restore : {"restore_valheim_mod_defaults", "restore_valheim_pack_defaults"}) {
+        EXPECT_EQ(c.call(restore, R"({"profileId":"p1","fileName":"a.cfg","expectedHash":")" + sha256_hex(kFile) +
+                                      R"("})")
+                      .text,
+                  R"({"code":"PROFILE_RUNNING","message":"Configuration is read-only while this profile is )"
+                  R"(running."})");
+    }
     EXPECT_FALSE(fs::exists(c.config / "a.cfg.previous"));
 
     processes.remove(kGamePid);

@@ -67,8 +67,9 @@ TEST(ConfigFileName, TrimsAndRefusesNamesThatLeaveTheFolder) {
     EXPECT_EQ(*validate_config_file_name("  a b.cfg \t"), "a b.cfg");
     EXPECT_EQ(*validate_config_file_name("README"), "README");
     EXPECT_EQ(*validate_config_file_name(".hidden.cfg"), ".hidden.cfg");
-    for (std::string_view bad : std::initializer_list<std::string_view>{"", "   ", ".", "..", "a..cfg", "../a.cfg", "a/b.cfg", "a\\b.cfg", "C:a.cfg",
-                                 std::string_view("a.cfg\0x", 7)}) {
+    const std::initializer_list<std::string_view> refused = {
+        "", "   ", ".", "..", "a..cfg", "../a.cfg", "a/b.cfg", "a\\b.cfg", "C:a.cfg", std::string_view("a.cfg\0x", 7)};
+    for (std::string_view bad : refused) {
         auto result = validate_config_file_name(bad);
         ASSERT_FALSE(result.ok()) << bad;
         EXPECT_EQ(result.error().code, "INVALID_CONFIG");

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "valheim/config/config_files.h"
+#include "valheim/config/config_fixture.h"
+#include "valheim/config/config_restore.h"
+
+namespace tallowbox::valheim {
+namespace {
+
+using testing_config::ConfigProfile;
+
+const std::string kPluginFile =
+    "## Settings file was created by plugin Foo\r\n"
+    "[General]\r\n"
+    "## Turns it on.\r\n"
+    "# Setting type: Boolean\r\n"
+    "# Default value: true\r\n"
+    "Enabled = false\r\n"
+    "\r\n"
+    "## No default here.\r\n"
+    "Name = custom\r\n"
+    "# Default value:\r\n"
+    "Empty = something\r\n"
+    "# Default value: 1\r\n"
+    "Twice = 5\r\n"
+    "# Default value: 2\r\n"
+    "Twice = 6";
+
+RestoreRequest restore_request(const std::string& hash, bool running = false) {
+    return RestoreRequest{"p1", "a.cfg", hash, running};
+}
+
+void expect_error(const Result<ConfigSaveResult>& result, std::string_view code, std::string_view message) {
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code, code);
+    EXPECT_EQ(result.error().message, message);
+}
+
+TEST(RestorePluginDefaults, RewritesOnlySettingsWithADefault) {
+    ConfigProfile p;
+    p.put_config("a.cfg", kPluginFile);
+    auto restored = restore_plugin_default_values(p.profiles, restore_request(ConfigProfile::hash(kPluginFile)));
+    ASSERT_TRUE(restored.ok()) << restored.error().message;
+    const std::string expected =
+        "## Settings file was created by plugin Foo\r\n"
+        "[General]\r\n"
+        "## Turns it on.\r\n"
+        "# Setting type: Boolean\r\n"
+        "# Default value: true\r\n"
+        "Enabled = true\n"
+        "\r\n"
+        "## No default here.\r\n"
+        "Name = custom\r\n"
+        "# Default value:\r\n"
+        "Empty = \n"
+        "# Default value: 1\r\n"
+        "Twice = 2\n"
+        "# Default value: 2\r\n"
+        "Twice = 2";
+    EXPECT_EQ(p.config_text("a.cfg"), expected);
+    EXPECT_EQ(restored->content_hash, ConfigProfile::hash(expected));
+    EXPECT_EQ(p.config_text("a.cfg.previous"), kPluginFile);
+
+    // A second restore sent with the hash from before the first one.
+    expect_error(restore_plugin_default_values(p.profiles, restore_request(ConfigProfile::hash(kPluginFile))),
+                 "CONFIG_CHANGED", "The file changed outside Tallowbox. Reload it before restoring plugin defaults.");
+}
+
+TEST(RestorePluginDefaults, Refusals) {
+    ConfigProfile p;
+    const std::string no_defaults = "## Only descriptions\n[S]\nk = 1\n";
+    p.put_config("a.cfg", no_defaults);
+    p.put_baseline("a.cfg", "[S]\nk = 0\n");
+    expect_error(restore_plugin_default_values(p.profiles, restore_request(ConfigProfile::hash(no_defaults))),
+                 "CONFIG_DEFAULT_MISSING",
+                 "This file does not include plugin default metadata. Use pack defaults or edit the text.");
+    expect_error(restore_plugin_default_values(p.profiles, restore_request(ConfigProfile::hash(no_defaults), true)),
+                 "PROFILE_RUNNING", "Configuration is read-only while this profile is running.");
+    expect_error(restore_plugin_default_values(p.profiles, RestoreRequest{"p1", "b.cfg", "", false}),
+                 "CONFIG_MISSING",
+                 "That configuration file is not in this profile. Launch the profile if the plugin has not created it "
+                 "yet.");
+    // A default that would add lines to the file.
+    const std::string split_default = "# Default value: a\rb\nk = 1\n";
+    p.put_config("a.cfg", split_default);
+    auto refused = restore_plugin_default_values(p.profiles, restore_request(ConfigProfile::hash(split_default)));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, "INVALID_CONFIG");
+    EXPECT_EQ(p.config_text("a.cfg"), split_default);
+    EXPECT_FALSE(std::filesystem::exists(p.config / "a.cfg.previous"));
+}
+
+TEST(RestorePackDefaults, CopiesTheBaselineByteForByte) {
+    ConfigProfile p;
+    const std::string baseline = "[S]\r\nk = pack\r\n# no line feed";
+    p.put_config("a.cfg", "[S]\nk = mine\n");
+    p.put_baseline("a.cfg", baseline);
+    auto restored = restore_pack_default_file(p.profiles, restore_request(ConfigProfile::hash("[S]\nk = mine\n")));
+    ASSERT_TRUE(restored.ok()) << restored.error().message;
+    EXPECT_EQ(restored->file_name, "a.cfg");
+    EXPECT_EQ(restored->content_hash, ConfigProfile::hash(baseline));
+    EXPECT_EQ(restored->previous_copy_path, (p.config / "a.cfg.previous").string());
+    EXPECT_EQ(p.config_text("a.cfg"), baseline);
+    EXPECT_EQ(p.config_text("a.cfg.previous"), "[S]\nk = mine\n");
+    EXPECT_EQ(tallowbox::testing::read_file_text(p.baseline / "a.cfg"), baseline);
+    expect_error(restore_pack_default_file(p.profiles, restore_request(ConfigProfile::hash("[S]\nk = mine\n"))),
+                 "CONFIG_CHANGED", "The file changed outside Tallowbox. Reload it before restoring pack defaults.");
+}
+
+TEST(RestorePackDefaults, MissingAndUnreadableBaselines) {
+    ConfigProfile p;
+    const std::string text = "# Default value: 1\nk = 2\n";
+    p.put_config("a.cfg", text);
+    expect_error(restore_pack_default_file(p.profiles, restore_request(ConfigProfile::hash(text))),
+                 "CONFIG_BASELINE_MISSING",
+                 "This file has no pack default. Restore the plugin default instead, if one is known.");
+
+    p.put_baseline("a.cfg", "k = \xFF\n");
+    EXPECT_TRUE(load_plugin_config_file(p.profiles, "p1", "a.cfg")->has_pack_baseline);
+    expect_error(restore_pack_default_file(p.profiles, restore_request(ConfigProfile::hash(text))), "CONFIG_READ",
+                 "Tallowbox cannot read the pack default for this file.");
+    EXPECT_EQ(p.config_text("a.cfg"), text);
+    EXPECT_FALSE(std::filesystem::exists(p.config / "a.cfg.previous"));
+}
+
+}  // namespace
+}  // namespace tallowbox::valheim
