@@ -1,5 +1,6 @@
 // The commands of the desktop sign-in, the saved session and the external-link opener.
 
+#include "auth/desktop_login.h"
 #include "auth/external_link.h"
 #include "auth/session_file.h"
 #include "ipc/command_table.h"
@@ -13,6 +14,9 @@ std::vector<ipc::CommandRow> auth_commands() {
         ipc::sync_command<&save_auth_session>("save_auth_session", {"session"}),
         ipc::sync_command<&clear_auth_session>("clear_auth_session"),
         ipc::sync_command<&open_external_url>("open_external_url", {"url"}),
+        ipc::sync_command<&start_desktop_auth_login>("start_desktop_auth_login"),
+        ipc::sync_command<&take_desktop_auth_login_result>("take_desktop_auth_login_result"),
+        ipc::sync_command<&cancel_desktop_auth_login>("cancel_desktop_auth_login"),
     };
 }
 

@@ -32,6 +32,14 @@ TEST(Unicode, TrimLowerAndBlank) {
     EXPECT_FALSE(equals_ignoring_ascii_case("\xC3\x84", "\xC3\xA4"));
 }
 
+TEST(Unicode, SplitAtWhiteSpace) {
+    using Words = std::vector<std::string_view>;
+    EXPECT_EQ(split_at_white_space("  GET\t\xC2\xA0/a \xE3\x80\x80HTTP/1.1 "), (Words{"GET", "/a", "HTTP/1.1"}));
+    EXPECT_EQ(split_at_white_space("\xE2\x80\x8Bx y"), (Words{"\xE2\x80\x8Bx", "y"}));
+    EXPECT_EQ(split_at_white_space(" \n "), Words{});
+    EXPECT_EQ(split_at_white_space(""), Words{});
+}
+
 TEST(Hashing, KnownDigests) {
     EXPECT_EQ(hex16(fnv1a64("")), "cbf29ce484222325");
     EXPECT_EQ(hex16(fnv1a64("a")), "af63dc4c8601ec8c");

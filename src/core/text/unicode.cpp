@@ -64,6 +64,23 @@ std::string_view trim_white_space(std::string_view text) {
 
 bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
 
+std::vector<std::string_view> split_at_white_space(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t word_start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t c;
+        std::size_t n = decode(text, i, c);
+        if (is_white_space(c)) {
+            if (i > word_start) words.push_back(text.substr(word_start, i - word_start));
+            word_start = i + n;
+        }
+        i += n;
+    }
+    if (text.size() > word_start) words.push_back(text.substr(word_start));
+    return words;
+}
+
 std::string to_lower_unicode(std::string_view text) {
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     unicode.toLower(icu::Locale::getRoot());

@@ -3,12 +3,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tallowbox {
 
 // Removes leading and trailing characters with the Unicode White_Space property.
 std::string_view trim_white_space(std::string_view text);
 bool is_blank(std::string_view text);
+// The words of valid UTF-8 text between runs of White_Space characters; never an empty word.
+std::vector<std::string_view> split_at_white_space(std::string_view text);
 
 // Full Unicode lower-case mapping (root locale; "İ" becomes "i̇"). Input must be valid UTF-8.
 std::string to_lower_unicode(std::string_view text);

@@ -1,0 +1,31 @@
+#pragma once
+// One sign-in attempt, shared by the sign-in slot of AppStorage and the attempt's listener
+// thread; whichever lets go last frees it. Lock order: the sign-in slot, then result_slot; the
+// listener never takes the sign-in slot.
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "auth/auth_session.h"
+#include "core/poison_lock.h"
+
+namespace tallowbox {
+
+struct PendingDesktopAuthLogin {
+    std::string expected_state;                          // 32 lower-case hex digits
+    std::chrono::steady_clock::time_point started_at;  // platform::clock().steady_now()
+    PoisonLock<std::optional<auth::AuthSession>> result_slot;  // filled by the listener, emptied by take
+    std::atomic<bool> cancelled{false};                        // set once, never cleared
+};
+
+namespace auth {
+
+// How long an attempt waits for its callback; at exactly this age it is still alive.
+inline constexpr std::chrono::seconds kDesktopAuthLoginLifetime{900};
+
+bool desktop_auth_login_expired(const PendingDesktopAuthLogin& login);
+
+}  // namespace auth
+}  // namespace tallowbox

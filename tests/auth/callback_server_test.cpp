@@ -1,0 +1,169 @@
+#include "auth/callback_server.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "auth/callback_answers.h"
+#include "platform/services.h"
+#include "support/log_capture.h"
+#include "support/raw_http.h"
+
+namespace tallowbox::auth {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::exchange_raw;
+using testing::RawRequest;
+using testing::status_line;
+
+constexpr const char* kState = "0123456789abcdef0123456789abcdef";
+
+std::string get(std::string_view target) { return "GET " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"; }
+
+// One listener thread over its own attempt, with short waits; joined at the end.
+class CallbackServer : public ::testing::Test {
+protected:
+    platform::FakeClock clock;
+    platform::ScopedPlatform scoped{{.clock = &clock}};
+    std::shared_ptr<PendingDesktopAuthLogin> login = make_login(clock.steady_now());
+    std::uint16_t port = 0;
+    std::thread thread;
+
+    static std::shared_ptr<PendingDesktopAuthLogin> make_login(std::chrono::steady_clock::time_point started_at) {
+        auto login = std::make_shared<PendingDesktopAuthLogin>();
+        login->expected_state = kState;
+        login->started_at = started_at;
+        return login;
+    }
+
+    void start(std::chrono::milliseconds connection_deadline = 2000ms) {
+        auto listener = open_loopback_listener();
+        ASSERT_TRUE(listener);
+        port = listener->port;
+        thread = std::thread(run_auth_callback_server, std::move(listener).value(), login,
+                             CallbackServerTimings{.accept_poll = 10ms, .connection_deadline = connection_deadline});
+    }
+
+    std::string send(std::string request) { return exchange_raw(port, RawRequest{.parts = {std::move(request)}}); }
+
+    std::optional<AuthSession> result() { return **login->result_slot.lock(); }
+
+    // Joins the thread; true when it ended by itself (or after cancelling) and closed the port.
+    bool ended() {
+        thread.join();
+        return testing::connection_refused(port);
+    }
+
+    void TearDown() override {
+        login->cancelled = true;
+        if (thread.joinable()) thread.join();
+    }
+};
+
+TEST_F(CallbackServer, RefusalsKeepItListeningUntilTheRightCallback) {
+    testing::LogCapture log;
+    start();
+    const std::pair<std::string, CallbackRefusal> refused[] = {
+        {get("/callback?state=ffff&access_token=t"), CallbackRefusal::kStateMismatch},
+        {"options /callback HTTP/1.1\r\n\r\n", CallbackRefusal::kNotFound},
+        {"POST /callback?state=" + std::string(kState) + "&access_token=t HTTP/1.1\r\n\r\n", CallbackRefusal::kNotFound},
+        {get("/callback/?state=" + std::string(kState) + "&access_token=t"), CallbackRefusal::kNotFound},
+        {get("/callback?state=" + std::string(kState)), CallbackRefusal::kNotFound},
+        {"", CallbackRefusal::kNotFound},
+        {"GET /callback?state=\xff HTTP/1.1\r\n\r\n", CallbackRefusal::kBadRequest},
+    };
+    for (const auto& [request, refusal] : refused) EXPECT_EQ(send(request), refusal_answer(refusal)) << request;
+    EXPECT_EQ(send("OPTIONS /callback HTTP/1.1\r\nOrigin: https://example.com\r\n\r\n"), preflight_answer());
+    EXPECT_FALSE(result());
+
+    clock.time = std::chrono::sys_days(std::chrono::March / 1 / 2026) + 12h + 34min + 56s + 789012300ns;
+    EXPECT_EQ(send(get("/auth/callback?state=wrong&state=" + std::string(kState) + "&access_token=tok&username=Al")),
+              signed_in_answer());
+    EXPECT_TRUE(ended());
+    AuthSession expected{"tok", "", "", "Al", "al", "", "", "2026-03-01T12:34:56.789012300+00:00"};
+    EXPECT_EQ(result(), expected);
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.find("tok"), std::string::npos) << line;
+        EXPECT_EQ(line.find(kState), std::string::npos) << line;
+    }
+}
+
+TEST_F(CallbackServer, TheAnswersAreExact) {
+    EXPECT_EQ(preflight_answer().size(), 78u);
+    EXPECT_EQ(refusal_answer(CallbackRefusal::kStateMismatch),
+              "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 14\r\n"
+              "Connection: close\r\n\r\nState mismatch");
+    std::string page(signed_in_answer());
+    EXPECT_EQ(status_line(page), "HTTP/1.1 200 OK");
+    EXPECT_NE(page.find("Content-Length: 284\r\n"), std::string::npos);
+    EXPECT_EQ(page.size() - page.find("\r\n\r\n") - 4, 284u);
+}
+
+TEST_F(CallbackServer, AHeadInSeveralPacketsIsGatheredUntilTheBlankLine) {
+    start();
+    std::string answer = exchange_raw(
+        port, RawRequest{.parts = {"GET /callback?state=" + std::string(kState) + "&acc", "ess_token=t HTTP/1.1\r\n\r",
+                                   "\n"},
+                         .pause_between = 20ms,
+                         .end_sending = false});
+    EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(result()->access_token, "t");
+}
+
+TEST_F(CallbackServer, AHeadPastTheLimitIsTakenAsItIs) {
+    start();
+    std::string head = "GET /callback?state=" + std::string(kState) + "&access_token=t HTTP/1.1\r\nX: ";
+    head += std::string(70'000 - head.size(), 'a');
+    exchange_raw(port, RawRequest{.parts = {head}, .end_sending = false});
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(result()->access_token, "t");
+}
+
+TEST_F(CallbackServer, ASilentConnectionGetsBadRequestAndTheListenerGoesOn) {
+    start(50ms);
+    EXPECT_EQ(exchange_raw(port, RawRequest{.parts = {}, .end_sending = false}),
+              refusal_answer(CallbackRefusal::kBadRequest));
+    EXPECT_EQ(status_line(send(get("/callback?state=" + std::string(kState) + "&access_token=t"))), "HTTP/1.1 200 OK");
+}
+
+TEST_F(CallbackServer, OneDeadlineCoversTheWholeHeadHoweverItTrickles) {
+    start(100ms);
+    std::string callback = get("/callback?state=" + std::string(kState) + "&access_token=t");
+    RawRequest trickle{.parts = {}, .pause_between = 20ms, .end_sending = false};
+    for (char c : callback) trickle.parts.emplace_back(1, c);  // about a second in all
+    EXPECT_EQ(exchange_raw(port, trickle), refusal_answer(CallbackRefusal::kBadRequest));
+    EXPECT_FALSE(result());
+}
+
+TEST_F(CallbackServer, ACancelledAttemptStopsListening) {
+    start();
+    EXPECT_EQ(send(""), refusal_answer(CallbackRefusal::kNotFound));
+    login->cancelled = true;
+    EXPECT_TRUE(ended());
+}
+
+TEST_F(CallbackServer, AnAttemptListensForExactlyItsLifetime) {
+    login->started_at = clock.steady_now() - kDesktopAuthLoginLifetime;
+    start();
+    EXPECT_EQ(send(""), refusal_answer(CallbackRefusal::kNotFound));
+    login->cancelled = true;
+    ASSERT_TRUE(ended());
+
+    login = make_login(clock.steady_now() - kDesktopAuthLoginLifetime - 1ns);
+    start();
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(send(get("/callback?state=" + std::string(kState) + "&access_token=t")), "");
+}
+
+TEST_F(CallbackServer, APoisonedResultSlotLosesTheSessionButTheBrowserIsAnswered) {
+    login->result_slot.lock()->poison();
+    start();
+    EXPECT_EQ(send(get("/callback?state=" + std::string(kState) + "&access_token=t")), signed_in_answer());
+    EXPECT_TRUE(ended());
+    EXPECT_FALSE(login->result_slot.lock());
+}
+
+}  // namespace
+}  // namespace tallowbox::auth

@@ -1,0 +1,70 @@
+#include "support/raw_http.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace tallowbox::testing {
+namespace {
+
+int connect_loopback(std::uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return fd;
+}
+
+}  // namespace
+
+std::string exchange_raw(std::uint16_t port, const RawRequest& request) {
+    int fd = connect_loopback(port);
+    if (fd < 0) return "";
+    for (std::size_t i = 0; i < request.parts.size(); ++i) {
+        if (i > 0) std::this_thread::sleep_for(request.pause_between);
+        const std::string& part = request.parts[i];
+        // The server may already have answered and closed; the answer is still read below.
+        if (::send(fd, part.data(), part.size(), MSG_NOSIGNAL) < 0) break;
+    }
+    if (request.end_sending) ::shutdown(fd, SHUT_WR);
+    std::string answer;
+    char buffer[4096];
+    while (true) {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return answer;
+}
+
+bool connection_refused(std::uint16_t port) {
+    int fd = connect_loopback(port);
+    if (fd < 0) return true;
+    ::close(fd);
+    return false;
+}
+
+bool wait_until_refused(std::uint16_t port) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (connection_refused(port)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::string status_line(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+
+}  // namespace tallowbox::testing

@@ -1,0 +1,31 @@
+#pragma once
+// A bare TCP client for servers on 127.0.0.1, for tests that must control the exact bytes and
+// their timing (split heads, silence, trickling), which an HTTP library smooths over.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tallowbox::testing {
+
+struct RawRequest {
+    std::vector<std::string> parts;                  // sent in order, each as its own write
+    std::chrono::milliseconds pause_between{0};      // before each part after the first
+    bool end_sending = true;                         // half-close after the last part
+};
+
+// Everything the server answers until it closes the connection; reading gives up after 10 s.
+// Empty when the connection is refused.
+std::string exchange_raw(std::uint16_t port, const RawRequest& request);
+
+// Whether a connection to the port is refused (nothing listens there).
+bool connection_refused(std::uint16_t port);
+
+// Waits, a bounded number of times, for the port to refuse connections.
+bool wait_until_refused(std::uint16_t port);
+
+// The first line of an answer, without its CR LF.
+std::string status_line(const std::string& answer);
+
+}  // namespace tallowbox::testing
