@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/display_path.h"
+#include "core/files/folder_id.h"
 #include "core/files/fs_error.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
@@ -25,18 +26,6 @@ using valheim::is_plain_file;
 constexpr int kMaxBackupsPerSecond = 100;
 
 bool denied(const std::error_code& error) { return classify_fs_error(error) == FsErrorKind::kPermissionDenied; }
-
-struct FolderId {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FolderId&) const = default;
-};
-
-std::optional<FolderId> folder_id(const fs::path& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-    return FolderId{info.st_dev, info.st_ino};
-}
 
 // The source's last named component: trailing separators and "." are passed over; none for a
 // root or a path ending in "..".

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "core/files/folder_id.h"
 #include "core/files/fs_error.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
@@ -34,18 +35,6 @@ bool is_skipped_file(const std::string& lower_name) {
     std::string_view last = dot == std::string::npos ? std::string_view(lower_name)
                                                      : std::string_view(lower_name).substr(dot + 1);
     return last == "log";
-}
-
-struct FolderId {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FolderId&) const = default;
-};
-
-std::optional<FolderId> folder_id(const fs::path& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-    return FolderId{info.st_dev, info.st_ino};
 }
 
 // `open_folders` holds the folders on the current path, so a link back into one of them is
