@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every package the project needs and builds it (release and sanitizer builds).
+# Installs every package the project needs (Debian's, then the page's from its lock file) and builds
+# it (release and sanitizer builds, the page inside them).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,7 +12,8 @@ packages=(
   libicu-dev libssl-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libbrotli-dev
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libcpp-httplib-dev
-  xvfb xauth unzip zip
+  xvfb xauth unzip zip imagemagick
+  nodejs chromium fonts-inter
 )
 
 if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
@@ -24,6 +26,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update
   $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# The page's packages, exactly as locked.
+(cd frontend && npm ci --no-audit --no-fund)
 
 jobs=$(nproc)
 # Optimised like a release, without debug information: CI builds on two cores.

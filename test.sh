@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the whole test suite through CTest (the release build, then the sanitizer build), then
-# every fuzz target for a short while.
+# Runs the whole test suite: the page's type check and unit tests, CTest in the release build and
+# the sanitizer build, then every fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
+(cd frontend && npx tsc --noEmit -p . && npx vitest run)
 for build in build build-san; do
   cmake --build "$build" -j "$jobs"
   (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)

@@ -3,17 +3,22 @@
 
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
 
-# The page: frontend/ -> dist/ (content-hashed module names).
+# The page: frontend/ -> dist/ through Vite (content-hashed module names), and the test build that
+# the test host serves -> dist-e2e/. setup.sh installs the page's packages with `npm ci`.
+find_program(NPX npx REQUIRED)
 set(FRONTEND_DIR ${PROJECT_SOURCE_DIR}/frontend)
 set(FRONTEND_DIST ${CMAKE_BINARY_DIR}/frontend/dist)
-file(GLOB_RECURSE FRONTEND_INPUTS CONFIGURE_DEPENDS ${FRONTEND_DIR}/*.html ${FRONTEND_DIR}/src/*
-  ${FRONTEND_DIR}/public/*)
+set(FRONTEND_DIST_E2E ${CMAKE_BINARY_DIR}/frontend/dist-e2e)
+file(GLOB_RECURSE FRONTEND_INPUTS CONFIGURE_DEPENDS ${FRONTEND_DIR}/src/* ${FRONTEND_DIR}/public/*)
+list(APPEND FRONTEND_INPUTS ${FRONTEND_DIR}/index.html ${FRONTEND_DIR}/session.html
+  ${FRONTEND_DIR}/vite.config.ts ${FRONTEND_DIR}/package-lock.json)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/frontend/dist.stamp
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${FRONTEND_DIR} -DOUTPUT=${FRONTEND_DIST}
-          -P ${PROJECT_SOURCE_DIR}/cmake/frontend_build.cmake
+  COMMAND ${NPX} vite build --logLevel warn --mode production --outDir ${FRONTEND_DIST} --emptyOutDir
+  COMMAND ${NPX} vite build --logLevel warn --mode e2e --outDir ${FRONTEND_DIST_E2E} --emptyOutDir
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/frontend/dist.stamp
-  DEPENDS ${FRONTEND_INPUTS} ${PROJECT_SOURCE_DIR}/cmake/frontend_build.cmake
+  WORKING_DIRECTORY ${FRONTEND_DIR}
+  DEPENDS ${FRONTEND_INPUTS}
   COMMENT "Building the page"
   VERBATIM)
 
@@ -47,7 +52,7 @@ target_link_libraries(tallowbox-shell-probe PRIVATE tallowbox_shell)
 # Tests that need a display run under a virtual one.
 enable_testing()
 add_test(NAME shell.display
-  COMMAND xvfb-run -a bash ${PROJECT_SOURCE_DIR}/tests/shell/display_test.sh
+  COMMAND xvfb-run -a -s "-screen 0 1440x900x24" bash ${PROJECT_SOURCE_DIR}/tests/shell/display_test.sh
           $<TARGET_FILE:tallowbox-shell-probe> $<TARGET_FILE:tallowbox> ${PROJECT_SOURCE_DIR}/tests/shell)
 set_tests_properties(shell.display PROPERTIES TIMEOUT 300)
 

@@ -18,7 +18,6 @@ return {
   opened: opened === null,
   inShell: b.inShell,
   title: document.title,
-  rootEmpty: document.getElementById("root").childElementCount === 0,
   pageWebkit: typeof window.webkit,
   appInfo: await call("app_info", {}),
   store: await call("store_published_re_kenshi_catalog", { catalog: {} }),

@@ -40,7 +40,6 @@ out=$(TALLOWBOX_PROBE_SCRIPT=$here/bridge_probe.js timeout 180 "$probe" 2>&1) ||
 result=$(grep '^probe-result: ' <<<"$out") || fail "no probe result: $out"
 expect "$result" '"inShell":true'
 expect "$result" '"title":"tallowbox desktop"'
-expect "$result" '"rootEmpty":true'
 expect "$result" '"pageWebkit":"undefined"'
 expect "$result" '"version":"0.1.13"'
 expect "$result" "\"dataDir\":\"$HOME/.local/share/com.tallowbox.desktop\""
@@ -55,6 +54,24 @@ expect "$result" '"stayed":true'
 expect "$result" '"opened":true'
 log=$HOME/.local/state/com.tallowbox.desktop/logs/tallowbox.log
 grep -qF '[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started' "$log" || fail "no milestone in $log"
+
+# The page itself: the frame with both games on its rail, painted (a screenshot that is not one
+# flat colour).
+fresh_user frame
+TALLOWBOX_PROBE_SCRIPT=$here/frame_probe.js TALLOWBOX_PROBE_LINGER_MS=3000 timeout 180 "$probe" >"$work/frame.log" 2>&1 &
+frame_probe=$!
+for _ in $(seq 1 600); do
+  grep -q '^probe-' "$work/frame.log" && break
+  sleep 0.1
+done
+result=$(grep '^probe-result: ' "$work/frame.log") || fail "no frame probe result: $(cat "$work/frame.log")"
+expect "$result" '"rail":["Play","Kenshi","Valheim","Add game","Settings"]'
+expect "$result" '"status":"Ready"'
+import -window root "$work/frame.png" || fail "no screenshot"
+spread=$(convert "$work/frame.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)
+awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "the window looks blank (deviation $spread)"
+[ -n "${TALLOWBOX_SCREENSHOT_DIR:-}" ] && cp "$work/frame.png" "$TALLOWBOX_SCREENSHOT_DIR/window-frame.png"
+wait "$frame_probe"
 
 # The live session window opens beside the main window, is reused, and closes on request.
 fresh_user session

@@ -1,0 +1,38 @@
+import { inShell, invoke } from "./shell";
+
+/** Where the signed-in session lives in the browser preview. */
+export const PREVIEW_AUTH_KEY = "tallowbox.desktop.auth.v1";
+
+export interface LoginStart {
+  listenPort: number;
+  state: string;
+  callbackUrl: string;
+}
+
+function readPreviewSession(): unknown {
+  const text = window.localStorage.getItem(PREVIEW_AUTH_KEY);
+  if (text === null) return null;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return null;
+  }
+}
+
+// Outside the shell the session lives in browser storage; a sign-in cannot start there.
+export const account = {
+  loadSession: async (): Promise<unknown> => (inShell ? invoke("load_auth_session") : readPreviewSession()),
+  saveSession: async (session: unknown): Promise<void> => {
+    if (!inShell) window.localStorage.setItem(PREVIEW_AUTH_KEY, JSON.stringify(session));
+    else await invoke("save_auth_session", { session });
+  },
+  clearSession: async (): Promise<void> => {
+    if (!inShell) window.localStorage.removeItem(PREVIEW_AUTH_KEY);
+    else await invoke("clear_auth_session");
+  },
+  startLogin: async (): Promise<LoginStart> => (await invoke("start_desktop_auth_login")) as LoginStart,
+  takeLoginResult: async (): Promise<unknown> => (inShell ? invoke("take_desktop_auth_login_result") : null),
+  cancelLogin: async (): Promise<void> => {
+    if (inShell) await invoke("cancel_desktop_auth_login");
+  },
+};

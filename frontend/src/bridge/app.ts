@@ -1,0 +1,41 @@
+import { inShell, invoke } from "./shell";
+
+/** Where the state document lives in the browser preview. */
+export const PREVIEW_STATE_KEY = "tallowbox.desktop.preview.v1";
+
+export interface AppInfo {
+  version: string;
+  dataDir: string;
+  logDir: string;
+}
+
+const PREVIEW_APP_INFO: AppInfo = {
+  version: "0.1.8",
+  dataDir: "Browser preview storage (separate from desktop)",
+  logDir: "Native logs available in the desktop application",
+};
+
+// These four pass a rejection on unchanged; their callers normalise it.
+
+export async function loadStateText(): Promise<string | null> {
+  if (!inShell) return window.localStorage.getItem(PREVIEW_STATE_KEY);
+  return (await invoke("load_state")) as string | null;
+}
+
+export async function saveStateText(json: string): Promise<void> {
+  if (!inShell) {
+    window.localStorage.setItem(PREVIEW_STATE_KEY, json);
+    return;
+  }
+  await invoke("save_state", { json });
+}
+
+export async function appInfo(): Promise<AppInfo> {
+  if (!inShell) return { ...PREVIEW_APP_INFO };
+  return (await invoke("app_info")) as AppInfo;
+}
+
+/** Only offered inside the shell: the settings page disables its buttons outside it. */
+export async function openAppFolder(folder: "data" | "logs"): Promise<void> {
+  await invoke("open_app_folder", { folder });
+}

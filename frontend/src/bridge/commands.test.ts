@@ -1,0 +1,107 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+type Calls = { command: string; args: unknown }[];
+
+/** The bridge modules read the shell marker once when loaded, so each case loads them afresh. */
+async function loadBridge(shell?: (command: string, args: unknown) => Promise<unknown>) {
+  vi.resetModules();
+  const calls: Calls = [];
+  if (shell) {
+    window.__TALLOWBOX__ = {
+      inShell: true,
+      invoke: (command, args) => {
+        calls.push({ command, args });
+        return shell(command, args);
+      },
+    };
+  }
+  const [valheim, kenshi, profileDelete, links, app] = await Promise.all([
+    import("./valheim"),
+    import("./kenshi"),
+    import("./profileDelete"),
+    import("./links"),
+    import("./app"),
+  ]);
+  return { calls, valheim: valheim.valheim, kenshi: kenshi.kenshi, profileDelete: profileDelete.profileDelete, links, app };
+}
+
+afterEach(() => {
+  delete window.__TALLOWBOX__;
+  window.localStorage.clear();
+  vi.restoreAllMocks();
+});
+
+describe("in the browser preview", () => {
+  it("answers every game operation with its set's NATIVE_REQUIRED, folder pickers included", async () => {
+    const { valheim, kenshi, profileDelete } = await loadBridge();
+    const v = { ok: false, error: { code: "NATIVE_REQUIRED", message: "Valheim inspection is available in the desktop application." } };
+    const k = { ok: false, error: { code: "NATIVE_REQUIRED", message: "Kenshi inspection is available in the desktop application." } };
+    expect(await valheim.discover()).toEqual(v);
+    expect(await valheim.selectDirectory()).toEqual(v);
+    expect(await valheim.launch("/v", "p", null, "vanilla", "P")).toEqual(v);
+    expect(await kenshi.selectModFolder()).toEqual(k);
+    expect(await kenshi.selectDirectory()).toEqual(k);
+    expect(await profileDelete.deleteWorkspace("kenshi", "p")).toEqual({
+      ok: false,
+      error: { code: "NATIVE_REQUIRED", message: "Profile delete is available in the desktop application." },
+    });
+  });
+
+  it("keeps the state text in browser storage and answers the preview app_info", async () => {
+    const { app } = await loadBridge();
+    expect(await app.loadStateText()).toBeNull();
+    await app.saveStateText("{}");
+    expect(window.localStorage.getItem("tallowbox.desktop.preview.v1")).toBe("{}");
+    expect(await app.appInfo()).toEqual({
+      version: "0.1.8",
+      dataDir: "Browser preview storage (separate from desktop)",
+      logDir: "Native logs available in the desktop application",
+    });
+  });
+
+  it("opens links in a new tab without opener or referrer", async () => {
+    const { links } = await loadBridge();
+    const open = vi.spyOn(window, "open").mockReturnValue(null);
+    await links.openExternalLink("  HTTPS://example.test/a  ");
+    expect(open).toHaveBeenCalledWith("HTTPS://example.test/a", "_blank", "noopener,noreferrer");
+  });
+});
+
+describe("inside the shell", () => {
+  it("sends optional arguments as null, never leaves them out", async () => {
+    const { valheim, calls } = await loadBridge(async () => "done");
+    expect(await valheim.installCatalogRelease("p", "https://x.test/a.zip")).toEqual({ ok: true, value: "done" });
+    await valheim.launch("/games/Valheim", "p", null, "profile", "Main");
+    expect(calls).toEqual([
+      { command: "install_valheim_catalog_release", args: { profileId: "p", downloadUrl: "https://x.test/a.zip", contentSha256: null, sizeBytes: null, packageSlug: null } },
+      { command: "launch_valheim", args: { installationPath: "/games/Valheim", profileId: "p", packId: null, mode: "profile", profileName: "Main" } },
+    ]);
+  });
+
+  it.each([
+    ["a command error keeps its code and message", { code: "STATE_LOCK", message: "State is unavailable." }, { code: "STATE_LOCK", message: "State is unavailable." }],
+    ["a plain-text refusal becomes LOCAL_STATE", "Command x not allowed by ACL", { code: "LOCAL_STATE", message: "Command x not allowed by ACL" }],
+  ])("%s", async (_, rejection, error) => {
+    const { kenshi } = await loadBridge(() => Promise.reject(rejection));
+    expect(await kenshi.listSnapshots()).toEqual({ ok: false, error });
+  });
+
+  it("asks the folder picker with its title", async () => {
+    const { kenshi, calls } = await loadBridge(async () => "/mods/a");
+    expect(await kenshi.selectPackFolder()).toEqual({ ok: true, value: "/mods/a" });
+    expect(calls[0]).toEqual({
+      command: "plugin:dialog|open",
+      args: { options: { directory: true, multiple: false, title: "Select a Kenshi pack folder (mod subfolders, optional mods.cfg or loadorder.txt)" } },
+    });
+  });
+
+  it("refuses links that are not http(s) and hands the rest to the native link rule", async () => {
+    const { links, calls } = await loadBridge(async () => null);
+    for (const link of ["ftp://example.test/", "mailto:someone@example.test"]) {
+      await expect(links.openExternalLink(link)).rejects.toThrow("Only http(s) links can open outside the app.");
+    }
+    await links.openExternalLink("");
+    await links.openExternalLink("HTTPS://example.test/");
+    expect(calls).toEqual([{ command: "open_external_url", args: { url: "HTTPS://example.test/" } }]);
+  });
+});

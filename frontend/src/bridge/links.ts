@@ -1,0 +1,20 @@
+import { invoke, isInShellNow } from "./shell";
+
+export const LINK_REFUSED_MESSAGE = "Only http(s) links can open outside the app.";
+
+/** Opens a web address outside the app: the system browser through the shell, or a new tab. */
+export async function openExternalLink(text: string): Promise<void> {
+  const url = text.trim();
+  if (url === "") return;
+  if (!/^https?:\/\//i.test(url)) throw new Error(LINK_REFUSED_MESSAGE);
+  if (isInShellNow()) {
+    await invoke("open_external_url", { url });
+    return;
+  }
+  window.open(url, "_blank", "noopener,noreferrer");
+}
+
+/** For callers that only fire a link: a refusal or failure is dropped. */
+export function fireExternalLink(text: string): void {
+  openExternalLink(text).catch(() => undefined);
+}

@@ -1,0 +1,78 @@
+import { useEffect, useMemo } from "react";
+import { installDragRegions } from "../bridge/window";
+import { gameRegistry } from "../games/registry";
+import { UpdateBanner } from "../services/UpdateBanner";
+import { bridgeStateStorage } from "../state/bridgeStorage";
+import { useStateStore } from "../state/useStateStore";
+import { AreaView } from "./AreaView";
+import { DetailsPanel } from "./DetailsPanel";
+import { detailsContent } from "./details";
+import { ErrorBanner } from "./ErrorBanner";
+import { Footer } from "./Footer";
+import { FrameContext, type FrameContextValue } from "./FrameContext";
+import { GameRail } from "./GameRail";
+import { StartupPage } from "./StartupPage";
+import { StartupTitleBar, TitleBar } from "./TitleBar";
+import { useNavigation } from "./useNavigation";
+import { useUpdateCheck } from "./useUpdateCheck";
+
+/** The root of the main window: it owns the state store, the navigation and the update check. */
+export function AppFrame() {
+  const store = useStateStore(bridgeStateStorage);
+  const { navigation, area, actions } = useNavigation(store, gameRegistry);
+  const updates = useUpdateCheck();
+  useEffect(() => installDragRegions(), []);
+
+  const context: FrameContextValue = useMemo(
+    () => ({
+      store,
+      registry: gameRegistry,
+      navigation,
+      area,
+      actions,
+      appInfo: updates.info,
+      update: { check: updates.check, recheck: updates.recheck },
+    }),
+    [store, navigation, area, actions, updates.info, updates.check, updates.recheck],
+  );
+
+  if (!store.ready) {
+    return (
+      <div className="app-frame">
+        <StartupTitleBar />
+        <StartupPage error={store.loadFailed ? store.error : null} />
+      </div>
+    );
+  }
+
+  const content = detailsContent(area, navigation, store.state);
+  const panelOn = store.state.settings.contextPanel;
+  const showBanner = updates.check?.status === "update-available" && !updates.dismissed;
+
+  return (
+    <FrameContext.Provider value={context}>
+      <div className="app-frame">
+        <TitleBar />
+        <div className="app-row">
+          <GameRail />
+          <div className="app-body">
+            <ErrorBanner />
+            {showBanner && updates.check?.status === "update-available" && (
+              <UpdateBanner
+                remote={updates.check.remote}
+                localVersion={updates.check.localVersion}
+                onDetails={() => actions.showArea("settings")}
+                onDismiss={updates.dismiss}
+              />
+            )}
+            <main className="app-main">
+              <AreaView />
+            </main>
+          </div>
+          {content && panelOn && <DetailsPanel content={content} />}
+        </div>
+        <Footer offerDetails={content !== null && !panelOn} />
+      </div>
+    </FrameContext.Provider>
+  );
+}

@@ -1,0 +1,76 @@
+import { Bell } from "lucide-react";
+import { countText } from "./navigation";
+import { Tooltip } from "./Tooltip";
+import { useFrame } from "./FrameContext";
+import { usePopover } from "./usePopover";
+
+const SHOWN_IN_POPOVER = 4;
+
+export function Notifications() {
+  const { navigation, actions } = useFrame();
+  const { open, setOpen, ref } = usePopover<HTMLDivElement>();
+  const warnings = navigation.inspection?.warnings ?? [];
+  const count = warnings.length;
+  const tooltip = count > 0 ? countText(count, "inspection warning") : "Notifications";
+  const label = count > 0 ? `Notifications, ${countText(count, "warning")}` : "Notifications";
+
+  const press = () => {
+    if (count > 0) {
+      actions.showWarnings();
+      setOpen(true);
+    } else {
+      setOpen(!open);
+    }
+  };
+
+  return (
+    <div className="popover-host" ref={ref}>
+      <Tooltip text={tooltip} side="bottom">
+        <button type="button" className={count > 0 ? "notifications-button attention" : "notifications-button"} aria-label={label} aria-expanded={open} onClick={press}>
+          <Bell size={16} strokeWidth={1.8} />
+          {count > 0 && <span className="attention-dot" aria-hidden="true" />}
+        </button>
+      </Tooltip>
+      {open && (
+        <div className="popover notifications-popover" role="menu" aria-label="Notifications">
+          {count > 0 ? (
+            <>
+              <div className="popover-heading">{countText(count, "inspection warning")}</div>
+              {warnings.slice(0, SHOWN_IN_POPOVER).map((warning, index) => (
+                <button
+                  type="button"
+                  role="menuitem"
+                  className="notification-item"
+                  key={`${warning.code}-${index}`}
+                  onClick={() => {
+                    actions.showWarnings();
+                    setOpen(false);
+                  }}
+                >
+                  <strong>{warning.code}</strong>
+                  <span>{warning.message}</span>
+                </button>
+              ))}
+              <button
+                type="button"
+                role="menuitem"
+                className="button"
+                onClick={() => {
+                  actions.showWarnings();
+                  setOpen(false);
+                }}
+              >
+                Show details
+              </button>
+            </>
+          ) : (
+            <div className="popover-empty">
+              <strong>No notifications</strong>
+              <p>Inspection warnings will appear here when they need attention.</p>
+            </div>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,66 @@
+import type { GameRegistry } from "../games/registry";
+import type { AppState } from "../state/schemas";
+
+export type AreaKind = "home" | "play" | "game" | "games" | "settings" | "downloads";
+export type Area = { kind: Exclude<AreaKind, "game"> } | { kind: "game"; gameId: string };
+
+export type WorkspaceTab = "Overview" | "Discover" | "Profiles" | "Mods" | "Runtimes";
+export type DetailsKind = "warnings" | "mod";
+
+export interface InspectionWarning {
+  code: string;
+  message: string;
+}
+
+/** The last installation inspection the open game's views reported. */
+export interface ReportedInspection {
+  warnings: InspectionWarning[];
+  [key: string]: unknown;
+}
+
+/** Kept in memory only; a new page session starts from the restore rule. */
+export interface NavigationState {
+  area: Area | null;
+  tab: WorkspaceTab;
+  openedProfileId: string | null;
+  selectedModId: string | null;
+  detailsKind: DetailsKind | null;
+  inspection: ReportedInspection | null;
+}
+
+export const initialNavigation: NavigationState = {
+  area: null,
+  tab: "Overview",
+  openedProfileId: null,
+  selectedModId: null,
+  detailsKind: null,
+  inspection: null,
+};
+
+/** The user's choice; before one, the last game when the settings ask to restore it. */
+export function effectiveArea(navigation: NavigationState, state: AppState, registry: GameRegistry): Area {
+  if (navigation.area) return navigation.area;
+  const { lastGameId, settings } = state;
+  if (settings.restoreWorkspace && lastGameId !== null && registry.game(lastGameId)) return { kind: "game", gameId: lastGameId };
+  return { kind: "home" };
+}
+
+const ALL_TABS: WorkspaceTab[] = ["Overview", "Discover", "Profiles", "Mods", "Runtimes"];
+
+/** Valheim keeps its mods inside each profile, so it has no shared "Mods" tab. */
+export function workspaceTabs(gameId: string): WorkspaceTab[] {
+  return gameId === "valheim" ? ALL_TABS.filter((tab) => tab !== "Mods") : ALL_TABS;
+}
+
+export function visibleTab(gameId: string, tab: WorkspaceTab): WorkspaceTab {
+  return workspaceTabs(gameId).includes(tab) ? tab : "Discover";
+}
+
+export function isSameArea(a: Area, b: Area): boolean {
+  return a.kind === b.kind && (a.kind !== "game" || (b.kind === "game" && a.gameId === b.gameId));
+}
+
+/** "1 warning", "2 warnings". */
+export function countText(count: number, singular: string, plural = `${singular}s`): string {
+  return `${count} ${count === 1 ? singular : plural}`;
+}

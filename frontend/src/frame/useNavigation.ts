@@ -1,0 +1,99 @@
+import { useCallback, useMemo, useState } from "react";
+import type { GameRegistry } from "../games/registry";
+import type { StateStoreView } from "../state/useStateStore";
+import {
+  type Area,
+  effectiveArea,
+  initialNavigation,
+  type NavigationState,
+  type ReportedInspection,
+  type WorkspaceTab,
+} from "./navigation";
+import { recentProfiles } from "./recentLists";
+
+export type SimpleArea = Exclude<Area["kind"], "game">;
+
+export interface NavigationActions {
+  showArea(kind: SimpleArea): void;
+  openGame(gameId: string): void;
+  setTab(tab: WorkspaceTab): void;
+  openProfile(profileId: string | null): void;
+  /** Jumps from another page to a game's profile (or its overview when none is given). */
+  openProfileInGame(gameId: string, profileId: string | null): void;
+  selectMod(packageId: string | null): void;
+  showWarnings(): void;
+  showDetails(): void;
+  hideDetails(): void;
+  reportInspection(inspection: ReportedInspection | null): void;
+}
+
+export function useNavigation(store: StateStoreView, registry: GameRegistry) {
+  const [navigation, setNavigation] = useState<NavigationState>(initialNavigation);
+  const area = effectiveArea(navigation, store.state, registry);
+  const { update } = store;
+
+  const recordOpened = useCallback(
+    (profileId: string) => {
+      const profile = store.state.profiles.find((p) => p.id === profileId);
+      if (!profile) return;
+      try {
+        recentProfiles.record(profile.id, profile.gameId, profile.name, "opened");
+      } catch {
+        // The recent list is a convenience; a full storage must not block opening the profile.
+      }
+    },
+    [store.state.profiles],
+  );
+
+  const showDetails = useCallback(() => {
+    void update((doc) => (doc.settings.contextPanel ? doc : { ...doc, settings: { ...doc.settings, contextPanel: true } }));
+  }, [update]);
+
+  const actions: NavigationActions = useMemo(
+    () => ({
+      showArea: (kind) => setNavigation((n) => ({ ...n, area: { kind } })),
+      openGame: (gameId) => {
+        setNavigation((n) => ({ ...n, area: { kind: "game", gameId }, tab: "Overview", openedProfileId: null, selectedModId: null, detailsKind: null, inspection: null }));
+        void update((doc) => ({ ...doc, lastGameId: gameId }));
+      },
+      setTab: (tab) => setNavigation((n) => ({ ...n, tab, ...(tab === "Profiles" ? {} : { openedProfileId: null }) })),
+      openProfile: (profileId) => {
+        setNavigation((n) => ({ ...n, openedProfileId: profileId, selectedModId: null, detailsKind: n.detailsKind === "mod" ? null : n.detailsKind }));
+        if (profileId !== null) recordOpened(profileId);
+      },
+      openProfileInGame: (gameId, profileId) => {
+        setNavigation((n) => ({
+          ...n,
+          area: { kind: "game", gameId },
+          tab: profileId === null ? "Overview" : "Profiles",
+          openedProfileId: profileId,
+          selectedModId: null,
+          detailsKind: null,
+          inspection: null,
+        }));
+        void update((doc) => ({ ...doc, lastGameId: gameId }));
+        if (profileId !== null) recordOpened(profileId);
+      },
+      selectMod: (packageId) => {
+        if (packageId === null) {
+          setNavigation((n) => ({ ...n, selectedModId: null, detailsKind: n.detailsKind === "mod" ? null : n.detailsKind }));
+          return;
+        }
+        setNavigation((n) => ({ ...n, selectedModId: packageId, detailsKind: "mod" }));
+        showDetails();
+      },
+      showWarnings: () => {
+        setNavigation((n) => ({ ...n, detailsKind: "warnings", selectedModId: null }));
+        showDetails();
+      },
+      showDetails,
+      hideDetails: () => {
+        void update((doc) => (doc.settings.contextPanel ? { ...doc, settings: { ...doc.settings, contextPanel: false } } : doc));
+      },
+      reportInspection: (inspection) => setNavigation((n) => ({ ...n, inspection })),
+    }),
+    [update, recordOpened, showDetails],
+  );
+
+  return { navigation, area, actions };
+}

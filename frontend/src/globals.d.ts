@@ -1,0 +1,1 @@
+declare const __TALLOWBOX_E2E__: boolean;

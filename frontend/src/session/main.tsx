@@ -1,0 +1,12 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import "../theme/index.css";
+import { SessionPage } from "./SessionPage";
+
+const root = document.getElementById("root");
+if (!root) throw new Error("The session window failed to start.");
+createRoot(root).render(
+  <StrictMode>
+    <SessionPage />
+  </StrictMode>,
+);

@@ -1,0 +1,61 @@
+import { type Profile, profileSchema } from "./schemas";
+import { timestampNow } from "./timestamp";
+
+export type RuntimeChoice = "vanilla" | "bepinex" | "re-kenshi";
+
+/** The game build a profile was made for. */
+export interface BuildPin {
+  steamBuildId?: string;
+  productVersion?: string;
+}
+
+function pinFields(pin?: BuildPin) {
+  return {
+    ...(pin?.steamBuildId !== undefined ? { steamBuildId: pin.steamBuildId } : {}),
+    ...(pin?.productVersion !== undefined ? { productVersion: pin.productVersion } : {}),
+  };
+}
+
+const RUNTIMES: Record<string, Partial<Record<RuntimeChoice, Profile["runtimes"]>>> = {
+  kenshi: { "re-kenshi": [{ runtimeId: "re-kenshi", versionRequirement: "latest-compatible" }] },
+  valheim: { bepinex: [{ runtimeId: "bepinex", versionRequirement: "local" }] },
+};
+
+/** A new profile record; throws when the result breaks the rules (a blank or too long name). */
+export function newProfile(gameId: string, name: string, runtime: RuntimeChoice = "vanilla", artTemplateId?: string, pin?: BuildPin): Profile {
+  const settings: Profile["settings"] = {};
+  if (gameId === "valheim" && runtime === "bepinex") settings.isolated = true;
+  if (artTemplateId !== undefined) settings.artTemplateId = artTemplateId;
+  return profileSchema.parse({
+    id: crypto.randomUUID(),
+    gameId,
+    name,
+    createdAt: timestampNow(),
+    status: "draft",
+    installationId: null,
+    ...pinFields(pin),
+    mods: [],
+    loadOrder: [],
+    runtimes: RUNTIMES[gameId]?.[runtime] ?? [],
+    launch: { targetId: gameId === "valheim" ? "valheim" : null, arguments: [] },
+    settings,
+  });
+}
+
+/** A profile made from an imported Valheim pack. */
+export function newPackProfile(gameId: string, name: string, packId: string, profileId: string, modIds: string[], pin?: BuildPin): Profile {
+  return profileSchema.parse({
+    id: profileId,
+    gameId,
+    name,
+    createdAt: timestampNow(),
+    status: "draft",
+    installationId: null,
+    ...pinFields(pin),
+    mods: modIds.map((packageId) => ({ packageId, versionId: "local" })),
+    loadOrder: [...modIds],
+    runtimes: [{ runtimeId: "bepinex", versionRequirement: "local" }],
+    launch: { targetId: "valheim", arguments: [] },
+    settings: { packId, isolated: true },
+  });
+}

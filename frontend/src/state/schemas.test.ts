@@ -1,0 +1,140 @@
+import { describe, expect, it } from "vitest";
+import { parseStoredState } from "./migration";
+import { appStateSchema, defaultAppState, profileSchema } from "./schemas";
+import { serialiseState } from "./serialise";
+import { isTimestamp } from "./timestamp";
+
+const profile = (overrides: Record<string, unknown> = {}) => ({
+  id: "p1",
+  gameId: "valheim",
+  name: "Main",
+  createdAt: "2026-01-02T03:04:05.678Z",
+  status: "draft",
+  installationId: null,
+  mods: [],
+  loadOrder: [],
+  runtimes: [],
+  launch: { targetId: "valheim", arguments: [] },
+  settings: {},
+  ...overrides,
+});
+
+const installation = (overrides: Record<string, unknown> = {}) => ({
+  id: "i1",
+  gameId: "valheim",
+  path: "/games/Valheim",
+  source: "steam",
+  discoveryMethod: "steam-library",
+  validationState: "valid",
+  verifiedAt: "2026-01-02T03:04:05.678Z",
+  ...overrides,
+});
+
+const documentWith = (overrides: Record<string, unknown>) => ({ ...defaultAppState(), ...overrides });
+
+describe("timestamps", () => {
+  it.each([
+    ["2026-01-02T03:04:05Z", true],
+    ["2026-01-02T03:04:05.1Z", true],
+    ["2024-02-29T00:00:00.5Z", true],
+    ["2025-02-29T00:00:00Z", false],
+    ["2026-01-02T03:04:05+00:00", false],
+    ["2026-01-02T03:04Z", false],
+    ["2026-13-01T00:00:00Z", false],
+    ["2026-04-31T00:00:00Z", false],
+    ["2026-01-01T24:00:00Z", false],
+    ["2026-01-01 00:00:00Z", false],
+  ])("%s is %s", (text, valid) => expect(isTimestamp(text)).toBe(valid));
+});
+
+describe("document rules", () => {
+  it.each([
+    ["a profile name of 61 characters", documentWith({ profiles: [profile({ name: "x".repeat(61) })] })],
+    ["duplicate profile ids", documentWith({ profiles: [profile(), profile({ name: "Other" })] })],
+    ["an installation marked invalid", documentWith({ installations: [installation({ validationState: "invalid" })] })],
+    ["101 installations", documentWith({ installations: Array.from({ length: 101 }, (_, i) => installation({ id: `i${i}` })) })],
+    ["an override path of 4097 characters", documentWith({ settings: { ...defaultAppState().settings, installationOverrides: { valheim: "x".repeat(4097) } } })],
+    ["an unknown key", { ...defaultAppState(), extra: 1 }],
+    ["schemaVersion 3", documentWith({ schemaVersion: 3 })],
+    ["schemaVersion as text", documentWith({ schemaVersion: "2" })],
+    ["an identifier of 121 characters", documentWith({ lastGameId: "g".repeat(121) })],
+    ["a profile without seconds in createdAt", documentWith({ profiles: [profile({ createdAt: "2026-01-02T03:04Z" })] })],
+  ])("refuses %s", (_, document) => expect(appStateSchema.safeParse(document).success).toBe(false));
+
+  it("counts lengths in UTF-16 code units", () => {
+    const astral = "😀".repeat(30); // 60 code units
+    expect(profileSchema.safeParse(profile({ name: astral })).success).toBe(true);
+    expect(profileSchema.safeParse(profile({ name: `${astral}a` })).success).toBe(false);
+  });
+
+  it("trims a name before counting it", () => {
+    expect(profileSchema.parse(profile({ name: "  Main  " })).name).toBe("Main");
+    expect(profileSchema.safeParse(profile({ name: ` ${"x".repeat(60)}` })).success).toBe(true);
+    expect(profileSchema.safeParse(profile({ name: "   " })).success).toBe(false);
+  });
+
+  it("fills the two newer settings when they are absent", () => {
+    const { profileDeleteSkipTyping, sharePlaytimeForCreatorRewards, ...older } = defaultAppState().settings;
+    const loaded = parseStoredState(JSON.stringify(documentWith({ settings: older })));
+    expect(loaded.settings.profileDeleteSkipTyping).toBe(false);
+    expect(loaded.settings.sharePlaytimeForCreatorRewards).toBe(true);
+    expect(serialiseState(loaded)).toContain('"sharePlaytimeForCreatorRewards": true');
+    void profileDeleteSkipTyping;
+    void sharePlaytimeForCreatorRewards;
+  });
+});
+
+describe("migration from schema 1", () => {
+  const v1 = {
+    schemaVersion: 1,
+    settings: defaultAppState().settings,
+    lastGameId: "kenshi",
+    installations: [
+      { id: "a", gameId: "kenshi", path: "/k", store: "gog" },
+      { id: "b", gameId: "valheim", path: "/v", store: "steam", version: "0.217", verifiedAt: "2025-05-05T05:05:05Z" },
+    ],
+    profiles: [profile({ name: "  Old  " })],
+  };
+
+  it("builds a schema 2 document", () => {
+    const migrated = parseStoredState(JSON.stringify(v1));
+    expect(migrated.schemaVersion).toBe(2);
+    expect(migrated.installations).toEqual([
+      { id: "a", gameId: "kenshi", path: "/k", source: "gog", discoveryMethod: "migrated-state-v1", validationState: "unknown", verifiedAt: "1970-01-01T00:00:00.000Z" },
+      { id: "b", gameId: "valheim", path: "/v", source: "steam", discoveryMethod: "migrated-state-v1", validationState: "unknown", version: "0.217", verifiedAt: "2025-05-05T05:05:05Z" },
+    ]);
+    expect(migrated.profiles[0]?.name).toBe("Old");
+  });
+
+  it("refuses what schema 2 refuses", () => {
+    expect(() => parseStoredState(JSON.stringify({ ...v1, installations: [{ id: "a", gameId: "k", path: "", store: "gog" }] }))).toThrow();
+  });
+
+  it("refuses text that is not JSON with a description", () => {
+    expect(() => parseStoredState("{not json")).toThrow(/not valid JSON/);
+  });
+});
+
+describe("serialised form", () => {
+  it("writes keys in a fixed order, leaves out absent optional keys, no trailing line break", () => {
+    const document = appStateSchema.parse(
+      documentWith({
+        installations: [{ verifiedAt: "2026-01-02T03:04:05.678Z", validationState: "valid", discoveryMethod: "m", source: "steam", path: "/v", gameId: "valheim", id: "i", buildId: "42" }],
+        profiles: [{ ...profile(), settings: { packId: "pack", isolated: true } }],
+      }),
+    );
+    const text = serialiseState(document);
+    expect(text.endsWith("\n")).toBe(false);
+    const keysOf = (value: object) => Object.keys(value);
+    const parsed = JSON.parse(text);
+    expect(keysOf(parsed)).toEqual(["schemaVersion", "settings", "lastGameId", "installations", "profiles"]);
+    expect(keysOf(parsed.installations[0])).toEqual(["id", "gameId", "path", "source", "discoveryMethod", "validationState", "buildId", "verifiedAt"]);
+    expect(keysOf(parsed.profiles[0])).toEqual(["id", "gameId", "name", "createdAt", "status", "installationId", "mods", "loadOrder", "runtimes", "launch", "settings"]);
+    expect(keysOf(parsed.profiles[0].settings)).toEqual(["packId", "isolated"]);
+    expect(text).toContain('\n  "settings": {\n    "theme": "dark",');
+  });
+
+  it("refuses to serialise an invalid document", () => {
+    expect(() => serialiseState(documentWith({ profiles: [profile({ name: "" })] }) as never)).toThrow();
+  });
+});
