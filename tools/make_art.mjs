@@ -3,6 +3,7 @@
 // frontend/public. The output is committed; the build never runs this.
 //
 //   node tools/make_art.mjs [--src DIR]
+//   ART_ONLY=REGEX node tools/make_art.mjs    redraws only matching paths
 //
 // Needs Node 20, playwright-core from frontend/node_modules and Debian's
 // `chromium` package (/usr/bin/chromium). --src keeps the SVG sources of the

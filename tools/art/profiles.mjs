@@ -21,7 +21,7 @@ function burningLongship(w, h) {
   const sx = w * 0.5;
   const sy = h * 0.76;
   const len = w * 0.78;
-  const ship = longship({ x: sx, y: sy, len, hull: '#07060c', sail: ['#07060c', '#07060c'], shield: ['#3b2a40', '#5a3a3a'], sailUp: false });
+  const ship = longship({ x: sx, y: sy, len, hull: '#07060c', sail: ['#07060c', '#07060c'], shield: ['#3b2a40', '#5a3a3a'], rig: 'bare' });
   const glow = uid('glowwater');
   const sparks = Array.from({ length: 40 }, () =>
     el('circle', { cx: sx + rand.range(-0.25, 0.25) * len, cy: sy - rand.range(0.2, 0.75) * len, r: rand.range(0.8, 2.2), fill: '#ffd08a', opacity: rand.range(0.4, 1) }),
@@ -40,24 +40,24 @@ function burningLongship(w, h) {
   };
 }
 
-// Layers of spruce from far to near; `light` draws god-rays from above.
+// Layers of spruce from far to near; `rays` draws light falling from the sun.
 function woodland(w, h, { seed, sky, layers, rays, fog, sun }) {
   const rand = rng(seed);
   const skyId = uid('wsky');
   const rayBlur = uid('rays');
   const body = [el('rect', { width: w, height: h, fill: `url(#${skyId})` })];
   if (sun) body.push(moon({ x: w * sun.x, y: h * sun.y, r: h * sun.r, color: sun.color, glow: sun.glow, glowScale: 6, glowOpacity: 0.6 }));
-  if (rays) {
+  const drawRays = () => {
     for (let i = 0; i < 7; i += 1) {
       const x = w * (0.1 + i * 0.14) + rand.range(-20, 20);
       body.push(el('polygon', {
         points: pts([[w * sun.x - 8, h * sun.y], [w * sun.x + 8, h * sun.y], [x + 40, h], [x - 40, h]]),
         fill: '#fff3c8',
-        opacity: rand.range(0.05, 0.14),
+        opacity: rand.range(0.12, 0.24),
         filter: `url(#${rayBlur})`,
       }));
     }
-  }
+  };
   layers.forEach((layer, i) => {
     body.push(forest(rand, {
       x0: -20,
@@ -68,6 +68,7 @@ function woodland(w, h, { seed, sky, layers, rays, fog, sun }) {
       fill: layer.fill,
       density: layer.density ?? 1,
     }));
+    if (rays && i === 1) drawRays();
     if (fog && i < layers.length - 1) {
       body.push(mist({ x: -w * 0.2, y: h * (layer.base - 0.08), width: w * 1.4, height: h * 0.12, color: fog, opacity: 0.45 }));
     }
@@ -194,7 +195,7 @@ function beachedLongship(w, h) {
   const rocks = [[0.08, 0.9, 0.09], [0.18, 0.93, 0.05], [0.9, 0.8, 0.08]].map(([fx, fy, fr]) =>
     el('path', { d: `M${w * (fx - fr)},${h * fy} Q${w * (fx - fr * 0.8)},${h * (fy - fr * 1.2)} ${w * fx},${h * (fy - fr * 1.1)} Q${w * (fx + fr * 0.9)},${h * (fy - fr)} ${w * (fx + fr)},${h * fy} Z`, fill: '#1a1428' }),
   );
-  const ship = longship({ x: w * 0.52, y: h * 0.84, len: w * 0.74, hull: '#120d1e', sail: ['#d8d0ff', '#7557ff'], shield: ['#c9bfff', '#6a52e0'], sailUp: false });
+  const ship = longship({ x: w * 0.52, y: h * 0.84, len: w * 0.74, hull: '#120d1e', sail: ['#d8d0ff', '#7557ff'], shield: ['#c9bfff', '#6a52e0'], rig: 'furled' });
   return {
     defs: [
       linear(sky, [[0, '#1c1640'], [0.55, '#5a3f86'], [0.9, '#c07a9a'], [1, '#f0b0a0']]),

@@ -150,8 +150,9 @@ export function forest(rand, { x0, x1, base, minH, maxH, fill, density = 0.6, sl
 }
 
 // A longship in profile facing right, hull bottom at y = 0, total length 1
-// unit = `len` pixels; `sail` is a pair of colours for the striped sail.
-export function longship({ x, y, len, hull, sail, shield = ['#c9bfff', '#7557ff'], sailUp = true, flip = false }) {
+// unit = `len` pixels; `sail` is a pair of colours for the striped sail and
+// `rig` is 'sail' (set), 'furled' (rolled on its yard) or 'bare' (mast only).
+export function longship({ x, y, len, hull, sail, shield = ['#c9bfff', '#7557ff'], rig = 'sail' }) {
   const s = len;
   const hullPath =
     `M${-0.5 * s},${-0.02 * s}` +
@@ -173,7 +174,7 @@ export function longship({ x, y, len, hull, sail, shield = ['#c9bfff', '#7557ff'
   }
   parts.push(shields.join(''));
   parts.push(el('rect', { x: -0.012 * s, y: -0.62 * s, width: 0.024 * s, height: 0.52 * s, fill: hull }));
-  if (sailUp) {
+  if (rig === 'sail') {
     const top = -0.58 * s;
     const bottom = -0.2 * s;
     const half = 0.2 * s;
@@ -188,13 +189,12 @@ export function longship({ x, y, len, hull, sail, shield = ['#c9bfff', '#7557ff'
     parts.push(el('path', { d: sailPath, fill: sail[0] }));
     parts.push(el('g', { 'clip-path': `url(#sail${Math.round(x)}_${Math.round(y)})` }, stripes.join('')));
     parts.push(el('rect', { x: -half * 1.1, y: top - 0.012 * s, width: half * 2.2, height: 0.018 * s, fill: hull }));
-  } else {
-    // Sail furled on its yard.
-    parts.push(el('rect', { x: -0.2 * s, y: -0.5 * s, width: 0.4 * s, height: 0.03 * s, rx: 0.015 * s, fill: sail[0] }));
-    parts.push(el('rect', { x: -0.2 * s, y: -0.475 * s, width: 0.4 * s, height: 0.012 * s, fill: sail[1], opacity: 0.8 }));
+  } else if (rig === 'furled') {
+    // Yard lowered and the sail stowed along the deck.
+    parts.push(el('rect', { x: -0.3 * s, y: -0.2 * s, width: 0.56 * s, height: 0.04 * s, rx: 0.02 * s, fill: sail[0] }));
+    parts.push(el('rect', { x: -0.3 * s, y: -0.172 * s, width: 0.56 * s, height: 0.012 * s, fill: sail[1], opacity: 0.8 }));
   }
-  const flipT = flip ? ' scale(-1 1)' : '';
-  return el('g', { transform: `translate(${r2(x)} ${r2(y)})${flipT}` }, parts.join(''));
+  return el('g', { transform: `translate(${r2(x)} ${r2(y)})` }, parts.join(''));
 }
 
 // Vertical bands of soft light, the aurora of the northern scenes.
