@@ -1,29 +1,7 @@
 # The application `tallowbox`: the GTK 3 + WebKitGTK 4.1 shell over tallowbox_core, with the page
-# built from frontend/ and compiled into the program.
+# (cmake/page.cmake) compiled into the program.
 
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
-
-# The page: frontend/ -> dist/ through Vite (content-hashed module names), and the test build that
-# the test host serves -> dist-e2e/. setup.sh installs the page's packages with `npm ci`.
-find_program(NPX npx REQUIRED)
-set(FRONTEND_DIR ${PROJECT_SOURCE_DIR}/frontend)
-set(FRONTEND_DIST ${CMAKE_BINARY_DIR}/frontend/dist)
-set(FRONTEND_DIST_E2E ${CMAKE_BINARY_DIR}/frontend/dist-e2e)
-file(GLOB_RECURSE FRONTEND_INPUTS CONFIGURE_DEPENDS ${FRONTEND_DIR}/src/* ${FRONTEND_DIR}/public/*)
-list(APPEND FRONTEND_INPUTS ${FRONTEND_DIR}/index.html ${FRONTEND_DIR}/session.html
-  ${FRONTEND_DIR}/vite.config.ts ${FRONTEND_DIR}/package-lock.json)
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/frontend/dist.stamp
-  COMMAND ${NPX} vite build --logLevel warn --mode production --outDir ${FRONTEND_DIST} --emptyOutDir
-  COMMAND ${NPX} vite build --logLevel warn --mode e2e --outDir ${FRONTEND_DIST_E2E} --emptyOutDir
-  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/frontend/dist.stamp
-  WORKING_DIRECTORY ${FRONTEND_DIR}
-  DEPENDS ${FRONTEND_INPUTS}
-  COMMENT "Building the page"
-  VERBATIM)
-
-# The page's files, compiled into the program (cmake/embed_page.cmake).
-tallowbox_embed_page(tallowbox_page_assets ${FRONTEND_DIST} ${CMAKE_BINARY_DIR}/frontend/dist.stamp)
 
 # Everything of the shell but the start-up code, shared by the application and its probe.
 list(FILTER SHELL_SOURCES EXCLUDE REGEX "/src/shell/(main|run_app|probe)\\.cpp$")
