@@ -14,7 +14,7 @@ import { ItemActions } from "./ItemActions";
 import { environmentLabel, KIND_PLURAL, listingFailureMessage, NO_VERSIONS, NO_WRITE_UP, releaseDate, slugForm } from "./labels";
 import { Lightbox } from "./Lightbox";
 import type { BrowserMode } from "./mode";
-import { BackButton, Fact, ListingHeader, PageToolbar, Section, Tags } from "./PageParts";
+import { BackButton, Fact, ListingHeader, PageRoot, PageToolbar, Section, Tags } from "./PageParts";
 import type { AddActions } from "./useAddActions";
 
 interface ListingPageProps {
@@ -119,16 +119,16 @@ export function ListingPage({ gameId, slug, mode, adds, installed, onBack }: Lis
 
   if (loaded?.key !== key) {
     return (
-      <div className="listing-page">
+      <PageRoot settled={false}>
         <BackButton label="Back to Tools & Libs" onBack={onBack} />
         <p className="listing-status">Loading listing from the catalog…</p>
-      </div>
+      </PageRoot>
     );
   }
   const listing = loaded.answer.listing;
   if (!listing) {
     return (
-      <div className="listing-page">
+      <PageRoot settled>
         <BackButton label="Back to Tools & Libs" onBack={onBack} />
         <div className="empty-state">
           <p>{listingFailureMessage(loaded.answer.reason)}</p>
@@ -136,7 +136,7 @@ export function ListingPage({ gameId, slug, mode, adds, installed, onBack }: Lis
             Retry
           </button>
         </div>
-      </div>
+      </PageRoot>
     );
   }
 
@@ -163,7 +163,7 @@ export function ListingPage({ gameId, slug, mode, adds, installed, onBack }: Lis
   const reservedFor = listingText(listing, "reservedFor");
 
   return (
-    <div className="listing-page">
+    <PageRoot settled>
       <PageToolbar backLabel={`Back to ${plural}`} onBack={onBack} onRefresh={() => setRefreshes((n) => n + 1)} />
       <ListingHeader
         name={listing.name}
@@ -194,7 +194,7 @@ export function ListingPage({ gameId, slug, mode, adds, installed, onBack }: Lis
           <h2>Listing facts</h2>
           <dl>
             <Fact term="Game">
-              {game?.displayName ?? listing.gameId}
+              <span>{game?.displayName ?? listing.gameId}</span>
               <Tags values={listing.gameVersions} />
             </Fact>
             <Fact term="Runs with">{listing.loaders.length > 0 ? <Tags values={listing.loaders} /> : "No loaders listed."}</Fact>
@@ -228,7 +228,7 @@ export function ListingPage({ gameId, slug, mode, adds, installed, onBack }: Lis
             </Fact>
             {reservedFor && (
               <Fact term="Made by">
-                {reservedFor}
+                <span>{reservedFor}</span>
                 <small className="listing-owner">{listing.held === false ? "Owner" : "Owner · Reserved account"}</small>
               </Fact>
             )}
@@ -236,6 +236,6 @@ export function ListingPage({ gameId, slug, mode, adds, installed, onBack }: Lis
         </aside>
       </div>
       {viewing && <Lightbox src={viewing.source} alt={viewing.alt} caption={viewing.caption} onClose={() => setViewing(null)} />}
-    </div>
+    </PageRoot>
   );
 }

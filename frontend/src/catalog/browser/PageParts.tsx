@@ -1,5 +1,5 @@
 import { ArrowLeft, RefreshCw } from "lucide-react";
-import type { ReactNode } from "react";
+import { type ReactNode, useEffect, useRef } from "react";
 import { imageSource } from "../addresses";
 import { catalogConfig } from "../config";
 import { initials } from "./labels";
@@ -81,6 +81,19 @@ export function Tags({ values }: { values: string[] }) {
           {value}
         </span>
       ))}
+    </div>
+  );
+}
+
+/** The root of a listing or release page; it comes into view when it opens and again once its content is in. */
+export function PageRoot({ settled, children }: { settled: boolean; children: ReactNode }) {
+  const ref = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    ref.current?.scrollIntoView?.({ block: "start" });
+  }, [settled]);
+  return (
+    <div className="listing-page" ref={ref}>
+      {children}
     </div>
   );
 }

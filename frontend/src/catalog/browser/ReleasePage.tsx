@@ -7,7 +7,7 @@ import type { BrowseItem } from "../records";
 import { ItemActions } from "./ItemActions";
 import { KIND_PLURAL, KIND_SINGULAR, NO_VERSIONS, NO_WRITE_UP } from "./labels";
 import type { BrowserMode } from "./mode";
-import { Fact, ListingHeader, PageToolbar, Section } from "./PageParts";
+import { Fact, ListingHeader, PageRoot, PageToolbar, Section } from "./PageParts";
 import type { AddActions } from "./useAddActions";
 
 interface ReleasePageProps {
@@ -71,7 +71,7 @@ export function ReleasePage({ item: given, mode, adds, installed, onBack }: Rele
   const about = asking ? "Refreshing from catalog…" : refreshed?.note || item.summary || NO_WRITE_UP;
 
   return (
-    <div className="listing-page">
+    <PageRoot settled={!asking}>
       <PageToolbar backLabel={`Back to ${plural}`} onBack={onBack} onRefresh={() => setRefreshes((n) => n + 1)} />
       <ListingHeader name={item.name} iconUrl={item.iconUrl} eyebrow={`${game?.displayName ?? item.gameId} · ${plural}`} summary={item.summary} actions={actions} />
       <div className="listing-body">
@@ -101,6 +101,6 @@ export function ReleasePage({ item: given, mode, adds, installed, onBack }: Rele
           </dl>
         </aside>
       </div>
-    </div>
+    </PageRoot>
   );
 }
