@@ -39,7 +39,8 @@ const defaults = (): AccountDependencies => ({
 
 /** The account of the main window: one status, one sign-in loop, and the saved session. */
 export function useAccountState(dependencies?: Partial<AccountDependencies>): AccountState {
-  const deps = useMemo(() => ({ ...defaults(), ...dependencies }), [dependencies]);
+  // Taken once: the account lives as long as the page part that holds it.
+  const [deps] = useState(() => ({ ...defaults(), ...dependencies }));
   const [status, setStatus] = useState<AccountStatus>({ kind: "loading" });
   const statusRef = useRef(status);
   statusRef.current = status;
