@@ -2,7 +2,7 @@ import { ExternalLink } from "lucide-react";
 import { useEffect, useState } from "react";
 import { openExternalLink } from "../../bridge/links";
 import { useFrame } from "../../frame/FrameContext";
-import { httpsAddress, imageSource, releaseFileAddress } from "../addresses";
+import { httpsAddress, imageSource, normaliseSha256, releaseFileAddress } from "../addresses";
 import { catalogConfig, liveCatalog } from "../config";
 import { readCatalogEntries } from "../entries";
 import { type ListingAnswer, listingText, readListingBySlug } from "../listings";
@@ -147,7 +147,7 @@ export function ListingPage({ gameId, slug, mode, adds, installed, onBack }: Lis
     key: listing.id,
     name: listing.name,
     address: primary.address,
-    contentSha256: primary.version?.contentSha256 ?? (typeof listing.contentSha256 === "string" ? listing.contentSha256 : null),
+    contentSha256: primary.version?.contentSha256 ?? normaliseSha256(listing.contentSha256),
     sizeBytes: primary.version?.sizeBytes ?? (typeof listing.sizeBytes === "number" ? listing.sizeBytes : null),
     packageSlug: listing.slug,
     runtimeText: true,
