@@ -13,7 +13,7 @@ packages=(
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libcpp-httplib-dev
   xvfb xauth unzip zip imagemagick
-  nodejs chromium fonts-inter
+  nodejs chromium fonts-inter openssl
 )
 
 if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi

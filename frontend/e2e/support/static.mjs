@@ -4,9 +4,11 @@ import { createServer } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
 
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml", ".png": "image/png", ".jpg": "image/jpeg", ".txt": "text/plain" };
-const distDir = resolve(process.env.TALLOWBOX_BUILD ?? new URL("../../../build", import.meta.url).pathname, "frontend/dist");
+const buildDir = resolve(process.env.TALLOWBOX_BUILD ?? new URL("../../../build", import.meta.url).pathname);
 
-export async function startStaticServer() {
+/** Serves the release build, or with `{ variant: "dist-e2e" }` the test build. */
+export async function startStaticServer({ variant = "dist" } = {}) {
+  const distDir = join(buildDir, "frontend", variant);
   const requests = [];
   const server = createServer(async (request, response) => {
     requests.push(`${request.method} ${request.url}`);

@@ -1,4 +1,6 @@
 import { useEffect, useMemo } from "react";
+import { AccountProvider } from "../account/AccountContext";
+import { useAccountState } from "../account/useAccountState";
 import { installDragRegions } from "../bridge/window";
 import { gameRegistry } from "../games/registry";
 import { UpdateBanner } from "../services/UpdateBanner";
@@ -16,11 +18,12 @@ import { StartupTitleBar, TitleBar } from "./TitleBar";
 import { useNavigation } from "./useNavigation";
 import { useUpdateCheck } from "./useUpdateCheck";
 
-/** The root of the main window: it owns the state store, the navigation and the update check. */
+/** The root of the main window: it owns the state store, the navigation, the account and the update check. */
 export function AppFrame() {
   const store = useStateStore(bridgeStateStorage);
   const { navigation, area, actions } = useNavigation(store, gameRegistry);
   const updates = useUpdateCheck();
+  const account = useAccountState();
   useEffect(() => installDragRegions(), []);
 
   const context: FrameContextValue = useMemo(
@@ -51,28 +54,30 @@ export function AppFrame() {
 
   return (
     <FrameContext.Provider value={context}>
-      <div className="app-frame">
-        <TitleBar />
-        <div className="app-row">
-          <GameRail />
-          <div className="app-body">
-            <ErrorBanner />
-            {showBanner && updates.check?.status === "update-available" && (
-              <UpdateBanner
-                remote={updates.check.remote}
-                localVersion={updates.check.localVersion}
-                onDetails={() => actions.showArea("settings")}
-                onDismiss={updates.dismiss}
-              />
-            )}
-            <main className="app-main">
-              <AreaView />
-            </main>
+      <AccountProvider account={account}>
+        <div className="app-frame">
+          <TitleBar />
+          <div className="app-row">
+            <GameRail />
+            <div className="app-body">
+              <ErrorBanner />
+              {showBanner && updates.check?.status === "update-available" && (
+                <UpdateBanner
+                  remote={updates.check.remote}
+                  localVersion={updates.check.localVersion}
+                  onDetails={() => actions.showArea("settings")}
+                  onDismiss={updates.dismiss}
+                />
+              )}
+              <main className="app-main">
+                <AreaView />
+              </main>
+            </div>
+            {content && panelOn && <DetailsPanel content={content} />}
           </div>
-          {content && panelOn && <DetailsPanel content={content} />}
+          <Footer offerDetails={content !== null && !panelOn} />
         </div>
-        <Footer offerDetails={content !== null && !panelOn} />
-      </div>
+      </AccountProvider>
     </FrameContext.Provider>
   );
 }

@@ -1,12 +1,12 @@
+import { DiscoverTab } from "../../catalog/browser/DiscoverTab";
 import { useFrame } from "../../frame/FrameContext";
 import { visibleTab, type WorkspaceTab, workspaceTabs } from "../../frame/navigation";
 import { EmptyState } from "../../frame/pages/PageHeading";
 import type { GameDefinition } from "../registry";
 import { LibraryHero } from "./LibraryHero";
 
-const TAB_PLACEHOLDERS: Record<WorkspaceTab, { title: string; text: string }> = {
+const TAB_PLACEHOLDERS: Record<Exclude<WorkspaceTab, "Discover">, { title: string; text: string }> = {
   Overview: { title: "Installation and recent profiles", text: "The connected installation and your recent profiles will show here." },
-  Discover: { title: "Catalog browser", text: "Mods and packs from the catalog will be listed here." },
   Profiles: { title: "Profile library", text: "Your profiles for this game will be listed here." },
   Mods: { title: "Shared mods", text: "Mod folders in the game's shared mods folder will be listed here." },
   Runtimes: { title: "Runtimes", text: "The base game and its mod frameworks will be listed here." },
@@ -17,7 +17,6 @@ export function GameWorkspace({ game }: { game: GameDefinition }) {
   const { navigation, actions } = useFrame();
   const tab = visibleTab(game.id, navigation.tab);
   const profileOpen = tab === "Profiles" && navigation.openedProfileId !== null;
-  const placeholder = TAB_PLACEHOLDERS[tab];
   return (
     <div className="game-workspace">
       {!profileOpen && (
@@ -39,8 +38,14 @@ export function GameWorkspace({ game }: { game: GameDefinition }) {
         </>
       )}
       <section className="tab-panel" aria-label={tab}>
-        <h2 className="section-heading">{tab}</h2>
-        <EmptyState title={placeholder.title} text={placeholder.text} />
+        {tab === "Discover" ? (
+          <DiscoverTab game={game} />
+        ) : (
+          <>
+            <h2 className="section-heading">{tab}</h2>
+            <EmptyState title={TAB_PLACEHOLDERS[tab].title} text={TAB_PLACEHOLDERS[tab].text} />
+          </>
+        )}
       </section>
     </div>
   );

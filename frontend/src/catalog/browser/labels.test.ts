@@ -1,0 +1,73 @@
+import { describe, expect, it } from "vitest";
+import { normaliseListing } from "../listings";
+import type { ToolItem } from "../records";
+import { listingPrimaryFile, tileFileAddress } from "./fileAddress";
+import { addedNote, environmentLabel, failureNotice, releaseDate, slugForm } from "./labels";
+
+const STORAGE = "https://files.example";
+
+describe("notices", () => {
+  it.each([
+    ["ok", true, null],
+    ["offline", true, "Browse is offline"],
+    ["unconfigured", false, "Browse is not set up yet"],
+    ["error", false, "Could not load listings"],
+  ] as const)("%s (tools %s) gives %s", (reason, tools, title) => {
+    expect(failureNotice(reason, tools)?.title ?? null).toBe(title);
+  });
+});
+
+describe("labels", () => {
+  it.each([
+    ["client-server", "Client and server"],
+    ["server", "Server"],
+    ["toaster", "Not specified"],
+    [undefined, "Not specified"],
+  ])("environment %s", (value, label) => {
+    expect(environmentLabel(value)).toBe(label);
+  });
+
+  it("formats dates and keeps other text", () => {
+    expect(releaseDate("2026-03-04T00:00:00Z", "en-GB")).toBe("4 Mar 2026");
+    expect(releaseDate("soon", "en-GB")).toBe("soon");
+  });
+
+  it.each([
+    [{ alreadyInstalled: true, kind: "runtime" }, true, "Already installed in this profile."],
+    [{ alreadyInstalled: false, kind: "runtime", pluginFolders: [] }, true, "BepInEx is ready on this profile."],
+    [{ alreadyInstalled: false, kind: "runtime", pluginFolders: [] }, false, "Added Item."],
+    [{ alreadyInstalled: false, kind: "plugins", pluginFolders: ["A", "B"] }, true, "Added A, B."],
+  ])("add note for %o", (answer, runtimeText, note) => {
+    expect(addedNote(answer, "Item", runtimeText)).toBe(note);
+  });
+
+  it("compares tool names with slugs", () => {
+    expect(slugForm(" Jotunn - The Lib ")).toBe(slugForm("jotunn_the-lib"));
+  });
+});
+
+describe("file addresses", () => {
+  const tool = (fields: Partial<ToolItem>): ToolItem => ({
+    id: "t", gameId: "valheim", slug: "t", kind: "tool", name: "T", version: null, summary: null, role: null, homepage: null,
+    iconUrl: null, downloadUrl: null, releaseObjectKey: null, contentSha256: null, sizeBytes: null, ...fields,
+  });
+  it.each([
+    [tool({ downloadUrl: "https://dl.example/t.zip", releaseObjectKey: "k.zip" }), "https://dl.example/t.zip"],
+    [tool({ downloadUrl: "javascript:alert(1)", releaseObjectKey: "k.zip" }), `${STORAGE}/k.zip`],
+    [tool({ downloadUrl: "javascript:alert(1)" }), null],
+    [tool({ downloadUrl: "http://dl.example/t.zip" }), null],
+  ])("tool %#", (item, address) => {
+    expect(tileFileAddress(item, STORAGE)).toBe(address);
+  });
+
+  it("takes the first version with a file, then the listing's own", () => {
+    const listing = normaliseListing({
+      id: "l", gameId: "valheim", slug: "l", name: "L", kind: "tool", downloadUrl: "https://dl.example/own.zip",
+      versions: [{ version: "3" }, { version: "2", releaseObjectKey: "v2.zip" }, { version: "1", downloadUrl: "https://dl.example/1.zip" }],
+    });
+    if (!listing) throw new Error("listing");
+    expect(listingPrimaryFile(listing, STORAGE)).toMatchObject({ address: `${STORAGE}/v2.zip`, version: { version: "2" } });
+    expect(listingPrimaryFile({ ...listing, versions: [] }, STORAGE).address).toBe("https://dl.example/own.zip");
+    expect(listingPrimaryFile({ ...listing, versions: [], downloadUrl: "javascript:x" }, STORAGE).address).toBeNull();
+  });
+});

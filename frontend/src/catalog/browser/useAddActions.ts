@@ -1,0 +1,63 @@
+import { useCallback, useState } from "react";
+import { valheim } from "../../bridge/valheim";
+import { addedNote } from "./labels";
+import type { BrowserMode } from "./mode";
+
+export interface AddRequest {
+  /** The item's key in the browser (its id). */
+  key: string;
+  name: string;
+  address: string | null;
+  contentSha256: string | null;
+  sizeBytes: number | null;
+  packageSlug: string | null;
+  /** Release pages leave out the runtime text. */
+  runtimeText: boolean;
+}
+
+export interface AddActions {
+  busy(key: string): boolean;
+  note(key: string): string;
+  add(request: AddRequest): Promise<void>;
+}
+
+/** The busy flag and the last note of every item added from the browser. */
+export function useAddActions(mode: BrowserMode): AddActions {
+  const [busyKeys, setBusyKeys] = useState<ReadonlySet<string>>(new Set());
+  const [notes, setNotes] = useState<Readonly<Record<string, string>>>({});
+  const setNote = (key: string, note: string) => setNotes((all) => ({ ...all, [key]: note }));
+  const setBusy = (key: string, busy: boolean) =>
+    setBusyKeys((keys) => {
+      const next = new Set(keys);
+      if (busy) next.add(key);
+      else next.delete(key);
+      return next;
+    });
+
+  const add = useCallback(
+    async (request: AddRequest) => {
+      if (mode.action !== "add" || mode.profileId === null) return;
+      if (request.address === null) {
+        setNote(request.key, "No hosted file yet for this listing.");
+        return;
+      }
+      setBusy(request.key, true);
+      setNote(request.key, "");
+      const result = await valheim.installCatalogRelease(mode.profileId, request.address, {
+        contentSha256: request.contentSha256,
+        sizeBytes: request.sizeBytes,
+        packageSlug: request.packageSlug,
+      });
+      setBusy(request.key, false);
+      if (!result.ok) {
+        setNote(request.key, result.error.message);
+        return;
+      }
+      setNote(request.key, addedNote(result.value, request.name, request.runtimeText));
+      mode.onInstalled?.();
+    },
+    [mode],
+  );
+
+  return { busy: (key) => busyKeys.has(key), note: (key) => notes[key] ?? "", add };
+}
