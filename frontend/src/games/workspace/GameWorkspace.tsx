@@ -1,26 +1,47 @@
+import { useState } from "react";
 import { useFrame } from "../../frame/FrameContext";
 import { visibleTab, type WorkspaceTab, workspaceTabs } from "../../frame/navigation";
 import { EmptyState } from "../../frame/pages/PageHeading";
+import type { RuntimeChoice } from "../../state/factories";
 import type { GameDefinition } from "../registry";
 import { LibraryHero } from "./LibraryHero";
+import { OverviewTab } from "./OverviewTab";
+import { ProfilesTab } from "./ProfilesTab";
+import { WorkspaceProvider } from "./WorkspaceContext";
 
-const TAB_PLACEHOLDERS: Record<WorkspaceTab, { title: string; text: string }> = {
-  Overview: { title: "Installation and recent profiles", text: "The connected installation and your recent profiles will show here." },
+const TAB_PLACEHOLDERS: Partial<Record<WorkspaceTab, { title: string; text: string }>> = {
   Discover: { title: "Catalog browser", text: "Mods and packs from the catalog will be listed here." },
-  Profiles: { title: "Profile library", text: "Your profiles for this game will be listed here." },
   Mods: { title: "Shared mods", text: "Mod folders in the game's shared mods folder will be listed here." },
   Runtimes: { title: "Runtimes", text: "The base game and its mod frameworks will be listed here." },
 };
 
 /** A game's area: the hero, the section tabs and the current tab. */
 export function GameWorkspace({ game }: { game: GameDefinition }) {
+  // Keyed by game: switching games discards the connector, the dismissals and the open form.
+  return (
+    <WorkspaceProvider key={game.id} game={game}>
+      <WorkspaceBody game={game} />
+    </WorkspaceProvider>
+  );
+}
+
+function WorkspaceBody({ game }: { game: GameDefinition }) {
   const { navigation, actions } = useFrame();
+  const [form, setForm] = useState<RuntimeChoice | null>(null);
   const tab = visibleTab(game.id, navigation.tab);
   const profileOpen = tab === "Profiles" && navigation.openedProfileId !== null;
+  const showTab = (name: WorkspaceTab) => {
+    setForm(null);
+    actions.setTab(name);
+  };
+  const newProfile = (runtime: RuntimeChoice) => {
+    setForm(runtime);
+    actions.setTab("Profiles");
+  };
   const placeholder = TAB_PLACEHOLDERS[tab];
   return (
     <div className="game-workspace">
-      {!profileOpen && (
+      {!profileOpen && form === null && (
         <>
           <LibraryHero game={game} />
           <nav className="tabs" aria-label="Game sections">
@@ -30,7 +51,7 @@ export function GameWorkspace({ game }: { game: GameDefinition }) {
                 key={name}
                 className={name === tab ? "tab selected" : "tab"}
                 aria-current={name === tab ? "page" : undefined}
-                onClick={() => actions.setTab(name)}
+                onClick={() => showTab(name)}
               >
                 {name}
               </button>
@@ -39,8 +60,14 @@ export function GameWorkspace({ game }: { game: GameDefinition }) {
         </>
       )}
       <section className="tab-panel" aria-label={tab}>
-        <h2 className="section-heading">{tab}</h2>
-        <EmptyState title={placeholder.title} text={placeholder.text} />
+        {tab === "Overview" && <OverviewTab newProfile={newProfile} />}
+        {tab === "Profiles" && <ProfilesTab form={form} setForm={setForm} />}
+        {placeholder && (
+          <>
+            <h2 className="section-heading">{tab}</h2>
+            <EmptyState title={placeholder.title} text={placeholder.text} />
+          </>
+        )}
       </section>
     </div>
   );
