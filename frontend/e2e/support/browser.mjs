@@ -1,13 +1,11 @@
 // Debian's Chromium driven by playwright-core; no browser is downloaded.
-import { mkdir, mkdtemp } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import { chromium } from "playwright-core";
 
 const SHOTS = resolve(process.env.TALLOWBOX_SCREENSHOTS ?? new URL("../../../build/e2e-screenshots", import.meta.url).pathname);
 
 export async function launchBrowser() {
-  const profile = await mkdtemp(join(tmpdir(), "tallowbox-chromium-"));
   return chromium.launch({
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
     headless: true,
@@ -19,7 +17,6 @@ export async function launchBrowser() {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
-      `--user-data-dir=${profile}`,
     ],
   });
 }
