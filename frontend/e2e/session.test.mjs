@@ -101,7 +101,7 @@ describe("sponsor frame", () => {
         await until(async () => (await banner.getAttribute("data-status")) === "empty");
         await banner.getByText("Sponsored", { exact: true }).waitFor();
         assert.equal(await banner.locator("[data-empty]").count(), 1);
-        assert.equal(await banner.locator("iframe").count(), 0);
+        assert.equal(await banner.locator("iframe").isHidden(), true);
         await screenshot(page, "sponsor-empty");
       });
     } finally {

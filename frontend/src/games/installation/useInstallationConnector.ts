@@ -31,15 +31,15 @@ export function useInstallationConnector(game: GameDefinition, adapter: GameAdap
   const storedRef = useRef(stored);
   storedRef.current = stored;
   const { setError } = store;
-  const { persistInspection, reportInspection } = actions;
+  // The frame's handlers are remade as the document changes; a new one must not start a new look.
+  const frameActions = useRef(actions);
+  frameActions.current = actions;
+  const persistInspection = useCallback((found: Inspection) => frameActions.current.persistInspection(found), []);
 
-  const show = useCallback(
-    (next: Inspection | null) => {
-      setInspection(next);
-      reportInspection(next);
-    },
-    [reportInspection],
-  );
+  const show = useCallback((next: Inspection | null) => {
+    setInspection(next);
+    frameActions.current.reportInspection(next);
+  }, []);
 
   const showFailure = useCallback(
     (result: CommandResult<unknown>) => {
@@ -90,9 +90,9 @@ export function useInstallationConnector(game: GameDefinition, adapter: GameAdap
   useEffect(
     () => () => {
       generation.current += 1;
-      reportInspection(null);
+      frameActions.current.reportInspection(null);
     },
-    [reportInspection],
+    [],
   );
 
   const refresh = useCallback(() => {

@@ -75,17 +75,17 @@ export function SponsorBanner({ placement, className }: { placement: Placement; 
           </button>
         </Tooltip>
       </div>
-      {status !== "empty" && (
-        <iframe
-          key={size.text}
-          ref={frame}
-          title="Sponsored content"
-          className={status === "ready" ? "sponsor-frame" : "sponsor-frame pending"}
-          sandbox={FRAME_SANDBOX}
-          srcDoc={sponsorFrameDocument(origins.sponsor, tag, size)}
-          style={box}
-        />
-      )}
+      {/* A failed frame stays mounted but hidden; only a new size starts a new one. */}
+      <iframe
+        key={size.text}
+        ref={frame}
+        title="Sponsored content"
+        className={status === "ready" ? "sponsor-frame" : "sponsor-frame pending"}
+        sandbox={FRAME_SANDBOX}
+        srcDoc={sponsorFrameDocument(origins.sponsor, tag, size)}
+        style={box}
+        hidden={status === "empty"}
+      />
       {status === "empty" && <div className="sponsor-empty" data-empty="true" aria-hidden="true" style={box} />}
     </aside>
   );
