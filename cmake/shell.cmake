@@ -22,23 +22,13 @@ add_custom_command(
   COMMENT "Building the page"
   VERBATIM)
 
-# The page's files, Brotli-compressed and pulled into the program with .incbin.
-add_executable(embed_assets tools/embed_assets.cpp)
-target_link_libraries(embed_assets PRIVATE tallowbox_core)
-set(EMBEDDED_DIR ${CMAKE_BINARY_DIR}/embedded)
-add_custom_command(
-  OUTPUT ${EMBEDDED_DIR}/frontend_assets.cpp ${EMBEDDED_DIR}/frontend_assets.bin
-  COMMAND embed_assets ${FRONTEND_DIST} ${EMBEDDED_DIR}
-  DEPENDS embed_assets ${CMAKE_BINARY_DIR}/frontend/dist.stamp
-  COMMENT "Embedding the page"
-  VERBATIM)
-set_source_files_properties(${EMBEDDED_DIR}/frontend_assets.cpp PROPERTIES
-  OBJECT_DEPENDS ${EMBEDDED_DIR}/frontend_assets.bin)
+# The page's files, compiled into the program (cmake/embed_page.cmake).
+tallowbox_embed_page(tallowbox_page_assets ${FRONTEND_DIST} ${CMAKE_BINARY_DIR}/frontend/dist.stamp)
 
 # Everything of the shell but the start-up code, shared by the application and its probe.
 list(FILTER SHELL_SOURCES EXCLUDE REGEX "/src/shell/(main|run_app|probe)\\.cpp$")
-add_library(tallowbox_shell STATIC ${SHELL_SOURCES} ${EMBEDDED_DIR}/frontend_assets.cpp)
-target_link_libraries(tallowbox_shell PUBLIC tallowbox_core PkgConfig::WEBKIT)
+add_library(tallowbox_shell STATIC ${SHELL_SOURCES})
+target_link_libraries(tallowbox_shell PUBLIC tallowbox_core tallowbox_page_assets PkgConfig::WEBKIT)
 
 add_executable(tallowbox src/shell/main.cpp src/shell/run_app.cpp)
 target_link_libraries(tallowbox PRIVATE tallowbox_shell)

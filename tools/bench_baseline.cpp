@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/embedded_assets.h"
+#include "assets/embedded_assets.h"
 #include "shell/shell.h"
 
 namespace {

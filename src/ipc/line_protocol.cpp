@@ -62,14 +62,17 @@ Result<LineRequest, LineRefusal> parse_request_line(std::string_view line) {
                        f.bytes ? Payload::raw_bytes() : Payload::from_json(std::move(f.args))};
 }
 
-std::string answer_line(const json::Value& id, const Answer& answer) {
-    std::string line = "{\"id\":" + json::write_compact(id);
+std::string answer_member(const Answer& answer) {
     switch (answer.kind) {
-        case Answer::Kind::kValue: line += ",\"ok\":" + answer.text; break;
-        case Answer::Kind::kError: line += ",\"error\":" + answer.text; break;
-        case Answer::Kind::kRefusal: line += ",\"refused\":" + json::write_compact(answer.text); break;
+        case Answer::Kind::kValue: return "\"ok\":" + answer.text;
+        case Answer::Kind::kError: return "\"error\":" + answer.text;
+        case Answer::Kind::kRefusal: return "\"refused\":" + json::write_compact(answer.text);
     }
-    return line + "}";
+    return {};
+}
+
+std::string answer_line(const json::Value& id, const Answer& answer) {
+    return "{\"id\":" + json::write_compact(id) + "," + answer_member(answer) + "}";
 }
 
 void serve_lines(std::istream& in, std::ostream& out, CommandHost& host) {

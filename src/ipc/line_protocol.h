@@ -41,6 +41,9 @@ struct LineRefusal {
 
 Result<LineRequest, LineRefusal> parse_request_line(std::string_view line);
 
+// The answer's one member: "ok":<value>, "error":{"code":...,"message":...} or "refused":"<text>".
+std::string answer_member(const Answer& answer);
+
 // One answer line, without the line break.
 std::string answer_line(const json::Value& id, const Answer& answer);
 

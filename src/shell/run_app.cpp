@@ -16,7 +16,7 @@
 #include "platform/env.h"
 #include "platform/path_resolver.h"
 #include "platform/single_instance.h"
-#include "shell/embedded_assets.h"
+#include "assets/embedded_assets.h"
 #include "shell/gtk_window_host.h"
 #include "shell/probe.h"
 #include "shell/shell.h"

@@ -1,12 +1,15 @@
 // tallowbox-testhost: the application's command layer without a window. It sets up the same data
 // and log folders, AppStorage, permission table and dispatcher as the application, then answers
-// JSON request lines from standard input on standard output (ipc/line_protocol.h). Log lines go
-// to standard error and to the log file.
+// JSON request lines from standard input on standard output (ipc/line_protocol.h), or with
+// --serve serves the embedded page and its commands over HTTP on 127.0.0.1 for browser tests
+// (testhost/serve.h). Log lines go to standard error and to the log file.
 
 #include <cstdio>
 #include <iostream>
 #include <string_view>
+#include <vector>
 
+#include "assets/embedded_assets.h"
 #include "core/app_identity.h"
 #include "core/app_setup.h"
 #include "core/logging.h"
@@ -15,21 +18,20 @@
 #include "ipc/line_protocol.h"
 #include "platform/path_resolver.h"
 #include "platform/services.h"
-
-namespace {
-
-constexpr std::string_view kUsage = "usage: tallowbox-testhost [--stdio]\n";
-
-}  // namespace
+#include "testhost/options.h"
+#include "testhost/recorded_shell.h"
+#include "testhost/serve.h"
 
 int main(int argc, char** argv) {
     using namespace tallowbox;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) != "--stdio") {
-            std::cerr << kUsage;
-            return 2;
-        }
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    auto options = testhost::parse_options(args);
+    if (!options) {
+        std::cerr << testhost::kUsage;
+        return 2;
     }
+    if (options->serve) testhost::hold_stop_signals();
+
     platform::XdgPathResolver resolver(platform::env(), std::string(kAppIdentifier));
     SetupHooks hooks{.start_logging = [](const std::filesystem::path& log_dir) { log::start(log_dir, log::Console::kStderr); },
                      .close_leftover_session_window = {}};
@@ -37,6 +39,12 @@ int main(int argc, char** argv) {
     if (!storage) {
         std::cerr << "Failed to setup app: " << storage.error() << '\n';
         return 1;
+    }
+    if (options->serve) {
+        const FrontendAssets assets = embedded_frontend_assets();
+        testhost::RecordedShell shell;
+        ipc::CommandHost host(ipc::command_table(), resolver, **storage, &shell);
+        return testhost::serve(*options, assets, host, shell);
     }
     std::ios::sync_with_stdio(false);
     {

@@ -1,0 +1,33 @@
+#pragma once
+// The test host's HTTP server (cpp-httplib) with fixed bounds: a fixed number of worker threads,
+// request bodies up to a limit (larger ones are answered 413), one request per connection, and
+// two deadlines per connection: the request (head and body) must have arrived within
+// `request_deadline` of the connection's start, and the answer must be written within
+// `answer_deadline` of its first byte. The time a command takes in between is not bounded here.
+// Binding to 127.0.0.1 is the caller's part.
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstddef>
+
+namespace tallowbox::testhost {
+
+struct ServerLimits {
+    std::size_t workers = 8;
+    std::size_t max_body_bytes = 32u << 20;  // profile pictures travel as JSON byte arrays
+    std::chrono::milliseconds request_deadline{30'000};
+    std::chrono::milliseconds answer_deadline{30'000};
+};
+
+class BoundedServer final : public httplib::Server {
+public:
+    explicit BoundedServer(ServerLimits limits);
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
+
+    ServerLimits limits_;
+};
+
+}  // namespace tallowbox::testhost

@@ -1,0 +1,55 @@
+#include "testhost/invoke.h"
+
+#include <future>
+#include <memory>
+
+#include "ipc/json/json.h"
+#include "ipc/line_protocol.h"
+#include "ipc/permissions.h"
+#include "webview/bridge_protocol.h"
+
+namespace tallowbox::testhost {
+namespace {
+
+struct InvokeFields {
+    std::string window = "main";
+    std::string cmd;
+    json::Value args = json::Value(json::Value::Object{});
+};
+
+constexpr auto json_record(json::Is<InvokeFields>) {
+    return json::record<InvokeFields>("Invoke", json::UnknownKeys::Ignore,
+                                      json::field("window", &InvokeFields::window, json::default_when_missing),
+                                      json::field("cmd", &InvokeFields::cmd),
+                                      json::field("args", &InvokeFields::args, json::default_when_missing));
+}
+
+// The shell's answer to a message it cannot read.
+constexpr std::string_view kUnreadable = "The request could not be read.";
+
+ipc::Answer dispatch(ipc::CommandHost& commands, const ipc::Caller& caller, std::string_view cmd, json::Value args) {
+    auto answer = std::make_shared<std::promise<ipc::Answer>>();
+    auto arrived = answer->get_future();
+    commands.call(caller, cmd, ipc::Payload::from_json(std::move(args)),
+                  [answer](ipc::Answer given) { answer->set_value(std::move(given)); });
+    return arrived.get();
+}
+
+ipc::Answer answer_for(ipc::CommandHost& commands, RecordedShell& shell, std::string_view body) {
+    auto request = json::read_text<InvokeFields>(body);
+    if (!request) return ipc::refusal_answer(std::string(kUnreadable));
+    const ipc::Caller caller{request->window, ipc::PageOrigin::kApp};
+    if (!ipc::command_allowed(request->cmd, caller)) return ipc::refusal_answer(ipc::not_allowed_text(request->cmd));
+    if (request->cmd.starts_with("plugin:")) {
+        return shell.run(caller.window, request->cmd, webview::parse_shell_args(json::write_compact(request->args)));
+    }
+    return dispatch(commands, caller, request->cmd, std::move(request->args));
+}
+
+}  // namespace
+
+std::string answer_invoke(ipc::CommandHost& commands, RecordedShell& shell, std::string_view body) {
+    return "{" + ipc::answer_member(answer_for(commands, shell, body)) + "}";
+}
+
+}  // namespace tallowbox::testhost
