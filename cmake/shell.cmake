@@ -24,6 +24,8 @@ add_custom_command(
 
 # The page's files, compiled into the program (cmake/embed_page.cmake).
 tallowbox_embed_page(tallowbox_page_assets ${FRONTEND_DIST} ${CMAKE_BINARY_DIR}/frontend/dist.stamp)
+# The test build for the test host: it takes the outside-service origins from the injected settings.
+tallowbox_embed_page(tallowbox_page_assets_e2e ${FRONTEND_DIST_E2E} ${CMAKE_BINARY_DIR}/frontend/dist.stamp)
 
 # Everything of the shell but the start-up code, shared by the application and its probe.
 list(FILTER SHELL_SOURCES EXCLUDE REGEX "/src/shell/(main|run_app|probe)\\.cpp$")

@@ -5,6 +5,7 @@ import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startSponsor } from "./support/sponsor.mjs";
 import { startTestHost } from "./support/testhost.mjs";
+import { until } from "./support/until.mjs";
 
 let browser;
 let maker;
@@ -27,12 +28,6 @@ async function withHost(sponsor, run, viewport) {
   }
 }
 
-async function until(check) {
-  for (;;) {
-    if (await check()) return;
-    await new Promise((done) => setTimeout(done, 100));
-  }
-}
 
 describe("live session page", () => {
   it("renders the idle session with its meters, log tab and sponsor box", async () => {

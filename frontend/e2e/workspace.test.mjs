@@ -10,6 +10,7 @@ import { makeSteamValheim, makeValheimFolder, writeSteamManifest } from "./suppo
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startSponsor } from "./support/sponsor.mjs";
 import { startTestHost } from "./support/testhost.mjs";
+import { until } from "./support/until.mjs";
 
 let browser;
 let sponsor;
@@ -49,12 +50,6 @@ async function openGame(page, host, name) {
   await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name }).click();
 }
 
-async function until(check) {
-  for (;;) {
-    if (await check()) return;
-    await new Promise((done) => setTimeout(done, 100));
-  }
-}
 
 describe("installation connector", () => {
   it("connects Valheim by discovery and stores the valid candidate", async () => {
@@ -113,7 +108,7 @@ describe("installation connector", () => {
       await page.getByRole("button", { name: "Update this profile" }).click();
       await page.getByRole("button", { name: "Confirm update" }).click();
       await until(async () => (await readState(host)).profiles[0]?.steamBuildId === "2002");
-      assert.equal(await page.getByText("Connected game build changed").count(), 0);
+      await page.getByText("Connected game build changed").waitFor({ state: "detached" });
     });
   });
 });

@@ -34,7 +34,16 @@ function sdk(mode) {
           slot.textContent = "Stand-in sponsor " + options.sizes;
           window.__renders = (window.__renders || 0) + 1;
           var report = { origin: String(window.origin), tag: options.tag, sizes: options.sizes, renders: window.__renders, probes: ${PROBE} };
-          fetch(SERVICE + "/probe", { method: "POST", body: JSON.stringify(report) }).catch(function () {});
+          // The page's own command endpoint, as the test host serves it, asked directly.
+          var command = { window: "main", cmd: "app_info", args: {} };
+          fetch(new URL("/invoke", document.baseURI), { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(command) })
+            .then(function (answer) { return answer.text().then(function (text) { return { name: "command endpoint", reached: answer.ok, detail: text.slice(0, 80) }; }); },
+                  function (error) { return { name: "command endpoint", reached: false, detail: String(error && error.name) }; })
+            .then(function (probe) {
+              report.probes.push(probe);
+              return fetch(SERVICE + "/probe", { method: "POST", body: JSON.stringify(report) });
+            })
+            .catch(function () {});
         }`;
   return `(function () { var SERVICE = document.currentScript.src.replace(/\\/sdk\\/.*$/, "");
     window.tbxAds = { render: ${render}, destroy: function (slot) { slot.textContent = ""; } }; })();`;
