@@ -2,7 +2,8 @@
 # The application under a virtual display (run through `xvfb-run -a`), with a temporary HOME:
 #  - it starts, logs its milestone and serves its page from the embedded files;
 #  - calls through the real bridge: app_info answers, a Test Lab command fails with its
-#    CommandError object, refused commands get the plain texts, a sandboxed frame has no bridge;
+#    CommandError object, refused commands get the plain texts, a sandboxed frame has no bridge,
+#    nor has a script inside the footer's sponsor frame;
 #  - the live session window opens, is reused and closes through the bridge;
 #  - a second start hands over to the first and ends, leaving one process;
 #  - without a display, or with a file where the data folder belongs, it stops with its message.
@@ -54,6 +55,15 @@ expect "$result" '"stayed":true'
 expect "$result" '"opened":true'
 log=$HOME/.local/state/com.tallowbox.desktop/logs/tallowbox.log
 grep -qF '[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started' "$log" || fail "no milestone in $log"
+
+# The sponsor frame: a script inside it reaches neither the page nor the command bridge.
+fresh_user sponsor
+out=$(TALLOWBOX_PROBE_SCRIPT=$here/sponsor_probe.js timeout 180 "$probe" 2>&1) || fail "probe ended with $?: $out"
+result=$(grep '^probe-result: ' <<<"$out") || fail "no sponsor probe result: $out"
+expect "$result" '"sponsorSandbox":"allow-scripts allow-popups allow-popups-to-escape-sandbox"'
+expect "$result" '"sponsorLabel":"Sponsored"'
+expect "$result" '"sponsorProbe":"own:false parent:'
+grep -q '"sponsorProbe":"[^"]*:true' <<<"$result" && fail "the sponsor frame reached the page: $result"
 
 # The page itself: the frame with both games on its rail, painted (a screenshot that is not one
 # flat colour).

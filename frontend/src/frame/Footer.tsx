@@ -1,4 +1,5 @@
 import { inShell } from "../bridge/shell";
+import { SponsorBanner } from "../services/sponsor/SponsorBanner";
 import { useFrame } from "./FrameContext";
 
 /** The status bar; the sponsor slot sits at its end. */
@@ -18,7 +19,9 @@ export function Footer({ offerDetails }: { offerDetails: boolean }) {
           </button>
         )}
       </div>
-      <div className="sponsor-slot" data-placement="desktop-launcher-banner" />
+      <div className="sponsor-slot">
+        <SponsorBanner placement="desktop-launcher-banner" />
+      </div>
     </footer>
   );
 }

@@ -9,11 +9,12 @@ import {
   type ReportedInspection,
   type WorkspaceTab,
 } from "./navigation";
+import { type ProfileActions, useProfileActions } from "./profileActions";
 import { recentProfiles } from "./recentLists";
 
 export type SimpleArea = Exclude<Area["kind"], "game">;
 
-export interface NavigationActions {
+export interface NavigationActions extends ProfileActions {
   showArea(kind: SimpleArea): void;
   openGame(gameId: string): void;
   setTab(tab: WorkspaceTab): void;
@@ -31,6 +32,7 @@ export function useNavigation(store: StateStoreView, registry: GameRegistry) {
   const [navigation, setNavigation] = useState<NavigationState>(initialNavigation);
   const area = effectiveArea(navigation, store.state, registry);
   const { update } = store;
+  const profileActions = useProfileActions(store, navigation, setNavigation);
 
   const recordOpened = useCallback(
     (profileId: string) => {
@@ -91,8 +93,9 @@ export function useNavigation(store: StateStoreView, registry: GameRegistry) {
         void update((doc) => (doc.settings.contextPanel ? { ...doc, settings: { ...doc.settings, contextPanel: false } } : doc));
       },
       reportInspection: (inspection) => setNavigation((n) => ({ ...n, inspection })),
+      ...profileActions,
     }),
-    [update, recordOpened, showDetails],
+    [update, recordOpened, showDetails, profileActions],
   );
 
   return { navigation, area, actions };

@@ -1,20 +1,77 @@
-import { Activity } from "lucide-react";
-import { inShell } from "../bridge/shell";
+import { useEffect } from "react";
+import { cpuText, memoryText } from "../games/play/meters";
+import { ResourceMeters } from "../games/play/ResourceMeters";
+import { SponsorBanner } from "../services/sponsor/SponsorBanner";
+import { closeSessionWindow } from "./closeWindow";
+import { LogView } from "./LogView";
+import { resourceLine, sessionTitle, shownSource, statusLine } from "./sessionView";
+import { useSessionPolling } from "./useSessionPolling";
 
-/** The live session window's page. */
+/** The live session window's page: whose session, how far BepInEx got, resource use and the logs. */
 export function SessionPage() {
+  const { data, select } = useSessionPolling();
+  const { status, log, resources, error, selected } = data;
+  const running = status?.running === true;
+  const source = shownSource(selected, log);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") closeSessionWindow();
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, []);
+
+  const loaded = status?.loadedPlugins ?? [];
+  const missing = status?.missingPlugins ?? [];
   return (
     <main className="session-page">
       <header className="session-header">
-        <div className="session-icon">
-          <Activity size={18} />
+        <div className="session-heading">
+          <div className="eyebrow">LIVE SESSION</div>
+          <h1>{sessionTitle(status, log)}</h1>
+          <p className="session-status-line">{statusLine(status, source?.path)}</p>
         </div>
-        <h1>Valheim session</h1>
+        <span className={running ? "badge running" : "badge"}>{running ? "Running" : "Idle"}</span>
+        <button type="button" className="button" aria-label="Close live session" onClick={closeSessionWindow}>
+          Close
+        </button>
       </header>
-      <div className="empty-state">
-        <strong>No live session</strong>
-        <p>{inShell ? "Start Valheim from a profile and its status, log and resource use will show here." : "Live sessions are available in the desktop application."}</p>
+      {error && (
+        <p className="session-error" role="alert">
+          {error}
+        </p>
+      )}
+      <div className="session-usage-row">
+        <section className="session-section" aria-label="Resource usage">
+          <div className="session-section-head">
+            <h2>Resource usage</h2>
+            <span>{resourceLine(running, resources?.processCount)}</span>
+          </div>
+          <ResourceMeters resources={resources} />
+          {running && resources && resources.processes.length > 0 && (
+            <ul className="process-rows">
+              {resources.processes.map((process) => (
+                <li key={process.processId}>
+                  <strong>{process.name}</strong>
+                  <span>PID {process.processId}</span>
+                  <span>{cpuText(process.cpuPercent)}</span>
+                  <span>{memoryText(process.memoryBytes)}</span>
+                </li>
+              ))}
+            </ul>
+          )}
+        </section>
+        <SponsorBanner placement="console-popup" className="session-sponsor" />
       </div>
+      {loaded.length > 0 && (
+        <p className="plugin-line">
+          Loaded: {loaded.join(", ")}
+          {missing.length > 0 && ` · Still waiting: ${missing.join(", ")}`}
+        </p>
+      )}
+      {status?.explanation && <p className="session-explanation">{status.explanation}</p>}
+      <LogView log={log} selected={selected} onSelect={select} />
     </main>
   );
 }

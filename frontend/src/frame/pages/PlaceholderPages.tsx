@@ -1,4 +1,5 @@
 import { Download, House, Play, Plus } from "lucide-react";
+import { RunningSessions } from "../../games/play/RunningSessions";
 import { EmptyState, PageHeading } from "./PageHeading";
 
 // Pages whose contents arrive with their own views; until then each says plainly what is missing.
@@ -31,6 +32,7 @@ export function PlayPage() {
         icon={<Play size={22} />}
       />
       <EmptyState title="Nothing to hop back into yet" text="Play a profile from a game and it will show up here for a quick resume." />
+      <RunningSessions />
     </div>
   );
 }

@@ -1,25 +1,47 @@
+import { useState } from "react";
 import { DiscoverTab } from "../../catalog/browser/DiscoverTab";
 import { useFrame } from "../../frame/FrameContext";
 import { visibleTab, type WorkspaceTab, workspaceTabs } from "../../frame/navigation";
 import { EmptyState } from "../../frame/pages/PageHeading";
+import type { RuntimeChoice } from "../../state/factories";
 import type { GameDefinition } from "../registry";
 import { LibraryHero } from "./LibraryHero";
+import { OverviewTab } from "./OverviewTab";
+import { ProfilesTab } from "./ProfilesTab";
+import { WorkspaceProvider } from "./WorkspaceContext";
 
-const TAB_PLACEHOLDERS: Record<Exclude<WorkspaceTab, "Discover">, { title: string; text: string }> = {
-  Overview: { title: "Installation and recent profiles", text: "The connected installation and your recent profiles will show here." },
-  Profiles: { title: "Profile library", text: "Your profiles for this game will be listed here." },
+const TAB_PLACEHOLDERS: Partial<Record<WorkspaceTab, { title: string; text: string }>> = {
   Mods: { title: "Shared mods", text: "Mod folders in the game's shared mods folder will be listed here." },
   Runtimes: { title: "Runtimes", text: "The base game and its mod frameworks will be listed here." },
 };
 
 /** A game's area: the hero, the section tabs and the current tab. */
 export function GameWorkspace({ game }: { game: GameDefinition }) {
+  // Keyed by game: switching games discards the connector, the dismissals and the open form.
+  return (
+    <WorkspaceProvider key={game.id} game={game}>
+      <WorkspaceBody game={game} />
+    </WorkspaceProvider>
+  );
+}
+
+function WorkspaceBody({ game }: { game: GameDefinition }) {
   const { navigation, actions } = useFrame();
+  const [form, setForm] = useState<RuntimeChoice | null>(null);
   const tab = visibleTab(game.id, navigation.tab);
   const profileOpen = tab === "Profiles" && navigation.openedProfileId !== null;
+  const showTab = (name: WorkspaceTab) => {
+    setForm(null);
+    actions.setTab(name);
+  };
+  const newProfile = (runtime: RuntimeChoice) => {
+    setForm(runtime);
+    actions.setTab("Profiles");
+  };
+  const placeholder = TAB_PLACEHOLDERS[tab];
   return (
     <div className="game-workspace">
-      {!profileOpen && (
+      {!profileOpen && form === null && (
         <>
           <LibraryHero game={game} />
           <nav className="tabs" aria-label="Game sections">
@@ -29,7 +51,7 @@ export function GameWorkspace({ game }: { game: GameDefinition }) {
                 key={name}
                 className={name === tab ? "tab selected" : "tab"}
                 aria-current={name === tab ? "page" : undefined}
-                onClick={() => actions.setTab(name)}
+                onClick={() => showTab(name)}
               >
                 {name}
               </button>
@@ -38,12 +60,13 @@ export function GameWorkspace({ game }: { game: GameDefinition }) {
         </>
       )}
       <section className="tab-panel" aria-label={tab}>
-        {tab === "Discover" ? (
-          <DiscoverTab game={game} />
-        ) : (
+        {tab === "Overview" && <OverviewTab newProfile={newProfile} />}
+        {tab === "Discover" && <DiscoverTab game={game} />}
+        {tab === "Profiles" && <ProfilesTab form={form} setForm={setForm} />}
+        {placeholder && (
           <>
             <h2 className="section-heading">{tab}</h2>
-            <EmptyState title={TAB_PLACEHOLDERS[tab].title} text={TAB_PLACEHOLDERS[tab].text} />
+            <EmptyState title={placeholder.title} text={placeholder.text} />
           </>
         )}
       </section>

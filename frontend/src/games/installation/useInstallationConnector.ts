@@ -1,0 +1,133 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import type { CommandResult } from "../../bridge/errors";
+import { useFrame } from "../../frame/FrameContext";
+import type { GameAdapter, GameDefinition } from "../registry";
+import { chooseDiscovered, differsFromStored, type Inspection, isValid, parseInspection, parseInspectionList, withStoredMethod } from "./inspection";
+
+export interface InstallationConnector {
+  inspection: Inspection | null;
+  loading: boolean;
+  /** Kenshi's snapshots: held for the views that will show them. */
+  snapshots: unknown[];
+  refresh(): void;
+  chooseFolder(): Promise<void>;
+}
+
+const isNativeRequired = (result: CommandResult<unknown>) => !result.ok && result.error.code === "NATIVE_REQUIRED";
+
+/**
+ * Finds or re-inspects the game's installation while its workspace is shown, stores a valid one,
+ * and hands every shown inspection to the frame. Answers arriving after the workspace was left
+ * (or after a newer look started) are dropped.
+ */
+export function useInstallationConnector(game: GameDefinition, adapter: GameAdapter | undefined): InstallationConnector {
+  const { store, actions } = useFrame();
+  const stored = store.state.installations.find((entry) => entry.gameId === game.id);
+  const storedKey = stored ? JSON.stringify(stored) : "";
+  const [inspection, setInspection] = useState<Inspection | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [snapshots, setSnapshots] = useState<unknown[]>([]);
+  const generation = useRef(0);
+  const storedRef = useRef(stored);
+  storedRef.current = stored;
+  const { setError } = store;
+  // The frame's handlers are remade as the document changes; a new one must not start a new look.
+  const frameActions = useRef(actions);
+  frameActions.current = actions;
+  const persistInspection = useCallback((found: Inspection) => frameActions.current.persistInspection(found), []);
+
+  const show = useCallback((next: Inspection | null) => {
+    setInspection(next);
+    frameActions.current.reportInspection(next);
+  }, []);
+
+  const showFailure = useCallback(
+    (result: CommandResult<unknown>) => {
+      if (!result.ok && !isNativeRequired(result)) setError(result.error);
+    },
+    [setError],
+  );
+
+  const connect = useCallback(
+    async (withSnapshots: boolean) => {
+      if (!adapter) return;
+      const mine = ++generation.current;
+      const current = storedRef.current;
+      if (withSnapshots && adapter.listSnapshots) {
+        void adapter.listSnapshots().then((result) => {
+          if (mine !== generation.current) return;
+          if (result.ok) setSnapshots(Array.isArray(result.value) ? result.value : []);
+          else showFailure(result);
+        });
+      }
+      const result = current ? await adapter.inspectInstallation(current.path) : await adapter.detectInstallations();
+      if (mine !== generation.current) return;
+      setLoading(false);
+      if (!result.ok) {
+        showFailure(result);
+        return;
+      }
+      if (!current) {
+        const chosen = chooseDiscovered(parseInspectionList(result.value));
+        if (!chosen) return;
+        show(chosen);
+        if (isValid(chosen)) void persistInspection(chosen);
+        return;
+      }
+      const answered = parseInspection(result.value);
+      if (!answered) return;
+      const found = withStoredMethod(answered, current);
+      show(found);
+      if (isValid(found) && differsFromStored(found, current)) void persistInspection(found);
+    },
+    [adapter, persistInspection, show, showFailure],
+  );
+
+  useEffect(() => {
+    void connect(true);
+  }, [connect, storedKey]);
+
+  useEffect(
+    () => () => {
+      generation.current += 1;
+      frameActions.current.reportInspection(null);
+    },
+    [],
+  );
+
+  const refresh = useCallback(() => {
+    setError(null);
+    void connect(false);
+  }, [connect, setError]);
+
+  const chooseFolder = useCallback(async () => {
+    if (!adapter) return;
+    setError(null);
+    const picked = await adapter.selectInstallationDirectory();
+    if (!picked.ok) {
+      showFailure(picked);
+      return;
+    }
+    if (picked.value === null) return;
+    const mine = ++generation.current;
+    setLoading(true);
+    const result = await adapter.inspectInstallation(picked.value);
+    if (mine !== generation.current) return;
+    setLoading(false);
+    if (!result.ok) {
+      showFailure(result);
+      return;
+    }
+    const found = parseInspection(result.value);
+    if (!found) return;
+    show(found);
+    if (found.installation.validation.state === "valid") {
+      void persistInspection(found);
+      return;
+    }
+    const message = found.installation.validation.diagnostics[0]?.message ?? `The selected folder is not a valid ${game.displayName} installation.`;
+    setError({ code: "INVALID_INSTALLATION", message });
+  }, [adapter, game.displayName, persistInspection, setError, show, showFailure]);
+
+  return { inspection, loading, snapshots, refresh, chooseFolder };
+}

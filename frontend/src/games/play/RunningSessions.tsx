@@ -1,0 +1,48 @@
+import { MonitorUp } from "lucide-react";
+import { useFrame } from "../../frame/FrameContext";
+import { EmptyState } from "../../frame/pages/PageHeading";
+import { ResourceMeters } from "./ResourceMeters";
+import { useValheimSession } from "./useValheimSession";
+
+/** The Play page's "Running sessions" panel: the live Valheim session with its meters. */
+export function RunningSessions() {
+  const { store } = useFrame();
+  const session = useValheimSession(store.setError);
+  const { status } = session;
+  const stored = store.state.profiles.find((p) => p.id === status?.profileId);
+
+  let body;
+  if (status?.running) {
+    const line =
+      status.mode === "vanilla"
+        ? "Vanilla launch"
+        : status.chainloaderComplete
+          ? `${status.loadedPlugins.length} mods loaded`
+          : "Waiting for BepInEx output";
+    body = (
+      <div className="running-session">
+        <div className="running-session-head">
+          <span className="live-dot" aria-hidden="true" />
+          <div className="running-session-text">
+            <strong>{status.profileName || stored?.name || "Valheim"}</strong>
+            <span>{line}</span>
+          </div>
+          <button type="button" className="button" onClick={() => void session.focusSession()}>
+            <MonitorUp size={14} /> Focus session
+          </button>
+        </div>
+        <ResourceMeters resources={session.resources} compact />
+      </div>
+    );
+  } else {
+    body = <EmptyState title="No sessions running" text="When a game is running, its session shows up here." />;
+  }
+
+  return (
+    <section className="running-sessions" aria-label="Running sessions">
+      <h2 className="section-heading">Running sessions</h2>
+      <p className="section-text">Live sessions appear here while a game is running.</p>
+      {body}
+    </section>
+  );
+}

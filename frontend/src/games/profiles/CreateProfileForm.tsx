@@ -1,0 +1,98 @@
+import { ArrowLeft } from "lucide-react";
+import { useState } from "react";
+import { isNativeRequired } from "../../bridge/errors";
+import { valheim } from "../../bridge/valheim";
+import { useFrame } from "../../frame/FrameContext";
+import type { RuntimeChoice } from "../../state/factories";
+import { useWorkspace } from "../workspace/WorkspaceContext";
+import { RUNTIME_OPTIONS, runtimeHelp } from "./createForm";
+import { PicturePicker } from "./PicturePicker";
+import { randomTemplateId } from "./pictures";
+import { createNameError, PROFILE_NAME_LIMIT } from "./profileRules";
+import { writeTemplatePicture } from "./writePicture";
+
+export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime: RuntimeChoice; onClose(): void }) {
+  const { store, actions } = useFrame();
+  const { game, bumpPictureRevision } = useWorkspace();
+  const [name, setName] = useState("");
+  const [runtime, setRuntime] = useState<RuntimeChoice>(initialRuntime);
+  const [template, setTemplate] = useState(() => randomTemplateId());
+  const [error, setError] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const siblings = store.state.profiles.filter((p) => p.gameId === game.id);
+
+  const create = async () => {
+    const problem = createNameError(name, siblings);
+    if (problem) {
+      setError(problem);
+      return;
+    }
+    setSaving(true);
+    const id = await actions.createProfile(game.id, name.trim(), runtime, template);
+    if (id === null) {
+      setSaving(false);
+      return;
+    }
+    if (game.id === "valheim") {
+      if (runtime === "bepinex") {
+        const prepared = await valheim.prepareProfile(id);
+        if (!prepared.ok && !isNativeRequired(prepared)) store.setError(prepared.error);
+      }
+      const failure = await writeTemplatePicture(id, template);
+      if (failure) store.setError(failure);
+      else bumpPictureRevision();
+    }
+    setSaving(false);
+    onClose();
+  };
+
+  return (
+    <form
+      className="create-profile"
+      onSubmit={(event) => {
+        event.preventDefault();
+        void create();
+      }}
+    >
+      <button type="button" className="text-button" onClick={onClose} disabled={saving}>
+        <ArrowLeft size={14} /> Back to profiles
+      </button>
+      <div className="eyebrow">NEW PROFILE</div>
+      <h1>Create a {game.displayName} profile</h1>
+      <p>Name this setup and choose the runtime its mods will use.</p>
+      <label className="field">
+        <span>Profile name</span>
+        <input type="text" value={name} maxLength={PROFILE_NAME_LIMIT} placeholder="e.g. Definitive Edition" autoFocus onChange={(event) => setName(event.target.value)} />
+      </label>
+      <label className="field">
+        <span>Runtime</span>
+        <select value={runtime} onChange={(event) => setRuntime(event.target.value as RuntimeChoice)}>
+          {(RUNTIME_OPTIONS[game.id] ?? []).map((option) => (
+            <option key={option.value} value={option.value} disabled={option.disabled}>
+              {option.label}
+            </option>
+          ))}
+        </select>
+      </label>
+      <p className="field-help">{runtimeHelp(game.id, runtime)}</p>
+      <PicturePicker value={template} onChange={setTemplate} disabled={saving} />
+      {error && (
+        <p className="field-error" role="alert">
+          {error}
+        </p>
+      )}
+      <div className="form-actions">
+        <button type="submit" className="button primary" disabled={name.trim() === "" || saving}>
+          Create profile
+        </button>
+        {/* Pack installs from a folder arrive with the pack views; the entry point is kept in place. */}
+        <button type="button" className="button" disabled>
+          Install pack from folder
+        </button>
+        <button type="button" className="button" onClick={onClose} disabled={saving}>
+          Cancel
+        </button>
+      </div>
+    </form>
+  );
+}

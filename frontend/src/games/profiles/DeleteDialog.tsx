@@ -1,0 +1,58 @@
+import { useState } from "react";
+import { useFrame } from "../../frame/FrameContext";
+import type { Profile } from "../../state/schemas";
+import { Dialog } from "./Dialog";
+import { DELETE_WORD } from "./profileRules";
+
+const WHAT_GOES: Record<string, string> = {
+  valheim: " and delete its mods, config, and runtime files for this profile.",
+  kenshi: ". Kenshi profiles store their mod list only; folders in the shared Kenshi install stay on disk.",
+};
+
+export function DeleteDialog({ profile, onClose }: { profile: Profile; onClose(): void }) {
+  const { store, actions } = useFrame();
+  const skipTyping = store.state.settings.profileDeleteSkipTyping;
+  const [typed, setTyped] = useState("");
+  const [skipNext, setSkipNext] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const enabled = !busy && (skipTyping || typed === DELETE_WORD);
+
+  const confirm = async () => {
+    setBusy(true);
+    const deleted = await actions.deleteProfile(profile.id, skipTyping || skipNext);
+    setBusy(false);
+    if (deleted) onClose();
+  };
+
+  return (
+    <Dialog title={`Delete ${profile.name}?`} backdropLabel="Cancel delete" busy={busy} onClose={onClose}>
+      <p className="mono-line">Profile id {profile.id.slice(0, 8)}</p>
+      <p className="danger-note">This permanently deletes the profile. It cannot be undone.</p>
+      <p>tallowbox will remove the profile from your library{WHAT_GOES[profile.gameId] ?? "."}</p>
+      {skipTyping ? (
+        <p className="notice">You turned off DELETE typing in settings. Confirm below to delete this profile forever.</p>
+      ) : (
+        <>
+          <label className="field">
+            <span>
+              Type <strong>DELETE</strong> to confirm
+            </span>
+            <input type="text" value={typed} placeholder="DELETE" autoFocus onChange={(event) => setTyped(event.target.value)} />
+          </label>
+          <label className="check-field">
+            <input type="checkbox" checked={skipNext} onChange={(event) => setSkipNext(event.target.checked)} />
+            Don't ask me to type DELETE again
+          </label>
+        </>
+      )}
+      <div className="dialog-actions">
+        <button type="button" className="button" disabled={busy} onClick={onClose}>
+          Cancel
+        </button>
+        <button type="button" className="button destructive" disabled={!enabled} onClick={() => void confirm()}>
+          {busy ? "Deleting…" : "Delete"}
+        </button>
+      </div>
+    </Dialog>
+  );
+}

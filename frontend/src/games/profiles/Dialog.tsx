@@ -1,0 +1,30 @@
+import { type ReactNode, useEffect } from "react";
+
+interface DialogProps {
+  title: string;
+  /** The backdrop's accessible name, e.g. "Cancel delete". */
+  backdropLabel: string;
+  busy: boolean;
+  onClose(): void;
+  children: ReactNode;
+}
+
+/** A modal over the page: the backdrop and Escape close it unless it is busy. */
+export function Dialog({ title, backdropLabel, busy, onClose, children }: DialogProps) {
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape" && !busy) onClose();
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [busy, onClose]);
+  return (
+    <div className="dialog-layer">
+      <button type="button" className="dialog-backdrop" aria-label={backdropLabel} onClick={() => !busy && onClose()} />
+      <div className="dialog" role="dialog" aria-modal="true" aria-label={title}>
+        <h2>{title}</h2>
+        {children}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,97 @@
+import { MoreHorizontal, Play } from "lucide-react";
+import { isNativeRequired } from "../../bridge/errors";
+import { valheim } from "../../bridge/valheim";
+import { useFrame } from "../../frame/FrameContext";
+import { Tooltip } from "../../frame/Tooltip";
+import { usePopover } from "../../frame/usePopover";
+import type { Profile } from "../../state/schemas";
+import { pinLabel } from "../installation/pins";
+import { useWorkspace } from "../workspace/WorkspaceContext";
+import { ProfilePicture } from "./ProfilePicture";
+import { isBepinexProfile, modCountText, runtimeLabel } from "./profileRules";
+
+export type ProfileDialog = { kind: "rename" | "delete"; profile: Profile };
+
+export function profileLine(profile: Profile): string {
+  const pin = pinLabel(profile);
+  return `${runtimeLabel(profile)} · ${modCountText(profile)}${pin ? ` · ${pin}` : ""}`;
+}
+
+export function playLabel(running: boolean, launching: boolean, compact: boolean): string {
+  if (running) return "Running";
+  if (launching) return compact ? "…" : "Launching…";
+  return "Play";
+}
+
+export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(dialog: ProfileDialog): void }) {
+  const { actions, store } = useFrame();
+  const workspace = useWorkspace();
+  const menu = usePopover<HTMLDivElement>();
+  const running = workspace.isRunning(profile.id);
+  const canPlay = workspace.ready && workspace.session !== null && !workspace.launching && !running;
+
+  const open = () => {
+    actions.setTab("Profiles");
+    actions.openProfile(profile.id);
+  };
+
+  const openFolder = async () => {
+    menu.setOpen(false);
+    const result = await valheim.openProfileFolder(profile.id);
+    if (!result.ok && !isNativeRequired(result)) store.setError(result.error);
+  };
+
+  return (
+    <article className="profile-card">
+      <button type="button" className="profile-card-open" aria-label={`Open ${profile.name}`} onClick={open}>
+        <ProfilePicture profile={profile} size="card" revision={workspace.pictureRevision} />
+        <span className="profile-card-text">
+          <strong>{profile.name}</strong>
+          <span>{profileLine(profile)}</span>
+        </span>
+      </button>
+      <div className="profile-card-foot">
+        <Tooltip text={workspace.ready ? "Installation connected" : "No installation linked"} side="bottom">
+          <span className={workspace.ready ? "badge ready" : "badge setup"} tabIndex={0}>
+            {workspace.ready ? "Ready" : "Setup"}
+          </span>
+        </Tooltip>
+        {running && <span className="badge running">Running</span>}
+        <span className="profile-card-spacer" />
+        <div className="popover-host" ref={menu.ref}>
+          <button type="button" className="icon-button" aria-label={`More actions for ${profile.name}`} aria-expanded={menu.open} onClick={() => menu.setOpen(!menu.open)}>
+            <MoreHorizontal size={16} />
+          </button>
+          {menu.open && (
+            <div className="popover menu" role="menu">
+              <button type="button" role="menuitem" onClick={open}>
+                Open profile
+              </button>
+              {isBepinexProfile(profile) && (
+                <button type="button" role="menuitem" onClick={() => void openFolder()}>
+                  Open folder
+                </button>
+              )}
+              <button type="button" role="menuitem" onClick={() => (menu.setOpen(false), onDialog({ kind: "rename", profile }))}>
+                Rename profile
+              </button>
+              <button
+                type="button"
+                role="menuitem"
+                className="danger"
+                disabled={running || workspace.launching}
+                onClick={() => (menu.setOpen(false), onDialog({ kind: "delete", profile }))}
+              >
+                Delete profile
+              </button>
+            </div>
+          )}
+        </div>
+        <button type="button" className="button primary play-button" disabled={!canPlay} onClick={() => void workspace.play(profile)}>
+          <Play size={14} />
+          {playLabel(running, workspace.launching, true)}
+        </button>
+      </div>
+    </article>
+  );
+}

@@ -1,0 +1,57 @@
+import { describe, expect, it } from "vitest";
+import { newProfile } from "../../state/factories";
+import { canSaveRename, createNameError, isDuplicateRename, modCountText, normaliseProfileName, runtimeLabel } from "./profileRules";
+
+const valheim = [newProfile("valheim", "Main"), newProfile("valheim", "Hardcore Run")];
+
+describe("create name check", () => {
+  it.each([
+    ["   ", "Enter a profile name."],
+    ["main", "A profile with this name already exists."],
+    ["  HARDCORE RUN ", "A profile with this name already exists."],
+    ["Hardcore  Run", null],
+    ["New one", null],
+  ])("%j → %s", (typed, expected) => expect(createNameError(typed, valheim)).toBe(expected));
+
+  it("allows the same name in the other game", () => {
+    expect(createNameError("Main", [newProfile("kenshi", "Other")])).toBeNull();
+  });
+});
+
+describe("rename normalisation", () => {
+  it.each([
+    ["  a \t b\n c  ", "a b c"],
+    ["   ", ""],
+    ["x".repeat(70), "x".repeat(60)],
+  ])("%j → %j", (typed, expected) => expect(normaliseProfileName(typed)).toBe(expected));
+
+  it.each([
+    ["Hardcore  Run", "Hardcore Run", false, "same name after normalising"],
+    ["main", "Hardcore Run", false, "duplicate of another"],
+    ["MAIN", "Main", true, "letter case of itself"],
+    ["Fresh", "Main", true, "new name"],
+    ["  ", "Main", false, "blank"],
+  ])("%j from %j → %s (%s)", (typed, current, expected) => expect(canSaveRename(typed, current, valheim, false)).toBe(expected));
+
+  it("reports duplicates other than the current name", () => {
+    expect(isDuplicateRename("main", "Hardcore Run", valheim)).toBe(true);
+    expect(isDuplicateRename("main", "MAIN", valheim)).toBe(false);
+  });
+
+  it("is disabled while saving", () => expect(canSaveRename("Fresh", "Main", valheim, true)).toBe(false));
+});
+
+describe("labels", () => {
+  it.each([
+    [newProfile("valheim", "a", "bepinex"), "BepInEx"],
+    [newProfile("valheim", "a"), "Default Valheim"],
+    [newProfile("kenshi", "a", "re-kenshi"), "RE_Kenshi"],
+    [newProfile("kenshi", "a"), "Vanilla Kenshi"],
+  ])("runtime label %#", (profile, label) => expect(runtimeLabel(profile)).toBe(label));
+
+  it.each([
+    [[], "0 mods"],
+    [[{ packageId: "BepInEx", versionId: "1" }, { packageId: "jotunn", versionId: "2" }], "1 mod"],
+    [[{ packageId: "a", versionId: "1" }, { packageId: "b", versionId: "2" }], "2 mods"],
+  ])("mod count %#", (mods, text) => expect(modCountText({ ...newProfile("valheim", "a"), mods })).toBe(text));
+});

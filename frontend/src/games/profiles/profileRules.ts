@@ -1,0 +1,46 @@
+import type { Profile } from "../../state/schemas";
+
+export const PROFILE_NAME_LIMIT = 60;
+
+const hasRuntime = (profile: Profile, runtimeId: string) => profile.runtimes.some((runtime) => runtime.runtimeId === runtimeId);
+
+export const isBepinexProfile = (profile: Profile): boolean => profile.gameId === "valheim" && hasRuntime(profile, "bepinex");
+
+export function runtimeLabel(profile: Profile): string {
+  if (hasRuntime(profile, "re-kenshi")) return "RE_Kenshi";
+  if (hasRuntime(profile, "bepinex")) return "BepInEx";
+  return profile.gameId === "kenshi" ? "Vanilla Kenshi" : "Default Valheim";
+}
+
+/** BepInEx itself is listed among a profile's mods but is not counted as one. */
+export function modCountText(profile: Profile): string {
+  const count = profile.mods.filter((mod) => mod.packageId.toLowerCase() !== "bepinex").length;
+  return `${count} ${count === 1 ? "mod" : "mods"}`;
+}
+
+const sameName = (a: string, b: string) => a.toLowerCase() === b.toLowerCase();
+
+/** The creation form's check of a typed name: an error text, or null when it may be used. */
+export function createNameError(typed: string, gameProfiles: readonly Profile[]): string | null {
+  const name = typed.trim();
+  if (name === "") return "Enter a profile name.";
+  if (gameProfiles.some((profile) => sameName(profile.name, name))) return "A profile with this name already exists.";
+  return null;
+}
+
+/** Rename's form of a typed name: trimmed, inner white space collapsed, cut to the limit; "" is no name. */
+export function normaliseProfileName(typed: string): string {
+  return typed.trim().replace(/\s+/g, " ").slice(0, PROFILE_NAME_LIMIT);
+}
+
+export function isDuplicateRename(name: string, current: string, gameProfiles: readonly Profile[]): boolean {
+  if (name === "") return false;
+  return gameProfiles.some((profile) => sameName(profile.name, name) && !sameName(profile.name, current));
+}
+
+export function canSaveRename(typed: string, current: string, gameProfiles: readonly Profile[], saving: boolean): boolean {
+  const name = normaliseProfileName(typed);
+  return name !== "" && name !== current && !isDuplicateRename(name, current, gameProfiles) && !saving;
+}
+
+export const DELETE_WORD = "DELETE";

@@ -1,0 +1,33 @@
+import { CheckCircle2, CircleDashed, FolderOpen, RefreshCw, TriangleAlert } from "lucide-react";
+import { installationCardTexts } from "../installation/inspection";
+import { useWorkspace } from "./WorkspaceContext";
+
+const MARKS = { valid: CheckCircle2, invalid: TriangleAlert, incomplete: TriangleAlert, unknown: CircleDashed };
+
+export function InstallationCard() {
+  const { game, connector, ready } = useWorkspace();
+  const { inspection, loading } = connector;
+  const texts = installationCardTexts(game.displayName, inspection, loading);
+  const state = loading ? "unknown" : (inspection?.installation.validation.state ?? "unknown");
+  const Mark = MARKS[state];
+  return (
+    <section className="installation-section" aria-label="Game installation">
+      <h2 className="section-heading">Game installation</h2>
+      <div className={`installation-card ${state}`} data-state={state}>
+        <Mark className="installation-mark" size={22} aria-hidden="true" />
+        <div className="installation-text">
+          <strong>{texts.title}</strong>
+          <span>{texts.line}</span>
+        </div>
+        <div className="installation-actions">
+          <button type="button" className="button" disabled={loading} onClick={connector.refresh}>
+            <RefreshCw size={14} /> Refresh
+          </button>
+          <button type="button" className="button" disabled={loading} onClick={() => void connector.chooseFolder()}>
+            <FolderOpen size={14} /> {ready ? "Change folder" : "Choose folder"}
+          </button>
+        </div>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,74 @@
+import { Plus } from "lucide-react";
+import { useState } from "react";
+import { useFrame } from "../../frame/FrameContext";
+import { EmptyState } from "../../frame/pages/PageHeading";
+import { recentProfiles } from "../../frame/recentLists";
+import type { RuntimeChoice } from "../../state/factories";
+import { ProfileCard, type ProfileDialog } from "../profiles/ProfileCard";
+import { ProfileDialogs, useProfileDialogRequest } from "../profiles/ProfileDialogs";
+import { InstallationCard } from "./InstallationCard";
+import { useWorkspace } from "./WorkspaceContext";
+
+const FIRST_PROFILE_TEXTS: Record<string, string> = {
+  valheim:
+    "A profile keeps one BepInEx mod setup and its config together. Packs are a set of plugins (including library deps such as Jötunn), not a load-order list.",
+  kenshi: "A profile keeps one mod setup, its enable list, and the runtime it needs together.",
+};
+
+/** The "Overview" tab: the installation card and the profiles opened or played most recently. */
+export function OverviewTab({ newProfile }: { newProfile(runtime: RuntimeChoice): void }) {
+  const { store, actions } = useFrame();
+  const { game } = useWorkspace();
+  const [dialog, setDialog] = useState<ProfileDialog | null>(null);
+  const request = useProfileDialogRequest(setDialog);
+  const profiles = store.state.profiles.filter((p) => p.gameId === game.id);
+  const recents = recentProfiles
+    .readForGame(game.id)
+    .map((entry) => profiles.find((p) => p.id === entry.profileId))
+    .filter((p) => p !== undefined)
+    .slice(0, 3);
+
+  return (
+    <>
+      <InstallationCard />
+      <div className="section-row">
+        <div>
+          <h2 className="section-heading">Recents</h2>
+          <p className="section-text">Profiles you opened or played most recently.</p>
+        </div>
+        {profiles.length > 0 && (
+          <button type="button" className="button primary" onClick={() => newProfile("vanilla")}>
+            <Plus size={14} /> New profile
+          </button>
+        )}
+      </div>
+      {profiles.length === 0 ? (
+        <EmptyState title="Ready for your first profile!" text={FIRST_PROFILE_TEXTS[game.id] ?? ""}>
+          <div className="empty-actions">
+            {game.id === "valheim" && (
+              <button type="button" className="button" onClick={() => newProfile("bepinex")}>
+                Install pack from folder
+              </button>
+            )}
+            <button type="button" className="button primary" onClick={() => newProfile("vanilla")}>
+              New profile
+            </button>
+          </div>
+        </EmptyState>
+      ) : recents.length === 0 ? (
+        <EmptyState title="Nothing recent yet" text="Open or play a profile and it will show up here for a quick return.">
+          <button type="button" className="button" onClick={() => actions.setTab("Profiles")}>
+            Open profiles
+          </button>
+        </EmptyState>
+      ) : (
+        <div className="profile-grid">
+          {recents.map((profile) => (
+            <ProfileCard key={profile.id} profile={profile} onDialog={request} />
+          ))}
+        </div>
+      )}
+      <ProfileDialogs dialog={dialog} onClose={() => setDialog(null)} />
+    </>
+  );
+}
