@@ -28,7 +28,7 @@ describe("update channel", () => {
     const { page, context } = await newPage(browser);
     await page.goto(host.url);
     await banner(page).waitFor();
-    assert.match(await banner(page).textContent(), /Version 9\.0\.0 is ready on general \(you have 0\.1\.13\)\./);
+    assert.match(await banner(page).textContent(), /Version v9\.0\.0 is ready on general \(you have 0\.1\.13\)\./);
     await chip(page).waitFor();
     await screenshot(page, "update-banner");
     await page.getByRole("button", { name: "Dismiss update notice" }).click();
@@ -62,7 +62,7 @@ describe("update channel", () => {
       assert.equal(await chip(page).count(), 0);
       maker.setMode("newer");
       await page.getByRole("button", { name: "Check for updates" }).click();
-      await page.getByText("Version 9.0.0 is available.", { exact: false }).waitFor();
+      await page.getByText("Version v9.0.0 is available.", { exact: false }).waitFor();
       await chip(page).waitFor();
       if (mode === "same") await screenshot(page, "settings-update-available");
       await context.close();
