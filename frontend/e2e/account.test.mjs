@@ -96,7 +96,7 @@ describe("account", () => {
 
       await page.locator(".account-button[aria-label='Vik Ingr']").waitFor();
       assert.equal(await page.locator(".account-line").textContent(), "@vik");
-      assert.equal(await accountButton(page).locator("img").getAttribute("src"), `${maker.origin}/assets/listings/bepinex/icon.png`);
+      assert.equal(await accountButton(page).locator("img").getAttribute("src"), `${maker.origin}/avatars/vik.png`);
       const profileCall = maker.state.requests.find((r) => r.path === "/api/profile/me" && r.method === "GET");
       assert.equal(profileCall.authorization, `Bearer ${ACCESS_TOKEN}`);
       const saved = await waitFor(async () => {

@@ -2,12 +2,15 @@
 // and API, the hosted database's REST endpoint, and the release storage over https with a CA made
 // for the test run.
 import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { createServer as createHttpServer } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { ACCESS_TOKEN, DATABASE_KEY, ENTRIES, LISTINGS, PROJECTS } from "./catalogData.mjs";
+
+const AVATAR = readFileSync(new URL("../../public/assets/listings/bepinex/icon.png", import.meta.url));
 
 const CORS = {
   "Access-Control-Allow-Origin": "*",
@@ -40,9 +43,13 @@ export async function startMakerApi() {
     if (url.pathname === "/api/desktop/version") return send(response, 200, { version: "0.1.13" });
     if (url.pathname === "/api/profile/me") {
       if (state.profile !== "ok" || request.headers.authorization !== `Bearer ${ACCESS_TOKEN}`) return send(response, 401, { error: "Unauthorized" });
-      return send(response, 200, { userId: "user-42", email: "vik@example.test", profile: { username: "Vik Ingr", usernameKey: "vik", avatarUrl: "/assets/listings/bepinex/icon.png" } });
+      return send(response, 200, { userId: "user-42", email: "vik@example.test", profile: { username: "Vik Ingr", usernameKey: "vik", avatarUrl: "/avatars/vik.png" } });
     }
     if (url.pathname === "/login/") return send(response, 200, "<p>Sign in</p>", "text/html");
+    if (url.pathname === "/avatars/vik.png") {
+      response.writeHead(200, { ...CORS, "Content-Type": "image/png" });
+      return response.end(AVATAR);
+    }
     if (state.mode === "down") return send(response, 503, { error: "resting" });
     if (state.mode === "garbage") return send(response, 200, "<html>not json</html>", "text/html");
     const game = url.searchParams.get("gameId");
