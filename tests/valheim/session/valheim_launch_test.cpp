@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
+#include "core/hashing.h"
 #include "support/command_harness.h"
 #include "valheim/pack_fixture.h"
 #include "valheim/session/doorstop_bootstrap.h"
@@ -111,6 +112,8 @@ TEST_F(LaunchTest, RefusalsBeforeAnythingIsWritten) {
         {"", "p1", "null", error("INVALID_LAUNCH", "Choose vanilla or a pack profile.")},
         {"vanilla", "p1", R"("missing")", error("PACK_READ", "Tallowbox cannot read a pack manifest.")},
         {"profile", "../p1", "null", error("INVALID_PROFILE", "This profile cannot be opened on disk.")},
+        {"vanilla", " p1", "null", error("INVALID_PROFILE", "This profile cannot be opened on disk.")},
+        {"vanilla", "p1\\t", "null", error("INVALID_PROFILE", "This profile cannot be opened on disk.")},
         {"profile", "p2",  "null",
          error("RUNTIME_MISSING",
                "This profile does not contain BepInEx. Install a pack before launching it as a modded setup.")},
@@ -234,6 +237,38 @@ TEST_F(LaunchTest, ALiveSessionBlocksEveryLaunchUntilItsGameExits) {
               "Steam is starting Valheim. Waiting for the game process (vanilla:  My Pack )\n"
               "Steam is starting Valheim. Waiting for the game process (profile:  My Pack )\n"
               "Doorstop target: " + preloader().string() + "\n");
+}
+
+TEST_F(LaunchTest, APaddedFormOfTheRunningProfilesIdIsRefusedByEveryCommand) {
+    ASSERT_EQ(launch("vanilla", "pad").kind, Kind::kValue);
+    const std::string config_text = "[General]\nEnabled = false\n";
+    write_file(profiles() / "pad/BepInEx/config/a.cfg", config_text);
+    const std::string hash = sha256_hex(config_text);
+    const std::string invalid = error("INVALID_PROFILE", "This profile cannot be opened on disk.");
+
+    // JSON texts of the id "pad" with white space around it.
+    for (std::string id : {R"(" pad")", R"("pad ")", R"(" pad ")", R"("\tpad")", R"("pad\n")", R"("\u2003pad")"}) {
+        const std::pair<std::string_view, std::string> calls[] = {
+            {"save_valheim_config",
+             R"({"profileId":)" + id + R"(,"request":["a.cfg",")" + hash + R"(","text","changed",null]})"},
+            {"restore_valheim_mod_defaults",
+             R"({"profileId":)" + id + R"(,"fileName":"a.cfg","expectedHash":")" + hash + R"("})"},
+            {"restore_valheim_pack_defaults",
+             R"({"profileId":)" + id + R"(,"fileName":"a.cfg","expectedHash":")" + hash + R"("})"},
+            {"delete_game_profile", R"({"gameId":"valheim","profileId":)" + id + "}"},
+            {"list_valheim_configs", R"({"profileId":)" + id + "}"},
+            {"load_valheim_config", R"({"profileId":)" + id + R"(,"fileName":"a.cfg"})"},
+        };
+        for (const auto& [command, args] : calls) {
+            EXPECT_EQ(harness.call(command, args).text, invalid) << command << " " << id;
+        }
+    }
+    EXPECT_EQ(read_file_text(profiles() / "pad/BepInEx/config/a.cfg"), config_text);
+    EXPECT_EQ(session()->profile_id, "pad");
+    EXPECT_EQ(harness.call("delete_game_profile", R"({"gameId":"valheim","profileId":"pad"})").text,
+              error("PROFILE_RUNNING", "Exit the live Valheim session for this profile before deleting it."));
+    EXPECT_TRUE(fs::is_directory(profiles() / "pad"));
+    EXPECT_EQ(world.launcher.started().size(), 1u);
 }
 
 TEST_F(LaunchTest, AGameAlreadyRunningSatisfiesTheWaitAtOnce) {
