@@ -102,8 +102,11 @@ std::vector<std::string> list_mod_modules(const fs::path& folder) {
 }
 
 Result<void> reject_runtime_folder(const fs::path& folder) {
-    bool runtime = to_lower_ascii(utf8_lossy(folder.filename().native())) == "re_kenshi" ||
-                   is_plain_file(folder / "RE_Kenshi.dll") || is_plain_file(folder / "KenshiLib.dll");
+    // Judged by the name the install would give the folder, so "RE_Kenshi/" or " RE_Kenshi " cannot
+    // slip through and be installed as RE_Kenshi.
+    auto name = mod_folder_name(folder);
+    bool runtime = (name && to_lower_ascii(*name) == "re_kenshi") || is_plain_file(folder / "RE_Kenshi.dll") ||
+                   is_plain_file(folder / "KenshiLib.dll");
     if (runtime) {
         return command_error("RUNTIME_NOT_MOD",
                              "That folder looks like the RE_Kenshi runtime, not a content mod. Use the Runtimes tab to "

@@ -70,7 +70,8 @@ Result<KenshiInstalledModFolder> install_mod_folder(const std::filesystem::path&
                                                     const std::string& profile_id,
                                                     const std::filesystem::path& source_folder);
 
-// RUNTIME_NOT_MOD when the folder is named RE_Kenshi or holds RE_Kenshi.dll or KenshiLib.dll.
+// RUNTIME_NOT_MOD when the folder would be installed under the name RE_Kenshi (ASCII case
+// ignored) or holds RE_Kenshi.dll or KenshiLib.dll.
 Result<void> reject_runtime_folder(const std::filesystem::path& folder);
 
 // The ".mod" file names in the folder and two levels below it, one per name ignoring ASCII case,

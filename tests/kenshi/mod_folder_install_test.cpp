@@ -101,8 +101,11 @@ TEST(KenshiModFolderInstall, AFileInTheWayIsNotReplaced) {
 
 TEST(KenshiModFolderInstall, TheRuntimeIsNeverInstalledAsAMod) {
     InstallFixture f;
+    auto runtime = f.mod("RE_Kenshi", {"x.mod"});
+    auto spaced = f.mod(" RE_Kenshi ", {"x.mod"});
     for (const auto& source : {f.mod("re_KENSHI", {"x.mod"}), f.mod("WithDll", {"x.mod", "RE_Kenshi.dll"}),
-                               f.mod("WithLib", {"x.mod", "KenshiLib.dll"})}) {
+                               f.mod("WithLib", {"x.mod", "KenshiLib.dll"}), runtime / "", runtime / ".",
+                               fs::path(runtime.string() + "/./"), spaced, spaced / ""}) {
         auto installed = f.install(source);
         ASSERT_FALSE(installed) << source;
         EXPECT_EQ(installed.error().code, "RUNTIME_NOT_MOD");
@@ -110,6 +113,7 @@ TEST(KenshiModFolderInstall, TheRuntimeIsNeverInstalledAsAMod) {
                   "That folder looks like the RE_Kenshi runtime, not a content mod. Use the Runtimes tab to cache and "
                   "open the official installer instead.");
     }
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "RE_Kenshi"));
     EXPECT_TRUE(f.install(f.mod("Nested", {"x.mod", "lib/RE_Kenshi.dll"})));
     EXPECT_TRUE(fs::is_regular_file(f.game / "mods" / "Nested" / "lib" / "RE_Kenshi.dll"));
 }
