@@ -1,6 +1,8 @@
 #include "valheim/session/valheim_launch.h"
 
+#include <future>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +271,49 @@ TEST_F(LaunchTest, APaddedFormOfTheRunningProfilesIdIsRefusedByEveryCommand) {
               error("PROFILE_RUNNING", "Exit the live Valheim session for this profile before deleting it."));
     EXPECT_TRUE(fs::is_directory(profiles() / "pad"));
     EXPECT_EQ(world.launcher.started().size(), 1u);
+}
+
+TEST_F(LaunchTest, ALaunchWaitingForItsGameLeavesEveryOtherCommandAnswering) {
+    // Steam starts no game, and the launch's first look for it is held until the test lets go:
+    // the launch holds the session slot all that time.
+    world.launcher.on_start = nullptr;
+    auto looking = std::make_shared<std::promise<void>>();
+    auto looked = looking->get_future();
+    // Dropping it unset lets the launch go too, should the test stop early.
+    auto let_go = std::make_unique<std::promise<void>>();
+    world.processes.before_snapshot = [looking, released = let_go->get_future().share()](int taken) {
+        if (taken != 0) return;
+        looking->set_value();
+        released.wait();
+    };
+    // Only a command that never answers reaches it.
+    constexpr auto kGenerous = 60s;
+    auto launched = harness.start("launch_valheim", launch_args("vanilla"));
+    ASSERT_EQ(looked.wait_for(kGenerous), std::future_status::ready);
+
+    // The page polls status and resources every 2 s without waiting for earlier answers.
+    std::vector<std::future<ipc::Answer>> polls;
+    for (int i = 0; i < 50; ++i) {
+        polls.push_back(harness.start("valheim_session_status"));
+        polls.push_back(harness.start("valheim_session_resources"));
+    }
+    write_file(profiles() / "p2/BepInEx/config/a.cfg", "[General]\nEnabled = true\n");
+    auto configs = harness.start("list_valheim_configs", R"({"profileId":"p2"})");
+    auto saved = harness.start("save_state", R"({"json":"{}"})");
+    ASSERT_EQ(configs.wait_for(kGenerous), std::future_status::ready);
+    EXPECT_NE(configs.get().text.find(R"("fileName":"a.cfg")"), std::string::npos);
+    ASSERT_EQ(saved.wait_for(kGenerous), std::future_status::ready);
+    EXPECT_NE(saved.get().kind, Kind::kRefusal);
+    // The polls are parked behind the launch, as they always were: they answer once it ends.
+    EXPECT_EQ(polls.front().wait_for(0s), std::future_status::timeout);
+
+    let_go->set_value();
+    ASSERT_EQ(launched.wait_for(kGenerous), std::future_status::ready);
+    EXPECT_EQ(launched.get().text, error("LAUNCH_FAILED", "Timed out waiting for valheim.exe after Steam launch."));
+    for (auto& poll : polls) {
+        ASSERT_EQ(poll.wait_for(kGenerous), std::future_status::ready);
+        EXPECT_EQ(poll.get().kind, Kind::kValue);
+    }
 }
 
 TEST_F(LaunchTest, AGameAlreadyRunningSatisfiesTheWaitAtOnce) {
