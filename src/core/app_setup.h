@@ -18,8 +18,9 @@ struct SetupHooks {
     std::function<void()> close_leftover_session_window;
 };
 
-// Creates the data and log folders (nothing below them), builds AppStorage, runs the hooks and
-// logs "tallowbox desktop milestone 2 started". The error text is what start-up prints after
+// Creates the data and log folders (nothing below them), builds AppStorage, runs the hooks,
+// removes the temporary files that interrupted atomic replacements left from before this start
+// and logs "tallowbox desktop milestone 2 started". The error text is what start-up prints after
 // "Failed to setup app: ".
 Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathResolver& resolver,
                                                            const SetupHooks& hooks);

@@ -28,12 +28,19 @@
 //       ipc::async_blocking_command<&refresh_re_kenshi_releases>("refresh_re_kenshi_releases",
 //           {"RUNTIME_CATALOG", "The runtime catalog task stopped unexpectedly."})
 //
+// A synchronous command whose body takes a game's session slot names it, so the dispatcher runs it
+// only when the slot is free and never lets it wait for the slot on a worker thread
+// (ipc/slot_queue.h):
+//       ipc::waits_for(ipc::SessionSlot::kValheim,
+//                      ipc::sync_command<&valheim_session_status>("valheim_session_status")),
+//
 // tests/support/command_harness.h calls a command by name with a JSON arguments object.
 
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -52,6 +59,9 @@
 namespace tallowbox::ipc {
 
 enum class Mode { kSync, kAsync, kAsyncBlocking };
+
+// The session slot of AppStorage a command's body takes, if any.
+enum class SessionSlot { kNone, kValheim, kKenshi };
 
 struct ShellParams {
     bool app = false;
@@ -86,6 +96,7 @@ struct CommandRow {
     // Decodes the page arguments in order; the first that fails gives the refusal text.
     Result<BoundCall, ArgError> (*bind)(const CommandRow& row, const CommandContext& context,
                                            const Payload& payload) = nullptr;
+    SessionSlot slot = SessionSlot::kNone;  // kSync only
 };
 
 namespace detail {
@@ -186,7 +197,8 @@ struct Binding {
                           page_args(keys, std::make_index_sequence<kPageCount>{}),
                           mode,
                           dead_worker,
-                          &bind_row};
+                          &bind_row,
+                          SessionSlot::kNone};
     }
 };
 
@@ -227,6 +239,13 @@ CommandRow async_blocking_command(std::string_view name, const std::string_view 
                                   DeadWorkerError dead_worker) {
     static_assert(detail::Binding<Body>::kPageCount == N, "give one key per page argument");
     return detail::Binding<Body>::row(name, keys, Mode::kAsyncBlocking, dead_worker);
+}
+
+// Marks a synchronous command as one whose body takes that session slot.
+inline CommandRow waits_for(SessionSlot slot, CommandRow row) {
+    if (row.mode != Mode::kSync) throw std::logic_error("only a synchronous command waits for a session slot");
+    row.slot = slot;
+    return row;
 }
 
 }  // namespace tallowbox::ipc

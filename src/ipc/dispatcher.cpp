@@ -51,13 +51,26 @@ bool Dispatcher::invoke(std::string_view name, Payload&& payload, Responder&& re
         respond(row->mode == Mode::kAsyncBlocking ? run_on_blocking_pool(*row, context, payload)
                                                   : run_here(*row, context, payload));
     };
-    if (row->mode == Mode::kSync) {
+    if (row->mode != Mode::kSync) {
+        context_.app.runtime.spawn(std::move(job));
+    } else if (row->slot == SessionSlot::kNone) {
         workers_.post(std::move(job));
     } else {
-        context_.app.runtime.spawn(std::move(job));
+        SlotQueue& queue = queue_for(row->slot);
+        queue.enter([this, &queue, job = std::move(job)] {
+            workers_.post([&queue, job] {
+                struct Leave {
+                    SlotQueue& queue;
+                    ~Leave() { queue.leave(); }
+                } leave{queue};
+                job();
+            });
+        });
     }
     return true;
 }
+
+SlotQueue& Dispatcher::queue_for(SessionSlot slot) { return slot == SessionSlot::kKenshi ? kenshi_slot_ : valheim_slot_; }
 
 std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 

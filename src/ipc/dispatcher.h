@@ -1,7 +1,8 @@
 #pragma once
 // Routes a page's call by command name to its row, decodes the arguments, runs the body off the
 // caller's thread and answers exactly once through the call's responder. Synchronous commands run
-// on a worker pool, asynchronous ones as tasks on the async runtime (ipc/command_row.h).
+// on a worker pool, asynchronous ones as tasks on the async runtime (ipc/command_row.h); those
+// that take a session slot wait for it in a queue, not on a worker.
 
 #include <cstddef>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ipc/app_handle.h"
 #include "ipc/command_table.h"
 #include "ipc/payload.h"
+#include "ipc/slot_queue.h"
 #include "ipc/worker_pool.h"
 
 namespace tallowbox::ipc {
@@ -22,8 +24,8 @@ inline constexpr std::string_view kInternalErrorMessage = "Tallowbox hit an unex
 
 class Dispatcher {
 public:
-    // Room for several commands that wait on a game's session slot while a launch holds it for up
-    // to 90 s, with workers to spare for the rest.
+    // Commands waiting for a session slot are parked without a thread (ipc/slot_queue.h), so the
+    // cap only bounds how many commands run at once.
     Dispatcher(const CommandTable& table, AppHandle& app, AppStorage& storage, std::size_t max_sync_workers = 16);
 
     // False when no command has this name: then nothing was answered and `payload` and `respond`
@@ -32,8 +34,14 @@ public:
     bool invoke(std::string_view name, Payload&& payload, Responder&& respond);
 
 private:
+    SlotQueue& queue_for(SessionSlot slot);
+
     const CommandTable& table_;
     CommandContext context_;
+    // Before the workers: a job that ends while the workers are being drained still starts the
+    // next parked one through its queue.
+    SlotQueue valheim_slot_;
+    SlotQueue kenshi_slot_;
     WorkerPool workers_;
 };
 

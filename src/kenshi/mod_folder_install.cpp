@@ -8,6 +8,7 @@
 #include "core/display_path.h"
 #include "core/files/folder_id.h"
 #include "core/files/fs_error.h"
+#include "core/files/tree_copy_walk.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
@@ -54,8 +55,17 @@ bool folders_overlap(const fs::path& a, const fs::path& b) {
     return contains(first, second) || contains(second, first);
 }
 
-Result<void> copy_tree(const fs::path& source, const fs::path& destination, std::vector<FolderId>& open_folders) {
-    if (valheim::create_folders(destination)) {
+CommandError copy_failure(const std::error_code& error) {
+    if (denied(error)) {
+        return command_error("PERMISSION_FAILURE",
+                             "Tallowbox does not have permission to copy into the Kenshi mods folder. Close Kenshi "
+                             "and try again.");
+    }
+    return command_error("MOD_WRITE", "Tallowbox could not copy that mod into the shared Kenshi mods folder.");
+}
+
+Result<void> copy_tree(const fs::path& source, const fs::path& destination, TreeCopyWalk& walk) {
+    if (make_target_folder(walk, destination)) {
         return command_error("MOD_WRITE", "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory.");
     }
     auto entries = valheim::list_folder(source);
@@ -68,22 +78,20 @@ Result<void> copy_tree(const fs::path& source, const fs::path& destination, std:
     for (const auto& entry : *entries) {
         fs::path target = destination / entry.path.filename();
         if (auto id = folder_id(entry.path)) {
-            // A link back into a folder being copied would copy without end.
-            if (std::ranges::find(open_folders, *id) != open_folders.end()) continue;
-            open_folders.push_back(*id);
-            auto copied = copy_tree(entry.path, target, open_folders);
-            open_folders.pop_back();
+            switch (classify_source_folder(walk, *id)) {
+                case FolderVisit::kLoop: continue;
+                // Its own output, or a folder met a second time: no bound on the copy otherwise.
+                case FolderVisit::kRefuse: return copy_failure({});
+                case FolderVisit::kCopy: break;
+            }
+            enter_source_folder(walk, *id);
+            auto copied = copy_tree(entry.path, target, walk);
+            leave_source_folder(walk, *id);
             if (!copied) return copied;
             continue;
         }
-        if (auto error = valheim::copy_file_replacing(entry.path, target)) {
-            if (denied(error)) {
-                return command_error("PERMISSION_FAILURE",
-                                     "Tallowbox does not have permission to copy into the Kenshi mods folder. Close "
-                                     "Kenshi and try again.");
-            }
-            return command_error("MOD_WRITE", "Tallowbox could not copy that mod into the shared Kenshi mods folder.");
-        }
+        note_target_file(walk, target);
+        if (auto error = valheim::copy_file_replacing(entry.path, target)) return copy_failure(error);
     }
     return {};
 }
@@ -102,8 +110,11 @@ std::vector<std::string> list_mod_modules(const fs::path& folder) {
 }
 
 Result<void> reject_runtime_folder(const fs::path& folder) {
-    bool runtime = to_lower_ascii(utf8_lossy(folder.filename().native())) == "re_kenshi" ||
-                   is_plain_file(folder / "RE_Kenshi.dll") || is_plain_file(folder / "KenshiLib.dll");
+    // Judged by the name the install would give the folder, so "RE_Kenshi/" or " RE_Kenshi " cannot
+    // slip through and be installed as RE_Kenshi.
+    auto name = mod_folder_name(folder);
+    bool runtime = (name && to_lower_ascii(*name) == "re_kenshi") || is_plain_file(folder / "RE_Kenshi.dll") ||
+                   is_plain_file(folder / "KenshiLib.dll");
     if (runtime) {
         return command_error("RUNTIME_NOT_MOD",
                              "That folder looks like the RE_Kenshi runtime, not a content mod. Use the Runtimes tab to "
@@ -113,13 +124,15 @@ Result<void> reject_runtime_folder(const fs::path& folder) {
 }
 
 Result<void> copy_mod_folder(const fs::path& source, const fs::path& destination) {
-    std::vector<FolderId> open_folders;
-    if (auto id = folder_id(source)) open_folders.push_back(*id);
-    return copy_tree(source, destination, open_folders);
+    TreeCopyWalk walk;
+    if (auto id = folder_id(source)) enter_source_folder(walk, *id);
+    auto copied = copy_tree(source, destination, walk);
+    if (!copied) take_back(walk);
+    return copied;
 }
 
-Result<std::string> backup_mod_folder(const fs::path& backups_dir, const std::string& profile_id,
-                                      const std::string& name, const fs::path& existing) {
+Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std::string& profile_id,
+                                          const std::string& name, const fs::path& existing) {
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
     for (int n = 1; n <= kMaxBackupsPerSecond; ++n) {
         fs::path stamp_folder = backups_dir / profile_id / (n == 1 ? stamp : stamp + "-" + std::to_string(n));
@@ -131,7 +144,7 @@ Result<std::string> backup_mod_folder(const fs::path& backups_dir, const std::st
                                  "permissions.");
         }
         if (auto copied = copy_mod_folder(existing, destination); !copied) return std::move(copied).error();
-        return display_path(stamp_folder);
+        return ModFolderBackup{stamp_folder, destination};
     }
     return command_error("BACKUP_FAILED",
                          "Tallowbox could not create a backup folder before replacing that mod. Check AppData "
@@ -166,16 +179,30 @@ Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation
     }
 
     KenshiInstalledModFolder installed{*name, {}, display_path(target), valheim::status_readable(target), std::nullopt};
+    std::optional<ModFolderBackup> backup;
+    // Once the old folder is removed it lives on only in the backup: every failure from there on
+    // copies it back (the backup itself stays).
+    auto put_back = [&] {
+        if (backup) (void)copy_mod_folder(backup->copy, target);
+    };
     if (installed.replaced_existing) {
-        auto backup = backup_mod_folder(backups_dir, profile_id, *name, target);
-        if (!backup) return std::move(backup).error();
-        installed.backup_path = std::move(backup).value();
-        if (auto error = valheim::remove_tree(target)) return map_mod_replace_error(error);
+        auto made = backup_mod_folder(backups_dir, profile_id, *name, target);
+        if (!made) return std::move(made).error();
+        backup = std::move(made).value();
+        installed.backup_path = display_path(backup->stamp_folder);
+        if (auto error = valheim::remove_tree(target)) {
+            put_back();
+            return map_mod_replace_error(error);
+        }
     }
-    if (auto copied = copy_mod_folder(source_folder, target); !copied) return std::move(copied).error();
+    if (auto copied = copy_mod_folder(source_folder, target); !copied) {
+        put_back();  // the failed copy already took back what it wrote
+        return std::move(copied).error();
+    }
     installed.module_filenames = list_mod_modules(target);
     if (installed.module_filenames.empty()) {
         (void)valheim::remove_tree(target);
+        put_back();
         return command_error("MOD_MODULE_MISSING",
                              "The copied mod folder has no .mod module. The shared mods folder was left unchanged for "
                              "that mod.");

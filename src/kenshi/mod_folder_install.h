@@ -63,29 +63,37 @@ Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const std::filesy
                                                                const std::filesystem::path& installation_path,
                                                                const std::filesystem::path& source_folder);
 
-// Copies one mod folder into the shared mods folder, backing up what it replaces. The profile id
-// must already be valid (validate_kenshi_profile_id).
+// Copies one mod folder into the shared mods folder, backing up what it replaces. When the copy
+// fails after the old folder was removed, the backup is put back. The profile id must already be
+// valid (validate_kenshi_profile_id).
 Result<KenshiInstalledModFolder> install_mod_folder(const std::filesystem::path& installation_path,
                                                     const std::filesystem::path& backups_dir,
                                                     const std::string& profile_id,
                                                     const std::filesystem::path& source_folder);
 
-// RUNTIME_NOT_MOD when the folder is named RE_Kenshi or holds RE_Kenshi.dll or KenshiLib.dll.
+// RUNTIME_NOT_MOD when the folder would be installed under the name RE_Kenshi (ASCII case
+// ignored) or holds RE_Kenshi.dll or KenshiLib.dll.
 Result<void> reject_runtime_folder(const std::filesystem::path& folder);
 
 // The ".mod" file names in the folder and two levels below it, one per name ignoring ASCII case,
 // sorted by their ASCII lower-case form.
 std::vector<std::string> list_mod_modules(const std::filesystem::path& folder);
 
-// Copies the tree under `source` into `destination`, following links except into a folder
-// already being copied.
+// Copies the tree under `source` into `destination`, following links under the rules of
+// core/files/tree_copy_walk.h: a link back into a folder on the current path is passed over; one
+// into the destination, or to a folder already copied, fails the copy (MOD_WRITE). A failed copy
+// removes what it created.
 Result<void> copy_mod_folder(const std::filesystem::path& source, const std::filesystem::path& destination);
 
-// Copies `existing` to <backups>/<profileId>/<stamp>/mods/<name> and answers the stamp folder's
-// display path. A stamp folder that already holds a backup of this name is never written again:
-// "-2", "-3" ... is added to the stamp instead.
-Result<std::string> backup_mod_folder(const std::filesystem::path& backups_dir, const std::string& profile_id,
-                                      const std::string& name, const std::filesystem::path& existing);
+struct ModFolderBackup {
+    std::filesystem::path stamp_folder;
+    std::filesystem::path copy;  // <stamp folder>/mods/<name>
+};
+
+// Copies `existing` to <backups>/<profileId>/<stamp>/mods/<name>. A stamp folder that already
+// holds a backup of this name is never written again: "-2", "-3" ... is added to the stamp instead.
+Result<ModFolderBackup> backup_mod_folder(const std::filesystem::path& backups_dir, const std::string& profile_id,
+                                          const std::string& name, const std::filesystem::path& existing);
 
 CommandError map_mod_replace_error(const std::error_code& error);
 

@@ -47,8 +47,8 @@ constexpr auto json_record(json::Is<KenshiModsAppendResult>) {
 }
 
 // A profile id becomes a folder name under the profiles and backups folders, so it must be
-// letters, digits, "-" and "_" (not "." or ".."); anything else fails with INVALID_PROFILE before
-// any file is touched.
+// letters, digits, "-" and "_" (not "." or "..") and at most 120 of them; anything else fails
+// with INVALID_PROFILE before any file is touched.
 Result<void> validate_kenshi_profile_id(const std::string& profile_id);
 
 // <profiles>/<profileId>/mods.cfg, for a valid profile id.

@@ -25,7 +25,9 @@ std::vector<ipc::CommandRow> valheim_pack_commands() {
         ipc::sync_command<&read_valheim_profile_art>("read_valheim_profile_art", {"profileId"}),
         ipc::sync_command<&list_valheim_profile_plugins>("list_valheim_profile_plugins", {"profileId"}),
         ipc::sync_command<&open_valheim_profile_folder>("open_valheim_profile_folder", {"profileId"}),
-        ipc::sync_command<&delete_game_profile>("delete_game_profile", {"gameId", "profileId"}),
+        // Asks the live-session guard, which takes the Valheim session slot.
+        ipc::waits_for(ipc::SessionSlot::kValheim,
+                       ipc::sync_command<&delete_game_profile>("delete_game_profile", {"gameId", "profileId"})),
         ipc::sync_command<&install_valheim_pack>("install_valheim_pack", {"packId", "profileId"}),
         ipc::sync_command<&install_valheim_catalog_release>(
             "install_valheim_catalog_release",

@@ -29,10 +29,12 @@ Result<ProfileDeleteResult> delete_game_profile(AppStorage& storage, const std::
     if (game_id != "valheim") {
         return command_error("INVALID_PROFILE", "Only Valheim and Kenshi profiles can be deleted in this build.");
     }
-    auto live = valheim_session_live(storage, profile_id);
+    auto id = validate_profile_id(profile_id);
+    if (!id) return std::move(id).error();
+    auto live = valheim_session_live(storage, *id);
     if (!live) return std::move(live).error();
     if (*live) return command_error("PROFILE_RUNNING", "Exit the live Valheim session for this profile before deleting it.");
-    return delete_profile_folder(storage.valheim_profiles_dir, profile_id);
+    return delete_profile_folder(storage.valheim_profiles_dir, *id);
 }
 
 }  // namespace tallowbox::valheim

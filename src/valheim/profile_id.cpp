@@ -1,7 +1,5 @@
 #include "valheim/profile_id.h"
 
-#include "core/text/unicode.h"
-
 namespace tallowbox::valheim {
 
 bool is_folder_name_id(std::string_view id) {
@@ -14,12 +12,11 @@ bool is_folder_name_id(std::string_view id) {
     return true;
 }
 
+bool is_profile_id(std::string_view id) { return id.size() <= kMaxProfileIdLength && is_folder_name_id(id); }
+
 Result<std::string> validate_profile_id(std::string_view profile_id) {
-    auto trimmed = trim_white_space(profile_id);
-    if (!is_folder_name_id(trimmed)) {
-        return command_error("INVALID_PROFILE", "This profile cannot be opened on disk.");
-    }
-    return std::string(trimmed);
+    if (!is_profile_id(profile_id)) return command_error("INVALID_PROFILE", "This profile cannot be opened on disk.");
+    return std::string(profile_id);
 }
 
 }  // namespace tallowbox::valheim

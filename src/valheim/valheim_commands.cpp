@@ -11,12 +11,13 @@ namespace tallowbox {
 
 std::vector<ipc::CommandRow> valheim_commands() {
     using namespace valheim;
+    constexpr auto kSlot = ipc::SessionSlot::kValheim;
     return {
-        ipc::sync_command<&launch_valheim>("launch_valheim",
-                                           {"installationPath", "profileId", "profileName", "packId", "mode"}),
-        ipc::sync_command<&valheim_session_status>("valheim_session_status"),
-        ipc::sync_command<&valheim_session_log>("valheim_session_log"),
-        ipc::sync_command<&valheim_session_resources>("valheim_session_resources"),
+        ipc::waits_for(kSlot, ipc::sync_command<&launch_valheim>(
+                                  "launch_valheim", {"installationPath", "profileId", "profileName", "packId", "mode"})),
+        ipc::waits_for(kSlot, ipc::sync_command<&valheim_session_status>("valheim_session_status")),
+        ipc::waits_for(kSlot, ipc::sync_command<&valheim_session_log>("valheim_session_log")),
+        ipc::waits_for(kSlot, ipc::sync_command<&valheim_session_resources>("valheim_session_resources")),
         ipc::async_command<&open_valheim_session_window>("open_valheim_session_window", {"profileName"}),
         ipc::async_command<&dismiss_valheim_session_window>("dismiss_valheim_session_window"),
     };

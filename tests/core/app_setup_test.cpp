@@ -63,6 +63,46 @@ TEST(AppSetup, AFileWhereTheDataFolderBelongsStopsSetUp) {
     EXPECT_NE(storage.error().find("com.tallowbox.desktop"), std::string::npos) << storage.error();
 }
 
+TEST(AppSetup, LeftoverTemporaryFilesOfInterruptedSavesAreRemovedWhereSavesWrite) {
+    namespace fs = std::filesystem;
+    SetupFixture f;
+    const auto data = f.root / "home/.local/share/com.tallowbox.desktop";
+    const auto config = data / "profiles/valheim/p1/BepInEx/config";
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto leave = [&](const fs::path& file, fs::file_time_type written) {
+        testing::write_file(file, "partial");
+        fs::last_write_time(file, written);
+    };
+    const fs::path removed[] = {data / ".tmpAb12Z9", data / "snapshots/kenshi/.tmp000000", config / ".tmpzzzzzz"};
+    const fs::path kept[] = {
+        data / ".tmpAb12Z",                          // one character short
+        data / ".tmpAb12Z90",                        // one too many
+        data / ".tmpAb-2Z9",                         // not a letter or digit
+        data / "x.tmpAb12Z9",                        // not the whole name
+        data / "profiles/valheim/p1/.tmpAb12Z9",     // not a folder that saves write into
+        config / "sub/.tmpAb12Z9",                   // below one
+        data / "packs/valheim/.tmpAb12Z9",
+    };
+    for (const auto& file : removed) leave(file, before);
+    for (const auto& file : kept) leave(file, before);
+    leave(data / ".tmpNEWER1", fs::file_time_type::clock::now() + std::chrono::hours(1));  // written after the start
+    fs::create_directories(data / ".tmpFOLDER");
+    fs::create_symlink(data / ".tmpAb12Z", data / ".tmpLINK00");
+    testing::write_file(config / "a.cfg", "kept");
+
+    testing::LogCapture capture;
+    ASSERT_TRUE(app_setup(f.resolver(), {}).ok());
+    for (const auto& file : removed) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(data / ".tmpNEWER1"));
+    EXPECT_TRUE(fs::is_directory(data / ".tmpFOLDER"));
+    EXPECT_TRUE(fs::is_symlink(data / ".tmpLINK00"));
+    EXPECT_EQ(testing::read_file_text(config / "a.cfg"), "kept");
+    EXPECT_EQ(capture.records(),
+              (std::vector<std::string>{"[tallowbox_desktop][INFO] Removed 3 leftover temporary files",
+                                        "[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started"}));
+}
+
 TEST(AppSetup, NoHomeAndNoXdgVariablesIsASetUpError) {
     platform::FakeEnv env;
     platform::XdgPathResolver resolver(env, "com.tallowbox.desktop");

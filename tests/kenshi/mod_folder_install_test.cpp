@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
@@ -101,8 +105,11 @@ TEST(KenshiModFolderInstall, AFileInTheWayIsNotReplaced) {
 
 TEST(KenshiModFolderInstall, TheRuntimeIsNeverInstalledAsAMod) {
     InstallFixture f;
+    auto runtime = f.mod("RE_Kenshi", {"x.mod"});
+    auto spaced = f.mod(" RE_Kenshi ", {"x.mod"});
     for (const auto& source : {f.mod("re_KENSHI", {"x.mod"}), f.mod("WithDll", {"x.mod", "RE_Kenshi.dll"}),
-                               f.mod("WithLib", {"x.mod", "KenshiLib.dll"})}) {
+                               f.mod("WithLib", {"x.mod", "KenshiLib.dll"}), runtime / "", runtime / ".",
+                               fs::path(runtime.string() + "/./"), spaced, spaced / ""}) {
         auto installed = f.install(source);
         ASSERT_FALSE(installed) << source;
         EXPECT_EQ(installed.error().code, "RUNTIME_NOT_MOD");
@@ -110,6 +117,7 @@ TEST(KenshiModFolderInstall, TheRuntimeIsNeverInstalledAsAMod) {
                   "That folder looks like the RE_Kenshi runtime, not a content mod. Use the Runtimes tab to cache and "
                   "open the official installer instead.");
     }
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "RE_Kenshi"));
     EXPECT_TRUE(f.install(f.mod("Nested", {"x.mod", "lib/RE_Kenshi.dll"})));
     EXPECT_TRUE(fs::is_regular_file(f.game / "mods" / "Nested" / "lib" / "RE_Kenshi.dll"));
 }
@@ -164,6 +172,68 @@ TEST(KenshiModFolderInstall, ALinkBackIntoTheCopiedTreeIsNotFollowedAgain) {
     auto installed = f.install(source);
     ASSERT_TRUE(installed) << installed.error().message;
     EXPECT_FALSE(fs::exists(f.game / "mods" / "Looped" / "loop"));
+}
+
+// The entries of a folder, relative to it, in a stable order.
+std::vector<std::string> tree_of(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+TEST(KenshiModFolderInstall, AFailedCopyPutsTheReplacedFolderBack) {
+    InstallFixture f;
+    write_file(f.game / "mods" / "Dark" / "Dark.mod", "old");
+    write_file(f.game / "mods" / "Dark" / "sub" / "only-old.txt", "old");
+    auto source = f.mod("Dark", {"Dark.mod", "a/new.txt", "z/new.txt"});
+    fs::create_symlink(f.dir / "nowhere", source / "m-dangling");
+
+    auto installed = f.install(source);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().code, "MOD_WRITE");
+    EXPECT_EQ(installed.error().message, "Tallowbox could not copy that mod into the shared Kenshi mods folder.");
+    EXPECT_EQ(tree_of(f.game / "mods" / "Dark"), (std::vector<std::string>{"Dark.mod", "sub", "sub/only-old.txt"}));
+    EXPECT_EQ(read_file_text(f.game / "mods" / "Dark" / "Dark.mod"), "old");
+    EXPECT_EQ(read_file_text(f.backups / "p1" / "20261212T185940Z" / "mods" / "Dark" / "Dark.mod"), "old");
+}
+
+TEST(KenshiModFolderInstall, AFailedFirstCopyLeavesNothingBehind) {
+    InstallFixture f;
+    auto source = f.mod("Fresh", {"Fresh.mod", "a/new.txt"});
+    fs::create_symlink(f.dir / "nowhere", source / "m-dangling");
+    auto installed = f.install(source);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().code, "MOD_WRITE");
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "Fresh"));
+}
+
+TEST(KenshiModFolderInstall, ALinkToTheSharedModsFolderNeverCopiesIntoItself) {
+    InstallFixture f;
+    write_file(f.game / "mods" / "Other" / "Other.mod", "other");
+    auto source = f.mod("Linker", {"Linker.mod"});
+    fs::create_directory_symlink(f.game / "mods", source / "all-mods");
+
+    auto installed = f.install(source);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().code, "MOD_WRITE");
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "Linker"));
+    EXPECT_EQ(tree_of(f.game / "mods"), (std::vector<std::string>{"Other", "Other/Other.mod"}));
+}
+
+TEST(KenshiModFolderInstall, AFolderReachedTwiceThroughLinksIsRefused) {
+    InstallFixture f;
+    auto source = f.mod("Twice", {"Twice.mod"});
+    write_file(f.dir / "shared" / "data.txt", "data");
+    fs::create_directory_symlink(f.dir / "shared", source / "one");
+    fs::create_directory_symlink(f.dir / "shared", source / "two");
+
+    auto installed = f.install(source);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().code, "MOD_WRITE");
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "Twice"));
 }
 
 TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {

@@ -79,7 +79,8 @@ TEST(KenshiProfileModsCfg, ReadRefusesTextThatIsNotUtf8) {
 
 TEST(KenshiProfileModsCfg, ProfileIdsThatAreNotFolderNamesAreRefusedBeforeAnyFileIsTouched) {
     ProfileFixture f;
-    for (const std::string id : {"", ".", "..", "../p1", "a/b", "a\\b", "C:", " p1"}) {
+    const std::string too_long(121, 'a');
+    for (const std::string id : {"", ".", "..", "../p1", "a/b", "a\\b", "C:", " p1", too_long.c_str()}) {
         auto set = replace_profile_load_order(f.profiles, id, {"a.mod"});
         ASSERT_FALSE(set) << id;
         EXPECT_EQ(set.error().code, "INVALID_PROFILE");
@@ -87,6 +88,7 @@ TEST(KenshiProfileModsCfg, ProfileIdsThatAreNotFolderNamesAreRefusedBeforeAnyFil
     }
     EXPECT_FALSE(fs::exists(f.profiles));
     EXPECT_TRUE(replace_profile_load_order(f.profiles, "0f8c-uuid_like", {}));
+    EXPECT_TRUE(replace_profile_load_order(f.profiles, std::string(120, 'a'), {}));
 }
 
 TEST(KenshiProfileModsCfg, SetWritesTheNormalizedOrder) {

@@ -1,5 +1,8 @@
 #include "runtime/files/pack_tree.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
@@ -56,7 +59,7 @@ TEST_F(PackTreeTest, MissingSourceLeavesReplaceAloneAndFailsCopy) {
     auto copied = copy_pack_tree(source, dir / "fresh");
     EXPECT_EQ(copied.error().code, "PACK_READ");
     EXPECT_EQ(copied.error().message, "Tallowbox cannot copy pack files.");
-    EXPECT_TRUE(fs::is_directory(dir / "fresh"));
+    EXPECT_FALSE(fs::exists(dir / "fresh"));  // a failed copy takes back the folder it made
 }
 
 TEST_F(PackTreeTest, FollowsFolderLinksButNotBackIntoTheTreeBeingCopied) {
@@ -70,6 +73,45 @@ TEST_F(PackTreeTest, FollowsFolderLinksButNotBackIntoTheTreeBeingCopied) {
     EXPECT_EQ(testing::read_file_text(destination / "outside/linked.dll"), "linked");
     EXPECT_FALSE(fs::is_symlink(destination / "outside"));
     EXPECT_FALSE(fs::exists(destination / "inner/loop"));
+}
+
+TEST_F(PackTreeTest, ALinkIntoItsOwnDestinationFailsTheCopyAndTakesBackWhatItWrote) {
+    // A pack source with a link to the library that it is being copied into.
+    const fs::path library = dir / "library";
+    const fs::path staging = library / ".staging/pack1";
+    testing::write_file(library / "other/kept.dll", "kept");
+    testing::write_file(source / "a.dll", "a");
+    fs::create_directory_symlink(library, source / "library");
+    testing::write_file(staging / "before.dll", "before");
+
+    auto copied = copy_pack_tree(source, staging);
+    ASSERT_FALSE(copied.ok());
+    EXPECT_EQ(copied.error().code, "PACK_READ");
+    EXPECT_EQ(copied.error().message, "Tallowbox cannot copy pack files.");
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(staging)) left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path>{staging / "before.dll"});
+    EXPECT_EQ(testing::read_file_text(library / "other/kept.dll"), "kept");
+}
+
+TEST_F(PackTreeTest, AFolderReachedASecondTimeThroughLinksFailsTheCopy) {
+    // Each level links twice to the next: followed blindly, the one file is copied 2^8 times.
+    constexpr int kLevels = 8;
+    for (int level = 0; level < kLevels; ++level) {
+        const fs::path here = dir / ("level" + std::to_string(level));
+        fs::create_directories(here);
+        const fs::path next = dir / ("level" + std::to_string(level + 1));
+        fs::create_directory_symlink(next, here / "a");
+        fs::create_directory_symlink(next, here / "b");
+    }
+    testing::write_file(dir / ("level" + std::to_string(kLevels)) / "file.dll", std::string(1024, 'x'));
+    fs::create_directories(source);
+    fs::create_directory_symlink(dir / "level0", source / "start");
+
+    auto copied = copy_pack_tree(source, destination);
+    ASSERT_FALSE(copied.ok());
+    EXPECT_EQ(copied.error().code, "PACK_READ");
+    EXPECT_FALSE(fs::exists(destination));
 }
 
 TEST_F(PackTreeTest, EachFailingStepHasItsOwnText) {

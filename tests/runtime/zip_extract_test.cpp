@@ -146,5 +146,19 @@ TEST_F(ZipExtractTest, CapsOnEntriesAndTotalSizeRefuseBeforeWriting) {
     EXPECT_TRUE(extract_zip(archive, out, texts, {.max_entries = 2, .max_total_bytes = 1'200}).ok());
 }
 
+TEST_F(ZipExtractTest, AnEntryYieldingMoreThanItsDeclaredSizeFailsTheArchive) {
+    const ZipExtractTexts texts{"ARCHIVE", "WRITE", "open", "not zip", "entry", "folder", "file", "content"};
+    constexpr std::size_t kActual = 0x012345;  // its little-endian bytes occur only in the two size fields
+    testing::write_zip(archive, {{.name = "big.bin", .content = std::string(kActual, 'z')}});
+    testing::patch_bytes(archive, std::string("\x45\x23\x01\x00", 4), std::string("\xE8\x03\x00\x00", 4));
+
+    auto extracted = extract_zip(archive, out, texts);
+    ASSERT_FALSE(extracted.ok());
+    EXPECT_EQ(extracted.error().code, "ARCHIVE");
+    EXPECT_EQ(extracted.error().message, "content");
+    std::error_code error;
+    EXPECT_LE(fs::file_size(out / "big.bin", error), 1000u);
+}
+
 }  // namespace
 }  // namespace tallowbox::runtime

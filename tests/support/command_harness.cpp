@@ -62,6 +62,14 @@ ipc::Answer CommandHarness::call(std::string_view name, std::string_view args_js
     return pending.wait();
 }
 
+std::future<ipc::Answer> CommandHarness::start(std::string_view name, std::string_view args_json) {
+    PendingAnswer pending;
+    if (!host_->dispatcher().invoke(name, parse_payload(args_json), pending.responder())) {
+        pending.promise->set_value(ipc::refusal_answer(ipc::not_found_text(name)));
+    }
+    return std::move(pending.future);
+}
+
 ipc::Answer CommandHarness::call_with_bytes(std::string_view name) {
     PendingAnswer pending;
     if (!host_->dispatcher().invoke(name, ipc::Payload::raw_bytes(), pending.responder())) {

@@ -12,6 +12,7 @@
 // one is given; no window exists unless a WindowHost (platform::FakeWindows) is given.
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ public:
 
     // `args_json` is the payload's JSON text; text that does not parse fails the test.
     ipc::Answer call(std::string_view name, std::string_view args_json = "{}");
+    // Sends the call without waiting; the future holds the answer once it comes.
+    std::future<ipc::Answer> start(std::string_view name, std::string_view args_json = "{}");
     // The call carries a raw byte payload instead of JSON.
     ipc::Answer call_with_bytes(std::string_view name);
     // Through the permission check first, as a page of that window and origin.

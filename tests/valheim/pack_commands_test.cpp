@@ -90,7 +90,7 @@ TEST(ValheimPackCommands, PrepareInstallsBepInExIntoTheWorkspaceOnce) {
     testing::CommandHarness harness;
     auto workspace = harness.storage().valheim_profiles_dir / "p1";
 
-    EXPECT_EQ(harness.call("prepare_valheim_profile", R"({"profileId":" p1 "})").text, quoted(workspace));
+    EXPECT_EQ(harness.call("prepare_valheim_profile", R"({"profileId":"p1"})").text, quoted(workspace));
     EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/core/BepInEx.Preloader.dll"), "local");
     EXPECT_TRUE(fs::is_directory(workspace / "BepInEx/plugins"));
     EXPECT_TRUE(fs::is_directory(workspace / "BepInEx/config"));

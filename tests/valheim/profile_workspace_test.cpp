@@ -18,24 +18,27 @@ struct Workspace {
     fs::path profiles() const { return storage->valheim_profiles_dir; }
 };
 
-TEST(ValidateProfileId, RefusesAnythingThatIsNotAPlainFolderName) {
-    for (auto id : {"", "   ", ".", "..", " .. ", "a/b", "a.b", "a\\b", "caf\xC3\xA9", "a b", "\xE2\x80\x83"}) {
+TEST(ValidateProfileId, RefusesAnythingThatIsNotAPlainFolderNameOfAtMost120Characters) {
+    const std::vector<std::string> refused = {
+        "", "   ", ".", "..", " .. ", "a/b", "a.b", "a\\b", "caf\xC3\xA9", "a b", "\xE2\x80\x83",
+        " Profile-1_a ", "p1 ", "\tp1", "\xE2\x80\x83id", std::string(121, 'a'), std::string(5000, 'x')};
+    for (const auto& id : refused) {
         auto result = validate_profile_id(id);
         ASSERT_FALSE(result.ok()) << id;
         EXPECT_EQ(result.error().code, "INVALID_PROFILE");
         EXPECT_EQ(result.error().message, "This profile cannot be opened on disk.");
     }
-    for (auto [id, folder] : {std::pair{" Profile-1_a ", "Profile-1_a"}, {"-", "-"}, {"_x9", "_x9"},
-                              {"\xE2\x80\x83id\t", "id"}}) {
+    const std::vector<std::string> accepted = {"Profile-1_a", "-", "_x9", std::string(120, 'a')};
+    for (const auto& id : accepted) {
         auto result = validate_profile_id(id);
         ASSERT_TRUE(result.ok()) << id;
-        EXPECT_EQ(*result, folder);
+        EXPECT_EQ(*result, id);
     }
 }
 
 TEST(ProfileWorkspace, HasBepinexCreatesTheFoldersAndLooksForThePreloader) {
     Workspace w;
-    auto fresh = valheim_profile_has_bepinex(*w.storage, " p1 ");
+    auto fresh = valheim_profile_has_bepinex(*w.storage, "p1");
     ASSERT_TRUE(fresh.ok());
     EXPECT_FALSE(*fresh);
     EXPECT_TRUE(fs::is_directory(w.profiles() / "p1/BepInEx/plugins"));
@@ -72,7 +75,7 @@ TEST(ProfileArt, RoundTripsTheBytesAndReadsNothingForAFreshProfile) {
 
     std::vector<std::uint8_t> bytes = {0, 137, 80, 255, 10};
     ASSERT_TRUE(write_valheim_profile_art(*w.storage, "p1", bytes).ok());
-    auto read = read_valheim_profile_art(*w.storage, " p1");
+    auto read = read_valheim_profile_art(*w.storage, "p1");
     ASSERT_TRUE(read.ok() && read->has_value());
     EXPECT_EQ(**read, bytes);
     ASSERT_TRUE(write_valheim_profile_art(*w.storage, "p1", {7}).ok());
@@ -144,7 +147,7 @@ TEST(DeleteGameProfile, ChecksTheGameThenTheIdThenTheFolder) {
     EXPECT_TRUE(fs::exists(w.profiles() / "file-profile"));
 
     testing::write_file(w.profiles() / "p1/BepInEx/config/a.cfg", "x");
-    auto removed = delete_game_profile(*w.storage, "valheim", " p1 ");
+    auto removed = delete_game_profile(*w.storage, "valheim", "p1");
     ASSERT_TRUE(removed.ok());
     EXPECT_TRUE(removed->removed_folder);
     EXPECT_FALSE(fs::exists(w.profiles() / "p1"));

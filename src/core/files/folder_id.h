@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <compare>
 #include <filesystem>
 #include <optional>
 
@@ -12,7 +13,7 @@ namespace tallowbox {
 struct FolderId {
     dev_t device;
     ino_t inode;
-    bool operator==(const FolderId&) const = default;
+    auto operator<=>(const FolderId&) const = default;
 };
 
 // Follows links; none when the path is not a folder or cannot be examined.

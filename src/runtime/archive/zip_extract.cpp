@@ -55,8 +55,11 @@ bool within_caps(zip_t* archive, zip_int64_t count, const ZipLimits& limits) {
     return true;
 }
 
-// Copies an entry's content to an open file; `budget` is what the total cap still allows.
-bool copy_entry(zip_file_t* entry, int fd, const std::filesystem::path& target, std::uint64_t& budget) {
+// Copies an entry's content to an open file; `declared` is the size the archive gives for it and
+// `budget` what the total cap still allows. The caps were checked against the declared sizes, so
+// an entry that yields more than it declared stops before the excess is written.
+bool copy_entry(zip_file_t* entry, int fd, const std::filesystem::path& target, std::uint64_t declared,
+                std::uint64_t& budget) {
     if (injected_fs_error(FsStep::kWrite, target)) return false;
     char buffer[64 * 1024];
     for (;;) {
@@ -64,7 +67,8 @@ bool copy_entry(zip_file_t* entry, int fd, const std::filesystem::path& target, 
         if (n < 0) return false;
         if (n == 0) return true;
         auto size = static_cast<std::uint64_t>(n);
-        if (size > budget) return false;
+        if (size > declared || size > budget) return false;
+        declared -= size;
         budget -= size;
         const char* data = buffer;
         while (size > 0) {
@@ -110,7 +114,8 @@ Result<void> extract_zip(const std::filesystem::path& archive_path, const std::f
         // Never write through a link that might point out of the destination.
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) return command_error(texts.write_code, texts.file);
-        bool copied = copy_entry(entry.get(), fd, path, budget);
+        std::uint64_t declared = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+        bool copied = copy_entry(entry.get(), fd, path, declared, budget);
         bool closed = ::close(fd) == 0;
         if (!copied || !closed) return command_error(texts.archive_code, texts.content);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Extracting a ZIP package into a folder. Only stored and deflated entries are read; names that
-// could leave the folder are skipped; entry count and total size are capped.
+// could leave the folder are skipped; entry count and total size are capped, and an entry that
+// yields more bytes than its declared size fails the archive.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,13 +1,10 @@
 #include "runtime/files/pack_tree.h"
 
-#include <algorithm>
 #include <array>
-#include <optional>
 #include <string_view>
 #include <sys/stat.h>
-#include <vector>
 
-#include "core/files/folder_id.h"
+#include "core/files/tree_copy_walk.h"
 #include "core/files/fs_error.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
@@ -37,16 +34,10 @@ bool is_skipped_file(const std::string& lower_name) {
     return last == "log";
 }
 
-// `open_folders` holds the folders on the current path, so a link back into one of them is
-// not followed a second time.
-Result<void> copy_tree(const fs::path& source, const fs::path& destination, std::vector<FolderId>& open_folders) {
-    std::error_code error;
-    if (injected_fs_error(FsStep::kCreateDir, destination)) {
-        return command_error("PACK_WRITE", "Tallowbox cannot create pack folders.");
-    }
-    fs::create_directories(destination, error);
-    if (error) return command_error("PACK_WRITE", "Tallowbox cannot create pack folders.");
+Result<void> copy_tree(const fs::path& source, const fs::path& destination, TreeCopyWalk& walk) {
+    if (make_target_folder(walk, destination)) return command_error("PACK_WRITE", "Tallowbox cannot create pack folders.");
 
+    std::error_code error;
     if (injected_fs_error(FsStep::kList, source)) return command_error("PACK_READ", "Tallowbox cannot copy pack files.");
     fs::directory_iterator it(source, error);
     if (error) return command_error("PACK_READ", "Tallowbox cannot copy pack files.");
@@ -60,14 +51,20 @@ Result<void> copy_tree(const fs::path& source, const fs::path& destination, std:
 
         if (auto id = folder_id(entry)) {
             if (is_listed(lower, kSkippedFolders)) continue;
-            if (std::find(open_folders.begin(), open_folders.end(), *id) != open_folders.end()) continue;
-            open_folders.push_back(*id);
-            auto copied = copy_tree(entry, target, open_folders);
-            open_folders.pop_back();
+            switch (classify_source_folder(walk, *id)) {
+                case FolderVisit::kLoop: continue;
+                // Its own output, or a folder met a second time: no bound on the copy otherwise.
+                case FolderVisit::kRefuse: return command_error("PACK_READ", "Tallowbox cannot copy pack files.");
+                case FolderVisit::kCopy: break;
+            }
+            enter_source_folder(walk, *id);
+            auto copied = copy_tree(entry, target, walk);
+            leave_source_folder(walk, *id);
             if (!copied) return copied;
             continue;
         }
         if (is_skipped_file(lower)) continue;
+        note_target_file(walk, target);
         bool injected = static_cast<bool>(injected_fs_error(FsStep::kCopy, target));
         if (injected || !fs::copy_file(entry, target, fs::copy_options::overwrite_existing, error)) {
             return command_error("PACK_WRITE", "Tallowbox cannot copy a pack file.");
@@ -79,9 +76,11 @@ Result<void> copy_tree(const fs::path& source, const fs::path& destination, std:
 }  // namespace
 
 Result<void> copy_pack_tree(const fs::path& source, const fs::path& destination) {
-    std::vector<FolderId> open_folders;
-    if (auto id = folder_id(source)) open_folders.push_back(*id);
-    return copy_tree(source, destination, open_folders);
+    TreeCopyWalk walk;
+    if (auto id = folder_id(source)) enter_source_folder(walk, *id);
+    auto copied = copy_tree(source, destination, walk);
+    if (!copied) take_back(walk);
+    return copied;
 }
 
 Result<void> replace_pack_folder(const fs::path& source, const fs::path& destination) {

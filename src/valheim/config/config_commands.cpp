@@ -9,14 +9,16 @@ namespace tallowbox {
 
 std::vector<ipc::CommandRow> valheim_config_commands() {
     using namespace valheim;
+    // The writers ask the live-session guard, which takes the Valheim session slot.
+    constexpr auto kSlot = ipc::SessionSlot::kValheim;
     return {
         ipc::sync_command<&list_valheim_configs>("list_valheim_configs", {"profileId"}),
         ipc::sync_command<&load_valheim_config>("load_valheim_config", {"profileId", "fileName"}),
-        ipc::sync_command<&save_valheim_config>("save_valheim_config", {"profileId", "request"}),
-        ipc::sync_command<&restore_valheim_pack_defaults>("restore_valheim_pack_defaults",
-                                                          {"profileId", "fileName", "expectedHash"}),
-        ipc::sync_command<&restore_valheim_mod_defaults>("restore_valheim_mod_defaults",
-                                                         {"profileId", "fileName", "expectedHash"}),
+        ipc::waits_for(kSlot, ipc::sync_command<&save_valheim_config>("save_valheim_config", {"profileId", "request"})),
+        ipc::waits_for(kSlot, ipc::sync_command<&restore_valheim_pack_defaults>(
+                                  "restore_valheim_pack_defaults", {"profileId", "fileName", "expectedHash"})),
+        ipc::waits_for(kSlot, ipc::sync_command<&restore_valheim_mod_defaults>(
+                                  "restore_valheim_mod_defaults", {"profileId", "fileName", "expectedHash"})),
     };
 }
 

@@ -28,7 +28,6 @@ constexpr std::string_view kNoFiles =
     "No configuration files are present yet. Launch this profile once so BepInEx can generate them.";
 constexpr std::string_view kUnreadableFile = "Tallowbox cannot read that configuration file.";
 
-fs::path config_folder(const fs::path& workspace) { return workspace / "BepInEx" / "config"; }
 fs::path baseline_folder(const fs::path& workspace) { return workspace / "pack-baseline" / "config"; }
 
 // Previous copies, marker copies, temporary files and anything that is not a plugin's settings
@@ -49,7 +48,7 @@ bool is_listed_config_name(std::string_view name) {
 struct ConfigFileRef {
     fs::path workspace;
     std::string name;  // validated
-    fs::path file() const { return config_folder(workspace) / name; }
+    fs::path file() const { return plugin_config_folder(workspace) / name; }
 };
 
 Result<ConfigFileRef> config_file_ref(const fs::path& profiles_dir, std::string_view profile_id,
@@ -80,6 +79,8 @@ Result<std::string> read_config_bytes(const fs::path& file) {
 
 }  // namespace
 
+fs::path plugin_config_folder(const fs::path& workspace) { return workspace / "BepInEx" / "config"; }
+
 Result<ConfigFileList> list_plugin_config_files(const fs::path& profiles_dir, const std::string& profile_id) {
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();
@@ -89,7 +90,7 @@ Result<ConfigFileList> list_plugin_config_files(const fs::path& profiles_dir, co
         list.explanation = std::string(kNoWorkspace);
         return list;
     }
-    const auto folder = config_folder(workspace);
+    const auto folder = plugin_config_folder(workspace);
     if (!status_readable(folder)) {
         list.explanation = std::string(kNoConfigFolder);
         return list;

@@ -16,6 +16,9 @@ namespace tallowbox::valheim {
 // Configuration files above this size are refused, and never read further than it.
 inline constexpr std::uint64_t kConfigFileLimit = 1024 * 1024;
 
+// <workspace>/BepInEx/config: where a profile's configuration files live and are rewritten.
+std::filesystem::path plugin_config_folder(const std::filesystem::path& workspace);
+
 Result<ConfigFileList> list_plugin_config_files(const std::filesystem::path& profiles_dir,
                                                 const std::string& profile_id);
 

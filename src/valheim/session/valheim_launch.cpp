@@ -63,7 +63,7 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
     }
 
     ValheimSession session;
-    session.profile_id = request.profile_id;
+    session.profile_id = *folder_name;
     session.profile_name = request.profile_name;
     session.log_path = workspace / "BepInEx" / "LogOutput.log";
     session.output_log_path = workspace / "session-output.log";

@@ -14,7 +14,7 @@
 namespace tallowbox {
 
 struct ValheimSession {
-    std::string profile_id;    // as the page sent it
+    std::string profile_id;    // a valid profile id: the workspace folder's name
     std::string profile_name;  // as the page sent it
     std::filesystem::path log_path;         // <workspace>/BepInEx/LogOutput.log
     std::filesystem::path output_log_path;  // <workspace>/session-output.log

@@ -54,9 +54,9 @@ TEST(ConfigList, ListsSettingsFilesInCaseInsensitiveOrder) {
     p.put_baseline("B.cfg", "k = 0");
     fs::create_directories(p.baseline / "a.cfg");
 
-    auto list = list_plugin_config_files(p.profiles, " p1 ");
+    auto list = list_plugin_config_files(p.profiles, "p1");
     ASSERT_TRUE(list.ok());
-    EXPECT_EQ(list->profile_id, " p1 ");
+    EXPECT_EQ(list->profile_id, "p1");
     EXPECT_TRUE(list->generated);
     EXPECT_EQ(list->explanation, std::nullopt);
     EXPECT_EQ(names(*list), (std::vector<std::string>{"a.cfg", "B.cfg", "c.CFG", "notes.yaml", "w.YML"}));

@@ -1,10 +1,13 @@
 #include "valheim/session/valheim_launch.h"
 
+#include <future>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
+#include "core/hashing.h"
 #include "support/command_harness.h"
 #include "valheim/pack_fixture.h"
 #include "valheim/session/doorstop_bootstrap.h"
@@ -111,6 +114,8 @@ TEST_F(LaunchTest, RefusalsBeforeAnythingIsWritten) {
         {"", "p1", "null", error("INVALID_LAUNCH", "Choose vanilla or a pack profile.")},
         {"vanilla", "p1", R"("missing")", error("PACK_READ", "Tallowbox cannot read a pack manifest.")},
         {"profile", "../p1", "null", error("INVALID_PROFILE", "This profile cannot be opened on disk.")},
+        {"vanilla", " p1", "null", error("INVALID_PROFILE", "This profile cannot be opened on disk.")},
+        {"vanilla", "p1\\t", "null", error("INVALID_PROFILE", "This profile cannot be opened on disk.")},
         {"profile", "p2",  "null",
          error("RUNTIME_MISSING",
                "This profile does not contain BepInEx. Install a pack before launching it as a modded setup.")},
@@ -234,6 +239,81 @@ TEST_F(LaunchTest, ALiveSessionBlocksEveryLaunchUntilItsGameExits) {
               "Steam is starting Valheim. Waiting for the game process (vanilla:  My Pack )\n"
               "Steam is starting Valheim. Waiting for the game process (profile:  My Pack )\n"
               "Doorstop target: " + preloader().string() + "\n");
+}
+
+TEST_F(LaunchTest, APaddedFormOfTheRunningProfilesIdIsRefusedByEveryCommand) {
+    ASSERT_EQ(launch("vanilla", "pad").kind, Kind::kValue);
+    const std::string config_text = "[General]\nEnabled = false\n";
+    write_file(profiles() / "pad/BepInEx/config/a.cfg", config_text);
+    const std::string hash = sha256_hex(config_text);
+    const std::string invalid = error("INVALID_PROFILE", "This profile cannot be opened on disk.");
+
+    // JSON texts of the id "pad" with white space around it.
+    for (std::string id : {R"(" pad")", R"("pad ")", R"(" pad ")", R"("\tpad")", R"("pad\n")", R"("\u2003pad")"}) {
+        const std::pair<std::string_view, std::string> calls[] = {
+            {"save_valheim_config",
+             R"({"profileId":)" + id + R"(,"request":["a.cfg",")" + hash + R"(","text","changed",null]})"},
+            {"restore_valheim_mod_defaults",
+             R"({"profileId":)" + id + R"(,"fileName":"a.cfg","expectedHash":")" + hash + R"("})"},
+            {"restore_valheim_pack_defaults",
+             R"({"profileId":)" + id + R"(,"fileName":"a.cfg","expectedHash":")" + hash + R"("})"},
+            {"delete_game_profile", R"({"gameId":"valheim","profileId":)" + id + "}"},
+            {"list_valheim_configs", R"({"profileId":)" + id + "}"},
+            {"load_valheim_config", R"({"profileId":)" + id + R"(,"fileName":"a.cfg"})"},
+        };
+        for (const auto& [command, args] : calls) {
+            EXPECT_EQ(harness.call(command, args).text, invalid) << command << " " << id;
+        }
+    }
+    EXPECT_EQ(read_file_text(profiles() / "pad/BepInEx/config/a.cfg"), config_text);
+    EXPECT_EQ(session()->profile_id, "pad");
+    EXPECT_EQ(harness.call("delete_game_profile", R"({"gameId":"valheim","profileId":"pad"})").text,
+              error("PROFILE_RUNNING", "Exit the live Valheim session for this profile before deleting it."));
+    EXPECT_TRUE(fs::is_directory(profiles() / "pad"));
+    EXPECT_EQ(world.launcher.started().size(), 1u);
+}
+
+TEST_F(LaunchTest, ALaunchWaitingForItsGameLeavesEveryOtherCommandAnswering) {
+    // Steam starts no game, and the launch's first look for it is held until the test lets go:
+    // the launch holds the session slot all that time.
+    world.launcher.on_start = nullptr;
+    auto looking = std::make_shared<std::promise<void>>();
+    auto looked = looking->get_future();
+    // Dropping it unset lets the launch go too, should the test stop early.
+    auto let_go = std::make_unique<std::promise<void>>();
+    world.processes.before_snapshot = [looking, released = let_go->get_future().share()](int taken) {
+        if (taken != 0) return;
+        looking->set_value();
+        released.wait();
+    };
+    // Only a command that never answers reaches it.
+    constexpr auto kGenerous = 60s;
+    auto launched = harness.start("launch_valheim", launch_args("vanilla"));
+    ASSERT_EQ(looked.wait_for(kGenerous), std::future_status::ready);
+
+    // The page polls status and resources every 2 s without waiting for earlier answers.
+    std::vector<std::future<ipc::Answer>> polls;
+    for (int i = 0; i < 50; ++i) {
+        polls.push_back(harness.start("valheim_session_status"));
+        polls.push_back(harness.start("valheim_session_resources"));
+    }
+    write_file(profiles() / "p2/BepInEx/config/a.cfg", "[General]\nEnabled = true\n");
+    auto configs = harness.start("list_valheim_configs", R"({"profileId":"p2"})");
+    auto saved = harness.start("save_state", R"({"json":"{}"})");
+    ASSERT_EQ(configs.wait_for(kGenerous), std::future_status::ready);
+    EXPECT_NE(configs.get().text.find(R"("fileName":"a.cfg")"), std::string::npos);
+    ASSERT_EQ(saved.wait_for(kGenerous), std::future_status::ready);
+    EXPECT_NE(saved.get().kind, Kind::kRefusal);
+    // The polls are parked behind the launch, as they always were: they answer once it ends.
+    EXPECT_EQ(polls.front().wait_for(0s), std::future_status::timeout);
+
+    let_go->set_value();
+    ASSERT_EQ(launched.wait_for(kGenerous), std::future_status::ready);
+    EXPECT_EQ(launched.get().text, error("LAUNCH_FAILED", "Timed out waiting for valheim.exe after Steam launch."));
+    for (auto& poll : polls) {
+        ASSERT_EQ(poll.wait_for(kGenerous), std::future_status::ready);
+        EXPECT_EQ(poll.get().kind, Kind::kValue);
+    }
 }
 
 TEST_F(LaunchTest, AGameAlreadyRunningSatisfiesTheWaitAtOnce) {
