@@ -174,6 +174,25 @@ TEST(Testhost, QuitsCleanlyWhileASignInAttemptIsServingCallbacks) {
     }
 }
 
+TEST(Testhost, PipelinedRequestsAreEachAnsweredOnceOnALineOfTheirOwn) {
+    testing::TempDir root;
+    constexpr int kRequests = 400;
+    std::string input;
+    for (int id = 0; id < kRequests; ++id) input += R"({"id":)" + std::to_string(id) + R"(,"cmd":"app_info"})" "\n";
+    auto run = run_testhost(root, input, {"--stdio"});
+    EXPECT_EQ(run.exit_code, 0);
+    std::vector<int> answered(kRequests, 0);
+    for (const auto& line : run.lines) {
+        auto answer = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(answer.is_object() && answer.contains("ok") && answer["id"].is_number_integer()) << line;
+        int id = answer["id"].get<int>();
+        ASSERT_TRUE(id >= 0 && id < kRequests) << line;
+        ++answered[id];
+    }
+    EXPECT_EQ(run.lines.size(), std::size_t{kRequests});
+    for (int id = 0; id < kRequests; ++id) EXPECT_EQ(answered[id], 1) << id;
+}
+
 TEST(Testhost, EndsAtOnceOnEmptyInputAndRefusesUnknownOptions) {
     testing::TempDir root;
     EXPECT_EQ(run_testhost(root, "", {"--stdio"}).exit_code, 0);
