@@ -15,6 +15,7 @@
 #include "ipc/line_protocol.h"
 #include "platform/path_resolver.h"
 #include "platform/services.h"
+#include "runtime/endpoints.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr std::string_view kUsage = "usage: tallowbox-testhost [--stdio]\n";
 
 int main(int argc, char** argv) {
     using namespace tallowbox;
+    // Tests point the test host at loopback servers; the application never allows this.
+    runtime::allow_endpoint_overrides(true);
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) != "--stdio") {
             std::cerr << kUsage;
