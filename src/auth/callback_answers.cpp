@@ -12,6 +12,7 @@ constexpr RefusalText kRefusals[] = {
     {"400 Bad Request", "Bad request"},
     {"403 Forbidden", "State mismatch"},
     {"404 Not Found", "Not found"},
+    {"410 Gone", "Sign-in ended"},
 };
 
 constexpr std::string_view kSignedInPage =

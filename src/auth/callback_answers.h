@@ -11,6 +11,7 @@ enum class CallbackRefusal {
     kBadRequest,     // 400: nothing readable arrived in time
     kStateMismatch,  // 403: a callback for another attempt
     kNotFound,       // 404: not a callback
+    kEnded,          // 410: the right callback, but the attempt was cancelled or has expired
 };
 
 // 204 to a CORS preflight.

@@ -1,8 +1,7 @@
 #include "auth/desktop_login.h"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
+#include <memory>
 #include <utility>
 
 #include "auth/callback_server.h"
@@ -37,7 +36,7 @@ std::string new_state() {
 
 // Empties the slot if it still holds this attempt.
 void withdraw(AppStorage& storage, const std::shared_ptr<PendingDesktopAuthLogin>& login) {
-    login->cancelled = true;
+    cancel_desktop_auth_login_attempt(*login);
     if (auto slot = storage.auth_state.desktop_auth_login_slot.lock(); slot && **slot == login) **slot = nullptr;
 }
 
@@ -57,12 +56,13 @@ Result<DesktopAuthLoginStart> start_desktop_auth_login(AppStorage& storage) {
         auto slot = storage.auth_state.desktop_auth_login_slot.lock();
         if (!slot) return fail(login_error("Sign-in state is unavailable."));
         // Another start may have slipped in since the cancel above; its listener stops too.
-        if (auto replaced = std::exchange(**slot, login)) replaced->cancelled = true;
+        if (auto replaced = std::exchange(**slot, login)) cancel_desktop_auth_login_attempt(*replaced);
     }
-    try {
-        std::thread(run_auth_callback_server, std::move(listener).value(), login, CallbackServerTimings{}).detach();
-    } catch (const std::system_error&) {
-        // The listener went down with the thread's arguments.
+    auto body = [listener = std::make_shared<LoopbackListener>(std::move(listener).value()), login] {
+        run_auth_callback_server(std::move(*listener), login);
+    };
+    if (!storage.auth_state.desktop_auth_listeners.start(std::move(body), [login] { cancel_desktop_auth_login_attempt(*login); })) {
+        // The listener went down with the thread's body.
         withdraw(storage, login);
         return fail(login_error("Could not start the local sign-in listener."));
     }
@@ -91,7 +91,7 @@ Result<std::optional<AuthSession>> take_desktop_auth_login_result(AppStorage& st
 
 Result<void> cancel_desktop_auth_login(AppStorage& storage) {
     if (auto slot = storage.auth_state.desktop_auth_login_slot.lock()) {
-        if (auto login = std::exchange(**slot, nullptr)) login->cancelled = true;
+        if (auto login = std::exchange(**slot, nullptr)) cancel_desktop_auth_login_attempt(*login);
     }
     return {};
 }

@@ -1,14 +1,55 @@
 #include "auth/external_link.h"
 
+#include <charconv>
+
 #include "core/text/unicode.h"
 #include "platform/opener.h"
 
 namespace tallowbox::auth {
+namespace {
+
+constexpr std::string_view kSecurePrefix = "https://";
+constexpr std::string_view kPlainPrefix = "http://";
+constexpr std::string_view kLoopbackHost = "127.0.0.1";
+
+// Characters that browsers drop or reinterpret inside an address (tabs and line breaks vanish,
+// a backslash counts as a slash), so the text the rule reads could name another host than the
+// one the browser visits.
+bool has_ambiguous_characters(std::string_view address) {
+    for (unsigned char c : address) {
+        if (c <= 0x20 || c == 0x7f || c == '\\' || c >= 0x80) return true;
+    }
+    return false;
+}
+
+bool is_port(std::string_view text) {
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && text.size() <= 5 && error == std::errc() && end == text.data() + text.size() &&
+           text.front() != '+' && value >= 1 && value <= 65'535;
+}
+
+// A plain http address leaves only when its authority is exactly the IPv4 loopback address
+// with a port: no user information, no other spelling of the host, nothing the browser might
+// read differently.
+bool is_loopback_callback(std::string_view address) {
+    if (!equals_ignoring_ascii_case(address.substr(0, kPlainPrefix.size()), kPlainPrefix)) return false;
+    if (has_ambiguous_characters(address)) return false;
+    std::string_view rest = address.substr(kPlainPrefix.size());
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (!authority.starts_with(kLoopbackHost) || authority.size() <= kLoopbackHost.size() ||
+        authority[kLoopbackHost.size()] != ':') {
+        return false;
+    }
+    return is_port(authority.substr(kLoopbackHost.size() + 1));
+}
+
+}  // namespace
 
 std::optional<std::string_view> external_link_target(std::string_view url) {
     std::string_view trimmed = trim_white_space(url);
-    const std::string lowered = to_lower_ascii(trimmed);
-    if (lowered.starts_with("https://") || lowered.starts_with("http://127.0.0.1:")) return trimmed;
+    if (equals_ignoring_ascii_case(trimmed.substr(0, kSecurePrefix.size()), kSecurePrefix)) return trimmed;
+    if (is_loopback_callback(trimmed)) return trimmed;
     return std::nullopt;
 }
 

@@ -17,7 +17,7 @@ struct PendingDesktopAuthLogin {
     std::string expected_state;                          // 32 lower-case hex digits
     std::chrono::steady_clock::time_point started_at;  // platform::clock().steady_now()
     PoisonLock<std::optional<auth::AuthSession>> result_slot;  // filled by the listener, emptied by take
-    std::atomic<bool> cancelled{false};                        // set once, never cleared
+    std::atomic<bool> cancelled{false};  // set once, never cleared; set with result_slot held
 };
 
 namespace auth {
@@ -26,6 +26,22 @@ namespace auth {
 inline constexpr std::chrono::seconds kDesktopAuthLoginLifetime{900};
 
 bool desktop_auth_login_expired(const PendingDesktopAuthLogin& login);
+
+// Neither cancelled nor expired.
+bool desktop_auth_login_open(const PendingDesktopAuthLogin& login);
+
+// Marks the attempt cancelled while holding its result slot, so that a session being handed
+// over is either in the slot before the cancel or refused after it.
+void cancel_desktop_auth_login_attempt(PendingDesktopAuthLogin& login);
+
+enum class SessionHandover {
+    kStored,  // the session is in the result slot
+    kLost,    // the slot is poisoned: the session is dropped, as if stored
+    kClosed,  // the attempt was cancelled or has expired: nothing is stored
+};
+
+// Puts the session into the result slot, replacing what it held, unless the attempt is over.
+SessionHandover hand_over_session(PendingDesktopAuthLogin& login, AuthSession session);
 
 }  // namespace auth
 }  // namespace tallowbox

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/poison_lock.h"
+#include "core/stoppable_threads.h"
 
 namespace tallowbox {
 
@@ -21,6 +22,8 @@ class ProcessUsageSampler;
 struct AuthState {
     std::filesystem::path auth_session_file;
     PoisonLock<std::shared_ptr<PendingDesktopAuthLogin>> desktop_auth_login_slot;
+    // The listener threads of the attempts, cancelled and joined when the storage goes.
+    StoppableThreads desktop_auth_listeners;
 };
 
 struct AppStorage {

@@ -76,6 +76,9 @@ std::string answer_line(const json::Value& id, const Answer& answer) {
 }
 
 void serve_lines(std::istream& in, std::ostream& out, CommandHost& host) {
+    // Answers are written only by `write`, under the lock. A tied input stream (std::cin is tied
+    // to std::cout) would flush `out` before every read without that lock, while workers write.
+    std::ostream* tied = in.tie(nullptr);
     auto in_flight = std::make_shared<InFlight>();
     auto write = [in_flight, &out](const json::Value& id, const Answer& answer) {
         std::lock_guard lock(in_flight->mutex);
@@ -97,8 +100,11 @@ void serve_lines(std::istream& in, std::ostream& out, CommandHost& host) {
         host.call(Caller{r.window, r.origin}, r.cmd, std::move(r.payload),
                   [write, id = std::move(r.id)](Answer answer) { write(id, answer); });
     }
-    std::unique_lock lock(in_flight->mutex);
-    in_flight->idle.wait(lock, [&] { return in_flight->count == 0; });
+    {
+        std::unique_lock lock(in_flight->mutex);
+        in_flight->idle.wait(lock, [&] { return in_flight->count == 0; });
+    }
+    in.tie(tied);
 }
 
 }  // namespace tallowbox::ipc

@@ -11,6 +11,7 @@
 
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
+#include "platform/proc_stat.h"
 
 namespace tallowbox::platform {
 namespace {
@@ -41,20 +42,6 @@ std::optional<std::uint64_t> parse_number(std::string_view text) {
     return value;
 }
 
-std::vector<std::string_view> split_fields(std::string_view text) {
-    std::vector<std::string_view> fields;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t start = text.find_first_not_of(" \n", at);
-        if (start == std::string_view::npos) break;
-        std::size_t end = text.find_first_of(" \n", start);
-        if (end == std::string_view::npos) end = text.size();
-        fields.push_back(text.substr(start, end - start));
-        at = end;
-    }
-    return fields;
-}
-
 std::chrono::microseconds ticks_to_time(std::uint64_t ticks) {
     static const auto ticks_per_second = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
     return std::chrono::microseconds(static_cast<std::int64_t>(ticks * 1'000'000 / ticks_per_second));
@@ -75,43 +62,25 @@ std::string process_name(const fs::path& folder) {
     return utf8_lossy(*comm);
 }
 
-// One process from /proc/<pid>/stat: "pid (comm) state ppid ..."; comm may itself hold ")",
-// so the fields are counted from the last one.
 std::optional<ProcessEntry> read_process(const fs::path& folder, std::uint32_t pid) {
-    auto stat = read_small_file(folder / "stat");
+    auto text = read_small_file(folder / "stat");
+    if (!text) return std::nullopt;
+    auto stat = parse_proc_pid_stat(*text);
     if (!stat) return std::nullopt;
-    std::size_t close = stat->rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    auto fields = split_fields(std::string_view(*stat).substr(close + 1));
-    // Indexes after the comm field: 0 state, 11 utime, 12 stime, 19 starttime, 21 rss (pages).
-    if (fields.size() < 22) return std::nullopt;
-    if (fields[0] == "Z" || fields[0] == "X") return std::nullopt;
-    auto utime = parse_number(fields[11]);
-    auto stime = parse_number(fields[12]);
-    auto start = parse_number(fields[19]);
-    auto rss = parse_number(fields[21]);
-    if (!utime || !stime || !start || !rss) return std::nullopt;
     static const long page_size = ::sysconf(_SC_PAGESIZE);
     ProcessEntry entry;
     entry.pid = pid;
     entry.name = process_name(folder);
-    entry.start_time = *start;
-    entry.cpu_time = ticks_to_time(*utime + *stime);
-    entry.memory_bytes = *rss * static_cast<std::uint64_t>(page_size);
+    entry.start_time = stat->start_time;
+    entry.cpu_time = ticks_to_time(stat->cpu_ticks);
+    entry.memory_bytes = stat->rss_pages * static_cast<std::uint64_t>(page_size);
     return entry;
 }
 
-// The first line of /proc/stat: "cpu user nice system idle iowait irq softirq steal guest
-// guest_nice"; guest time is already inside user time, so the first eight make the total.
 std::chrono::microseconds system_cpu_time() {
-    auto stat = read_small_file("/proc/stat");
-    if (!stat) return {};
-    std::string_view text(*stat);
-    auto fields = split_fields(text.substr(0, text.find('\n')));
-    if (fields.empty() || fields[0] != "cpu") return {};
-    std::uint64_t total = 0;
-    for (std::size_t i = 1; i < fields.size() && i <= 8; ++i) total += parse_number(fields[i]).value_or(0);
-    return ticks_to_time(total);
+    auto text = read_small_file("/proc/stat");
+    if (!text) return {};
+    return ticks_to_time(parse_proc_cpu_total(*text).value_or(0));
 }
 
 }  // namespace

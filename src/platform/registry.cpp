@@ -17,8 +17,8 @@ bool same_key(std::string_view a, std::string_view b) { return to_lower_ascii(a)
 
 std::string_view hive_block(RegistryHive hive) { return hive == RegistryHive::kCurrentUser ? "hkcu" : "hklm"; }
 
-// Steam's mirror is KeyValues text: quoted keys, quoted values and braced blocks. Finds the first
-// value `name` directly inside the block at `block_path` (lower-case names joined by '\').
+// Finds the first value `name` directly inside the block at `block_path` (lower-case names
+// joined by '\').
 std::optional<std::string> find_value(std::string_view text, std::string_view block_path, std::string_view name) {
     std::vector<std::string> stack;
     std::optional<std::string> pending_key;
@@ -73,6 +73,11 @@ std::optional<std::string> find_value(std::string_view text, std::string_view bl
 
 }  // namespace
 
+std::optional<std::string> steam_mirror_value(std::string_view mirror_text, RegistryHive hive, std::string_view name) {
+    std::string block_path = "registry\\" + std::string(hive_block(hive)) + "\\" + std::string(kSteamKey);
+    return find_value(mirror_text, block_path, name);
+}
+
 std::optional<std::string> SteamMirrorRegistry::read_text(RegistryHive hive, std::string_view key,
                                                           std::string_view value) const {
     if (!same_key(key, kSteamKey)) return std::nullopt;
@@ -80,8 +85,7 @@ std::optional<std::string> SteamMirrorRegistry::read_text(RegistryHive hive, std
     if (!home || home->empty()) return std::nullopt;
     auto content = read_limited(std::filesystem::path(*home) / ".steam" / "registry.vdf", kMirrorLimit);
     if (!content) return std::nullopt;
-    std::string block_path = "registry\\" + std::string(hive_block(hive)) + "\\" + std::string(kSteamKey);
-    return find_value(*content, block_path, value);
+    return steam_mirror_value(*content, hive, value);
 }
 
 std::vector<std::string> SteamMirrorRegistry::subkeys(RegistryHive, std::string_view) const { return {}; }

@@ -32,6 +32,11 @@ public:
     std::vector<std::string> subkeys(RegistryHive hive, std::string_view key) const override;
 };
 
+// The value `name` (ASCII case ignored) of Software\Valve\Steam under `hive` in the text of
+// Steam's mirror file: KeyValues text of quoted keys, quoted values and braced blocks, where the
+// first such value directly inside registry/<hkcu|hklm>/software/valve/steam counts. Lossy UTF-8.
+std::optional<std::string> steam_mirror_value(std::string_view mirror_text, RegistryHive hive, std::string_view name);
+
 // Keys and value names compare ignoring ASCII case, as in the registry.
 class FakeRegistry final : public Registry {
 public:

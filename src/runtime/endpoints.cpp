@@ -1,6 +1,7 @@
 #include "runtime/endpoints.h"
 
 #include <array>
+#include <atomic>
 
 #include "platform/services.h"
 
@@ -32,6 +33,8 @@ constexpr std::array kOverrides{
     Override{"TALLOWBOX_CA_FILE", &Endpoints::ca_file},
 };
 
+std::atomic<bool> overrides_allowed{false};
+
 // A base is joined with paths that start with "/", so a trailing one is dropped.
 std::string without_trailing_slash(std::string text) {
     while (!text.empty() && text.back() == '/') text.pop_back();
@@ -42,6 +45,7 @@ std::string without_trailing_slash(std::string text) {
 
 Endpoints current_endpoints() {
     Endpoints endpoints = kProduction;
+    if (!overrides_allowed.load()) return endpoints;
     for (const auto& o : kOverrides) {
         auto value = platform::env().get(o.variable);
         if (value && !value->empty()) endpoints.*o.field = *value;
@@ -52,5 +56,7 @@ Endpoints current_endpoints() {
     endpoints.github_web_base = without_trailing_slash(endpoints.github_web_base);
     return endpoints;
 }
+
+void allow_endpoint_overrides(bool allowed) { overrides_allowed.store(allowed); }
 
 }  // namespace tallowbox::runtime

@@ -1,7 +1,8 @@
 #pragma once
-// Where the runtime downloads come from. Production values are compiled in; environment
-// variables override each one so that the whole program can be pointed at loopback servers.
-// Certificate verification stays on whatever the values are.
+// Where the runtime downloads come from. The shipped application uses the compiled-in values and
+// the system's certificate authorities only. The test host and the tests opt in to environment
+// overrides of each value, so that the whole program can be pointed at loopback servers with a
+// certificate authority of their own. Certificate verification stays on whatever the values are.
 
 #include <string>
 
@@ -18,9 +19,14 @@ struct Endpoints {
     std::string ca_file;          // an extra certificate authority file; empty: none
 };
 
-// The compiled-in values with TALLOWBOX_API_BASE, TALLOWBOX_STORAGE_BASE,
-// TALLOWBOX_STORAGE_SUFFIX, TALLOWBOX_GITHUB_API_BASE, TALLOWBOX_GITHUB_WEB_BASE and
-// TALLOWBOX_CA_FILE applied (a set, non-empty variable wins). Read afresh on every call.
+// The compiled-in values; once overrides are allowed, with TALLOWBOX_API_BASE,
+// TALLOWBOX_STORAGE_BASE, TALLOWBOX_STORAGE_SUFFIX, TALLOWBOX_GITHUB_API_BASE,
+// TALLOWBOX_GITHUB_WEB_BASE and TALLOWBOX_CA_FILE applied (a set, non-empty variable wins).
+// Read afresh on every call.
 Endpoints current_endpoints();
+
+// Whether the environment may override the compiled-in values, for the whole process from here
+// on. Off unless a test host or a test turns it on; the application never does.
+void allow_endpoint_overrides(bool allowed);
 
 }  // namespace tallowbox::runtime

@@ -18,12 +18,15 @@
 #include "ipc/line_protocol.h"
 #include "platform/path_resolver.h"
 #include "platform/services.h"
+#include "runtime/endpoints.h"
 #include "testhost/options.h"
 #include "testhost/recorded_shell.h"
 #include "testhost/serve.h"
 
 int main(int argc, char** argv) {
     using namespace tallowbox;
+    // Tests point the test host at loopback servers; the application never allows this.
+    runtime::allow_endpoint_overrides(true);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     auto options = testhost::parse_options(args);
     if (!options) {

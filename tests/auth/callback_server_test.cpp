@@ -1,6 +1,7 @@
 #include "auth/callback_server.h"
 
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,12 @@ using testing::RawRequest;
 using testing::status_line;
 
 constexpr const char* kState = "0123456789abcdef0123456789abcdef";
+
+AuthSession with_token(std::string token) {
+    AuthSession session;
+    session.access_token = std::move(token);
+    return session;
+}
 
 std::string get(std::string_view target) { return "GET " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"; }
 
@@ -38,11 +45,14 @@ protected:
     }
 
     void start(std::chrono::milliseconds connection_deadline = 2000ms) {
+        start_with({.accept_poll = 10ms, .connection_deadline = connection_deadline});
+    }
+
+    void start_with(CallbackServerTimings timings) {
         auto listener = open_loopback_listener();
         ASSERT_TRUE(listener);
         port = listener->port;
-        thread = std::thread(run_auth_callback_server, std::move(listener).value(), login,
-                             CallbackServerTimings{.accept_poll = 10ms, .connection_deadline = connection_deadline});
+        thread = std::thread(run_auth_callback_server, std::move(listener).value(), login, timings);
     }
 
     std::string send(std::string request) { return exchange_raw(port, RawRequest{.parts = {std::move(request)}}); }
@@ -57,6 +67,8 @@ protected:
 
     void TearDown() override {
         login->cancelled = true;
+        // A connection wakes a thread that waits long.
+        if (thread.joinable()) (void)testing::connection_refused(port);
         if (thread.joinable()) thread.join();
     }
 };
@@ -94,6 +106,9 @@ TEST_F(CallbackServer, TheAnswersAreExact) {
     EXPECT_EQ(refusal_answer(CallbackRefusal::kStateMismatch),
               "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 14\r\n"
               "Connection: close\r\n\r\nState mismatch");
+    EXPECT_EQ(refusal_answer(CallbackRefusal::kEnded),
+              "HTTP/1.1 410 Gone\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 13\r\n"
+              "Connection: close\r\n\r\nSign-in ended");
     std::string page(signed_in_answer());
     EXPECT_EQ(status_line(page), "HTTP/1.1 200 OK");
     EXPECT_NE(page.find("Content-Length: 284\r\n"), std::string::npos);
@@ -142,6 +157,64 @@ TEST_F(CallbackServer, ACancelledAttemptStopsListening) {
     EXPECT_EQ(send(""), refusal_answer(CallbackRefusal::kNotFound));
     login->cancelled = true;
     EXPECT_TRUE(ended());
+}
+
+TEST_F(CallbackServer, ACallbackAfterTheCancelIsNotToldItSignedIn) {
+    // The thread waits in one long poll, so the cancel and the callback both land inside it.
+    start_with({.accept_poll = 3600s, .connection_deadline = 2000ms});
+    EXPECT_EQ(send(""), refusal_answer(CallbackRefusal::kNotFound));
+    cancel_desktop_auth_login_attempt(*login);
+    std::string answer = send(get("/callback?state=" + std::string(kState) + "&access_token=t"));
+    EXPECT_NE(status_line(answer), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(ended());
+    EXPECT_FALSE(result());
+}
+
+TEST_F(CallbackServer, TheSessionIsHandedOverOnlyWhileTheAttemptIsOpen) {
+    AuthSession session = with_token("t");
+    EXPECT_EQ(hand_over_session(*login, session), SessionHandover::kStored);
+    EXPECT_EQ(result(), session);
+
+    login->started_at -= kDesktopAuthLoginLifetime + 1ns;
+    EXPECT_EQ(hand_over_session(*login, with_token("late")), SessionHandover::kClosed);
+    login->started_at = clock.steady_now();
+    cancel_desktop_auth_login_attempt(*login);
+    EXPECT_EQ(hand_over_session(*login, with_token("late")), SessionHandover::kClosed);
+    EXPECT_EQ(result(), session);
+
+    auto poisoned = make_login(clock.steady_now());
+    poisoned->result_slot.lock()->poison();
+    EXPECT_EQ(hand_over_session(*poisoned, session), SessionHandover::kLost);
+    cancel_desktop_auth_login_attempt(*poisoned);
+    EXPECT_TRUE(poisoned->cancelled);
+}
+
+TEST_F(CallbackServer, IdleConnectionsDoNotHoldOffTheCallback) {
+    // Silent peers would each hold a one-at-a-time server for an hour.
+    start_with({.accept_poll = 10ms, .connection_deadline = 3600s, .max_connections = 4});
+    std::vector<testing::SilentConnection> idle;
+    for (int i = 0; i < 10; ++i) {
+        idle.emplace_back(port);
+        ASSERT_TRUE(idle.back().connected());
+    }
+    EXPECT_EQ(send(get("/callback?state=" + std::string(kState) + "&access_token=t")), signed_in_answer());
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(result()->access_token, "t");
+    // The oldest made room for later ones; the rest were closed with the listener.
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(idle[i].answer(), i < 7 ? refusal_answer(CallbackRefusal::kBadRequest) : "") << i;
+    }
+}
+
+TEST_F(CallbackServer, ConnectionsAreServedSideBySideEachWithinItsOwnDeadline) {
+    start_with({.accept_poll = 10ms, .connection_deadline = 3600s});
+    testing::SilentConnection idle(port);
+    ASSERT_TRUE(idle.connected());
+    EXPECT_EQ(send(""), refusal_answer(CallbackRefusal::kNotFound));
+    EXPECT_EQ(send(get("/callback?state=ffff&access_token=t")), refusal_answer(CallbackRefusal::kStateMismatch));
+    EXPECT_EQ(status_line(send(get("/callback?state=" + std::string(kState) + "&access_token=t"))), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(idle.answer(), "");
 }
 
 TEST_F(CallbackServer, AnAttemptListensForExactlyItsLifetime) {

@@ -126,6 +126,33 @@ TEST_F(DesktopLogin, CancelDiscardsAWaitingSession) {
     EXPECT_FALSE(std::filesystem::exists(harness.storage().auth_state.auth_session_file));
 }
 
+TEST_F(DesktopLogin, ACallbackAfterCancelOrReplacementIsNotToldItSignedIn) {
+    auto cancelled = start();
+    EXPECT_EQ(harness.call("cancel_desktop_auth_login").text, "null");
+    EXPECT_NE(status_line(callback(cancelled.listen_port, cancelled.state)), "HTTP/1.1 200 OK");
+
+    auto replaced = start();
+    auto current = start();
+    EXPECT_NE(status_line(callback(replaced.listen_port, replaced.state)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(take(), "null");
+    EXPECT_EQ(pending()->expected_state, current.state);
+    EXPECT_FALSE(std::filesystem::exists(harness.storage().auth_state.auth_session_file));
+}
+
+TEST_F(DesktopLogin, TheStorageStopsItsListenersBeforeItGoes) {
+    testing::TempDir dir;
+    auto storage = make_app_storage(dir.path());
+    std::vector<std::uint16_t> started;
+    for (int i = 0; i < 3; ++i) {
+        auto login = start_desktop_auth_login(*storage);
+        ASSERT_TRUE(login);
+        started.push_back(login->listen_port);
+    }
+    storage.reset();
+    // Joined, not merely told: every port is closed by the time the storage is gone.
+    for (auto port : started) EXPECT_TRUE(testing::connection_refused(port)) << port;
+}
+
 TEST_F(DesktopLogin, AnAttemptWithoutCallbackIsDroppedAfterItsLifetime) {
     auto login = std::make_shared<PendingDesktopAuthLogin>();
     login->started_at = clock.steady_now() - kDesktopAuthLoginLifetime;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,6 +101,34 @@ TEST(LineProtocol, ServesEveryLineAndReturnsAfterTheLastAnswer) {
                          R"({"id":4,"refused":"invalid args `scenarioId` for command `run_kenshi_test_lab_scenario`: command run_kenshi_test_lab_scenario expected a value for key scenarioId but the IPC call used a bytes payload"})",
                          R"({"id":null,"refused":"invalid request line: trailing comma at line 1 column 4"})",
                      }));
+}
+
+// Counts the flushes that reach the answer stream.
+class FlushCounter : public std::stringbuf {
+public:
+    std::atomic<int> flushes{0};
+
+protected:
+    int sync() override {
+        ++flushes;
+        return std::stringbuf::sync();
+    }
+};
+
+TEST(LineProtocol, ReadingNeverFlushesTheAnswersBehindTheWritersBack) {
+    testing::CommandHarness harness;
+    FlushCounter counter;
+    std::ostream out(&counter);
+    std::string requests;
+    for (int id = 0; id < 50; ++id) requests += "{\"id\":" + std::to_string(id) + ",\"cmd\":\"app_info\"}\n";
+    std::istringstream in(requests);
+    in.tie(&out);  // as std::cin is tied to std::cout
+    ipc::serve_lines(in, out, harness.host());
+    // One flush per answer, each under the writers' lock; none from the reads.
+    EXPECT_EQ(counter.flushes.load(), 50);
+    const std::string written = counter.str();
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 50);
+    EXPECT_EQ(in.tie(), &out);
 }
 
 }  // namespace

@@ -178,7 +178,13 @@ TEST_F(CachedRuntimeTest, InstallerStartsOnlyFromAVerifiedCacheForAKenshiFolder)
 TEST(SpawnLauncher, StartsARealProgramWithArgumentsAndNoInheritedDescriptors) {
     TempDir dir;
     platform::SpawnLauncher launcher;
-        int leaked = ::open(dir.path().c_str(), O_RDONLY);  // without O_CLOEXEC on purpose
+    // Without O_CLOEXEC on purpose, and far above the few descriptors `ls` opens for itself, so
+    // the check does not depend on which descriptors the test binary was started with.
+    int opened = ::open(dir.path().c_str(), O_RDONLY);
+    ASSERT_GE(opened, 0);
+    int leaked = ::fcntl(opened, F_DUPFD, 100);
+    ::close(opened);
+    ASSERT_GE(leaked, 100);
     const std::string script = "ls /proc/self/fd > '" + (dir / "fds").string() + "'; echo started > '" +
                                (dir / "marker").string() + "'";
     ASSERT_TRUE(launcher.start_detached("/bin/sh", {"-c", script}).ok());

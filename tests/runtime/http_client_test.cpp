@@ -4,6 +4,7 @@
 
 #include "core/files/fs_error.h"
 #include "platform/services.h"
+#include "support/endpoint_overrides.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 
@@ -76,6 +77,7 @@ protected:
     testing::TestCertificates certificates;
     platform::FakeEnv env;
     platform::ScopedPlatform scoped{{.env = &env, .clock = nullptr, .random = nullptr}};
+    testing::ScopedEndpointOverrides overrides;
     std::unique_ptr<testing::LoopbackServer> server;
     std::unique_ptr<testing::LoopbackServer> plain;
     fs::path target = dir / "download.bin";
@@ -141,6 +143,14 @@ TEST_F(HttpClientTest, ServersOutsideTheTrustedAuthoritiesAreRefused) {
 
     env.values["TALLOWBOX_CA_FILE"] = (dir / "no-such-ca.pem").string();
     EXPECT_FALSE(HttpClient::build(kOptions).has_value());
+}
+
+TEST_F(HttpClientTest, WithoutTheOptInTheCertificateAuthorityFileIsIgnored) {
+    runtime::allow_endpoint_overrides(false);
+    EXPECT_EQ(client().get(url("/ok"), {}, 1000).error(), HttpFailure::kRequest);
+
+    env.values["TALLOWBOX_CA_FILE"] = (dir / "no-such-ca.pem").string();
+    EXPECT_TRUE(HttpClient::build(kOptions).has_value());
 }
 
 }  // namespace

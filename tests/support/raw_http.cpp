@@ -27,7 +27,28 @@ int connect_loopback(std::uint16_t port) {
     return fd;
 }
 
+std::string read_until_closed(int fd) {
+    std::string answer;
+    char buffer[4096];
+    while (true) {
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    return answer;
+}
+
 }  // namespace
+
+SilentConnection::SilentConnection(std::uint16_t port) : fd_(connect_loopback(port)) {}
+
+SilentConnection::SilentConnection(SilentConnection&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+SilentConnection::~SilentConnection() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string SilentConnection::answer() { return fd_ < 0 ? std::string() : read_until_closed(fd_); }
 
 std::string exchange_raw(std::uint16_t port, const RawRequest& request) {
     int fd = connect_loopback(port);
@@ -39,13 +60,7 @@ std::string exchange_raw(std::uint16_t port, const RawRequest& request) {
         if (::send(fd, part.data(), part.size(), MSG_NOSIGNAL) < 0) break;
     }
     if (request.end_sending) ::shutdown(fd, SHUT_WR);
-    std::string answer;
-    char buffer[4096];
-    while (true) {
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        answer.append(buffer, static_cast<std::size_t>(n));
-    }
+    std::string answer = read_until_closed(fd);
     ::close(fd);
     return answer;
 }

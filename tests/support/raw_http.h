@@ -19,6 +19,22 @@ struct RawRequest {
 // Empty when the connection is refused.
 std::string exchange_raw(std::uint16_t port, const RawRequest& request);
 
+// A connection that stays silent (an idle local program); closed with the object.
+class SilentConnection {
+public:
+    explicit SilentConnection(std::uint16_t port);
+    SilentConnection(SilentConnection&& other) noexcept;
+    SilentConnection(const SilentConnection&) = delete;
+    SilentConnection& operator=(const SilentConnection&) = delete;
+    ~SilentConnection();
+    bool connected() const { return fd_ >= 0; }
+    // Everything the server answers until it closes the connection (reading gives up after 10 s).
+    std::string answer();
+
+private:
+    int fd_ = -1;
+};
+
 // Whether a connection to the port is refused (nothing listens there).
 bool connection_refused(std::uint16_t port);
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/services.h"
+#include "support/endpoint_overrides.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 
@@ -33,6 +34,7 @@ private:
     TestCertificates certificates_;
     std::unique_ptr<LoopbackServer> server_;
     platform::ScopedPlatform scoped_{{.env = &env, .clock = nullptr, .random = nullptr}};
+    ScopedEndpointOverrides overrides_;
     mutable std::mutex mutex_;
     std::map<std::string, int> hits_;
 };

@@ -1,15 +1,22 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/app_identity.h"
+#include "support/raw_http.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -80,6 +87,110 @@ TEST(Testhost, AnswersEachLineWithTheSameFoldersAndPermissionsAsTheApplication) 
     auto log = testing::read_file_text(logs / "tallowbox.log");
     EXPECT_NE(log.find("tallowbox desktop milestone 2 started"), std::string::npos);
     EXPECT_NE(log.find("Local operation failed: TEST_LAB_DISABLED"), std::string::npos);
+}
+
+// A test host whose standard input stays open until the test closes it.
+class LiveTesthost {
+public:
+    explicit LiveTesthost(const testing::TempDir& root) {
+        int input[2];
+        int output[2];
+        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, (root / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::string program = std::string(TALLOWBOX_BUILD_DIR) + "/tallowbox-testhost";
+        std::string home = "HOME=" + (root / "home").string();
+        std::string path = "PATH=/usr/bin:/bin";
+        char* argv[] = {program.data(), nullptr};
+        char* envp[] = {home.data(), path.data(), nullptr};
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        input_ = input[1];
+        output_ = ::fdopen(output[0], "r");
+    }
+    ~LiveTesthost() {
+        close_input();
+        if (pid_ > 0) (void)wait();
+        if (output_) std::fclose(output_);
+    }
+    bool started() const { return pid_ > 0 && output_; }
+    void send(const std::string& line) { (void)!::write(input_, line.data(), line.size()); }
+    std::string read_line() {
+        std::string line;
+        for (int c; (c = std::fgetc(output_)) != EOF && c != '\n';) line.push_back(static_cast<char>(c));
+        return line;
+    }
+    void close_input() {
+        if (input_ >= 0) ::close(input_);
+        input_ = -1;
+    }
+    // The exit code, or -1 when it did not exit normally.
+    int wait() {
+        int status = 0;
+        ::waitpid(std::exchange(pid_, -1), &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    FILE* output_ = nullptr;
+};
+
+TEST(Testhost, QuitsCleanlyWhileASignInAttemptIsServingCallbacks) {
+    // Under the sanitizers, a listener thread left running past main reports the clock and the
+    // answer texts destroyed under it; each round quits while callbacks keep arriving.
+    for (int round = 0; round < 10; ++round) {
+        testing::TempDir root;
+        LiveTesthost host(root);
+        ASSERT_TRUE(host.started());
+        host.send(R"({"id":1,"cmd":"start_desktop_auth_login"})" "\n");
+        auto started = nlohmann::json::parse(host.read_line(), nullptr, false);
+        ASSERT_TRUE(started.is_object() && started.contains("ok")) << started;
+        const auto port = started["ok"]["listenPort"].get<std::uint16_t>();
+        const auto state = started["ok"]["state"].get<std::string>();
+        auto callback = [&](std::string_view with_state) {
+            std::string request = "GET /callback?state=" + std::string(with_state) + "&access_token=t HTTP/1.1\r\n\r\n";
+            return testing::exchange_raw(port, testing::RawRequest{.parts = {request}});
+        };
+
+        std::atomic<bool> quitting{false};
+        std::thread callbacks([&] {
+            while (!quitting.load() || !testing::connection_refused(port)) (void)callback("other");
+        });
+        host.close_input();
+        (void)callback(state);
+        quitting = true;
+        EXPECT_EQ(host.wait(), 0) << testing::read_file_text(root / "errors");
+        callbacks.join();
+        const std::string errors = testing::read_file_text(root / "errors");
+        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
+    }
+}
+
+TEST(Testhost, PipelinedRequestsAreEachAnsweredOnceOnALineOfTheirOwn) {
+    testing::TempDir root;
+    constexpr int kRequests = 400;
+    std::string input;
+    for (int id = 0; id < kRequests; ++id) input += R"({"id":)" + std::to_string(id) + R"(,"cmd":"app_info"})" "\n";
+    auto run = run_testhost(root, input, {"--stdio"});
+    EXPECT_EQ(run.exit_code, 0);
+    std::vector<int> answered(kRequests, 0);
+    for (const auto& line : run.lines) {
+        auto answer = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(answer.is_object() && answer.contains("ok") && answer["id"].is_number_integer()) << line;
+        int id = answer["id"].get<int>();
+        ASSERT_TRUE(id >= 0 && id < kRequests) << line;
+        ++answered[id];
+    }
+    EXPECT_EQ(run.lines.size(), std::size_t{kRequests});
+    for (int id = 0; id < kRequests; ++id) EXPECT_EQ(answered[id], 1) << id;
 }
 
 TEST(Testhost, EndsAtOnceOnEmptyInputAndRefusesUnknownOptions) {

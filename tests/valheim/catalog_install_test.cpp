@@ -3,6 +3,7 @@
 #include "core/hashing.h"
 #include "ipc/json/json.h"
 #include "platform/services.h"
+#include "support/endpoint_overrides.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
@@ -54,6 +55,7 @@ protected:
     testing::TestCertificates certificates;
     platform::FakeEnv env;
     platform::ScopedPlatform scoped{{.env = &env, .clock = nullptr, .random = nullptr}};
+    testing::ScopedEndpointOverrides overrides;
     std::unique_ptr<testing::LoopbackServer> server;
     std::map<std::string, std::string> packages;
     std::atomic<int> requests{0};
