@@ -29,29 +29,22 @@ constexpr tallowbox::runtime::ZipExtractTexts kTexts{
 
 constexpr tallowbox::runtime::ZipLimits kLimits{.max_entries = 256, .max_total_bytes = 1 << 20};
 
+// Made afresh for each input and removed after it, so that nothing outlives the run (libFuzzer
+// may end the process without running exit handlers).
 const fs::path& work_folder() {
-    static const fs::path folder = [] {
-        fs::path made = fs::temp_directory_path() / ("tallowbox-zip-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(made / "out");
-        return made;
-    }();
+    static const fs::path folder = fs::temp_directory_path() / ("tallowbox-zip-fuzz-" + std::to_string(::getpid()));
     return folder;
-}
-
-void remove_work_folder() {
-    std::error_code ignored;
-    fs::remove_all(work_folder(), ignored);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool cleaned_at_exit = std::atexit(remove_work_folder) == 0;
-    (void)cleaned_at_exit;
     const fs::path& work = work_folder();
     const fs::path archive = work / "package.zip";
     const fs::path out = work / "out";
     const fs::path destination = out / "destination";
+    std::error_code error;
+    fs::create_directories(out, error);
     {
         std::ofstream file(archive, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -59,16 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)tallowbox::runtime::extract_zip(archive, destination, kTexts, kLimits);
 
     std::uintmax_t written = 0;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(out, error); !error && it != fs::recursive_directory_iterator();
+    for (auto it = fs::recursive_directory_iterator(work, error); !error && it != fs::recursive_directory_iterator();
          it.increment(error)) {
         const fs::path& path = it->path();
+        if (path == archive || path == out || path == destination) continue;
         auto relative = path.lexically_relative(destination);
-        if (path != destination && (relative.empty() || *relative.begin() == "..")) std::abort();
+        if (relative.empty() || *relative.begin() == "..") std::abort();
         if (it->is_symlink()) std::abort();
         if (it->is_regular_file()) written += it->file_size();
     }
     if (written > kLimits.max_total_bytes) std::abort();
-    fs::remove_all(destination, error);
+    fs::remove_all(work, error);
     return 0;
 }
