@@ -30,7 +30,8 @@ export function ConfigurationTab({ profileId, list, loading, picked, onPick, run
           </button>
         ))}
       </div>
-      {selected !== null && <ConfigEditor key={`${profileId}\u0000${selected}`} profileId={profileId} fileName={selected} running={running} />}
+      {/* A new editor per file, and again when the session starts or ends: the game rewrites its files. */}
+      {selected !== null && <ConfigEditor key={`${profileId}\u0000${selected}\u0000${running}`} profileId={profileId} fileName={selected} running={running} />}
     </>
   );
 }
