@@ -3,6 +3,7 @@ import { AccountProvider } from "../account/AccountContext";
 import { useAccountState } from "../account/useAccountState";
 import { installDragRegions } from "../bridge/window";
 import { gameRegistry } from "../games/registry";
+import { usePluginSync } from "../games/valheim/usePluginSync";
 import { UpdateBanner } from "../services/UpdateBanner";
 import { bridgeStateStorage } from "../state/bridgeStorage";
 import { useStateStore } from "../state/useStateStore";
@@ -21,6 +22,7 @@ import { useUpdateCheck } from "./useUpdateCheck";
 /** The root of the main window: it owns the state store, the navigation, the account and the update check. */
 export function AppFrame() {
   const store = useStateStore(bridgeStateStorage);
+  usePluginSync(store);
   const { navigation, area, actions } = useNavigation(store, gameRegistry);
   const updates = useUpdateCheck();
   const account = useAccountState();

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { normaliseListing } from "../listings";
 import type { ToolItem } from "../records";
 import { listingPrimaryFile, tileFileAddress } from "./fileAddress";
-import { addedNote, environmentLabel, failureNotice, releaseDate, slugForm } from "./labels";
+import { addedNote, environmentLabel, failureNotice, releaseDate, slugForm, withUnverified } from "./labels";
 
 const STORAGE = "https://files.example";
 
@@ -70,4 +70,12 @@ describe("file addresses", () => {
     expect(listingPrimaryFile({ ...listing, versions: [] }, STORAGE).address).toBe("https://dl.example/own.zip");
     expect(listingPrimaryFile({ ...listing, versions: [], downloadUrl: "javascript:x" }, STORAGE).address).toBeNull();
   });
+});
+
+describe("unverified packages", () => {
+  it.each([
+    ["abc", "Added X."],
+    [null, "Added X. Installed unverified: no checksum was published."],
+    ["  ", "Added X. Installed unverified: no checksum was published."],
+  ])("digest %j", (digest, note) => expect(withUnverified("Added X.", digest)).toBe(note));
 });

@@ -75,5 +75,13 @@ export function addedNote(answer: unknown, itemName: string, runtimeText: boolea
   return `Added ${folders.length > 0 ? folders.join(", ") : itemName}.`;
 }
 
+export const UNVERIFIED_NOTE = "No checksum is published for this package; it is installed unverified.";
+
+/** A package without a published checksum says so before and after it is installed. */
+export const isUnverified = (digest: string | null): boolean => (digest ?? "").trim() === "";
+
+export const withUnverified = (note: string, digest: string | null): string =>
+  isUnverified(digest) ? `${note} Installed unverified: no checksum was published.` : note;
+
 /** The catalog name of a tool compared with a listing slug: lower case, spaces and hyphens as "_". */
 export const slugForm = (text: string) => text.trim().toLowerCase().replace(/[\s-]+/g, "_");

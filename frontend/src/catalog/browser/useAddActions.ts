@@ -1,6 +1,6 @@
 import { useCallback, useState } from "react";
 import { valheim } from "../../bridge/valheim";
-import { addedNote } from "./labels";
+import { addedNote, isUnverified, UNVERIFIED_NOTE, withUnverified } from "./labels";
 import type { BrowserMode } from "./mode";
 
 export interface AddRequest {
@@ -42,7 +42,7 @@ export function useAddActions(mode: BrowserMode): AddActions {
         return;
       }
       setBusy(request.key, true);
-      setNote(request.key, "");
+      setNote(request.key, isUnverified(request.contentSha256) ? UNVERIFIED_NOTE : "");
       const result = await valheim.installCatalogRelease(mode.profileId, request.address, {
         contentSha256: request.contentSha256,
         sizeBytes: request.sizeBytes,
@@ -53,7 +53,7 @@ export function useAddActions(mode: BrowserMode): AddActions {
         setNote(request.key, result.error.message);
         return;
       }
-      setNote(request.key, addedNote(result.value, request.name, request.runtimeText));
+      setNote(request.key, withUnverified(addedNote(result.value, request.name, request.runtimeText), request.contentSha256));
       mode.onInstalled?.();
     },
     [mode],

@@ -4,6 +4,7 @@ import { isNativeRequired } from "../../bridge/errors";
 import { valheim } from "../../bridge/valheim";
 import { useFrame } from "../../frame/FrameContext";
 import type { RuntimeChoice } from "../../state/factories";
+import { usePackInstall } from "../valheim/usePackInstall";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { RUNTIME_OPTIONS, runtimeHelp } from "./createForm";
 import { PicturePicker } from "./PicturePicker";
@@ -13,13 +14,17 @@ import { writeTemplatePicture } from "./writePicture";
 
 export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime: RuntimeChoice; onClose(): void }) {
   const { store, actions } = useFrame();
-  const { game, bumpPictureRevision } = useWorkspace();
+  const { game, bumpPictureRevision, ready } = useWorkspace();
   const [name, setName] = useState("");
   const [runtime, setRuntime] = useState<RuntimeChoice>(initialRuntime);
   const [template, setTemplate] = useState(() => randomTemplateId());
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const siblings = store.state.profiles.filter((p) => p.gameId === game.id);
+  const pack = usePackInstall(onClose);
+  const installPack = async () => {
+    setError(await pack.install(name));
+  };
 
   const create = async () => {
     const problem = createNameError(name, siblings);
@@ -85,9 +90,13 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
         <button type="submit" className="button primary" disabled={name.trim() === "" || saving}>
           Create profile
         </button>
-        {/* Pack installs from a folder arrive with the pack views; the entry point is kept in place. */}
-        <button type="button" className="button" disabled>
-          Install pack from folder
+        <button
+          type="button"
+          className="button"
+          disabled={game.id !== "valheim" || store.saving || pack.running || saving || name.trim() === "" || !ready}
+          onClick={() => void installPack()}
+        >
+          {pack.running ? "Installing pack…" : "Install pack from folder"}
         </button>
         <button type="button" className="button" onClick={onClose} disabled={saving}>
           Cancel

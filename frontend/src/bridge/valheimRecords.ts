@@ -1,0 +1,61 @@
+import { z } from "zod";
+
+// The Valheim profile and configuration answers, typed for the views; unknown keys are dropped.
+
+export const pluginEntrySchema = z.object({ id: z.string(), name: z.string(), folderName: z.string() });
+export const pluginListSchema = z.array(pluginEntrySchema);
+
+export const configFileSummarySchema = z.object({
+  fileName: z.string(),
+  generated: z.boolean().catch(true),
+  hasPackBaseline: z.boolean().catch(false),
+});
+
+export const configFileListSchema = z.object({
+  generated: z.boolean().catch(false),
+  explanation: z.string().nullish(),
+  files: z.array(configFileSummarySchema).catch([]),
+});
+
+export const configEntrySchema = z.object({
+  section: z.string(),
+  key: z.string(),
+  value: z.string(),
+  description: z.string().nullish(),
+  settingType: z.string().nullish(),
+  defaultValue: z.string().nullish(),
+  acceptableValues: z.array(z.string()).catch([]),
+  minValue: z.string().nullish(),
+  maxValue: z.string().nullish(),
+  packValue: z.string().nullish(),
+  editor: z.string().catch("text"),
+});
+
+export const configDocumentSchema = z.object({
+  fileName: z.string(),
+  contentHash: z.string(),
+  text: z.string(),
+  hasPackBaseline: z.boolean().catch(false),
+  isDirtyFromPack: z.boolean().catch(true),
+  entries: z.array(configEntrySchema).catch([]),
+});
+
+const textList = z.array(z.string()).nullish();
+
+export const packImportSchema = z.object({
+  pack: z.object({
+    id: z.string(),
+    mods: z.array(z.object({ id: z.string() })).catch([]),
+    compatibleGameVersions: textList,
+    compatibleSteamBuildIds: textList,
+  }),
+});
+
+export const packInstallSchema = z.object({ conflicts: z.array(z.unknown()).catch([]) });
+
+export type PluginEntry = z.infer<typeof pluginEntrySchema>;
+export type ConfigFileSummary = z.infer<typeof configFileSummarySchema>;
+export type ConfigFileList = z.infer<typeof configFileListSchema>;
+export type ConfigEntry = z.infer<typeof configEntrySchema>;
+export type ConfigDocument = z.infer<typeof configDocumentSchema>;
+export type ImportedPack = z.infer<typeof packImportSchema>["pack"];

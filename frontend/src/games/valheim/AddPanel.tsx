@@ -1,0 +1,47 @@
+import { ArrowLeft, Compass, FolderOpen, Search } from "lucide-react";
+import { useMemo } from "react";
+import type { PluginEntry } from "../../bridge/valheimRecords";
+import { CatalogBrowser } from "../../catalog/browser/CatalogBrowser";
+import type { BrowserMode } from "../../catalog/browser/mode";
+import type { Profile } from "../../state/schemas";
+
+interface AddPanelProps {
+  profile: Profile;
+  plugins: PluginEntry[];
+  search: string;
+  setSearch(search: string): void;
+  onBack(): void;
+  onOpenFolder(): void;
+  onDiscover(): void;
+  onAdded(): void;
+}
+
+/** Adds catalog releases and Tools to a BepInEx profile; the installed test sees BepInEx's own entries too. */
+export function AddPanel({ profile, plugins, search, setSearch, onBack, onOpenFolder, onDiscover, onAdded }: AddPanelProps) {
+  const mode = useMemo<BrowserMode>(
+    () => ({ action: "add", profileId: profile.id, plugins, hasBepinex: true, onInstalled: onAdded }),
+    [profile.id, plugins, onAdded],
+  );
+  return (
+    <div className="add-panel">
+      <button type="button" className="text-button" onClick={onBack}>
+        <ArrowLeft size={14} /> Back to profile
+      </button>
+      <h1>Add mods</h1>
+      <p>Add installs a release or Tool into this profile. BepInEx is already part of the profile runtime.</p>
+      <div className="add-panel-bar">
+        <label className="discover-search">
+          <Search size={14} aria-hidden="true" />
+          <input type="search" value={search} placeholder="Search mods and Tools" aria-label="Search mods and Tools" onChange={(event) => setSearch(event.target.value)} />
+        </label>
+        <button type="button" className="button" onClick={onOpenFolder}>
+          <FolderOpen size={14} /> Open plugins folder
+        </button>
+        <button type="button" className="button" onClick={onDiscover}>
+          <Compass size={14} /> Open Discover
+        </button>
+      </div>
+      <CatalogBrowser gameId="valheim" search={search} appendTools mode={mode} />
+    </div>
+  );
+}

@@ -1,0 +1,124 @@
+import { RotateCcw, Save } from "lucide-react";
+import { useState } from "react";
+import { useFrame } from "../../../frame/FrameContext";
+import { ConfigEntryRow } from "./ConfigEntryRow";
+import {
+  editedValue,
+  entryId,
+  entryName,
+  groupSections,
+  hasModDefaults,
+  headerText,
+  isChanged,
+  matchLine,
+  SEARCH_THRESHOLD,
+  searchEntries,
+  showingLine,
+} from "./editorRules";
+import { useConfigDocument } from "./useConfigDocument";
+
+const READ_ONLY_NOTICE = "Configuration is read-only while Valheim is running. Exit the game to save changes. Files reload automatically after exit.";
+
+/** One configuration file of a profile, edited with a control per setting or as raw text. */
+export function ConfigEditor({ profileId, fileName, running }: { profileId: string; fileName: string; running: boolean }) {
+  const { store } = useFrame();
+  const editor = useConfigDocument(profileId, fileName, store.setError);
+  const [search, setSearch] = useState("");
+  const [section, setSection] = useState<string | null>(null);
+  const { doc } = editor;
+
+  if (!doc) return editor.loading ? <p className="muted">Reading configuration…</p> : null;
+
+  const sections = groupSections(doc.entries);
+  const searching = search.trim() !== "";
+  const selected = sections.find((group) => group.name === section) ?? sections[0];
+  const shown = searching ? searchEntries(doc.entries, search) : sections.length > 1 ? (selected?.entries ?? []) : doc.entries;
+  const changed = isChanged(doc, editor.textMode, editor.text, editor.values);
+  const locked = running || editor.saving;
+
+  return (
+    <div className="config-editor">
+      <div className="config-header">
+        <div>
+          <h3>{doc.fileName}</h3>
+          <p className="muted">{headerText(doc, sections.length)}</p>
+        </div>
+        <button type="button" className="button" onClick={() => editor.setTextMode(!editor.textMode)}>
+          {editor.textMode ? "Standard editor" : "Text editor"}
+        </button>
+      </div>
+      {running && <p className="notice">{READ_ONLY_NOTICE}</p>}
+      {editor.textMode ? (
+        <textarea className="config-text" aria-label={`${doc.fileName} text`} value={editor.text} spellCheck={false} disabled={locked} onChange={(event) => editor.setText(event.target.value)} />
+      ) : doc.entries.length === 0 ? (
+        <p className="notice">This file has no recognized BepInEx settings. Use the text editor rather than guessing what a value means.</p>
+      ) : (
+        <>
+          {doc.entries.length > SEARCH_THRESHOLD && (
+            <label className="discover-search config-search">
+              <span className="visually-hidden">Search settings</span>
+              <input type="search" aria-label="Search settings" placeholder="Name, section, or description" value={search} disabled={running} onChange={(event) => setSearch(event.target.value)} />
+            </label>
+          )}
+          {sections.length > 1 && !searching && (
+            <div className="config-sections" role="tablist" aria-label="Sections">
+              {sections.map((group) => (
+                <button
+                  type="button"
+                  role="tab"
+                  key={group.name}
+                  aria-selected={group === selected}
+                  className={group === selected ? "chip selected" : "chip"}
+                  onClick={() => setSection(group.name)}
+                >
+                  {group.name} <span className="count-chip">{group.entries.length}</span>
+                </button>
+              ))}
+            </div>
+          )}
+          {searching ? (
+            <p className="muted">{matchLine(shown.length)}</p>
+          ) : (
+            sections.length > 1 && selected && <p className="muted">{showingLine(selected.name, selected.entries.length)}</p>
+          )}
+          {shown.length === 0 ? (
+            <p className="muted">No settings match that search.</p>
+          ) : (
+            <div className="config-entries">
+              {shown.map((entry) => (
+                <ConfigEntryRow
+                  key={entryId(entry)}
+                  entry={entry}
+                  name={entryName(entry, searching, sections.length)}
+                  value={editedValue(entry, editor.values)}
+                  disabled={locked}
+                  onChange={(value) => editor.setValue(entryId(entry), value)}
+                />
+              ))}
+            </div>
+          )}
+        </>
+      )}
+      <div className="config-actions">
+        <button type="button" className="button primary" disabled={locked || !changed} onClick={() => void editor.run("save")}>
+          <Save size={14} /> Save
+        </button>
+        <button type="button" className="button" disabled={locked || !changed} onClick={editor.discard}>
+          Discard
+        </button>
+        {editor.stale && (
+          <button type="button" className="button" disabled={locked} onClick={() => void editor.reload()}>
+            <RotateCcw size={14} /> Reload file
+          </button>
+        )}
+        <span className="profile-card-spacer" />
+        <button type="button" className="button" disabled={locked || !doc.hasPackBaseline} onClick={() => void editor.run("restore-pack")}>
+          Restore pack defaults
+        </button>
+        <button type="button" className="button" disabled={locked || !hasModDefaults(doc)} onClick={() => void editor.run("restore-mod")}>
+          Restore mod defaults
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,78 @@
+import { useState } from "react";
+import type { ConfigEntry } from "../../../bridge/valheimRecords";
+import { choiceOptions, editorKind, factsLine, isTicked, needsTextNote, numberStep, truncatedDescription, valueProblem } from "./editorRules";
+
+interface EntryRowProps {
+  entry: ConfigEntry;
+  name: string;
+  value: string;
+  disabled: boolean;
+  onChange(value: string): void;
+}
+
+function Description({ text }: { text: string }) {
+  const [open, setOpen] = useState(false);
+  const short = truncatedDescription(text);
+  return (
+    <p className="config-description">
+      {short === null || open ? text : short}{" "}
+      {short !== null && (
+        <button type="button" className="text-button inline" onClick={() => setOpen(!open)}>
+          {open ? "Show less" : "Show more"}
+        </button>
+      )}
+    </p>
+  );
+}
+
+function Editor({ entry, name, value, disabled, onChange }: EntryRowProps) {
+  switch (editorKind(entry)) {
+    case "toggle":
+      return <input type="checkbox" aria-label={name} checked={isTicked(value)} disabled={disabled} onChange={(event) => onChange(event.target.checked ? "true" : "false")} />;
+    case "number":
+      return (
+        <input
+          type="number"
+          aria-label={name}
+          value={value}
+          min={entry.minValue ?? undefined}
+          max={entry.maxValue ?? undefined}
+          step={numberStep(entry.settingType)}
+          disabled={disabled}
+          onChange={(event) => onChange(event.target.value)}
+        />
+      );
+    case "choice":
+      return (
+        <select aria-label={name} value={value} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
+          {choiceOptions(entry, value).map((option) => (
+            <option key={option} value={option}>
+              {option}
+            </option>
+          ))}
+        </select>
+      );
+    default:
+      return <input type="text" aria-label={name} value={value} spellCheck={false} disabled={disabled} onChange={(event) => onChange(event.target.value)} />;
+  }
+}
+
+export function ConfigEntryRow(props: EntryRowProps) {
+  const { entry, name, value } = props;
+  const description = entry.description?.trim() ?? "";
+  const problem = valueProblem(entry, value);
+  return (
+    <div className="config-entry">
+      <div className="config-entry-text">
+        <strong>{name}</strong>
+        {description !== "" && <Description text={entry.description ?? ""} />}
+        <p className="config-facts">{factsLine(entry)}</p>
+        {needsTextNote(entry) && <p className="config-note">Edited as text because this setting does not include enough typed metadata.</p>}
+      </div>
+      <div className="config-entry-editor">
+        <Editor {...props} />
+        {problem && <p className="field-error">{problem}</p>}
+      </div>
+    </div>
+  );
+}

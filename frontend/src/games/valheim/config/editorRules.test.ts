@@ -1,0 +1,184 @@
+import { describe, expect, it } from "vitest";
+import type { ConfigDocument, ConfigEntry } from "../../../bridge/valheimRecords";
+import {
+  choiceOptions,
+  editorKind,
+  entryName,
+  factsLine,
+  groupSections,
+  headerText,
+  isChanged,
+  isTicked,
+  loadedValues,
+  matchLine,
+  needsTextNote,
+  numberStep,
+  saveRequest,
+  searchEntries,
+  showingLine,
+  truncatedDescription,
+  valueProblem,
+  entryId,
+} from "./editorRules";
+
+const entry = (over: Partial<ConfigEntry> = {}): ConfigEntry => ({
+  section: "General",
+  key: "Enabled",
+  value: "true",
+  description: null,
+  settingType: null,
+  defaultValue: null,
+  acceptableValues: [],
+  minValue: null,
+  maxValue: null,
+  packValue: null,
+  editor: "text",
+  ...over,
+});
+
+const doc = (entries: ConfigEntry[], over: Partial<ConfigDocument> = {}): ConfigDocument => ({
+  fileName: "a.cfg",
+  contentHash: "h1",
+  text: "raw",
+  hasPackBaseline: false,
+  isDirtyFromPack: true,
+  entries,
+  ...over,
+});
+
+describe("sections", () => {
+  it("groups blank sections under General, in the order of first entries", () => {
+    const groups = groupSections([entry({ section: "B", key: "x" }), entry({ section: "  ", key: "y" }), entry({ section: "B", key: "z" }), entry({ section: "", key: "w" })]);
+    expect(groups.map((g) => [g.name, g.entries.map((e) => e.key)])).toEqual([
+      ["B", ["x", "z"]],
+      ["General", ["y", "w"]],
+    ]);
+  });
+});
+
+describe("search and lines", () => {
+  const entries = [entry({ section: "Speed", key: "Run", description: "How FAST you run", value: "2" }), entry({ section: "Look", key: "Hue", value: "red" })];
+  it.each([
+    ["fast", ["Run"]],
+    ["  LOOK ", ["Hue"]],
+    ["red", ["Hue"]],
+    ["nothing", []],
+  ])("search %j finds %j", (search, keys) => {
+    expect(searchEntries(entries, search).map((e) => e.key)).toEqual(keys);
+  });
+  it.each([
+    [matchLine(1), "1 match across the whole file."],
+    [matchLine(3), "3 matches across the whole file."],
+    [showingLine("Speed", 1), "Showing Speed (1 setting)."],
+    [showingLine("Speed", 2), "Showing Speed (2 settings)."],
+  ])("%s", (line, expected) => expect(line).toBe(expected));
+
+  it.each([
+    [false, 1, "General / Enabled"],
+    [false, 2, "Enabled"],
+    [true, 2, "General / Enabled"],
+  ])("names an entry (searching %s, %i sections)", (searching, sections, name) => {
+    expect(entryName(entry(), searching, sections)).toBe(name);
+  });
+});
+
+describe("header", () => {
+  it.each([
+    [doc([entry()]), 1, "1 setting. Edit with controls, or open the text editor if you need the raw file."],
+    [doc([entry(), entry({ key: "b", section: "X" })]), 2, "2 settings in 2 sections. Edit with controls, or open the text editor if you need the raw file."],
+    [doc([], { hasPackBaseline: true, isDirtyFromPack: true }), 0, "This copy differs from the pack default. The pack file is unchanged."],
+    [doc([], { hasPackBaseline: true, isDirtyFromPack: false }), 0, "This copy currently matches the pack default."],
+    [doc([]), 0, "No pack default is stored for this file. Mod defaults are used when the file includes them."],
+  ])("case %#", (document, sections, text) => expect(headerText(document, sections)).toBe(text));
+});
+
+describe("description truncation", () => {
+  const words = (n: number) => "word ".repeat(n);
+  it.each([
+    ["exactly 160 characters is whole", "x".repeat(160), null],
+    ["cut back to the last space", `${words(40)}`.slice(0, 200), `${words(32).trimEnd()}…`],
+    ["no late space: cut at 112", `${"a".repeat(100)} ${"b".repeat(100)}`, `${"a".repeat(100)} ${"b".repeat(11)}…`],
+  ])("%s", (_name, text, expected) => expect(truncatedDescription(text)).toBe(expected));
+});
+
+describe("facts line", () => {
+  it.each([
+    [entry(), "No pack default"],
+    [entry({ minValue: "0", maxValue: "10", packValue: "5", defaultValue: "1" }), "Range 0 to 10 · Pack default: 5 · Mod default: 1"],
+    [entry({ minValue: "0", defaultValue: "1" }), "No pack default · Mod default: 1"],
+  ])("case %#", (e, line) => expect(factsLine(e)).toBe(line));
+});
+
+describe("editors", () => {
+  it.each([
+    ["toggle", "toggle"],
+    ["number", "number"],
+    ["choice", "choice"],
+    ["text", "text"],
+    ["slider", "text"],
+  ])("%s edits as %s", (editor, kind) => expect(editorKind(entry({ editor }))).toBe(kind));
+
+  it.each([
+    ["True", true],
+    ["true", true],
+    ["false", false],
+    ["yes", false],
+  ])("toggle %s ticked %s", (value, ticked) => expect(isTicked(value)).toBe(ticked));
+
+  it.each([
+    ["Single", "any"],
+    ["DOUBLE", "any"],
+    ["Int32", "1"],
+    [null, "1"],
+  ])("setting type %s steps %s", (type, step) => expect(numberStep(type)).toBe(step));
+
+  it("offers an unknown current choice first", () => {
+    const choice = entry({ editor: "choice", acceptableValues: ["Low", "High"] });
+    expect(choiceOptions(choice, "Mid")).toEqual(["Mid", "Low", "High"]);
+    expect(choiceOptions(choice, "High")).toEqual(["Low", "High"]);
+  });
+
+  it("notes text editors without typed metadata", () => {
+    expect(needsTextNote(entry())).toBe(true);
+    expect(needsTextNote(entry({ acceptableValues: ["a"] }))).toBe(false);
+    expect(needsTextNote(entry({ editor: "toggle" }))).toBe(false);
+  });
+
+  const number = entry({ editor: "number", minValue: "0", maxValue: "10" });
+  it.each([
+    [number, "5", null],
+    [number, "", "Enter a number."],
+    [number, "abc", "Enter a number."],
+    [number, "11", "Outside the range 0 to 10."],
+    [entry({ editor: "number" }), "-3", null],
+    [entry({ editor: "text" }), "abc", null],
+  ])("value problem %#", (e, value, problem) => expect(valueProblem(e, value)).toBe(problem));
+});
+
+describe("changes and save requests", () => {
+  const first = entry({ key: "a", value: "1" });
+  const second = entry({ key: "b", value: "2" });
+  const entries = [first, second];
+  const document = doc(entries);
+  it("is changed only when an edit differs from the loaded value", () => {
+    const values = new Map(loadedValues(document));
+    expect(isChanged(document, false, "raw", values)).toBe(false);
+    values.set(entryId(second), "3");
+    expect(isChanged(document, false, "raw", values)).toBe(true);
+    expect(isChanged(document, true, "raw", values)).toBe(false);
+    expect(isChanged(document, true, "raw!", values)).toBe(true);
+  });
+  it("sends every entry in a structured save, and the whole text in a text save", () => {
+    const values = new Map(loadedValues(document)).set(entryId(second), "3");
+    expect(saveRequest(document, false, "raw", values)).toEqual({
+      fileName: "a.cfg",
+      expectedHash: "h1",
+      mode: "structured",
+      values: [
+        { section: "General", key: "a", value: "1" },
+        { section: "General", key: "b", value: "3" },
+      ],
+    });
+    expect(saveRequest(document, true, "new", values)).toEqual({ fileName: "a.cfg", expectedHash: "h1", mode: "text", text: "new" });
+  });
+});

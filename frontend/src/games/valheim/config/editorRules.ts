@@ -1,0 +1,131 @@
+import type { ConfigDocument, ConfigEntry } from "../../../bridge/valheimRecords";
+
+export const SEARCH_THRESHOLD = 12;
+const DESCRIPTION_LIMIT = 160;
+const DESCRIPTION_FLOOR = 112;
+
+/** Section and key joined by NUL: neither can hold it, so the pair is unique. */
+export const entryId = (entry: Pick<ConfigEntry, "section" | "key">): string => `${entry.section}\u0000${entry.key}`;
+
+export const sectionOf = (entry: ConfigEntry): string => entry.section.trim() || "General";
+
+export interface SectionGroup {
+  name: string;
+  entries: ConfigEntry[];
+}
+
+/** Sections in the order of their first entry. */
+export function groupSections(entries: readonly ConfigEntry[]): SectionGroup[] {
+  const groups = new Map<string, ConfigEntry[]>();
+  for (const entry of entries) {
+    const name = sectionOf(entry);
+    const list = groups.get(name);
+    if (list) list.push(entry);
+    else groups.set(name, [entry]);
+  }
+  return [...groups].map(([name, list]) => ({ name, entries: list }));
+}
+
+export function searchEntries(entries: readonly ConfigEntry[], search: string): ConfigEntry[] {
+  const needle = search.trim().toLocaleLowerCase();
+  return entries.filter((entry) =>
+    [entry.section, entry.key, entry.description ?? "", entry.value].join(" ").toLocaleLowerCase().includes(needle),
+  );
+}
+
+export const plural = (count: number, one: string, many: string) => `${count} ${count === 1 ? one : many}`;
+
+export const matchLine = (count: number) => `${plural(count, "match", "matches")} across the whole file.`;
+
+export const showingLine = (section: string, count: number) => `Showing ${section} (${plural(count, "setting", "settings")}).`;
+
+export function headerText(doc: ConfigDocument, sectionCount: number): string {
+  if (doc.entries.length > 0) {
+    const sections = sectionCount > 1 ? ` in ${sectionCount} sections` : "";
+    return `${plural(doc.entries.length, "setting", "settings")}${sections}. Edit with controls, or open the text editor if you need the raw file.`;
+  }
+  if (!doc.hasPackBaseline) return "No pack default is stored for this file. Mod defaults are used when the file includes them.";
+  return doc.isDirtyFromPack
+    ? "This copy differs from the pack default. The pack file is unchanged."
+    : "This copy currently matches the pack default.";
+}
+
+/** A long description cut at a word near the limit; null when it is shown whole. */
+export function truncatedDescription(text: string): string | null {
+  if (text.length <= DESCRIPTION_LIMIT) return null;
+  const head = text.slice(0, DESCRIPTION_LIMIT);
+  const cut = Math.max(head.lastIndexOf(" "), DESCRIPTION_FLOOR);
+  return `${head.slice(0, cut).trimEnd()}…`;
+}
+
+export function factsLine(entry: ConfigEntry): string {
+  const facts: string[] = [];
+  if (entry.minValue != null && entry.maxValue != null) facts.push(`Range ${entry.minValue} to ${entry.maxValue}`);
+  facts.push(entry.packValue != null ? `Pack default: ${entry.packValue}` : "No pack default");
+  const mod = entry.defaultValue != null ? ` · Mod default: ${entry.defaultValue}` : "";
+  return `${facts.join(" · ")}${mod}`;
+}
+
+export const entryName = (entry: ConfigEntry, searching: boolean, sectionCount: number): string =>
+  searching || sectionCount <= 1 ? `${sectionOf(entry)} / ${entry.key}` : entry.key;
+
+export const isTicked = (value: string): boolean => value.toLowerCase() === "true";
+
+export const numberStep = (settingType: string | null | undefined): string =>
+  ["single", "double"].includes((settingType ?? "").toLowerCase()) ? "any" : "1";
+
+/** The choices of a list, the current value first when it is not one of them. */
+export const choiceOptions = (entry: ConfigEntry, value: string): string[] =>
+  entry.acceptableValues.includes(value) ? [...entry.acceptableValues] : [value, ...entry.acceptableValues];
+
+export type EditorKind = "toggle" | "number" | "choice" | "text";
+
+export const editorKind = (entry: ConfigEntry): EditorKind =>
+  entry.editor === "toggle" || entry.editor === "number" || entry.editor === "choice" ? entry.editor : "text";
+
+export const needsTextNote = (entry: ConfigEntry): boolean => editorKind(entry) === "text" && entry.acceptableValues.length === 0;
+
+export type EditedValues = ReadonlyMap<string, string>;
+
+export const loadedValues = (doc: ConfigDocument): EditedValues => new Map(doc.entries.map((entry) => [entryId(entry), entry.value]));
+
+export const editedValue = (entry: ConfigEntry, values: EditedValues): string => values.get(entryId(entry)) ?? entry.value;
+
+export function isChanged(doc: ConfigDocument, textMode: boolean, text: string, values: EditedValues): boolean {
+  if (textMode) return text !== doc.text;
+  return doc.entries.some((entry) => editedValue(entry, values) !== entry.value);
+}
+
+export interface ConfigSaveRequest {
+  fileName: string;
+  expectedHash: string;
+  mode: "text" | "structured";
+  text?: string;
+  values?: { section: string; key: string; value: string }[];
+}
+
+/** Text saves send the whole text; structured saves every entry of the file with its edited value. */
+export function saveRequest(doc: ConfigDocument, textMode: boolean, text: string, values: EditedValues): ConfigSaveRequest {
+  const base = { fileName: doc.fileName, expectedHash: doc.contentHash };
+  if (textMode) return { ...base, mode: "text", text };
+  return {
+    ...base,
+    mode: "structured",
+    values: doc.entries.map((entry) => ({ section: entry.section, key: entry.key, value: editedValue(entry, values) })),
+  };
+}
+
+export const hasModDefaults = (doc: ConfigDocument): boolean => doc.entries.some((entry) => entry.defaultValue != null);
+
+/** A hint under a number field whose text is not a number or leaves the bounds; the save is not blocked. */
+export function valueProblem(entry: ConfigEntry, value: string): string | null {
+  if (editorKind(entry) !== "number") return null;
+  const number = Number(value);
+  if (value.trim() === "" || !Number.isFinite(number)) return "Enter a number.";
+  const min = entry.minValue != null ? Number(entry.minValue) : Number.NaN;
+  const max = entry.maxValue != null ? Number(entry.maxValue) : Number.NaN;
+  if ((Number.isFinite(min) && number < min) || (Number.isFinite(max) && number > max)) {
+    return `Outside the range ${entry.minValue ?? "…"} to ${entry.maxValue ?? "…"}.`;
+  }
+  return null;
+}

@@ -1,0 +1,85 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import type { CommandResult, PageError } from "../../../bridge/errors";
+import { typedResult } from "../../../bridge/sessionRecords";
+import { valheim } from "../../../bridge/valheim";
+import { type ConfigDocument, configDocumentSchema } from "../../../bridge/valheimRecords";
+import { type EditedValues, loadedValues, saveRequest } from "./editorRules";
+
+export type ConfigAction = "save" | "restore-pack" | "restore-mod";
+
+/** One file's document and its edits; failures go to the given error line of the frame. */
+export function useConfigDocument(profileId: string, fileName: string, setError: (error: PageError | null) => void) {
+  const [doc, setDoc] = useState<ConfigDocument | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [text, setText] = useState("");
+  const [values, setValues] = useState<EditedValues>(new Map());
+  const [textMode, setTextMode] = useState(false);
+  const [saving, setSaving] = useState(false);
+  // A refused save because the file changed on disk offers loading the file as it now is.
+  const [stale, setStale] = useState(false);
+  const alive = useRef(true);
+
+  const load = useCallback(async () => {
+    const answer = typedResult(await valheim.loadConfig(profileId, fileName), configDocumentSchema);
+    if (!alive.current) return null;
+    if (!answer.ok) {
+      setError(answer.error);
+      return null;
+    }
+    setDoc(answer.value);
+    setText(answer.value.text);
+    setValues(loadedValues(answer.value));
+    setStale(false);
+    return answer.value;
+  }, [profileId, fileName, setError]);
+
+  useEffect(() => {
+    alive.current = true;
+    void load().then((loaded) => {
+      if (!alive.current) return;
+      setLoading(false);
+      if (loaded) setTextMode(loaded.entries.length === 0);
+    });
+    return () => {
+      alive.current = false;
+    };
+  }, [load]);
+
+  const run = async (action: ConfigAction) => {
+    if (!doc) return;
+    setSaving(true);
+    setError(null);
+    const requests: Record<ConfigAction, () => Promise<CommandResult<unknown>>> = {
+      save: () => valheim.saveConfig(profileId, { ...saveRequest(doc, textMode, text, values) }),
+      "restore-pack": () => valheim.restorePackDefaults(profileId, doc.fileName, doc.contentHash),
+      "restore-mod": () => valheim.restoreModDefaults(profileId, doc.fileName, doc.contentHash),
+    };
+    const result = await requests[action]();
+    if (!alive.current) return;
+    if (!result.ok) {
+      setSaving(false);
+      setError(result.error);
+      if (result.error.code === "CONFIG_CHANGED") setStale(true);
+      return;
+    }
+    await load();
+    if (alive.current) setSaving(false);
+  };
+
+  const reload = async () => {
+    setError(null);
+    setSaving(true);
+    await load();
+    if (alive.current) setSaving(false);
+  };
+
+  const discard = () => {
+    if (!doc) return;
+    setText(doc.text);
+    setValues(loadedValues(doc));
+  };
+
+  const setValue = (id: string, value: string) => setValues((old) => new Map(old).set(id, value));
+
+  return { doc, loading, text, setText, values, setValue, textMode, setTextMode, saving, stale, run, reload, discard };
+}

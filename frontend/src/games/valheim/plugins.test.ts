@@ -1,0 +1,87 @@
+import { describe, expect, it } from "vitest";
+import type { ConfigFileSummary, PluginEntry } from "../../bridge/valheimRecords";
+import { newProfile } from "../../state/factories";
+import type { AppState } from "../../state/schemas";
+import { cfgButton, configFilesFor, headerLine, isBepinexEntry, selectedConfigFile, shownPlugins, withPluginAnswers } from "./plugins";
+
+const plugin = (folderName: string, name = folderName, id = folderName.toLowerCase()): PluginEntry => ({ id, name, folderName });
+const files = (...names: string[]): ConfigFileSummary[] => names.map((fileName) => ({ fileName, generated: true, hasPackBaseline: false }));
+
+describe("BepInEx entries", () => {
+  it.each([
+    [plugin("BepInEx"), true],
+    [plugin(" bepinex "), true],
+    [plugin("BepInEx.Core"), true],
+    [plugin("Stuff", "BepInEx.core", "stuff"), true],
+    [plugin("x", "y", "bepinex"), true],
+    [plugin("BepInExPack"), false],
+    [plugin("ValheimPlus"), false],
+  ])("%j is the runtime: %s", (entry, runtime) => expect(isBepinexEntry(entry)).toBe(runtime));
+
+  it("leaves the runtime out of the shown list", () => {
+    expect(shownPlugins([plugin("BepInEx"), plugin("A-Mod")]).map((p) => p.folderName)).toEqual(["A-Mod"]);
+  });
+});
+
+describe("configuration match", () => {
+  const list = files("BepInEx.cfg", "com.maker.valheimplus.cfg", "valheim_plus.cfg", "ValheimPlusExtra.cfg", "other.cfg");
+  it.each([
+    ["equal beats prefix beats contains, then by name", plugin("ValheimPlus"), ["valheim_plus.cfg", "ValheimPlusExtra.cfg", "com.maker.valheimplus.cfg"]],
+    ["only the runtime's file matches: none", plugin("BepInEx-Extras", "Extras", "bepinex"), []],
+    ["keys shorter than three are dropped", plugin("ab", "a-b", "ab"), []],
+    ["a final .cfg of the plugin name is ignored", plugin("other.cfg", "x", "x"), ["other.cfg"]],
+  ])("%s", (_name, entry, expected) => expect(configFilesFor(entry, list)).toEqual(expected));
+
+  it("never lists BepInEx.cfg for a plugin named after BepInEx", () => {
+    expect(configFilesFor(plugin("BepInExConfigManager"), files("BepInEx.cfg"))).toEqual([]);
+  });
+});
+
+describe("selected configuration file", () => {
+  it.each([
+    [files("BepInEx.cfg", "a.cfg"), "BepInEx.cfg", "BepInEx.cfg"],
+    [files("BepInEx.cfg", "a.cfg"), "gone.cfg", "a.cfg"],
+    [files("BepInEx.cfg", "a.cfg"), null, "a.cfg"],
+    [files("BepInEx.cfg"), null, "BepInEx.cfg"],
+    [files(), "a.cfg", null],
+  ])("case %#", (list, picked, expected) => expect(selectedConfigFile(list, picked)).toBe(expected));
+});
+
+describe("texts", () => {
+  it.each([
+    [1, ".cfg", "Open 1 configuration file"],
+    [3, ".cfg (3)", "Open 3 configuration files"],
+  ])("%i files", (count, label, tooltip) => expect(cfgButton(count)).toEqual({ label, tooltip }));
+
+  it.each([
+    [1, undefined, false, "Valheim · BepInEx · 1 mod"],
+    [2, "0.218.15", true, "Valheim · BepInEx · 2 mods · 0.218.15 · running"],
+  ])("header line %#", (count, pin, running, line) => expect(headerLine("Valheim", "BepInEx", count, pin, running)).toBe(line));
+});
+
+describe("state poller edit", () => {
+  const modded = newProfile("valheim", "Modded", "bepinex");
+  const plain = newProfile("valheim", "Plain", "vanilla");
+  const doc = { profiles: [modded, plain] } as unknown as AppState;
+
+  it("stores answered ids in order as mods and load order", () => {
+    const next = withPluginAnswers(doc, new Map([[modded.id, [plugin("B"), plugin("A")]]]));
+    const [profile] = next.profiles;
+    if (!profile) throw new Error("no profile");
+    expect(profile.mods).toEqual([
+      { packageId: "b", versionId: "local" },
+      { packageId: "a", versionId: "local" },
+    ]);
+    expect(profile.loadOrder).toEqual(["b", "a"]);
+  });
+
+  it("answers the same document when nothing differs, and counts a new order as a change", () => {
+    const once = withPluginAnswers(doc, new Map([[modded.id, [plugin("A"), plugin("B")]]]));
+    expect(withPluginAnswers(once, new Map([[modded.id, [plugin("A"), plugin("B")]]]))).toBe(once);
+    expect(withPluginAnswers(once, new Map([[modded.id, [plugin("B"), plugin("A")]]]))).not.toBe(once);
+  });
+
+  it("leaves profiles without an answer and default profiles alone", () => {
+    expect(withPluginAnswers(doc, new Map([[plain.id, [plugin("A")]]]))).toBe(doc);
+  });
+});

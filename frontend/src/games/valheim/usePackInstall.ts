@@ -1,0 +1,82 @@
+import { useState } from "react";
+import { profileDelete } from "../../bridge/profileDelete";
+import { typedResult } from "../../bridge/sessionRecords";
+import { valheim } from "../../bridge/valheim";
+import { packImportSchema, packInstallSchema } from "../../bridge/valheimRecords";
+import { useFrame } from "../../frame/FrameContext";
+import { recentProfiles } from "../../frame/recentLists";
+import { newPackProfile } from "../../state/factories";
+import { inspectionPin, isValid } from "../installation/inspection";
+import { packCompatibility } from "../installation/pins";
+import { useWorkspace } from "../workspace/WorkspaceContext";
+import { incompatiblePackError, packFormError, uniquePackName } from "./packRules";
+import { refreshProfileMods } from "./usePluginSync";
+
+/**
+ * Makes a Valheim profile from a local pack folder: pick, import, install into a new workspace,
+ * check against the connected build, record and open. Answers a form error, or null.
+ */
+export function usePackInstall(onDone: () => void) {
+  const { store, actions } = useFrame();
+  const { connector } = useWorkspace();
+  const [running, setRunning] = useState(false);
+  // Kept for a later view of pack config conflicts; nothing shows them yet.
+  const [, setConflicts] = useState<unknown[]>([]);
+
+  const install = async (typed: string): Promise<string | null> => {
+    const gameProfiles = store.state.profiles.filter((p) => p.gameId === "valheim");
+    const inspection = connector.inspection;
+    const problem = packFormError(typed, gameProfiles, isValid(inspection));
+    if (problem !== null || !isValid(inspection)) return problem;
+    setRunning(true);
+    store.setError(null);
+    setConflicts([]);
+    try {
+      const picked = await valheim.selectPackDirectory();
+      if (!picked.ok) {
+        store.setError(picked.error);
+        return null;
+      }
+      if (picked.value === null) return null;
+      const name = uniquePackName(typed, gameProfiles.map((p) => p.name));
+      const imported = typedResult(await valheim.importPack(picked.value, name), packImportSchema);
+      if (!imported.ok) {
+        store.setError(imported.error);
+        return null;
+      }
+      const pack = imported.value.pack;
+      const profileId = crypto.randomUUID();
+      const installed = typedResult(await valheim.installPack(pack.id, profileId), packInstallSchema);
+      if (!installed.ok) {
+        store.setError(installed.error);
+        return null;
+      }
+      setConflicts(installed.value.conflicts);
+      const pin = inspectionPin(inspection);
+      const check = packCompatibility(pack, pin);
+      if (check.status === "incompatible") {
+        // No profile will point at this workspace, so it is removed rather than left behind.
+        await profileDelete.deleteWorkspace("valheim", profileId);
+        store.setError(incompatiblePackError(check.reason));
+        return null;
+      }
+      const profile = newPackProfile("valheim", name, pack.id, profileId, pack.mods.map((mod) => mod.id), pin);
+      const saved = await store.update((doc) => ({ ...doc, lastGameId: "valheim", profiles: [...doc.profiles, profile] }));
+      if (!saved) return null;
+      try {
+        recentProfiles.record(profile.id, profile.gameId, profile.name, "opened");
+      } catch {
+        // A full browser storage only loses the recent entry.
+      }
+      onDone();
+      actions.setTab("Profiles");
+      actions.openProfile(profile.id);
+      refreshProfileMods();
+      return null;
+    } finally {
+      setRunning(false);
+    }
+  };
+
+  return { running, install };
+}

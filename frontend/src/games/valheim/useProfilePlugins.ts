@@ -1,0 +1,40 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import type { PluginEntry } from "../../bridge/valheimRecords";
+import { PLUGIN_POLL_MS, readPlugins } from "./usePluginSync";
+
+/**
+ * The open profile's plugin list: read at once, then every four seconds; the loop restarts when the
+ * profile or its stored mod count changes. Failures keep the last list; late answers are dropped.
+ */
+export function useProfilePlugins(profileId: string, enabled: boolean, storedCount: number) {
+  const [plugins, setPlugins] = useState<PluginEntry[]>([]);
+  const current = useRef(profileId);
+  current.current = profileId;
+
+  const reread = useCallback(async () => {
+    const asked = profileId;
+    const list = await readPlugins(asked);
+    if (list && current.current === asked) setPlugins(list);
+  }, [profileId]);
+
+  useEffect(() => {
+    setPlugins([]);
+  }, [profileId]);
+
+  useEffect(() => {
+    if (!enabled) return undefined;
+    let alive = true;
+    const poll = async () => {
+      const list = await readPlugins(profileId);
+      if (alive && list) setPlugins(list);
+    };
+    void poll();
+    const timer = window.setInterval(() => void poll(), PLUGIN_POLL_MS);
+    return () => {
+      alive = false;
+      window.clearInterval(timer);
+    };
+  }, [profileId, enabled, storedCount]);
+
+  return { plugins, reread };
+}
