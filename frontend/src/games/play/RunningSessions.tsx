@@ -2,12 +2,14 @@ import { MonitorUp } from "lucide-react";
 import { useFrame } from "../../frame/FrameContext";
 import { EmptyState } from "../../frame/pages/PageHeading";
 import { ResourceMeters } from "./ResourceMeters";
-import { useValheimSession } from "./useValheimSession";
+import { type ValheimSessionHook, useValheimSession } from "./useValheimSession";
 
 /** The Play page's "Running sessions" panel: the live Valheim session with its meters. */
-export function RunningSessions() {
+/** Polls on its own unless the page hands it the hook it already runs. */
+export function RunningSessions({ shared }: { shared?: ValheimSessionHook }) {
   const { store } = useFrame();
-  const session = useValheimSession(store.setError);
+  const own = useValheimSession(store.setError, shared === undefined);
+  const session = shared ?? own;
   const { status } = session;
   const stored = store.state.profiles.find((p) => p.id === status?.profileId);
 
