@@ -2,6 +2,8 @@ import { Play } from "lucide-react";
 import { useCallback, useState } from "react";
 import { ProfilePicture } from "../../games/profiles/ProfilePicture";
 import { RunningSessions } from "../../games/play/RunningSessions";
+import { isKenshiProfileRunning } from "../../games/play/kenshiSession";
+import { useKenshiSession } from "../../games/play/useKenshiSession";
 import { isProfileRunning, useValheimSession } from "../../games/play/useValheimSession";
 import type { Profile } from "../../state/schemas";
 import { useFrame } from "../FrameContext";
@@ -18,11 +20,13 @@ interface LaunchHook {
 export function PlayPage() {
   const { store, registry, actions } = useFrame();
   const valheim = useValheimSession(store.setError);
+  const kenshi = useKenshiSession(store.setError);
   const [plays, setPlays] = useState(() => recentPlays.read());
   const reread = useCallback(() => setPlays(recentPlays.read()), []);
 
   const hooks: Record<string, LaunchHook> = {
     valheim: { running: (id) => isProfileRunning(valheim.status, id), launching: valheim.launching, launch: valheim.launch },
+    kenshi: { running: (id) => isKenshiProfileRunning(kenshi.status, id), launching: kenshi.launching, launch: kenshi.launch },
   };
 
   const rows = livePlays(plays, store.state.profiles);
@@ -82,7 +86,7 @@ export function PlayPage() {
           </div>
         )}
       </section>
-      <RunningSessions shared={valheim} />
+      <RunningSessions shared={valheim} kenshi={kenshi} />
     </div>
   );
 }
