@@ -48,3 +48,12 @@ export function typedResult<T>(result: CommandResult<unknown>, schema: z.ZodType
   if (parsed.success) return { ok: true, value: parsed.data };
   return { ok: false, error: { code: "LOCAL_STATE", message: "The desktop application answered in an unexpected form." } };
 }
+
+export const kenshiSessionStatusSchema = z.object({
+  running: z.boolean(),
+  profileId: z.string().nullish(),
+  profileName: z.string().nullish(),
+  method: z.enum(["steam", "direct"]).nullish(),
+});
+
+export type KenshiSessionStatus = z.infer<typeof kenshiSessionStatusSchema>;

@@ -1,15 +1,17 @@
 import { GameWorkspace } from "../games/workspace/GameWorkspace";
 import { useFrame } from "./FrameContext";
-import { AddGamePage, DownloadsPage, HomePage, PlayPage } from "./pages/PlaceholderPages";
+import { DownloadsPage } from "./pages/DownloadsPage";
+import { LibraryPage } from "./pages/LibraryPage";
+import { PlayPage } from "./pages/PlayPage";
 import { SettingsPage } from "./pages/SettingsPage";
 
 export function AreaView() {
   const { area, registry } = useFrame();
   switch (area.kind) {
     case "home":
-      return <HomePage />;
+      return <LibraryPage kind="home" />;
     case "games":
-      return <AddGamePage />;
+      return <LibraryPage kind="games" />;
     case "play":
       return <PlayPage />;
     case "downloads":
@@ -18,7 +20,7 @@ export function AreaView() {
       return <SettingsPage />;
     case "game": {
       const game = registry.game(area.gameId);
-      return game ? <GameWorkspace game={game} /> : <HomePage />;
+      return game ? <GameWorkspace game={game} /> : <LibraryPage kind="home" />;
     }
   }
 }

@@ -1,13 +1,18 @@
-import { MonitorUp } from "lucide-react";
+import { ChevronRight, MonitorUp } from "lucide-react";
 import { useFrame } from "../../frame/FrameContext";
 import { EmptyState } from "../../frame/pages/PageHeading";
+import { kenshiSessionLine } from "./kenshiSession";
 import { ResourceMeters } from "./ResourceMeters";
-import { useValheimSession } from "./useValheimSession";
+import type { KenshiSessionHook } from "./useKenshiSession";
+import { type ValheimSessionHook, useValheimSession } from "./useValheimSession";
 
 /** The Play page's "Running sessions" panel: the live Valheim session with its meters. */
-export function RunningSessions() {
-  const { store } = useFrame();
-  const session = useValheimSession(store.setError);
+/** Polls on its own unless the page hands it the hook it already runs. */
+export function RunningSessions({ shared, kenshi }: { shared?: ValheimSessionHook; kenshi?: KenshiSessionHook }) {
+  const { store, actions } = useFrame();
+  const kenshiStatus = kenshi?.status;
+  const own = useValheimSession(store.setError, shared === undefined);
+  const session = shared ?? own;
   const { status } = session;
   const stored = store.state.profiles.find((p) => p.id === status?.profileId);
 
@@ -32,6 +37,23 @@ export function RunningSessions() {
           </button>
         </div>
         <ResourceMeters resources={session.resources} compact />
+      </div>
+    );
+  } else if (kenshiStatus?.running) {
+    const profileId = kenshiStatus.profileId ?? null;
+    const name = kenshiStatus.profileName || store.state.profiles.find((p) => p.id === profileId)?.name || "Kenshi";
+    body = (
+      <div className="running-session">
+        <div className="running-session-head">
+          <span className="live-dot" aria-hidden="true" />
+          <div className="running-session-text">
+            <strong>{name}</strong>
+            <span>{kenshiSessionLine(kenshiStatus)}</span>
+          </div>
+          <button type="button" className="button" onClick={() => actions.openProfileInGame("kenshi", profileId)}>
+            Open game <ChevronRight size={14} />
+          </button>
+        </div>
       </div>
     );
   } else {

@@ -1,0 +1,78 @@
+import { ChevronRight, House, Plus } from "lucide-react";
+import { GameArt } from "../../games/GameArt";
+import { ProfilePicture } from "../../games/profiles/ProfilePicture";
+import { useFrame } from "../FrameContext";
+import { gameRowLine, profileCardLine, storedInstallation } from "./libraryRules";
+import { EmptyState, PageHeading } from "./PageHeading";
+
+const HEADINGS = {
+  home: { eyebrow: "YOUR LIBRARY", title: "Home", text: "Your games and profiles in one place.", icon: <House size={22} /> },
+  games: { eyebrow: "GAMES", title: "Add game", text: "Connect and manage game installs here.", icon: <Plus size={22} /> },
+};
+
+/** The library body shared by Home and Add game: the games, then every local profile. */
+export function LibraryPage({ kind }: { kind: keyof typeof HEADINGS }) {
+  const { store, registry, actions } = useFrame();
+  const { state } = store;
+  const games = registry.games();
+  const firstGame = games[0];
+
+  return (
+    <div className="page">
+      <PageHeading {...HEADINGS[kind]} />
+      <section aria-label="Games">
+        <h2 className="section-heading library-heading">
+          Games <span className="count-chip">{games.length}</span>
+        </h2>
+        <div className="game-rows">
+          {games.map((game) => (
+            <button key={game.id} type="button" className="game-row" onClick={() => actions.openGame(game.id)}>
+              <GameArt game={game} variant="capsule" className="game-row-art" />
+              <span className="game-row-text">
+                <strong>{game.displayName}</strong>
+                <span>
+                  {gameRowLine(
+                    state.profiles.filter((profile) => profile.gameId === game.id).length,
+                    storedInstallation(state, game.id) !== undefined,
+                  )}
+                </span>
+              </span>
+              <span className="badge violet">Supported</span>
+              <ChevronRight size={16} className="game-row-arrow" />
+            </button>
+          ))}
+        </div>
+        <div className="notice library-notice">Kenshi and Valheim are supported now. More games will appear here when ready.</div>
+      </section>
+      <section aria-label="Local profiles">
+        <h2 className="section-heading library-heading">
+          Local profiles <span className="count-chip">{state.profiles.length} profiles</span>
+        </h2>
+        {state.profiles.length > 0 ? (
+          <div className="profile-grid">
+            {state.profiles.map((profile) => (
+              <button key={profile.id} type="button" className="profile-card profile-card-open library-card" onClick={() => actions.openProfileInGame(profile.gameId, profile.id)}>
+                <ProfilePicture profile={profile} size="card" revision={0} />
+                <span className="profile-card-text">
+                  <strong>{profile.name}</strong>
+                  <span>{profileCardLine(registry.game(profile.gameId)?.displayName, profile)}</span>
+                </span>
+              </button>
+            ))}
+          </div>
+        ) : (
+          <EmptyState title="Make room for your own setups" text="Open a game and create a profile to get started.">
+            {firstGame && (
+              <button type="button" className="button primary" onClick={() => {
+                  actions.openGame(firstGame.id);
+                  actions.setTab("Profiles");
+                }}>
+                Open profiles
+              </button>
+            )}
+          </EmptyState>
+        )}
+      </section>
+    </div>
+  );
+}

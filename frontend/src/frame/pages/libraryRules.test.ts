@@ -1,0 +1,102 @@
+import { describe, expect, it } from "vitest";
+import type { RecentPlay } from "../recentLists";
+import { defaultAppState, type Installation, type Profile } from "../../state/schemas";
+import {
+  gameRowLine,
+  installationBadge,
+  livePlays,
+  playButtonLabel,
+  profileCardLine,
+  recentPlayLine,
+  type SwitchKey,
+  switchTicked,
+  withSwitch,
+} from "./libraryRules";
+
+const profile = (id: string, gameId: string, modIds: string[]): Profile => ({
+  id,
+  gameId,
+  name: id,
+  createdAt: "2026-01-01T00:00:00.000Z",
+  status: "draft",
+  installationId: null,
+  mods: modIds.map((packageId) => ({ packageId, versionId: "1" })),
+  loadOrder: [],
+  runtimes: [],
+  launch: { targetId: null, arguments: [] },
+  settings: {},
+});
+
+const play = (profileId: string, gameId: string, mode: RecentPlay["mode"]): RecentPlay => ({
+  profileId,
+  gameId,
+  profileName: profileId,
+  mode,
+  playedAt: "2026-01-01T00:00:00.000Z",
+});
+
+describe("library lines", () => {
+  it.each([
+    [1, false, "1 profiles · not connected"],
+    [0, true, "0 profiles · install connected"],
+    [3, true, "3 profiles · install connected"],
+  ])("%i profiles, connected %s", (count, connected, line) => {
+    expect(gameRowLine(count, connected)).toBe(line);
+  });
+
+  it.each([
+    ["Valheim", ["BepInEx"], "Valheim · 0 mods"],
+    ["Kenshi", ["a"], "Kenshi · 1 mod"],
+    ["Kenshi", ["a", "bepinex", "b"], "Kenshi · 2 mods"],
+    [undefined, [], "other · 0 mods"],
+  ])("card of %s with %j", (gameName, mods, line) => {
+    const gameId = gameName?.toLowerCase() ?? "other";
+    expect(profileCardLine(gameName, profile("p", gameId, mods))).toBe(line);
+  });
+
+  it.each([
+    ["valheim", "vanilla", ["a"], false, "Valheim · Vanilla"],
+    ["valheim", "profile", ["bepinex", "a"], true, "Valheim · 1 mod · running"],
+    ["kenshi", "vanilla", ["a", "b"], false, "Kenshi · 2 mods"],
+  ] as const)("recent play of %s in %s mode", (gameId, mode, mods, running, line) => {
+    const name = gameId === "valheim" ? "Valheim" : "Kenshi";
+    expect(recentPlayLine(name, play("p", gameId, mode), profile("p", gameId, [...mods]), running)).toBe(line);
+  });
+
+  it("skips recent plays of deleted profiles", () => {
+    const kept = profile("kept", "kenshi", []);
+    const pairs = livePlays([play("gone", "kenshi", "profile"), play("kept", "kenshi", "profile")], [kept]);
+    expect(pairs.map((pair) => pair.profile.id)).toEqual(["kept"]);
+  });
+
+  it.each([
+    [true, true, "Running"],
+    [false, true, "Launching…"],
+    [false, false, "Play"],
+  ])("play button running %s launching %s", (running, launching, label) => {
+    expect(playButtonLabel(running, launching)).toBe(label);
+  });
+
+  it("names the installation's source and check, or its absence", () => {
+    const installation = { source: "steam", validationState: "valid" } as Installation;
+    expect(installationBadge(installation)).toBe("steam · valid");
+    expect(installationBadge(undefined)).toBe("Not detected");
+  });
+});
+
+describe("settings switches", () => {
+  const settings = defaultAppState().settings;
+  it.each<[SwitchKey, boolean, boolean]>([
+    ["restoreWorkspace", true, true],
+    ["restoreWorkspace", false, false],
+    ["contextPanel", true, true],
+    ["profileDeleteSkipTyping", false, true],
+    ["profileDeleteSkipTyping", true, false],
+    ["sharePlaytimeForCreatorRewards", true, false],
+    ["sharePlaytimeForCreatorRewards", false, true],
+  ])("ticking %s %s stores %s", (key, ticked, stored) => {
+    const next = withSwitch(settings, key, ticked);
+    expect(next[key]).toBe(stored);
+    expect(switchTicked(next, key)).toBe(ticked);
+  });
+});
