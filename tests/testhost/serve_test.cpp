@@ -27,7 +27,8 @@ namespace tallowbox {
 namespace {
 
 const std::string kProgram = std::string(TALLOWBOX_BUILD_DIR) + "/tallowbox-testhost";
-const std::string kDist = std::string(TALLOWBOX_BUILD_DIR) + "/frontend/dist";
+// The test host serves the page's test build.
+const std::string kDist = std::string(TALLOWBOX_BUILD_DIR) + "/frontend/dist-e2e";
 constexpr int kStartSeconds = 60;
 
 pid_t spawn_testhost(const testing::TempDir& root, std::vector<std::string> args, int stdout_fd) {
