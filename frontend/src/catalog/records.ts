@@ -70,15 +70,7 @@ export interface Project {
 }
 
 /** What the browser shows for a mod or pack. */
-export interface BrowseItem {
-  id: string;
-  gameId: string;
-  kind: CatalogKind;
-  name: string;
-  version: string;
-  summary: string;
-  releaseObjectKey: string;
-  contentSha256: string | null;
+export interface BrowseItem extends CatalogEntry {
   iconUrl: string | null;
   projectId?: string;
 }
