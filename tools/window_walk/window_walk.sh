@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Walks through every view of the program in the real window under a virtual display and saves
+# a screenshot of each, for a person to look at. Fixture Valheim and Kenshi installs are found
+# through Steam's conventional folder.
+#
+#   tools/window_walk/window_walk.sh [build folder] [screenshot folder]
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../../build}" && pwd)
+out=$(mkdir -p "${2:-$build/window-walk}" && cd "${2:-$build/window-walk}" && pwd)
+probe=$build/tallowbox-shell-probe
+[ -x "$probe" ] || { echo "no $probe: build the release tree first" >&2; exit 1; }
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1440x900x24" "$0" "$build" "$out"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+unset XDG_DATA_HOME XDG_STATE_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+steamapps=$work/programs/Steam/steamapps
+valheim=$steamapps/common/Valheim
+kenshi=$steamapps/common/Kenshi
+mkdir -p "$valheim/valheim_Data" "$kenshi/data" "$kenshi/mods/Better Lights" "$kenshi/mods/Dark UI"
+printf MZ >"$valheim/valheim.exe"
+printf MZ >"$valheim/UnityPlayer.dll"
+echo 892970 >"$valheim/steam_appid.txt"
+printf '"AppState"\n{\n\t"appid"\t\t"892970"\n\t"name"\t\t"Valheim"\n\t"installdir"\t\t"Valheim"\n\t"buildid"\t\t"20612345"\n}\n' \
+  >"$steamapps/appmanifest_892970.acf"
+printf '"AppState"\n{\n\t"appid"\t\t"233860"\n\t"name"\t\t"Kenshi"\n\t"installdir"\t\t"Kenshi"\n\t"buildid"\t\t"9876"\n}\n' \
+  >"$steamapps/appmanifest_233860.acf"
+printf MZ >"$kenshi/kenshi_x64.exe"
+echo 1.0.65 >"$kenshi/currentVersion.txt"
+printf 'Better Lights.mod\n' >"$kenshi/data/mods.cfg"
+printf 'mod' >"$kenshi/mods/Better Lights/Better Lights.mod"
+printf 'mod' >"$kenshi/mods/Dark UI/Dark UI.mod"
+
+# One line a view: its screenshot name, then the labels pressed to reach it from the start.
+# A label with "@selector" after it is looked for inside that element only.
+rail='aside[aria-label="Game navigation"]'
+tabs='nav[aria-label="Game sections"]'
+views=(
+  "home"
+  "play|Play@$rail"
+  "add-game|Add game@$rail"
+  "settings|Settings@$rail"
+  "valheim-overview|Valheim@$rail"
+  "valheim-profiles|Valheim@$rail|Profiles@$tabs"
+  "valheim-discover|Valheim@$rail|Discover@$tabs"
+  "valheim-runtimes|Valheim@$rail|Runtimes@$tabs"
+  "kenshi-overview|Kenshi@$rail"
+  "kenshi-profiles|Kenshi@$rail|Profiles@$tabs"
+  "kenshi-mods|Kenshi@$rail|Mods@$tabs"
+  "kenshi-discover|Kenshi@$rail|Discover@$tabs"
+  "kenshi-runtimes|Kenshi@$rail|Runtimes@$tabs"
+)
+
+status=0
+for view in "${views[@]}"; do
+  IFS='|' read -r -a parts <<<"$view"
+  name=${parts[0]}
+  steps=""
+  for step in "${parts[@]:1}"; do
+    text=${step%%@*}
+    within=""
+    [ "$text" != "$step" ] && within=${step#*@}
+    steps+="[$(printf '%s' "$text" | jq -Rs .), $(printf '%s' "$within" | jq -Rs .)],"
+  done
+  { echo "const steps = [${steps}];"; cat "$here/walk.js"; } >"$work/step.js"
+  env "ProgramFiles(x86)=$work/programs" TALLOWBOX_PROBE_SCRIPT=$work/step.js TALLOWBOX_PROBE_LINGER_MS=2500 \
+    timeout 120 "$probe" >"$work/probe.log" 2>&1 &
+  pid=$!
+  # The window paints a moment after the page has changed: the screenshot waits for the idle line.
+  for _ in $(seq 1 900); do
+    grep -q '^probe-idle\|^probe-error' "$work/probe.log" && break
+    sleep 0.1
+  done
+  result=$(grep '^probe-' "$work/probe.log" | head -1 || true)
+  import -window root "$out/$name.png"
+  echo "$name: ${result:-no answer}"
+  grep -q '"done":true' <<<"$result" || status=1
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+done
+echo "screenshots in $out"
+exit $status
