@@ -1,6 +1,6 @@
 import { Download, Plus } from "lucide-react";
 import { ExternalAnchor } from "./ExternalAnchor";
-import { NOT_CONFIGURED } from "./labels";
+import { addLabel, NOT_CONFIGURED } from "./labels";
 import type { BrowserMode } from "./mode";
 import type { AddActions, AddRequest } from "./useAddActions";
 
@@ -21,7 +21,7 @@ function AddButton({ adds, request }: { adds: AddActions; request: AddRequest })
   return (
     <div className="catalog-add">
       <button type="button" className="button primary catalog-action" disabled={busy} onClick={() => void adds.add(request)}>
-        <Plus size={14} aria-hidden="true" /> {busy ? "Adding…" : "Add"}
+        <Plus size={14} aria-hidden="true" /> {addLabel(busy, adds.confirming(request.key))}
       </button>
       {note && (
         <small className="catalog-note" role="status">
