@@ -250,14 +250,19 @@ describe("configuration editor", () => {
     await makeSteamValheim(steamRoot, "5005");
     const pidFile = join(steamRoot, "valheim.pid");
     await makeSteamStandIn(steamRoot, pidFile);
-    let gamePid = null;
+    // Ends the stand-in game once, by the id it wrote.
+    const endGame = async () => {
+      if (!(await exists(pidFile))) return;
+      const pid = Number((await readFile(pidFile, "utf8")).trim());
+      await rm(pidFile);
+      process.kill(pid, "SIGTERM");
+    };
     try {
       await withHost(async ({ host, page }) => {
         await openValheim(page, host, "5005");
         await profileWithConfig(page, host, "Live");
         await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
         await until(() => exists(pidFile), "the stand-in game");
-        gamePid = Number((await readFile(pidFile, "utf8")).trim());
         await page.locator(".profile-header p", { hasText: "· running" }).waitFor();
 
         await openCoolModConfig(page);
@@ -271,14 +276,13 @@ describe("configuration editor", () => {
         }
         await screenshot(page, "valheim-config-read-only");
 
-        process.kill(gamePid, "SIGTERM");
-        gamePid = null;
+        await endGame();
         await page.getByText("Configuration is read-only while Valheim is running.", { exact: false }).waitFor({ state: "detached" });
         await page.getByRole("checkbox", { name: "Enabled" }).uncheck();
         assert.equal(await page.getByRole("button", { name: "Save" }).isDisabled(), false);
       });
     } finally {
-      if (gamePid !== null) process.kill(gamePid, "SIGTERM");
+      await endGame();
     }
   });
 });
