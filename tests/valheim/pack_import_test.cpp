@@ -64,6 +64,41 @@ TEST(PackImport, ASourceWithoutOptionalPartsGivesEmptyLists) {
     EXPECT_FALSE(fs::exists(l.packs() / "bare/runtime/BepInEx/patchers"));
 }
 
+TEST(PackImport, KeepsTheGameBuildsTheFolderDeclaresInItsOwnManifest) {
+    using Texts = std::optional<std::vector<std::string>>;
+    PackManifest exported{1, "other-id", "Exported", "2.0", "valheim", "bepinex", "catalog", {}, {},
+                          std::vector<std::string>{"0.218.15"}, std::vector<std::string>{"100", "101"}};
+    struct Case {
+        const char* what;
+        std::string file;
+        Texts versions;
+        Texts builds;
+    };
+    const Case cases[] = {
+        {"a whole manifest", manifest_file_text(exported), exported.compatible_game_versions,
+         exported.compatible_steam_build_ids},
+        {"only the builds", R"({"compatibleSteamBuildIds":["100"],"note":"x"})", std::nullopt,
+         std::vector<std::string>{"100"}},
+        {"not JSON", "{compatible", std::nullopt, std::nullopt},
+        {"lists of numbers", R"({"compatibleSteamBuildIds":[100]})", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Library l;
+        testing_packs::make_bepinex_source(l.source);
+        testing::write_file(l.source / kPackManifestFileName, c.file);
+        auto result = l.import("My Pack");
+        ASSERT_TRUE(result.ok()) << c.what << ": " << result.error().message;
+        EXPECT_EQ(result->pack.compatible_game_versions, c.versions) << c.what;
+        EXPECT_EQ(result->pack.compatible_steam_build_ids, c.builds) << c.what;
+        // Everything else is this import's own.
+        EXPECT_EQ(result->pack.id, "my-pack") << c.what;
+        EXPECT_EQ(result->pack.source_kind, "local-folder") << c.what;
+        auto on_disk = read_pack_manifest(l.packs() / "my-pack" / kPackManifestFileName);
+        ASSERT_TRUE(on_disk.ok()) << c.what;
+        EXPECT_EQ(*on_disk, result->pack) << c.what;
+    }
+}
+
 TEST(PackImport, ReimportReplacesThePackWhole) {
     Library l;
     testing_packs::make_bepinex_source(l.source);

@@ -72,9 +72,9 @@ export async function startMakerApi() {
 
 const SELECT = "id,game_id,kind,name,version,summary,release_object_key,content_sha256";
 
-/** The database REST endpoint: answers only the catalog query with the publishable key. */
+/** The database REST endpoint: answers only the catalog query with the publishable key. Tests may replace `state.entries`. */
 export async function startDatabase() {
-  const state = { mode: "ok", requests: [] };
+  const state = { mode: "ok", requests: [], entries: ENTRIES };
   const server = createHttpServer((request, response) => {
     const url = new URL(request.url, "http://x");
     if (request.method === "OPTIONS") return send(response, 204, "");
@@ -86,7 +86,7 @@ export async function startDatabase() {
     if (url.pathname !== "/rest/v1/catalog_entries" || !expected) return send(response, 400, { message: "unexpected query" });
     if (state.mode === "down") return send(response, 503, { message: "resting" });
     const game = query.get("game_id")?.replace(/^eq\./, "");
-    return send(response, 200, ENTRIES.filter((row) => !game || row.game_id === game));
+    return send(response, 200, state.entries.filter((row) => !game || row.game_id === game));
   });
   const port = await listen(server);
   return { origin: `http://127.0.0.1:${port}`, key: DATABASE_KEY, state, stop: stopper(server) };
@@ -100,22 +100,29 @@ function makeCertificates(dir) {
   run("x509", "-req", "-in", "leaf.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out", "leaf.pem", "-days", "1", "-extfile", "leaf.ext");
 }
 
-/** Release storage over https, with a CA generated for this run; every path answers its own bytes. */
+/**
+ * Release storage over https, with a CA generated for this run (`caFile` for the native side);
+ * a path in `files` answers those bytes, every other path a text naming itself.
+ */
 export async function startStorage() {
   const dir = await mkdtemp(join(tmpdir(), "tallowbox-storage-"));
   makeCertificates(dir);
   const [key, cert, ca] = await Promise.all(["leaf.key", "leaf.pem", "ca.pem"].map((name) => readFile(join(dir, name))));
   const requests = [];
+  const files = new Map();
   const server = createHttpsServer({ key, cert }, (request, response) => {
     requests.push(request.url);
+    const path = decodeURIComponent(request.url);
     response.writeHead(200, { ...CORS, "Content-Type": "application/zip" });
-    response.end(`release file ${decodeURIComponent(request.url)}`);
+    response.end(files.get(path) ?? `release file ${path}`);
   });
   const port = await listen(server);
   return {
     origin: `https://127.0.0.1:${port}`,
     ca,
+    caFile: join(dir, "ca.pem"),
     requests,
+    files,
     async stop() {
       await stopper(server)();
       await rm(dir, { recursive: true, force: true });

@@ -31,3 +31,50 @@ export async function writeSteamManifest(root, buildId) {
     `"AppState"\n{\n\t"appid"\t\t"892970"\n\t"name"\t\t"Valheim"\n\t"installdir"\t\t"Valheim"\n\t"buildid"\t\t"${buildId}"\n}\n`,
   );
 }
+
+/**
+ * The local BepInEx package the native side installs into new BepInEx profiles instead of
+ * downloading one; the test host finds it through TALLOWBOX_ROOT=<root>.
+ */
+export async function makeBepinexPackage(root) {
+  const core = join(root, "runtime-packages", "bepinex", "5.4.23.5", "BepInEx", "core");
+  await mkdir(core, { recursive: true });
+  await writeFile(join(core, "BepInEx.Preloader.dll"), "MZ preloader");
+  await writeFile(join(core, "BepInEx.dll"), "MZ core");
+  return root;
+}
+
+/**
+ * A folder holding a BepInEx installation, as a pack is handed around: its runtime, one folder
+ * per plugin, configuration files by name, and optionally the game builds it declares.
+ */
+export async function makePackFolder(folder, { plugins = [], configs = {}, steamBuilds } = {}) {
+  const bepinex = join(folder, "BepInEx");
+  await mkdir(join(bepinex, "core"), { recursive: true });
+  await writeFile(join(bepinex, "core", "BepInEx.Preloader.dll"), "MZ preloader");
+  for (const plugin of plugins) {
+    await mkdir(join(bepinex, "plugins", plugin), { recursive: true });
+    await writeFile(join(bepinex, "plugins", plugin, `${plugin}.dll`), "MZ plugin");
+  }
+  await mkdir(join(bepinex, "config"), { recursive: true });
+  for (const [name, text] of Object.entries(configs)) await writeFile(join(bepinex, "config", name), text);
+  if (steamBuilds) await writeFile(join(folder, "tallowbox-pack.json"), JSON.stringify({ compatibleSteamBuildIds: steamBuilds }));
+  return folder;
+}
+
+/**
+ * Stands in for Steam in the Steam root that makeSteamValheim made: "steam.exe" starts a
+ * long-running process named valheim.exe, as the game would be after a launch, and writes its
+ * process id to `pidFile` so the test ends exactly that process. The game folder gets a Doorstop
+ * library of its own, which test builds do not carry.
+ */
+export async function makeSteamStandIn(root, pidFile) {
+  await writeFile(join(root, "Steam", "steamapps", "common", "Valheim", "winhttp.dll"), "MZ doorstop");
+  const game = join(root, "stand-in", "valheim.exe");
+  await mkdir(join(root, "stand-in"), { recursive: true });
+  await writeFile(game, `#!/bin/sh\necho $$ > '${pidFile}'\nwhile :; do sleep 1; done\n`, { mode: 0o755 });
+  const steam = join(root, "Steam", "steam.exe");
+  await mkdir(join(root, "Steam"), { recursive: true });
+  await writeFile(steam, `#!/bin/sh\n'${game}' </dev/null >/dev/null 2>&1 &\n`, { mode: 0o755 });
+  return steam;
+}

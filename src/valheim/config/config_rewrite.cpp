@@ -42,6 +42,12 @@ std::map<SettingKey, std::vector<std::size_t>> index_setting_lines(const std::ve
 
 bool holds_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+// The line's own terminator: a file written with CRLF stays CRLF where it is rewritten.
+std::string_view terminator_of(std::string_view line) {
+    if (line.ends_with("\r\n")) return "\r\n";
+    return line.ends_with('\n') ? "\n" : "";
+}
+
 }  // namespace
 
 Result<std::string> apply_config_value_changes(std::string_view text, const std::vector<ConfigValueChange>& changes) {
@@ -63,7 +69,10 @@ Result<std::string> apply_config_value_changes(std::string_view text, const std:
                 "A setting could not be found in this file. Use the text editor for unsupported values.");
         }
         for (auto i : found->second) {
-            rewritten[i] = change.key + " = " + change.value + (lines[i].ends_with('\n') ? "\n" : "");
+            std::string_view current = rewritten[i] ? std::string_view(*rewritten[i]) : lines[i];
+            // A save sends every setting; the ones that keep their value keep their bytes too.
+            if (parse_cfg_assignment(current)->value == change.value) continue;
+            rewritten[i] = change.key + " = " + change.value + std::string(terminator_of(current));
         }
     }
     std::string result;

@@ -47,14 +47,14 @@ TEST(RestorePluginDefaults, RewritesOnlySettingsWithADefault) {
         "## Turns it on.\r\n"
         "# Setting type: Boolean\r\n"
         "# Default value: true\r\n"
-        "Enabled = true\n"
+        "Enabled = true\r\n"
         "\r\n"
         "## No default here.\r\n"
         "Name = custom\r\n"
         "# Default value:\r\n"
-        "Empty = \n"
+        "Empty = \r\n"
         "# Default value: 1\r\n"
-        "Twice = 2\n"
+        "Twice = 2\r\n"
         "# Default value: 2\r\n"
         "Twice = 2";
     EXPECT_EQ(p.config_text("a.cfg"), expected);

@@ -32,9 +32,16 @@ TEST(ConfigRewrite, ReplacesEveryLineOfTheKeyInItsSection) {
     EXPECT_EQ(rewrite("", {}), "");
 }
 
-TEST(ConfigRewrite, OnlyTheRewrittenLineLosesItsCarriageReturn) {
-    EXPECT_EQ(rewrite("[S]\r\na = 1\r\nb = 2\r\n", {{"S", "a", "9"}}), "[S]\r\na = 9\nb = 2\r\n");
-    EXPECT_EQ(rewrite("a = 1\r\nb = 2", {{"", "a", "x"}, {"", "b", "y"}}), "a = x\nb = y");
+TEST(ConfigRewrite, RewrittenLinesKeepTheirOwnLineEnding) {
+    EXPECT_EQ(rewrite("[S]\r\na = 1\r\nb = 2\r\n", {{"S", "a", "9"}}), "[S]\r\na = 9\r\nb = 2\r\n");
+    EXPECT_EQ(rewrite("a = 1\r\nb = 2\nc = 3", {{"", "a", "x"}, {"", "b", "y"}, {"", "c", "z"}}), "a = x\r\nb = y\nc = z");
+}
+
+TEST(ConfigRewrite, ChangesToTheValueALineAlreadyHoldsLeaveItsBytes) {
+    // A structured save sends every setting of the file, changed or not.
+    const std::string text = "[S]\r\n  a=1  \r\nb = 2\r\n[T]\r\nc =\r\n";
+    EXPECT_EQ(rewrite(text, {{"S", "a", "1"}, {"S", "b", "3"}, {"T", "c", ""}}), "[S]\r\n  a=1  \r\nb = 3\r\n[T]\r\nc =\r\n");
+    EXPECT_EQ(rewrite(text, {{"S", "a", " 1"}}), "[S]\r\na =  1\r\nb = 2\r\n[T]\r\nc =\r\n");
 }
 
 TEST(ConfigRewrite, RefusesChangesThatMatchNoLineOrHoldLineBreaks) {

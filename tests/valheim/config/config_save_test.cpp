@@ -30,7 +30,7 @@ TEST(ConfigSave, TextAndStructuredSaves) {
     structured.values = std::vector<ConfigValueChange>{{"S", "a", "9"}};
     auto saved = save_plugin_config_file(p.profiles, "p1", structured, false);
     ASSERT_TRUE(saved.ok()) << saved.error().message;
-    EXPECT_EQ(p.config_text("a.cfg"), "[S]\r\na = 9\nb = 2\r\n");
+    EXPECT_EQ(p.config_text("a.cfg"), "[S]\r\na = 9\r\nb = 2\r\n");
     EXPECT_EQ(p.config_text("a.cfg.previous"), kFile);
     // A load afterwards answers the hash the save answered.
     EXPECT_EQ(load_plugin_config_file(p.profiles, "p1", "a.cfg")->content_hash, saved->content_hash);
@@ -40,7 +40,7 @@ TEST(ConfigSave, TextAndStructuredSaves) {
     auto second = save_plugin_config_file(p.profiles, "p1", text, false);
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(p.config_text("a.cfg"), "whole = new\n");
-    EXPECT_EQ(p.config_text("a.cfg.previous"), "[S]\r\na = 9\nb = 2\r\n");
+    EXPECT_EQ(p.config_text("a.cfg.previous"), "[S]\r\na = 9\r\nb = 2\r\n");
 
     // Structured without changes writes the text back as it was.
     auto unchanged = save_plugin_config_file(p.profiles, "p1", request("structured", second->content_hash), false);

@@ -13,7 +13,12 @@ const request = (address: string | null): AddRequest => ({
   packageSlug: null,
   runtimeText: true,
 });
-const adds = (busy = false, note = ""): AddActions => ({ busy: () => busy, note: () => note, add: async () => undefined });
+const adds = (busy = false, note = "", confirming = false): AddActions => ({
+  busy: () => busy,
+  confirming: () => confirming,
+  note: () => note,
+  add: async () => undefined,
+});
 const addMode = (profileId: string | null): BrowserMode => ({ action: "add", profileId, plugins: [], hasBepinex: false });
 const DOWNLOAD: BrowserMode = { action: "download" };
 const FILE = "https://files.example/a.zip";
@@ -21,10 +26,11 @@ const FILE = "https://files.example/a.zip";
 describe("item actions", () => {
   afterEach(cleanup);
 
-  it.each<[string, BrowserMode, string | null, boolean, { page?: boolean; tool?: boolean; busy?: boolean }, string]>([
+  it.each<[string, BrowserMode, string | null, boolean, { page?: boolean; tool?: boolean; busy?: boolean; confirming?: boolean }, string]>([
     ["installed in add mode", addMode("p"), FILE, true, {}, "Installed"],
     ["add with a file", addMode("p"), FILE, false, {}, "button:Add"],
     ["adding", addMode("p"), FILE, false, { busy: true }, "button:Adding…"],
+    ["an unverified package pressed once", addMode("p"), FILE, false, { confirming: true }, "button:Add unverified"],
     ["download with a file", DOWNLOAD, FILE, false, {}, "link:Download"],
     ["download without a file", DOWNLOAD, null, false, {}, "The public download address is not configured yet."],
     ["a tool tile with nothing to add opens its listing", addMode("p"), null, false, { tool: true }, "button:Add"],
@@ -34,7 +40,7 @@ describe("item actions", () => {
     render(
       <ItemActions
         mode={mode}
-        adds={adds(options.busy)}
+        adds={adds(options.busy, "", options.confirming)}
         request={request(address)}
         installed={installed}
         page={options.page}

@@ -1,6 +1,6 @@
 import { Download, Plus } from "lucide-react";
 import { ExternalAnchor } from "./ExternalAnchor";
-import { NOT_CONFIGURED } from "./labels";
+import { addLabel, NOT_CONFIGURED } from "./labels";
 import type { BrowserMode } from "./mode";
 import type { AddActions, AddRequest } from "./useAddActions";
 
@@ -18,13 +18,15 @@ interface ItemActionsProps {
 function AddButton({ adds, request }: { adds: AddActions; request: AddRequest }) {
   const busy = adds.busy(request.key);
   const note = adds.note(request.key);
+  // The second press of an unverified package is the user's own choice, not the suggested one.
+  const confirming = adds.confirming(request.key);
   return (
     <div className="catalog-add">
-      <button type="button" className="button primary catalog-action" disabled={busy} onClick={() => void adds.add(request)}>
-        <Plus size={14} aria-hidden="true" /> {busy ? "Adding…" : "Add"}
+      <button type="button" className={confirming ? "button catalog-action" : "button primary catalog-action"} disabled={busy} onClick={() => void adds.add(request)}>
+        <Plus size={14} aria-hidden="true" /> {addLabel(busy, confirming)}
       </button>
       {note && (
-        <small className="catalog-note" role="status">
+        <small className={confirming ? "catalog-note caution" : "catalog-note"} role="status">
           {note}
         </small>
       )}

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { normaliseListing } from "../listings";
 import type { ToolItem } from "../records";
 import { listingPrimaryFile, tileFileAddress } from "./fileAddress";
-import { addedNote, environmentLabel, failureNotice, releaseDate, slugForm, withUnverified } from "./labels";
+import { addedNote, addStep, environmentLabel, failureNotice, releaseDate, slugForm, withUnverified } from "./labels";
 
 const STORAGE = "https://files.example";
 
@@ -78,4 +78,13 @@ describe("unverified packages", () => {
     [null, "Added X. Installed unverified: no checksum was published."],
     ["  ", "Added X. Installed unverified: no checksum was published."],
   ])("digest %j", (digest, note) => expect(withUnverified("Added X.", digest)).toBe(note));
+});
+
+describe("adding a package", () => {
+  it.each<[string | null, boolean, "confirm" | "install"]>([
+    ["a".repeat(64), false, "install"],
+    [null, false, "confirm"],
+    ["  ", false, "confirm"],
+    [null, true, "install"],
+  ])("digest %j, confirmed %j", (digest, confirmed, step) => expect(addStep(digest, confirmed)).toBe(step));
 });

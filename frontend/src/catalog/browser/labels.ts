@@ -75,10 +75,16 @@ export function addedNote(answer: unknown, itemName: string, runtimeText: boolea
   return `Added ${folders.length > 0 ? folders.join(", ") : itemName}.`;
 }
 
-export const UNVERIFIED_NOTE = "No checksum is published for this package; it is installed unverified.";
+export const UNVERIFIED_NOTE = "No checksum is published for this package, so it cannot be verified. Select Add unverified to install it anyway.";
 
 /** A package without a published checksum says so before and after it is installed. */
 export const isUnverified = (digest: string | null): boolean => (digest ?? "").trim() === "";
+
+/** What a press of Add does: an unverified package first asks, and installs on the second press. */
+export const addStep = (digest: string | null, confirmed: boolean): "confirm" | "install" =>
+  isUnverified(digest) && !confirmed ? "confirm" : "install";
+
+export const addLabel = (busy: boolean, confirming: boolean): string => (busy ? "Adding…" : confirming ? "Add unverified" : "Add");
 
 export const withUnverified = (note: string, digest: string | null): string =>
   isUnverified(digest) ? `${note} Installed unverified: no checksum was published.` : note;

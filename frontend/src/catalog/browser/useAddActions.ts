@@ -1,6 +1,6 @@
 import { useCallback, useState } from "react";
 import { valheim } from "../../bridge/valheim";
-import { addedNote, isUnverified, UNVERIFIED_NOTE, withUnverified } from "./labels";
+import { addedNote, addStep, UNVERIFIED_NOTE, withUnverified } from "./labels";
 import type { BrowserMode } from "./mode";
 
 export interface AddRequest {
@@ -17,6 +17,8 @@ export interface AddRequest {
 
 export interface AddActions {
   busy(key: string): boolean;
+  /** An unverified package was pressed once and waits for the second press. */
+  confirming(key: string): boolean;
   note(key: string): string;
   add(request: AddRequest): Promise<void>;
 }
@@ -25,6 +27,7 @@ export interface AddActions {
 export function useAddActions(mode: BrowserMode): AddActions {
   const [busyKeys, setBusyKeys] = useState<ReadonlySet<string>>(new Set());
   const [notes, setNotes] = useState<Readonly<Record<string, string>>>({});
+  const [confirmingKeys, setConfirmingKeys] = useState<ReadonlySet<string>>(new Set());
   const setNote = (key: string, note: string) => setNotes((all) => ({ ...all, [key]: note }));
   const setBusy = (key: string, busy: boolean) =>
     setBusyKeys((keys) => {
@@ -41,8 +44,18 @@ export function useAddActions(mode: BrowserMode): AddActions {
         setNote(request.key, "No hosted file yet for this listing.");
         return;
       }
+      if (addStep(request.contentSha256, confirmingKeys.has(request.key)) === "confirm") {
+        setConfirmingKeys((keys) => new Set(keys).add(request.key));
+        setNote(request.key, UNVERIFIED_NOTE);
+        return;
+      }
+      setConfirmingKeys((keys) => {
+        const next = new Set(keys);
+        next.delete(request.key);
+        return next;
+      });
       setBusy(request.key, true);
-      setNote(request.key, isUnverified(request.contentSha256) ? UNVERIFIED_NOTE : "");
+      setNote(request.key, "");
       const result = await valheim.installCatalogRelease(mode.profileId, request.address, {
         contentSha256: request.contentSha256,
         sizeBytes: request.sizeBytes,
@@ -56,8 +69,8 @@ export function useAddActions(mode: BrowserMode): AddActions {
       setNote(request.key, withUnverified(addedNote(result.value, request.name, request.runtimeText), request.contentSha256));
       mode.onInstalled?.();
     },
-    [mode],
+    [mode, confirmingKeys],
   );
 
-  return { busy: (key) => busyKeys.has(key), note: (key) => notes[key] ?? "", add };
+  return { busy: (key) => busyKeys.has(key), confirming: (key) => confirmingKeys.has(key), note: (key) => notes[key] ?? "", add };
 }

@@ -181,4 +181,17 @@ describe("changes and save requests", () => {
     });
     expect(saveRequest(document, true, "new", values)).toEqual({ fileName: "a.cfg", expectedHash: "h1", mode: "text", text: "new" });
   });
+  it.each([
+    ["a = 1\nb = 2\n", "a = 1\nb = 3\n", "a = 1\nb = 3\n"],
+    ["a = 1\r\nb = 2\r\n", "a = 1\nb = 3\n", "a = 1\r\nb = 3\r\n"],
+    ["a = 1\r\nb = 2", "a = 1\r\nb = 3\nc = 4", "a = 1\r\nb = 3\r\nc = 4"],
+  ])("a text save of %j keeps its line ends", (loaded, edited, saved) => {
+    const doc = { ...document, text: loaded };
+    expect(saveRequest(doc, true, edited, loadedValues(doc)).text).toBe(saved);
+  });
+  it("does not count line ends a text field changed as an edit", () => {
+    const doc = { ...document, text: "a = 1\r\nb = 2\r\n" };
+    expect(isChanged(doc, true, "a = 1\nb = 2\n", loadedValues(doc))).toBe(false);
+    expect(isChanged(doc, true, "a = 1\nb = 3\n", loadedValues(doc))).toBe(true);
+  });
 });

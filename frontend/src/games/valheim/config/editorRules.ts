@@ -91,8 +91,18 @@ export const loadedValues = (doc: ConfigDocument): EditedValues => new Map(doc.e
 
 export const editedValue = (entry: ConfigEntry, values: EditedValues): string => values.get(entryId(entry)) ?? entry.value;
 
+const withLineFeeds = (text: string) => text.replace(/\r\n/g, "\n");
+
+/**
+ * The edited text with the file's own line ends: a text field hands back line feeds only, and a
+ * file written with CRLF keeps them on every line instead of changing as a whole.
+ */
+export function textToSave(doc: ConfigDocument, text: string): string {
+  return doc.text.includes("\r\n") ? withLineFeeds(text).replace(/\n/g, "\r\n") : text;
+}
+
 export function isChanged(doc: ConfigDocument, textMode: boolean, text: string, values: EditedValues): boolean {
-  if (textMode) return text !== doc.text;
+  if (textMode) return withLineFeeds(text) !== withLineFeeds(doc.text);
   return doc.entries.some((entry) => editedValue(entry, values) !== entry.value);
 }
 
@@ -107,7 +117,7 @@ export interface ConfigSaveRequest {
 /** Text saves send the whole text; structured saves every entry of the file with its edited value. */
 export function saveRequest(doc: ConfigDocument, textMode: boolean, text: string, values: EditedValues): ConfigSaveRequest {
   const base = { fileName: doc.fileName, expectedHash: doc.contentHash };
-  if (textMode) return { ...base, mode: "text", text };
+  if (textMode) return { ...base, mode: "text", text: textToSave(doc, text) };
   return {
     ...base,
     mode: "structured",

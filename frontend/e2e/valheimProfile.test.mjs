@@ -1,0 +1,395 @@
+// The Valheim profile view against the test host: plugin polling, the configuration editor with
+// its hash guard and read-only session state, pack profiles from a folder and catalog adds from
+// the release storage stand-in. Files on disk are compared byte for byte.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import { access, mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
+import { startDatabase, startMakerApi, startStorage } from "./support/catalog.mjs";
+import { ENTRIES } from "./support/catalogData.mjs";
+import { makeBepinexPackage, makePackFolder, makeSteamStandIn, makeSteamValheim } from "./support/fixtures.mjs";
+import { unreachableOrigin } from "./support/maker.mjs";
+import { startSponsor } from "./support/sponsor.mjs";
+import { startTestHost } from "./support/testhost.mjs";
+import { until } from "./support/until.mjs";
+
+// The view reads the plugin folder every four seconds; one more second covers the round trip.
+const PLUGIN_POLL_BOUND_MS = 5000;
+
+let browser;
+let sponsor;
+let games;
+let bepinexRoot;
+before(async () => {
+  browser = await launchBrowser();
+  sponsor = await startSponsor("ok");
+  games = await mkdtemp(join(tmpdir(), "tallowbox-valheim-"));
+  bepinexRoot = await makeBepinexPackage(join(games, "tallowbox-root"));
+});
+after(async () => {
+  await browser?.close();
+  await sponsor?.stop();
+  delete process.env["ProgramFiles(x86)"];
+  await rm(games, { recursive: true, force: true });
+});
+
+const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
+const exists = (path) => access(path).then(() => true, () => false);
+const card = (page) => page.getByRole("region", { name: "Game installation" });
+const sections = (page) => page.getByRole("navigation", { name: "Profile sections" });
+const banner = (page) => page.getByRole("alert");
+
+async function withHost(run, { origins = {}, env = {} } = {}) {
+  const maker = origins.maker ?? (await unreachableOrigin());
+  const host = await startTestHost({ origins: { maker, sponsor: sponsor.origin, ...origins }, env: { TALLOWBOX_ROOT: bepinexRoot, ...env } });
+  const { page, context, errors } = await newPage(browser);
+  try {
+    await run({ host, page });
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    await host.stop();
+  }
+}
+
+async function openValheim(page, host, build) {
+  await page.goto(host.url);
+  await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Valheim" }).click();
+  await card(page).getByText(`Valheim Build ${build}`).waitFor();
+}
+
+/** Creates a BepInEx profile through the form and answers its id and workspace folder. */
+async function createBepinexProfile(page, host, name) {
+  await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
+  await page.getByRole("button", { name: "New profile" }).first().click();
+  await page.getByLabel("Profile name").fill(name);
+  await page.getByLabel("Runtime").selectOption("bepinex");
+  await page.getByRole("button", { name: "Create profile" }).click();
+  await page.getByRole("heading", { name }).waitFor();
+  const profile = (await readState(host)).profiles.find((p) => p.name === name);
+  const workspace = join(host.dataDir, "profiles", "valheim", profile.id);
+  await until(() => exists(join(workspace, "BepInEx", "core", "BepInEx.Preloader.dll")), "the profile's BepInEx runtime");
+  return { id: profile.id, workspace };
+}
+
+/** Opens the profile again from the library, so that its configuration list is read afresh. */
+async function reopen(page, name) {
+  await page.getByRole("button", { name: "Back to profiles" }).first().click();
+  await page.getByRole("button", { name: `Open ${name}` }).click();
+  await page.getByRole("heading", { name }).waitFor();
+}
+
+async function addPlugin(workspace, folder) {
+  await mkdir(join(workspace, "BepInEx", "plugins", folder), { recursive: true });
+  await writeFile(join(workspace, "BepInEx", "plugins", folder, `${folder}.dll`), "MZ");
+}
+
+const CONFIG_NAME = "com.example.coolmod.cfg";
+// As BepInEx writes it on Windows: CRLF line ends, the odd hand-edited line kept as it is.
+const CONFIG = [
+  "## Settings file was created by plugin Cool Mod v1.0.0",
+  "## Plugin GUID: com.example.coolmod",
+  "",
+  "[General]",
+  "",
+  "## Turns the cool feature on.",
+  "# Setting type: Boolean",
+  "# Default value: true",
+  "Enabled = true",
+  "",
+  "## How far it reaches.",
+  "# Setting type: Single",
+  "# Default value: 2.5",
+  "# Acceptable value range: From 0 to 10",
+  "Range=4",
+  "",
+  "## A name without a default.",
+  "Name = custom",
+  "",
+  "[Hotkeys]",
+  "",
+  "## The key that toggles the mod.",
+  "# Setting type: KeyboardShortcut",
+  "# Default value: F7",
+  "Toggle = F8",
+  "",
+].join("\r\n");
+
+async function writeConfig(workspace, text = CONFIG) {
+  await mkdir(join(workspace, "BepInEx", "config"), { recursive: true });
+  await writeFile(join(workspace, "BepInEx", "config", CONFIG_NAME), text);
+}
+
+const configBytes = (workspace) => readFile(join(workspace, "BepInEx", "config", CONFIG_NAME), "utf8");
+
+/** A BepInEx profile with the Cool Mod plugin and its configuration file, opened on its Mods tab. */
+async function profileWithConfig(page, host, name, text = CONFIG) {
+  const profile = await createBepinexProfile(page, host, name);
+  await addPlugin(profile.workspace, "CoolMod");
+  await writeConfig(profile.workspace, text);
+  await reopen(page, name);
+  return profile;
+}
+
+async function openCoolModConfig(page) {
+  await page.locator(".plugin-row", { hasText: "CoolMod" }).getByRole("button", { name: ".cfg" }).click();
+  await page.getByRole("heading", { name: CONFIG_NAME }).waitFor();
+}
+
+describe("Valheim profile view", () => {
+  it("lists a plugin folder that appears on disk within one poll, without BepInEx itself", async () => {
+    await makeSteamValheim(join(games, "poll"), "5001");
+    await withHost(async ({ host, page }) => {
+      await openValheim(page, host, "5001");
+      const { id, workspace } = await createBepinexProfile(page, host, "Polled");
+      await page.getByText("No plugins in this profile yet").waitFor();
+      await screenshot(page, "valheim-profile-empty");
+
+      await addPlugin(workspace, "BepInEx");
+      await addPlugin(workspace, "Author-CoolMod");
+      await page.locator(".plugin-row", { hasText: "Author-CoolMod" }).waitFor({ timeout: PLUGIN_POLL_BOUND_MS });
+      assert.deepEqual(await page.locator(".plugin-row strong").allTextContents(), ["CoolMod"]);
+      await page.getByText("Valheim · BepInEx · 1 mod", { exact: false }).waitFor();
+      await until(async () => (await readState(host)).profiles.find((p) => p.id === id).mods.length === 2, "the stored plugin list");
+      const stored = (await readState(host)).profiles.find((p) => p.id === id);
+      assert.deepEqual(stored.loadOrder, stored.mods.map((mod) => mod.packageId));
+      await screenshot(page, "valheim-profile-mods");
+
+      await sections(page).getByRole("button", { name: "Details" }).click();
+      await page.getByText("Modded launch").waitFor();
+      await screenshot(page, "valheim-profile-details");
+    });
+  });
+});
+
+describe("configuration editor", () => {
+  it("saves a toggled setting, changing the file only at that key", async () => {
+    await makeSteamValheim(join(games, "toggle"), "5002");
+    await withHost(async ({ host, page }) => {
+      await openValheim(page, host, "5002");
+      const { workspace } = await profileWithConfig(page, host, "Toggled");
+      await openCoolModConfig(page);
+      await page.getByText("4 settings in 2 sections.", { exact: false }).waitFor();
+      await page.getByText("Showing General (3 settings).").waitFor();
+      await screenshot(page, "valheim-config-editor");
+
+      const enabled = page.getByRole("checkbox", { name: "Enabled" });
+      assert.equal(await enabled.isChecked(), true);
+      await enabled.uncheck();
+      await page.getByRole("button", { name: "Save" }).click();
+      await until(async () => (await configBytes(workspace)) !== CONFIG, "the saved file");
+      assert.equal(await configBytes(workspace), CONFIG.replace("Enabled = true\r\n", "Enabled = false\r\n"));
+      // The editor shows the file as saved, with nothing left to save.
+      await until(() => page.getByRole("button", { name: "Save" }).isDisabled(), "the reloaded editor");
+      assert.equal(await enabled.isChecked(), false);
+      assert.equal(await banner(page).count(), 0);
+
+      // The raw text, edited at one line, is saved with the file's own line ends.
+      const saved = await configBytes(workspace);
+      await page.getByRole("button", { name: "Text editor" }).click();
+      const field = page.getByRole("textbox", { name: `${CONFIG_NAME} text` });
+      await field.fill((await field.inputValue()).replace("Toggle = F8", "Toggle = F6"));
+      await screenshot(page, "valheim-config-text");
+      await page.getByRole("button", { name: "Save" }).click();
+      await until(async () => (await configBytes(workspace)) !== saved, "the saved text");
+      assert.equal(await configBytes(workspace), saved.replace("Toggle = F8\r\n", "Toggle = F6\r\n"));
+      assert.equal(await banner(page).count(), 0);
+    });
+  });
+
+  it("keeps the edits after a refused save of a file changed on disk, and reloads it on request", async () => {
+    await makeSteamValheim(join(games, "changed"), "5003");
+    await withHost(async ({ host, page }) => {
+      await openValheim(page, host, "5003");
+      const { workspace } = await profileWithConfig(page, host, "Changed");
+      await openCoolModConfig(page);
+      await page.getByRole("spinbutton", { name: "Range" }).fill("7");
+      const outside = CONFIG.replace("Toggle = F8", "Toggle = F9");
+      await writeConfig(workspace, outside);
+      await page.getByRole("button", { name: "Save" }).click();
+      await banner(page).getByText("The file changed outside Tallowbox. Reload it before saving so your edits are not overwritten.").waitFor();
+      assert.equal(await page.getByRole("spinbutton", { name: "Range" }).inputValue(), "7");
+      assert.equal(await configBytes(workspace), outside);
+      await screenshot(page, "valheim-config-changed");
+
+      await page.getByRole("button", { name: "Reload file" }).click();
+      await page.getByRole("button", { name: "Reload file" }).waitFor({ state: "detached" });
+      assert.equal(await page.getByRole("spinbutton", { name: "Range" }).inputValue(), "4");
+      await page.getByRole("button", { name: "Text editor" }).click();
+      const text = await page.getByRole("textbox", { name: `${CONFIG_NAME} text` }).inputValue();
+      // A text field gives its lines with line feeds only.
+      assert.equal(text, outside.replaceAll("\r\n", "\n"));
+      assert.equal(await configBytes(workspace), outside);
+    });
+  });
+
+  it("restores the mod defaults of every setting that has one", async () => {
+    await makeSteamValheim(join(games, "defaults"), "5004");
+    await withHost(async ({ host, page }) => {
+      await openValheim(page, host, "5004");
+      const edited = CONFIG.replace("Enabled = true", "Enabled = false");
+      const { workspace } = await profileWithConfig(page, host, "Defaults", edited);
+      await openCoolModConfig(page);
+      assert.equal(await page.getByRole("checkbox", { name: "Enabled" }).isChecked(), false);
+      await page.getByRole("button", { name: "Restore mod defaults" }).click();
+      await until(async () => (await configBytes(workspace)) !== edited, "the restored file");
+      const restored = CONFIG.replace("Range=4", "Range = 2.5").replace("Toggle = F8", "Toggle = F7");
+      assert.equal(await configBytes(workspace), restored);
+      await page.getByRole("checkbox", { name: "Enabled" }).waitFor();
+      await until(() => page.getByRole("checkbox", { name: "Enabled" }).isChecked(), "the reloaded toggle");
+      assert.equal(await page.getByRole("spinbutton", { name: "Range" }).inputValue(), "2.5");
+    });
+  });
+
+  it("is read-only while the profile's game runs, and editable again after it exits", async () => {
+    const steamRoot = join(games, "session");
+    await makeSteamValheim(steamRoot, "5005");
+    const pidFile = join(steamRoot, "valheim.pid");
+    await makeSteamStandIn(steamRoot, pidFile);
+    // Ends the stand-in game once, by the id it wrote.
+    const endGame = async () => {
+      if (!(await exists(pidFile))) return;
+      const pid = Number((await readFile(pidFile, "utf8")).trim());
+      await rm(pidFile);
+      process.kill(pid, "SIGTERM");
+    };
+    try {
+      await withHost(async ({ host, page }) => {
+        await openValheim(page, host, "5005");
+        await profileWithConfig(page, host, "Live");
+        await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
+        await until(() => exists(pidFile), "the stand-in game");
+        await page.locator(".profile-header p", { hasText: "· running" }).waitFor();
+
+        await openCoolModConfig(page);
+        await page
+          .getByText("Configuration is read-only while Valheim is running. Exit the game to save changes. Files reload automatically after exit.")
+          .waitFor();
+        assert.equal(await page.getByRole("checkbox", { name: "Enabled" }).isDisabled(), true);
+        assert.equal(await page.getByRole("spinbutton", { name: "Range" }).isDisabled(), true);
+        for (const name of ["Save", "Discard", "Restore pack defaults", "Restore mod defaults"]) {
+          assert.equal(await page.getByRole("button", { name }).isDisabled(), true, name);
+        }
+        await screenshot(page, "valheim-config-read-only");
+
+        await endGame();
+        await page.getByText("Configuration is read-only while Valheim is running.", { exact: false }).waitFor({ state: "detached" });
+        await page.getByRole("checkbox", { name: "Enabled" }).uncheck();
+        assert.equal(await page.getByRole("button", { name: "Save" }).isDisabled(), false);
+      });
+    } finally {
+      await endGame();
+    }
+  });
+});
+
+describe("pack profiles from a folder", () => {
+  it("makes a profile from a pack folder, and leaves nothing of an incompatible pack", async () => {
+    await makeSteamValheim(join(games, "packs"), "5006");
+    const good = await makePackFolder(join(games, "packs", "Good Pack"), {
+      plugins: ["Author-PackMod"],
+      configs: { "packmod.cfg": "[General]\r\n# Setting type: Boolean\r\n# Default value: true\r\nOn = true\r\n" },
+      steamBuilds: ["5006"],
+    });
+    const old = await makePackFolder(join(games, "packs", "Old Pack"), { plugins: ["Author-OldMod"], steamBuilds: ["100"] });
+    await withHost(async ({ host, page }) => {
+      await openValheim(page, host, "5006");
+      await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
+      await page.getByRole("button", { name: "Install pack from folder" }).click();
+      await page.getByLabel("Profile name").fill("Viking Run");
+      await host.queuePicker([good]);
+      await page.getByRole("button", { name: "Install pack from folder" }).click();
+      await page.getByRole("heading", { name: "Viking Run" }).waitFor();
+      await page.locator(".plugin-row", { hasText: "Author-PackMod" }).waitFor();
+      const [profile] = (await readState(host)).profiles;
+      assert.equal(profile.name, "Viking Run");
+      assert.equal(profile.settings.packId, "viking-run");
+      assert.equal(profile.steamBuildId, "5006");
+      assert.deepEqual(profile.runtimes, [{ runtimeId: "bepinex", versionRequirement: "local" }]);
+      const workspace = join(host.dataDir, "profiles", "valheim", profile.id);
+      assert.equal(await exists(join(workspace, "BepInEx", "plugins", "Author-PackMod", "Author-PackMod.dll")), true);
+      assert.equal(await exists(join(workspace, "pack-baseline", "config", "packmod.cfg")), true);
+      await screenshot(page, "valheim-pack-profile");
+
+      await page.getByRole("button", { name: "Back to profiles" }).first().click();
+      await page.getByRole("button", { name: "New profile" }).click();
+      await page.getByLabel("Profile name").fill("Old Run");
+      await host.queuePicker([old]);
+      await page.getByRole("button", { name: "Install pack from folder" }).click();
+      await banner(page)
+        .getByText(
+          "This pack needs Steam build 100. This profile is pinned to Steam build 5006. Create a new profile only when the connected install matches the pack.",
+        )
+        .waitFor();
+      await screenshot(page, "valheim-pack-incompatible");
+      assert.deepEqual((await readState(host)).profiles.map((p) => p.name), ["Viking Run"]);
+      assert.deepEqual(await readdir(join(host.dataDir, "profiles", "valheim")), [profile.id]);
+    });
+  });
+});
+
+describe("catalog adds", () => {
+  let maker;
+  let database;
+  let storage;
+  before(async () => {
+    [maker, database, storage] = await Promise.all([startMakerApi(), startDatabase(), startStorage()]);
+  });
+  after(async () => {
+    await Promise.all([maker?.stop(), database?.stop(), storage?.stop()]);
+  });
+
+  /** A release file holding one plugin folder, as `zip` packs it. */
+  async function releaseZip(folder) {
+    const dir = await mkdtemp(join(tmpdir(), "tallowbox-release-"));
+    await mkdir(join(dir, folder));
+    await writeFile(join(dir, folder, `${folder}.dll`), "MZ plugin");
+    execFileSync("zip", ["-qr", "release.zip", folder], { cwd: dir });
+    const bytes = await readFile(join(dir, "release.zip"));
+    await rm(dir, { recursive: true, force: true });
+    return bytes;
+  }
+
+  it("adds a verified release and an unverified one after saying so, ending with Installed", async () => {
+    const archery = await releaseZip("BetterArchery");
+    const smorgas = await releaseZip("Smorgasbord");
+    storage.files.set("/valheim/mods/Better Archery 1.2.0.zip", archery);
+    storage.files.set("/valheim/mods/smorgasbord.zip", smorgas);
+    const digest = createHash("sha256").update(archery).digest("hex");
+    database.state.entries = ENTRIES.map((entry) => (entry.id === "rel-archery" ? { ...entry, content_sha256: digest } : entry));
+    await makeSteamValheim(join(games, "catalog"), "5007");
+    const origins = { maker: maker.origin, database: database.origin, databaseKey: database.key, storage: storage.origin };
+    await withHost(
+      async ({ host, page }) => {
+        await openValheim(page, host, "5007");
+        const { workspace } = await createBepinexProfile(page, host, "Catalog");
+        await page.locator(".profile-header").getByRole("button", { name: "Add mods" }).click();
+        await page.getByRole("heading", { name: "Add mods" }).waitFor();
+        const archeryTile = page.getByRole("article", { name: "Better Archery" });
+        await archeryTile.getByRole("button", { name: "Add" }).click();
+        await archeryTile.getByText("Installed", { exact: true }).waitFor();
+        assert.equal(await exists(join(workspace, "BepInEx", "plugins", "BetterArchery", "BetterArchery.dll")), true);
+
+        const smorgasTile = page.getByRole("article", { name: "Smörgåsbord" });
+        await smorgasTile.getByRole("button", { name: "Add" }).click();
+        await smorgasTile.getByText("No checksum is published for this package, so it cannot be verified.", { exact: false }).waitFor();
+        await screenshot(page, "valheim-add-unverified");
+        assert.equal(storage.requests.some((url) => url.includes("smorgasbord")), false);
+        assert.equal(await exists(join(workspace, "BepInEx", "plugins", "Smorgasbord")), false);
+        await smorgasTile.getByRole("button", { name: "Add unverified" }).click();
+        await smorgasTile.getByText("Installed", { exact: true }).waitFor();
+        assert.equal(await exists(join(workspace, "BepInEx", "plugins", "Smorgasbord", "Smorgasbord.dll")), true);
+        await screenshot(page, "valheim-add-installed");
+
+        await page.getByRole("button", { name: "Back to profile" }).click();
+        await page.locator(".plugin-row", { hasText: "Smorgasbord" }).waitFor();
+        assert.deepEqual(await page.locator(".plugin-row strong").allTextContents(), ["BetterArchery", "Smorgasbord"]);
+      },
+      { origins, env: { TALLOWBOX_STORAGE_BASE: storage.origin, TALLOWBOX_CA_FILE: storage.caFile } },
+    );
+  });
+});
