@@ -1,5 +1,4 @@
 import { ArrowDown, ArrowUp, GripVertical, X } from "lucide-react";
-import { Tooltip } from "../../frame/Tooltip";
 import { loadOrderDescription } from "./kenshiTexts";
 import { moveEntry, removeEntry } from "./loadOrder";
 import { useRowDrag } from "./useRowDrag";
@@ -41,11 +40,10 @@ export function LoadOrderSection({ entries, count, otherFolders, loading, saving
             const classes = ["load-order-row", drag.dragging === index ? "dragging" : "", drag.dragging !== null && drag.hovered === index ? "drop-target" : ""];
             return (
               <li key={`${index}:${module}`} className={classes.filter(Boolean).join(" ")} {...drag.rowProps(index)}>
-                <Tooltip text="Drag to reorder" side="right">
-                  <button type="button" className="grip" aria-label={`Drag ${module} to reorder`} disabled={busy} {...drag.gripProps(index)}>
-                    <GripVertical size={14} />
-                  </button>
-                </Tooltip>
+                {/* The plain title: a drawn tooltip would stay over the row while the pointer is captured. */}
+                <button type="button" className="grip" title="Drag to reorder" aria-label={`Drag ${module} to reorder`} disabled={busy} {...drag.gripProps(index)}>
+                  <GripVertical size={14} />
+                </button>
                 <span className="position-chip">{index + 1}</span>
                 <span className="order-arrows">
                   <button type="button" className="icon-button small" aria-label={`Move ${module} up`} disabled={busy || index === 0} onClick={() => move(index, index - 1)}>

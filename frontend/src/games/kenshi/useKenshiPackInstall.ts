@@ -37,8 +37,11 @@ export function useKenshiPackInstall(onDone: () => void) {
       const profileId = await actions.createProfile("kenshi", typed.trim(), runtime, templateId);
       if (profileId === null) return null;
       const applied = await kenshi.applyPackFolder(profileId, inspection.installation.path, picked.value);
-      if (applied.ok) refreshProfileMods();
-      else store.setError(applied.error);
+      if (applied.ok) {
+        // The pack's folders are new on disk: the installed list follows a fresh inspection.
+        connector.refresh();
+        refreshProfileMods();
+      } else store.setError(applied.error);
       onDone();
       actions.setTab("Profiles");
       actions.openProfile(profileId);

@@ -42,6 +42,8 @@ export function useRowDrag(disabled: boolean, onMove: (from: number, to: number)
       if (target !== null) onMove(drag.start, target);
     },
     onPointerCancel: () => setDrag(null),
+    // Capture lost without a release (the window lost the pointer): nothing moves.
+    onLostPointerCapture: () => setDrag(null),
   });
 
   const rowProps = (index: number) => ({ [ROW_ATTRIBUTE]: index });
