@@ -6,11 +6,11 @@ import { isValid } from "../installation/inspection";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { isHiddenTestModule, isInEnableList, requirementLines, sourceText } from "./kenshiTexts";
 
-/** The open profile's side of the list: its entries and the append it may start. */
+/** The open profile's side of the list: its entries and the append it may start (not while busy). */
 export interface EnableListTarget {
   profile: Profile;
   entries: readonly string[];
-  appending: boolean;
+  busy: boolean;
   onAdd(moduleFilename: string): void;
 }
 
@@ -62,7 +62,7 @@ export function InstalledModsList({ target }: { target?: EnableListTarget }) {
                 isInEnableList(mod.moduleFilename, target.entries) ? (
                   <span className="badge ready">In enable list</span>
                 ) : (
-                  <button type="button" className="button small" disabled={target.appending} onClick={() => target.onAdd(mod.moduleFilename)}>
+                  <button type="button" className="button small" disabled={target.busy} onClick={() => target.onAdd(mod.moduleFilename)}>
                     <Plus size={12} /> Add to profile
                   </button>
                 )

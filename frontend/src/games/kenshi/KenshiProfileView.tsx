@@ -68,7 +68,7 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
         busy={busy}
         onChange={(modules) => void mods.setOrder(modules)}
       />
-      <InstalledModsList target={{ profile, entries: mods.entries, appending: mods.appending, onAdd: (module) => void mods.append(module) }} />
+      <InstalledModsList target={{ profile, entries: mods.entries, busy, onAdd: (module) => void mods.append(module) }} />
     </div>
   );
 }
