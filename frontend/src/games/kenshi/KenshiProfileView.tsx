@@ -19,13 +19,13 @@ import { useKenshiProfileMods } from "./useKenshiProfileMods";
 export function KenshiProfileView({ profile }: { profile: Profile }) {
   const workspace = useWorkspace();
   const { connector } = workspace;
-  const ready = isValid(connector.inspection);
+  // Commands that write into the game folder go only to a valid connected installation.
   const installationPath = isValid(connector.inspection) ? connector.inspection.installation.path : null;
+  const ready = installationPath !== null;
   const mods = useKenshiProfileMods(profile, installationPath, connector.refresh);
   const running = workspace.isRunning(profile.id);
   const [adding, setAdding] = useState(false);
   const busy = mods.saving || mods.loading || mods.installing || mods.appending || workspace.launching;
-  const canInstall = ready && installationPath !== null;
   usePinOnOpen(profile.id);
 
   const install = async () => {
@@ -39,7 +39,7 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
   };
 
   if (adding) {
-    return <KenshiAddPanel canInstall={canInstall} installing={mods.installing} lastInstall={mods.lastInstall} onInstall={() => void install()} onBack={() => setAdding(false)} />;
+    return <KenshiAddPanel canInstall={ready} installing={mods.installing} lastInstall={mods.lastInstall} onInstall={() => void install()} onBack={() => setAdding(false)} />;
   }
 
   const count = shownModCount(mods.cfg);
@@ -49,7 +49,7 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
         <button type="button" className="button primary play-button" disabled={!ready || workspace.launching || running || busy} onClick={() => void play()}>
           <Play size={14} /> {playLabel(running, workspace.launching, false)}
         </button>
-        <button type="button" className="button" disabled={!canInstall || mods.installing || mods.loading} onClick={() => setAdding(true)}>
+        <button type="button" className="button" disabled={!ready || mods.installing || mods.loading} onClick={() => setAdding(true)}>
           <Plus size={14} /> Add mods
         </button>
         <ProfileMenu profile={profile} deleteBlocked={running || workspace.launching} />
