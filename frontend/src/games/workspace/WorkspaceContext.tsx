@@ -39,8 +39,8 @@ export function WorkspaceProvider({ game, children }: { game: GameDefinition; ch
   const connector = useInstallationConnector(game, registry.adapter(game.id));
   const valheimSession = useValheimSession(store.setError, game.id === "valheim");
   const session = game.id === "valheim" ? valheimSession : null;
-  const kenshiSession = useKenshiSession(store.setError, game.id === "kenshi");
   const kenshiGame = game.id === "kenshi";
+  const kenshiSession = useKenshiSession(store.setError, kenshiGame);
   const [dismissals, setDismissals] = useState<ReadonlyMap<string, string>>(new Map());
   const [pictureRevision, setPictureRevision] = useState(0);
   const ready = isValid(connector.inspection);
