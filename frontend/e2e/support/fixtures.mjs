@@ -1,5 +1,5 @@
 // Fake game folders on disk, as the native inspection and Steam discovery read them.
-import { mkdir, writeFile } from "node:fs/promises";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 
 /** A Valheim folder with the executable, its data folder and two supporting markers. */
@@ -77,4 +77,48 @@ export async function makeSteamStandIn(root, pidFile) {
   await mkdir(join(root, "Steam"), { recursive: true });
   await writeFile(steam, `#!/bin/sh\n'${game}' </dev/null >/dev/null 2>&1 &\n`, { mode: 0o755 });
   return steam;
+}
+
+// The Kenshi executable's stand-in: it notes its arguments and process id beside itself and
+// stays alive, under the name the native side looks for, until it is stopped or two minutes pass.
+const KENSHI_STAND_IN = `#!/bin/sh
+here=$(dirname "$0")
+echo "$@" > "$here/launch-args.txt"
+echo $$ > "$here/launch-pid.txt"
+i=0
+while [ $i -lt 600 ]; do sleep 0.2; i=$((i + 1)); done
+`;
+
+/** A Kenshi folder with its markers, an empty load order and one empty mod folder per name. */
+export async function makeKenshiFolder(folder, { mods = [] } = {}) {
+  await mkdir(join(folder, "data"), { recursive: true });
+  await writeFile(join(folder, "kenshi_x64.exe"), KENSHI_STAND_IN, { mode: 0o755 });
+  await writeFile(join(folder, "data", "mods.cfg"), "");
+  await writeFile(join(folder, "Plugins_x64.cfg"), "Plugin=RenderSystem_Direct3D11\n");
+  for (const name of mods) await makeKenshiMod(join(folder, "mods"), name);
+  return folder;
+}
+
+/** A mod folder <root>/<name> holding <name>.mod. */
+export async function makeKenshiMod(root, name) {
+  await mkdir(join(root, name), { recursive: true });
+  await writeFile(join(root, name, `${name}.mod`), "");
+  return join(root, name);
+}
+
+/** Discovery finds Kenshi in GOG Galaxy's games folder under "ProgramFiles(x86)". */
+export async function makeGogKenshi(root, options) {
+  process.env["ProgramFiles(x86)"] = root;
+  return makeKenshiFolder(join(root, "GOG Galaxy", "Games", "Kenshi"), options);
+}
+
+/** What the Kenshi stand-in noted of its start, or null before it started. */
+export async function kenshiLaunch(folder) {
+  try {
+    const args = await readFile(join(folder, "launch-args.txt"), "utf8");
+    const pid = Number(await readFile(join(folder, "launch-pid.txt"), "utf8"));
+    return pid > 0 ? { args: args.trim().split(" ").filter(Boolean), pid } : null;
+  } catch {
+    return null;
+  }
 }

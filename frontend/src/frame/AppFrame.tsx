@@ -3,6 +3,7 @@ import { AccountProvider } from "../account/AccountContext";
 import { useAccountState } from "../account/useAccountState";
 import { installDragRegions } from "../bridge/window";
 import { gameRegistry } from "../games/registry";
+import { useKenshiModsSync } from "../games/kenshi/useKenshiModsSync";
 import { usePluginSync } from "../games/valheim/usePluginSync";
 import { UpdateBanner } from "../services/UpdateBanner";
 import { bridgeStateStorage } from "../state/bridgeStorage";
@@ -23,6 +24,7 @@ import { useUpdateCheck } from "./useUpdateCheck";
 export function AppFrame() {
   const store = useStateStore(bridgeStateStorage);
   usePluginSync(store);
+  useKenshiModsSync(store);
   const { navigation, area, actions } = useNavigation(store, gameRegistry);
   const updates = useUpdateCheck();
   const account = useAccountState();

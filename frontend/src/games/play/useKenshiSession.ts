@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
 import { kenshi } from "../../bridge/kenshi";
 import { type KenshiSessionStatus, kenshiSessionStatusSchema, typedResult } from "../../bridge/sessionRecords";
@@ -6,6 +6,7 @@ import { recentPlays, recentProfiles } from "../../frame/recentLists";
 import type { Profile } from "../../state/schemas";
 import type { StateStoreView } from "../../state/useStateStore";
 import { enablesReKenshi } from "./kenshiSession";
+import { type Live, usePolling } from "./usePolling";
 
 const POLL_MS = 2000;
 
@@ -27,28 +28,20 @@ function remember(record: () => unknown) {
 export function useKenshiSession(setError: StateStoreView["setError"], enabled = true): KenshiSessionHook {
   const [status, setStatus] = useState<KenshiSessionStatus | null>(null);
   const [launching, setLaunching] = useState(false);
-  const alive = useRef(true);
 
-  const poll = useCallback(async () => {
-    const typed = typedResult(await kenshi.sessionStatus(), kenshiSessionStatusSchema);
-    if (!alive.current) return;
-    if (!typed.ok) {
-      if (!isNativeRequired(typed)) setError(typed.error);
-      return;
-    }
-    setStatus(typed.value);
-  }, [setError]);
-
-  useEffect(() => {
-    if (!enabled) return undefined;
-    alive.current = true;
-    void poll();
-    const timer = window.setInterval(() => void poll(), POLL_MS);
-    return () => {
-      alive.current = false;
-      window.clearInterval(timer);
-    };
-  }, [enabled, poll]);
+  const poll = usePolling(
+    enabled,
+    async (live: Live) => {
+      const typed = typedResult(await kenshi.sessionStatus(), kenshiSessionStatusSchema);
+      if (!live()) return;
+      if (!typed.ok) {
+        if (!isNativeRequired(typed)) setError(typed.error);
+        return;
+      }
+      setStatus(typed.value);
+    },
+    POLL_MS,
+  );
 
   const launch = useCallback(
     async (installationPath: string, profile: Profile) => {
@@ -63,7 +56,7 @@ export function useKenshiSession(setError: StateStoreView["setError"], enabled =
       // Kenshi plays always carry "vanilla": the list's mode only distinguishes Valheim's launches.
       remember(() => recentPlays.record(profile.id, profile.gameId, profile.name, "vanilla"));
       remember(() => recentProfiles.record(profile.id, profile.gameId, profile.name, "played"));
-      void poll();
+      poll();
       return true;
     },
     [poll, setError],

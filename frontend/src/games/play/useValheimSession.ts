@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
 import { sessionResourcesSchema, type SessionResources, type SessionStatus, sessionStatusSchema, typedResult } from "../../bridge/sessionRecords";
 import { valheim } from "../../bridge/valheim";
@@ -6,6 +6,7 @@ import { recentPlays, recentProfiles } from "../../frame/recentLists";
 import type { Profile } from "../../state/schemas";
 import type { StateStoreView } from "../../state/useStateStore";
 import { isBepinexProfile } from "../profiles/profileRules";
+import { type Live, usePolling } from "./usePolling";
 
 const POLL_MS = 2000;
 
@@ -40,31 +41,23 @@ export function useValheimSession(setError: StateStoreView["setError"], enabled 
   const [status, setStatus] = useState<SessionStatus | null>(null);
   const [resources, setResources] = useState<SessionResources | null>(null);
   const [launching, setLaunching] = useState(false);
-  const alive = useRef(true);
 
-  const poll = useCallback(async () => {
-    const [statusAnswer, resourceAnswer] = await Promise.all([valheim.sessionStatus(), valheim.sessionResources()]);
-    if (!alive.current) return;
-    const typedStatus = typedResult(statusAnswer, sessionStatusSchema);
-    if (!typedStatus.ok) {
-      if (!isNativeRequired(typedStatus)) setError(typedStatus.error);
-      return;
-    }
-    setStatus(typedStatus.value);
-    const typedResources = typedResult(resourceAnswer, sessionResourcesSchema);
-    if (typedResources.ok) setResources(typedResources.value);
-  }, [setError]);
-
-  useEffect(() => {
-    if (!enabled) return undefined;
-    alive.current = true;
-    void poll();
-    const timer = window.setInterval(() => void poll(), POLL_MS);
-    return () => {
-      alive.current = false;
-      window.clearInterval(timer);
-    };
-  }, [enabled, poll]);
+  const poll = usePolling(
+    enabled,
+    async (live: Live) => {
+      const [statusAnswer, resourceAnswer] = await Promise.all([valheim.sessionStatus(), valheim.sessionResources()]);
+      if (!live()) return;
+      const typedStatus = typedResult(statusAnswer, sessionStatusSchema);
+      if (!typedStatus.ok) {
+        if (!isNativeRequired(typedStatus)) setError(typedStatus.error);
+        return;
+      }
+      setStatus(typedStatus.value);
+      const typedResources = typedResult(resourceAnswer, sessionResourcesSchema);
+      if (typedResources.ok) setResources(typedResources.value);
+    },
+    POLL_MS,
+  );
 
   const launch = useCallback(
     async (installationPath: string, profile: Profile) => {
@@ -79,7 +72,7 @@ export function useValheimSession(setError: StateStoreView["setError"], enabled 
       }
       remember(() => recentPlays.record(profile.id, profile.gameId, profile.name, mode));
       remember(() => recentProfiles.record(profile.id, profile.gameId, profile.name, "played"));
-      void poll();
+      poll();
       return true;
     },
     [poll, setError],

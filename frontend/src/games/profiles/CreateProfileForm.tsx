@@ -4,6 +4,7 @@ import { isNativeRequired } from "../../bridge/errors";
 import { valheim } from "../../bridge/valheim";
 import { useFrame } from "../../frame/FrameContext";
 import type { RuntimeChoice } from "../../state/factories";
+import { useKenshiPackInstall } from "../kenshi/useKenshiPackInstall";
 import { usePackInstall } from "../valheim/usePackInstall";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { RUNTIME_OPTIONS, runtimeHelp } from "./createForm";
@@ -21,9 +22,11 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const siblings = store.state.profiles.filter((p) => p.gameId === game.id);
-  const pack = usePackInstall(onClose);
+  const valheimPack = usePackInstall(onClose);
+  const kenshiPack = useKenshiPackInstall(onClose);
+  const pack = game.id === "kenshi" ? kenshiPack : valheimPack;
   const installPack = async () => {
-    setError(await pack.install(name));
+    setError(game.id === "kenshi" ? await kenshiPack.install(name, runtime, template) : await valheimPack.install(name));
   };
 
   const create = async () => {
@@ -93,7 +96,7 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
         <button
           type="button"
           className="button"
-          disabled={game.id !== "valheim" || store.saving || pack.running || saving || name.trim() === "" || !ready}
+          disabled={store.saving || pack.running || saving || name.trim() === "" || !ready}
           onClick={() => void installPack()}
         >
           {pack.running ? "Installing pack…" : "Install pack from folder"}

@@ -28,7 +28,7 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
   const workspace = useWorkspace();
   const menu = usePopover<HTMLDivElement>();
   const running = workspace.isRunning(profile.id);
-  const canPlay = workspace.ready && workspace.session !== null && !workspace.launching && !running;
+  const canPlay = workspace.ready && !workspace.launching && !running;
 
   const open = () => {
     actions.setTab("Profiles");

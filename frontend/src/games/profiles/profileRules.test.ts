@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { newProfile } from "../../state/factories";
-import { canSaveRename, createNameError, isDuplicateRename, modCountText, normaliseProfileName, runtimeLabel } from "./profileRules";
+import { canSaveRename, createNameError, headerLine, isDuplicateRename, modCountText, normaliseProfileName, runtimeLabel } from "./profileRules";
 
 const valheim = [newProfile("valheim", "Main"), newProfile("valheim", "Hardcore Run")];
 
@@ -54,4 +54,12 @@ describe("labels", () => {
     [[{ packageId: "BepInEx", versionId: "1" }, { packageId: "jotunn", versionId: "2" }], "1 mod"],
     [[{ packageId: "a", versionId: "1" }, { packageId: "b", versionId: "2" }], "2 mods"],
   ])("mod count %#", (mods, text) => expect(modCountText({ ...newProfile("valheim", "a"), mods })).toBe(text));
+});
+
+describe("open profile line", () => {
+  it.each([
+    ["Valheim", "BepInEx", 1, undefined, false, "Valheim · BepInEx · 1 mod"],
+    ["Valheim", "BepInEx", 2, "0.218.15", true, "Valheim · BepInEx · 2 mods · 0.218.15 · running"],
+    ["Kenshi", "RE_Kenshi", 0, "Build 7", false, "Kenshi · RE_Kenshi · 0 mods · Build 7"],
+  ])("%s %s %i", (game, runtime, count, pin, running, line) => expect(headerLine(game, runtime, count, pin, running)).toBe(line));
 });

@@ -18,6 +18,12 @@ export function modCountText(profile: Profile): string {
   return `${count} ${count === 1 ? "mod" : "mods"}`;
 }
 
+/** An open profile's line under its name: game, runtime, mod count, then the pin and whether it runs. */
+export function headerLine(gameName: string, runtime: string, modCount: number, pin: string | undefined, running: boolean): string {
+  const mods = `${modCount} ${modCount === 1 ? "mod" : "mods"}`;
+  return `${gameName} · ${runtime} · ${mods}${pin !== undefined ? ` · ${pin}` : ""}${running ? " · running" : ""}`;
+}
+
 const sameName = (a: string, b: string) => a.toLowerCase() === b.toLowerCase();
 
 /** The creation form's check of a typed name: an error text, or null when it may be used. */

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { ConfigFileSummary, PluginEntry } from "../../bridge/valheimRecords";
 import { newProfile } from "../../state/factories";
 import type { AppState } from "../../state/schemas";
-import { cfgButton, configFilesFor, headerLine, isBepinexEntry, selectedConfigFile, shownPlugins, withPluginAnswers } from "./plugins";
+import { cfgButton, configFilesFor, isBepinexEntry, selectedConfigFile, shownPlugins, withPluginAnswers } from "./plugins";
 
 const plugin = (folderName: string, name = folderName, id = folderName.toLowerCase()): PluginEntry => ({ id, name, folderName });
 const files = (...names: string[]): ConfigFileSummary[] => names.map((fileName) => ({ fileName, generated: true, hasPackBaseline: false }));
@@ -52,11 +52,6 @@ describe("texts", () => {
     [1, ".cfg", "Open 1 configuration file"],
     [3, ".cfg (3)", "Open 3 configuration files"],
   ])("%i files", (count, label, tooltip) => expect(cfgButton(count)).toEqual({ label, tooltip }));
-
-  it.each([
-    [1, undefined, false, "Valheim · BepInEx · 1 mod"],
-    [2, "0.218.15", true, "Valheim · BepInEx · 2 mods · 0.218.15 · running"],
-  ])("header line %#", (count, pin, running, line) => expect(headerLine("Valheim", "BepInEx", count, pin, running)).toBe(line));
 });
 
 describe("state poller edit", () => {

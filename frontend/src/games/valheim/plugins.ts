@@ -56,11 +56,6 @@ export function cfgButton(count: number): { label: string; tooltip: string } {
 export const configFileLabel = (file: ConfigFileSummary): string =>
   isRuntimeConfig(file.fileName) ? `${file.fileName} · runtime` : file.hasPackBaseline ? `${file.fileName} · pack baseline` : file.fileName;
 
-export function headerLine(gameName: string, runtime: string, modCount: number, pin: string | undefined, running: boolean): string {
-  const mods = `${modCount} ${modCount === 1 ? "mod" : "mods"}`;
-  return `${gameName} · ${runtime} · ${mods}${pin !== undefined ? ` · ${pin}` : ""}${running ? " · running" : ""}`;
-}
-
 export function loadedModsLine(loaded: readonly string[], chainloaderComplete: boolean): string | null {
   if (loaded.length === 0) return null;
   return `Loaded mods: ${loaded.join(", ")}${chainloaderComplete ? " · BepInEx finished loading." : ""}`;

@@ -10,7 +10,7 @@ import { inspectionPin, isValid } from "../installation/inspection";
 import { packCompatibility } from "../installation/pins";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { incompatiblePackError, packFormError, uniquePackName } from "./packRules";
-import { refreshProfileMods } from "./usePluginSync";
+import { refreshProfileMods } from "../profiles/profileModsSync";
 
 /**
  * Makes a Valheim profile from a local pack folder: pick, import, install into a new workspace,

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { PluginEntry } from "../../bridge/valheimRecords";
-import { PLUGIN_POLL_MS, readPlugins } from "./usePluginSync";
+import { PROFILE_MODS_POLL_MS } from "../profiles/profileModsSync";
+import { readPlugins } from "./usePluginSync";
 
 /**
  * The open profile's plugin list: read at once, then every four seconds; the loop restarts when the
@@ -29,7 +30,7 @@ export function useProfilePlugins(profileId: string, enabled: boolean, storedCou
       if (alive && list) setPlugins(list);
     };
     void poll();
-    const timer = window.setInterval(() => void poll(), PLUGIN_POLL_MS);
+    const timer = window.setInterval(() => void poll(), PROFILE_MODS_POLL_MS);
     return () => {
       alive = false;
       window.clearInterval(timer);

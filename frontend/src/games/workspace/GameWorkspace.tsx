@@ -4,6 +4,7 @@ import { useFrame } from "../../frame/FrameContext";
 import { visibleTab, type WorkspaceTab, workspaceTabs } from "../../frame/navigation";
 import { EmptyState } from "../../frame/pages/PageHeading";
 import type { RuntimeChoice } from "../../state/factories";
+import { InstalledModsList } from "../kenshi/InstalledModsList";
 import type { GameDefinition } from "../registry";
 import { LibraryHero } from "./LibraryHero";
 import { OverviewTab } from "./OverviewTab";
@@ -11,7 +12,6 @@ import { ProfilesTab } from "./ProfilesTab";
 import { WorkspaceProvider } from "./WorkspaceContext";
 
 const TAB_PLACEHOLDERS: Partial<Record<WorkspaceTab, { title: string; text: string }>> = {
-  Mods: { title: "Shared mods", text: "Mod folders in the game's shared mods folder will be listed here." },
   Runtimes: { title: "Runtimes", text: "The base game and its mod frameworks will be listed here." },
 };
 
@@ -63,6 +63,7 @@ function WorkspaceBody({ game }: { game: GameDefinition }) {
         {tab === "Overview" && <OverviewTab newProfile={newProfile} />}
         {tab === "Discover" && <DiscoverTab game={game} />}
         {tab === "Profiles" && <ProfilesTab form={form} setForm={setForm} />}
+        {tab === "Mods" && <InstalledModsList />}
         {placeholder && (
           <>
             <h2 className="section-heading">{tab}</h2>

@@ -4,7 +4,7 @@ import { useFrame } from "../../frame/FrameContext";
 import { EmptyState } from "../../frame/pages/PageHeading";
 import type { RuntimeChoice } from "../../state/factories";
 import { CreateProfileForm } from "../profiles/CreateProfileForm";
-import { OpenedProfile } from "../profiles/OpenedProfile";
+import { KenshiProfileView } from "../kenshi/KenshiProfileView";
 import { ValheimProfileView } from "../valheim/ValheimProfileView";
 import { ProfileCard, type ProfileDialog } from "../profiles/ProfileCard";
 import { ProfileDialogs, useProfileDialogRequest } from "../profiles/ProfileDialogs";
@@ -30,7 +30,7 @@ export function ProfilesTab({ form, setForm }: { form: RuntimeChoice | null; set
   const profiles = store.state.profiles.filter((p) => p.gameId === game.id);
   const opened = profiles.find((p) => p.id === navigation.openedProfileId);
 
-  if (opened) return opened.gameId === "valheim" ? <ValheimProfileView key={opened.id} profile={opened} /> : <OpenedProfile profile={opened} />;
+  if (opened) return opened.gameId === "valheim" ? <ValheimProfileView key={opened.id} profile={opened} /> : <KenshiProfileView key={opened.id} profile={opened} />;
   if (form !== null) return <CreateProfileForm initialRuntime={form} onClose={() => setForm(null)} />;
 
   return (

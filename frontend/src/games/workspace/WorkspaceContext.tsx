@@ -5,6 +5,8 @@ import type { Profile } from "../../state/schemas";
 import { isValid } from "../installation/inspection";
 import { dismissalKey } from "../installation/pins";
 import { type InstallationConnector, useInstallationConnector } from "../installation/useInstallationConnector";
+import { isKenshiProfileRunning } from "../play/kenshiSession";
+import { useKenshiSession } from "../play/useKenshiSession";
 import { isProfileRunning, useValheimSession, type ValheimSessionHook } from "../play/useValheimSession";
 import type { GameDefinition } from "../registry";
 
@@ -37,6 +39,8 @@ export function WorkspaceProvider({ game, children }: { game: GameDefinition; ch
   const connector = useInstallationConnector(game, registry.adapter(game.id));
   const valheimSession = useValheimSession(store.setError, game.id === "valheim");
   const session = game.id === "valheim" ? valheimSession : null;
+  const kenshiGame = game.id === "kenshi";
+  const kenshiSession = useKenshiSession(store.setError, kenshiGame);
   const [dismissals, setDismissals] = useState<ReadonlyMap<string, string>>(new Map());
   const [pictureRevision, setPictureRevision] = useState(0);
   const ready = isValid(connector.inspection);
@@ -45,11 +49,12 @@ export function WorkspaceProvider({ game, children }: { game: GameDefinition; ch
   const play = useCallback(
     async (profile: Profile) => {
       const inspection = connector.inspection;
-      if (!session || !isValid(inspection)) return false;
+      const launcher = kenshiGame ? kenshiSession : session;
+      if (!launcher || !isValid(inspection)) return false;
       void ensurePin(profile.id);
-      return session.launch(inspection.installation.path, profile);
+      return launcher.launch(inspection.installation.path, profile);
     },
-    [connector.inspection, ensurePin, session],
+    [connector.inspection, ensurePin, session, kenshiGame, kenshiSession],
   );
 
   const dismissPin = useCallback(
@@ -67,15 +72,15 @@ export function WorkspaceProvider({ game, children }: { game: GameDefinition; ch
       connector,
       session,
       ready,
-      launching: session?.launching ?? false,
-      isRunning: (profileId) => isProfileRunning(session?.status ?? null, profileId),
+      launching: kenshiGame ? kenshiSession.launching : (session?.launching ?? false),
+      isRunning: (profileId) => (kenshiGame ? isKenshiProfileRunning(kenshiSession.status, profileId) : isProfileRunning(session?.status ?? null, profileId)),
       play,
       dismissals,
       dismissPin,
       pictureRevision,
       bumpPictureRevision: () => setPictureRevision((n) => n + 1),
     }),
-    [game, connector, session, ready, play, dismissals, dismissPin, pictureRevision],
+    [game, connector, session, kenshiGame, kenshiSession, ready, play, dismissals, dismissPin, pictureRevision],
   );
   return <WorkspaceContext.Provider value={value}>{children}</WorkspaceContext.Provider>;
 }

@@ -1,0 +1,256 @@
+// The Kenshi profile view against the test host and a fixture Kenshi folder: mod folder installs,
+// the load-order editor with the profile's mods.cfg checked on disk, outside edits, and Play.
+import assert from "node:assert/strict";
+import { access, mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
+import { kenshiLaunch, makeGogKenshi, makeKenshiMod } from "./support/fixtures.mjs";
+import { unreachableOrigin } from "./support/maker.mjs";
+import { startSponsor } from "./support/sponsor.mjs";
+import { startTestHost } from "./support/testhost.mjs";
+import { until } from "./support/until.mjs";
+
+// The page reads every profile's mods.cfg every four seconds; this leaves room for one round.
+const POLL_BOUND_MS = 6000;
+
+let browser;
+let sponsor;
+let maker;
+let games;
+before(async () => {
+  browser = await launchBrowser();
+  sponsor = await startSponsor("ok");
+  maker = await unreachableOrigin();
+  games = await mkdtemp(join(tmpdir(), "tallowbox-kenshi-"));
+});
+after(async () => {
+  await browser?.close();
+  await sponsor?.stop();
+  delete process.env["ProgramFiles(x86)"];
+  await rm(games, { recursive: true, force: true });
+});
+
+async function withKenshi(name, mods, run) {
+  const root = join(games, name);
+  const game = await makeGogKenshi(root, { mods });
+  const host = await startTestHost({ origins: { maker, sponsor: sponsor.origin } });
+  const { page, context, errors } = await newPage(browser, { width: 1280, height: 900 });
+  try {
+    await run({ host, page, game, root });
+    assert.deepEqual(errors, []);
+  } finally {
+    const launched = await kenshiLaunch(game);
+    if (launched) stopProcess(launched.pid);
+    await context.close();
+    await host.stop();
+  }
+}
+
+function stopProcess(pid) {
+  try {
+    process.kill(pid, "SIGTERM");
+  } catch {
+    // Already gone.
+  }
+}
+
+const exists = (path) => access(path).then(() => true, () => false);
+const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
+const lines = (text) => text.split(/\r?\n/).map((line) => line.trim()).filter(Boolean);
+const profileCfg = (host, id) => join(host.dataDir, "profiles", "kenshi", id, "mods.cfg");
+const readCfg = async (host, id) => ((await exists(profileCfg(host, id))) ? lines(await readFile(profileCfg(host, id), "utf8")) : null);
+const shownOrder = (page) => page.locator(".load-order-name").allTextContents();
+const sameList = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+const playButton = (page, name) => page.locator(".profile-header").getByRole("button", { name, exact: true });
+
+/** Opens the Kenshi workspace once its installation is connected, and its profile creation form. */
+async function openCreateForm(page, host) {
+  await page.goto(host.url);
+  await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Kenshi" }).click();
+  await page.getByRole("region", { name: "Game installation" }).getByText("GOG", { exact: false }).waitFor();
+  await page.getByRole("button", { name: "Profiles" }).click();
+  await page.getByRole("button", { name: "New profile" }).click();
+}
+
+async function createProfile(page, host, name, runtime = "vanilla") {
+  await openCreateForm(page, host);
+  await page.getByLabel("Profile name").fill(name);
+  await page.getByLabel("Runtime").selectOption(runtime);
+  await page.getByRole("button", { name: "Create profile" }).click();
+  await page.getByRole("heading", { name, exact: true }).waitFor();
+}
+
+const profileId = async (host, name) => (await readState(host)).profiles.find((p) => p.name === name).id;
+
+describe("Kenshi mod folder install", () => {
+  it("copies the folder into the shared mods and adds its module to the profile", async () => {
+    await withKenshi("install", [], async ({ host, page, game, root }) => {
+      const source = await makeKenshiMod(join(root, "downloads"), "Walls");
+      await createProfile(page, host, "Builders");
+      const id = await profileId(host, "Builders");
+      await page.getByText("No mods in this profile’s enable list yet.", { exact: false }).waitFor();
+      await screenshot(page, "kenshi-profile-empty");
+
+      await page.getByRole("button", { name: "Add mods" }).click();
+      await page.getByRole("heading", { name: "Add mods" }).waitFor();
+      await screenshot(page, "kenshi-add-panel");
+      await host.queuePicker([source]);
+      await page.getByRole("button", { name: "Install mod from folder" }).click();
+      await page
+        .getByText("Installed Walls. Added Walls.mod to this profile’s enable list. Play applies that list when you launch.", { exact: true })
+        .waitFor();
+      assert.deepEqual(await shownOrder(page), ["Walls.mod"]);
+      assert.equal(await exists(join(game, "mods", "Walls", "Walls.mod")), true);
+      assert.deepEqual(await readCfg(host, id), ["Walls.mod"]);
+      await page.getByText("Kenshi · Vanilla Kenshi · 1 mod", { exact: false }).waitFor();
+      // The installed list (inspected again after the install) shows it as part of the profile.
+      await page.getByRole("region", { name: "Installed mods" }).getByText("In enable list").waitFor();
+      await until(async () => sameList((await readState(host)).profiles[0].loadOrder, ["Walls.mod"]), "the stored load order");
+      await screenshot(page, "kenshi-profile-installed");
+    });
+  });
+});
+
+describe("Kenshi pack profile and Mods tab", () => {
+  it("creates a profile from a pack folder in the pack's order, and lists the installed mods", async () => {
+    await withKenshi("pack", ["Alpha"], async ({ host, page, game, root }) => {
+      const pack = join(root, "downloads", "Caravan");
+      for (const name of ["Roads", "Carts"]) await makeKenshiMod(pack, name);
+      await writeFile(join(pack, "mods.cfg"), "Carts.mod\nRoads.mod\n");
+      await openCreateForm(page, host);
+      await page.getByLabel("Profile name").fill("Caravan");
+      await host.queuePicker([pack]);
+      await page.getByRole("button", { name: "Install pack from folder" }).click();
+      await page.getByRole("heading", { name: "Caravan", exact: true }).waitFor();
+      await until(async () => sameList(await shownOrder(page), ["Carts.mod", "Roads.mod"]), "the pack's order in the view");
+      const id = await profileId(host, "Caravan");
+      assert.deepEqual(await readCfg(host, id), ["Carts.mod", "Roads.mod"]);
+      assert.equal(await exists(join(game, "mods", "Roads", "Roads.mod")), true);
+      await screenshot(page, "kenshi-pack-profile");
+
+      // The workspace's Mods tab lists what the installation holds, without a profile to add to.
+      await page.getByRole("button", { name: "Back to profiles" }).click();
+      await page.getByRole("button", { name: "Mods" }).click();
+      await page.getByText("Open a profile, then use + Add mods to install a folder or browse Discover.").waitFor();
+      const installed = page.getByRole("region", { name: "Installed mods" });
+      await installed.getByText("Roads.mod · Native folder").waitFor();
+      assert.equal(await installed.getByText("Installed", { exact: true }).count(), 3);
+      await screenshot(page, "kenshi-mods-tab");
+    });
+  });
+});
+
+describe("Kenshi load order", () => {
+  it("reorders by drag and arrows, and every change writes the whole list", async () => {
+    await withKenshi("order", ["Alpha", "Beta", "Gamma"], async ({ host, page }) => {
+      await createProfile(page, host, "Order");
+      const id = await profileId(host, "Order");
+      const installed = page.getByRole("region", { name: "Installed mods" });
+      for (const name of ["Alpha", "Beta", "Gamma"]) {
+        await installed.getByRole("listitem").filter({ hasText: `${name}.mod` }).getByRole("button", { name: "Add to profile" }).click();
+        await installed.getByRole("listitem").filter({ hasText: `${name}.mod` }).getByText("In enable list").waitFor();
+      }
+      // A change is done when the file holds the new list and the page shows it, no longer saving.
+      const ondisk = async (expected, what) => {
+        await until(async () => sameList(await readCfg(host, id), expected), what);
+        await until(async () => sameList(await shownOrder(page), expected), `${what} on the page`);
+        await page.getByText("Enabled on Play · saving…").first().waitFor({ state: "detached" });
+      };
+      await ondisk(["Alpha.mod", "Beta.mod", "Gamma.mod"], "the appended modules");
+      assert.equal(await page.getByRole("button", { name: "Move Alpha.mod up" }).isDisabled(), true);
+      assert.equal(await page.getByRole("button", { name: "Move Gamma.mod down" }).isDisabled(), true);
+      await screenshot(page, "kenshi-load-order");
+
+      // Drag Gamma by its grip onto the first row.
+      await drag(page, "Gamma.mod", async () => {
+        const top = await page.locator(".load-order-row").first().boundingBox();
+        await page.mouse.move(top.x + top.width / 2, top.y + top.height / 2, { steps: 8 });
+      });
+      await ondisk(["Gamma.mod", "Alpha.mod", "Beta.mod"], "Gamma dragged to the top");
+
+      await page.getByRole("button", { name: "Move Gamma.mod down" }).click();
+      await ondisk(["Alpha.mod", "Gamma.mod", "Beta.mod"], "Gamma moved down");
+      await page.getByRole("button", { name: "Move Beta.mod up" }).click();
+      await ondisk(["Alpha.mod", "Beta.mod", "Gamma.mod"], "Beta moved up");
+
+      // Released outside every row: the last row the pointer passed over takes it.
+      await drag(page, "Alpha.mod", async () => {
+        const last = await page.locator(".load-order-row").last().boundingBox();
+        await page.mouse.move(last.x + last.width / 2, last.y + last.height / 2, { steps: 8 });
+        await page.mouse.move(last.x + last.width / 2, last.y + last.height + 40, { steps: 8 });
+      });
+      await ondisk(["Beta.mod", "Gamma.mod", "Alpha.mod"], "Alpha dropped below the list");
+
+      await page.getByRole("button", { name: "Remove Gamma.mod from load order" }).click();
+      await ondisk(["Beta.mod", "Alpha.mod"], "Gamma removed");
+      await until(async () => sameList((await readState(host)).profiles[0].loadOrder, ["Beta.mod", "Alpha.mod"]), "the stored load order");
+      await installed.getByRole("listitem").filter({ hasText: "Gamma.mod" }).getByRole("button", { name: "Add to profile" }).waitFor();
+      await page.getByText("1 other folder are on the shared install", { exact: false }).waitFor();
+      await screenshot(page, "kenshi-load-order-edited");
+    });
+  });
+
+  it("shows an edit of the profile's mods.cfg on disk within one poll", async () => {
+    await withKenshi("outside", ["Alpha", "Beta"], async ({ host, page }) => {
+      await createProfile(page, host, "Outside");
+      const id = await profileId(host, "Outside");
+      await page.getByText("No mods in this profile’s enable list yet.", { exact: false }).waitFor();
+      await mkdir(dirname(profileCfg(host, id)), { recursive: true });
+      await writeFile(profileCfg(host, id), "Beta.mod\r\n\r\nAlpha.mod\r\n");
+      await page.locator(".load-order-name").nth(1).getByText("Alpha.mod").waitFor({ timeout: POLL_BOUND_MS });
+      assert.deepEqual(await shownOrder(page), ["Beta.mod", "Alpha.mod"]);
+      await page.getByText("Kenshi · Vanilla Kenshi · 2 mods", { exact: false }).waitFor();
+      const stored = (await readState(host)).profiles[0];
+      assert.deepEqual(stored.loadOrder, ["Beta.mod", "Alpha.mod"]);
+      assert.deepEqual(stored.mods, [
+        { packageId: "Beta.mod", versionId: "local" },
+        { packageId: "Alpha.mod", versionId: "local" },
+      ]);
+    });
+  });
+});
+
+async function drag(page, module, moveAway) {
+  const grip = await page.getByRole("button", { name: `Drag ${module} to reorder` }).boundingBox();
+  await page.mouse.move(grip.x + grip.width / 2, grip.y + grip.height / 2);
+  await page.mouse.down();
+  await moveAway();
+  await page.mouse.up();
+}
+
+describe("Kenshi Play", () => {
+  it("applies the profile with the RE_Kenshi switch and follows the started game", async () => {
+    await withKenshi("play", ["Alpha"], async ({ host, page, game }) => {
+      await createProfile(page, host, "Scripted", "re-kenshi");
+      const id = await profileId(host, "Scripted");
+      await page.getByRole("region", { name: "Installed mods" }).getByRole("button", { name: "Add to profile" }).click();
+      await until(async () => sameList(await readCfg(host, id), ["Alpha.mod"]), "the profile list");
+      await playButton(page, "Play").click();
+      await playButton(page, "Running").waitFor();
+      await page.getByText("Kenshi · RE_Kenshi · 1 mod", { exact: false }).filter({ hasText: "running" }).waitFor();
+      const launched = await kenshiLaunch(game);
+      assert.ok(launched, "the stand-in game started");
+      assert.equal(launched.args.includes("--norekenshi"), false);
+      assert.deepEqual(lines(await readFile(join(game, "data", "mods.cfg"), "utf8")), ["Alpha.mod"]);
+      assert.match(await readFile(join(game, "Plugins_x64.cfg"), "utf8"), /^Plugin=RE_Kenshi$/m);
+      await screenshot(page, "kenshi-profile-running");
+
+      // The game ends: the next status poll forgets the session.
+      stopProcess(launched.pid);
+      await playButton(page, "Play").waitFor();
+    });
+  });
+
+  it("starts a vanilla profile with RE_Kenshi switched off", async () => {
+    await withKenshi("vanilla", [], async ({ host, page, game }) => {
+      await createProfile(page, host, "Plain");
+      await playButton(page, "Play").click();
+      await playButton(page, "Running").waitFor();
+      const launched = await kenshiLaunch(game);
+      assert.deepEqual(launched.args, ["--norekenshi"]);
+      assert.doesNotMatch(await readFile(join(game, "Plugins_x64.cfg"), "utf8"), /RE_Kenshi/);
+    });
+  });
+});

@@ -1,0 +1,36 @@
+import type { ModsCfg } from "../../bridge/kenshiRecords";
+
+/** The modules a mods.cfg enables, top to bottom: its lines trimmed, blank ones dropped. */
+export function modsCfgEntries(text: string): string[] {
+  return text
+    .split(/\r?\n/)
+    .map((line) => line.trim())
+    .filter((line) => line !== "");
+}
+
+/** A file that does not exist yet counts as no mods, whatever its text. */
+export const shownModCount = (cfg: ModsCfg | null): number => (cfg?.exists ? modsCfgEntries(cfg.text).length : 0);
+
+/** The list with the entry at `from` taken out and put in at `to`; null when nothing moves. */
+export function moveEntry(list: readonly string[], from: number, to: number): string[] | null {
+  const inside = (index: number) => Number.isInteger(index) && index >= 0 && index < list.length;
+  if (!inside(from) || !inside(to) || from === to) return null;
+  const next = [...list];
+  const [moved] = next.splice(from, 1);
+  next.splice(to, 0, moved as string);
+  return next;
+}
+
+export function removeEntry(list: readonly string[], index: number): string[] | null {
+  if (!Number.isInteger(index) || index < 0 || index >= list.length) return null;
+  return list.filter((_, position) => position !== index);
+}
+
+/**
+ * Where a released drag lands: the row under the pointer, or the last row the pointer passed over
+ * when it was released outside every row; null when it lands where it started (or nowhere).
+ */
+export function dropTarget(start: number, lastHovered: number | null, underPointer: number | null): number | null {
+  const target = underPointer ?? lastHovered;
+  return target === null || target === start ? null : target;
+}

@@ -1,0 +1,30 @@
+import { useRef } from "react";
+import { kenshi } from "../../bridge/kenshi";
+import { modsCfgSchema } from "../../bridge/kenshiRecords";
+import { typedResult } from "../../bridge/sessionRecords";
+import { inShell } from "../../bridge/shell";
+import type { StateStoreView } from "../../state/useStateStore";
+import { useProfileModsSync } from "../profiles/profileModsSync";
+import { modsCfgEntries } from "./loadOrder";
+import { withModsCfgAnswers } from "./modsSync";
+
+async function readEntries(profileId: string): Promise<string[] | null> {
+  const answer = typedResult(await kenshi.readProfileModsCfg(profileId), modsCfgSchema);
+  return answer.ok ? modsCfgEntries(answer.value.text) : null;
+}
+
+/** Mirrors every Kenshi profile's mods.cfg into its stored mods and load order; saves only on a change. */
+export function useKenshiModsSync(store: StateStoreView): void {
+  const latest = useRef(store);
+  latest.current = store;
+
+  useProfileModsSync(inShell && store.ready, async (live) => {
+    const profiles = latest.current.state.profiles.filter((profile) => profile.gameId === "kenshi");
+    if (profiles.length === 0) return;
+    const answers = await Promise.all(profiles.map(async (profile) => [profile.id, await readEntries(profile.id)] as const));
+    if (!live()) return;
+    const found = new Map<string, string[]>();
+    for (const [id, entries] of answers) if (entries) found.set(id, entries);
+    if (found.size > 0) await latest.current.update((doc) => withModsCfgAnswers(doc, found));
+  });
+}

@@ -1,0 +1,55 @@
+import { useState } from "react";
+import { kenshi } from "../../bridge/kenshi";
+import { useFrame } from "../../frame/FrameContext";
+import type { RuntimeChoice } from "../../state/factories";
+import { isValid } from "../installation/inspection";
+import { refreshProfileMods } from "../profiles/profileModsSync";
+import { createNameError } from "../profiles/profileRules";
+import { useWorkspace } from "../workspace/WorkspaceContext";
+
+/**
+ * Makes a Kenshi profile from a pack folder: pick, create the profile, install the pack's mod
+ * folders with its load order, then open the profile. A failed install keeps the new profile with
+ * an empty list. Answers a form error, or null.
+ */
+export function useKenshiPackInstall(onDone: () => void) {
+  const { store, actions } = useFrame();
+  const { connector } = useWorkspace();
+  const [running, setRunning] = useState(false);
+
+  const install = async (typed: string, runtime: RuntimeChoice, templateId: string): Promise<string | null> => {
+    const inspection = connector.inspection;
+    const problem = createNameError(
+      typed,
+      store.state.profiles.filter((p) => p.gameId === "kenshi"),
+    );
+    if (problem !== null) return problem;
+    if (!isValid(inspection)) return "Connect Kenshi on this PC before installing a pack.";
+    store.setError(null);
+    const picked = await kenshi.selectPackFolder();
+    if (!picked.ok) {
+      store.setError(picked.error);
+      return null;
+    }
+    if (picked.value === null) return null;
+    setRunning(true);
+    try {
+      const profileId = await actions.createProfile("kenshi", typed.trim(), runtime, templateId);
+      if (profileId === null) return null;
+      const applied = await kenshi.applyPackFolder(profileId, inspection.installation.path, picked.value);
+      if (applied.ok) {
+        // The pack's folders are new on disk: the installed list follows a fresh inspection.
+        connector.refresh();
+        refreshProfileMods();
+      } else store.setError(applied.error);
+      onDone();
+      actions.setTab("Profiles");
+      actions.openProfile(profileId);
+      return null;
+    } finally {
+      setRunning(false);
+    }
+  };
+
+  return { running, install };
+}

@@ -1,0 +1,124 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { isNativeRequired } from "../../bridge/errors";
+import { kenshi } from "../../bridge/kenshi";
+import { type ModFolderInstall, type ModsCfg, modFolderInstallSchema, modsAppendSchema, modsCfgSchema, sharedInstallStatusSchema } from "../../bridge/kenshiRecords";
+import { typedResult } from "../../bridge/sessionRecords";
+import { useFrame } from "../../frame/FrameContext";
+import type { Profile } from "../../state/schemas";
+import { refreshProfileMods } from "../profiles/profileModsSync";
+import { modsCfgEntries } from "./loadOrder";
+
+/**
+ * The open Kenshi profile's enable list and what changes it. The file is read when the profile
+ * opens and again whenever the stored list moves (the state poller mirrors outside edits); every
+ * change answers the new file, which replaces the shown one. Late answers are dropped.
+ */
+export function useKenshiProfileMods(profile: Profile, installationPath: string | null, reinspect: () => void) {
+  const { store } = useFrame();
+  const { setError } = store;
+  const profileId = profile.id;
+  const [cfg, setCfg] = useState<ModsCfg | null>(null);
+  const [loading, setLoading] = useState(true);
+  const [saving, setSaving] = useState(false);
+  const [installing, setInstalling] = useState(false);
+  const [appending, setAppending] = useState(false);
+  const [lastInstall, setLastInstall] = useState<ModFolderInstall | null>(null);
+  const [otherFolders, setOtherFolders] = useState(0);
+  // Raised by every read and every change, so only the newest answer is shown.
+  const generation = useRef(0);
+  const open = useRef(true);
+  useEffect(
+    () => () => {
+      open.current = false;
+    },
+    [],
+  );
+
+  const show = useCallback((next: ModsCfg) => {
+    generation.current += 1;
+    setCfg(next);
+  }, []);
+
+  const read = useCallback(async () => {
+    const mine = ++generation.current;
+    const typed = typedResult(await kenshi.readProfileModsCfg(profileId), modsCfgSchema);
+    if (!open.current) return;
+    setLoading(false);
+    if (mine !== generation.current) return;
+    if (typed.ok) setCfg(typed.value);
+    else if (!isNativeRequired(typed)) setError(typed.error);
+  }, [profileId, setError]);
+
+  const readStatus = useCallback(async () => {
+    if (installationPath === null) return;
+    const typed = typedResult(await kenshi.readSharedInstallStatus(installationPath, profileId), sharedInstallStatusSchema);
+    if (!open.current) return;
+    if (typed.ok) setOtherFolders(typed.value.otherModFolderCount);
+    else if (!isNativeRequired(typed)) setError(typed.error);
+  }, [installationPath, profileId, setError]);
+
+  const storedOrder = profile.loadOrder.join("\n");
+  useEffect(() => {
+    void read();
+  }, [read, storedOrder]);
+
+  const entries = cfg ? modsCfgEntries(cfg.text) : [];
+  const shownOrder = entries.join("\n");
+  useEffect(() => {
+    void readStatus();
+  }, [readStatus, shownOrder]);
+
+  const setOrder = async (modules: string[]) => {
+    setSaving(true);
+    const typed = typedResult(await kenshi.setProfileLoadOrder(profileId, modules), modsCfgSchema);
+    if (!open.current) return;
+    setSaving(false);
+    if (!typed.ok) {
+      setError(typed.error);
+      return;
+    }
+    show(typed.value);
+    refreshProfileMods();
+  };
+
+  const installFolder = async (): Promise<boolean> => {
+    if (installationPath === null) return false;
+    setError(null);
+    const picked = await kenshi.selectModFolder();
+    if (!picked.ok) {
+      setError(picked.error);
+      return false;
+    }
+    if (picked.value === null) return false;
+    setInstalling(true);
+    const typed = typedResult(await kenshi.installModFolder(profileId, installationPath, picked.value), modFolderInstallSchema);
+    if (!open.current) return false;
+    setInstalling(false);
+    if (!typed.ok) {
+      setError(typed.error);
+      return false;
+    }
+    setLastInstall(typed.value);
+    show(typed.value.modsCfg);
+    reinspect();
+    refreshProfileMods();
+    void readStatus();
+    return true;
+  };
+
+  const append = async (module: string) => {
+    if (installationPath === null) return;
+    setAppending(true);
+    const typed = typedResult(await kenshi.appendProfileMods(profileId, installationPath, [module]), modsAppendSchema);
+    if (!open.current) return;
+    setAppending(false);
+    if (!typed.ok) {
+      setError(typed.error);
+      return;
+    }
+    show(typed.value.modsCfg);
+    refreshProfileMods();
+  };
+
+  return { cfg, entries, loading, saving, installing, appending, lastInstall, otherFolders, read, readStatus, setOrder, installFolder, append };
+}
