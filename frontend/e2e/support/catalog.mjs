@@ -73,7 +73,7 @@ export async function startMakerApi() {
 const SELECT = "id,game_id,kind,name,version,summary,release_object_key,content_sha256";
 
 /** The database REST endpoint: answers only the catalog query with the publishable key. */
-export async function startDatabase() {
+export async function startDatabase({ entries = ENTRIES } = {}) {
   const state = { mode: "ok", requests: [] };
   const server = createHttpServer((request, response) => {
     const url = new URL(request.url, "http://x");
@@ -86,7 +86,7 @@ export async function startDatabase() {
     if (url.pathname !== "/rest/v1/catalog_entries" || !expected) return send(response, 400, { message: "unexpected query" });
     if (state.mode === "down") return send(response, 503, { message: "resting" });
     const game = query.get("game_id")?.replace(/^eq\./, "");
-    return send(response, 200, ENTRIES.filter((row) => !game || row.game_id === game));
+    return send(response, 200, entries.filter((row) => !game || row.game_id === game));
   });
   const port = await listen(server);
   return { origin: `http://127.0.0.1:${port}`, key: DATABASE_KEY, state, stop: stopper(server) };
@@ -100,14 +100,22 @@ function makeCertificates(dir) {
   run("x509", "-req", "-in", "leaf.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out", "leaf.pem", "-days", "1", "-extfile", "leaf.ext");
 }
 
-/** Release storage over https, with a CA generated for this run; every path answers its own bytes. */
-export async function startStorage() {
+/**
+ * Release storage over https, with a CA generated for this run (also as `caFile`, for the native
+ * side): a path of `files` answers its {body, type}, every other path its own bytes.
+ */
+export async function startStorage({ files = {} } = {}) {
   const dir = await mkdtemp(join(tmpdir(), "tallowbox-storage-"));
   makeCertificates(dir);
   const [key, cert, ca] = await Promise.all(["leaf.key", "leaf.pem", "ca.pem"].map((name) => readFile(join(dir, name))));
   const requests = [];
   const server = createHttpsServer({ key, cert }, (request, response) => {
     requests.push(request.url);
+    const file = files[request.url];
+    if (file) {
+      response.writeHead(200, { ...CORS, "Content-Type": file.type, "Content-Length": file.body.length });
+      return response.end(file.body);
+    }
     response.writeHead(200, { ...CORS, "Content-Type": "application/zip" });
     response.end(`release file ${decodeURIComponent(request.url)}`);
   });
@@ -115,6 +123,7 @@ export async function startStorage() {
   return {
     origin: `https://127.0.0.1:${port}`,
     ca,
+    caFile: join(dir, "ca.pem"),
     requests,
     async stop() {
       await stopper(server)();

@@ -31,3 +31,13 @@ export async function writeSteamManifest(root, buildId) {
     `"AppState"\n{\n\t"appid"\t\t"892970"\n\t"name"\t\t"Valheim"\n\t"installdir"\t\t"Valheim"\n\t"buildid"\t\t"${buildId}"\n}\n`,
   );
 }
+
+/** A Kenshi folder with the executable, data, mods and the version file. */
+export async function makeKenshiFolder(folder, { version = "1.0.65" } = {}) {
+  await mkdir(join(folder, "data"), { recursive: true });
+  await mkdir(join(folder, "mods"), { recursive: true });
+  await writeFile(join(folder, "kenshi_x64.exe"), "MZ");
+  await writeFile(join(folder, "currentVersion.txt"), `${version}\n`);
+  await writeFile(join(folder, "data", "mods.cfg"), "");
+  return folder;
+}

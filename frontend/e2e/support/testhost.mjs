@@ -9,10 +9,11 @@ import { createInterface } from "node:readline";
 const buildDir = resolve(process.env.TALLOWBOX_BUILD ?? new URL("../../../build", import.meta.url).pathname);
 const START_TIMEOUT_MS = 20000;
 
-export async function startTestHost({ origins = {}, home } = {}) {
+/** `env`: extra variables, such as the native side's TALLOWBOX_* download endpoints. */
+export async function startTestHost({ origins = {}, home, env: extraEnv = {} } = {}) {
   const root = home ?? (await mkdtemp(join(tmpdir(), "tallowbox-e2e-")));
   await mkdir(join(root, "run"), { recursive: true, mode: 0o700 });
-  const env = { ...process.env, HOME: root, XDG_RUNTIME_DIR: join(root, "run") };
+  const env = { ...process.env, ...extraEnv, HOME: root, XDG_RUNTIME_DIR: join(root, "run") };
   for (const name of ["XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"]) delete env[name];
   const child = spawn(join(buildDir, "tallowbox-testhost"), ["--serve", "0", "--page-settings", JSON.stringify({ origins })], {
     env,

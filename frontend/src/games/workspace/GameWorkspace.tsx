@@ -5,6 +5,8 @@ import { visibleTab, type WorkspaceTab, workspaceTabs } from "../../frame/naviga
 import { EmptyState } from "../../frame/pages/PageHeading";
 import type { RuntimeChoice } from "../../state/factories";
 import type { GameDefinition } from "../registry";
+import { ReKenshiCatalogProvider } from "../runtimes/ReKenshiCatalogContext";
+import { RuntimesTab } from "../runtimes/RuntimesTab";
 import { LibraryHero } from "./LibraryHero";
 import { OverviewTab } from "./OverviewTab";
 import { ProfilesTab } from "./ProfilesTab";
@@ -12,7 +14,6 @@ import { WorkspaceProvider } from "./WorkspaceContext";
 
 const TAB_PLACEHOLDERS: Partial<Record<WorkspaceTab, { title: string; text: string }>> = {
   Mods: { title: "Shared mods", text: "Mod folders in the game's shared mods folder will be listed here." },
-  Runtimes: { title: "Runtimes", text: "The base game and its mod frameworks will be listed here." },
 };
 
 /** A game's area: the hero, the section tabs and the current tab. */
@@ -20,7 +21,9 @@ export function GameWorkspace({ game }: { game: GameDefinition }) {
   // Keyed by game: switching games discards the connector, the dismissals and the open form.
   return (
     <WorkspaceProvider key={game.id} game={game}>
-      <WorkspaceBody game={game} />
+      <ReKenshiCatalogProvider>
+        <WorkspaceBody game={game} />
+      </ReKenshiCatalogProvider>
     </WorkspaceProvider>
   );
 }
@@ -63,6 +66,7 @@ function WorkspaceBody({ game }: { game: GameDefinition }) {
         {tab === "Overview" && <OverviewTab newProfile={newProfile} />}
         {tab === "Discover" && <DiscoverTab game={game} />}
         {tab === "Profiles" && <ProfilesTab form={form} setForm={setForm} />}
+        {tab === "Runtimes" && <RuntimesTab />}
         {placeholder && (
           <>
             <h2 className="section-heading">{tab}</h2>
