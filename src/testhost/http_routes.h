@@ -4,7 +4,7 @@
 //   GET  <any path>           the embedded page by the tallowbox:// scheme's lookup, fallback and
 //                             content types; HTML documents carry the test bridge (test_bridge.h)
 //   POST /invoke              one page call (invoke.h)
-//   GET  /__test/window-calls the recorded window calls, oldest first (recorded_shell.h)
+//   GET  /__test/window-calls the recorded window and opener calls, oldest first (recorded_shell.h)
 //   POST /__test/picker       a JSON list of paths or nulls, appended to the folder picker's queue
 //
 // Only requests addressed to this server by its loopback name are served: the Host header must

@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     if (options->serve) {
         const FrontendAssets assets = embedded_frontend_assets();
         testhost::RecordedShell shell;
+        // Folders and addresses a page asks to open are written down, not shown on the desktop.
+        platform::ScopedPlatform recorded_opener({.opener = &shell});
         ipc::CommandHost host(ipc::command_table(), resolver, **storage, &shell);
         return testhost::serve(*options, assets, host, shell);
     }

@@ -79,7 +79,7 @@ std::string RecordedShell::calls_json() const {
     return list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-void RecordedShell::record(std::string_view window, std::string_view cmd, nlohmann::json args) {
+void RecordedShell::record(std::string_view window, std::string_view cmd, nlohmann::json args) const {
     std::lock_guard lock(mutex_);
     calls_.push_back(Call{std::string(window), std::string(cmd), std::move(args)});
 }
@@ -141,6 +141,16 @@ bool RecordedShell::destroy(std::string_view label) {
     std::lock_guard lock(mutex_);
     if (auto open = open_windows_.find(label); open != open_windows_.end()) open_windows_.erase(open);
     return true;
+}
+
+Result<void, std::string> RecordedShell::open_folder(const std::filesystem::path& folder) const {
+    record("system", "host:open_folder", {{"path", folder.string()}});
+    return {};
+}
+
+Result<void, std::string> RecordedShell::open_url(const std::string& url) const {
+    record("system", "host:open_url", {{"url", url}});
+    return {};
 }
 
 }  // namespace tallowbox::testhost

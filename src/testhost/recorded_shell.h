@@ -3,7 +3,9 @@
 // down instead of carried out and answered as the shell would answer them (is_maximized reports a
 // flag that the toggles flip), the folder picker answers from a queue a test fills, and the window
 // requests of command bodies (the live session window) are written down in the same list and
-// kept as records, so that a window a body opened exists until it is closed.
+// kept as records, so that a window a body opened exists until it is closed. It also stands in
+// for the system opener: what a body asks to open is written down in the same list (window
+// "system", "host:open_folder" with the path, "host:open_url" with the address), never opened.
 //
 // Calls arrive from any thread.
 
@@ -19,11 +21,12 @@
 #include <nlohmann/json.hpp>
 
 #include "ipc/answer.h"
+#include "platform/opener.h"
 #include "platform/window_host.h"
 
 namespace tallowbox::testhost {
 
-class RecordedShell final : public platform::WindowHost {
+class RecordedShell final : public platform::WindowHost, public platform::SystemOpener {
 public:
     // One of the shell's own commands ("plugin:<plugin>|<command>") that the permission table
     // allowed for `window`; anything the shell does not carry out gets its plain-text refusal.
@@ -50,6 +53,9 @@ public:
     bool request_close(std::string_view label) override;
     bool destroy(std::string_view label) override;
 
+    Result<void, std::string> open_folder(const std::filesystem::path& folder) const override;
+    Result<void, std::string> open_url(const std::string& url) const override;
+
 private:
     struct Call {
         std::string window;
@@ -58,10 +64,10 @@ private:
     };
     // Records a request of a command body; true when the window exists.
     bool host_request(std::string_view label, std::string_view request, nlohmann::json args = nlohmann::json::object());
-    void record(std::string_view window, std::string_view cmd, nlohmann::json args);
+    void record(std::string_view window, std::string_view cmd, nlohmann::json args) const;
 
     mutable std::mutex mutex_;
-    std::vector<Call> calls_;
+    mutable std::vector<Call> calls_;
     std::set<std::string, std::less<>> maximized_;
     std::deque<std::optional<std::string>> picks_;
     std::map<std::string, std::string, std::less<>> open_windows_;  // opened by command bodies: label -> url

@@ -266,6 +266,20 @@ TEST(TestHostServe, RecordsWindowCallsAndAnswersThePickerFromItsQueue) {
     EXPECT_EQ(refused->status, 400);
 }
 
+TEST(TestHostServe, WritesDownWhatTheOpenerIsAskedToOpen) {
+    ServeProcess host;
+    ASSERT_GT(host.port(), 0) << host.line();
+    EXPECT_EQ(host.invoke(R"({"window":"main","cmd":"open_app_folder","args":{"folder":"logs"}})"), R"({"ok":null})");
+    EXPECT_EQ(host.invoke(R"({"window":"main","cmd":"open_external_url","args":{"url":"https://tallowbox.gg/"}})"),
+              R"({"ok":null})");
+    const std::string calls = host.window_calls();
+    EXPECT_NE(calls.find(R"({"window":"system","cmd":"host:open_folder","args":{"path":")"), std::string::npos) << calls;
+    EXPECT_NE(calls.find(R"(/com.tallowbox.desktop/logs"}})"), std::string::npos) << calls;
+    EXPECT_NE(calls.find(R"({"window":"system","cmd":"host:open_url","args":{"url":"https://tallowbox.gg/"}})"),
+              std::string::npos)
+        << calls;
+}
+
 TEST(TestHostServe, RefusesOversizedBodiesAndOtherSites) {
     ServeProcess host;
     ASSERT_GT(host.port(), 0) << host.line();

@@ -73,8 +73,8 @@ export async function startMakerApi() {
 const SELECT = "id,game_id,kind,name,version,summary,release_object_key,content_sha256";
 
 /** The database REST endpoint: answers only the catalog query with the publishable key. Tests may replace `state.entries`. */
-export async function startDatabase() {
-  const state = { mode: "ok", requests: [], entries: ENTRIES };
+export async function startDatabase({ entries = ENTRIES } = {}) {
+  const state = { mode: "ok", requests: [], entries };
   const server = createHttpServer((request, response) => {
     const url = new URL(request.url, "http://x");
     if (request.method === "OPTIONS") return send(response, 204, "");
@@ -101,8 +101,9 @@ function makeCertificates(dir) {
 }
 
 /**
- * Release storage over https, with a CA generated for this run (`caFile` for the native side);
- * a path in `files` answers those bytes, every other path a text naming itself.
+ * Release storage over https, with a CA generated for this run (also as `caFile`, for the native
+ * side): a path put in the returned `files` map answers its bytes (or its {body, type}), every
+ * other path a text naming itself.
  */
 export async function startStorage() {
   const dir = await mkdtemp(join(tmpdir(), "tallowbox-storage-"));
@@ -113,8 +114,10 @@ export async function startStorage() {
   const server = createHttpsServer({ key, cert }, (request, response) => {
     requests.push(request.url);
     const path = decodeURIComponent(request.url);
-    response.writeHead(200, { ...CORS, "Content-Type": "application/zip" });
-    response.end(files.get(path) ?? `release file ${path}`);
+    const file = files.get(path) ?? `release file ${path}`;
+    const { body, type } = file.body === undefined ? { body: file, type: "application/zip" } : file;
+    response.writeHead(200, { ...CORS, "Content-Type": type, "Content-Length": Buffer.byteLength(body) });
+    response.end(body);
   });
   const port = await listen(server);
   return {

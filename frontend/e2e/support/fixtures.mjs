@@ -89,10 +89,15 @@ i=0
 while [ $i -lt 600 ]; do sleep 0.2; i=$((i + 1)); done
 `;
 
-/** A Kenshi folder with its markers, an empty load order and one empty mod folder per name. */
-export async function makeKenshiFolder(folder, { mods = [] } = {}) {
+/**
+ * A Kenshi folder with its markers and version file, an empty load order and one empty mod folder
+ * per name.
+ */
+export async function makeKenshiFolder(folder, { mods = [], version = "1.0.65" } = {}) {
   await mkdir(join(folder, "data"), { recursive: true });
+  await mkdir(join(folder, "mods"), { recursive: true });
   await writeFile(join(folder, "kenshi_x64.exe"), KENSHI_STAND_IN, { mode: 0o755 });
+  await writeFile(join(folder, "currentVersion.txt"), `${version}\n`);
   await writeFile(join(folder, "data", "mods.cfg"), "");
   await writeFile(join(folder, "Plugins_x64.cfg"), "Plugin=RenderSystem_Direct3D11\n");
   for (const name of mods) await makeKenshiMod(join(folder, "mods"), name);

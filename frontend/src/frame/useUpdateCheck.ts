@@ -28,7 +28,10 @@ export function useUpdateCheck() {
   const recheck = useCallback(async () => {
     if (!info) return null;
     const result = await checkForUpdate(info.version);
+    // A failed re-check leaves the banner and the chip as they were; its caller shows why.
+    if (result.status === "error") return result;
     setCheck(result);
+    if (result.status === "update-available") setDismissed(isUpdateDismissed(result.remote.version));
     return result;
   }, [info]);
 

@@ -18,6 +18,7 @@ export function SettingsPage() {
   const { store, registry, update } = useFrame();
   const [info, setInfo] = useState<AppInfo | null>(null);
   const [checking, setChecking] = useState(false);
+  const [recheckFailure, setRecheckFailure] = useState<string | null>(null);
   const { setError } = store;
 
   useEffect(() => {
@@ -34,7 +35,8 @@ export function SettingsPage() {
   const recheck = async () => {
     setChecking(true);
     try {
-      await update.recheck();
+      const result = await update.recheck();
+      setRecheckFailure(result?.status === "error" ? result.message : null);
     } finally {
       setChecking(false);
     }
@@ -136,7 +138,11 @@ export function SettingsPage() {
               The launcher also checks automatically when it opens. This button rechecks the published version channel now. An update notice never
               blocks Play.
             </p>
-            {update.check && <p className="settings-value">{updateStatusLine(update.check)}</p>}
+            {recheckFailure !== null ? (
+              <p className="settings-value">{recheckFailure}</p>
+            ) : (
+              update.check && <p className="settings-value">{updateStatusLine(update.check)}</p>
+            )}
           </div>
           <button type="button" className="button" disabled={!info || checking} onClick={() => void recheck()}>
             {checking ? "Checking…" : "Check for updates"}

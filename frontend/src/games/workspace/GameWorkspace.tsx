@@ -2,25 +2,24 @@ import { useState } from "react";
 import { DiscoverTab } from "../../catalog/browser/DiscoverTab";
 import { useFrame } from "../../frame/FrameContext";
 import { visibleTab, type WorkspaceTab, workspaceTabs } from "../../frame/navigation";
-import { EmptyState } from "../../frame/pages/PageHeading";
 import type { RuntimeChoice } from "../../state/factories";
 import { InstalledModsList } from "../kenshi/InstalledModsList";
 import type { GameDefinition } from "../registry";
+import { ReKenshiCatalogProvider } from "../runtimes/ReKenshiCatalogContext";
+import { RuntimesTab } from "../runtimes/RuntimesTab";
 import { LibraryHero } from "./LibraryHero";
 import { OverviewTab } from "./OverviewTab";
 import { ProfilesTab } from "./ProfilesTab";
 import { WorkspaceProvider } from "./WorkspaceContext";
-
-const TAB_PLACEHOLDERS: Partial<Record<WorkspaceTab, { title: string; text: string }>> = {
-  Runtimes: { title: "Runtimes", text: "The base game and its mod frameworks will be listed here." },
-};
 
 /** A game's area: the hero, the section tabs and the current tab. */
 export function GameWorkspace({ game }: { game: GameDefinition }) {
   // Keyed by game: switching games discards the connector, the dismissals and the open form.
   return (
     <WorkspaceProvider key={game.id} game={game}>
-      <WorkspaceBody game={game} />
+      <ReKenshiCatalogProvider>
+        <WorkspaceBody game={game} />
+      </ReKenshiCatalogProvider>
     </WorkspaceProvider>
   );
 }
@@ -38,7 +37,6 @@ function WorkspaceBody({ game }: { game: GameDefinition }) {
     setForm(runtime);
     actions.setTab("Profiles");
   };
-  const placeholder = TAB_PLACEHOLDERS[tab];
   return (
     <div className="game-workspace">
       {!profileOpen && form === null && (
@@ -64,12 +62,7 @@ function WorkspaceBody({ game }: { game: GameDefinition }) {
         {tab === "Discover" && <DiscoverTab game={game} />}
         {tab === "Profiles" && <ProfilesTab form={form} setForm={setForm} />}
         {tab === "Mods" && <InstalledModsList />}
-        {placeholder && (
-          <>
-            <h2 className="section-heading">{tab}</h2>
-            <EmptyState title={placeholder.title} text={placeholder.text} />
-          </>
-        )}
+        {tab === "Runtimes" && <RuntimesTab />}
       </section>
     </div>
   );

@@ -1,0 +1,128 @@
+// The settings page against the test host: every switch reaches the state file (two of them
+// inverted), a failed save shows the stored value again, "Open" hands the folder to the system
+// opener, and a failed update re-check leaves the banner alone.
+import assert from "node:assert/strict";
+import { mkdir, readFile, rm, writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
+import { startMaker } from "./support/maker.mjs";
+import { startTestHost } from "./support/testhost.mjs";
+import { until } from "./support/until.mjs";
+
+let browser;
+let maker;
+before(async () => {
+  [browser, maker] = await Promise.all([launchBrowser(), startMaker("same")]);
+});
+after(async () => {
+  await browser?.close();
+  await maker?.stop();
+});
+
+const SETTINGS = { theme: "dark", contextPanel: true, restoreWorkspace: true, profileDeleteSkipTyping: false, sharePlaytimeForCreatorRewards: true, installationOverrides: {} };
+const DOCUMENT = JSON.stringify({ schemaVersion: 2, settings: SETTINGS, lastGameId: null, installations: [], profiles: [] });
+
+async function withSettings(run) {
+  const host = await startTestHost({ origins: { maker: maker.origin } });
+  const { page, context, errors } = await newPage(browser, { width: 1280, height: 900 });
+  try {
+    await mkdir(host.dataDir, { recursive: true });
+    await writeFile(host.stateFile, DOCUMENT);
+    await page.goto(host.url);
+    await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Settings" }).click();
+    await page.getByRole("heading", { name: "Settings", level: 1 }).waitFor();
+    await run({ host, page });
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    await host.stop();
+  }
+}
+
+const storedSettings = async (host) => JSON.parse(await readFile(host.stateFile, "utf8")).settings;
+const box = (page, setting) => page.locator(`input[data-setting="${setting}"]`);
+
+describe("settings page", () => {
+  it("stores each switch, inverted where the label says the opposite of the setting", async () => {
+    await withSettings(async ({ host, page }) => {
+      const cases = [
+        // setting, ticked at first, stored after the click
+        ["restoreWorkspace", true, false],
+        ["contextPanel", true, false],
+        ["profileDeleteSkipTyping", true, true],
+        ["sharePlaytimeForCreatorRewards", false, false],
+      ];
+      for (const [setting, ticked, stored] of cases) {
+        assert.equal(await box(page, setting).isChecked(), ticked, setting);
+        await box(page, setting).click();
+        await until(async () => (await storedSettings(host))[setting] === stored, `${setting} stored as ${stored}`);
+        await until(async () => (await box(page, setting).isChecked()) === !ticked, `${setting} redrawn`);
+        await until(() => box(page, setting).isEnabled(), `${setting} enabled after the save`);
+      }
+      assert.deepEqual(await storedSettings(host), { ...SETTINGS, restoreWorkspace: false, contextPanel: false, profileDeleteSkipTyping: true, sharePlaytimeForCreatorRewards: false });
+      await screenshot(page, "settings-switches-changed");
+    });
+  });
+
+  it("shows the stored value again when the save fails", async () => {
+    await withSettings(async ({ host, page }) => {
+      // A folder in the state file's place: the save cannot move the new document over it.
+      await rm(host.stateFile);
+      await mkdir(join(host.stateFile, "blocked"), { recursive: true });
+      await box(page, "contextPanel").click();
+      await page.getByRole("alert").waitFor();
+      await until(async () => await box(page, "contextPanel").isEnabled(), "the switch enabled again");
+      assert.equal(await box(page, "contextPanel").isChecked(), true);
+      await screenshot(page, "settings-save-failed");
+
+      await rm(host.stateFile, { recursive: true });
+      await box(page, "contextPanel").click();
+      await until(async () => (await storedSettings(host).catch(() => null))?.contextPanel === false, "the save after the failure");
+      assert.equal(await box(page, "contextPanel").isChecked(), false);
+      assert.equal(await page.getByRole("alert").count(), 0);
+    });
+  });
+
+  it("opens the data and logs folders with the system opener", async () => {
+    await withSettings(async ({ host, page }) => {
+      const data = page.getByRole("region", { name: "Application data" });
+      await data.getByText(host.dataDir, { exact: true }).waitFor();
+      const logDir = join(host.home, ".local/state/com.tallowbox.desktop/logs");
+      await data.getByText(logDir, { exact: true }).waitFor();
+      await data.getByText(/^v\d+\.\d+\.\d+/).waitFor();
+      const buttons = data.getByRole("button", { name: "Open" });
+      await buttons.nth(0).click();
+      await buttons.nth(1).click();
+      await until(async () => (await host.windowCalls()).filter((call) => call.cmd === "host:open_folder").length === 2, "two opened folders");
+      const opened = (await host.windowCalls()).filter((call) => call.cmd === "host:open_folder").map((call) => call.args.path);
+      assert.deepEqual(opened, [host.dataDir, logDir]);
+      await data.scrollIntoViewIfNeeded();
+      await screenshot(page, "settings-application-data");
+    });
+  });
+
+  it("keeps the update notice when a re-check fails and shows why on the page", async () => {
+    maker.setMode("newer");
+    try {
+      await withSettings(async ({ page }) => {
+        const updates = page.getByRole("region", { name: "Updates" });
+        await updates.getByText("Version v9.0.0 is available.", { exact: false }).waitFor();
+        await page.locator(".update-chip").waitFor();
+        maker.setMode("missing");
+        await updates.getByRole("button", { name: "Check for updates" }).click();
+        await updates.getByText("Update check failed (404).").waitFor();
+        assert.equal(await page.locator(".update-chip").count(), 1);
+        assert.equal(await page.getByRole("status").filter({ hasText: "Update available" }).count(), 1);
+        maker.setMode("same");
+        await updates.getByRole("button", { name: "Check for updates" }).click();
+        await updates.getByText("You are on the current build (0.1.13).").waitFor();
+        await page.locator(".update-chip").waitFor({ state: "detached" });
+        await updates.scrollIntoViewIfNeeded();
+        await screenshot(page, "settings-updates");
+      });
+    } finally {
+      maker.setMode("same");
+    }
+  });
+});
