@@ -70,6 +70,10 @@ describe("library, play and downloads pages", () => {
     try {
       await mkdir(host.dataDir, { recursive: true });
       await writeFile(host.stateFile, documentWith(kenshiFolder));
+      // The page mirrors each Kenshi profile's mods.cfg into the document, so the file holds the list.
+      const nomads = join(host.dataDir, "profiles", "kenshi", "nomads");
+      await mkdir(nomads, { recursive: true });
+      await writeFile(join(nomads, "mods.cfg"), "Dark UI.mod\nRecruit Prisoners.mod\n");
       await page.goto(host.url);
       await page.evaluate((plays) => window.localStorage.setItem("tallowbox.desktop.recent-plays.v1", JSON.stringify(plays)), PLAYS);
       await page.reload();
