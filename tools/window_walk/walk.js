@@ -8,7 +8,9 @@ async function press([text, within]) {
   const deadline = Date.now() + 20000;
   while (Date.now() < deadline) {
     const scope = within ? document.querySelector(within) : document;
-    const target = scope && [...scope.querySelectorAll("button, a, [role=tab], summary")].find((el) => label(el) === text);
+    // A card's label holds more than its name: an exact label wins, else one that starts with it.
+    const candidates = scope ? [...scope.querySelectorAll("button, a, [role=tab], summary")] : [];
+    const target = candidates.find((el) => label(el) === text) ?? candidates.find((el) => label(el).startsWith(text));
     if (target && !target.disabled) {
       target.click();
       return true;

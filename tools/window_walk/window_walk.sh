@@ -39,6 +39,38 @@ printf 'Better Lights.mod\n' >"$kenshi/data/mods.cfg"
 printf 'mod' >"$kenshi/mods/Better Lights/Better Lights.mod"
 printf 'mod' >"$kenshi/mods/Dark UI/Dark UI.mod"
 
+# One profile of each game: a Kenshi enable list and a BepInEx workspace with a plugin and its
+# configuration file.
+data=$HOME/.local/share/com.tallowbox.desktop
+hearth=$data/profiles/valheim/hearth/BepInEx
+mkdir -p "$data/profiles/kenshi/nomads" "$hearth/core" "$hearth/plugins/CoolMod" "$hearth/config"
+printf 'Dark UI.mod\nBetter Lights.mod\n' >"$data/profiles/kenshi/nomads/mods.cfg"
+printf MZ >"$hearth/core/BepInEx.Preloader.dll"
+printf MZ >"$hearth/plugins/CoolMod/CoolMod.dll"
+cat >"$hearth/config/com.cool.mod.cfg" <<'CFG'
+[General]
+
+## Turns the mod on.
+# Setting type: Boolean
+# Default value: true
+Enabled = true
+
+## How far it reaches, in metres.
+# Setting type: Int32
+# Default value: 10
+# Acceptable value range: From 1 to 50
+Range = 12
+CFG
+profile() { # id, game, name, runtimes, settings
+  printf '{"id":"%s","gameId":"%s","name":"%s","createdAt":"2026-12-01T00:00:00.000Z","status":"draft",' "$1" "$2" "$3"
+  printf '"installationId":null,"mods":[],"loadOrder":[],"runtimes":%s,"launch":{"targetId":null,"arguments":[]},"settings":%s}' "$4" "$5"
+}
+settings='{"theme":"dark","contextPanel":true,"restoreWorkspace":false,"profileDeleteSkipTyping":false,"sharePlaytimeForCreatorRewards":true,"installationOverrides":{}}'
+printf '{"schemaVersion":2,"settings":%s,"lastGameId":null,"installations":[],"profiles":[%s,%s]}' "$settings" \
+  "$(profile nomads kenshi "Nomad Run" '[]' '{"artTemplateId":"lake-boat"}')" \
+  "$(profile hearth valheim "Hearth and Home" '[{"runtimeId":"bepinex","versionRequirement":"local"}]' '{"isolated":true}')" \
+  >"$data/state-v1.json"
+
 # One line a view: its screenshot name, then the labels pressed to reach it from the start.
 # A label with "@selector" after it is looked for inside that element only.
 rail='aside[aria-label="Game navigation"]'
@@ -57,6 +89,10 @@ views=(
   "kenshi-mods|Kenshi@$rail|Mods@$tabs"
   "kenshi-discover|Kenshi@$rail|Discover@$tabs"
   "kenshi-runtimes|Kenshi@$rail|Runtimes@$tabs"
+  "kenshi-profile|Kenshi@$rail|Profiles@$tabs|Open Nomad Run"
+  "valheim-profile-mods|Valheim@$rail|Profiles@$tabs|Open Hearth and Home"
+  "valheim-profile-configuration|Valheim@$rail|Profiles@$tabs|Open Hearth and Home|Configuration|com.cool.mod.cfg"
+  "valheim-profile-details|Valheim@$rail|Profiles@$tabs|Open Hearth and Home|Details"
 )
 
 status=0
