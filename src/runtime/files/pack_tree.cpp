@@ -92,6 +92,12 @@ bool copy_one(const FileJob& job) {
     return fs::copy_file(job.source, job.target, fs::copy_options::overwrite_existing, error);
 }
 
+// Lowers `value` to `candidate` unless it is as low already.
+void lower_to(std::atomic<std::size_t>& value, std::size_t candidate) {
+    auto seen = value.load();
+    while (candidate < seen && !value.compare_exchange_weak(seen, candidate)) continue;
+}
+
 // Copies the jobs in order on a few threads; the index of the first that failed, or jobs.size().
 // No job after a failure is started, so what is copied is what one thread would have copied, give
 // or take the few jobs already under way.
@@ -101,8 +107,7 @@ std::size_t copy_files(const std::vector<FileJob>& jobs) {
     auto work = [&] {
         for (std::size_t i = next++; i < jobs.size() && i < first_failure.load(); i = next++) {
             if (copy_one(jobs[i])) continue;
-            for (auto seen = first_failure.load(); i < seen && !first_failure.compare_exchange_weak(seen, i);) {
-            }
+            lower_to(first_failure, i);
             return;
         }
     };
