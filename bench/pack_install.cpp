@@ -1,7 +1,11 @@
-// Installs a generated 300-plugin pack (about 700 MB; TALLOWBOX_BENCH_MB changes the size) into
-// a new profile and compares the time with `cp -r` of the same pack folder in the same run.
+// Installs a generated 300-plugin pack of about 700 MB (TALLOWBOX_BENCH_MB changes the size) into
+// a new profile, against `cp -r` of the same pack folder in the same run. Each step starts after a
+// sync, so neither pays for flushing what the other wrote; the rounds alternate which step goes
+// first, and the medians are compared. Then the same pack per plugin at 1/16 of the size, 4 and 16
+// times over (300, 1,200 and 4,800 plugins), to show how the install grows.
 
-#include <chrono>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +23,8 @@ using namespace tallowbox;
 namespace {
 
 constexpr int kPlugins = 300;
+constexpr int kRounds = 5;
+constexpr int kGrowthScales[] = {1, 4, 16};
 
 void write_bytes(const fs::path& file, std::size_t size, char fill) {
     fs::create_directories(file.parent_path());
@@ -31,12 +37,12 @@ void write_bytes(const fs::path& file, std::size_t size, char fill) {
     }
 }
 
-void make_source(const fs::path& root, std::size_t total_bytes) {
+void make_source(const fs::path& root, int plugins, std::size_t total_bytes) {
     auto bepinex = root / "BepInEx";
     write_bytes(bepinex / "core/BepInEx.Preloader.dll", 200 * 1024, 'p');
     write_bytes(bepinex / "core/BepInEx.dll", 400 * 1024, 'c');
-    std::size_t per_plugin = total_bytes / kPlugins;
-    for (int i = 0; i < kPlugins; ++i) {
+    std::size_t per_plugin = total_bytes / static_cast<std::size_t>(plugins);
+    for (int i = 0; i < plugins; ++i) {
         auto name = "Author" + std::to_string(i % 17) + "-Plugin" + std::to_string(i);
         write_bytes(bepinex / "plugins" / name / (name + ".dll"), per_plugin * 9 / 10, 'd');
         write_bytes(bepinex / "plugins" / name / "assets.bundle", per_plugin / 10, 'a');
@@ -44,33 +50,51 @@ void make_source(const fs::path& root, std::size_t total_bytes) {
     }
 }
 
+// Prints one line; false when a step failed.
+bool measure(int plugins, std::size_t megabytes) {
+    auto root = fs::temp_directory_path() /
+                ("tallowbox-bench-" + std::to_string(::getpid()) + "-" + std::to_string(plugins));
+    fs::create_directories(root);
+    auto storage = make_app_storage(root / "data");
+    make_source(root / "source", plugins, megabytes * 1024 * 1024);
+    auto imported = valheim::import_valheim_pack(*storage, (root / "source").string(), "Bench Pack");
+    fs::remove_all(root / "source");
+    if (!imported) {
+        std::fprintf(stderr, "import failed: %s\n", imported.error().message.c_str());
+        fs::remove_all(root);
+        return false;
+    }
+    const auto pack = storage->valheim_packs_dir / "bench-pack";
+    const auto copy = root / "copy";
+    const auto profile = storage->valheim_profiles_dir / "bench-profile";
+    auto [install, cp] = bench::alternating_medians(
+        kRounds,
+        [&] {
+            // Out of the timing: what the last steps wrote goes, and reaches the disk.
+            fs::remove_all(copy);
+            fs::remove_all(profile);
+            ::sync();
+        },
+        [&] { return valheim::install_valheim_pack(*storage, "bench-pack", "bench-profile").ok(); },
+        [&] { return bench::run_program({"cp", "-r", pack.string(), copy.string()}); });
+    fs::remove_all(root);
+    if (install < 0 || cp < 0) {
+        std::fprintf(stderr, "a step failed at %d plugins\n", plugins);
+        return false;
+    }
+    std::printf("pack install: %d plugins, %zu MB: median cp -r %.3f s, install %.3f s, ratio install/cp %.2f\n",
+                plugins, megabytes, cp, install, install / cp);
+    return true;
+}
+
 }  // namespace
 
 int main() {
     std::size_t megabytes = 700;
     if (const char* value = std::getenv("TALLOWBOX_BENCH_MB")) megabytes = std::strtoull(value, nullptr, 10);
-    auto root = fs::temp_directory_path() / ("tallowbox-bench-" + std::to_string(::getpid()));
-    fs::create_directories(root);
-    auto storage = make_app_storage(root / "data");
-    make_source(root / "source", megabytes * 1024 * 1024);
-    auto imported = valheim::import_valheim_pack(*storage, (root / "source").string(), "Bench Pack");
-    if (!imported) {
-        std::fprintf(stderr, "import failed: %s\n", imported.error().message.c_str());
-        fs::remove_all(root);
-        return 1;
+    if (!measure(kPlugins, megabytes)) return 1;
+    for (int scale : kGrowthScales) {
+        if (!measure(kPlugins * scale, megabytes * static_cast<std::size_t>(scale) / 16)) return 1;
     }
-
-    double baseline = bench::time_program({"cp", "-r", (storage->valheim_packs_dir / "bench-pack").string(),
-                                           (root / "copy").string()});
-    auto start = bench::Clock::now();
-    auto installed = valheim::install_valheim_pack(*storage, "bench-pack", "bench-profile");
-    double install = bench::seconds_since(start);
-    fs::remove_all(root);
-    if (!installed) {
-        std::fprintf(stderr, "install failed: %s\n", installed.error().message.c_str());
-        return 1;
-    }
-    std::printf("pack install: %d plugins, %zu MB\n", kPlugins, megabytes);
-    std::printf("cp -r: %.3f s  install: %.3f s  ratio install/cp: %.2f\n", baseline, install, install / baseline);
     return 0;
 }

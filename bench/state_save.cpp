@@ -1,5 +1,6 @@
 // save_state of a 1,000-profile document (about 1 MB) against writing the same bytes with
-// write + fsync + rename, measured in the same run. Prints both medians and their ratio.
+// write + fsync + rename + fsync of the folder, measured in the same run. Prints both medians and
+// their ratio.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -72,6 +73,9 @@ void write_fsync_rename(const std::filesystem::path& target, const std::string& 
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) std::abort();
     if (::rename(temporary.c_str(), target.c_str()) != 0) std::abort();
+    // The save makes its rename durable too.
+    int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) std::abort();
 }
 
 double median_ms(std::vector<double> samples) {
@@ -109,7 +113,7 @@ int main() {
     auto store = median_ms(store_samples);
     auto baseline = median_ms(baseline_samples);
     std::printf("save_state, 1000 profiles, %zu bytes: median %.3f ms\n", text.size(), store);
-    std::printf("write + fsync + rename of the same bytes: median %.3f ms\n", baseline);
+    std::printf("write + fsync + rename + folder fsync of the same bytes: median %.3f ms\n", baseline);
     std::printf("ratio save_state / baseline: %.2f\n", store / baseline);
 
     std::error_code ignored;

@@ -6,8 +6,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -45,6 +47,38 @@ inline double time_program(const std::vector<std::string>& args, int rounds = 1)
         if (!run_program(args)) return -1;
     }
     return seconds_since(start) / rounds;
+}
+
+inline double median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+// The median seconds of each of two steps over `rounds` rounds, which alternate the order of the
+// steps so neither always runs first; `before_each` runs untimed before every step. Negative when a
+// step fails (returns false).
+template <class Prepare, class First, class Second>
+std::pair<double, double> alternating_medians(int rounds, Prepare before_each, First first, Second second) {
+    std::vector<double> firsts, seconds;
+    auto timed = [&](auto& step, std::vector<double>& samples) {
+        before_each();
+        auto start = Clock::now();
+        bool ok = step();
+        samples.push_back(ok ? seconds_since(start) : -1e9);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            timed(first, firsts);
+            timed(second, seconds);
+        } else {
+            timed(second, seconds);
+            timed(first, firsts);
+        }
+    }
+    auto failed = [](const std::vector<double>& samples) {
+        return std::any_of(samples.begin(), samples.end(), [](double s) { return s < 0; });
+    };
+    return {failed(firsts) ? -1 : median(firsts), failed(seconds) ? -1 : median(seconds)};
 }
 
 }  // namespace bench

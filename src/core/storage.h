@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "core/poison_lock.h"
 #include "core/stoppable_threads.h"
@@ -26,6 +28,13 @@ struct AuthState {
     StoppableThreads desktop_auth_listeners;
 };
 
+// What the state store keeps between its commands.
+struct StateMemory {
+    bool loaded = false;
+    // The file's bytes as this process last loaded or saved them: bytes that passed the checks.
+    std::optional<std::string> known_text;
+};
+
 struct AppStorage {
     std::filesystem::path state_file;
     std::filesystem::path snapshots_dir;
@@ -41,7 +50,7 @@ struct AppStorage {
     PoisonLock<std::shared_ptr<KenshiSession>> kenshi_session_slot;
     // Empty until the first sample is taken.
     PoisonLock<std::shared_ptr<ProcessUsageSampler>> process_usage_sampler;
-    PoisonLock<bool> state_lock;  // holds state_loaded
+    PoisonLock<StateMemory> state_lock;
 };
 
 // Derives every path from the data folder; creates nothing.

@@ -31,15 +31,65 @@ struct FolderFindings {
     std::vector<Diagnostic> diagnostics;
 };
 
-std::optional<fs::path> find_re_kenshi_json(const fs::path& mod_folder) {
-    auto entries = list_folder(mod_folder);
+// An entry's type as the listing gave it, with a stat only for links (and for file systems whose
+// listing does not tell the type).
+struct ListedEntry {
+    fs::path path;
+    bool plain;            // its own metadata is readable and it is neither a folder nor a link
+    fs::file_type type;    // links followed; not_found when that fails
+};
+
+ListedEntry listed_entry(const fs::directory_entry& entry) {
+    std::error_code error;
+    const bool link = entry.is_symlink(error);
+    if (error || link) {
+        auto type = fs::status(entry.path(), error).type();
+        return {entry.path(), false, error ? fs::file_type::not_found : type};
+    }
+    if (entry.is_directory(error)) return {entry.path(), false, fs::file_type::directory};
+    if (entry.is_regular_file(error)) return {entry.path(), true, fs::file_type::regular};
+    return {entry.path(), !error, error ? fs::file_type::not_found : fs::file_type::unknown};
+}
+
+// One listing of a folder, or nothing when it cannot be listed.
+std::optional<std::vector<ListedEntry>> list_typed(const fs::path& folder) {
+    auto entries = list_folder(folder);
     if (!entries) return std::nullopt;
-    for (const auto& entry : *entries) {
-        std::error_code error;
-        auto type = entry.symlink_status(error).type();
-        if (error || type == fs::file_type::directory || type == fs::file_type::symlink) continue;
-        std::string name = lossy_name(entry.path());
-        if (name.size() == 14 && to_lower_ascii(name) == "re_kenshi.json") return entry.path();
+    std::vector<ListedEntry> typed;
+    typed.reserve(entries->size());
+    for (const auto& entry : *entries) typed.push_back(listed_entry(entry));
+    return typed;
+}
+
+bool is_module(const ListedEntry& entry) {
+    return entry.type == fs::file_type::regular && has_extension_ignoring_case(entry.path, "mod");
+}
+
+// The modules among `entries` (a listing of a folder `depth` levels below the mod folder) and in
+// their sub-folders down to the limit, unsorted.
+void append_mod_files(const std::vector<ListedEntry>& entries, std::size_t depth, std::size_t depth_limit,
+                      std::vector<fs::path>& found) {
+    for (const auto& entry : entries) {
+        if (is_module(entry)) {
+            found.push_back(entry.path);
+        } else if (depth < depth_limit && entry.type == fs::file_type::directory) {
+            if (auto inner = list_typed(entry.path)) append_mod_files(*inner, depth + 1, depth_limit, found);
+        }
+    }
+}
+
+std::vector<fs::path> sorted_mod_files(const std::vector<ListedEntry>& entries, std::size_t depth_limit) {
+    std::vector<fs::path> found;
+    append_mod_files(entries, 0, depth_limit, found);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::optional<fs::path> find_re_kenshi_json(const std::vector<ListedEntry>& entries) {
+    for (const auto& entry : entries) {
+        if (!entry.plain) continue;
+        std::string name = lossy_name(entry.path);
+        if (name.size() == 14 && to_lower_ascii(name) == "re_kenshi.json") return entry.path;
     }
     return std::nullopt;
 }
@@ -81,14 +131,12 @@ void read_re_kenshi_json(const fs::path& file, FolderFindings& findings) {
     }
 }
 
-void check_undeclared_native_code(const fs::path& mod_folder, FolderFindings& findings) {
-    auto entries = list_folder(mod_folder);
-    if (!entries) return;
+void check_undeclared_native_code(const std::vector<ListedEntry>& entries, FolderFindings& findings) {
     auto declared = declared_native_file_names(findings.native_extensions);
     std::size_t undeclared = 0;
-    for (const auto& entry : *entries) {
-        auto name = folder_dll_name(entry);
-        if (name && !declared.contains(to_lower_ascii(*name))) ++undeclared;
+    for (const auto& entry : entries) {
+        if (entry.type != fs::file_type::regular || !has_extension_ignoring_case(entry.path, "dll")) continue;
+        if (!declared.contains(to_lower_ascii(lossy_name(entry.path)))) ++undeclared;
     }
     if (undeclared == 0) return;
     findings.diagnostics.push_back({"UNDECLARED_NATIVE_CODE", DiagnosticSeverity::kWarning,
@@ -117,25 +165,9 @@ InstalledMod module_record(const fs::path& module, const std::string& folder_nam
 }  // namespace
 
 std::vector<fs::path> collect_mod_files(const fs::path& folder, std::size_t depth_limit) {
-    std::vector<fs::path> found;
-    std::vector<std::pair<fs::path, std::size_t>> stack{{folder, 0}};
-    while (!stack.empty()) {
-        auto [current, depth] = std::move(stack.back());
-        stack.pop_back();
-        auto entries = list_folder(current);
-        if (!entries) continue;
-        for (const auto& entry : *entries) {
-            std::error_code error;
-            auto status = fs::status(entry.path(), error);
-            if (!error && fs::is_regular_file(status) && has_extension_ignoring_case(entry.path(), "mod")) {
-                found.push_back(entry.path());
-            } else if (depth < depth_limit && !error && fs::is_directory(status)) {
-                stack.emplace_back(entry.path(), depth + 1);
-            }
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+    auto entries = list_typed(folder);
+    if (!entries) return {};
+    return sorted_mod_files(*entries, depth_limit);
 }
 
 std::set<std::string> declared_native_file_names(const std::vector<NativeExtension>& extensions) {
@@ -156,11 +188,6 @@ std::set<std::string> declared_native_file_names(const std::vector<NativeExtensi
     return names;
 }
 
-std::optional<std::string> folder_dll_name(const fs::directory_entry& entry) {
-    if (!is_existing_file(entry.path()) || !has_extension_ignoring_case(entry.path(), "dll")) return std::nullopt;
-    return lossy_name(entry.path());
-}
-
 Result<void> scan_kenshi_mod_root(const fs::path& root, ModSource source, std::size_t depth_limit,
                                   std::vector<InstalledMod>& mods, std::vector<Diagnostic>& warnings) {
     std::error_code error;
@@ -174,14 +201,17 @@ Result<void> scan_kenshi_mod_root(const fs::path& root, ModSource source, std::s
         return command_error("FILE_UNREADABLE", "A Kenshi mod directory is unreadable.");
     }
     for (const auto& entry : *entries) {
-        const fs::path& mod_folder = entry.path();
-        if (!is_existing_folder(mod_folder)) continue;
+        const auto listed = listed_entry(entry);
+        if (listed.type != fs::file_type::directory) continue;
+        const fs::path& mod_folder = listed.path;
         std::string folder_name = lossy_name(mod_folder);
-        auto modules = collect_mod_files(mod_folder, depth_limit);
+        // Listed once; the modules, the RE_Kenshi file and the native code are all found in it.
+        const auto folder_entries = list_typed(mod_folder).value_or(std::vector<ListedEntry>{});
+        auto modules = sorted_mod_files(folder_entries, depth_limit);
 
         FolderFindings findings;
-        if (auto json = find_re_kenshi_json(mod_folder)) read_re_kenshi_json(*json, findings);
-        check_undeclared_native_code(mod_folder, findings);
+        if (auto json = find_re_kenshi_json(folder_entries)) read_re_kenshi_json(*json, findings);
+        check_undeclared_native_code(folder_entries, findings);
 
         if (modules.empty()) {
             warnings.push_back({"MOD_MODULE_MISSING", DiagnosticSeverity::kWarning,

@@ -27,7 +27,4 @@ std::vector<std::filesystem::path> collect_mod_files(const std::filesystem::path
 // as the paths are written for Windows.
 std::set<std::string> declared_native_file_names(const std::vector<NativeExtension>& extensions);
 
-// The entry's file name when it is a file (links followed) with the extension "dll" in any case.
-std::optional<std::string> folder_dll_name(const std::filesystem::directory_entry& entry);
-
 }  // namespace tallowbox

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <future>
 
 #include "core/command_error.h"
 #include "core/files/atomic_write.h"
@@ -41,9 +42,8 @@ Result<std::optional<std::uint64_t>> state_file_size(const std::filesystem::path
     return command_error("STATE_READ", "Cannot access application state.");
 }
 
-}  // namespace
-
-Result<std::optional<std::string>> read_state_file(const std::filesystem::path& file) {
+// The bytes of the file, size-checked; nothing when it does not exist.
+Result<std::optional<std::string>> read_state_bytes(const std::filesystem::path& file) {
     auto size = state_file_size(file);
     if (!size) return std::move(size).error();
     if (!*size) return std::optional<std::string>();
@@ -55,10 +55,22 @@ Result<std::optional<std::string>> read_state_file(const std::filesystem::path& 
         if (text.error().too_large) return command_error("STATE_SIZE", kFileTooLarge);
         return command_error("STATE_READ", "Cannot read application state.");
     }
-    if (!is_valid_utf8(*text)) return command_error("STATE_READ", "Cannot read application state.");
-
-    if (auto verdict = validate_state_json(*text); !verdict) return command_error("STATE_FORMAT", verdict.error());
     return std::optional<std::string>(std::move(text).value());
+}
+
+Result<void> check_state_text(std::string_view text) {
+    if (!is_valid_utf8(text)) return command_error("STATE_READ", "Cannot read application state.");
+    if (auto verdict = validate_state_json(text); !verdict) return command_error("STATE_FORMAT", verdict.error());
+    return {};
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> read_state_file(const std::filesystem::path& file) {
+    auto text = read_state_bytes(file);
+    if (!text || !*text) return text;
+    if (auto checked = check_state_text(**text); !checked) return std::move(checked).error();
+    return text;
 }
 
 Result<std::optional<std::string>> load_state(AppStorage& storage) {
@@ -67,7 +79,8 @@ Result<std::optional<std::string>> load_state(AppStorage& storage) {
 
     auto text = read_state_file(storage.state_file);
     if (!text) return text;
-    **state_loaded = true;
+    (*state_loaded)->loaded = true;
+    (*state_loaded)->known_text = *text;
     log::info(log::kMain, "Application state loaded");
     return text;
 }
@@ -75,18 +88,38 @@ Result<std::optional<std::string>> load_state(AppStorage& storage) {
 Result<void> save_state(AppStorage& storage, std::string json) {
     auto state_loaded = storage.state_lock.lock();
     if (!state_loaded) return state_lock_error();
-    if (!**state_loaded) return command_error("STATE_NOT_LOADED", "Load existing state before saving.");
+    auto& memory = **state_loaded;
+    if (!memory.loaded) return command_error("STATE_NOT_LOADED", "Load existing state before saving.");
 
-    // The lock is held from this check to the rename, so nothing replaces the file in between.
-    if (auto on_disk = read_state_file(storage.state_file); !on_disk) return std::move(on_disk).error();
+    // The lock is held from this check to the rename, so nothing replaces the file in between. The
+    // checks depend on the bytes alone, so bytes this process loaded or saved need none again.
+    auto on_disk = read_state_bytes(storage.state_file);
+    if (!on_disk) return std::move(on_disk).error();
+    if (*on_disk && **on_disk != memory.known_text) {
+        if (auto checked = check_state_text(**on_disk); !checked) return std::move(checked).error();
+    }
 
     if (json.size() > kStateSizeLimit) return command_error("STATE_SIZE", "State exceeds the size limit.");
-    if (auto verdict = validate_state_json(json); !verdict) return command_error("STATE_FORMAT", verdict.error());
-
-    if (storage.state_file.parent_path().empty()) return command_error("STATE_PATH", "Invalid application directory.");
-    if (auto replaced = atomic_replace_by_step(storage.state_file, json); !replaced) {
-        return state_write_error(replaced.error().step);
+    auto format_error = [](std::string_view message) { return command_error("STATE_FORMAT", message); };
+    if (storage.state_file.parent_path().empty()) {
+        if (auto verdict = validate_state_json(json); !verdict) return format_error(verdict.error());
+        return command_error("STATE_PATH", "Invalid application directory.");
     }
+
+    // The new text is checked while the temporary file is written and synced on another thread
+    // (the check allocates much, best in this thread's memory); the rename waits for the verdict,
+    // and a refused text only costs the temporary file.
+    auto written = std::async(std::launch::async, [&storage, &json] {
+        return prepare_replacement(storage.state_file, json);
+    });
+    auto verdict = validate_state_json(json);
+    auto prepared = written.get();
+    if (!verdict) return format_error(verdict.error());
+    if (!prepared) return state_write_error(prepared.error().step);
+    if (auto committed = commit_replacement(std::move(prepared).value()); !committed) {
+        return state_write_error(committed.error().step);
+    }
+    memory.known_text = std::move(json);
     log::info(log::kMain, "Application state saved");
     return {};
 }

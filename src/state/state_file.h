@@ -2,6 +2,8 @@
 // The state file state-v1.json: loaded and saved whole, as the page's own text, byte for byte.
 // Every text passes validate_state_json, and a save replaces the file only when both the file now
 // on disk and the new text pass, so a file the native side cannot understand is never overwritten.
+// The verdict depends on the bytes alone: a file holding the bytes this process last loaded or
+// saved is not checked again.
 
 #include <cstdint>
 #include <filesystem>

@@ -5,6 +5,17 @@
 #include "valheim/profile_files.h"
 
 namespace tallowbox::valheim {
+namespace {
+
+// Into a folder that exists: the install made both before the merge.
+Result<void> write_config_copy(const std::filesystem::path& file, std::string_view bytes) {
+    if (write_file_in_place(file, bytes)) {
+        return command_error("PROFILE_WRITE", "Tallowbox cannot write a configuration file.");
+    }
+    return {};
+}
+
+}  // namespace
 
 Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFolders& folders,
                                                             const std::filesystem::path& name) {
@@ -13,8 +24,8 @@ Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFol
     auto profile_file = folders.profile / name;
     auto baseline_file = folders.baseline / name;
     auto take_pack_version = [&]() -> Result<std::optional<PackConfigConflict>> {
-        if (auto written = write_profile_file(profile_file, *pack_copy); !written) return std::move(written).error();
-        if (auto written = write_profile_file(baseline_file, *pack_copy); !written) return std::move(written).error();
+        if (auto written = write_config_copy(profile_file, *pack_copy); !written) return std::move(written).error();
+        if (auto written = write_config_copy(baseline_file, *pack_copy); !written) return std::move(written).error();
         return std::optional<PackConfigConflict>{};
     };
     if (!status_readable(profile_file)) return take_pack_version();
@@ -30,7 +41,7 @@ Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFol
     if (*profile_copy == baseline_copy) return take_pack_version();
 
     // The profile changed the file: its copy stays, and the baseline follows the pack.
-    if (auto written = write_profile_file(baseline_file, *pack_copy); !written) return std::move(written).error();
+    if (auto written = write_config_copy(baseline_file, *pack_copy); !written) return std::move(written).error();
     if (*pack_copy == baseline_copy || *pack_copy == *profile_copy) return std::optional<PackConfigConflict>{};
     return std::optional<PackConfigConflict>(
         PackConfigConflict{utf8_lossy(name.native()), "pack-update", kPackUpdateConflictMessage});

@@ -14,6 +14,7 @@ namespace tallowbox::valheim {
 inline constexpr const char* kPackUpdateConflictMessage =
     "This profile changed the file and the pack also changed it. Tallowbox kept the profile copy.";
 
+// The profile and baseline folders exist before a merge: the merge creates no folder.
 struct ConfigMergeFolders {
     std::filesystem::path pack;      // the pack's config folder
     std::filesystem::path profile;   // the workspace's BepInEx/config

@@ -41,7 +41,7 @@ TEST(AppSetup, FreshStartCreatesOnlyTheDataAndLogFoldersAndLogsTheMilestoneOnce)
     EXPECT_EQ(s.auth_state.auth_session_file, data / "auth-session-v1.json");
     auto loaded = (*storage)->state_lock.lock();
     ASSERT_TRUE(loaded);
-    EXPECT_FALSE(**loaded);
+    EXPECT_FALSE((*loaded)->loaded);
 }
 
 TEST(AppSetup, XdgVariablesChooseTheFoldersAndExistingContentIsLeftAlone) {

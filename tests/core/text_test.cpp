@@ -21,6 +21,21 @@ TEST(Utf8, StrictCheckAndLossyDecoding) {
     EXPECT_EQ(utf8_lossy("\xFF\xFE"), "\xEF\xBF\xBD\xEF\xBF\xBD");   // two bad bytes: two
 }
 
+// ASCII is checked a word at a time: a bad byte or a sequence is found wherever it falls.
+TEST(Utf8, EveryPositionAroundTheWordChecks) {
+    for (std::size_t at = 0; at < 20; ++at) {
+        const std::string ascii(20, 'a');
+        auto with = [&](std::string_view piece) { return ascii.substr(0, at) + std::string(piece) + ascii.substr(at); };
+        EXPECT_TRUE(is_valid_utf8(ascii.substr(0, at)));
+        EXPECT_TRUE(is_valid_utf8(with("\xC3\xA9"))) << at;
+        EXPECT_FALSE(is_valid_utf8(with("\xFF"))) << at;
+        EXPECT_FALSE(is_valid_utf8(ascii.substr(0, at) + "\xE2\x82")) << at;
+        EXPECT_EQ(utf8_lossy(with("\xFF")), with("\xEF\xBF\xBD")) << at;
+        EXPECT_EQ(utf8_text(with("\xE2\x82")), with("\xEF\xBF\xBD")) << at;
+        EXPECT_EQ(utf8_text(with("\xC3\xA9")), with("\xC3\xA9")) << at;
+    }
+}
+
 TEST(Unicode, TrimLowerAndBlank) {
     EXPECT_EQ(trim_white_space("\xE3\x80\x80 \t name \xC2\xA0\n"), "name");
     EXPECT_EQ(trim_white_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // zero-width space is not White_Space

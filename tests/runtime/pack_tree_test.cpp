@@ -1,5 +1,6 @@
 #include "runtime/files/pack_tree.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,19 @@ TEST_F(PackTreeTest, AFolderReachedASecondTimeThroughLinksFailsTheCopy) {
     ASSERT_FALSE(copied.ok());
     EXPECT_EQ(copied.error().code, "PACK_READ");
     EXPECT_FALSE(fs::exists(destination));
+}
+
+TEST_F(PackTreeTest, AFileThatFailsAmongManyTakesBackEverythingTheCopyMade) {
+    for (int i = 0; i < 64; ++i) testing::write_file(source / ("f" + std::to_string(i % 4)) / std::to_string(i), "x");
+    testing::write_file(destination / "f1/1", "old");
+    ScopedFsFault fault(FsStep::kCopy, destination / "f2/30", std::errc::io_error);
+    auto copied = copy_pack_tree(source, destination);
+    ASSERT_FALSE(copied.ok());
+    EXPECT_EQ(copied.error().message, "Tallowbox cannot copy a pack file.");
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(destination)) left.push_back(entry.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<fs::path>{destination / "f1", destination / "f1/1"}));
 }
 
 TEST_F(PackTreeTest, EachFailingStepHasItsOwnText) {

@@ -164,6 +164,10 @@ TEST_F(StateFileTest, ASaveThatFailsAtAnyStepLeavesThePreviousFileByteIdentical)
     };
     const std::vector<Case> cases = {
         {"invalid new text", std::nullopt, "{}", "STATE_FORMAT", kStateStructureMessage},
+        // The check and the write run together; the text's verdict still comes first.
+        {"invalid new text while the write fails", FsStep::kWrite, "{}", "STATE_FORMAT", kStateStructureMessage},
+        {"invalid new text while the rename would fail", FsStep::kRename, "{}", "STATE_FORMAT",
+         kStateStructureMessage},
         {"new text over the limit", std::nullopt, valid_text_of_size(kStateSizeLimit + 1), "STATE_SIZE",
          "State exceeds the size limit."},
         {"file on disk unreadable", FsStep::kRead, replacement, "STATE_READ", "Cannot read application state."},

@@ -12,6 +12,10 @@ namespace fs = std::filesystem;
 struct Merge {
     testing::TempDir dir;
     ConfigMergeFolders folders{dir / "pack/config", dir / "ws/BepInEx/config", dir / "ws/pack-baseline/config"};
+    Merge() {
+        fs::create_directories(folders.profile);
+        fs::create_directories(folders.baseline);
+    }
     void put(const fs::path& folder, const std::optional<std::string>& content) {
         if (content) testing::write_file(folder / "a.cfg", *content);
     }

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "core/files/fs_error.h"
 #include "core/ids.h"
 
@@ -57,35 +59,58 @@ Result<void, std::error_code> write_all(int fd, const std::filesystem::path& pat
 
 }  // namespace
 
-Result<void, AtomicReplaceFailure> atomic_replace_by_step(const std::filesystem::path& target, std::string_view bytes,
-                                                          FileAccess access) {
+PreparedReplacement::PreparedReplacement(std::filesystem::path target, std::filesystem::path temporary)
+    : target_(std::move(target)), temporary_(std::move(temporary)) {}
+
+PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
+    : target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})) {}
+
+PreparedReplacement::~PreparedReplacement() {
+    if (temporary_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(temporary_, ignored);
+}
+
+Result<PreparedReplacement, AtomicReplaceFailure> prepare_replacement(const std::filesystem::path& target,
+                                                                      std::string_view bytes, FileAccess access) {
     auto folder = target.parent_path();
     if (folder.empty()) folder = ".";
     int raw_fd = -1;
     auto temporary = create_temporary(folder, access == FileAccess::kOwnerOnly ? 0600 : 0644, raw_fd);
     if (!temporary) return fail(AtomicReplaceFailure{AtomicReplaceStep::kCreate, temporary.error()});
     FileDescriptor fd(raw_fd);
+    PreparedReplacement prepared(target, *temporary);
+    auto failed = [](std::error_code error) { return fail(AtomicReplaceFailure{AtomicReplaceStep::kWrite, error}); };
 
-    auto abandon = [&](AtomicReplaceStep step, std::error_code error) -> Result<void, AtomicReplaceFailure> {
-        std::error_code ignored;
-        std::filesystem::remove(*temporary, ignored);
-        return fail(AtomicReplaceFailure{step, error});
-    };
-    constexpr auto kWrite = AtomicReplaceStep::kWrite;
+    if (auto written = write_all(fd.get(), *temporary, bytes); !written) return failed(written.error());
+    if (auto injected = injected_fs_error(FsStep::kSync, *temporary)) return failed(injected);
+    if (::fsync(fd.get()) != 0) return failed(last_error());
+    if (fd.release_and_close() != 0) return failed(last_error());
+    return prepared;
+}
 
-    if (auto written = write_all(fd.get(), *temporary, bytes); !written) return abandon(kWrite, written.error());
-    if (auto injected = injected_fs_error(FsStep::kSync, *temporary)) return abandon(kWrite, injected);
-    if (::fsync(fd.get()) != 0) return abandon(kWrite, last_error());
-    if (fd.release_and_close() != 0) return abandon(kWrite, last_error());
-    if (auto injected = injected_fs_error(FsStep::kRename, target)) return abandon(AtomicReplaceStep::kCommit, injected);
-    if (::rename(temporary->c_str(), target.c_str()) != 0) return abandon(AtomicReplaceStep::kCommit, last_error());
+Result<void, AtomicReplaceFailure> commit_replacement(PreparedReplacement replacement) {
+    const auto& target = replacement.target_;
+    auto failed = [](std::error_code error) { return fail(AtomicReplaceFailure{AtomicReplaceStep::kCommit, error}); };
+    if (auto injected = injected_fs_error(FsStep::kRename, target)) return failed(injected);
+    if (::rename(replacement.temporary_.c_str(), target.c_str()) != 0) return failed(last_error());
+    replacement.temporary_.clear();
     // Make the rename itself durable; a failure here leaves the new file in place, so it is not reported.
+    auto folder = target.parent_path();
+    if (folder.empty()) folder = ".";
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return {};
+}
+
+Result<void, AtomicReplaceFailure> atomic_replace_by_step(const std::filesystem::path& target, std::string_view bytes,
+                                                          FileAccess access) {
+    auto prepared = prepare_replacement(target, bytes, access);
+    if (!prepared) return fail(prepared.error());
+    return commit_replacement(std::move(prepared).value());
 }
 
 Result<void, std::error_code> atomic_replace(const std::filesystem::path& target, std::string_view bytes) {

@@ -29,6 +29,30 @@ struct AtomicReplaceFailure {
 // Who may read the new file: everyone (0644), or its owner only (0600) for files holding secrets.
 enum class FileAccess { kShared, kOwnerOnly };
 
+// A replacement whose temporary file is written and synced but not yet renamed, for a caller that
+// decides between the two steps. Dropped without commit_replacement, it removes the temporary file.
+class PreparedReplacement {
+public:
+    PreparedReplacement(std::filesystem::path target, std::filesystem::path temporary);
+    PreparedReplacement(PreparedReplacement&& other) noexcept;
+    PreparedReplacement& operator=(PreparedReplacement&&) = delete;
+    PreparedReplacement(const PreparedReplacement&) = delete;
+    ~PreparedReplacement();
+
+private:
+    friend Result<void, AtomicReplaceFailure> commit_replacement(PreparedReplacement replacement);
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;  // empty once renamed or handed on
+};
+
+// The create and write steps of atomic_replace_by_step.
+Result<PreparedReplacement, AtomicReplaceFailure> prepare_replacement(const std::filesystem::path& target,
+                                                                      std::string_view bytes,
+                                                                      FileAccess access = FileAccess::kShared);
+
+// The commit step: the rename over the target, then a sync of the folder.
+Result<void, AtomicReplaceFailure> commit_replacement(PreparedReplacement replacement);
+
 // atomic_replace, telling which step failed.
 Result<void, AtomicReplaceFailure> atomic_replace_by_step(const std::filesystem::path& target, std::string_view bytes,
                                                           FileAccess access = FileAccess::kShared);

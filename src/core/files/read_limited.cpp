@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "core/files/fs_error.h"
 
@@ -22,6 +25,13 @@ Result<std::string, std::error_code> read_up_to(const std::filesystem::path& fil
         return fail(injected);
     }
     std::string content;
+    // Room for the whole file and the byte that shows its end, so a large file is not copied as
+    // the text grows.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        auto expected = static_cast<std::uint64_t>(info.st_size) + 1;
+        content.reserve(unbounded ? expected : std::min(expected, max_bytes));
+    }
     char buffer[64 * 1024];
     while (unbounded || content.size() < max_bytes) {
         std::size_t want = sizeof buffer;

@@ -1,5 +1,7 @@
 #include "core/files/tree_copy_walk.h"
 
+#include <sys/stat.h>
+
 #include "core/files/fs_error.h"
 
 namespace tallowbox {
@@ -31,6 +33,15 @@ void leave_source_folder(TreeCopyWalk& walk, const FolderId& folder) { walk.open
 
 std::error_code make_target_folder(TreeCopyWalk& walk, const fs::path& folder) {
     if (auto injected = injected_fs_error(FsStep::kCreateDir, folder)) return injected;
+    // Inside a copy the parent is there already: one mkdir, without looking up the path first.
+    if (::mkdir(folder.c_str(), 0777) == 0) {
+        walk.made.push_back(folder);
+        walk.fresh.insert(folder);
+        auto id = folder_id(folder);
+        if (!id) return std::make_error_code(std::errc::not_a_directory);
+        walk.target.insert(*id);
+        return {};
+    }
     std::vector<fs::path> missing;
     for (fs::path step = folder; !step.empty() && !exists_here(step); step = step.parent_path()) {
         missing.push_back(step);
@@ -50,7 +61,8 @@ std::error_code make_target_folder(TreeCopyWalk& walk, const fs::path& folder) {
 }
 
 void note_target_file(TreeCopyWalk& walk, const fs::path& file) {
-    if (!exists_here(file)) walk.made.push_back(file);
+    // Nothing is in a folder the copy has just made.
+    if (walk.fresh.contains(file.parent_path()) || !exists_here(file)) walk.made.push_back(file);
 }
 
 void take_back(const TreeCopyWalk& walk) {

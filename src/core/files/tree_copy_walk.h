@@ -20,6 +20,7 @@ struct TreeCopyWalk {
     std::set<FolderId> copied;  // every source folder entered so far
     std::set<FolderId> target;  // every folder the copy writes into
     std::vector<std::filesystem::path> made;  // folders and files that did not exist before, oldest first
+    std::set<std::filesystem::path> fresh;    // folders made by one mkdir: nothing else is in them
 };
 
 enum class FolderVisit {

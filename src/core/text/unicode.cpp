@@ -16,6 +16,8 @@ constexpr std::array<char32_t, 25> kWhiteSpace = {
 };
 
 bool is_white_space(char32_t c) {
+    // Most text is ASCII, where the table holds only tab to carriage return and the space.
+    if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
     for (char32_t w : kWhiteSpace) {
         if (w == c) return true;
     }

@@ -1,6 +1,7 @@
 #include "core/text/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tallowbox {
 namespace {
@@ -36,10 +37,24 @@ int sequence_length(std::string_view bytes, std::size_t i) {
     return need + 1;
 }
 
+// The length of the run of ASCII bytes from bytes[i], taken eight bytes at a time: most text is
+// ASCII, and one test per word beats one per byte.
+std::size_t ascii_run(std::string_view bytes, std::size_t i) {
+    const std::size_t start = i;
+    for (std::uint64_t word; i + 8 <= bytes.size(); i += 8) {
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (i < bytes.size() && static_cast<std::uint8_t>(bytes[i]) < 0x80) ++i;
+    return i - start;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
+        i += ascii_run(bytes, i);
+        if (i == bytes.size()) break;
         int n = sequence_length(bytes, i);
         if (n < 0) return false;
         i += static_cast<std::size_t>(n);
@@ -51,6 +66,11 @@ std::string utf8_lossy(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
+        if (auto run = ascii_run(bytes, i)) {
+            out.append(bytes.substr(i, run));
+            i += run;
+            continue;
+        }
         int n = sequence_length(bytes, i);
         if (n > 0) {
             out.append(bytes.substr(i, static_cast<std::size_t>(n)));
@@ -61,6 +81,11 @@ std::string utf8_lossy(std::string_view bytes) {
         }
     }
     return out;
+}
+
+std::string utf8_text(std::string bytes) {
+    if (is_valid_utf8(bytes)) return bytes;
+    return utf8_lossy(bytes);
 }
 
 }  // namespace tallowbox

@@ -1,8 +1,9 @@
 #include "valheim/config/bepinex_cfg.h"
 
 #include <algorithm>
-#include <map>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "core/text/unicode.h"
@@ -106,6 +107,45 @@ void for_each_line(std::string_view text, Visit visit) {
     }
 }
 
+// How many lines hold a "=": no text has more settings than that.
+std::size_t lines_with_equals(std::string_view text) {
+    std::size_t count = 0;
+    for (auto at = text.find('='); at != std::string_view::npos; at = text.find('=', at)) {
+        ++count;
+        at = text.find('\n', at);
+        if (at == std::string_view::npos) break;
+    }
+    return count;
+}
+
+using SectionKey = std::pair<std::string_view, std::string_view>;
+
+struct SectionKeyHash {
+    std::size_t operator()(const SectionKey& key) const {
+        std::size_t seed = std::hash<std::string_view>{}(key.first);
+        return seed ^ (std::hash<std::string_view>{}(key.second) + 0x9e3779b97f4a7c15u + (seed << 6) + (seed >> 2));
+    }
+};
+
+// The value of the first setting of each section and key, as views into the text: the lines the
+// parser makes settings of, without making the settings.
+std::unordered_map<SectionKey, std::string_view, SectionKeyHash> first_values(std::string_view text) {
+    std::unordered_map<SectionKey, std::string_view, SectionKeyHash> values;
+    values.reserve(lines_with_equals(text));
+    std::string_view section;
+    for_each_line(text, [&](std::string_view line) {
+        auto trimmed = trim_white_space(line);
+        if (auto header = section_header_name(trimmed)) {
+            section = *header;
+        } else if (trimmed.starts_with('#')) {
+            return;
+        } else if (auto assignment = parse_cfg_assignment(line)) {
+            values.try_emplace({section, assignment->key}, assignment->value);
+        }
+    });
+    return values;
+}
+
 }  // namespace
 
 ConfigEditorKind config_editor_for(const std::optional<std::string>& setting_type, std::string_view value,
@@ -129,6 +169,7 @@ ConfigEditorKind config_editor_for(const std::optional<std::string>& setting_typ
 
 std::vector<ConfigSetting> parse_bepinex_cfg(std::string_view text) {
     std::vector<ConfigSetting> settings;
+    settings.reserve(lines_with_equals(text));
     std::string section;
     PendingMetadata pending;
     for_each_line(text, [&](std::string_view line) {
@@ -151,13 +192,10 @@ std::vector<ConfigSetting> parse_bepinex_cfg(std::string_view text) {
 PackComparison compare_with_pack_baseline(std::vector<ConfigSetting>& entries, std::string_view text,
                                           const std::optional<std::string>& baseline_text) {
     if (!baseline_text) return PackComparison{false, true};
-    const auto baseline = parse_bepinex_cfg(*baseline_text);
-    // The first baseline setting of each section and key, found by lookup instead of a scan per entry.
-    std::map<std::pair<std::string_view, std::string_view>, const std::string*> first_value;
-    for (const auto& setting : baseline) first_value.try_emplace({setting.section, setting.key}, &setting.value);
+    const auto first_value = first_values(*baseline_text);
     for (auto& entry : entries) {
         auto found = first_value.find({entry.section, entry.key});
-        entry.pack_value = found == first_value.end() ? std::nullopt : std::optional<std::string>(*found->second);
+        entry.pack_value = found == first_value.end() ? std::nullopt : std::optional<std::string>(found->second);
     }
     return PackComparison{true, *baseline_text != text};
 }

@@ -116,13 +116,15 @@ Result<ConfigDocument> load_plugin_config_file(const fs::path& profiles_dir, std
     if (!bytes) return std::move(bytes).error();
 
     std::optional<std::string> baseline;
-    if (auto read = read_file(baseline_folder(ref->workspace) / ref->name)) baseline = utf8_lossy(*read);
+    if (auto read = read_file(baseline_folder(ref->workspace) / ref->name)) {
+        baseline = utf8_text(std::move(read).value());
+    }
 
     ConfigDocument document;
     document.file_name = ref->name;
     document.path = display_path(file);
     document.content_hash = sha256_hex(*bytes);
-    document.text = utf8_lossy(*bytes);
+    document.text = utf8_text(std::move(bytes).value());
     document.generated = true;
     document.entries = parse_bepinex_cfg(document.text);
     auto comparison = compare_with_pack_baseline(document.entries, document.text, baseline);
