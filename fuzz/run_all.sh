@@ -3,7 +3,7 @@
 # repeatable, starting from a fresh corpus plus the seeds in fuzz/corpus/<target>/ when present.
 # A crash fails the run. Longer exploratory runs: FUZZ_SECONDS=600 FUZZ_RUNS=-1 FUZZ_SEED=0.
 set -euo pipefail
-build=${1:-build-fuzz}
+build=${1:-build-san}
 seconds=${FUZZ_SECONDS:-120}
 runs=${FUZZ_RUNS:-100000}
 seed=${FUZZ_SEED:-1}
