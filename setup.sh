@@ -31,10 +31,12 @@ fi
 (cd frontend && npm ci --no-audit --no-fund)
 
 jobs=$(nproc)
-# Optimised like a release, without debug information: CI builds on two cores.
+# Two trees, as CI builds on two cores. The release tree: GCC, optimised like a release, without
+# debug information. The sanitizer tree: clang with the address and undefined-behaviour
+# sanitizers, which also links the fuzz targets; -O1 and line tables keep it quick to build and
+# run while its reports still name files and lines. The window is built in the release tree only.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" -DTALLOWBOX_WERROR=ON
 cmake --build build -j "$jobs"
-cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTALLOWBOX_WERROR=ON -DTALLOWBOX_SANITIZE=ON -DTALLOWBOX_BENCH=OFF
+CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
+  -DTALLOWBOX_WERROR=ON -DTALLOWBOX_SANITIZE=ON -DTALLOWBOX_FUZZ=ON -DTALLOWBOX_BENCH=OFF -DTALLOWBOX_SHELL=OFF
 cmake --build build-san -j "$jobs"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWBOX_FUZZ=ON -DTALLOWBOX_BENCH=OFF
-cmake --build build-fuzz --target fuzzers -j "$jobs"

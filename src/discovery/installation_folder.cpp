@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/command_error.h"
+#include "core/display_path.h"
 #include "core/files/fs_error.h"
+#include "core/text/unicode.h"
 #include "discovery/folder_probe.h"
 
 namespace tallowbox {
@@ -52,6 +54,33 @@ InstallationValidation validate_markers(const fs::path& folder, std::span<const 
         validation.diagnostics = {verdicts.incomplete};
     }
     return validation;
+}
+
+std::optional<std::string> first_signal(const std::vector<VersionSignal>& signals, std::string_view kind) {
+    for (const auto& signal : signals) {
+        if (signal.kind == kind) return signal.value;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> display_paths(const std::vector<fs::path>& paths) {
+    std::vector<std::string> out;
+    out.reserve(paths.size());
+    for (const auto& path : paths) out.push_back(display_path(path));
+    return out;
+}
+
+// By lower-cased name, then by module file name, both byte by byte; stable.
+void sort_mods(std::vector<InstalledMod>& mods) {
+    std::vector<std::pair<std::string, InstalledMod>> keyed;
+    keyed.reserve(mods.size());
+    for (auto& mod : mods) keyed.emplace_back(to_lower_unicode(mod.display_name), std::move(mod));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return a.second.module_filename < b.second.module_filename;
+    });
+    mods.clear();
+    for (auto& [key, mod] : keyed) mods.push_back(std::move(mod));
 }
 
 }  // namespace tallowbox

@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 #include "discovery/inspection_records.h"
@@ -31,5 +34,14 @@ struct MarkerVerdicts {
 // with no required marker; incomplete otherwise.
 InstallationValidation validate_markers(const std::filesystem::path& folder, std::span<const InstallMarker> markers,
                                         std::size_t supporting_for_valid, const MarkerVerdicts& verdicts);
+
+// The value of the first version signal of that kind.
+std::optional<std::string> first_signal(const std::vector<VersionSignal>& signals, std::string_view kind);
+
+// The paths as the page shows them.
+std::vector<std::string> display_paths(const std::vector<std::filesystem::path>& paths);
+
+// By lower-cased name, then by module file name, both byte by byte; stable.
+void sort_mods(std::vector<InstalledMod>& mods);
 
 }  // namespace tallowbox

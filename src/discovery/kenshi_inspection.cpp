@@ -24,7 +24,7 @@ namespace tallowbox {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::array<InstallMarker, 6> kMarkers = {{
+constexpr std::array<InstallMarker, 6> kKenshiMarkers = {{
     {"kenshi_x64.exe", false, true},
     {"data", true, true},
     {"currentVersion.txt", false, false},
@@ -33,13 +33,13 @@ constexpr std::array<InstallMarker, 6> kMarkers = {{
     {"Plugins_x64.cfg", false, false},
 }};
 
-constexpr std::array<std::string_view, 2> kExecutables = {"kenshi_x64.exe", "forgotten construction set.exe"};
+constexpr std::array<std::string_view, 2> kKenshiExecutables = {"kenshi_x64.exe", "forgotten construction set.exe"};
 constexpr std::array<std::string_view, 3> kDataFolders = {"data", "mods", "save"};
 
 constexpr std::size_t kWorkshopDepthLimit = 2;
 constexpr std::size_t kNativeDepthLimit = 1;
 
-const MarkerVerdicts kVerdicts{
+const MarkerVerdicts kKenshiVerdicts{
     {"INSTALLATION_VALID", DiagnosticSeverity::kInfo,
      "Expected Kenshi executable, data, and configuration markers were found."},
     {"INSTALLATION_INVALID", DiagnosticSeverity::kError,
@@ -47,7 +47,7 @@ const MarkerVerdicts kVerdicts{
     {"INSTALLATION_INCOMPLETE", DiagnosticSeverity::kWarning,
      "The folder resembles Kenshi but required installation markers are missing."},
 };
-constexpr std::size_t kSupportingMarkersForValid = 2;
+constexpr std::size_t kKenshiSupportingMarkers = 2;
 
 bool is_gog_info_name(const fs::path& entry) {
     std::string name = to_lower_unicode(utf8_lossy(entry.filename().native()));
@@ -114,33 +114,6 @@ std::vector<VersionSignal> collect_kenshi_version_signals(const fs::path& folder
     return signals;
 }
 
-std::optional<std::string> first_signal(const std::vector<VersionSignal>& signals, std::string_view kind) {
-    for (const auto& signal : signals) {
-        if (signal.kind == kind) return signal.value;
-    }
-    return std::nullopt;
-}
-
-std::vector<std::string> display_paths(const std::vector<fs::path>& paths) {
-    std::vector<std::string> out;
-    out.reserve(paths.size());
-    for (const auto& path : paths) out.push_back(display_path(path));
-    return out;
-}
-
-// By lower-cased name, then by module file name, both byte by byte; stable.
-void sort_mods(std::vector<InstalledMod>& mods) {
-    std::vector<std::pair<std::string, InstalledMod>> keyed;
-    keyed.reserve(mods.size());
-    for (auto& mod : mods) keyed.emplace_back(to_lower_unicode(mod.display_name), std::move(mod));
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return a.second.module_filename < b.second.module_filename;
-    });
-    mods.clear();
-    for (auto& [key, mod] : keyed) mods.push_back(std::move(mod));
-}
-
 }  // namespace
 
 std::string kenshi_installation_id(const fs::path& canonical_folder) {
@@ -156,12 +129,12 @@ Result<KenshiInstallationInspection> inspect_kenshi_folder(const fs::path& path,
 
     KenshiInstallationInspection result;
     KenshiInstallation& installation = result.installation;
-    installation.validation = validate_markers(folder, kMarkers, kSupportingMarkersForValid, kVerdicts);
+    installation.validation = validate_markers(folder, kKenshiMarkers, kKenshiSupportingMarkers, kKenshiVerdicts);
     installation.source = detect_kenshi_store(folder, source);
     installation.version_signals = collect_kenshi_version_signals(folder, installation.source);
     installation.version = first_signal(installation.version_signals, "game-version");
     installation.build_id = first_signal(installation.version_signals, "store-build");
-    installation.executables = display_paths(existing_files(folder, kExecutables));
+    installation.executables = display_paths(existing_files(folder, kKenshiExecutables));
     installation.data_paths = display_paths(existing_folders(folder, kDataFolders));
 
     auto load_order = inspect_kenshi_load_order(folder);

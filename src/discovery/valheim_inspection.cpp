@@ -96,36 +96,10 @@ std::vector<VersionSignal> version_signals(const fs::path& folder, InstallationS
     return signals;
 }
 
-std::optional<std::string> first_signal(const std::vector<VersionSignal>& signals, std::string_view kind) {
-    for (auto& signal : signals) {
-        if (signal.kind == kind) return signal.value;
-    }
-    return std::nullopt;
-}
-
-std::vector<std::string> display_paths(const std::vector<fs::path>& paths) {
-    std::vector<std::string> texts;
-    for (auto& path : paths) texts.push_back(display_path(path));
-    return texts;
-}
-
 void append_problems(std::vector<Diagnostic>& warnings, const std::vector<Diagnostic>& diagnostics) {
     for (auto& diagnostic : diagnostics) {
         if (diagnostic.severity != DiagnosticSeverity::kInfo) warnings.push_back(diagnostic);
     }
-}
-
-void sort_mods(std::vector<InstalledMod>& mods) {
-    std::vector<std::pair<std::string, std::size_t>> keys;
-    for (std::size_t i = 0; i < mods.size(); ++i) keys.emplace_back(to_lower_unicode(mods[i].display_name), i);
-    std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return mods[a.second].module_filename < mods[b.second].module_filename;
-    });
-    std::vector<InstalledMod> sorted;
-    sorted.reserve(mods.size());
-    for (auto& [key, index] : keys) sorted.push_back(std::move(mods[index]));
-    mods = std::move(sorted);
 }
 
 Result<std::vector<PluginConfigFile>> plugin_configs(const fs::path& folder) {

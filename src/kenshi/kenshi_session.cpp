@@ -25,7 +25,7 @@ struct StartedGame {
     KenshiLaunchMethod method;
 };
 
-bool denied(const std::error_code& error) { return classify_fs_error(error) == FsErrorKind::kPermissionDenied; }
+bool permission_denied(const std::error_code& error) { return classify_fs_error(error) == FsErrorKind::kPermissionDenied; }
 
 Result<StartedGame> start_through_steam(const std::vector<std::string>& extra) {
     auto steam = find_steam_exe();
@@ -35,7 +35,7 @@ Result<StartedGame> start_through_steam(const std::vector<std::string>& extra) {
     }
     auto started = platform::process_launcher().start_detached(*steam, steam_launch_args(kKenshiSteamAppId, extra));
     if (!started) {
-        if (denied(started.error())) {
+        if (permission_denied(started.error())) {
             return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam.");
         }
         return command_error("STEAM_NOT_FOUND", "steam.exe could not be started. Confirm Steam is installed, then try Play again.");
@@ -47,7 +47,7 @@ Result<StartedGame> start_directly(const fs::path& installation_path, const std:
     fs::path game = game_executable(installation_path);
     auto started = platform::process_launcher().start_detached_in(game, extra, installation_path);
     if (!started) {
-        if (denied(started.error())) {
+        if (permission_denied(started.error())) {
             return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Kenshi.");
         }
         return command_error("LAUNCH_FAILED", "kenshi_x64.exe could not be started. Confirm the install path, then try Play again.");

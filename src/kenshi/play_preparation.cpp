@@ -21,7 +21,7 @@ using valheim::create_folders;
 using valheim::is_plain_file;
 
 // Plays within one second are rare; this many is already a runaway.
-constexpr int kMaxBackupsPerSecond = 100;
+constexpr int kMaxPlaysPerSecond = 100;
 
 CommandError backup_folder_failure() {
     return command_error("BACKUP_FAILED",
@@ -42,7 +42,7 @@ Result<bool, std::error_code> create_new_folder(const fs::path& folder) {
 Result<fs::path> create_backup_folder(const fs::path& backups_dir) {
     if (create_folders(backups_dir)) return backup_folder_failure();
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
-    for (int n = 1; n <= kMaxBackupsPerSecond; ++n) {
+    for (int n = 1; n <= kMaxPlaysPerSecond; ++n) {
         fs::path folder = backups_dir / (n == 1 ? stamp : stamp + "-" + std::to_string(n));
         auto created = create_new_folder(folder);
         if (!created) return backup_folder_failure();

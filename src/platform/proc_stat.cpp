@@ -6,13 +6,6 @@
 namespace tallowbox::platform {
 namespace {
 
-std::optional<std::uint64_t> parse_number(std::string_view text) {
-    std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::vector<std::string_view> split_fields(std::string_view text) {
     std::vector<std::string_view> fields;
     std::size_t at = 0;
@@ -29,6 +22,13 @@ std::vector<std::string_view> split_fields(std::string_view text) {
 
 }  // namespace
 
+std::optional<std::uint64_t> parse_proc_number(std::string_view text) {
+    std::uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 std::optional<ProcPidStat> parse_proc_pid_stat(std::string_view text) {
     std::size_t close = text.rfind(')');
     if (close == std::string_view::npos) return std::nullopt;
@@ -36,10 +36,10 @@ std::optional<ProcPidStat> parse_proc_pid_stat(std::string_view text) {
     // Indexes after the comm field: 0 state, 11 utime, 12 stime, 19 starttime, 21 rss (pages).
     if (fields.size() < 22) return std::nullopt;
     if (fields[0] == "Z" || fields[0] == "X") return std::nullopt;
-    auto utime = parse_number(fields[11]);
-    auto stime = parse_number(fields[12]);
-    auto start = parse_number(fields[19]);
-    auto rss = parse_number(fields[21]);
+    auto utime = parse_proc_number(fields[11]);
+    auto stime = parse_proc_number(fields[12]);
+    auto start = parse_proc_number(fields[19]);
+    auto rss = parse_proc_number(fields[21]);
     if (!utime || !stime || !start || !rss) return std::nullopt;
     return ProcPidStat{*utime + *stime, *start, *rss};
 }
@@ -48,7 +48,7 @@ std::optional<std::uint64_t> parse_proc_cpu_total(std::string_view text) {
     auto fields = split_fields(text.substr(0, text.find('\n')));
     if (fields.empty() || fields[0] != "cpu") return std::nullopt;
     std::uint64_t total = 0;
-    for (std::size_t i = 1; i < fields.size() && i <= 8; ++i) total += parse_number(fields[i]).value_or(0);
+    for (std::size_t i = 1; i < fields.size() && i <= 8; ++i) total += parse_proc_number(fields[i]).value_or(0);
     return total;
 }
 

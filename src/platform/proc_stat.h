@@ -26,4 +26,7 @@ std::optional<ProcPidStat> parse_proc_pid_stat(std::string_view text);
 // ticks; a field that is not a number counts as 0. Nothing when the line is not the "cpu" line.
 std::optional<std::uint64_t> parse_proc_cpu_total(std::string_view text);
 
+// A whole decimal field of those texts (or a pid folder's name); nothing for anything else.
+std::optional<std::uint64_t> parse_proc_number(std::string_view text);
+
 }  // namespace tallowbox::platform

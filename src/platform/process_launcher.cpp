@@ -11,7 +11,7 @@ extern char** environ;
 namespace tallowbox::platform {
 namespace {
 
-std::atomic<const ProcessLauncher*>& current() {
+std::atomic<const ProcessLauncher*>& current_launcher() {
     static const SpawnLauncher spawn_launcher;
     static std::atomic<const ProcessLauncher*> launcher{&spawn_launcher};
     return launcher;
@@ -66,11 +66,11 @@ Result<void, std::error_code> SpawnLauncher::start_detached_in(const std::filesy
     return spawn_detached(program, arguments, working_folder);
 }
 
-const ProcessLauncher& process_launcher() { return *current().load(); }
+const ProcessLauncher& process_launcher() { return *current_launcher().load(); }
 
 ScopedProcessLauncher::ScopedProcessLauncher(const ProcessLauncher& replacement)
-    : saved_(current().exchange(&replacement)) {}
+    : saved_(current_launcher().exchange(&replacement)) {}
 
-ScopedProcessLauncher::~ScopedProcessLauncher() { current().store(saved_); }
+ScopedProcessLauncher::~ScopedProcessLauncher() { current_launcher().store(saved_); }
 
 }  // namespace tallowbox::platform

@@ -1,7 +1,6 @@
 #include "platform/process_list.h"
 
 #include <atomic>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,13 +32,6 @@ std::optional<std::string> read_small_file(const fs::path& file) {
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) return std::nullopt;
     return text;
-}
-
-std::optional<std::uint64_t> parse_number(std::string_view text) {
-    std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 std::chrono::microseconds ticks_to_time(std::uint64_t ticks) {
@@ -92,7 +84,7 @@ ProcessSnapshot ProcProcessList::snapshot() const {
     snapshot.logical_processors = processors > 0 ? static_cast<std::uint32_t>(processors) : 1;
     std::error_code error;
     for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
-        auto pid = parse_number(it->path().filename().string());
+        auto pid = parse_proc_number(it->path().filename().string());
         if (!pid || *pid == 0 || *pid > UINT32_MAX) continue;
         auto entry = read_process(it->path(), static_cast<std::uint32_t>(*pid));
         if (entry) snapshot.processes.push_back(std::move(*entry));

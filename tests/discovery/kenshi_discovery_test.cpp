@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::RegistryHive;
 
-struct DiscoveryFixture : testing::FakeMachine {
+struct KenshiDiscoveryFixture : testing::FakeMachine {
     void gog_entry(RegistryHive hive, const std::string& key, const std::string& id, const std::string& name,
                    const fs::path& path) {
         registry.set(hive, key + "\\" + id, "gameName", name);
@@ -25,7 +25,7 @@ constexpr const char* kGogKey = R"(SOFTWARE\GOG.com\Games)";
 constexpr const char* kGogWowKey = R"(SOFTWARE\WOW6432Node\GOG.com\Games)";
 
 TEST(KenshiDiscovery, NothingFoundIsAnEmptyListWithBothLogLines) {
-    DiscoveryFixture f;
+    KenshiDiscoveryFixture f;
     testing::LogCapture capture;
     EXPECT_TRUE(discover_kenshi_installations().empty());
     auto records = capture.records();
@@ -35,7 +35,7 @@ TEST(KenshiDiscovery, NothingFoundIsAnEmptyListWithBothLogLines) {
 }
 
 TEST(KenshiDiscovery, GatheringOrderAndConventionalPaths) {
-    DiscoveryFixture f;
+    KenshiDiscoveryFixture f;
     f.gog_entry(RegistryHive::kCurrentUser, kGogKey, "1", "KENSHI", "/cu/kenshi");
     f.gog_entry(RegistryHive::kLocalMachine, kGogWowKey, "2", "Kenshi", "/wow/kenshi");
     f.gog_entry(RegistryHive::kLocalMachine, kGogKey, "3", " Kenshi ", "/blank/kenshi");
@@ -62,7 +62,7 @@ TEST(KenshiDiscovery, GatheringOrderAndConventionalPaths) {
 }
 
 TEST(KenshiDiscovery, SteamCandidateWinsOverTheSameFolderFoundAgain) {
-    DiscoveryFixture f;
+    KenshiDiscoveryFixture f;
     auto x86 = f.dir / "x86";
     auto kenshi = x86 / "Steam" / "steamapps" / "common" / "Kenshi";
     testing::make_valid_kenshi(kenshi);
@@ -81,7 +81,7 @@ TEST(KenshiDiscovery, SteamCandidateWinsOverTheSameFolderFoundAgain) {
 }
 
 TEST(KenshiDiscovery, ValidInstallationsComeFirstAndFailuresAreLogged) {
-    DiscoveryFixture f;
+    KenshiDiscoveryFixture f;
     auto incomplete_a = f.dir / "a";
     auto valid = f.dir / "b";
     auto incomplete_c = f.dir / "c";

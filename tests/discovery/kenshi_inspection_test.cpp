@@ -4,6 +4,7 @@
 #include "discovery/kenshi_inspection.h"
 #include "discovery/kenshi_fixture.h"
 #include "platform/services.h"
+#include "support/diagnostic_codes.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox {
@@ -17,11 +18,7 @@ KenshiInstallationInspection inspect(const fs::path& folder, InstallationSource 
     return std::move(result).value();
 }
 
-std::vector<std::string> codes(const std::vector<Diagnostic>& diagnostics) {
-    std::vector<std::string> out;
-    for (const auto& d : diagnostics) out.push_back(d.code);
-    return out;
-}
+using testing::codes;
 
 TEST(KenshiInspection, MarkerVerdicts) {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "core/files/fs_error.h"
 #include "discovery/kenshi_mod_scan.h"
+#include "support/diagnostic_codes.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox {
@@ -21,11 +22,7 @@ Scan scan(const fs::path& root, ModSource source = ModSource::kNative, std::size
     return out;
 }
 
-std::vector<std::string> codes(const std::vector<Diagnostic>& diagnostics) {
-    std::vector<std::string> out;
-    for (const auto& d : diagnostics) out.push_back(d.code);
-    return out;
-}
+using testing::codes;
 
 TEST(KenshiModScan, MissingRootYieldsNothing) {
     testing::TempDir dir;

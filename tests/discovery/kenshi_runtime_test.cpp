@@ -2,6 +2,7 @@
 
 #include "core/hashing.h"
 #include "discovery/kenshi_runtime.h"
+#include "support/diagnostic_codes.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox {
@@ -30,11 +31,7 @@ RuntimeComponent re_kenshi(const testing::TempDir& dir, std::string_view expecte
     return components.at(1);
 }
 
-std::vector<std::string> codes(const std::vector<Diagnostic>& diagnostics) {
-    std::vector<std::string> out;
-    for (const auto& d : diagnostics) out.push_back(d.code);
-    return out;
-}
+using testing::codes;
 
 TEST(KenshiRuntime, NothingInstalledIsNotDetected) {
     testing::TempDir dir;

@@ -11,14 +11,14 @@ namespace {
 namespace fs = std::filesystem;
 using testing::touch;
 
-struct Scan {
+struct PluginScan {
     std::vector<InstalledMod> mods;
     std::vector<Diagnostic> warnings;
     Result<void> result;
 };
 
-Scan scan(const fs::path& root, ModSource source = ModSource::kNative) {
-    Scan s;
+PluginScan scan_plugins(const fs::path& root, ModSource source = ModSource::kNative) {
+    PluginScan s;
     s.result = scan_valheim_plugins(root, source, s.mods, s.warnings);
     return s;
 }
@@ -35,7 +35,7 @@ TEST(ScanValheimPlugins, LoosePluginRecord) {
     touch(plugins / "Foo.Bar.dll");
     touch(plugins / "readme.txt");
     touch(plugins / ".dll");
-    auto s = scan(plugins);
+    auto s = scan_plugins(plugins);
     ASSERT_TRUE(s.result.ok());
     ASSERT_EQ(s.mods.size(), 1u);
     InstalledMod expected{"native:plugins:Foo.Bar.dll",
@@ -63,7 +63,7 @@ TEST(ScanValheimPlugins, PluginFoldersAreSearchedTwoLevelsDownInPathOrder) {
     touch(plugins / "Deep/a/b/c/X.dll");
     touch(plugins / "Docs/readme.txt");
     touch(plugins / "Docs/manifest.json");
-    auto s = scan(plugins);
+    auto s = scan_plugins(plugins);
     ASSERT_TRUE(s.result.ok());
     EXPECT_EQ(ids(s.mods), (std::vector<std::string>{"native:Pack:Core.dll", "native:Pack:Zed.dll",
                                                      "native:Pack:alpha.dll", "native:Pack:Extra.DLL"}));
@@ -82,7 +82,7 @@ TEST(ScanValheimPlugins, PluginFoldersAreSearchedTwoLevelsDownInPathOrder) {
 TEST(ScanValheimPlugins, WorkshopItemsCarryTheirSource) {
     testing::TempDir dir;
     touch(dir / "892970/2801234567/Mod.dll");
-    auto s = scan(dir / "892970", ModSource::kSteamWorkshop);
+    auto s = scan_plugins(dir / "892970", ModSource::kSteamWorkshop);
     ASSERT_EQ(s.mods.size(), 1u);
     EXPECT_EQ(s.mods[0].id, "steam-workshop:2801234567:Mod.dll");
     EXPECT_EQ(s.mods[0].source, ModSource::kSteamWorkshop);
@@ -90,7 +90,7 @@ TEST(ScanValheimPlugins, WorkshopItemsCarryTheirSource) {
 
 TEST(ScanValheimPlugins, MissingRootIsNotAnError) {
     testing::TempDir dir;
-    auto s = scan(dir / "BepInEx/plugins");
+    auto s = scan_plugins(dir / "BepInEx/plugins");
     EXPECT_TRUE(s.result.ok());
     EXPECT_TRUE(s.mods.empty());
     EXPECT_TRUE(s.warnings.empty());
@@ -102,14 +102,14 @@ TEST(ScanValheimPlugins, UnlistableRootFailsTheScan) {
     touch(plugins / "Foo.dll");
     {
         ScopedFsFault fault(FsStep::kList, plugins, std::errc::permission_denied);
-        auto s = scan(plugins);
+        auto s = scan_plugins(plugins);
         ASSERT_FALSE(s.result.ok());
         EXPECT_EQ(s.result.error().code, "PERMISSION_FAILURE");
         EXPECT_EQ(s.result.error().message, "Tallowbox cannot read a Valheim plugin directory.");
         EXPECT_TRUE(s.mods.empty());
     }
     ScopedFsFault fault(FsStep::kList, plugins, std::errc::io_error);
-    auto s = scan(plugins);
+    auto s = scan_plugins(plugins);
     ASSERT_FALSE(s.result.ok());
     EXPECT_EQ(s.result.error().code, "FILE_UNREADABLE");
     EXPECT_EQ(s.result.error().message, "A Valheim plugin directory is unreadable.");
@@ -120,7 +120,7 @@ TEST(ScanValheimPlugins, UnreadableSubfolderCountsAsEmpty) {
     fs::path plugins = dir / "plugins";
     touch(plugins / "Pack/inner/Hidden.dll");
     ScopedFsFault fault(FsStep::kList, plugins / "Pack/inner", std::errc::permission_denied);
-    auto s = scan(plugins);
+    auto s = scan_plugins(plugins);
     ASSERT_TRUE(s.result.ok());
     EXPECT_TRUE(s.mods.empty());
     ASSERT_EQ(s.warnings.size(), 1u);

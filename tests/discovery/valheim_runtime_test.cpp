@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "discovery/valheim_runtime.h"
+#include "support/diagnostic_codes.h"
 #include "support/temp_dir.h"
 #include "support/valheim_install.h"
 
@@ -10,11 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::touch;
 
-std::vector<std::string> codes(const std::vector<Diagnostic>& diagnostics) {
-    std::vector<std::string> out;
-    for (auto& d : diagnostics) out.push_back(d.code);
-    return out;
-}
+using testing::codes;
 
 struct Layout {
     const char* name;

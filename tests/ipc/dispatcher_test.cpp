@@ -191,7 +191,7 @@ TEST(Dispatcher, CommandsRunConcurrentlyAndEachAnswersThroughItsOwnResponder) {
         std::promise<void> gate;
         release_gate = &gate;
         testing::CommandHarness harness(test_table());
-        auto first = std::async(std::launch::async, [&] { return harness.call(waiting, R"({"id":"first"})"); });
+        auto first = std::async(std::launch::async, [&, command = waiting] { return harness.call(command, R"({"id":"first"})"); });
         EXPECT_EQ(harness.call(releasing, R"({"id":"second"})").text, "\"second\"");
         EXPECT_EQ(first.get().text, "\"first\"");
     }

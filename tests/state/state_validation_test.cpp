@@ -247,7 +247,7 @@ std::vector<Case> document_cases() {
          limits},
     };
     for (const auto& [where, pointer] : kRecordPositions) {
-        cases.push_back({"unknown key in " + where, changed(state_v2(), [&](Json& d) { d[pointer]["extra"] = 1; }),
+        cases.push_back({"unknown key in " + where, changed(state_v2(), [at = pointer](Json& d) { d[at]["extra"] = 1; }),
                          structure});
     }
     return cases;

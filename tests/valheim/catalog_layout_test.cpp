@@ -9,7 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Install {
+struct LayoutInstall {
     testing::TempDir dir;
     fs::path extracted = dir / "extracted";
     fs::path workspace = dir / "profile";
@@ -42,7 +42,7 @@ TEST(CatalogLayout, PluginPackagesInEveryLayout) {
         {"a DLL and a folder of the same name", {"A.dll", "A/extra.txt"}, {"A"}, {"plugins/A/extra.txt"}},
     };
     for (const auto& c : cases) {
-        Install install;
+        LayoutInstall install;
         for (const auto& file : c.files) install.add(file, file);
         auto outcome = install.run();
         ASSERT_TRUE(outcome.ok()) << c.layout << ": " << outcome.error().message;
@@ -58,7 +58,7 @@ TEST(CatalogLayout, PluginPackagesInEveryLayout) {
 
 TEST(CatalogLayout, PackagesWithoutPlugins) {
     {
-        Install install;
+        LayoutInstall install;
         install.add("readme.txt");
         auto outcome = install.run();
         ASSERT_FALSE(outcome.ok());
@@ -67,7 +67,7 @@ TEST(CatalogLayout, PackagesWithoutPlugins) {
                   "Valheim plugin packages must include DLLs under plugins/, BepInEx/plugins/, or a simple mod "
                   "folder.");
     }
-    Install install;
+    LayoutInstall install;
     install.add("plugins/notes.txt");
     install.add("config/kept.cfg", "cfg");
     auto outcome = install.run();
@@ -77,7 +77,7 @@ TEST(CatalogLayout, PackagesWithoutPlugins) {
 }
 
 TEST(CatalogLayout, RuntimePackageInstallsOnceAndKeepsAnInstalledRuntime) {
-    Install install;
+    LayoutInstall install;
     install.add("BepInEx/core/BepInEx.Preloader.dll", "new");
     install.add("BepInEx/patchers/p.dll", "patch");
     testing::write_file(install.workspace / "BepInEx/core/old.dll", "old");
@@ -97,7 +97,7 @@ TEST(CatalogLayout, RuntimePackageInstallsOnceAndKeepsAnInstalledRuntime) {
 }
 
 TEST(CatalogLayout, AnInstalledPluginFolderIsReplacedWholeAndOtherConfigsStay) {
-    Install install;
+    LayoutInstall install;
     install.add("plugins/Mod/new.dll");
     install.add("config/shared.cfg", "package");
     testing::write_file(install.workspace / "BepInEx/plugins/Mod/stale.dll", "stale");
@@ -111,7 +111,7 @@ TEST(CatalogLayout, AnInstalledPluginFolderIsReplacedWholeAndOtherConfigsStay) {
 }
 
 TEST(CatalogLayout, RootUnwrapsOnlyAPlainSingleFolder) {
-    Install install;
+    LayoutInstall install;
     install.add("plugins/Mod/a.dll");
     auto root = find_package_root(install.extracted);
     ASSERT_TRUE(root.ok());

@@ -12,8 +12,6 @@
 namespace tallowbox {
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}

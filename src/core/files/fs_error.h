@@ -2,6 +2,7 @@
 // File-system failures as the command bodies tell them apart, and a way for tests to make any
 // of our file steps fail (tests run as root, where permission bits stop nothing).
 
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -13,6 +14,9 @@ namespace tallowbox {
 enum class FsErrorKind { kNotFound, kPermissionDenied, kOther };
 
 FsErrorKind classify_fs_error(const std::error_code& error);
+
+// errno as an error code, right after a failed POSIX call.
+inline std::error_code last_error() { return {errno, std::generic_category()}; }
 
 enum class FsStep { kOpen, kRead, kWrite, kSync, kRename, kCreateDir, kList, kRemove, kCopy };
 

@@ -12,8 +12,6 @@
 namespace tallowbox {
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
 // Reads up to max_bytes (or everything when max_bytes is 0 and unbounded is set).
 Result<std::string, std::error_code> read_up_to(const std::filesystem::path& file, std::uint64_t max_bytes,
                                                 bool unbounded) {

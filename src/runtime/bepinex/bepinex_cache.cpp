@@ -10,11 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool has_preloader(const fs::path& package) {
-    std::error_code error;
-    return fs::is_regular_file(package / "BepInEx" / "core" / "BepInEx.Preloader.dll", error);
-}
-
 CommandError download_failure(HttpFailure failure) {
     switch (failure) {
         case HttpFailure::kDeclaredTooLarge:
@@ -50,6 +45,11 @@ Result<void> download_verified(const BepinexRuntimeRelease& release, const fs::p
 }
 
 }  // namespace
+
+bool has_preloader(const fs::path& root) {
+    std::error_code error;
+    return fs::is_regular_file(root / "BepInEx" / "core" / "BepInEx.Preloader.dll", error);
+}
 
 fs::path bepinex_archive_path(const fs::path& cache_dir, std::string_view version) {
     return cache_dir / std::string(version) / ("bepinex-" + std::string(version) + "-win.zip");

@@ -11,6 +11,9 @@
 
 namespace tallowbox::runtime {
 
+// Whether `root` holds BepInEx's Preloader, the file that makes a package usable.
+bool has_preloader(const std::filesystem::path& root);
+
 std::filesystem::path bepinex_archive_path(const std::filesystem::path& cache_dir, std::string_view version);
 std::filesystem::path bepinex_package_dir(const std::filesystem::path& cache_dir, std::string_view version);
 

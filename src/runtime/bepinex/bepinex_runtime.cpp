@@ -17,11 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool has_preloader(const fs::path& root) {
-    std::error_code error;
-    return fs::is_regular_file(root / "BepInEx" / "core" / "BepInEx.Preloader.dll", error);
-}
-
 void add_with_ancestors(std::vector<fs::path>& bases, fs::path folder) {
     while (true) {
         bases.push_back(folder);

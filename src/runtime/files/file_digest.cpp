@@ -13,8 +13,6 @@
 namespace tallowbox::runtime {
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace

@@ -9,11 +9,6 @@
 #include "core/ids.h"
 
 namespace tallowbox::runtime {
-namespace {
-
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
-}  // namespace
 
 Result<std::filesystem::path, std::error_code> create_temp_file(const std::filesystem::path& folder) {
     for (int attempt = 0; attempt < 16; ++attempt) {

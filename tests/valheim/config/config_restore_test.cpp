@@ -9,7 +9,7 @@ namespace {
 
 using testing_config::ConfigProfile;
 
-const std::string kPluginFile =
+const std::string kRestoredPluginFile =
     "## Settings file was created by plugin Foo\r\n"
     "[General]\r\n"
     "## Turns it on.\r\n"
@@ -38,8 +38,8 @@ void expect_error(const Result<ConfigSaveResult>& result, std::string_view code,
 
 TEST(RestorePluginDefaults, RewritesOnlySettingsWithADefault) {
     ConfigProfile p;
-    p.put_config("a.cfg", kPluginFile);
-    auto restored = restore_plugin_default_values(p.profiles, restore_request(ConfigProfile::hash(kPluginFile)));
+    p.put_config("a.cfg", kRestoredPluginFile);
+    auto restored = restore_plugin_default_values(p.profiles, restore_request(ConfigProfile::hash(kRestoredPluginFile)));
     ASSERT_TRUE(restored.ok()) << restored.error().message;
     const std::string expected =
         "## Settings file was created by plugin Foo\r\n"
@@ -59,10 +59,10 @@ TEST(RestorePluginDefaults, RewritesOnlySettingsWithADefault) {
         "Twice = 2";
     EXPECT_EQ(p.config_text("a.cfg"), expected);
     EXPECT_EQ(restored->content_hash, ConfigProfile::hash(expected));
-    EXPECT_EQ(p.config_text("a.cfg.previous"), kPluginFile);
+    EXPECT_EQ(p.config_text("a.cfg.previous"), kRestoredPluginFile);
 
     // A second restore sent with the hash from before the first one.
-    expect_error(restore_plugin_default_values(p.profiles, restore_request(ConfigProfile::hash(kPluginFile))),
+    expect_error(restore_plugin_default_values(p.profiles, restore_request(ConfigProfile::hash(kRestoredPluginFile))),
                  "CONFIG_CHANGED", "The file changed outside Tallowbox. Reload it before restoring plugin defaults.");
 }
 
