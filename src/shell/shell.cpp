@@ -108,10 +108,6 @@ ShellWindow* Shell::find_window(std::string_view label) {
     return it == windows_.end() || !it->second->window ? nullptr : it->second.get();
 }
 
-void Shell::close_window(std::string_view label) {
-    if (ShellWindow* found = find_window(label)) gtk_window_close(found->window);
-}
-
 void Shell::focus_window(std::string_view label) {
     ShellWindow* found = find_window(label);
     if (!found) return;

@@ -57,8 +57,6 @@ public:
     // Builds and shows a window; a window with the same label must not exist.
     ShellWindow& open_window(const webview::WindowConfig& config, WindowExtras extras);
     ShellWindow* find_window(std::string_view label);
-    // Asks the window to close; its outcome is not reported.
-    void close_window(std::string_view label);
     // Gives the window the input focus, leaving a minimised window minimised.
     void focus_window(std::string_view label);
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "discovery/inspection_records_json.h"
-#include "discovery/kenshi_fixture.h"
+#include "support/kenshi_fixture.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
 #include "support/temp_dir.h"

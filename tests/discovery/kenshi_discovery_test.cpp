@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "discovery/kenshi_discovery.h"
-#include "discovery/kenshi_fixture.h"
+#include "support/kenshi_fixture.h"
 #include "platform/services.h"
 #include "support/log_capture.h"
 #include "support/fake_machine.h"

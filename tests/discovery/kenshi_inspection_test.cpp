@@ -2,7 +2,7 @@
 
 #include "core/files/fs_error.h"
 #include "discovery/kenshi_inspection.h"
-#include "discovery/kenshi_fixture.h"
+#include "support/kenshi_fixture.h"
 #include "platform/services.h"
 #include "support/diagnostic_codes.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "discovery/kenshi_fixture.h"
+#include "support/kenshi_fixture.h"
 #include "support/command_harness.h"
 
 namespace tallowbox {

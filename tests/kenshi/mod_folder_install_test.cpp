@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
-#include "discovery/kenshi_fixture.h"
+#include "support/kenshi_fixture.h"
 #include "ipc/json/json.h"
 #include "kenshi/mod_folder_install.h"
 #include "platform/services.h"

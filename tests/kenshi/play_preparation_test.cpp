@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
-#include "discovery/kenshi_fixture.h"
+#include "support/kenshi_fixture.h"
 #include "kenshi/last_applied.h"
 #include "kenshi/play_preparation.h"
 #include "kenshi/plugin_list.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
-#include "discovery/kenshi_fixture.h"
+#include "support/kenshi_fixture.h"
 #include "kenshi/mods_cfg_text.h"
 #include "kenshi/profile_mods_cfg.h"
 #include "support/temp_dir.h"

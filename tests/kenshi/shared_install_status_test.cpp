@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
-#include "discovery/kenshi_fixture.h"
+#include "support/kenshi_fixture.h"
 #include "ipc/json/json.h"
 #include "kenshi/shared_install_status.h"
 #include "support/command_harness.h"
