@@ -1,10 +1,10 @@
 // The page served by the test host, driven in Chromium: start-up, the frame and its navigation.
 import assert from "node:assert/strict";
-import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { readFile } from "node:fs/promises";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
+import { launchBrowser, screenshot } from "./support/browser.mjs";
 import { startMaker } from "./support/maker.mjs";
-import { startTestHost } from "./support/testhost.mjs";
+import { withHostPage } from "./support/hostPage.mjs";
 
 let browser;
 let maker;
@@ -17,24 +17,7 @@ after(async () => {
   await maker?.stop();
 });
 
-async function withHost(run, { state } = {}) {
-  const host = await startTestHost({ origins: { maker: maker.origin } });
-  try {
-    if (state !== undefined) {
-      await mkdir(host.dataDir, { recursive: true });
-      await writeFile(host.stateFile, state);
-    }
-    const { page, context, errors } = await newPage(browser);
-    try {
-      await run({ host, page });
-      assert.deepEqual(errors, []);
-    } finally {
-      await context.close();
-    }
-  } finally {
-    await host.stop();
-  }
-}
+const withHost = (run, { state } = {}) => withHostPage(browser, { host: { origins: { maker: maker.origin } }, state }, run);
 
 const rail = (page) => page.getByRole("complementary", { name: "Game navigation" });
 

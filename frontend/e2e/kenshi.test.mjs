@@ -5,12 +5,12 @@ import { access, mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promise
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
+import { launchBrowser, screenshot } from "./support/browser.mjs";
 import { kenshiLaunch, makeGogKenshi, makeKenshiMod } from "./support/fixtures.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startSponsor } from "./support/sponsor.mjs";
-import { startTestHost } from "./support/testhost.mjs";
 import { until } from "./support/until.mjs";
+import { withHostPage } from "./support/hostPage.mjs";
 
 // The page reads every profile's mods.cfg every four seconds; this leaves room for one round.
 const POLL_BOUND_MS = 6000;
@@ -35,17 +35,14 @@ after(async () => {
 async function withKenshi(name, mods, run) {
   const root = join(games, name);
   const game = await makeGogKenshi(root, { mods });
-  const host = await startTestHost({ origins: { maker, sponsor: sponsor.origin } });
-  const { page, context, errors } = await newPage(browser, { width: 1280, height: 900 });
-  try {
-    await run({ host, page, game, root });
-    assert.deepEqual(errors, []);
-  } finally {
-    const launched = await kenshiLaunch(game);
-    if (launched) stopProcess(launched.pid);
-    await context.close();
-    await host.stop();
-  }
+  await withHostPage(browser, { host: { origins: { maker, sponsor: sponsor.origin } }, viewport: { width: 1280, height: 900 } }, async ({ host, page }) => {
+    try {
+      await run({ host, page, game, root });
+    } finally {
+      const launched = await kenshiLaunch(game);
+      if (launched) stopProcess(launched.pid);
+    }
+  });
 }
 
 function stopProcess(pid) {

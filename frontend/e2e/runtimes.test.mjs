@@ -2,17 +2,17 @@
 // database stand-in), downloaded through the native catalog from the https release stand-in,
 // the installer notice, and the fallback to the native release list.
 import assert from "node:assert/strict";
-import { access, chmod, mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { access, chmod, mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
+import { launchBrowser, screenshot } from "./support/browser.mjs";
 import { DATABASE_KEY } from "./support/catalogData.mjs";
 import { startDatabase, startStorage } from "./support/catalog.mjs";
 import { makeKenshiFolder, makeValheimFolder } from "./support/fixtures.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { githubEnv, githubReleaseFiles, makeReKenshiArchive, RE_KENSHI_OWNER } from "./support/reKenshi.mjs";
-import { startTestHost } from "./support/testhost.mjs";
+import { withHostPage } from "./support/hostPage.mjs";
 
 let browser;
 let maker;
@@ -64,25 +64,19 @@ const stateWith = (gameId, path) =>
     profiles: [],
   });
 
-async function withRuntimes({ gameId, folder, databaseKey = DATABASE_KEY }, run) {
-  const host = await startTestHost({
-    origins: { maker, database: database.origin, databaseKey, storage: storage.origin },
-    env: githubEnv(storage),
-  });
-  const { page, context, errors } = await newPage(browser, { width: 1280, height: 900 });
-  try {
-    await mkdir(host.dataDir, { recursive: true });
-    await writeFile(host.stateFile, stateWith(gameId, folder));
+function withRuntimes({ gameId, folder, databaseKey = DATABASE_KEY }, run) {
+  const options = {
+    host: { origins: { maker, database: database.origin, databaseKey, storage: storage.origin }, env: githubEnv(storage) },
+    state: stateWith(gameId, folder),
+    viewport: { width: 1280, height: 900 },
+  };
+  return withHostPage(browser, options, async ({ host, page }) => {
     await page.goto(host.url);
     await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: gameId === "kenshi" ? "Kenshi" : "Valheim" }).click();
     await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Runtimes" }).click();
     await page.getByRole("heading", { name: "Runtime versions" }).waitFor();
     await run({ host, page });
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-    await host.stop();
-  }
+  });
 }
 
 /** Pictures the part of the tab the step is about. */

@@ -2,13 +2,13 @@
 // inverted), a failed save shows the stored value again, "Open" hands the folder to the system
 // opener, and a failed update re-check leaves the banner alone.
 import assert from "node:assert/strict";
-import { mkdir, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdir, readFile, rm } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
+import { launchBrowser, screenshot } from "./support/browser.mjs";
 import { startMaker } from "./support/maker.mjs";
-import { startTestHost } from "./support/testhost.mjs";
 import { until } from "./support/until.mjs";
+import { withHostPage } from "./support/hostPage.mjs";
 
 let browser;
 let maker;
@@ -23,21 +23,13 @@ after(async () => {
 const SETTINGS = { theme: "dark", contextPanel: true, restoreWorkspace: true, profileDeleteSkipTyping: false, sharePlaytimeForCreatorRewards: true, installationOverrides: {} };
 const DOCUMENT = JSON.stringify({ schemaVersion: 2, settings: SETTINGS, lastGameId: null, installations: [], profiles: [] });
 
-async function withSettings(run) {
-  const host = await startTestHost({ origins: { maker: maker.origin } });
-  const { page, context, errors } = await newPage(browser, { width: 1280, height: 900 });
-  try {
-    await mkdir(host.dataDir, { recursive: true });
-    await writeFile(host.stateFile, DOCUMENT);
+function withSettings(run) {
+  return withHostPage(browser, { host: { origins: { maker: maker.origin } }, state: DOCUMENT, viewport: { width: 1280, height: 900 } }, async ({ host, page }) => {
     await page.goto(host.url);
     await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Settings" }).click();
     await page.getByRole("heading", { name: "Settings", level: 1 }).waitFor();
     await run({ host, page });
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-    await host.stop();
-  }
+  });
 }
 
 const storedSettings = async (host) => JSON.parse(await readFile(host.stateFile, "utf8")).settings;

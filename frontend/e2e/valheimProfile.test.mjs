@@ -8,14 +8,14 @@ import { access, mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:f
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
+import { launchBrowser, screenshot } from "./support/browser.mjs";
 import { startDatabase, startMakerApi, startStorage } from "./support/catalog.mjs";
 import { ENTRIES } from "./support/catalogData.mjs";
 import { makeBepinexPackage, makePackFolder, makeSteamStandIn, makeSteamValheim } from "./support/fixtures.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startSponsor } from "./support/sponsor.mjs";
-import { startTestHost } from "./support/testhost.mjs";
 import { until } from "./support/until.mjs";
+import { withHostPage } from "./support/hostPage.mjs";
 
 // The view reads the plugin folder every four seconds; one more second covers the round trip.
 const PLUGIN_POLL_BOUND_MS = 5000;
@@ -45,15 +45,7 @@ const banner = (page) => page.getByRole("alert");
 
 async function withHost(run, { origins = {}, env = {} } = {}) {
   const maker = origins.maker ?? (await unreachableOrigin());
-  const host = await startTestHost({ origins: { maker, sponsor: sponsor.origin, ...origins }, env: { TALLOWBOX_ROOT: bepinexRoot, ...env } });
-  const { page, context, errors } = await newPage(browser);
-  try {
-    await run({ host, page });
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-    await host.stop();
-  }
+  await withHostPage(browser, { host: { origins: { maker, sponsor: sponsor.origin, ...origins }, env: { TALLOWBOX_ROOT: bepinexRoot, ...env } } }, run);
 }
 
 async function openValheim(page, host, build) {

@@ -5,12 +5,12 @@ import { access, mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
+import { launchBrowser, screenshot } from "./support/browser.mjs";
 import { makeSteamValheim, makeValheimFolder, writeSteamManifest } from "./support/fixtures.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startSponsor } from "./support/sponsor.mjs";
-import { startTestHost } from "./support/testhost.mjs";
 import { until } from "./support/until.mjs";
+import { withHostPage } from "./support/hostPage.mjs";
 
 let browser;
 let sponsor;
@@ -29,17 +29,7 @@ after(async () => {
   await rm(games, { recursive: true, force: true });
 });
 
-async function withHost(run) {
-  const host = await startTestHost({ origins: { maker, sponsor: sponsor.origin } });
-  const { page, context, errors } = await newPage(browser);
-  try {
-    await run({ host, page });
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-    await host.stop();
-  }
-}
+const withHost = (run) => withHostPage(browser, { host: { origins: { maker, sponsor: sponsor.origin } } }, run);
 
 const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
 const exists = (path) => access(path).then(() => true, () => false);
