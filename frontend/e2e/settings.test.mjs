@@ -71,7 +71,8 @@ describe("settings page", () => {
       await rm(host.stateFile, { recursive: true });
       await box(page, "contextPanel").click();
       await until(async () => (await storedSettings(host).catch(() => null))?.contextPanel === false, "the save after the failure");
-      assert.equal(await box(page, "contextPanel").isChecked(), false);
+      // The page shows the saved value once the save has answered, a moment after the file is written.
+      await until(async () => !(await box(page, "contextPanel").isChecked()), "the switch showing the saved value");
       assert.equal(await page.getByRole("alert").count(), 0);
     });
   });
