@@ -1,7 +1,8 @@
-import { ArrowLeft, FolderInput } from "lucide-react";
+import { FolderInput } from "lucide-react";
 import type { ModFolderInstall } from "../../bridge/kenshiRecords";
 import { CatalogBrowser } from "../../catalog/browser/CatalogBrowser";
 import { DOWNLOAD_MODE } from "../../catalog/browser/mode";
+import { AddPanelHeading } from "../profiles/AddPanelHeading";
 import { installNotice } from "./kenshiTexts";
 
 interface KenshiAddPanelProps {
@@ -16,11 +17,7 @@ interface KenshiAddPanelProps {
 export function KenshiAddPanel({ canInstall, installing, lastInstall, onInstall, onBack }: KenshiAddPanelProps) {
   return (
     <div className="add-panel kenshi-add-panel">
-      <button type="button" className="text-button" onClick={onBack}>
-        <ArrowLeft size={14} /> Back to profile
-      </button>
-      <h1>Add mods</h1>
-      <p>Published Kenshi releases are listed here. Install from a folder is still how a file gets into this profile.</p>
+      <AddPanelHeading intro="Published Kenshi releases are listed here. Install from a folder is still how a file gets into this profile." onBack={onBack} />
       <div className="install-folder">
         <button type="button" className="button primary" disabled={!canInstall || installing} onClick={onInstall}>
           <FolderInput size={14} /> {installing ? "Installing mod…" : "Install mod from folder"}

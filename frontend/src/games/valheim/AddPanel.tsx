@@ -1,9 +1,10 @@
-import { ArrowLeft, Compass, FolderOpen, Search } from "lucide-react";
+import { Compass, FolderOpen, Search } from "lucide-react";
 import { useMemo } from "react";
 import type { PluginEntry } from "../../bridge/valheimRecords";
 import { CatalogBrowser } from "../../catalog/browser/CatalogBrowser";
 import type { BrowserMode } from "../../catalog/browser/mode";
 import type { Profile } from "../../state/schemas";
+import { AddPanelHeading } from "../profiles/AddPanelHeading";
 
 interface AddPanelProps {
   profile: Profile;
@@ -24,11 +25,7 @@ export function AddPanel({ profile, plugins, search, setSearch, onBack, onOpenFo
   );
   return (
     <div className="add-panel">
-      <button type="button" className="text-button" onClick={onBack}>
-        <ArrowLeft size={14} /> Back to profile
-      </button>
-      <h1>Add mods</h1>
-      <p>Add installs a release or Tool into this profile. BepInEx is already part of the profile runtime.</p>
+      <AddPanelHeading intro="Add installs a release or Tool into this profile. BepInEx is already part of the profile runtime." onBack={onBack} />
       <div className="add-panel-bar">
         <label className="discover-search">
           <Search size={14} aria-hidden="true" />
