@@ -13,6 +13,7 @@
 #include "core/text/unicode.h"
 #include "valheim/config/bepinex_cfg.h"
 #include "valheim/config/config_rewrite.h"
+#include "valheim/config/pack_baseline.h"
 
 namespace fuzzing {
 
@@ -29,7 +30,7 @@ std::string with_carriage_returns(const std::string& text) {
 }
 
 void check_pack_comparison(std::vector<ConfigSetting> entries, const std::string& text) {
-    auto comparison = compare_with_pack_baseline(entries, text, text);
+    auto comparison = compare_with_pack_baseline(entries, text, PackBaseline(text));
     if (!comparison.has_pack_baseline || comparison.is_dirty_from_pack) std::abort();
     for (const auto& entry : entries) {
         const ConfigSetting* first = nullptr;
@@ -49,22 +50,24 @@ bool same_except_value(const ConfigSetting& a, const ConfigSetting& b) {
            a.acceptable_values == b.acceptable_values && a.min_value == b.min_value && a.max_value == b.max_value;
 }
 
-bool holds_line_break(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+bool holds_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 void check_value_change(const std::vector<ConfigSetting>& entries, const std::string& text,
                         const ConfigSetting& changed, const std::string& value) {
-    auto rewritten = apply_config_value_changes(text, {{changed.section, changed.key, value}});
+    auto rewritten =
+        apply_config_value_changes(text, {{std::string(changed.section), std::string(changed.key), value}});
     if (holds_line_break(changed.key)) {
         if (rewritten.ok()) std::abort();
         return;
     }
     if (!rewritten.ok()) std::abort();
-    auto after = parse_bepinex_cfg(*rewritten);
+    JoinedDescriptions joined;
+    auto after = parse_bepinex_cfg(*rewritten, joined);
     if (after.size() != entries.size()) std::abort();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!same_except_value(after[i], entries[i])) std::abort();
         bool matched = entries[i].section == changed.section && entries[i].key == changed.key;
-        if (after[i].value != (matched ? std::string(trim_white_space(value)) : entries[i].value)) std::abort();
+        if (after[i].value != (matched ? trim_white_space(value) : entries[i].value)) std::abort();
     }
 }
 
@@ -82,8 +85,10 @@ void check_rewrite(const std::vector<ConfigSetting>& entries, const std::string&
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tallowbox;
     const std::string text = utf8_lossy(std::string_view(reinterpret_cast<const char*>(data), size));
-    auto entries = valheim::parse_bepinex_cfg(text);
-    if (valheim::parse_bepinex_cfg(fuzzing::with_carriage_returns(text)) != entries) std::abort();
+    valheim::JoinedDescriptions joined;
+    auto entries = valheim::parse_bepinex_cfg(text, joined);
+    const auto with_carriage_returns = fuzzing::with_carriage_returns(text);
+    if (valheim::parse_bepinex_cfg(with_carriage_returns, joined) != entries) std::abort();
     fuzzing::check_pack_comparison(entries, text);
     fuzzing::check_rewrite(entries, text);
     return 0;

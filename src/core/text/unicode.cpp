@@ -44,20 +44,24 @@ std::size_t decode(std::string_view text, std::size_t i, char32_t& out) {
 
 }  // namespace
 
-std::string_view trim_white_space(std::string_view text) {
+std::string_view trim_white_space_decoding(std::string_view text) {
+    // ASCII bytes are taken as they are; only other bytes are decoded.
+    auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
     std::size_t begin = 0;
     while (begin < text.size()) {
-        char32_t c;
-        std::size_t n = decode(text, begin, c);
+        char32_t c = byte(begin);
+        std::size_t n = c < 0x80 ? 1 : decode(text, begin, c);
         if (!is_white_space(c)) break;
         begin += n;
     }
     std::size_t end = text.size();
     while (end > begin) {
         std::size_t start = end - 1;
-        while (start > begin && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80) --start;
-        char32_t c;
-        decode(text, start, c);
+        char32_t c = byte(start);
+        if (c >= 0x80) {
+            while (start > begin && (byte(start) & 0xC0) == 0x80) --start;
+            decode(text, start, c);
+        }
         if (!is_white_space(c)) break;
         end = start;
     }

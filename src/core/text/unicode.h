@@ -7,8 +7,19 @@
 
 namespace tallowbox {
 
+// trim_white_space for a text that starts or ends with a non-ASCII character.
+std::string_view trim_white_space_decoding(std::string_view text);
+
 // Removes leading and trailing characters with the Unicode White_Space property.
-std::string_view trim_white_space(std::string_view text);
+inline std::string_view trim_white_space(std::string_view text) {
+    // ASCII white space is taken off here; only a non-ASCII character at an end needs decoding.
+    auto ascii_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && ascii_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && ascii_space(text.back())) text.remove_suffix(1);
+    auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (text.empty() || (ascii(text.front()) && ascii(text.back()))) return text;
+    return trim_white_space_decoding(text);
+}
 bool is_blank(std::string_view text);
 // The words of valid UTF-8 text between runs of White_Space characters; never an empty word.
 std::vector<std::string_view> split_at_white_space(std::string_view text);

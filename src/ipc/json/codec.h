@@ -1,8 +1,8 @@
 #pragma once
 // Codec<T>: how one kind of value is decoded from the value tree and written. Kinds provided:
-// text, boolean, integers, floats, optional, list, map from text, any JSON value, enumerations
-// with wire names, and records described by a field table (see json.h). Specialise Codec for a
-// kind of your own with the same two static functions.
+// text (a view of text is written only), boolean, integers, floats, optional, list, map from
+// text, any JSON value, enumerations with wire names, and records described by a field table (see
+// json.h). Specialise Codec for a kind of your own with the same two static functions.
 
 #include <algorithm>
 #include <array>
@@ -45,6 +45,12 @@ struct Codec<std::string> {
         return true;
     }
     static void write(Writer& w, const std::string& text) { w.string(text); }
+};
+
+// A view is only written: a record holding views is an answer, never read from the page.
+template <>
+struct Codec<std::string_view> {
+    static void write(Writer& w, std::string_view text) { w.string(text); }
 };
 
 template <>

@@ -1,9 +1,6 @@
 #include "valheim/config/bepinex_cfg.h"
 
 #include <algorithm>
-#include <functional>
-#include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "core/text/unicode.h"
@@ -12,25 +9,40 @@
 namespace tallowbox::valheim {
 namespace {
 
-// What the comments above a key line said about it; a header or a produced setting drops it.
+// What the comments above a key line said about it, as views into the text; a header or a
+// produced setting drops it.
+// Plain views, so that dropping it is cheap.
 struct PendingMetadata {
-    std::vector<std::string> description_lines;
-    std::optional<std::string> setting_type;
-    std::optional<std::string> default_value;
-    std::vector<std::string> acceptable_values;
-    std::optional<std::string> min_value;
-    std::optional<std::string> max_value;
+    std::optional<std::string_view> description;  // the first "##" line
+    bool description_joined = false;              // more lines followed: the whole is in the joining text
+    std::optional<std::string_view> setting_type;
+    std::optional<std::string_view> default_value;
+    std::optional<std::string_view> acceptable_values;  // the list as written, split when a setting takes it
+    std::optional<std::string_view> min_value;
+    std::optional<std::string_view> max_value;
 };
 
-std::vector<std::string> split_acceptable_values(std::string_view list) {
-    std::vector<std::string> pieces;
+std::vector<std::string_view> split_acceptable_values(std::string_view list) {
+    std::vector<std::string_view> pieces;
     while (true) {
         auto comma = list.find(',');
         auto piece = trim_white_space(list.substr(0, comma));
-        if (!piece.empty()) pieces.emplace_back(piece);
+        if (!piece.empty()) pieces.push_back(piece);
         if (comma == std::string_view::npos) return pieces;
         list.remove_prefix(comma + 1);
     }
+}
+
+char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Where the needle (lower-case ASCII) first occurs in the text once A-Z are folded.
+std::size_t find_ignoring_ascii_case(std::string_view text, std::string_view lower_needle) {
+    for (std::size_t at = 0; at + lower_needle.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < lower_needle.size() && fold_ascii(text[at + i]) == lower_needle[i]) ++i;
+        if (i == lower_needle.size()) return at;
+    }
+    return std::string_view::npos;
 }
 
 // "From <min> to <max>", matched without regard to the case of ASCII letters; the bounds keep
@@ -38,15 +50,14 @@ std::vector<std::string> split_acceptable_values(std::string_view list) {
 void apply_value_range(PendingMetadata& pending, std::string_view range) {
     static constexpr std::string_view kFrom = "from ";
     static constexpr std::string_view kTo = " to ";
-    const std::string lower = to_lower_ascii(range);
-    const auto from = lower.find(kFrom);
-    const auto to = lower.find(kTo);
-    if (from == std::string::npos || to == std::string::npos || to <= from + kFrom.size()) return;
+    const auto from = find_ignoring_ascii_case(range, kFrom);
+    const auto to = find_ignoring_ascii_case(range, kTo);
+    if (from == std::string_view::npos || to == std::string_view::npos || to <= from + kFrom.size()) return;
     auto min = trim_white_space(range.substr(from + kFrom.size(), to - from - kFrom.size()));
     auto max = trim_white_space(range.substr(to + kTo.size()));
     if (min.empty() || max.empty()) return;
-    pending.min_value = std::string(min);
-    pending.max_value = std::string(max);
+    pending.min_value = min;
+    pending.max_value = max;
 }
 
 struct MetadataComment {
@@ -55,42 +66,48 @@ struct MetadataComment {
 };
 
 constexpr MetadataComment kMetadataComments[] = {
-    {"Setting type:", [](PendingMetadata& p, std::string_view rest) { p.setting_type = std::string(rest); }},
-    {"Default value:", [](PendingMetadata& p, std::string_view rest) { p.default_value = std::string(rest); }},
-    {"Acceptable values:",
-     [](PendingMetadata& p, std::string_view rest) { p.acceptable_values = split_acceptable_values(rest); }},
+    {"Setting type:", [](PendingMetadata& p, std::string_view rest) { p.setting_type = rest; }},
+    {"Default value:", [](PendingMetadata& p, std::string_view rest) { p.default_value = rest; }},
+    {"Acceptable values:", [](PendingMetadata& p, std::string_view rest) { p.acceptable_values = rest; }},
     {"Acceptable value range:", &apply_value_range},
 };
 
 void apply_comment(PendingMetadata& pending, std::string_view comment) {
     for (const auto& kind : kMetadataComments) {
-        if (comment.starts_with(kind.prefix)) {
+        // The first character rules out most prefixes without a call to compare.
+        if (!comment.empty() && comment.front() == kind.prefix.front() && comment.starts_with(kind.prefix)) {
             kind.apply(pending, trim_white_space(comment.substr(kind.prefix.size())));
             return;
         }
     }
 }
 
-std::optional<std::string> joined_description(const std::vector<std::string>& lines) {
-    if (lines.empty()) return std::nullopt;
-    std::string joined = lines.front();
-    for (std::size_t i = 1; i < lines.size(); ++i) (joined += ' ') += lines[i];
-    return joined;
+// Most descriptions are one line, which stays a view into the text; only a second line makes a
+// joined copy.
+void add_description_line(PendingMetadata& pending, std::string& joining, std::string_view line) {
+    if (!pending.description) {
+        pending.description = line;
+        return;
+    }
+    if (!pending.description_joined) {
+        joining.assign(*pending.description);
+        pending.description_joined = true;
+    }
+    (joining += ' ') += line;
 }
 
-ConfigSetting produce_setting(const std::string& section, const CfgAssignment& line, PendingMetadata&& pending) {
-    ConfigSetting setting;
+void fill_setting(ConfigSetting& setting, std::string_view section, const CfgAssignment& line,
+                  PendingMetadata& pending, std::string& joining, JoinedDescriptions& joined) {
     setting.section = section;
-    setting.key = std::string(line.key);
-    setting.value = std::string(line.value);
-    setting.description = joined_description(pending.description_lines);
-    setting.setting_type = std::move(pending.setting_type);
-    setting.default_value = std::move(pending.default_value);
-    setting.acceptable_values = std::move(pending.acceptable_values);
-    setting.min_value = std::move(pending.min_value);
-    setting.max_value = std::move(pending.max_value);
+    setting.key = line.key;
+    setting.value = line.value;
+    setting.description = pending.description_joined ? joined.emplace_back(std::move(joining)) : pending.description;
+    setting.setting_type = pending.setting_type;
+    setting.default_value = pending.default_value;
+    if (pending.acceptable_values) setting.acceptable_values = split_acceptable_values(*pending.acceptable_values);
+    setting.min_value = pending.min_value;
+    setting.max_value = pending.max_value;
     setting.editor = config_editor_for(setting.setting_type, setting.value, setting.acceptable_values);
-    return setting;
 }
 
 // Cuts after every line feed; the line feed and one carriage return before it are not part of
@@ -118,86 +135,63 @@ std::size_t lines_with_equals(std::string_view text) {
     return count;
 }
 
-using SectionKey = std::pair<std::string_view, std::string_view>;
-
-struct SectionKeyHash {
-    std::size_t operator()(const SectionKey& key) const {
-        std::size_t seed = std::hash<std::string_view>{}(key.first);
-        return seed ^ (std::hash<std::string_view>{}(key.second) + 0x9e3779b97f4a7c15u + (seed << 6) + (seed >> 2));
-    }
-};
-
-// The value of the first setting of each section and key, as views into the text: the lines the
-// parser makes settings of, without making the settings.
-std::unordered_map<SectionKey, std::string_view, SectionKeyHash> first_values(std::string_view text) {
-    std::unordered_map<SectionKey, std::string_view, SectionKeyHash> values;
-    values.reserve(lines_with_equals(text));
-    std::string_view section;
-    for_each_line(text, [&](std::string_view line) {
-        auto trimmed = trim_white_space(line);
-        if (auto header = section_header_name(trimmed)) {
-            section = *header;
-        } else if (trimmed.starts_with('#')) {
-            return;
-        } else if (auto assignment = parse_cfg_assignment(line)) {
-            values.try_emplace({section, assignment->key}, assignment->value);
-        }
-    });
-    return values;
-}
-
 }  // namespace
 
-ConfigEditorKind config_editor_for(const std::optional<std::string>& setting_type, std::string_view value,
-                                   const std::vector<std::string>& acceptable_values) {
+ConfigEditorKind config_editor_for(std::optional<std::string_view> setting_type, std::string_view value,
+                                   const std::vector<std::string_view>& acceptable_values) {
     static constexpr std::string_view kNumberTypes[] = {"byte", "int32", "int64", "uint32", "single", "double"};
-    const std::string type = setting_type ? to_lower_ascii(*setting_type) : std::string();
-    if (type == "boolean") return ConfigEditorKind::kToggle;
+    const std::string_view type = setting_type.value_or(std::string_view());
+    auto is_type = [&](std::string_view lower) { return equals_ignoring_ascii_case(type, lower); };
+    if (is_type("boolean")) return ConfigEditorKind::kToggle;
     if ((value == "true" || value == "false") && acceptable_values.empty() && type.empty()) {
         return ConfigEditorKind::kToggle;
     }
-    for (auto number : kNumberTypes) {
-        if (type == number) return ConfigEditorKind::kNumber;
-    }
+    if (std::any_of(std::begin(kNumberTypes), std::end(kNumberTypes), is_type)) return ConfigEditorKind::kNumber;
     // A type such as LogLevel takes several values joined by commas, which a pick cannot offer.
-    if (acceptable_values.size() > 1 && type.find("log") == std::string::npos &&
+    if (acceptable_values.size() > 1 && find_ignoring_ascii_case(type, "log") == std::string_view::npos &&
         value.find(',') == std::string_view::npos) {
         return ConfigEditorKind::kChoice;
     }
     return ConfigEditorKind::kText;
 }
 
-std::vector<ConfigSetting> parse_bepinex_cfg(std::string_view text) {
+std::vector<ConfigSetting> parse_bepinex_cfg(std::string_view text, JoinedDescriptions& joined) {
     std::vector<ConfigSetting> settings;
     settings.reserve(lines_with_equals(text));
-    std::string section;
+    std::string_view section;
     PendingMetadata pending;
+    std::string joining;
+    auto comment = [&](std::string_view line) {  // line starts with "#"
+        if (line.starts_with("##")) {
+            auto text_start = std::min(line.find_first_not_of('#'), line.size());
+            add_description_line(pending, joining, trim_white_space(line.substr(text_start)));
+        } else {
+            apply_comment(pending, trim_white_space(line.substr(1)));
+        }
+    };
+    auto assignment = [&](std::string_view line) {
+        if (auto parsed = parse_cfg_assignment(line)) {
+            fill_setting(settings.emplace_back(), section, *parsed, pending, joining, joined);
+            pending = {};
+        }
+    };
     for_each_line(text, [&](std::string_view line) {
+        // Nearly every line starts with its first character, which then tells the kind of line;
+        // only the others are trimmed first. A comment's text is trimmed where it is used.
+        const auto first = line.empty() ? 0 : static_cast<unsigned char>(line.front());
+        if (first == '#') return comment(line);
+        if (first > ' ' && first < 0x80 && first != '[') return assignment(line);
         auto trimmed = trim_white_space(line);
         if (auto header = section_header_name(trimmed)) {
-            section = std::string(*header);
+            section = *header;
             pending = {};
-        } else if (trimmed.starts_with("##")) {
-            auto text_start = std::min(trimmed.find_first_not_of('#'), trimmed.size());
-            pending.description_lines.emplace_back(trim_white_space(trimmed.substr(text_start)));
         } else if (trimmed.starts_with('#')) {
-            apply_comment(pending, trim_white_space(trimmed.substr(1)));
-        } else if (auto assignment = parse_cfg_assignment(line)) {
-            settings.push_back(produce_setting(section, *assignment, std::exchange(pending, {})));
+            comment(trimmed);
+        } else {
+            assignment(line);
         }
     });
     return settings;
-}
-
-PackComparison compare_with_pack_baseline(std::vector<ConfigSetting>& entries, std::string_view text,
-                                          const std::optional<std::string>& baseline_text) {
-    if (!baseline_text) return PackComparison{false, true};
-    const auto first_value = first_values(*baseline_text);
-    for (auto& entry : entries) {
-        auto found = first_value.find({entry.section, entry.key});
-        entry.pack_value = found == first_value.end() ? std::nullopt : std::optional<std::string>(found->second);
-    }
-    return PackComparison{true, *baseline_text != text};
 }
 
 }  // namespace tallowbox::valheim

@@ -1,6 +1,9 @@
 #include "valheim/config/config_files.h"
 
 #include <array>
+#include <functional>
+#include <future>
+#include <memory>
 
 #include "core/display_path.h"
 #include "core/files/atomic_write.h"
@@ -10,6 +13,7 @@
 #include "core/text/utf8.h"
 #include "valheim/config/bepinex_cfg.h"
 #include "valheim/config/config_file_name.h"
+#include "valheim/config/pack_baseline.h"
 #include "valheim/fs_steps.h"
 #include "valheim/profile_id.h"
 #include "valheim/text_order.h"
@@ -27,6 +31,9 @@ constexpr std::string_view kNoConfigFolder =
 constexpr std::string_view kNoFiles =
     "No configuration files are present yet. Launch this profile once so BepInEx can generate them.";
 constexpr std::string_view kUnreadableFile = "Tallowbox cannot read that configuration file.";
+
+// From this size a load hashes the bytes on a thread of its own.
+constexpr std::size_t kParallelHashFrom = 64 * 1024;
 
 fs::path baseline_folder(const fs::path& workspace) { return workspace / "pack-baseline" / "config"; }
 
@@ -77,6 +84,14 @@ Result<std::string> read_config_bytes(const fs::path& file) {
     return std::move(bytes).value();
 }
 
+// The pack's copy of the file, decoded into `text`, with its settings; none when it cannot be read.
+std::optional<PackBaseline> read_pack_baseline(const fs::path& file, std::optional<std::string>& text) {
+    auto read = read_file(file);
+    if (!read) return std::nullopt;
+    text = utf8_text(std::move(read).value());
+    return PackBaseline(*text);
+}
+
 }  // namespace
 
 fs::path plugin_config_folder(const fs::path& workspace) { return workspace / "BepInEx" / "config"; }
@@ -115,21 +130,33 @@ Result<ConfigDocument> load_plugin_config_file(const fs::path& profiles_dir, std
     auto bytes = read_config_bytes(file);
     if (!bytes) return std::move(bytes).error();
 
-    std::optional<std::string> baseline;
-    if (auto read = read_file(baseline_folder(ref->workspace) / ref->name)) {
-        baseline = utf8_text(std::move(read).value());
+    auto texts = std::make_shared<ConfigTexts>();
+    std::optional<std::string> undecoded;  // the bytes as read, kept apart only when they are not UTF-8
+    if (is_valid_utf8(*bytes)) {
+        texts->text = std::move(bytes).value();
+    } else {
+        texts->text = utf8_lossy(*bytes);
+        undecoded = std::move(bytes).value();
     }
+    // Hashing is a whole pass over up to 1 MiB that needs nothing else, made beside the parse for a
+    // large file; a small one is hashed in turn, cheaper than starting a thread. The thread
+    // allocates nothing large: memory a thread allocates comes from an arena of its own, fresh
+    // pages again for every load.
+    const auto policy = texts->text.size() >= kParallelHashFrom ? std::launch::async : std::launch::deferred;
+    auto content_hash = std::async(policy, [&] { return sha256_hex(undecoded ? *undecoded : texts->text); });
+    auto baseline = read_pack_baseline(baseline_folder(ref->workspace) / ref->name, texts->pack_baseline);
 
     ConfigDocument document;
     document.file_name = ref->name;
     document.path = display_path(file);
-    document.content_hash = sha256_hex(*bytes);
-    document.text = utf8_text(std::move(bytes).value());
+    document.text = texts->text;
     document.generated = true;
-    document.entries = parse_bepinex_cfg(document.text);
-    auto comparison = compare_with_pack_baseline(document.entries, document.text, baseline);
+    document.entries = parse_bepinex_cfg(texts->text, texts->joined_descriptions);
+    auto comparison = compare_with_pack_baseline(document.entries, texts->text, baseline);
     document.has_pack_baseline = comparison.has_pack_baseline;
     document.is_dirty_from_pack = comparison.is_dirty_from_pack;
+    document.content_hash = content_hash.get();
+    document.texts = std::move(texts);
     return document;
 }
 

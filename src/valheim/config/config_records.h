@@ -1,7 +1,9 @@
 #pragma once
 // The configuration editor's records as they travel to and from the page.
 
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -10,15 +12,23 @@
 
 namespace tallowbox::valheim {
 
+// What a document's text and settings are views into, shared by its copies.
+struct ConfigTexts {
+    std::string text;                          // lossy UTF-8
+    std::optional<std::string> pack_baseline;  // lossy UTF-8
+    JoinedDescriptions joined_descriptions;
+};
+
 struct ConfigDocument {
     std::string file_name;     // as validated
     std::string path;          // display form
     std::string content_hash;  // SHA-256 of the bytes as read
-    std::string text;          // lossy UTF-8
+    std::string_view text;     // lossy UTF-8
     bool generated = true;
     bool has_pack_baseline = false;
     bool is_dirty_from_pack = true;
     std::vector<ConfigSetting> entries;
+    std::shared_ptr<const ConfigTexts> texts;  // keeps text and entries valid; not written
 };
 
 struct ConfigFileSummary {

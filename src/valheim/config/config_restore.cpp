@@ -42,7 +42,9 @@ Result<ConfigSaveResult> restore_plugin_default_values(const std::filesystem::pa
     if (!document) return std::move(document).error();
     std::vector<ConfigValueChange> changes;
     for (const auto& entry : document->entries) {
-        if (entry.default_value) changes.push_back({entry.section, entry.key, *entry.default_value});
+        if (entry.default_value) {
+            changes.push_back({std::string(entry.section), std::string(entry.key), std::string(*entry.default_value)});
+        }
     }
     if (changes.empty()) {
         return command_error("CONFIG_DEFAULT_MISSING",

@@ -3,6 +3,7 @@
 // comments above it and the editor the page offers for it.
 
 #include <array>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,18 +19,24 @@ constexpr std::array<std::string_view, 4> json_wire_names(json::Is<ConfigEditorK
     return {"toggle", "number", "choice", "text"};
 }
 
+// Descriptions joined from several "##" lines, which are not a piece of the text itself. Adding
+// one keeps every earlier one where it is.
+using JoinedDescriptions = std::deque<std::string>;
+
+// The texts are views into the configuration text, the pack baseline (pack_value) and the store
+// of descriptions joined from several lines: whoever holds the settings keeps those alive.
 struct ConfigSetting {
-    std::string section;  // exactly as between the header's brackets; "" before the first header
-    std::string key;
-    std::string value;
-    std::optional<std::string> description;  // the "##" lines above, joined with one space
-    std::optional<std::string> setting_type;
-    std::optional<std::string> default_value;
-    std::vector<std::string> acceptable_values;
-    std::optional<std::string> min_value;
-    std::optional<std::string> max_value;
+    std::string_view section;  // exactly as between the header's brackets; "" before the first header
+    std::string_view key;
+    std::string_view value;
+    std::optional<std::string_view> description;  // the "##" lines above, joined with one space
+    std::optional<std::string_view> setting_type;
+    std::optional<std::string_view> default_value;
+    std::vector<std::string_view> acceptable_values;
+    std::optional<std::string_view> min_value;
+    std::optional<std::string_view> max_value;
     ConfigEditorKind editor = ConfigEditorKind::kText;
-    std::optional<std::string> pack_value;  // the pack baseline's value of the same section and key
+    std::optional<std::string_view> pack_value;  // the pack baseline's value of the same section and key
     bool operator==(const ConfigSetting&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include "ipc/json/json.h"
 #include "valheim/config/bepinex_cfg.h"
 #include "valheim/config/cfg_lines.h"
+#include "valheim/config/pack_baseline.h"
 
 namespace tallowbox::valheim {
 namespace {
@@ -36,7 +37,8 @@ const std::string kPluginFile =
     "Plain=1=2";
 
 TEST(BepInExCfg, ReadsSettingsWithTheirMetadata) {
-    auto settings = parse_bepinex_cfg(kPluginFile);
+    JoinedDescriptions joined;
+    auto settings = parse_bepinex_cfg(kPluginFile, joined);
     ASSERT_EQ(settings.size(), 4u);
 
     EXPECT_EQ(settings[0], (ConfigSetting{"General", "Enabled", "True", "Turns the thing on. Second line.", "Boolean",
@@ -73,7 +75,8 @@ TEST(BepInExCfg, LineRules) {
         {"indented header", "  [S]  \r\nk=1", {{"S", "k"}}},
     };
     for (const auto& c : cases) {
-        auto settings = parse_bepinex_cfg(c.text);
+        JoinedDescriptions joined;
+        auto settings = parse_bepinex_cfg(c.text, joined);
         std::vector<std::pair<std::string, std::string>> found;
         for (const auto& s : settings) found.emplace_back(s.section, s.key);
         EXPECT_EQ(found, c.settings) << c.what;
@@ -86,7 +89,7 @@ TEST(BepInExCfg, PendingMetadataRules) {
         std::string text;
         std::optional<std::string> description = std::nullopt, type = std::nullopt, default_value = std::nullopt,
                                    min = std::nullopt, max = std::nullopt;
-        std::vector<std::string> acceptable = {};
+        std::vector<std::string_view> acceptable = {};
     };
     const Case cases[] = {
         {"the file's top comment is dropped by the header", "## plugin\n[S]\nk = 1", std::nullopt},
@@ -112,7 +115,8 @@ TEST(BepInExCfg, PendingMetadataRules) {
          std::nullopt, std::nullopt, std::nullopt, {"a", "b"}},
     };
     for (const auto& c : cases) {
-        auto settings = parse_bepinex_cfg(c.text);
+        JoinedDescriptions joined;
+        auto settings = parse_bepinex_cfg(c.text, joined);
         ASSERT_EQ(settings.size(), 1u) << c.what;
         const auto& s = settings.front();
         EXPECT_EQ(s.description, c.description) << c.what;
@@ -130,16 +134,17 @@ TEST(BepInExCfg, CarriageReturnLineFeedsParseLikeLineFeeds) {
         if (c == '\n') crlf += '\r';
         crlf += c;
     }
-    EXPECT_EQ(parse_bepinex_cfg(crlf), parse_bepinex_cfg(kPluginFile));
+    JoinedDescriptions joined;
+    EXPECT_EQ(parse_bepinex_cfg(crlf, joined), parse_bepinex_cfg(kPluginFile, joined));
     // A carriage return that ends no line stays in it.
-    EXPECT_EQ(parse_bepinex_cfg("k = a\rb\n").front().value, "a\rb");
+    EXPECT_EQ(parse_bepinex_cfg("k = a\rb\n", joined).front().value, "a\rb");
 }
 
 TEST(BepInExCfg, EditorRule) {
     struct Case {
         std::optional<std::string> type;
         std::string value;
-        std::vector<std::string> acceptable;
+        std::vector<std::string_view> acceptable;
         Kind editor;
     };
     const Case cases[] = {
@@ -191,26 +196,27 @@ TEST(CfgLines, SectionHeader) {
 
 TEST(PackComparison, FillsPackValuesAndTellsWhetherTheFileDiffers) {
     const std::string text = "[S]\nk = 1\nk = 2\nonly = x\n[T]\nk = 3\n";
-    auto entries = parse_bepinex_cfg(text);
+    JoinedDescriptions joined;
+    auto entries = parse_bepinex_cfg(text, joined);
 
     auto none = compare_with_pack_baseline(entries, text, std::nullopt);
     EXPECT_FALSE(none.has_pack_baseline);
     EXPECT_TRUE(none.is_dirty_from_pack);
     for (const auto& e : entries) EXPECT_EQ(e.pack_value, std::nullopt);
 
-    auto same = compare_with_pack_baseline(entries, text, text);
+    auto same = compare_with_pack_baseline(entries, text, PackBaseline(text));
     EXPECT_TRUE(same.has_pack_baseline);
     EXPECT_FALSE(same.is_dirty_from_pack);
 
     const std::string baseline = "[S]\r\nk = 9\r\nk = 8\r\n[T]\r\nK = 7\r\n";
-    auto differs = compare_with_pack_baseline(entries, text, baseline);
+    auto differs = compare_with_pack_baseline(entries, text, PackBaseline(baseline));
     EXPECT_TRUE(differs.has_pack_baseline);
     EXPECT_TRUE(differs.is_dirty_from_pack);
-    std::vector<std::optional<std::string>> pack_values;
+    std::vector<std::optional<std::string_view>> pack_values;
     for (const auto& e : entries) pack_values.push_back(e.pack_value);
-    EXPECT_EQ(pack_values, (std::vector<std::optional<std::string>>{"9", "9", std::nullopt, std::nullopt}));
+    EXPECT_EQ(pack_values, (std::vector<std::optional<std::string_view>>{"9", "9", std::nullopt, std::nullopt}));
 
-    auto line_ending_only = compare_with_pack_baseline(entries, "a = 1\n", std::string("a = 1\r\n"));
+    auto line_ending_only = compare_with_pack_baseline(entries, "a = 1\n", PackBaseline("a = 1\r\n"));
     EXPECT_TRUE(line_ending_only.is_dirty_from_pack);
 }
 
