@@ -1,7 +1,7 @@
 #include "valheim/config/config_rewrite.h"
 
-#include <map>
-#include <optional>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "core/text/unicode.h"
@@ -12,32 +12,32 @@ namespace {
 
 using SettingKey = std::pair<std::string_view, std::string_view>;  // section, key
 
-// Lines cut after every line feed, each keeping its terminator; an empty text is one empty line.
-std::vector<std::string_view> lines_with_terminators(std::string_view text) {
-    std::vector<std::string_view> lines;
-    do {
+struct SettingKeyHash {
+    std::size_t operator()(const SettingKey& key) const {
+        std::size_t seed = std::hash<std::string_view>{}(key.first);
+        return seed ^ (std::hash<std::string_view>{}(key.second) + 0x9e3779b97f4a7c15u + (seed << 6) + (seed >> 2));
+    }
+};
+
+constexpr std::size_t kNoChange = static_cast<std::size_t>(-1);
+
+// The changes of one section and key: the first and the last, in order; next_change links each
+// to the following one of the same key.
+struct KeyChanges {
+    std::size_t first = kNoChange;
+    std::size_t last = kNoChange;
+    bool matched = false;
+};
+
+// Each line cut after its line feed, keeping it; an empty text has no line.
+template <class Visit>
+void for_each_line_with_terminator(std::string_view text, Visit visit) {
+    while (!text.empty()) {
         auto feed = text.find('\n');
         auto length = feed == std::string_view::npos ? text.size() : feed + 1;
-        lines.push_back(text.substr(0, length));
+        visit(text.substr(0, length));
         text.remove_prefix(length);
-    } while (!text.empty());
-    return lines;
-}
-
-// The lines of each section and key. A rewritten line keeps its section and key (its key has no
-// "=" and does not start with "[" or "#", and its value holds no line break), so the index made
-// once stays true while the changes are applied one after another.
-std::map<SettingKey, std::vector<std::size_t>> index_setting_lines(const std::vector<std::string_view>& lines) {
-    std::map<SettingKey, std::vector<std::size_t>> index;
-    std::string_view section;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (auto header = section_header_name(trim_white_space(lines[i]))) {
-            section = *header;
-        } else if (auto assignment = parse_cfg_assignment(lines[i])) {
-            index[{section, assignment->key}].push_back(i);
-        }
     }
-    return index;
 }
 
 bool holds_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
@@ -58,26 +58,48 @@ Result<std::string> apply_config_value_changes(std::string_view text, const std:
                 "A setting key or value cannot hold a line break. Use the text editor for that change.");
         }
     }
-    const auto lines = lines_with_terminators(text);
-    const auto index = index_setting_lines(lines);
-    std::vector<std::optional<std::string>> rewritten(lines.size());
-    for (const auto& change : changes) {
-        auto found = index.find({change.section, change.key});
-        if (found == index.end()) {
+    // A rewritten line keeps its section and key (its key has no "=" and does not start with "["
+    // or "#", and its value holds no line break), so one pass over the lines applies every change
+    // of a line's key in turn, each to what the one before it wrote.
+    std::unordered_map<SettingKey, KeyChanges, SettingKeyHash> by_key;
+    by_key.reserve(changes.size());
+    std::vector<std::size_t> next_change(changes.size(), kNoChange);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        auto& key = by_key[{changes[i].section, changes[i].key}];
+        (key.first == kNoChange ? key.first : next_change[key.last]) = i;
+        key.last = i;
+    }
+
+    std::string result;
+    result.reserve(text.size());
+    std::string rewritten;
+    std::string_view section;
+    for_each_line_with_terminator(text, [&](std::string_view line) {
+        if (auto header = section_header_name(trim_white_space(line))) {
+            section = *header;
+        } else if (auto assignment = parse_cfg_assignment(line)) {
+            auto found = by_key.find({section, assignment->key});
+            if (found != by_key.end()) {
+                found->second.matched = true;
+                for (auto i = found->second.first; i != kNoChange; i = next_change[i]) {
+                    const auto& change = changes[i];
+                    // A save sends every setting; the ones that keep their value keep their bytes too.
+                    if (parse_cfg_assignment(line)->value == change.value) continue;
+                    const std::string terminator(terminator_of(line));
+                    rewritten = change.key + " = " + change.value + terminator;
+                    line = rewritten;
+                }
+            }
+        }
+        result += line;
+    });
+    for (const auto& entry : by_key) {
+        if (!entry.second.matched) {
             return command_error(
                 "INVALID_CONFIG",
                 "A setting could not be found in this file. Use the text editor for unsupported values.");
         }
-        for (auto i : found->second) {
-            std::string_view current = rewritten[i] ? std::string_view(*rewritten[i]) : lines[i];
-            // A save sends every setting; the ones that keep their value keep their bytes too.
-            if (parse_cfg_assignment(current)->value == change.value) continue;
-            rewritten[i] = change.key + " = " + change.value + std::string(terminator_of(current));
-        }
     }
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) result += rewritten[i] ? std::string_view(*rewritten[i]) : lines[i];
     return result;
 }
 
