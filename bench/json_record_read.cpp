@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ipc/json/json.h"
+#include "json/json.h"
 
 namespace bench {
 

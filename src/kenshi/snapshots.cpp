@@ -13,7 +13,7 @@
 #include "core/time_text.h"
 #include "discovery/inspection_records_json.h"
 #include "discovery/kenshi_inspection.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "kenshi/snapshot_id.h"
 #include "platform/services.h"
 #include "valheim/fs_steps.h"

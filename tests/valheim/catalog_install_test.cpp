@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/hashing.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "platform/services.h"
 #include "support/endpoint_overrides.h"
 #include "support/loopback_server.h"
