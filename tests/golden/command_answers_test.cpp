@@ -37,8 +37,6 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
     }
 }
 
-using testing::json_quoted;
-
 // Every entry under `root`, sorted, with each file's bytes (short ones) or their digest.
 std::string tree_listing(const fs::path& root) {
     std::vector<std::string> lines;
@@ -201,21 +199,21 @@ TEST(CommandAnswers, MatchTheRecordedTranscript) {
     for (auto name : {"mix.cfg", "same.cfg", "nobase.cfg", "bom.cfg", "empty.cfg", "big.cfg", "limit.cfg",
                       "folder.cfg", "gone.cfg", "../mix.cfg"}) {
         out.call(std::string("load_valheim_config ") + name, "load_valheim_config",
-                 R"({"profileId":"p1","fileName":)" + json_quoted(name) + "}");
+                 R"({"profileId":"p1","fileName":)" + testing::json_quoted(name) + "}");
     }
     out.call("load_valheim_config of another profile", "load_valheim_config",
              R"({"profileId":"p2","fileName":"mix.cfg"})");
 
     out.call("inspect_kenshi_installation", "inspect_kenshi_installation",
-             R"({"path":)" + json_quoted(kenshi.string()) + "}");
+             R"({"path":)" + testing::json_quoted(kenshi.string()) + "}");
     write_file(kenshi / "mods.cfg.bak", "");
     fs::remove_all(kenshi / "mods");
     out.call("inspect_kenshi_installation without mods", "inspect_kenshi_installation",
-             R"({"path":)" + json_quoted(kenshi.string()) + "}");
+             R"({"path":)" + testing::json_quoted(kenshi.string()) + "}");
 
     auto state = storage.state_file;
     auto save = [&](const std::string& label, const std::string& json) {
-        out.call("save_state " + label, "save_state", R"({"json":)" + json_quoted(json) + "}");
+        out.call("save_state " + label, "save_state", R"({"json":)" + testing::json_quoted(json) + "}");
         out.note("state file after " + label, file_digest(state));
     };
     const std::string v2 = testing::state_v2(3).dump();
