@@ -1,13 +1,16 @@
 // Arbitrary bytes as a plugin's configuration file, decoded the way a load decodes it. The parser
 // must accept any text; carriage-return line feeds must parse like line feeds; a text compared
 // with itself as its pack baseline is clean, and each setting's pack value is the value of the
-// first setting of its section and key. A structured save without changes gives the same bytes,
+// baseline's first setting of its section and key, also when the baseline's order differs. A structured save without changes gives the same bytes,
 // and a change of one setting's value finds its lines and changes nothing else that the parser
 // sees.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/text/utf8.h"
 #include "core/text/unicode.h"
@@ -29,18 +32,35 @@ std::string with_carriage_returns(const std::string& text) {
     return out;
 }
 
-void check_pack_comparison(std::vector<ConfigSetting> entries, const std::string& text) {
-    auto comparison = compare_with_pack_baseline(entries, text, PackBaseline(text));
-    if (!comparison.has_pack_baseline || comparison.is_dirty_from_pack) std::abort();
+// The text's lines in reverse order: a baseline whose settings come in another order than the file's.
+std::string with_lines_reversed(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        auto feed = text.find('\n');
+        lines.push_back(text.substr(0, feed));
+        text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
+    }
+    std::string out;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) (out += *line) += '\n';
+    return out;
+}
+
+// Each setting's pack value is the value of the baseline's first setting of its section and key,
+// as the parser reads the baseline; a text is clean against itself only.
+void check_pack_comparison(std::vector<ConfigSetting> entries, const std::string& text, const std::string& baseline) {
+    JoinedDescriptions joined;
+    const auto baseline_entries = parse_bepinex_cfg(baseline, joined);
+    auto comparison = compare_with_pack_baseline(entries, text, PackBaseline(baseline));
+    if (!comparison.has_pack_baseline || comparison.is_dirty_from_pack != (baseline != text)) std::abort();
     for (const auto& entry : entries) {
-        const ConfigSetting* first = nullptr;
-        for (const auto& other : entries) {
+        std::optional<std::string_view> first;
+        for (const auto& other : baseline_entries) {
             if (other.section == entry.section && other.key == entry.key) {
-                first = &other;
+                first = other.value;
                 break;
             }
         }
-        if (!entry.pack_value || *entry.pack_value != first->value) std::abort();
+        if (entry.pack_value != first) std::abort();
     }
 }
 
@@ -89,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto entries = valheim::parse_bepinex_cfg(text, joined);
     const auto with_carriage_returns = fuzzing::with_carriage_returns(text);
     if (valheim::parse_bepinex_cfg(with_carriage_returns, joined) != entries) std::abort();
-    fuzzing::check_pack_comparison(entries, text);
+    fuzzing::check_pack_comparison(entries, text, text);
+    fuzzing::check_pack_comparison(entries, text, fuzzing::with_lines_reversed(text));
     fuzzing::check_rewrite(entries, text);
     return 0;
 }

@@ -67,16 +67,16 @@ PackBaseline::PackBaseline(std::string_view text) : text_(text) {
     }
 }
 
-std::optional<std::string_view> PackBaseline::first_value(std::size_t hash, std::string_view section,
+std::optional<std::string_view> PackBaseline::first_value(std::size_t section_hash, std::string_view section,
                                                           std::string_view key, std::size_t& next) const {
     if (next < settings_.size()) {
         const auto& expected = settings_[next];
-        if (expected.first && expected.hash == hash && expected.key == key && expected.section == section) {
+        if (expected.first && expected.key == key && expected.section == section) {
             ++next;
             return expected.value;
         }
     }
-    auto slot = slots_[slot_index(hash, section, key)];
+    auto slot = slots_[slot_index(setting_hash(section_hash, key), section, key)];
     if (slot == 0) return std::nullopt;
     next = slot;
     return settings_[slot - 1].value;
@@ -105,8 +105,7 @@ PackComparison compare_with_pack_baseline(std::vector<ConfigSetting>& entries, s
             section = entry.section;
             section_hash = text_hash(section);
         }
-        entry.pack_value =
-            baseline->first_value(setting_hash(section_hash, entry.key), entry.section, entry.key, next);
+        entry.pack_value = baseline->first_value(section_hash, entry.section, entry.key, next);
     }
     return PackComparison{true, baseline->text_ != text};
 }

@@ -35,8 +35,8 @@ private:
 
     // `next` is the setting after the one last found: a baseline in the order of the file is read
     // straight through, the table only asked when the order differs.
-    std::optional<std::string_view> first_value(std::size_t hash, std::string_view section, std::string_view key,
-                                                std::size_t& next) const;
+    std::optional<std::string_view> first_value(std::size_t section_hash, std::string_view section,
+                                                std::string_view key, std::size_t& next) const;
     std::size_t slot_index(std::size_t hash, std::string_view section, std::string_view key) const;
 
     std::string_view text_;

@@ -216,6 +216,13 @@ TEST(PackComparison, FillsPackValuesAndTellsWhetherTheFileDiffers) {
     for (const auto& e : entries) pack_values.push_back(e.pack_value);
     EXPECT_EQ(pack_values, (std::vector<std::optional<std::string_view>>{"9", "9", std::nullopt, std::nullopt}));
 
+    // A baseline in another order, with a later setting of the same key: the first one counts.
+    const std::string reordered = "[T]\nk = 7\n[S]\nonly = y\nk = 6\nk = 5\n";
+    compare_with_pack_baseline(entries, text, PackBaseline(reordered));
+    pack_values.clear();
+    for (const auto& e : entries) pack_values.push_back(e.pack_value);
+    EXPECT_EQ(pack_values, (std::vector<std::optional<std::string_view>>{"6", "6", "y", "7"}));
+
     auto line_ending_only = compare_with_pack_baseline(entries, "a = 1\n", PackBaseline("a = 1\r\n"));
     EXPECT_TRUE(line_ending_only.is_dirty_from_pack);
 }
