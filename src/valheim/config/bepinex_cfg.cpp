@@ -9,9 +9,8 @@
 namespace tallowbox::valheim {
 namespace {
 
-// What the comments above a key line said about it, as views into the text; a header or a
-// produced setting drops it.
-// Plain views, so that dropping it is cheap.
+// What the comments above a key line said about it, as plain views into the text (so dropping it
+// costs nothing); a header or a produced setting drops it.
 struct PendingMetadata {
     std::optional<std::string_view> description;  // the first "##" line
     bool description_joined = false;              // more lines followed: the whole is in the joining text
