@@ -123,14 +123,10 @@ void for_each_line(std::string_view text, Visit visit) {
     }
 }
 
-// How many lines hold a "=": no text has more settings than that.
-std::size_t lines_with_equals(std::string_view text) {
+// How many "=" the text holds: no text has more settings than that.
+std::size_t equals_signs(std::string_view text) {
     std::size_t count = 0;
-    for (auto at = text.find('='); at != std::string_view::npos; at = text.find('=', at)) {
-        ++count;
-        at = text.find('\n', at);
-        if (at == std::string_view::npos) break;
-    }
+    for (auto at = text.find('='); at != std::string_view::npos; at = text.find('=', at + 1)) ++count;
     return count;
 }
 
@@ -156,7 +152,7 @@ ConfigEditorKind config_editor_for(std::optional<std::string_view> setting_type,
 
 std::vector<ConfigSetting> parse_bepinex_cfg(std::string_view text, JoinedDescriptions& joined) {
     std::vector<ConfigSetting> settings;
-    settings.reserve(lines_with_equals(text));
+    settings.reserve(equals_signs(text));
     std::string_view section;
     PendingMetadata pending;
     std::string joining;
