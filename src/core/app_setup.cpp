@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/files/fs_error.h"
+#include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/logging.h"
 #include "valheim/config/config_files.h"
@@ -12,13 +12,8 @@ namespace tallowbox {
 namespace {
 
 Result<void, std::string> create_folder(const std::filesystem::path& folder) {
-    std::error_code error = injected_fs_error(FsStep::kCreateDir, folder);
-    if (!error) std::filesystem::create_directories(folder, error);
-    // create_directories reports success for an existing folder, but not for a file in its place.
-    if (!error && !std::filesystem::is_directory(folder, error) && !error) {
-        error = std::make_error_code(std::errc::file_exists);
-    }
-    if (error) return fail(error.message() + ": " + folder.string());
+    auto made = create_folders(folder);
+    if (!made) return fail(made.error().message() + ": " + folder.string());
     return {};
 }
 

@@ -1,7 +1,5 @@
 #include "discovery/folder_probe.h"
 
-#include "core/files/fs_error.h"
-
 namespace tallowbox {
 namespace fs = std::filesystem;
 
@@ -13,18 +11,6 @@ bool is_existing_file(const fs::path& path) {
 bool is_existing_folder(const fs::path& path) {
     std::error_code error;
     return fs::is_directory(fs::status(path, error));
-}
-
-Result<std::vector<fs::directory_entry>, std::error_code> list_folder(const fs::path& folder) {
-    if (auto injected = injected_fs_error(FsStep::kList, folder)) return fail(injected);
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    if (error) return fail(error);
-    std::vector<fs::directory_entry> entries;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        entries.push_back(*it);
-    }
-    return entries;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
@@ -48,7 +49,7 @@ std::vector<fs::path> find_plugin_files(const fs::path& plugin_folder) {
     while (!stack.empty()) {
         auto [folder, depth] = std::move(stack.back());
         stack.pop_back();
-        auto entries = list_folder(folder);
+        auto entries = list_folder_entries(folder);
         if (!entries) continue;
         for (auto& entry : *entries) {
             const fs::path& path = entry.path();
@@ -71,7 +72,7 @@ Result<void> scan_valheim_plugins(const fs::path& root, ModSource source, std::v
     std::error_code error;
     auto status = fs::status(root, error);
     if (error || status.type() == fs::file_type::not_found) return Ok{};
-    auto entries = list_folder(root);
+    auto entries = list_folder_entries(root);
     if (!entries) {
         if (classify_fs_error(entries.error()) == FsErrorKind::kPermissionDenied) {
             return command_error("PERMISSION_FAILURE", "Tallowbox cannot read a Valheim plugin directory.");

@@ -1,13 +1,14 @@
 #include "discovery/valheim_runtime.h"
 
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/text/lines.h"
+#include "core/text/text_order.h"
 #include "core/text/unicode.h"
 #include "discovery/folder_probe.h"
 #include "discovery/inspection_text.h"
 #include "discovery/pe_version.h"
 #include "discovery/valheim_plugins.h"
-#include "core/text/text_order.h"
 
 namespace tallowbox {
 namespace {
@@ -163,7 +164,7 @@ bool read_doorstop_enabled(const fs::path& folder) {
 std::vector<ProfileRuntime> collect_profile_runtimes(const fs::path& profiles_folder) {
     std::vector<ProfileRuntime> runtimes;
     if (!is_existing_folder(profiles_folder)) return runtimes;
-    auto entries = list_folder(profiles_folder);
+    auto entries = list_folder_entries(profiles_folder);
     if (!entries) return runtimes;
     for (auto& entry : *entries) {
         fs::path bepinex = entry.path() / "BepInEx";
