@@ -1,17 +1,9 @@
 #include "discovery/folder_probe.h"
 
+#include "core/files/file_steps.h"
+
 namespace tallowbox {
 namespace fs = std::filesystem;
-
-bool is_existing_file(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(fs::status(path, error));
-}
-
-bool is_existing_folder(const fs::path& path) {
-    std::error_code error;
-    return fs::is_directory(fs::status(path, error));
-}
 
 namespace {
 
@@ -28,11 +20,11 @@ std::vector<fs::path> existing(const fs::path& root, std::span<const std::string
 }  // namespace
 
 std::vector<fs::path> existing_files(const fs::path& root, std::span<const std::string_view> names) {
-    return existing(root, names, is_existing_file);
+    return existing(root, names, is_plain_file);
 }
 
 std::vector<fs::path> existing_folders(const fs::path& root, std::span<const std::string_view> names) {
-    return existing(root, names, is_existing_folder);
+    return existing(root, names, is_folder);
 }
 
 }  // namespace tallowbox

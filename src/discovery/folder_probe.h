@@ -9,9 +9,6 @@
 
 namespace tallowbox {
 
-bool is_existing_file(const std::filesystem::path& path);
-bool is_existing_folder(const std::filesystem::path& path);
-
 // `root` joined with each name, in name order, kept when it is an existing file (or folder).
 std::vector<std::filesystem::path> existing_files(const std::filesystem::path& root,
                                                   std::span<const std::string_view> names);

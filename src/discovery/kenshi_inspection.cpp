@@ -70,7 +70,7 @@ std::vector<fs::path> gog_info_files(const fs::path& folder, bool first_only) {
 InstallationSource detect_kenshi_store(const fs::path& folder, InstallationSource given) {
     if (given != InstallationSource::kManual && given != InstallationSource::kUnknown) return given;
     if (appmanifest_path(folder, kKenshiSteamAppId)) return InstallationSource::kSteam;
-    if (is_existing_file(folder / "steam_api64.dll") && is_existing_file(folder / "steam_appid.txt")) {
+    if (is_plain_file(folder / "steam_api64.dll") && is_plain_file(folder / "steam_appid.txt")) {
         return InstallationSource::kSteam;
     }
     if (!gog_info_files(folder, true).empty()) return InstallationSource::kGog;

@@ -119,7 +119,7 @@ Result<std::vector<PluginConfigFile>> plugin_configs(const fs::path& folder) {
     std::vector<PluginConfigFile> files;
     for (auto& entry : *entries) {
         const fs::path& path = entry.path();
-        if (!path.has_filename() || !is_existing_file(path)) continue;
+        if (!path.has_filename() || !is_plain_file(path)) continue;
         files.push_back({utf8_lossy(path.filename().native()), display_path(path)});
     }
     sort_case_insensitive(files, [](const PluginConfigFile& file) { return file.name; });

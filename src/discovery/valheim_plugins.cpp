@@ -53,9 +53,9 @@ std::vector<fs::path> find_plugin_files(const fs::path& plugin_folder) {
         if (!entries) continue;
         for (auto& entry : *entries) {
             const fs::path& path = entry.path();
-            if (is_existing_file(path)) {
+            if (is_plain_file(path)) {
                 if (is_plugin_file(path)) found.push_back(path);
-            } else if (is_existing_folder(path) && depth < kPluginFolderDepth) {
+            } else if (is_folder(path) && depth < kPluginFolderDepth) {
                 stack.emplace_back(path, depth + 1);
             }
         }
@@ -81,9 +81,9 @@ Result<void> scan_valheim_plugins(const fs::path& root, ModSource source, std::v
     }
     for (auto& entry : *entries) {
         const fs::path& path = entry.path();
-        if (is_existing_file(path)) {
+        if (is_plain_file(path)) {
             if (is_plugin_file(path)) mods.push_back(plugin_record(path, root, source));
-        } else if (is_existing_folder(path)) {
+        } else if (is_folder(path)) {
             auto files = find_plugin_files(path);
             if (files.empty()) {
                 warnings.push_back({"MOD_MODULE_MISSING", DiagnosticSeverity::kWarning,
@@ -99,7 +99,7 @@ std::vector<RuntimeLogSource> collect_valheim_log_sources(const fs::path& base, 
     std::vector<RuntimeLogSource> sources;
     for (auto& entry : table) {
         fs::path file = base / entry.relative_path;
-        if (!is_existing_file(file)) continue;
+        if (!is_plain_file(file)) continue;
         sources.push_back({std::string(entry.id), std::string(entry.display_name), display_path(file),
                            std::string(entry.format)});
     }

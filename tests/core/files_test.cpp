@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/files/atomic_write.h"
 #include "core/files/copy_tree.h"
 #include "core/files/fs_error.h"
@@ -102,24 +104,26 @@ TEST(CopyTree, CopiesWhatSkipLeavesAndPassesOverALoop) {
 
 TEST(CopyTree, ReportsTheFailedStepAndTakesBackWhatItMade) {
     struct Case {
-        FsStep fault;  // armed on the whole tree, or none for the folder met twice
+        std::optional<FsStep> fault;  // armed on the whole tree; none: the source meets a folder twice
         TreeCopyStep step;
     };
     const Case cases[] = {
         {FsStep::kCreateDir, TreeCopyStep::kCreateFolder},
         {FsStep::kList, TreeCopyStep::kList},
         {FsStep::kCopy, TreeCopyStep::kCopyFile},
-        {FsStep::kRead, TreeCopyStep::kRevisit},
+        {std::nullopt, TreeCopyStep::kRevisit},
     };
     for (const auto& c : cases) {
         testing::TempDir dir;
         testing::write_file(dir / "source" / "a.txt", "a");
         testing::write_file(dir / "shared" / "b.txt", "b");
-        if (c.step == TreeCopyStep::kRevisit) {
+        std::optional<ScopedFsFault> fault;
+        if (c.fault) {
+            fault.emplace(*c.fault, dir.path(), std::errc::permission_denied);
+        } else {
             std::filesystem::create_directory_symlink(dir / "shared", dir / "source" / "one");
             std::filesystem::create_directory_symlink(dir / "shared", dir / "source" / "two");
         }
-        ScopedFsFault fault(c.fault, dir.path(), std::errc::permission_denied);
         auto copied = copy_tree(dir / "source", dir / "target");
         ASSERT_FALSE(copied.ok()) << static_cast<int>(c.step);
         EXPECT_EQ(copied.error().step, c.step);
