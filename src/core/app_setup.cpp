@@ -17,7 +17,7 @@ Result<void, std::string> create_folder(const std::filesystem::path& folder) {
     return {};
 }
 
-// Every folder in which atomic_replace writes: the data folder (state and sign-in session files),
+// Every folder in which atomic replacements write: the data folder (state and sign-in session files),
 // the Kenshi snapshots and each Valheim workspace's configuration folder.
 std::vector<std::filesystem::path> atomic_replace_folders(const AppStorage& storage) {
     std::vector<std::filesystem::path> folders = {storage.state_file.parent_path(), storage.snapshots_dir};
