@@ -41,6 +41,7 @@ Result<ConfigSaveResult> restore_plugin_default_values(const std::filesystem::pa
                                    "The file changed outside Tallowbox. Reload it before restoring plugin defaults.");
     if (!document) return std::move(document).error();
     std::vector<ConfigValueChange> changes;
+    changes.reserve(document->entries.size());
     for (const auto& entry : document->entries) {
         if (entry.default_value) {
             changes.push_back({std::string(entry.section), std::string(entry.key), std::string(*entry.default_value)});
@@ -50,6 +51,8 @@ Result<ConfigSaveResult> restore_plugin_default_values(const std::filesystem::pa
         return command_error("CONFIG_DEFAULT_MISSING",
                              "This file does not include plugin default metadata. Use pack defaults or edit the text.");
     }
+    // The settings are done with: their memory serves the rewrite.
+    document->entries = {};
     auto text = apply_config_value_changes(document->text, changes);
     if (!text) return std::move(text).error();
     return write_plugin_config_file(profiles_dir, request.profile_id, request.file_name, *text);
