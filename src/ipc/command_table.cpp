@@ -21,8 +21,8 @@ const CommandRow* CommandTable::find(std::string_view name) const {
 const CommandTable& command_table() {
     static const CommandTable table([] {
         std::vector<CommandRow> rows;
-        for (auto list : {core_commands, state_commands, discovery_commands, kenshi_discovery_commands,
-                          runtime_commands, valheim_pack_commands, valheim_commands, valheim_config_commands,
+        for (auto list : {core_commands, state_commands, valheim_discovery_commands, kenshi_discovery_commands,
+                          runtime_commands, valheim_pack_commands, valheim_session_commands, valheim_config_commands,
                           kenshi_commands, auth_commands}) {
             for (auto& row : list()) rows.push_back(std::move(row));
         }

@@ -14,11 +14,11 @@ namespace tallowbox {
 // One list per subsystem, each defined in that subsystem's folder.
 std::vector<ipc::CommandRow> core_commands();            // src/ipc/core_commands.cpp
 std::vector<ipc::CommandRow> state_commands();           // src/state/state_commands.cpp
-std::vector<ipc::CommandRow> discovery_commands();       // src/discovery/discovery_commands.cpp
-std::vector<ipc::CommandRow> kenshi_discovery_commands();  // src/discovery/kenshi_commands.cpp
+std::vector<ipc::CommandRow> valheim_discovery_commands();  // src/discovery/valheim_discovery_commands.cpp
+std::vector<ipc::CommandRow> kenshi_discovery_commands();   // src/discovery/kenshi_discovery_commands.cpp
 std::vector<ipc::CommandRow> runtime_commands();         // src/runtime/runtime_commands.cpp
 std::vector<ipc::CommandRow> valheim_pack_commands();    // src/valheim/pack_commands.cpp
-std::vector<ipc::CommandRow> valheim_commands();         // src/valheim/valheim_commands.cpp
+std::vector<ipc::CommandRow> valheim_session_commands();  // src/valheim/session_commands.cpp
 std::vector<ipc::CommandRow> valheim_config_commands();  // src/valheim/config/config_commands.cpp
 std::vector<ipc::CommandRow> kenshi_commands();          // src/kenshi/kenshi_commands.cpp
 std::vector<ipc::CommandRow> auth_commands();            // src/auth/auth_commands.cpp

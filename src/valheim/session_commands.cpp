@@ -1,6 +1,5 @@
-// The commands of Valheim live sessions.
+#include "valheim/session_commands.h"
 
-#include "ipc/command_table.h"
 #include "valheim/session/session_logs.h"
 #include "valheim/session/session_resources.h"
 #include "valheim/session/session_window.h"
@@ -9,7 +8,7 @@
 
 namespace tallowbox {
 
-std::vector<ipc::CommandRow> valheim_commands() {
+std::vector<ipc::CommandRow> valheim_session_commands() {
     using namespace valheim;
     constexpr auto kSlot = ipc::SessionSlot::kValheim;
     return {

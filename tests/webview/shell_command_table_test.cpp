@@ -1,4 +1,4 @@
-#include "webview/shell_commands.h"
+#include "webview/shell_command_table.h"
 
 #include <gtest/gtest.h>
 
