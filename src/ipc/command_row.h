@@ -1,7 +1,7 @@
 #pragma once
 // How a command is declared. Each subsystem lists its commands in one function of its own
-// (for example `kenshi_commands()` in src/kenshi/kenshi_commands.cpp), which command_table.cpp
-// joins into the one table the dispatcher routes by name:
+// (for example `kenshi_commands()` in src/kenshi/kenshi_commands.cpp), which the application joins
+// into the one table the dispatcher routes by name (app/app_command_table.cpp):
 //
 //   std::vector<ipc::CommandRow> kenshi_commands() {
 //       return {

@@ -1,8 +1,6 @@
-// The commands of Kenshi profiles, Play and snapshots. Each body takes its folders from the
-// storage and hands the work to its module.
+#include "kenshi/kenshi_commands.h"
 
 #include "core/storage.h"
-#include "ipc/command_table.h"
 #include "kenshi/kenshi_session.h"
 #include "kenshi/mod_folder_install.h"
 #include "kenshi/pack_apply.h"
@@ -13,6 +11,7 @@
 namespace tallowbox {
 namespace {
 
+// Each body takes its folders from the storage and hands the work to its module.
 using namespace kenshi;
 
 Result<KenshiProfileModsCfg> read_mods_cfg_command(AppStorage& storage, const std::string& profile_id) {

@@ -1,6 +1,5 @@
-// The command rows of runtime provisioning.
+#include "runtime/runtime_commands.h"
 
-#include "ipc/command_table.h"
 #include "runtime/re_kenshi/catalog_store.h"
 #include "runtime/re_kenshi/github_refresh.h"
 #include "runtime/re_kenshi/installer_launch.h"

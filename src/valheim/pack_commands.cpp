@@ -1,6 +1,5 @@
-// The commands of Valheim profiles, the local pack library and catalog installs.
+#include "valheim/pack_commands.h"
 
-#include "ipc/command_table.h"
 #include "valheim/catalog_install.h"
 #include "valheim/pack_import.h"
 #include "valheim/pack_install.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ipc/command_table.h"
+#include "app/app_command_table.h"
 #include "ipc/permissions.h"
 #include "support/command_harness.h"
 
@@ -23,7 +23,7 @@ TEST(Permissions, TheTableHolds157DistinctNames) {
 
 TEST(Permissions, EveryRoutedCommandButTheCatalogStoreIsGranted) {
     std::set<std::string_view> granted(ipc::allowed_app_commands().begin(), ipc::allowed_app_commands().end());
-    for (const auto& row : ipc::command_table().rows()) {
+    for (const auto& row : app_command_table().rows()) {
         EXPECT_EQ(granted.contains(row.name), row.name != "store_published_re_kenshi_catalog") << row.name;
         EXPECT_GE(row.name.size(), 8u);
         EXPECT_LE(row.name.size(), 33u);

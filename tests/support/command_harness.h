@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/app_command_table.h"
 #include "core/storage.h"
 #include "ipc/answer.h"
 #include "ipc/command_host.h"
-#include "ipc/command_table.h"
 #include "ipc/permissions.h"
 #include "support/fake_path_resolver.h"
 #include "support/temp_dir.h"
@@ -29,7 +29,7 @@ namespace tallowbox::testing {
 
 class CommandHarness {
 public:
-    explicit CommandHarness(const ipc::CommandTable& table = ipc::command_table(),
+    explicit CommandHarness(const ipc::CommandTable& table = app_command_table(),
                             platform::WindowHost* windows = nullptr);
     ~CommandHarness();
 

@@ -1,6 +1,5 @@
-// The commands of the plugin configuration editor.
+#include "valheim/config/config_commands.h"
 
-#include "ipc/command_table.h"
 #include "valheim/config/config_files.h"
 #include "valheim/config/config_restore.h"
 #include "valheim/config/config_save.h"
