@@ -34,6 +34,9 @@
 //       ipc::waits_for(ipc::SessionSlot::kValheim,
 //                      ipc::sync_command<&valheim_session_status>("valheim_session_status")),
 //
+// A command that the native side routes but no page may call is wrapped the same way:
+//       ipc::not_for_pages(ipc::async_blocking_command<&store_published_re_kenshi_catalog>(...))
+//
 // tests/support/command_harness.h calls a command by name with a JSON arguments object.
 
 #include <cstddef>
@@ -97,6 +100,7 @@ struct CommandRow {
     Result<BoundCall, ArgError> (*bind)(const CommandRow& row, const CommandContext& context,
                                            const Payload& payload) = nullptr;
     SessionSlot slot = SessionSlot::kNone;  // kSync only
+    bool pages_may_call = true;  // false: routed, but left out of every page's allow list
 };
 
 namespace detail {
@@ -198,7 +202,8 @@ struct Binding {
                           mode,
                           dead_worker,
                           &bind_row,
-                          SessionSlot::kNone};
+                          SessionSlot::kNone,
+                          true};
     }
 };
 
@@ -239,6 +244,13 @@ CommandRow async_blocking_command(std::string_view name, const std::string_view 
                                   DeadWorkerError dead_worker) {
     static_assert(detail::Binding<Body>::kPageCount == N, "give one key per page argument");
     return detail::Binding<Body>::row(name, keys, Mode::kAsyncBlocking, dead_worker);
+}
+
+// Marks a command that no page may call: the page's allow list, which is built from the rows,
+// leaves it out.
+inline CommandRow not_for_pages(CommandRow row) {
+    row.pages_may_call = false;
+    return row;
 }
 
 // Marks a synchronous command as one whose body takes that session slot.

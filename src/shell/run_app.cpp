@@ -9,6 +9,7 @@
 
 #include "app/app_command_table.h"
 #include "app/app_setup.h"
+#include "app/page_permissions.h"
 #include "assets/embedded_assets.h"
 #include "core/app_identity.h"
 #include "core/logging.h"
@@ -86,7 +87,7 @@ int run_app(int argc, char** argv) {
     auto shell = std::make_unique<Shell>(*context, (*storage)->state_file.parent_path(), ipc::kDevelopmentBuild);
 
     GtkWindowHost windows(*shell);
-    ipc::CommandHost commands(app_command_table(), paths, **storage, &windows);
+    ipc::CommandHost commands(app_command_table(), page_permissions(), paths, **storage, &windows);
     shell->set_commands(&commands);
 
     ShellWindow& main_window = shell->open_main_window();

@@ -39,7 +39,7 @@ public:
     std::future<ipc::Answer> start(std::string_view name, std::string_view args_json = "{}");
     // The call carries a raw byte payload instead of JSON.
     ipc::Answer call_with_bytes(std::string_view name);
-    // Through the permission check first, as a page of that window and origin.
+    // Through the application's page permissions first, as a page of that window and origin.
     ipc::Answer call_as(const ipc::Caller& caller, std::string_view name, std::string_view args_json = "{}");
 
     const std::filesystem::path& data_dir() const { return data_dir_; }
