@@ -28,10 +28,10 @@
 //       ipc::async_blocking_command<&refresh_re_kenshi_releases>("refresh_re_kenshi_releases",
 //           {"RUNTIME_CATALOG", "The runtime catalog task stopped unexpectedly."})
 //
-// A synchronous command whose body takes a game's session slot names it, so the dispatcher runs it
-// only when the slot is free and never lets it wait for the slot on a worker thread
-// (ipc/slot_queue.h):
-//       ipc::waits_for(ipc::SessionSlot::kValheim,
+// A synchronous command whose body takes a session slot of AppStorage names it (each subsystem
+// names its own slots), so the dispatcher runs it only when the slot is free and never lets it
+// wait for the slot on a worker thread (ipc/slot_queue.h):
+//       ipc::waits_for(kValheimSessionSlot,
 //                      ipc::sync_command<&valheim_session_status>("valheim_session_status")),
 //
 // A command that the native side routes but no page may call is wrapped the same way:
@@ -62,9 +62,6 @@
 namespace tallowbox::ipc {
 
 enum class Mode { kSync, kAsync, kAsyncBlocking };
-
-// The session slot of AppStorage a command's body takes, if any.
-enum class SessionSlot { kNone, kValheim, kKenshi };
 
 struct ShellParams {
     bool app = false;
@@ -99,7 +96,7 @@ struct CommandRow {
     // Decodes the page arguments in order; the first that fails gives the refusal text.
     Result<BoundCall, ArgError> (*bind)(const CommandRow& row, const CommandContext& context,
                                            const Payload& payload) = nullptr;
-    SessionSlot slot = SessionSlot::kNone;  // kSync only
+    std::string_view slot;  // the session slot the body takes; empty: none (kSync only)
     bool pages_may_call = true;  // false: routed, but left out of every page's allow list
 };
 
@@ -202,7 +199,7 @@ struct Binding {
                           mode,
                           dead_worker,
                           &bind_row,
-                          SessionSlot::kNone,
+                          {},
                           true};
     }
 };
@@ -253,9 +250,11 @@ inline CommandRow not_for_pages(CommandRow row) {
     return row;
 }
 
-// Marks a synchronous command as one whose body takes that session slot.
-inline CommandRow waits_for(SessionSlot slot, CommandRow row) {
+// Marks a synchronous command as one whose body takes the session slot of that name: commands
+// naming the same slot run one after another.
+inline CommandRow waits_for(std::string_view slot, CommandRow row) {
     if (row.mode != Mode::kSync) throw std::logic_error("only a synchronous command waits for a session slot");
+    if (slot.empty()) throw std::logic_error("a session slot needs a name");
     row.slot = slot;
     return row;
 }

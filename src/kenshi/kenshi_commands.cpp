@@ -82,10 +82,10 @@ std::vector<ipc::CommandRow> kenshi_commands() {
                                                       {"profileId", "installationPath", "packFolder"}),
         ipc::sync_command<&shared_install_status_command>("read_kenshi_shared_install_status",
                                                           {"installationPath", "profileId"}),
-        ipc::waits_for(ipc::SessionSlot::kKenshi,
+        ipc::waits_for(kKenshiSessionSlot,
                        ipc::sync_command<&launch_kenshi>(
                            "launch_kenshi", {"installationPath", "profileId", "profileName", "enableReKenshi"})),
-        ipc::waits_for(ipc::SessionSlot::kKenshi, ipc::sync_command<&kenshi_session_status>("kenshi_session_status")),
+        ipc::waits_for(kKenshiSessionSlot, ipc::sync_command<&kenshi_session_status>("kenshi_session_status")),
         ipc::sync_command<&capture_snapshot_command>("capture_kenshi_snapshot", {"path"}),
         ipc::sync_command<&list_snapshots_command>("list_kenshi_snapshots"),
         ipc::sync_command<&load_snapshot_command>("load_kenshi_snapshot", {"id"}),
