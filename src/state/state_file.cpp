@@ -11,7 +11,7 @@
 #include "core/files/read_limited.h"
 #include "core/logging.h"
 #include "core/text/utf8.h"
-#include "state/state_validation.h"
+#include "state/state_fast_validation.h"
 
 namespace tallowbox {
 namespace {
@@ -60,7 +60,7 @@ Result<std::optional<std::string>> read_state_bytes(const std::filesystem::path&
 
 Result<void> check_state_text(std::string_view text) {
     if (!is_valid_utf8(text)) return command_error("STATE_READ", "Cannot read application state.");
-    if (auto verdict = validate_state_json(text); !verdict) return command_error("STATE_FORMAT", verdict.error());
+    if (auto verdict = state_verdict(text); !verdict) return command_error("STATE_FORMAT", verdict.error());
     return {};
 }
 
@@ -102,17 +102,16 @@ Result<void> save_state(AppStorage& storage, std::string json) {
     if (json.size() > kStateSizeLimit) return command_error("STATE_SIZE", "State exceeds the size limit.");
     auto format_error = [](std::string_view message) { return command_error("STATE_FORMAT", message); };
     if (storage.state_file.parent_path().empty()) {
-        if (auto verdict = validate_state_json(json); !verdict) return format_error(verdict.error());
+        if (auto verdict = state_verdict(json); !verdict) return format_error(verdict.error());
         return command_error("STATE_PATH", "Invalid application directory.");
     }
 
-    // The new text is checked while the temporary file is written and synced on another thread
-    // (the check allocates much, best in this thread's memory); the rename waits for the verdict,
-    // and a refused text only costs the temporary file.
+    // The new text is checked while the temporary file is written and synced on another thread;
+    // the rename waits for the verdict, and a refused text only costs the temporary file.
     auto written = std::async(std::launch::async, [&storage, &json] {
         return prepare_replacement(storage.state_file, json);
     });
-    auto verdict = validate_state_json(json);
+    auto verdict = state_verdict(json);
     auto prepared = written.get();
     if (!verdict) return format_error(verdict.error());
     if (!prepared) return state_write_error(prepared.error().step);
