@@ -7,6 +7,7 @@
 
 #include "core/command_error.h"
 #include "core/files/atomic_write.h"
+#include "core/files/file_holds.h"
 #include "core/files/fs_error.h"
 #include "core/files/read_limited.h"
 #include "core/logging.h"
@@ -92,11 +93,14 @@ Result<void> save_state(AppStorage& storage, std::string json) {
     if (!memory.loaded) return command_error("STATE_NOT_LOADED", "Load existing state before saving.");
 
     // The lock is held from this check to the rename, so nothing replaces the file in between. The
-    // checks depend on the bytes alone, so bytes this process loaded or saved need none again.
-    auto on_disk = read_state_bytes(storage.state_file);
-    if (!on_disk) return std::move(on_disk).error();
-    if (*on_disk && **on_disk != memory.known_text) {
-        if (auto checked = check_state_text(**on_disk); !checked) return std::move(checked).error();
+    // checks depend on the bytes alone, so bytes this process loaded or saved need none again;
+    // those are compared as the file is read, without a copy of it.
+    if (!memory.known_text || !file_holds(storage.state_file, *memory.known_text)) {
+        auto on_disk = read_state_bytes(storage.state_file);
+        if (!on_disk) return std::move(on_disk).error();
+        if (*on_disk && **on_disk != memory.known_text) {
+            if (auto checked = check_state_text(**on_disk); !checked) return std::move(checked).error();
+        }
     }
 
     if (json.size() > kStateSizeLimit) return command_error("STATE_SIZE", "State exceeds the size limit.");
