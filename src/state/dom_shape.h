@@ -48,12 +48,27 @@ Fit fit_of(Element value) {
     return Shape<T>::of(value);
 }
 
-// The members of an object as the parsed-value reading visits them: of equal keys only the last.
+// The members of an object as the parsed-value reading visits them: of equal keys only the last
+// (in no particular order). A small object is searched pair by pair, a large one sorted.
 template <class Visit>
 void for_each_last_member(simdjson::dom::object object, Visit&& visit) {
-    std::vector<std::pair<std::string_view, Element>> members;
+    using Entry = std::pair<std::string_view, Element>;
+    constexpr std::size_t kFew = 16;
+    if (object.size() <= kFew) {
+        std::array<Entry, kFew> members;
+        std::size_t count = 0;
+        for (auto member : object) members[count++] = {member.key, member.value};
+        for (std::size_t i = 0; i < count; ++i) {
+            auto later = members.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+            auto end = members.begin() + static_cast<std::ptrdiff_t>(count);
+            if (std::any_of(later, end, [&](const Entry& e) { return e.first == members[i].first; })) continue;
+            if (!visit(members[i].first, members[i].second)) return;
+        }
+        return;
+    }
+    std::vector<Entry> members;
     for (auto member : object) members.emplace_back(member.key, member.value);
-    std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(members.begin(), members.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (i + 1 < members.size() && members[i + 1].first == members[i].first) continue;
         if (!visit(members[i].first, members[i].second)) return;
@@ -153,10 +168,14 @@ struct Shape<R> {
         RecordFields<R> fields;
         if (value.type() == Type::OBJECT) {
             static constexpr auto names = Codec::keys();
+            std::size_t next = 0;  // keys mostly come in table order: try the one after the last first
             for (auto member : object_of(value)) {
-                auto at = std::find(names.begin(), names.end(), member.key);
-                if (at != names.end()) {
-                    fields.at[static_cast<std::size_t>(at - names.begin())] = member.value;
+                std::size_t i = next < N && names[next] == member.key
+                                    ? next
+                                    : static_cast<std::size_t>(std::find(names.begin(), names.end(), member.key) - names.begin());
+                if (i < N) {
+                    fields.at[i] = member.value;
+                    next = i + 1;
                 } else if (json::record_table_of<R>.unknown_keys == json::UnknownKeys::Refuse) {
                     return std::nullopt;
                 }
