@@ -12,31 +12,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ipc/json/json.h"
+#include "json/json.h"
+#include "json/test_records.h"
 
 namespace bench {
 
 using namespace tallowbox;
 using Clock = std::chrono::steady_clock;
 
-struct ModReference {
-    std::string packageId;
-    std::string versionId;
-};
-constexpr auto json_record(json::Is<ModReference>) {
-    return json::record<ModReference>("ModReference", json::UnknownKeys::Refuse,
-                                      json::field("packageId", &ModReference::packageId),
-                                      json::field("versionId", &ModReference::versionId));
-}
-
-struct Launch {
-    std::optional<std::string> targetId;
-    std::vector<std::string> arguments;
-};
-constexpr auto json_record(json::Is<Launch>) {
-    return json::record<Launch>("Launch", json::UnknownKeys::Refuse, json::field("targetId", &Launch::targetId),
-                                json::field("arguments", &Launch::arguments));
-}
+using json_test::Launch;
+using json_test::ModReference;
 
 struct Profile {
     std::string id, gameId, name, createdAt, status;

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text/lines.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
-#include "discovery/vdf.h"
 #include "kenshi/mods_cfg_text.h"
 #include "kenshi/plugin_list.h"
 

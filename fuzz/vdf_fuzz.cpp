@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text/lines.h"
 #include "core/text/unicode.h"
 #include "discovery/vdf.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ipc/json/codec.h"
+#include "json/codec.h"
 
 namespace tallowbox::auth {
 

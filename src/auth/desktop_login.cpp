@@ -8,8 +8,8 @@
 #include "auth/loopback_listener.h"
 #include "auth/pending_login.h"
 #include "auth/session_file.h"
-#include "core/ids.h"
 #include "platform/clock.h"
+#include "platform/random.h"
 
 namespace tallowbox::auth {
 namespace {
@@ -29,7 +29,7 @@ std::string_view listener_failure_message(ListenerFailure failure) {
 }
 
 std::string new_state() {
-    std::string state = uuid_v4();
+    std::string state = platform::uuid_v4();
     state.erase(std::remove(state.begin(), state.end(), '-'), state.end());
     return state;
 }

@@ -8,7 +8,7 @@
 #include "core/files/read_limited.h"
 #include "core/logging.h"
 #include "core/text/utf8.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 
 namespace tallowbox::auth {
 namespace {

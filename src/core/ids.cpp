@@ -1,29 +1,22 @@
 #include "core/ids.h"
 
-#include <array>
-#include <cstdint>
-#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
-#include "platform/random.h"
+#include <openssl/rand.h>
 
 namespace tallowbox {
 
-std::string uuid_v4() {
-    std::array<std::uint8_t, 16> b{};
-    platform::random().fill(b);
-    b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
-    b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
-    char text[37];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0],
-                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-    return text;
+void fill_random_bytes(std::span<std::uint8_t> out) {
+    // Without entropy no temporary name or id is safe; there is nothing sensible to fall back to.
+    if (RAND_bytes(out.data(), static_cast<int>(out.size())) != 1) std::abort();
 }
 
 std::string random_alphanumeric(std::size_t count) {
     static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::vector<std::uint8_t> bytes(count);
-    platform::random().fill(bytes);
+    fill_random_bytes(bytes);
     std::string out;
     out.reserve(count);
     for (auto byte : bytes) out.push_back(kAlphabet[byte % kAlphabet.size()]);

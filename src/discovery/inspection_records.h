@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "ipc/json/wire_enums.h"
+#include "json/wire_enums.h"
 
 namespace tallowbox {
 
 // The enumerations (InstallationSource, ValidationState, DiagnosticSeverity, LoadOrderStatus,
 // LoadOrderEntryState, ModSource, RuntimeKind, RuntimeHealth) and their wire strings are shared:
-// ipc/json/wire_enums.h.
+// json/wire_enums.h.
 
 // A finding attached to a result instead of a failure.
 struct Diagnostic {

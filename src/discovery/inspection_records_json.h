@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "discovery/inspection_records.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 
 namespace tallowbox {
 

@@ -12,12 +12,12 @@
 #include "discovery/folder_probe.h"
 #include "discovery/installation_folder.h"
 #include "discovery/inspection_text.h"
-#include "discovery/json_text.h"
 #include "discovery/kenshi_load_order.h"
 #include "discovery/kenshi_mod_scan.h"
 #include "discovery/kenshi_warnings.h"
 #include "discovery/steam.h"
 #include "discovery/vdf.h"
+#include "json/parse.h"
 #include "platform/services.h"
 
 namespace tallowbox {
@@ -80,11 +80,11 @@ void append_gog_signals(const fs::path& folder, std::vector<VersionSignal>& sign
     for (const auto& file : gog_info_files(folder, false)) {
         auto text = read_text_limited(file);
         if (!text) continue;
-        auto document = parse_json_text(*text);
+        auto document = json::parse(*text);
         if (!document) continue;
-        const json::Value* version = json_member(*document, "version");
+        const json::Value* version = json::find_member(*document, "version");
         if (version && version->is_string()) signals.push_back({"game-version", version->string(), "GOG game metadata"});
-        const json::Value* build = json_member(*document, "buildId");
+        const json::Value* build = json::find_member(*document, "buildId");
         if (build && build->is_string()) signals.push_back({"store-build", build->string(), "GOG game metadata"});
     }
 }

@@ -7,10 +7,10 @@
 #include "core/display_path.h"
 #include "core/files/fs_error.h"
 #include "core/files/read_limited.h"
+#include "core/text/lines.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "discovery/inspection_text.h"
-#include "discovery/vdf.h"
 
 namespace tallowbox {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/text/utf8.h"
 #include "discovery/folder_probe.h"
 #include "discovery/inspection_text.h"
-#include "discovery/json_text.h"
+#include "json/parse.h"
 
 namespace tallowbox {
 namespace fs = std::filesystem;
@@ -96,7 +96,7 @@ std::optional<fs::path> find_re_kenshi_json(const std::vector<ListedEntry>& entr
 
 void append_declared_extensions(const json::Value& document, std::string_view key, std::string_view phase,
                                 std::vector<NativeExtension>& out) {
-    const json::Value* member = json_member(document, key);
+    const json::Value* member = json::find_member(document, key);
     if (!member || !member->is_array()) return;
     for (const auto& element : member->array()) {
         if (element.is_string()) out.push_back({std::string(phase), element.string()});
@@ -112,7 +112,7 @@ void read_re_kenshi_json(const fs::path& file, FolderFindings& findings) {
              "This mod declares RE_Kenshi metadata, but the configuration could not be read."});
         return;
     }
-    auto document = parse_json_text(*text);
+    auto document = json::parse(*text);
     if (!document) {
         findings.diagnostics.push_back(
             {"RE_KENSHI_CONFIG_MALFORMED", DiagnosticSeverity::kWarning, "This mod's RE_Kenshi.json file is malformed."});

@@ -4,10 +4,10 @@
 
 #include "core/display_path.h"
 #include "core/hashing.h"
+#include "core/text/lines.h"
 #include "core/text/unicode.h"
 #include "discovery/folder_probe.h"
 #include "discovery/inspection_text.h"
-#include "discovery/vdf.h"
 
 namespace tallowbox {
 namespace fs = std::filesystem;

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/text/lines.h"
 #include "core/text/utf8.h"
 #include "discovery/inspection_text.h"
 #include "discovery/vdf.h"

@@ -19,7 +19,7 @@
 #include "discovery/valheim_runtime.h"
 #include "discovery/vdf.h"
 #include "platform/clock.h"
-#include "valheim/text_order.h"
+#include "core/text/text_order.h"
 
 namespace tallowbox {
 namespace {
@@ -121,7 +121,7 @@ Result<std::vector<PluginConfigFile>> plugin_configs(const fs::path& folder) {
         if (!path.has_filename() || !is_existing_file(path)) continue;
         files.push_back({utf8_lossy(path.filename().native()), display_path(path)});
     }
-    valheim::sort_case_insensitive(files, [](const PluginConfigFile& file) { return file.name; });
+    sort_case_insensitive(files, [](const PluginConfigFile& file) { return file.name; });
     return files;
 }
 

@@ -3,7 +3,7 @@
 
 #include "discovery/inspection_records_json.h"
 #include "discovery/valheim_records.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 
 namespace tallowbox {
 

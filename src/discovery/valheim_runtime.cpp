@@ -1,13 +1,13 @@
 #include "discovery/valheim_runtime.h"
 
 #include "core/display_path.h"
+#include "core/text/lines.h"
 #include "core/text/unicode.h"
 #include "discovery/folder_probe.h"
 #include "discovery/inspection_text.h"
 #include "discovery/pe_version.h"
 #include "discovery/valheim_plugins.h"
-#include "discovery/vdf.h"
-#include "valheim/text_order.h"
+#include "core/text/text_order.h"
 
 namespace tallowbox {
 namespace {
@@ -170,7 +170,7 @@ std::vector<ProfileRuntime> collect_profile_runtimes(const fs::path& profiles_fo
         if (!is_existing_folder(entry.path()) || !is_existing_file(preloader_of(bepinex))) continue;
         runtimes.push_back({bepinex, find_bepinex_core_version(bepinex)});
     }
-    valheim::sort_case_insensitive(runtimes, [](const ProfileRuntime& r) { return display_path(r.bepinex_dir); });
+    sort_case_insensitive(runtimes, [](const ProfileRuntime& r) { return display_path(r.bepinex_dir); });
     return runtimes;
 }
 

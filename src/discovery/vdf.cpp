@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/text/lines.h"
 #include "core/text/unicode.h"
 
 namespace tallowbox {
@@ -27,20 +28,6 @@ std::vector<std::string> tokenize_vdf_line(std::string_view line) {
         }
     }
     return tokens;
-}
-
-std::vector<std::string_view> split_text_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    return lines;
 }
 
 std::optional<std::string> vdf_value_for_key(std::string_view text, std::string_view key) {

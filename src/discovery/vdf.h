@@ -15,9 +15,6 @@ namespace tallowbox {
 // a token left open at the end of the line is dropped.
 std::vector<std::string> tokenize_vdf_line(std::string_view line);
 
-// Lines split at LF, a CR before the LF removed; a final LF adds no empty line.
-std::vector<std::string_view> split_text_lines(std::string_view text);
-
 // The second token of the first line whose first token equals `key` ignoring ASCII case.
 std::optional<std::string> vdf_value_for_key(std::string_view text, std::string_view key);
 

@@ -7,7 +7,7 @@
 #include "core/result.h"
 #include "core/storage.h"
 #include "ipc/app_handle.h"
-#include "ipc/json/codec.h"
+#include "json/codec.h"
 
 namespace tallowbox {
 

@@ -8,7 +8,7 @@
 //   bool                           boolean
 //   std::vector<std::string>       list of texts
 //   std::vector<std::uint8_t>      byte list (integers 0 to 255)
-//   a record with a field table    object or array form (ipc/json/json.h)
+//   a record with a field table    object or array form (json/json.h)
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "ipc/payload.h"
 
 namespace tallowbox::ipc {

@@ -54,7 +54,7 @@
 #include "ipc/app_handle.h"
 #include "ipc/arg_decoding.h"
 #include "ipc/payload.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 
 namespace tallowbox::ipc {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "ipc/json/json.h"
+#include "json/json.h"
 
 namespace tallowbox::ipc {
 namespace {

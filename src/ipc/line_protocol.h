@@ -19,7 +19,7 @@
 #include "core/result.h"
 #include "ipc/answer.h"
 #include "ipc/command_host.h"
-#include "ipc/json/value.h"
+#include "json/value.h"
 #include "ipc/payload.h"
 #include "ipc/permissions.h"
 

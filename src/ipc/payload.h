@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "ipc/json/value.h"
+#include "json/value.h"
 
 namespace tallowbox::ipc {
 

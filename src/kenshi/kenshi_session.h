@@ -12,8 +12,8 @@
 
 #include "core/result.h"
 #include "core/storage.h"
-#include "ipc/json/codec.h"
-#include "ipc/json/wire_enums.h"
+#include "json/codec.h"
+#include "json/wire_enums.h"
 #include "platform/process_table.h"
 
 namespace tallowbox {

@@ -1,6 +1,6 @@
 #include "kenshi/last_applied.h"
 
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "kenshi/kenshi_files.h"
 #include "valheim/fs_steps.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/result.h"
-#include "ipc/json/codec.h"
+#include "json/codec.h"
 
 namespace tallowbox::kenshi {
 

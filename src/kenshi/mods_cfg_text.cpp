@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
+#include "core/text/lines.h"
 #include "core/text/unicode.h"
-#include "discovery/vdf.h"
 
 namespace tallowbox::kenshi {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "ipc/json/codec.h"
+#include "json/codec.h"
 #include "kenshi/mod_folder_install.h"
 #include "kenshi/profile_mods_cfg.h"
 

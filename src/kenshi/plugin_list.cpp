@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/files/fs_error.h"
+#include "core/text/lines.h"
 #include "core/text/unicode.h"
-#include "discovery/vdf.h"
 #include "kenshi/kenshi_files.h"
 #include "valheim/fs_steps.h"
 

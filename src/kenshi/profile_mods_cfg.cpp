@@ -8,7 +8,7 @@
 #include "kenshi/kenshi_files.h"
 #include "kenshi/mods_cfg_text.h"
 #include "valheim/fs_steps.h"
-#include "valheim/profile_id.h"
+#include "core/text/folder_name_id.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -47,7 +47,7 @@ Result<void> copy_live_into_profile(const fs::path& mods_cfg, const fs::path& in
 }  // namespace
 
 Result<void> validate_kenshi_profile_id(const std::string& profile_id) {
-    if (!valheim::is_profile_id(profile_id)) {
+    if (!is_profile_id(profile_id)) {
         return command_error("INVALID_PROFILE", "This profile cannot be opened on disk.");
     }
     return {};

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "ipc/json/codec.h"
+#include "json/codec.h"
 #include "kenshi/last_applied.h"
 
 namespace tallowbox::kenshi {

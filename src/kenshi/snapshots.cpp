@@ -6,15 +6,15 @@
 
 #include "core/files/atomic_write.h"
 #include "core/files/read_limited.h"
-#include "core/ids.h"
 #include "core/logging.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
 #include "discovery/inspection_records_json.h"
 #include "discovery/kenshi_inspection.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "kenshi/snapshot_id.h"
+#include "platform/random.h"
 #include "platform/services.h"
 #include "valheim/fs_steps.h"
 
@@ -132,7 +132,7 @@ Result<KenshiSnapshot> capture_kenshi_snapshot(const fs::path& snapshots_dir, co
         return command_error("INVALID_INSTALLATION", "A snapshot can only be captured from a valid Kenshi installation.");
     }
     KenshiSnapshot snapshot{1,
-                            uuid_v4(),
+                            platform::uuid_v4(),
                             "kenshi",
                             rfc3339_millis_utc(platform::clock().now()),
                             std::move(inspection->installation),

@@ -11,7 +11,7 @@
 
 #include "core/result.h"
 #include "discovery/inspection_records_json.h"  // KenshiSnapshot and its JSON form
-#include "ipc/json/codec.h"
+#include "json/codec.h"
 
 namespace tallowbox::kenshi {
 

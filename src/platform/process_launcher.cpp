@@ -1,21 +1,16 @@
 #include "platform/process_launcher.h"
 
-#include <atomic>
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 
+#include "platform/services.h"
+
 extern char** environ;
 
 namespace tallowbox::platform {
 namespace {
-
-std::atomic<const ProcessLauncher*>& current_launcher() {
-    static const SpawnLauncher spawn_launcher;
-    static std::atomic<const ProcessLauncher*> launcher{&spawn_launcher};
-    return launcher;
-}
 
 // Starts `program` in `working_folder` (the current one when empty) and reaps it when it ends.
 Result<void, std::error_code> spawn_detached(const std::filesystem::path& program,
@@ -66,11 +61,6 @@ Result<void, std::error_code> SpawnLauncher::start_detached_in(const std::filesy
     return spawn_detached(program, arguments, working_folder);
 }
 
-const ProcessLauncher& process_launcher() { return *current_launcher().load(); }
-
-ScopedProcessLauncher::ScopedProcessLauncher(const ProcessLauncher& replacement)
-    : saved_(current_launcher().exchange(&replacement)) {}
-
-ScopedProcessLauncher::~ScopedProcessLauncher() { current_launcher().store(saved_); }
+const ProcessLauncher& process_launcher() { return *services().launcher; }
 
 }  // namespace tallowbox::platform

@@ -34,19 +34,7 @@ public:
                                                     const std::filesystem::path& working_folder) const override;
 };
 
-// The launcher the program runs with.
+// The launcher the program runs with; tests swap it with ScopedPlatform.
 const ProcessLauncher& process_launcher();
-
-// Replaces the launcher while alive.
-class ScopedProcessLauncher {
-public:
-    explicit ScopedProcessLauncher(const ProcessLauncher& replacement);
-    ~ScopedProcessLauncher();
-    ScopedProcessLauncher(const ScopedProcessLauncher&) = delete;
-    ScopedProcessLauncher& operator=(const ScopedProcessLauncher&) = delete;
-
-private:
-    const ProcessLauncher* saved_;
-};
 
 }  // namespace tallowbox::platform

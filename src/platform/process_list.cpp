@@ -1,6 +1,5 @@
 #include "platform/process_list.h"
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +10,7 @@
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "platform/proc_stat.h"
+#include "platform/services.h"
 
 namespace tallowbox::platform {
 namespace {
@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 
 // The kernel keeps at most this many bytes of a process name in comm.
 constexpr std::size_t kCommLimit = 15;
-
-std::atomic<const ProcessList*>& current() {
-    static const ProcProcessList proc_process_list;
-    static std::atomic<const ProcessList*> list{&proc_process_list};
-    return list;
-}
 
 std::optional<std::string> read_small_file(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -131,10 +125,6 @@ std::vector<ProcessEntry> processes_named(const ProcessSnapshot& snapshot, std::
     return found;
 }
 
-const ProcessList& process_list() { return *current().load(); }
-
-ScopedProcessList::ScopedProcessList(const ProcessList& replacement) : saved_(current().exchange(&replacement)) {}
-
-ScopedProcessList::~ScopedProcessList() { current().store(saved_); }
+const ProcessList& process_list() { return *services().processes; }
 
 }  // namespace tallowbox::platform

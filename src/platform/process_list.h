@@ -65,19 +65,7 @@ private:
 // The processes of a snapshot named `name` ignoring ASCII case, in enumeration order.
 std::vector<ProcessEntry> processes_named(const ProcessSnapshot& snapshot, std::string_view name);
 
-// The process list the program runs with.
+// The process list the program runs with; tests swap it with ScopedPlatform.
 const ProcessList& process_list();
-
-// Replaces the process list while alive.
-class ScopedProcessList {
-public:
-    explicit ScopedProcessList(const ProcessList& replacement);
-    ~ScopedProcessList();
-    ScopedProcessList(const ScopedProcessList&) = delete;
-    ScopedProcessList& operator=(const ScopedProcessList&) = delete;
-
-private:
-    const ProcessList* saved_;
-};
 
 }  // namespace tallowbox::platform

@@ -1,9 +1,10 @@
 #pragma once
-// Random bytes, behind a seam so tests can make names and ids predictable.
+// Random bytes, behind a seam so tests can make ids predictable.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace tallowbox::platform {
 
@@ -13,7 +14,7 @@ public:
     virtual void fill(std::span<std::uint8_t> out) const = 0;
 };
 
-// OpenSSL's RAND_bytes.
+// The system's entropy (fill_random_bytes).
 class SystemRandom final : public Random {
 public:
     void fill(std::span<std::uint8_t> out) const override;
@@ -27,5 +28,8 @@ public:
 };
 
 const Random& random();
+
+// A version 4 UUID from random(): lower-case, hyphenated.
+std::string uuid_v4();
 
 }  // namespace tallowbox::platform

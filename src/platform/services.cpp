@@ -8,7 +8,15 @@ Services& services() {
     static const SystemRandom system_random;
     static const SteamMirrorRegistry steam_mirror_registry;
     static const GioOpener gio_opener;
-    static Services current{&process_env, &system_clock, &system_random, &steam_mirror_registry, &gio_opener};
+    static const SpawnLauncher spawn_launcher;
+    static const ProcProcessList proc_process_list;
+    static Services current{.env = &process_env,
+                            .clock = &system_clock,
+                            .random = &system_random,
+                            .registry = &steam_mirror_registry,
+                            .opener = &gio_opener,
+                            .launcher = &spawn_launcher,
+                            .processes = &proc_process_list};
     return current;
 }
 

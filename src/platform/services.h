@@ -5,6 +5,8 @@
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/opener.h"
+#include "platform/process_launcher.h"
+#include "platform/process_list.h"
 #include "platform/random.h"
 #include "platform/registry.h"
 
@@ -16,6 +18,8 @@ struct Services {
     const Random* random = nullptr;
     const Registry* registry = nullptr;
     const SystemOpener* opener = nullptr;
+    const ProcessLauncher* launcher = nullptr;
+    const ProcessList* processes = nullptr;
 };
 
 Services& services();
@@ -29,6 +33,8 @@ public:
         if (replacement.random) current.random = replacement.random;
         if (replacement.registry) current.registry = replacement.registry;
         if (replacement.opener) current.opener = replacement.opener;
+        if (replacement.launcher) current.launcher = replacement.launcher;
+        if (replacement.processes) current.processes = replacement.processes;
     }
     ~ScopedPlatform() { services() = saved_; }
     ScopedPlatform(const ScopedPlatform&) = delete;

@@ -73,25 +73,25 @@ std::optional<std::string> GtkWindowHost::url(std::string_view label) {
         std::nullopt);
 }
 
-bool GtkWindowHost::create(const platform::NewWindow& spec) {
+bool GtkWindowHost::create(const platform::NewWindow& new_window) {
     return on_main_thread([&] {
-        if (shell_.find_window(spec.label)) return false;
-        const std::string url = std::string(webview::kAppScheme) + "://localhost/" + spec.page;
+        if (shell_.find_window(new_window.label)) return false;
+        const std::string url = std::string(webview::kAppScheme) + "://localhost/" + new_window.page;
         const webview::WindowConfig config{
-            .label = spec.label,
+            .label = new_window.label,
             .url = url,
-            .title = spec.title,
-            .width = spec.width,
-            .height = spec.height,
-            .min_width = spec.min_width,
-            .min_height = spec.min_height,
-            .background = {static_cast<unsigned char>(spec.background >> 16),
-                           static_cast<unsigned char>(spec.background >> 8),
-                           static_cast<unsigned char>(spec.background)},
-            .decorated = spec.decorated,
+            .title = new_window.title,
+            .width = new_window.width,
+            .height = new_window.height,
+            .min_width = new_window.min_width,
+            .min_height = new_window.min_height,
+            .background = {static_cast<unsigned char>(new_window.background >> 16),
+                           static_cast<unsigned char>(new_window.background >> 8),
+                           static_cast<unsigned char>(new_window.background)},
+            .decorated = new_window.decorated,
             .resizable = true,
         };
-        shell_.open_window(config, WindowExtras{spec.start_script, spec.allow_navigation});
+        shell_.open_window(config, WindowExtras{new_window.start_script, new_window.allow_navigation});
         return true;
     }, false);
 }

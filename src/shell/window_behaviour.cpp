@@ -84,59 +84,46 @@ std::string request_uri(WebKitURIRequest* request) {
     return uri ? uri : "";
 }
 
-// Drops the navigation, handing it to the system browser when the external-link rule allows it.
-gboolean leave_page_in_place(WebKitPolicyDecision* decision, const std::string& url) {
+// Drops the navigation, handing it to the system browser when the verdict says so.
+gboolean apply_verdict(WebKitPolicyDecision* decision, webview::NavigationVerdict verdict, const std::string& url) {
+    if (verdict == webview::NavigationVerdict::kLoad) return FALSE;
     webkit_policy_decision_ignore(decision);
-    auto opened = auth::open_external_link(url);
-    if (!opened && opened.error() == auth::ExternalLinkFailure::kOpenerFailed) {
-        log::warn(log::kMain, "Could not open a link in the system browser.");
+    if (verdict == webview::NavigationVerdict::kOpenExternally) {
+        auto opened = auth::open_external_link(url);
+        if (!opened && opened.error() == auth::ExternalLinkFailure::kOpenerFailed) {
+            log::warn(log::kMain, "Could not open a link in the system browser.");
+        }
     }
     return TRUE;
 }
 
-// A window with a rule of its own: a main-frame load it does not allow is cancelled; pages still
-// open no windows of their own.
-gboolean decide_by_window_rule(ShellWindow& window, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-        if (window.allow_navigation(request_uri(webkit_response_policy_decision_get_request(response)))) return FALSE;
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
+webview::NavigationRequest navigation_request(WebKitPolicyDecisionType type, WebKitNavigationAction* action) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return webview::NavigationRequest::kNewWindow;
+    if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+        return webview::NavigationRequest::kLinkClick;
     }
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const std::string url = request_uri(webkit_navigation_action_get_request(action));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return leave_page_in_place(decision, url);
-    if (window.allow_navigation(url)) return FALSE;
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
+    return webview::NavigationRequest::kOtherLoad;
 }
 
-// WebKit does not say at navigation time whether a load is for the main frame or a sub-frame
-// (sponsor frames load other origins), so a followed link is decided when it is clicked, and any
-// other main-frame load of a foreign address is stopped when its response arrives.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     auto* binding = static_cast<Binding*>(data);
-    if (binding->window->allow_navigation) return decide_by_window_rule(*binding->window, decision, type);
+    const ShellWindow& window = *binding->window;
     const bool development = binding->shell->development_build();
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
         const std::string url = request_uri(webkit_response_policy_decision_get_request(response));
-        if (webview::main_frame_navigation(url, development) == webview::NavigationVerdict::kLoad) return FALSE;
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
+        return apply_verdict(decision,
+                             webview::decide_navigation(webview::NavigationRequest::kMainFrameResponse, url,
+                                                        window.allow_navigation, development),
+                             url);
     }
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const std::string url = request_uri(webkit_navigation_action_get_request(action));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return leave_page_in_place(decision, url);
-    if (webview::main_frame_navigation(url, development) == webview::NavigationVerdict::kLoad) return FALSE;
-    if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
-        return leave_page_in_place(decision, url);
-    }
-    return FALSE;
+    return apply_verdict(
+        decision,
+        webview::decide_navigation(navigation_request(type, action), url, window.allow_navigation, development), url);
 }
 
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "ipc/json/codec.h"
+#include "json/codec.h"
 
 namespace tallowbox::dom_shape {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ipc/json/parse.h"
+#include "json/parse.h"
 #include "state/dom_shape.h"
 #include "state/state_rules.h"
 #include "state/state_validation.h"

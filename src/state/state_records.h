@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "ipc/json/json.h"
+#include "json/json.h"
 
 namespace tallowbox {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "state/state_rules.h"
 
 namespace tallowbox {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "assets/asset_serving.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "testhost/invoke.h"
 #include "testhost/test_bridge.h"
 

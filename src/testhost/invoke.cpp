@@ -3,7 +3,7 @@
 #include <future>
 #include <memory>
 
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "ipc/line_protocol.h"
 #include "ipc/permissions.h"
 #include "webview/bridge_protocol.h"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "ipc/json/json.h"
+#include "json/json.h"
 
 namespace tallowbox::testhost {
 namespace {

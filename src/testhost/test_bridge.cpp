@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "webview/app_context.h"
 
 namespace tallowbox::testhost {

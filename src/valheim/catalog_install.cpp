@@ -9,6 +9,7 @@
 #include "core/ids.h"
 #include "core/text/unicode.h"
 #include "runtime/archive/zip_extract.h"
+#include "runtime/download/download_failure.h"
 #include "runtime/download/http_client.h"
 #include "runtime/download/url_rules.h"
 #include "runtime/endpoints.h"
@@ -81,19 +82,12 @@ bool is_hex_digest(std::string_view text) {
            });
 }
 
-CommandError download_failure(runtime::HttpFailure failure) {
-    switch (failure) {
-        case runtime::HttpFailure::kDeclaredTooLarge:
-            return command_error("CATALOG_PACKAGE_SIZE", "The package download exceeds the safe size limit.");
-        case runtime::HttpFailure::kTargetOpen:
-            return command_error("CATALOG_CACHE_WRITE", "Cannot create the package file.");
-        case runtime::HttpFailure::kInterrupted:
-            return command_error("CATALOG_DOWNLOAD", "The package download was interrupted.");
-        case runtime::HttpFailure::kRequest:
-            break;
-    }
-    return command_error("CATALOG_DOWNLOAD", "The package download failed.");
-}
+constexpr runtime::DownloadFailureTexts kCatalogDownloadFailures{
+    .too_large = {"CATALOG_PACKAGE_SIZE", "The package download exceeds the safe size limit."},
+    .target_open = {"CATALOG_CACHE_WRITE", "Cannot create the package file."},
+    .interrupted = {"CATALOG_DOWNLOAD", "The package download was interrupted."},
+    .failed = {"CATALOG_DOWNLOAD", "The package download failed."},
+};
 
 // Downloads and verifies the package into <temp>/package.zip.
 Result<fs::path> download_package(const std::string& url, const std::optional<std::string>& digest,
@@ -102,7 +96,7 @@ Result<fs::path> download_package(const std::string& url, const std::optional<st
     if (!client) return command_error("CATALOG_DOWNLOAD", "Cannot create an HTTP client for package download.");
     auto archive = temp / "package.zip";
     auto download = client->download_to_file(url, archive, kCatalogPackageLimit);
-    if (!download) return download_failure(download.error());
+    if (!download) return runtime::download_failure(download.error(), kCatalogDownloadFailures);
     if (download->bytes > kCatalogPackageLimit) {
         return command_error("CATALOG_PACKAGE_SIZE", "The package download exceeds the safe size limit.");
     }

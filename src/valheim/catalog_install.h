@@ -11,7 +11,7 @@
 
 #include "core/result.h"
 #include "core/storage.h"
-#include "ipc/json/codec.h"
+#include "json/codec.h"
 
 namespace tallowbox::valheim {
 

@@ -4,14 +4,14 @@
 #include "core/files/read_limited.h"
 #include "core/logging.h"
 #include "core/text/unicode.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "runtime/bepinex/bepinex_runtime.h"
 #include "runtime/files/pack_tree.h"
 #include "valheim/fs_steps.h"
 #include "valheim/pack_manifest.h"
 #include "valheim/pack_plugins.h"
 #include "valheim/profile_files.h"
-#include "valheim/text_order.h"
+#include "core/text/text_order.h"
 
 namespace tallowbox::valheim {
 

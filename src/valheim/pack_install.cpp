@@ -7,7 +7,7 @@
 #include "valheim/fs_steps.h"
 #include "valheim/pack_manifest.h"
 #include "valheim/profile_files.h"
-#include "valheim/profile_id.h"
+#include "core/text/folder_name_id.h"
 
 namespace tallowbox::valheim {
 

@@ -2,7 +2,7 @@
 
 #include "valheim/fs_steps.h"
 #include "valheim/pack_manifest.h"
-#include "valheim/text_order.h"
+#include "core/text/text_order.h"
 
 namespace tallowbox::valheim {
 

@@ -1,8 +1,8 @@
 #include "valheim/pack_manifest.h"
 
 #include "core/files/read_limited.h"
-#include "ipc/json/json.h"
-#include "valheim/profile_id.h"
+#include "json/json.h"
+#include "core/text/folder_name_id.h"
 
 namespace tallowbox::valheim {
 

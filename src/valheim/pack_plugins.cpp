@@ -1,7 +1,7 @@
 #include "valheim/pack_plugins.h"
 
 #include "valheim/fs_steps.h"
-#include "valheim/text_order.h"
+#include "core/text/text_order.h"
 
 namespace tallowbox::valheim {
 namespace {

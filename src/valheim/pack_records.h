@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ipc/json/codec.h"
+#include "json/codec.h"
 
 namespace tallowbox::valheim {
 

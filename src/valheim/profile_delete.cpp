@@ -1,7 +1,7 @@
 #include "valheim/profile_delete.h"
 
 #include "valheim/fs_steps.h"
-#include "valheim/profile_id.h"
+#include "core/text/folder_name_id.h"
 #include "valheim/session_status.h"
 
 namespace tallowbox::valheim {

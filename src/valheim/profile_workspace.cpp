@@ -3,7 +3,7 @@
 #include "valheim/fs_steps.h"
 #include "valheim/pack_plugins.h"
 #include "valheim/profile_files.h"
-#include "valheim/profile_id.h"
+#include "core/text/folder_name_id.h"
 
 namespace tallowbox::valheim {
 

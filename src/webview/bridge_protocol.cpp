@@ -1,6 +1,6 @@
 #include "webview/bridge_protocol.h"
 
-#include "ipc/json/parse.h"
+#include "json/parse.h"
 
 namespace tallowbox::webview {
 

@@ -22,4 +22,15 @@ NavigationVerdict new_window_request(std::string_view url) {
     return auth::external_link_target(url) ? NavigationVerdict::kOpenExternally : NavigationVerdict::kDrop;
 }
 
+NavigationVerdict decide_navigation(NavigationRequest request, std::string_view url, const WindowRule& window_rule,
+                                    bool development_build) {
+    if (request == NavigationRequest::kNewWindow) return new_window_request(url);
+    const bool allowed =
+        window_rule ? window_rule(url) : main_frame_navigation(url, development_build) == NavigationVerdict::kLoad;
+    if (allowed) return NavigationVerdict::kLoad;
+    if (window_rule || request == NavigationRequest::kMainFrameResponse) return NavigationVerdict::kDrop;
+    if (request == NavigationRequest::kLinkClick) return new_window_request(url);
+    return NavigationVerdict::kLoad;
+}
+
 }  // namespace tallowbox::webview

@@ -8,7 +8,7 @@
 
 #include "auth/pending_login.h"
 #include "core/files/fs_error.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
 #include "support/log_capture.h"

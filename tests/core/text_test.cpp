@@ -7,7 +7,6 @@
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
-#include "platform/services.h"
 
 namespace tallowbox {
 namespace {
@@ -73,11 +72,11 @@ TEST(TimeText, Rfc3339Forms) {
     EXPECT_EQ(format_utc(t, "%Y%m%dT%H%M%SZ"), "20261212T185201Z");
 }
 
-TEST(Ids, UuidV4LayoutAndVersionBits) {
-    platform::FakeRandom random;
-    platform::ScopedPlatform scope({nullptr, nullptr, &random});
-    EXPECT_EQ(uuid_v4(), "00010203-0405-4607-8809-0a0b0c0d0e0f");
-    EXPECT_EQ(random_alphanumeric(3), "QRS");
+TEST(Ids, RandomAlphanumericIsLettersAndDigitsOnly) {
+    constexpr std::string_view kLettersAndDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    auto name = random_alphanumeric(64);
+    EXPECT_EQ(name.size(), 64u);
+    EXPECT_EQ(name.find_first_not_of(kLettersAndDigits), std::string::npos) << name;
 }
 
 }  // namespace

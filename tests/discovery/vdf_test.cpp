@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/text/lines.h"
 #include "discovery/vdf.h"
 
 namespace tallowbox {

@@ -17,6 +17,7 @@
 #include "discovery/kenshi_inspection.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
+#include "support/json_quote.h"
 #include "support/temp_dir.h"
 #include "state/state_documents.h"
 #include "valheim/pack_fixture.h"
@@ -35,8 +36,6 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
         text.replace(at, from.size(), to);
     }
 }
-
-std::string json_string(const std::string& text) { return nlohmann::json(text).dump(); }
 
 // Every entry under `root`, sorted, with each file's bytes (short ones) or their digest.
 std::string tree_listing(const fs::path& root) {
@@ -200,21 +199,21 @@ TEST(CommandAnswers, MatchTheRecordedTranscript) {
     for (auto name : {"mix.cfg", "same.cfg", "nobase.cfg", "bom.cfg", "empty.cfg", "big.cfg", "limit.cfg",
                       "folder.cfg", "gone.cfg", "../mix.cfg"}) {
         out.call(std::string("load_valheim_config ") + name, "load_valheim_config",
-                 R"({"profileId":"p1","fileName":)" + json_string(name) + "}");
+                 R"({"profileId":"p1","fileName":)" + testing::json_quoted(name) + "}");
     }
     out.call("load_valheim_config of another profile", "load_valheim_config",
              R"({"profileId":"p2","fileName":"mix.cfg"})");
 
     out.call("inspect_kenshi_installation", "inspect_kenshi_installation",
-             R"({"path":)" + json_string(kenshi.string()) + "}");
+             R"({"path":)" + testing::json_quoted(kenshi.string()) + "}");
     write_file(kenshi / "mods.cfg.bak", "");
     fs::remove_all(kenshi / "mods");
     out.call("inspect_kenshi_installation without mods", "inspect_kenshi_installation",
-             R"({"path":)" + json_string(kenshi.string()) + "}");
+             R"({"path":)" + testing::json_quoted(kenshi.string()) + "}");
 
     auto state = storage.state_file;
     auto save = [&](const std::string& label, const std::string& json) {
-        out.call("save_state " + label, "save_state", R"({"json":)" + json_string(json) + "}");
+        out.call("save_state " + label, "save_state", R"({"json":)" + testing::json_quoted(json) + "}");
         out.note("state file after " + label, file_digest(state));
     };
     const std::string v2 = testing::state_v2(3).dump();

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ipc/command_table.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "support/command_harness.h"
 #include "support/log_capture.h"
 

@@ -2,6 +2,7 @@
 
 #include "support/kenshi_fixture.h"
 #include "support/command_harness.h"
+#include "support/json_quote.h"
 
 namespace tallowbox {
 namespace {
@@ -9,23 +10,21 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = ipc::Answer::Kind;
 
-std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
-
 TEST(KenshiCommands, ProfileModsCfgCommandsAnswerTheirJsonForms) {
     testing::CommandHarness harness;
     auto game = harness.data_dir().parent_path() / "game";
     testing::make_valid_kenshi(game);
     testing::write_file(game / "data" / "mods.cfg", "x.mod\n");
-    auto file = quoted(harness.storage().kenshi_profiles_dir / "p1" / "mods.cfg");
+    auto file = testing::json_quoted(harness.storage().kenshi_profiles_dir / "p1" / "mods.cfg");
 
     EXPECT_EQ(harness.call("read_kenshi_profile_mods_cfg", R"({"profileId":"p1"})").text,
               R"({"profileId":"p1","path":)" + file + R"(,"exists":false,"entryCount":0,"text":""})");
     EXPECT_EQ(harness.call("sync_kenshi_profile_mods_cfg",
-                           R"({"profileId":"p1","installationPath":)" + quoted(game) + "}")
+                           R"({"profileId":"p1","installationPath":)" + testing::json_quoted(game) + "}")
                   .text,
               R"({"profileId":"p1","path":)" + file + R"(,"exists":true,"entryCount":1,"text":"x.mod\n"})");
     EXPECT_EQ(harness.call("append_kenshi_profile_mods",
-                           R"({"profileId":"p1","installationPath":)" + quoted(game) +
+                           R"({"profileId":"p1","installationPath":)" + testing::json_quoted(game) +
                                R"(,"modules":["X.MOD","y.mod"]})")
                   .text,
               R"({"profileId":"p1","addedModules":["y.mod"],"alreadyPresent":["X.MOD"],"modsCfg":{"profileId":"p1",)"
@@ -44,7 +43,7 @@ TEST(KenshiCommands, SnapshotCommandsCaptureListAndLoad) {
     testing::make_valid_kenshi(game);
     EXPECT_EQ(harness.call("list_kenshi_snapshots").text, "[]");
 
-    auto captured = harness.call("capture_kenshi_snapshot", R"({"path":)" + quoted(game) + "}");
+    auto captured = harness.call("capture_kenshi_snapshot", R"({"path":)" + testing::json_quoted(game) + "}");
     ASSERT_EQ(captured.kind, Kind::kValue) << captured.text;
     auto id = captured.text.substr(captured.text.find(R"("id":")") + 6, 36);
     EXPECT_EQ(harness.call("load_kenshi_snapshot", R"({"id":")" + id + R"("})").text, captured.text);

@@ -50,11 +50,9 @@ platform::ProcessEntry kenshi_process(std::uint32_t pid, std::string name = "ken
 
 struct LaunchFixture : tallowbox::testing::FakeMachine {
     platform::FakeClock clock;
-    platform::ScopedPlatform fixed_time{{.clock = &clock}};
     platform::FakeProcessList processes;
-    platform::ScopedProcessList scoped_processes{processes};
     RecordingLauncher launcher;
-    platform::ScopedProcessLauncher scoped_launcher{launcher};
+    platform::ScopedPlatform scoped{{.clock = &clock, .launcher = &launcher, .processes = &processes}};
     std::unique_ptr<AppStorage> storage = make_app_storage(dir / "data");
     fs::path library = dir / "library";
     fs::path game = library / "steamapps" / "common" / "Kenshi";
@@ -230,7 +228,7 @@ TEST(KenshiLaunch, APoisonedSlotAnswersSessionLock) {
 TEST(KenshiLaunch, TheCommandsAreRouted) {
     tallowbox::testing::CommandHarness harness;
     platform::FakeProcessList processes;
-    platform::ScopedProcessList scoped{processes};
+    platform::ScopedPlatform scoped{{.processes = &processes}};
     EXPECT_EQ(harness.call("kenshi_session_status").text,
               R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
               R"("sharedInstall":true,"explanation":null})");

@@ -6,7 +6,7 @@
 
 #include "core/files/fs_error.h"
 #include "support/kenshi_fixture.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "kenshi/mod_folder_install.h"
 #include "platform/services.h"
 #include "support/temp_dir.h"

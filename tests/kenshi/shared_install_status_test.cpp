@@ -2,7 +2,7 @@
 
 #include "core/files/fs_error.h"
 #include "support/kenshi_fixture.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "kenshi/shared_install_status.h"
 #include "support/command_harness.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 #include "core/files/fs_error.h"
 #include "discovery/inspection_records_json.h"
 #include "support/kenshi_fixture.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "kenshi/snapshot_id.h"
 #include "kenshi/snapshots.h"
 #include "platform/services.h"

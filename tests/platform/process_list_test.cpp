@@ -125,8 +125,7 @@ class ProcessTableTest : public ::testing::Test {
 protected:
     FakeProcessList processes;
     FakeClock clock;
-    ScopedProcessList scoped_list{processes};
-    ScopedPlatform scoped_clock{Services{.clock = &clock}};
+    ScopedPlatform scoped{Services{.clock = &clock, .processes = &processes}};
     ProcessTable table;
 };
 

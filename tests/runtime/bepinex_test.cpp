@@ -12,14 +12,14 @@
 namespace tallowbox::runtime {
 namespace {
 
-using testing::ZipEntrySpec;
+using testing::ZipEntryToWrite;
 namespace fs = std::filesystem;
 
 constexpr const char* kChannel = "/api/desktop/bepinex-runtime";
 constexpr const char* kPackage = "/runtime/bepinex/test/bepinex.zip";
 
 std::string package_bytes(const fs::path& folder, bool with_preloader = true, bool with_patchers = true) {
-    std::vector<ZipEntrySpec> entries{{.name = "BepInEx/core/0Harmony.dll", .content = "harmony"},
+    std::vector<ZipEntryToWrite> entries{{.name = "BepInEx/core/0Harmony.dll", .content = "harmony"},
                                       {.name = "BepInEx/core/LogOutput.log", .content = "log"},
                                       {.name = "changelog.txt", .content = "changes"}};
     if (with_preloader) entries.push_back({.name = "BepInEx/core/BepInEx.Preloader.dll", .content = "preloader"});

@@ -7,6 +7,7 @@
 
 #include "core/files/fs_error.h"
 #include "platform/process_launcher.h"
+#include "platform/services.h"
 #include "runtime/re_kenshi/installer_launch.h"
 #include "support/re_kenshi_cache.h"
 #include "support/temp_dir.h"
@@ -142,7 +143,7 @@ public:
 
 TEST_F(CachedRuntimeTest, InstallerStartsOnlyFromAVerifiedCacheForAKenshiFolder) {
     RecordingLauncher launcher;
-    platform::ScopedProcessLauncher scoped(launcher);
+    platform::ScopedPlatform scoped{{.launcher = &launcher}};
     const fs::path kenshi = dir / "Kenshi";
     testing::write_file(kenshi / "kenshi_x64.exe", "exe");
     fs::create_directories(kenshi / "data");

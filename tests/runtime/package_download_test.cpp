@@ -12,12 +12,12 @@
 namespace tallowbox::runtime {
 namespace {
 
-using testing::ZipEntrySpec;
+using testing::ZipEntryToWrite;
 namespace fs = std::filesystem;
 
 constexpr const char* kDownload = "/BFrizzleFoShizzle/RE_Kenshi/releases/download/v0.3.5/RE_Kenshi_v0.3.5.zip";
 
-std::string zip_bytes(const fs::path& folder, const std::vector<ZipEntrySpec>& entries) {
+std::string zip_bytes(const fs::path& folder, const std::vector<ZipEntryToWrite>& entries) {
     auto file = folder / "built.zip";
     testing::write_zip(file, entries);
     return testing::read_file_text(file);
@@ -140,7 +140,7 @@ TEST_F(PackageDownloadTest, DownloadAndVerifyFailuresLeaveOnlyTheVersionFolder) 
 
 TEST_F(PackageDownloadTest, InstallerEntrySearch) {
     struct Case {
-        std::vector<ZipEntrySpec> entries;
+        std::vector<ZipEntryToWrite> entries;
         std::string installer;  // empty: not found
     };
     const Case cases[] = {
@@ -173,7 +173,7 @@ TEST_F(PackageDownloadTest, InstallerExtractionFailures) {
     const fs::path installer = server.dir / "out/installer.exe";
     fs::create_directories(installer.parent_path());
     struct Case {
-        std::vector<ZipEntrySpec> entries;
+        std::vector<ZipEntryToWrite> entries;
         const char* corrupt;
         std::string_view code;
         std::string_view message;
@@ -181,11 +181,11 @@ TEST_F(PackageDownloadTest, InstallerExtractionFailures) {
     const Case cases[] = {
         {{{.name = "a.txt", .content = "x", .encrypted = true}, {.name = "RE_Kenshi.exe", .content = "x"}}, nullptr,
          "RUNTIME_ARCHIVE", "Cannot inspect the verified runtime package."},
-        {{{.name = "a.txt", .content = "x", .method = ZipEntrySpec::Method::kBzip2}}, nullptr, "RUNTIME_ARCHIVE",
+        {{{.name = "a.txt", .content = "x", .method = ZipEntryToWrite::Method::kBzip2}}, nullptr, "RUNTIME_ARCHIVE",
          "Cannot inspect the verified runtime package."},
         {{{.name = "RE_Kenshi.exe", .content = ""}}, nullptr, "RUNTIME_PACKAGE_SIZE",
          "The installer size is outside the safe extraction limit."},
-        {{{.name = "RE_Kenshi.exe", .content = "INSTALLER-BYTES", .method = ZipEntrySpec::Method::kStore}},
+        {{{.name = "RE_Kenshi.exe", .content = "INSTALLER-BYTES", .method = ZipEntryToWrite::Method::kStore}},
          "INSTALLER-BYTES", "RUNTIME_ARCHIVE", "Could not extract the official installer."},
     };
     for (const auto& c : cases) {

@@ -11,8 +11,8 @@ namespace tallowbox::runtime {
 namespace {
 
 using testing::TempDir;
-using testing::ZipEntrySpec;
-using Method = ZipEntrySpec::Method;
+using testing::ZipEntryToWrite;
+using Method = ZipEntryToWrite::Method;
 namespace fs = std::filesystem;
 
 TEST(ZipEntryTarget, NamesThatCouldLeaveTheFolderAreSkipped) {
@@ -86,7 +86,7 @@ TEST_F(ZipExtractTest, WritesEntriesSkipsUnsafeNamesAndKeepsTheLaterDuplicate) {
 TEST_F(ZipExtractTest, EntriesThatCannotBeReadFailWithTheFlavoursTexts) {
     struct Case {
         const char* label;
-        std::vector<ZipEntrySpec> entries;
+        std::vector<ZipEntryToWrite> entries;
         const char* corrupt_from;
         const char* corrupt_to;
         std::string_view message;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "state_documents.h"
 #include "support/command_harness.h"
 

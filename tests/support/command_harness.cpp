@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ipc/json/parse.h"
+#include "json/parse.h"
 
 namespace tallowbox::testing {
 namespace {

@@ -8,7 +8,7 @@
 
 namespace tallowbox::testing {
 
-void write_zip(const std::filesystem::path& file, const std::vector<ZipEntrySpec>& entries) {
+void write_zip(const std::filesystem::path& file, const std::vector<ZipEntryToWrite>& entries) {
     int error = 0;
     zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) throw std::runtime_error("zip_open failed");
@@ -22,9 +22,9 @@ void write_zip(const std::filesystem::path& file, const std::vector<ZipEntrySpec
         }
         auto i = static_cast<zip_uint64_t>(index);
         if (folder) zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_DOS, 0x10);
-        zip_int32_t method = entry.method == ZipEntrySpec::Method::kStore    ? ZIP_CM_STORE
-                             : entry.method == ZipEntrySpec::Method::kBzip2 ? ZIP_CM_BZIP2
-                                                                             : ZIP_CM_DEFLATE;
+        zip_int32_t method = entry.method == ZipEntryToWrite::Method::kStore   ? ZIP_CM_STORE
+                             : entry.method == ZipEntryToWrite::Method::kBzip2 ? ZIP_CM_BZIP2
+                                                                               : ZIP_CM_DEFLATE;
         zip_set_file_compression(archive, i, method, 0);
         if (entry.encrypted && zip_file_set_encryption(archive, i, ZIP_EM_AES_256, "secret") != 0) {
             throw std::runtime_error("encryption not supported");

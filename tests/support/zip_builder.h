@@ -8,7 +8,8 @@
 
 namespace tallowbox::testing {
 
-struct ZipEntrySpec {
+// One entry of a test archive: its name, its bytes and how they are stored.
+struct ZipEntryToWrite {
     enum class Method { kStore, kDeflate, kBzip2 };
     std::string name;     // a name ending in "/" or "\" is written as a folder entry
     std::string content;
@@ -16,7 +17,7 @@ struct ZipEntrySpec {
     bool encrypted = false;  // AES-256 with a fixed password
 };
 
-void write_zip(const std::filesystem::path& file, const std::vector<ZipEntrySpec>& entries);
+void write_zip(const std::filesystem::path& file, const std::vector<ZipEntryToWrite>& entries);
 
 // Replaces every occurrence of `from` by `to` (same length) in the file's bytes; renames
 // entries into names libzip would not write itself (duplicates) or corrupts stored content.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/hashing.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "platform/services.h"
 #include "support/endpoint_overrides.h"
 #include "support/loopback_server.h"
@@ -35,7 +35,7 @@ protected:
     }
 
     // Serves a ZIP of `entries` under /packages/<name> and answers its address.
-    std::string serve(const std::string& name, const std::vector<testing::ZipEntrySpec>& entries) {
+    std::string serve(const std::string& name, const std::vector<testing::ZipEntryToWrite>& entries) {
         auto file = dir / ("zip-" + name);
         testing::write_zip(file, entries);
         packages[name] = testing::read_file_text(file);

@@ -3,6 +3,7 @@
 #include "platform/opener.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
+#include "support/json_quote.h"
 #include "support/runtime_server.h"
 #include "support/temp_dir.h"
 #include "valheim/pack_fixture.h"
@@ -13,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = ipc::Answer::Kind;
 
-std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+using testing::json_quoted;
 
 TEST(ValheimPackCommands, ProfileCommandsAnswerTheirJsonForms) {
     testing::CommandHarness harness;
@@ -63,7 +64,7 @@ TEST(ValheimPackCommands, ImportListAndInstallAPack) {
     EXPECT_EQ(harness.call("list_valheim_packs").text, "[]");
 
     auto imported = harness.call("import_valheim_pack",
-                                 R"({"sourcePath":)" + quoted(dir / "source") + R"(,"name":"My Pack"})");
+                                 R"({"sourcePath":)" + json_quoted(dir / "source") + R"(,"name":"My Pack"})");
     ASSERT_EQ(imported.kind, Kind::kValue) << imported.text;
     auto pack_path = harness.storage().valheim_packs_dir / "my-pack";
     const std::string manifest =
@@ -72,12 +73,12 @@ TEST(ValheimPackCommands, ImportListAndInstallAPack) {
         R"({"id":"author-mod-name","name":"ModName","folderName":"Author-ModName"},)"
         R"({"id":"zeta","name":"zeta","folderName":"zeta"}],"configFiles":["A.cfg","b.cfg"]})";
     EXPECT_EQ(imported.text,
-              R"({"pack":)" + manifest + R"(,"packPath":)" + quoted(pack_path) + R"(,"created":true,"conflicts":[]})");
+              R"({"pack":)" + manifest + R"(,"packPath":)" + json_quoted(pack_path) + R"(,"created":true,"conflicts":[]})");
     EXPECT_EQ(harness.call("list_valheim_packs").text, "[" + manifest + "]");
 
     auto installed = harness.call("install_valheim_pack", R"({"packId":"my-pack","profileId":"p1"})");
     auto workspace = harness.storage().valheim_profiles_dir / "p1";
-    EXPECT_EQ(installed.text, R"({"profileId":"p1","packId":"my-pack","workspacePath":)" + quoted(workspace) +
+    EXPECT_EQ(installed.text, R"({"profileId":"p1","packId":"my-pack","workspacePath":)" + json_quoted(workspace) +
                                   R"(,"pluginCount":2,"configFiles":["A.cfg","b.cfg"],"conflicts":[]})");
 }
 
@@ -90,7 +91,7 @@ TEST(ValheimPackCommands, PrepareInstallsBepInExIntoTheWorkspaceOnce) {
     testing::CommandHarness harness;
     auto workspace = harness.storage().valheim_profiles_dir / "p1";
 
-    EXPECT_EQ(harness.call("prepare_valheim_profile", R"({"profileId":"p1"})").text, quoted(workspace));
+    EXPECT_EQ(harness.call("prepare_valheim_profile", R"({"profileId":"p1"})").text, json_quoted(workspace));
     EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/core/BepInEx.Preloader.dll"), "local");
     EXPECT_TRUE(fs::is_directory(workspace / "BepInEx/plugins"));
     EXPECT_TRUE(fs::is_directory(workspace / "BepInEx/config"));
@@ -99,7 +100,7 @@ TEST(ValheimPackCommands, PrepareInstallsBepInExIntoTheWorkspaceOnce) {
     // An installed runtime is kept even when no package can be found any more.
     testing::write_file(workspace / "BepInEx/core/BepInEx.Preloader.dll", "installed");
     server.env.values["TALLOWBOX_ROOT"] = (server.dir / "nowhere").string();
-    EXPECT_EQ(harness.call("prepare_valheim_profile", R"({"profileId":"p1"})").text, quoted(workspace));
+    EXPECT_EQ(harness.call("prepare_valheim_profile", R"({"profileId":"p1"})").text, json_quoted(workspace));
     EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/core/BepInEx.Preloader.dll"), "installed");
 
     EXPECT_EQ(harness.call("prepare_valheim_profile", R"({"profileId":"a/b"})").text,

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/storage.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "valheim/pack_library.h"

@@ -4,7 +4,7 @@
 #include "core/storage.h"
 #include "support/temp_dir.h"
 #include "valheim/profile_delete.h"
-#include "valheim/profile_id.h"
+#include "core/text/folder_name_id.h"
 #include "valheim/profile_workspace.h"
 
 namespace tallowbox::valheim {

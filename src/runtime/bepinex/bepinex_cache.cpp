@@ -2,6 +2,7 @@
 
 #include "core/files/fs_error.h"
 #include "runtime/archive/zip_extract.h"
+#include "runtime/download/download_failure.h"
 #include "runtime/files/file_digest.h"
 #include "runtime/files/temp_file.h"
 
@@ -10,26 +11,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CommandError download_failure(HttpFailure failure) {
-    switch (failure) {
-        case HttpFailure::kDeclaredTooLarge:
-            return command_error("RUNTIME_PACKAGE_SIZE", "The BepInEx download exceeds the safe package size limit.");
-        case HttpFailure::kTargetOpen:
-            return command_error("RUNTIME_CACHE_WRITE", "Cannot create the BepInEx package file.");
-        case HttpFailure::kInterrupted:
-            return command_error("RUNTIME_DOWNLOAD", "The BepInEx package download was interrupted.");
-        case HttpFailure::kRequest:
-            break;
-    }
-    return command_error("RUNTIME_DOWNLOAD", "The BepInEx package download failed.");
-}
+constexpr DownloadFailureTexts kBepinexDownloadFailures{
+    .too_large = {"RUNTIME_PACKAGE_SIZE", "The BepInEx download exceeds the safe package size limit."},
+    .target_open = {"RUNTIME_CACHE_WRITE", "Cannot create the BepInEx package file."},
+    .interrupted = {"RUNTIME_DOWNLOAD", "The BepInEx package download was interrupted."},
+    .failed = {"RUNTIME_DOWNLOAD", "The BepInEx package download failed."},
+};
 
 // Downloads into the temporary file and checks size and digest; the caller commits it.
 Result<void> download_verified(const BepinexRuntimeRelease& release, const fs::path& temporary) {
     auto client = build_bepinex_http_client();
     if (!client) return command_error("RUNTIME_NETWORK", "Cannot initialize secure BepInEx downloads.");
     auto download = client->download_to_file(release.downloadUrl, temporary, kBepinexPackageLimit);
-    if (!download) return download_failure(download.error());
+    if (!download) return download_failure(download.error(), kBepinexDownloadFailures);
     if (download->bytes > kBepinexPackageLimit || download->bytes != release.sizeBytes) {
         return command_error("RUNTIME_PACKAGE_SIZE",
                              "The downloaded BepInEx package size did not match the published metadata.");

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "runtime/download/http_client.h"
 
 namespace tallowbox::runtime {

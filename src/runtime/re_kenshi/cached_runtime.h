@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 
 namespace tallowbox::runtime {
 

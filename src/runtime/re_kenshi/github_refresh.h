@@ -11,7 +11,7 @@
 
 #include "core/result.h"
 #include "core/storage.h"
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "runtime/download/http_client.h"
 #include "runtime/re_kenshi/runtime_catalog.h"
 

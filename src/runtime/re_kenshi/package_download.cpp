@@ -10,6 +10,7 @@
 #include "core/time_text.h"
 #include "platform/services.h"
 #include "runtime/archive/zip_reader.h"
+#include "runtime/download/download_failure.h"
 #include "runtime/files/file_digest.h"
 #include "runtime/files/temp_file.h"
 #include "runtime/re_kenshi/catalog_store.h"
@@ -20,19 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CommandError download_failure(HttpFailure failure) {
-    switch (failure) {
-        case HttpFailure::kDeclaredTooLarge:
-            return command_error("RUNTIME_PACKAGE_SIZE", "The download exceeds the safe package size limit.");
-        case HttpFailure::kTargetOpen:
-            return command_error("RUNTIME_CACHE_WRITE", "Cannot create the runtime package file.");
-        case HttpFailure::kInterrupted:
-            return command_error("RUNTIME_DOWNLOAD", "The RE_Kenshi package download was interrupted.");
-        case HttpFailure::kRequest:
-            break;
-    }
-    return command_error("RUNTIME_DOWNLOAD", "The RE_Kenshi package download failed.");
-}
+constexpr DownloadFailureTexts kReKenshiDownloadFailures{
+    .too_large = {"RUNTIME_PACKAGE_SIZE", "The download exceeds the safe package size limit."},
+    .target_open = {"RUNTIME_CACHE_WRITE", "Cannot create the runtime package file."},
+    .interrupted = {"RUNTIME_DOWNLOAD", "The RE_Kenshi package download was interrupted."},
+    .failed = {"RUNTIME_DOWNLOAD", "The RE_Kenshi package download failed."},
+};
 
 bool is_installer_name(std::string_view raw_name) {
     std::string name = to_lower_ascii(raw_name);
@@ -93,7 +87,7 @@ Result<void> download_re_kenshi_package(const RuntimeAsset& asset, const fs::pat
     auto client = build_runtime_http_client();
     if (!client) return command_error("RUNTIME_NETWORK", "Cannot initialize secure runtime downloads.");
     auto download = client->download_to_file(asset.downloadUrl, target, kReKenshiPackageLimit);
-    if (!download) return download_failure(download.error());
+    if (!download) return download_failure(download.error(), kReKenshiDownloadFailures);
     if (download->bytes > kReKenshiPackageLimit || download->bytes != asset.size) {
         return command_error("RUNTIME_PACKAGE_SIZE",
                              "The downloaded package size did not match the official release metadata.");

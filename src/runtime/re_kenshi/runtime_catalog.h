@@ -10,8 +10,8 @@
 
 #include "core/result.h"
 #include "core/storage.h"
-#include "ipc/json/json.h"
-#include "ipc/json/wire_enums.h"
+#include "json/json.h"
+#include "json/wire_enums.h"
 
 namespace tallowbox::runtime {
 

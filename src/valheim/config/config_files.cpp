@@ -11,8 +11,8 @@
 #include "valheim/config/bepinex_cfg.h"
 #include "valheim/config/config_file_name.h"
 #include "valheim/fs_steps.h"
-#include "valheim/profile_id.h"
-#include "valheim/text_order.h"
+#include "core/text/folder_name_id.h"
+#include "core/text/text_order.h"
 
 namespace tallowbox::valheim {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ipc/json/codec.h"
+#include "json/codec.h"
 #include "valheim/config/config_setting.h"
 
 namespace tallowbox::valheim {

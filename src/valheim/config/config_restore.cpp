@@ -2,7 +2,7 @@
 
 #include "valheim/config/config_files.h"
 #include "valheim/config/config_rewrite.h"
-#include "valheim/profile_id.h"
+#include "core/text/folder_name_id.h"
 #include "valheim/session_status.h"
 
 namespace tallowbox::valheim {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ipc/json/codec.h"
+#include "json/codec.h"
 
 namespace tallowbox::valheim {
 

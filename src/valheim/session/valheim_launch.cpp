@@ -7,7 +7,7 @@
 #include "platform/process_launcher.h"
 #include "valheim/fs_steps.h"
 #include "valheim/pack_manifest.h"
-#include "valheim/profile_id.h"
+#include "core/text/folder_name_id.h"
 #include "valheim/session/doorstop_bootstrap.h"
 #include "valheim/session/session_window.h"
 #include "valheim/session/valheim_process.h"

@@ -15,8 +15,8 @@
 #include "core/result.h"
 #include "core/storage.h"
 #include "ipc/app_handle.h"
-#include "ipc/json/codec.h"
-#include "ipc/json/wire_enums.h"
+#include "json/codec.h"
+#include "json/wire_enums.h"
 #include "valheim/pack_records.h"
 #include "valheim/session/valheim_session.h"
 

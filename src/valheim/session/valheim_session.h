@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ipc/json/wire_enums.h"
+#include "json/wire_enums.h"
 
 namespace tallowbox {
 

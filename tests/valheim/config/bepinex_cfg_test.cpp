@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ipc/json/json.h"
+#include "json/json.h"
 #include "valheim/config/bepinex_cfg.h"
 #include "valheim/config/cfg_lines.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/hashing.h"
 #include "platform/process_list.h"
+#include "platform/services.h"
 #include "support/command_harness.h"
 #include "support/temp_dir.h"
 #include "valheim/session/valheim_session.h"
@@ -137,7 +138,7 @@ TEST(ValheimConfigCommands, AnUnusableSessionSlotRefusesEveryWrite) {
 TEST(ValheimConfigCommands, ALiveSessionMakesOnlyItsOwnProfileReadOnly) {
     constexpr std::uint32_t kGamePid = 4242;
     platform::FakeProcessList processes;
-    platform::ScopedProcessList scoped_processes{processes};
+    platform::ScopedPlatform scoped{{.processes = &processes}};
     processes.add({kGamePid, "valheim.exe"});
     ConfigCommands c;
     testing::write_file(c.harness.storage().valheim_profiles_dir / "p2/BepInEx/config/a.cfg", kFile);

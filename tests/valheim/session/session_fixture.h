@@ -101,9 +101,8 @@ public:
     RecordingLauncher launcher;
 
 private:
-    platform::ScopedPlatform scoped_platform_{{.env = &env, .clock = &clock, .registry = &registry}};
-    platform::ScopedProcessList scoped_processes_{processes};
-    platform::ScopedProcessLauncher scoped_launcher_{launcher};
+    platform::ScopedPlatform scoped_platform_{
+        {.env = &env, .clock = &clock, .registry = &registry, .launcher = &launcher, .processes = &processes}};
     ScopedDoorstopLibrary scoped_library_{std::span<const std::uint8_t>(library)};
 };
 

@@ -26,7 +26,7 @@ protected:
     fs::path workspace() { return harness.storage().valheim_profiles_dir / "p1"; }
 
     platform::FakeProcessList processes;
-    platform::ScopedProcessList scoped_processes{processes};
+    platform::ScopedPlatform scoped{{.processes = &processes}};
     tallowbox::testing::CommandHarness harness;
 };
 

@@ -36,8 +36,7 @@ protected:
 
     platform::FakeProcessList processes;
     platform::FakeClock clock;
-    platform::ScopedProcessList scoped_processes{processes};
-    platform::ScopedPlatform scoped_clock{{.clock = &clock}};
+    platform::ScopedPlatform scoped{{.clock = &clock, .processes = &processes}};
 };
 
 TEST_F(UsageTest, CpuIsTheShareOfSystemTimeSinceTheLastMeasurementTimesTheProcessors) {

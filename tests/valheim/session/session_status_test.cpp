@@ -64,7 +64,7 @@ protected:
     bool slot_filled() { return static_cast<bool>(**harness.storage().valheim_session_slot.lock()); }
 
     platform::FakeProcessList processes;
-    platform::ScopedProcessList scoped_processes{processes};
+    platform::ScopedPlatform scoped{{.processes = &processes}};
     tallowbox::testing::CommandHarness harness;
 };
 

@@ -9,6 +9,7 @@
 #include "core/files/fs_error.h"
 #include "core/hashing.h"
 #include "support/command_harness.h"
+#include "support/json_quote.h"
 #include "valheim/pack_fixture.h"
 #include "valheim/session/doorstop_bootstrap.h"
 #include "valheim/session_status.h"
@@ -26,13 +27,13 @@ using testing_sessions::StartedProgram;
 using tallowbox::testing::read_file_text;
 using tallowbox::testing::write_file;
 
-std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+using tallowbox::testing::json_quoted;
 
 class LaunchTest : public ::testing::Test {
 protected:
     std::string launch_args(std::string_view mode, std::string_view profile_id = "p1",
                             std::string_view pack_json = "null") const {
-        return R"({"installationPath":)" + quoted(world.game) + R"(,"profileId":")" + std::string(profile_id) +
+        return R"({"installationPath":)" + json_quoted(world.game) + R"(,"profileId":")" + std::string(profile_id) +
                R"(","profileName":" My Pack ","packId":)" + std::string(pack_json) + R"(,"mode":")" +
                std::string(mode) + R"("})";
     }
@@ -59,8 +60,8 @@ TEST_F(LaunchTest, AProfileLaunchStartsSteamWithDoorstopOnAndRecordsTheSession) 
     auto answer = launch("profile", "p1", R"("pack1")");
     ASSERT_EQ(answer.kind, Kind::kValue) << answer.text;
     EXPECT_EQ(answer.text, R"({"profileId":"p1","mode":"profile","processId":4242,"executable":)" +
-                               quoted(world.game / "valheim.exe") + R"(,"doorstopTarget":)" + quoted(preloader()) +
-                               R"(,"logPath":)" + quoted(profiles() / "p1/BepInEx/LogOutput.log") +
+                               json_quoted(world.game / "valheim.exe") + R"(,"doorstopTarget":)" + json_quoted(preloader()) +
+                               R"(,"logPath":)" + json_quoted(profiles() / "p1/BepInEx/LogOutput.log") +
                                R"(,"profileName":" My Pack ","gameBepinexPresent":true})");
     EXPECT_EQ(world.launcher.started(),
               (std::vector<StartedProgram>{{world.steam_exe,

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ipc/json/test_records.h"
+#include "json/test_records.h"
 
 namespace tallowbox::json_test {
 namespace {

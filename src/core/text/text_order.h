@@ -1,5 +1,5 @@
 #pragma once
-// The order of every listing of packs, plugins and configuration files: full Unicode lower case,
+// The order of every listing (packs, plugins, configuration files, runtimes): full Unicode lower case,
 // then bytes; stable, so texts equal in this order keep their listing order.
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 
 #include "core/text/unicode.h"
 
-namespace tallowbox::valheim {
+namespace tallowbox {
 
 // Sorts `items` by the text that `key_of` gives for each (valid UTF-8).
 template <class T, class KeyOf>
@@ -24,4 +24,4 @@ void sort_case_insensitive(std::vector<T>& items, KeyOf key_of) {
     items = std::move(sorted);
 }
 
-}  // namespace tallowbox::valheim
+}  // namespace tallowbox

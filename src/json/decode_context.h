@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ipc/json/parse.h"
-#include "ipc/json/value.h"
+#include "json/parse.h"
+#include "json/value.h"
 
 namespace tallowbox::json {
 

@@ -1,8 +1,8 @@
-#include "ipc/json/decode_context.h"
+#include "json/decode_context.h"
 
 #include <algorithm>
 
-#include "ipc/json/error_text.h"
+#include "json/error_text.h"
 
 namespace tallowbox::json {
 

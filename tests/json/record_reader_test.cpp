@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ipc/json/test_records.h"
+#include "json/test_records.h"
 
 namespace tallowbox::json_test {
 namespace {

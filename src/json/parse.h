@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "ipc/json/value.h"
+#include "json/value.h"
 
 namespace tallowbox::json {
 

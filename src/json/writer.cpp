@@ -1,9 +1,9 @@
-#include "ipc/json/writer.h"
+#include "json/writer.h"
 
 #include <cmath>
 
 #include "core/text/utf8.h"
-#include "ipc/json/error_text.h"
+#include "json/error_text.h"
 
 namespace tallowbox::json {
 

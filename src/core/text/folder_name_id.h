@@ -7,7 +7,7 @@
 
 #include "core/result.h"
 
-namespace tallowbox::valheim {
+namespace tallowbox {
 
 // The longest profile id the page lets a user keep; longer ones would only fail later in the
 // file system with a misleading text.
@@ -24,4 +24,4 @@ bool is_profile_id(std::string_view id);
 // never disagree about which profile an id names.
 Result<std::string> validate_profile_id(std::string_view profile_id);
 
-}  // namespace tallowbox::valheim
+}  // namespace tallowbox

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ipc/json/json.h"
+#include "json/json.h"
 
 namespace tallowbox::json {
 namespace {

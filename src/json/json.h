@@ -48,12 +48,12 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "ipc/json/codec.h"
-#include "ipc/json/decode_context.h"
-#include "ipc/json/error_text.h"
-#include "ipc/json/parse.h"
-#include "ipc/json/value.h"
-#include "ipc/json/writer.h"
+#include "json/codec.h"
+#include "json/decode_context.h"
+#include "json/error_text.h"
+#include "json/parse.h"
+#include "json/value.h"
+#include "json/writer.h"
 
 namespace tallowbox::json {
 

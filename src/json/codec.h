@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "ipc/json/decode_context.h"
-#include "ipc/json/error_text.h"
-#include "ipc/json/value.h"
-#include "ipc/json/writer.h"
+#include "json/decode_context.h"
+#include "json/error_text.h"
+#include "json/value.h"
+#include "json/writer.h"
 
 namespace tallowbox::json {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ipc/json/json.h"
-#include "ipc/json/wire_enums.h"
+#include "json/json.h"
+#include "json/wire_enums.h"
 
 namespace tallowbox::json_test {
 

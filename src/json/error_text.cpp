@@ -1,4 +1,4 @@
-#include "ipc/json/error_text.h"
+#include "json/error_text.h"
 
 #include <charconv>
 #include <cstdint>

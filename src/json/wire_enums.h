@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "ipc/json/codec.h"
+#include "json/codec.h"
 
 namespace tallowbox {
 

@@ -1,4 +1,4 @@
-#include "ipc/json/parse.h"
+#include "json/parse.h"
 
 #include <algorithm>
 #include <iterator>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ipc/json/value.h"
+#include "json/value.h"
 
 namespace tallowbox::json {
 

@@ -1,6 +1,6 @@
-#include "valheim/profile_id.h"
+#include "core/text/folder_name_id.h"
 
-namespace tallowbox::valheim {
+namespace tallowbox {
 
 bool is_folder_name_id(std::string_view id) {
     if (id.empty() || id == "." || id == "..") return false;
@@ -19,4 +19,4 @@ Result<std::string> validate_profile_id(std::string_view profile_id) {
     return std::string(profile_id);
 }
 
-}  // namespace tallowbox::valheim
+}  // namespace tallowbox
