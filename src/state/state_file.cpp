@@ -110,13 +110,12 @@ Result<void> save_state(AppStorage& storage, std::string json) {
         return command_error("STATE_PATH", "Invalid application directory.");
     }
 
-    // The new text is checked while the temporary file is written and synced on another thread;
-    // the rename waits for the verdict, and a refused text only costs the temporary file.
-    auto written = std::async(std::launch::async, [&storage, &json] {
-        return prepare_replacement(storage.state_file, json);
-    });
-    auto verdict = state_verdict(json);
-    auto prepared = written.get();
+    // The new text is checked on another thread while this one writes and syncs the temporary
+    // file (the check then has a core while this thread waits for the disk); the rename waits for
+    // the verdict, and a refused text only costs the temporary file.
+    auto checked = std::async(std::launch::async, [&json] { return state_verdict(json); });
+    auto prepared = prepare_replacement(storage.state_file, json);
+    auto verdict = checked.get();
     if (!verdict) return format_error(verdict.error());
     if (!prepared) return state_write_error(prepared.error().step);
     if (auto committed = commit_replacement(std::move(prepared).value()); !committed) {
