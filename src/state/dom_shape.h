@@ -53,26 +53,26 @@ Fit fit_of(Element value) {
 template <class Visit>
 void for_each_last_member(simdjson::dom::object object, Visit&& visit) {
     using Entry = std::pair<std::string_view, Element>;
-    constexpr std::size_t kFew = 16;
-    if (object.size() <= kFew) {
-        std::array<Entry, kFew> members;
-        std::size_t count = 0;
-        for (auto member : object) members[count++] = {member.key, member.value};
-        for (std::size_t i = 0; i < count; ++i) {
-            auto later = members.begin() + static_cast<std::ptrdiff_t>(i) + 1;
-            auto end = members.begin() + static_cast<std::ptrdiff_t>(count);
-            if (std::any_of(later, end, [&](const Entry& e) { return e.first == members[i].first; })) continue;
-            if (!visit(members[i].first, members[i].second)) return;
+    auto visit_last_of_each = [&](auto begin, auto end, bool sorted) {
+        for (auto at = begin; at != end; ++at) {
+            auto later = std::next(at);
+            bool replaced = sorted ? later != end && later->first == at->first
+                                   : std::any_of(later, end, [&](const Entry& e) { return e.first == at->first; });
+            if (!replaced && !visit(at->first, at->second)) return;
         }
-        return;
+    };
+    constexpr std::size_t kFew = 16;
+    std::array<Entry, kFew> few;
+    std::size_t count = 0;
+    for (auto member : object) {
+        if (count == kFew) break;
+        few[count++] = {member.key, member.value};
     }
-    std::vector<Entry> members;
-    for (auto member : object) members.emplace_back(member.key, member.value);
-    std::stable_sort(members.begin(), members.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        if (i + 1 < members.size() && members[i + 1].first == members[i].first) continue;
-        if (!visit(members[i].first, members[i].second)) return;
-    }
+    if (count < kFew) return visit_last_of_each(few.begin(), few.begin() + static_cast<std::ptrdiff_t>(count), false);
+    std::vector<Entry> all;
+    for (auto member : object) all.emplace_back(member.key, member.value);
+    std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    visit_last_of_each(all.begin(), all.end(), true);
 }
 
 template <>

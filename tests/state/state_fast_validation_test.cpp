@@ -57,6 +57,9 @@ std::vector<StateCase> tricky_cases() {
                         "\"installationOverrides\":{" + std::string(members) + "}");
     };
     const std::string long_override = "\"" + std::string(16'385, 'x') + "\"";
+    // Enough members that equal keys are found by sorting rather than pair by pair.
+    std::string many_members;
+    for (int i = 0; i < 16; ++i) many_members += "\"k" + std::to_string(i) + "\":\"/g\",";
 
     return {
         // Refusals of the reader come before the version.
@@ -101,6 +104,10 @@ std::vector<StateCase> tricky_cases() {
         {"override short, then too long", overrides("\"a\":\"/g\",\"a\":" + long_override), limits},
         {"override null, then text", overrides("\"a\":null,\"a\":\"/g\""), std::nullopt},
         {"override text, then a number", overrides("\"a\":\"/g\",\"a\":5"), structure},
+        {"many overrides, too long then short", overrides(many_members + "\"a\":" + long_override + ",\"a\":\"/g\""),
+         std::nullopt},
+        {"many overrides, short then too long", overrides(many_members + "\"a\":\"/g\",\"a\":" + long_override), limits},
+        {"many overrides, text then null", overrides(many_members + "\"a\":\"/g\",\"a\":null"), structure},
         {"profile setting null, then a number", replaced(valid, "\"fov\":90", "\"fov\":null,\"fov\":90"), std::nullopt},
         {"empty key in a profile", replaced(valid, "\"status\":\"draft\"", "\"status\":\"draft\",\"\":1"), structure},
         // Escapes read as the characters they stand for.
