@@ -13,9 +13,9 @@ namespace tallowbox {
 using StateVerdict = Result<void, std::string_view>;
 
 // The verdict validate_state_json gives, or nothing for the rare text this check leaves to it:
-// anything simdjson refuses (our reader takes integers beyond 64 bits, which simdjson does not,
-// and words its refusals otherwise), and a zero where an integer is read, which simdjson does
-// not tell from "-0". Thread-safe; one check at a time.
+// anything simdjson refuses (our reader takes some of it: integers beyond 64 bits, nesting at its
+// cap around a number, text after a NUL byte), and a zero where an integer is read, which
+// simdjson does not tell from "-0". Thread-safe; one check at a time.
 std::optional<StateVerdict> fast_state_verdict(std::string_view text);
 
 // The fast verdict, else validate_state_json's.
