@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <future>
 
@@ -110,13 +111,20 @@ Result<void> save_state(AppStorage& storage, std::string json) {
         return command_error("STATE_PATH", "Invalid application directory.");
     }
 
-    // The new text is checked on another thread while this one writes and syncs the temporary
-    // file (the check then has a core while this thread waits for the disk); the rename waits for
-    // the verdict, and a refused text only costs the temporary file.
-    auto checked = std::async(std::launch::async, [&json] { return state_verdict(json); });
+    // The new text is checked on a helper thread while this one writes and syncs the temporary
+    // file; the rename waits for the verdict, and a refused text only costs the temporary file. On
+    // a busy machine the helper may not have begun when the file is synced: whichever thread
+    // claims the check first makes it, the other never touches the text.
+    std::atomic<bool> claimed = false;
+    auto check_unless_claimed = [&claimed, &json]() -> std::optional<StateVerdict> {
+        if (claimed.exchange(true)) return std::nullopt;
+        return state_verdict(json);
+    };
+    auto helper = std::async(std::launch::async, check_unless_claimed);
     auto prepared = prepare_replacement(storage.state_file, json);
-    auto verdict = checked.get();
-    if (!verdict) return format_error(verdict.error());
+    auto verdict = check_unless_claimed();
+    if (!verdict) verdict = helper.get();
+    if (!*verdict) return format_error(verdict->error());
     if (!prepared) return state_write_error(prepared.error().step);
     if (auto committed = commit_replacement(std::move(prepared).value()); !committed) {
         return state_write_error(committed.error().step);
