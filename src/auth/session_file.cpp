@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "core/files/atomic_write.h"
-#include "core/files/fs_error.h"
+#include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "core/logging.h"
 #include "core/text/utf8.h"
@@ -21,14 +21,12 @@ constexpr std::string_view kTooLarge = "Auth session file exceeds the size limit
 constexpr std::string_view kUnreadable = "Cannot read the saved auth session.";
 
 // Creates the folder and keeps it private to the user, also when it existed before.
-std::error_code create_private_folder(const fs::path& folder) {
-    if (auto injected = injected_fs_error(FsStep::kCreateDir, folder)) return injected;
+Result<void, std::error_code> create_private_folder(const fs::path& folder) {
+    if (auto made = create_folders(folder); !made) return made;
     std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) return error;
-    if (!fs::is_directory(folder, error)) return error ? error : std::make_error_code(std::errc::not_a_directory);
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
-    return error;
+    if (error) return fail(error);
+    return {};
 }
 
 }  // namespace
@@ -61,7 +59,7 @@ Result<void> save_auth_session(AppStorage& storage, AuthSession session) {
     const fs::path& file = storage.auth_state.auth_session_file;
     const fs::path folder = file.parent_path();
     if (folder.empty()) return fail(session_error("Invalid application directory."));
-    if (create_private_folder(folder)) return fail(session_error("Cannot create application data folder."));
+    if (!create_private_folder(folder)) return fail(session_error("Cannot create application data folder."));
 
     auto replaced = atomic_replace_by_step(file, text, FileAccess::kOwnerOnly);
     if (!replaced) {
@@ -80,10 +78,9 @@ Result<void> save_auth_session(AppStorage& storage, AuthSession session) {
 
 Result<void> clear_auth_session(AppStorage& storage) {
     const fs::path& file = storage.auth_state.auth_session_file;
-    std::error_code error = injected_fs_error(FsStep::kRemove, file);
-    bool removed = !error && fs::remove(file, error);
-    if (error) return fail(session_error("Cannot clear the saved auth session."));
-    if (removed) log::info(log::kAuthSession, "Desktop auth session cleared");
+    auto removed = remove_file(file);
+    if (!removed) return fail(session_error("Cannot clear the saved auth session."));
+    if (*removed) log::info(log::kAuthSession, "Desktop auth session cleared");
     return {};
 }
 

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/files/fs_error.h"
+#include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/logging.h"
 #include "valheim/config/config_files.h"
@@ -12,17 +12,12 @@ namespace tallowbox {
 namespace {
 
 Result<void, std::string> create_folder(const std::filesystem::path& folder) {
-    std::error_code error = injected_fs_error(FsStep::kCreateDir, folder);
-    if (!error) std::filesystem::create_directories(folder, error);
-    // create_directories reports success for an existing folder, but not for a file in its place.
-    if (!error && !std::filesystem::is_directory(folder, error) && !error) {
-        error = std::make_error_code(std::errc::file_exists);
-    }
-    if (error) return fail(error.message() + ": " + folder.string());
+    auto made = create_folders(folder);
+    if (!made) return fail(made.error().message() + ": " + folder.string());
     return {};
 }
 
-// Every folder in which atomic_replace writes: the data folder (state and sign-in session files),
+// Every folder in which atomic replacements write: the data folder (state and sign-in session files),
 // the Kenshi snapshots and each Valheim workspace's configuration folder.
 std::vector<std::filesystem::path> atomic_replace_folders(const AppStorage& storage) {
     std::vector<std::filesystem::path> folders = {storage.state_file.parent_path(), storage.snapshots_dir};

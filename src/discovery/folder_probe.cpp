@@ -1,31 +1,9 @@
 #include "discovery/folder_probe.h"
 
-#include "core/files/fs_error.h"
+#include "core/files/file_steps.h"
 
 namespace tallowbox {
 namespace fs = std::filesystem;
-
-bool is_existing_file(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(fs::status(path, error));
-}
-
-bool is_existing_folder(const fs::path& path) {
-    std::error_code error;
-    return fs::is_directory(fs::status(path, error));
-}
-
-Result<std::vector<fs::directory_entry>, std::error_code> list_folder(const fs::path& folder) {
-    if (auto injected = injected_fs_error(FsStep::kList, folder)) return fail(injected);
-    std::error_code error;
-    fs::directory_iterator it(folder, error);
-    if (error) return fail(error);
-    std::vector<fs::directory_entry> entries;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        entries.push_back(*it);
-    }
-    return entries;
-}
 
 namespace {
 
@@ -42,11 +20,11 @@ std::vector<fs::path> existing(const fs::path& root, std::span<const std::string
 }  // namespace
 
 std::vector<fs::path> existing_files(const fs::path& root, std::span<const std::string_view> names) {
-    return existing(root, names, is_existing_file);
+    return existing(root, names, is_plain_file);
 }
 
 std::vector<fs::path> existing_folders(const fs::path& root, std::span<const std::string_view> names) {
-    return existing(root, names, is_existing_folder);
+    return existing(root, names, is_folder);
 }
 
 }  // namespace tallowbox

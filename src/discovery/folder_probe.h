@@ -5,20 +5,9 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
-#include "core/result.h"
-
 namespace tallowbox {
-
-bool is_existing_file(const std::filesystem::path& path);
-bool is_existing_folder(const std::filesystem::path& path);
-
-// The entries of a folder in the order the operating system returns them. Entries that cannot be
-// read are skipped; only opening the folder can fail.
-Result<std::vector<std::filesystem::directory_entry>, std::error_code> list_folder(
-    const std::filesystem::path& folder);
 
 // `root` joined with each name, in name order, kept when it is an existing file (or folder).
 std::vector<std::filesystem::path> existing_files(const std::filesystem::path& root,

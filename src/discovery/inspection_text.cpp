@@ -1,6 +1,5 @@
 #include "discovery/inspection_text.h"
 
-#include "core/files/fs_error.h"
 #include "core/files/read_limited.h"
 #include "core/text/utf8.h"
 
@@ -34,8 +33,7 @@ std::error_code make_error_code(InspectionTextError error) {
 }
 
 Result<std::string, std::error_code> read_text_limited(const std::filesystem::path& file) {
-    std::error_code error = injected_fs_error(FsStep::kOpen, file);
-    if (error) return fail(error);
+    std::error_code error;
     auto size = std::filesystem::file_size(file, error);
     if (error) return fail(error);
     if (size > kInspectionTextLimit) return fail(make_error_code(InspectionTextError::kTooLarge));

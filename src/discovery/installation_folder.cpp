@@ -4,6 +4,7 @@
 
 #include "core/command_error.h"
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/text/unicode.h"
 #include "discovery/folder_probe.h"
@@ -24,7 +25,7 @@ Result<fs::path> resolve_selected_folder(const fs::path& path) {
                 return command_error("FILE_UNREADABLE", "The selected folder could not be inspected.");
         }
     }
-    if (!is_existing_folder(*canonical)) {
+    if (!is_folder(*canonical)) {
         return command_error("INVALID_INSTALLATION", "The selected path is not a folder.");
     }
     return std::move(canonical).value();
@@ -37,7 +38,7 @@ InstallationValidation validate_markers(const fs::path& folder, std::span<const 
     std::size_t supporting = 0;
     for (const auto& marker : markers) {
         fs::path path = folder / fs::path(marker.name);
-        bool found = marker.folder ? is_existing_folder(path) : is_existing_file(path);
+        bool found = marker.folder ? is_folder(path) : is_plain_file(path);
         (found ? validation.markers_found : validation.markers_missing).emplace_back(marker.name);
         if (found) ++(marker.required ? required : supporting);
     }

@@ -4,14 +4,15 @@
 #include <array>
 
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/hashing.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
 #include "discovery/folder_probe.h"
-#include "discovery/installation_folder.h"
 #include "discovery/inspection_text.h"
+#include "discovery/installation_folder.h"
 #include "discovery/kenshi_load_order.h"
 #include "discovery/kenshi_mod_scan.h"
 #include "discovery/kenshi_warnings.h"
@@ -56,7 +57,7 @@ bool is_gog_info_name(const fs::path& entry) {
 
 std::vector<fs::path> gog_info_files(const fs::path& folder, bool first_only) {
     std::vector<fs::path> files;
-    auto entries = list_folder(folder);
+    auto entries = list_folder_entries(folder);
     if (!entries) return files;
     for (const auto& entry : *entries) {
         if (!is_gog_info_name(entry.path())) continue;
@@ -69,7 +70,7 @@ std::vector<fs::path> gog_info_files(const fs::path& folder, bool first_only) {
 InstallationSource detect_kenshi_store(const fs::path& folder, InstallationSource given) {
     if (given != InstallationSource::kManual && given != InstallationSource::kUnknown) return given;
     if (appmanifest_path(folder, kKenshiSteamAppId)) return InstallationSource::kSteam;
-    if (is_existing_file(folder / "steam_api64.dll") && is_existing_file(folder / "steam_appid.txt")) {
+    if (is_plain_file(folder / "steam_api64.dll") && is_plain_file(folder / "steam_appid.txt")) {
         return InstallationSource::kSteam;
     }
     if (!gog_info_files(folder, true).empty()) return InstallationSource::kGog;

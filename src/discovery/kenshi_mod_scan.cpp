@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
@@ -33,13 +34,13 @@ struct FolderFindings {
 
 // An entry's type as the listing gave it, with a stat only for links (and for file systems whose
 // listing does not tell the type).
-struct ListedEntry {
+struct TypedEntry {
     fs::path path;
     bool plain;            // its own metadata is readable and it is neither a folder nor a link
     fs::file_type type;    // links followed; not_found when that fails
 };
 
-ListedEntry listed_entry(const fs::directory_entry& entry) {
+TypedEntry listed_entry(const fs::directory_entry& entry) {
     std::error_code error;
     const bool link = entry.is_symlink(error);
     if (error || link) {
@@ -52,22 +53,22 @@ ListedEntry listed_entry(const fs::directory_entry& entry) {
 }
 
 // One listing of a folder, or nothing when it cannot be listed.
-std::optional<std::vector<ListedEntry>> list_typed(const fs::path& folder) {
-    auto entries = list_folder(folder);
+std::optional<std::vector<TypedEntry>> list_typed(const fs::path& folder) {
+    auto entries = list_folder_entries(folder);
     if (!entries) return std::nullopt;
-    std::vector<ListedEntry> typed;
+    std::vector<TypedEntry> typed;
     typed.reserve(entries->size());
     for (const auto& entry : *entries) typed.push_back(listed_entry(entry));
     return typed;
 }
 
-bool is_module(const ListedEntry& entry) {
+bool is_module(const TypedEntry& entry) {
     return entry.type == fs::file_type::regular && has_extension_ignoring_case(entry.path, "mod");
 }
 
 // The modules among `entries` (a listing of a folder `depth` levels below the mod folder) and in
 // their sub-folders down to the limit, unsorted.
-void append_mod_files(const std::vector<ListedEntry>& entries, std::size_t depth, std::size_t depth_limit,
+void append_mod_files(const std::vector<TypedEntry>& entries, std::size_t depth, std::size_t depth_limit,
                       std::vector<fs::path>& found) {
     for (const auto& entry : entries) {
         if (is_module(entry)) {
@@ -78,14 +79,14 @@ void append_mod_files(const std::vector<ListedEntry>& entries, std::size_t depth
     }
 }
 
-std::vector<fs::path> sorted_mod_files(const std::vector<ListedEntry>& entries, std::size_t depth_limit) {
+std::vector<fs::path> sorted_mod_files(const std::vector<TypedEntry>& entries, std::size_t depth_limit) {
     std::vector<fs::path> found;
     append_mod_files(entries, 0, depth_limit, found);
     std::sort(found.begin(), found.end());
     return found;
 }
 
-std::optional<fs::path> find_re_kenshi_json(const std::vector<ListedEntry>& entries) {
+std::optional<fs::path> find_re_kenshi_json(const std::vector<TypedEntry>& entries) {
     for (const auto& entry : entries) {
         if (!entry.plain) continue;
         std::string name = lossy_name(entry.path);
@@ -131,7 +132,7 @@ void read_re_kenshi_json(const fs::path& file, FolderFindings& findings) {
     }
 }
 
-void check_undeclared_native_code(const std::vector<ListedEntry>& entries, FolderFindings& findings) {
+void check_undeclared_native_code(const std::vector<TypedEntry>& entries, FolderFindings& findings) {
     auto declared = declared_native_file_names(findings.native_extensions);
     std::size_t undeclared = 0;
     for (const auto& entry : entries) {
@@ -193,7 +194,7 @@ Result<void> scan_kenshi_mod_root(const fs::path& root, ModSource source, std::s
     std::error_code error;
     (void)fs::status(root, error);
     if (error) return Ok{};
-    auto entries = list_folder(root);
+    auto entries = list_folder_entries(root);
     if (!entries) {
         if (classify_fs_error(entries.error()) == FsErrorKind::kPermissionDenied) {
             return command_error("PERMISSION_FAILURE", "Tallowbox cannot read a Kenshi mod directory.");
@@ -206,7 +207,7 @@ Result<void> scan_kenshi_mod_root(const fs::path& root, ModSource source, std::s
         const fs::path& mod_folder = listed.path;
         std::string folder_name = lossy_name(mod_folder);
         // Listed once; the modules, the RE_Kenshi file and the native code are all found in it.
-        const auto folder_entries = list_typed(mod_folder).value_or(std::vector<ListedEntry>{});
+        const auto folder_entries = list_typed(mod_folder).value_or(std::vector<TypedEntry>{});
         auto modules = sorted_mod_files(folder_entries, depth_limit);
 
         FolderFindings findings;

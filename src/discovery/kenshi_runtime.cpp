@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/hashing.h"
 #include "core/text/lines.h"
 #include "core/text/unicode.h"
@@ -131,7 +132,7 @@ std::vector<RuntimeLogSource> collect_log_sources(std::span<const LogSourceRow> 
     std::vector<RuntimeLogSource> sources;
     for (const auto& row : rows) {
         fs::path file = folder / row.file;
-        if (!is_existing_file(file)) continue;
+        if (!is_plain_file(file)) continue;
         sources.push_back({std::string(row.id), std::string(row.display_name), display_path(file),
                            std::string(row.format)});
     }
@@ -149,7 +150,7 @@ std::vector<RuntimeComponent> inspect_kenshi_runtime_components(const fs::path& 
     std::vector<std::string_view> missing;
     for (const auto& item : kReKenshiItems) {
         fs::path path = folder / item.path;
-        bool present = item.folder ? is_existing_folder(path) : is_existing_file(path);
+        bool present = item.folder ? is_folder(path) : is_plain_file(path);
         if (!present) missing.push_back(item.name_when_missing);
     }
     std::size_t present = kReKenshiItems.size() - missing.size();

@@ -2,12 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include "core/files/fs_error.h"
+#include "core/files/file_handle.h"
 
 namespace tallowbox {
 namespace {
@@ -22,24 +19,17 @@ constexpr std::uint32_t kFixedFileInfoSize = 52;
 constexpr std::array<char16_t, 16> kVersionInfoKey = {u'V', u'S', u'_', u'V', u'E', u'R', u'S', u'I',
                                                       u'O', u'N', u'_', u'I', u'N', u'F', u'O', 0};
 
-class PosixFileSource final : public ByteSource {
+class OpenFileSource final : public ByteSource {
 public:
-    PosixFileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    OpenFileSource(const FileHandle& file, std::uint64_t size) : file_(file), size_(size) {}
     std::uint64_t size() const override { return size_; }
     bool read_at(std::uint64_t offset, std::span<std::byte> out) const override {
         if (offset > size_ || out.size() > size_ - offset) return false;
-        std::size_t done = 0;
-        while (done < out.size()) {
-            ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
+        return file_.read_at(offset, out).ok();
     }
 
 private:
-    int fd_;
+    const FileHandle& file_;
     std::uint64_t size_;
 };
 
@@ -213,15 +203,11 @@ std::optional<FileVersion> read_pe_file_version(const ByteSource& source) {
 std::optional<std::string> read_file_version(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
-    if (injected_fs_error(FsStep::kOpen, file)) return std::nullopt;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<FileVersion> version;
-    off_t size = ::lseek(fd, 0, SEEK_END);
-    if (size >= 0 && !injected_fs_error(FsStep::kRead, file)) {
-        version = read_pe_file_version(PosixFileSource(fd, static_cast<std::uint64_t>(size)));
-    }
-    ::close(fd);
+    auto opened = open_for_reading(file);
+    if (!opened) return std::nullopt;
+    auto size = opened->size();
+    if (!size) return std::nullopt;
+    auto version = read_pe_file_version(OpenFileSource(*opened, *size));
     if (!version) return std::nullopt;
     return std::to_string(version->major) + "." + std::to_string(version->minor) + "." +
            std::to_string(version->build) + "." + std::to_string(version->revision);

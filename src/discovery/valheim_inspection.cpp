@@ -4,14 +4,16 @@
 #include <array>
 
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/hashing.h"
+#include "core/text/text_order.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
 #include "discovery/folder_probe.h"
-#include "discovery/installation_folder.h"
 #include "discovery/inspection_text.h"
+#include "discovery/installation_folder.h"
 #include "discovery/pe_version.h"
 #include "discovery/steam.h"
 #include "discovery/valheim_assembly_version.h"
@@ -19,7 +21,6 @@
 #include "discovery/valheim_runtime.h"
 #include "discovery/vdf.h"
 #include "platform/clock.h"
-#include "core/text/text_order.h"
 
 namespace tallowbox {
 namespace {
@@ -107,7 +108,7 @@ Result<std::vector<PluginConfigFile>> plugin_configs(const fs::path& folder) {
     std::error_code error;
     auto status = fs::status(config, error);
     if (error || status.type() == fs::file_type::not_found) return std::vector<PluginConfigFile>{};
-    auto entries = list_folder(config);
+    auto entries = list_folder_entries(config);
     if (!entries) {
         if (classify_fs_error(entries.error()) == FsErrorKind::kPermissionDenied) {
             return command_error("PERMISSION_FAILURE",
@@ -118,7 +119,7 @@ Result<std::vector<PluginConfigFile>> plugin_configs(const fs::path& folder) {
     std::vector<PluginConfigFile> files;
     for (auto& entry : *entries) {
         const fs::path& path = entry.path();
-        if (!path.has_filename() || !is_existing_file(path)) continue;
+        if (!path.has_filename() || !is_plain_file(path)) continue;
         files.push_back({utf8_lossy(path.filename().native()), display_path(path)});
     }
     sort_case_insensitive(files, [](const PluginConfigFile& file) { return file.name; });

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
@@ -48,13 +49,13 @@ std::vector<fs::path> find_plugin_files(const fs::path& plugin_folder) {
     while (!stack.empty()) {
         auto [folder, depth] = std::move(stack.back());
         stack.pop_back();
-        auto entries = list_folder(folder);
+        auto entries = list_folder_entries(folder);
         if (!entries) continue;
         for (auto& entry : *entries) {
             const fs::path& path = entry.path();
-            if (is_existing_file(path)) {
+            if (is_plain_file(path)) {
                 if (is_plugin_file(path)) found.push_back(path);
-            } else if (is_existing_folder(path) && depth < kPluginFolderDepth) {
+            } else if (is_folder(path) && depth < kPluginFolderDepth) {
                 stack.emplace_back(path, depth + 1);
             }
         }
@@ -71,7 +72,7 @@ Result<void> scan_valheim_plugins(const fs::path& root, ModSource source, std::v
     std::error_code error;
     auto status = fs::status(root, error);
     if (error || status.type() == fs::file_type::not_found) return Ok{};
-    auto entries = list_folder(root);
+    auto entries = list_folder_entries(root);
     if (!entries) {
         if (classify_fs_error(entries.error()) == FsErrorKind::kPermissionDenied) {
             return command_error("PERMISSION_FAILURE", "Tallowbox cannot read a Valheim plugin directory.");
@@ -80,9 +81,9 @@ Result<void> scan_valheim_plugins(const fs::path& root, ModSource source, std::v
     }
     for (auto& entry : *entries) {
         const fs::path& path = entry.path();
-        if (is_existing_file(path)) {
+        if (is_plain_file(path)) {
             if (is_plugin_file(path)) mods.push_back(plugin_record(path, root, source));
-        } else if (is_existing_folder(path)) {
+        } else if (is_folder(path)) {
             auto files = find_plugin_files(path);
             if (files.empty()) {
                 warnings.push_back({"MOD_MODULE_MISSING", DiagnosticSeverity::kWarning,
@@ -98,7 +99,7 @@ std::vector<RuntimeLogSource> collect_valheim_log_sources(const fs::path& base, 
     std::vector<RuntimeLogSource> sources;
     for (auto& entry : table) {
         fs::path file = base / entry.relative_path;
-        if (!is_existing_file(file)) continue;
+        if (!is_plain_file(file)) continue;
         sources.push_back({std::string(entry.id), std::string(entry.display_name), display_path(file),
                            std::string(entry.format)});
     }

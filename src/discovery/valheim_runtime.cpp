@@ -1,13 +1,14 @@
 #include "discovery/valheim_runtime.h"
 
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/text/lines.h"
+#include "core/text/text_order.h"
 #include "core/text/unicode.h"
 #include "discovery/folder_probe.h"
 #include "discovery/inspection_text.h"
 #include "discovery/pe_version.h"
 #include "discovery/valheim_plugins.h"
-#include "core/text/text_order.h"
 
 namespace tallowbox {
 namespace {
@@ -107,10 +108,10 @@ BepInExVerdict judge_bepinex(const BepInExFacts& f, const fs::path& folder) {
 RuntimeComponent bepinex(const fs::path& folder, const fs::path& profiles_folder) {
     BepInExFacts facts;
     fs::path game_bepinex = folder / "BepInEx";
-    facts.folder = is_existing_folder(game_bepinex);
-    facts.preloader = is_existing_file(preloader_of(game_bepinex));
-    facts.doorstop_config = is_existing_file(folder / kDoorstopConfig);
-    facts.doorstop_library = is_existing_file(folder / kDoorstopLibrary);
+    facts.folder = is_folder(game_bepinex);
+    facts.preloader = is_plain_file(preloader_of(game_bepinex));
+    facts.doorstop_config = is_plain_file(folder / kDoorstopConfig);
+    facts.doorstop_library = is_plain_file(folder / kDoorstopLibrary);
     facts.doorstop_enabled = read_doorstop_enabled(folder);
     facts.profiles = collect_profile_runtimes(profiles_folder);
     for (auto& profile : facts.profiles) {
@@ -162,12 +163,12 @@ bool read_doorstop_enabled(const fs::path& folder) {
 
 std::vector<ProfileRuntime> collect_profile_runtimes(const fs::path& profiles_folder) {
     std::vector<ProfileRuntime> runtimes;
-    if (!is_existing_folder(profiles_folder)) return runtimes;
-    auto entries = list_folder(profiles_folder);
+    if (!is_folder(profiles_folder)) return runtimes;
+    auto entries = list_folder_entries(profiles_folder);
     if (!entries) return runtimes;
     for (auto& entry : *entries) {
         fs::path bepinex = entry.path() / "BepInEx";
-        if (!is_existing_folder(entry.path()) || !is_existing_file(preloader_of(bepinex))) continue;
+        if (!is_folder(entry.path()) || !is_plain_file(preloader_of(bepinex))) continue;
         runtimes.push_back({bepinex, find_bepinex_core_version(bepinex)});
     }
     sort_case_insensitive(runtimes, [](const ProfileRuntime& r) { return display_path(r.bepinex_dir); });

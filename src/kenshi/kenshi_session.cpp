@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "discovery/steam.h"
 #include "kenshi/game_layout.h"
 #include "kenshi/play_preparation.h"
 #include "platform/process_launcher.h"
-#include "valheim/fs_steps.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -110,7 +110,7 @@ Result<KenshiLaunchResult> start_kenshi_session(const fs::path& installation_pat
         return command_error("SESSION_ACTIVE",
                              "Kenshi is already running from Tallowbox. Exit that session before launching again.");
     }
-    if (!valheim::is_plain_file(game_executable(installation_path))) {
+    if (!is_plain_file(game_executable(installation_path))) {
         return command_error("INSTALL_INVALID",
                              "This Kenshi folder does not look valid. Select the folder that contains kenshi_x64.exe, "
                              "then try Play again.");

@@ -1,8 +1,9 @@
 #include "kenshi/last_applied.h"
 
+#include "core/files/file_handle.h"
+#include "core/files/file_steps.h"
+#include "core/files/read_limited.h"
 #include "json/json.h"
-#include "kenshi/kenshi_files.h"
-#include "valheim/fs_steps.h"
 
 namespace tallowbox::kenshi {
 
@@ -12,7 +13,7 @@ std::filesystem::path last_applied_file(const std::filesystem::path& backups_dir
 
 Result<std::optional<LastAppliedProfile>> read_last_applied_record(const std::filesystem::path& backups_dir) {
     auto file = last_applied_file(backups_dir);
-    if (!valheim::is_plain_file(file)) return std::optional<LastAppliedProfile>{};
+    if (!is_plain_file(file)) return std::optional<LastAppliedProfile>{};
     auto text = read_utf8_file(file);
     if (!text) {
         return command_error("STATE_READ", "Tallowbox could not read the last Kenshi Play record. Check AppData permissions.");
@@ -23,12 +24,12 @@ Result<std::optional<LastAppliedProfile>> read_last_applied_record(const std::fi
 }
 
 Result<void> write_last_applied_record(const std::filesystem::path& backups_dir, const LastAppliedProfile& record) {
-    if (valheim::create_folders(backups_dir)) {
+    if (!create_folders(backups_dir)) {
         return command_error("STATE_WRITE",
                              "Tallowbox could not create the Kenshi backup folder for the last Play record. Check "
                              "AppData permissions.");
     }
-    if (write_in_place(last_applied_file(backups_dir), json::write_pretty(record))) {
+    if (!write_file_in_place(last_applied_file(backups_dir), json::write_pretty(record))) {
         return command_error("STATE_WRITE", "Tallowbox could not save the last Kenshi Play record. Check AppData permissions.");
     }
     return {};

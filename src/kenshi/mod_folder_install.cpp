@@ -1,28 +1,24 @@
 #include "kenshi/mod_folder_install.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <unordered_set>
 
 #include "core/display_path.h"
-#include "core/files/folder_id.h"
+#include "core/files/copy_tree.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
-#include "core/files/tree_copy_walk.h"
+#include "core/files/new_names.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
 #include "discovery/kenshi_mod_scan.h"
 #include "kenshi/game_layout.h"
 #include "platform/services.h"
-#include "valheim/fs_steps.h"
 
 namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
-using valheim::is_folder;
-using valheim::is_plain_file;
 
 constexpr int kMaxBackupsPerSecond = 100;
 
@@ -64,36 +60,20 @@ CommandError copy_failure(const std::error_code& error) {
     return command_error("MOD_WRITE", "Tallowbox could not copy that mod into the shared Kenshi mods folder.");
 }
 
-Result<void> copy_tree(const fs::path& source, const fs::path& destination, TreeCopyWalk& walk) {
-    if (make_target_folder(walk, destination)) {
-        return command_error("MOD_WRITE", "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory.");
-    }
-    auto entries = valheim::list_folder(source);
-    if (!entries) {
-        if (denied(entries.error())) {
-            return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to read that mod folder.");
-        }
-        return command_error("MOD_SOURCE_INVALID", "Tallowbox could not read that mod folder.");
-    }
-    for (const auto& entry : *entries) {
-        fs::path target = destination / entry.path.filename();
-        if (auto id = folder_id(entry.path)) {
-            switch (classify_source_folder(walk, *id)) {
-                case FolderVisit::kLoop: continue;
-                // Its own output, or a folder met a second time: no bound on the copy otherwise.
-                case FolderVisit::kRefuse: return copy_failure({});
-                case FolderVisit::kCopy: break;
+CommandError tree_copy_failure(const TreeCopyFailure& failure) {
+    switch (failure.step) {
+        case TreeCopyStep::kCreateFolder:
+            return command_error("MOD_WRITE",
+                                 "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory.");
+        case TreeCopyStep::kList:
+            if (denied(failure.error)) {
+                return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to read that mod folder.");
             }
-            enter_source_folder(walk, *id);
-            auto copied = copy_tree(entry.path, target, walk);
-            leave_source_folder(walk, *id);
-            if (!copied) return copied;
-            continue;
-        }
-        note_target_file(walk, target);
-        if (auto error = valheim::copy_file_replacing(entry.path, target)) return copy_failure(error);
+            return command_error("MOD_SOURCE_INVALID", "Tallowbox could not read that mod folder.");
+        case TreeCopyStep::kRevisit:
+        case TreeCopyStep::kCopyFile: break;
     }
-    return {};
+    return copy_failure(failure.error);
 }
 
 }  // namespace
@@ -124,31 +104,23 @@ Result<void> reject_runtime_folder(const fs::path& folder) {
 }
 
 Result<void> copy_mod_folder(const fs::path& source, const fs::path& destination) {
-    TreeCopyWalk walk;
-    if (auto id = folder_id(source)) enter_source_folder(walk, *id);
-    auto copied = copy_tree(source, destination, walk);
-    if (!copied) take_back(walk);
-    return copied;
+    auto copied = copy_tree(source, destination);
+    if (!copied) return tree_copy_failure(copied.error());
+    return {};
 }
 
 Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const fs::path& existing) {
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
-    for (int n = 1; n <= kMaxBackupsPerSecond; ++n) {
-        fs::path stamp_folder = backups_dir / profile_id / (n == 1 ? stamp : stamp + "-" + std::to_string(n));
-        fs::path destination = stamp_folder / "mods" / name;
-        if (valheim::status_readable(destination)) continue;
-        if (valheim::create_folders(destination.parent_path())) {
-            return command_error("BACKUP_FAILED",
-                                 "Tallowbox could not create a backup folder before replacing that mod. Check AppData "
-                                 "permissions.");
-        }
-        if (auto copied = copy_mod_folder(existing, destination); !copied) return std::move(copied).error();
-        return ModFolderBackup{stamp_folder, destination};
+    auto stamp_folder = create_stamped_folder(backups_dir / profile_id, stamp, kMaxBackupsPerSecond);
+    if (!stamp_folder || !create_folders(*stamp_folder / "mods")) {
+        return command_error("BACKUP_FAILED",
+                             "Tallowbox could not create a backup folder before replacing that mod. Check AppData "
+                             "permissions.");
     }
-    return command_error("BACKUP_FAILED",
-                         "Tallowbox could not create a backup folder before replacing that mod. Check AppData "
-                         "permissions.");
+    fs::path destination = *stamp_folder / "mods" / name;
+    if (auto copied = copy_mod_folder(existing, destination); !copied) return std::move(copied).error();
+    return ModFolderBackup{*stamp_folder, destination};
 }
 
 CommandError map_mod_replace_error(const std::error_code& error) {
@@ -167,7 +139,7 @@ Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation
         return command_error("MOD_SOURCE_INVALID", "That mod folder name is not safe to install into Kenshi mods.");
     }
     fs::path mods_folder = installation_path / "mods";
-    if (valheim::create_folders(mods_folder)) {
+    if (!create_folders(mods_folder)) {
         return command_error("MOD_WRITE", "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable.");
     }
     fs::path target = mods_folder / *name;
@@ -178,7 +150,7 @@ Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation
                              "folder where you downloaded or unpacked it.");
     }
 
-    KenshiInstalledModFolder installed{*name, {}, display_path(target), valheim::status_readable(target), std::nullopt};
+    KenshiInstalledModFolder installed{*name, {}, display_path(target), status_readable(target), std::nullopt};
     std::optional<ModFolderBackup> backup;
     // Once the old folder is removed it lives on only in the backup: every failure from there on
     // copies it back (the backup itself stays).
@@ -190,9 +162,9 @@ Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation
         if (!made) return std::move(made).error();
         backup = std::move(made).value();
         installed.backup_path = display_path(backup->stamp_folder);
-        if (auto error = valheim::remove_tree(target)) {
+        if (auto removed = remove_tree(target); !removed) {
             put_back();
-            return map_mod_replace_error(error);
+            return map_mod_replace_error(removed.error());
         }
     }
     if (auto copied = copy_mod_folder(source_folder, target); !copied) {
@@ -201,7 +173,7 @@ Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation
     }
     installed.module_filenames = list_mod_modules(target);
     if (installed.module_filenames.empty()) {
-        (void)valheim::remove_tree(target);
+        (void)remove_tree(target);
         put_back();
         return command_error("MOD_MODULE_MISSING",
                              "The copied mod folder has no .mod module. The shared mods folder was left unchanged for "

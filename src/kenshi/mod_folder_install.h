@@ -80,7 +80,7 @@ Result<void> reject_runtime_folder(const std::filesystem::path& folder);
 std::vector<std::string> list_mod_modules(const std::filesystem::path& folder);
 
 // Copies the tree under `source` into `destination`, following links under the rules of
-// core/files/tree_copy_walk.h: a link back into a folder on the current path is passed over; one
+// core/files/copy_tree.h: a link back into a folder on the current path is passed over; one
 // into the destination, or to a folder already copied, fails the copy (MOD_WRITE). A failed copy
 // removes what it created.
 Result<void> copy_mod_folder(const std::filesystem::path& source, const std::filesystem::path& destination);
@@ -90,8 +90,8 @@ struct ModFolderBackup {
     std::filesystem::path copy;  // <stamp folder>/mods/<name>
 };
 
-// Copies `existing` to <backups>/<profileId>/<stamp>/mods/<name>. A stamp folder that already
-// holds a backup of this name is never written again: "-2", "-3" ... is added to the stamp instead.
+// Copies `existing` to <backups>/<profileId>/<stamp>/mods/<name>. The stamp folder is always a new
+// one: when the name is taken, "-2", "-3" ... is added to the stamp instead.
 Result<ModFolderBackup> backup_mod_folder(const std::filesystem::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const std::filesystem::path& existing);
 

@@ -4,12 +4,12 @@
 #include <unordered_set>
 
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
+#include "core/files/read_limited.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
-#include "kenshi/kenshi_files.h"
 #include "kenshi/mods_cfg_text.h"
-#include "valheim/fs_steps.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -31,7 +31,7 @@ constexpr LoadOrderFile kLoadOrderFiles[] = {
 }  // namespace
 
 Result<std::vector<fs::path>> scan_pack_mod_folders(const fs::path& folder) {
-    auto entries = valheim::list_folder(folder);
+    auto entries = list_folder(folder);
     if (!entries) {
         if (classify_fs_error(entries.error()) == FsErrorKind::kPermissionDenied) {
             return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to read that pack folder.");
@@ -40,7 +40,7 @@ Result<std::vector<fs::path>> scan_pack_mod_folders(const fs::path& folder) {
     }
     std::vector<fs::path> folders;
     for (const auto& entry : *entries) {
-        if (!valheim::is_folder(entry.path) || to_lower_ascii(entry.name) == "mods") continue;
+        if (!is_folder(entry.path) || to_lower_ascii(entry.name) == "mods") continue;
         if (!list_mod_modules(entry.path).empty()) folders.push_back(entry.path);
     }
     return folders;
@@ -49,7 +49,7 @@ Result<std::vector<fs::path>> scan_pack_mod_folders(const fs::path& folder) {
 Result<PackLoadOrder> read_pack_load_order(const fs::path& pack_folder) {
     for (const auto& file : kLoadOrderFiles) {
         fs::path path = pack_folder / file.name;
-        if (!valheim::is_plain_file(path)) continue;
+        if (!is_plain_file(path)) continue;
         auto text = read_utf8_file(path);
         if (!text) return command_error("PACK_LOAD_ORDER_READ", file.unreadable);
         std::vector<std::string> names;
@@ -65,14 +65,14 @@ Result<KenshiPackApplyResult> apply_kenshi_pack_folder(const fs::path& profiles_
                                                        const fs::path& pack_folder) {
     if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
     if (auto valid = validate_kenshi_profile_id(profile_id); !valid) return std::move(valid).error();
-    if (!valheim::is_folder(pack_folder)) {
+    if (!is_folder(pack_folder)) {
         return command_error("PACK_SOURCE_INVALID",
                              "Select a pack folder that contains Kenshi mod subfolders (and optionally mods.cfg or "
                              "loadorder.txt).");
     }
     auto candidates = scan_pack_mod_folders(pack_folder);
     if (!candidates) return std::move(candidates).error();
-    if (valheim::is_folder(pack_folder / "mods")) {
+    if (is_folder(pack_folder / "mods")) {
         auto nested = scan_pack_mod_folders(pack_folder / "mods");
         if (!nested) return std::move(nested).error();
         candidates->insert(candidates->end(), nested->begin(), nested->end());

@@ -1,24 +1,20 @@
 #include "kenshi/play_preparation.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
+#include "core/files/new_names.h"
 #include "core/time_text.h"
 #include "kenshi/game_layout.h"
 #include "kenshi/last_applied.h"
 #include "kenshi/plugin_list.h"
 #include "kenshi/profile_mods_cfg.h"
 #include "platform/services.h"
-#include "valheim/fs_steps.h"
 
 namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
-using valheim::create_folders;
-using valheim::is_plain_file;
 
 // Plays within one second are rare; this many is already a runaway.
 constexpr int kMaxPlaysPerSecond = 100;
@@ -29,31 +25,18 @@ CommandError backup_folder_failure() {
                          "permissions, then try Play again.");
 }
 
-// Creates exactly `folder`: false when something of that name exists already.
-Result<bool, std::error_code> create_new_folder(const fs::path& folder) {
-    if (auto injected = injected_fs_error(FsStep::kCreateDir, folder)) return fail(injected);
-    if (::mkdir(folder.c_str(), 0755) == 0) return true;
-    if (errno == EEXIST) return false;
-    return fail(std::error_code(errno, std::generic_category()));
-}
-
 }  // namespace
 
 Result<fs::path> create_backup_folder(const fs::path& backups_dir) {
-    if (create_folders(backups_dir)) return backup_folder_failure();
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
-    for (int n = 1; n <= kMaxPlaysPerSecond; ++n) {
-        fs::path folder = backups_dir / (n == 1 ? stamp : stamp + "-" + std::to_string(n));
-        auto created = create_new_folder(folder);
-        if (!created) return backup_folder_failure();
-        if (*created) return folder;
-    }
-    return backup_folder_failure();
+    auto folder = create_stamped_folder(backups_dir, stamp, kMaxPlaysPerSecond);
+    if (!folder) return backup_folder_failure();
+    return std::move(folder).value();
 }
 
 Result<void> backup_kenshi_config(const fs::path& source, const fs::path& target) {
     if (!is_plain_file(source)) return {};
-    if (valheim::copy_file_replacing(source, target)) {
+    if (!copy_file_replacing(source, target)) {
         return command_error("BACKUP_FAILED",
                              "Tallowbox could not back up Kenshi config before changing it. Check AppData "
                              "permissions, then try Play again.");
@@ -68,11 +51,11 @@ Result<void> write_live_mods_cfg(const fs::path& installation_path, const fs::pa
                              "seed it.");
     }
     fs::path live = live_mods_cfg(installation_path);
-    if (create_folders(live.parent_path())) {
+    if (!create_folders(live.parent_path())) {
         return command_error("CONFIG_WRITE", "Tallowbox could not create the Kenshi data folder. Confirm the install is writable.");
     }
-    if (auto error = valheim::copy_file_replacing(profile_mods_cfg, live)) {
-        if (classify_fs_error(error) == FsErrorKind::kPermissionDenied) {
+    if (auto copied = copy_file_replacing(profile_mods_cfg, live); !copied) {
+        if (classify_fs_error(copied.error()) == FsErrorKind::kPermissionDenied) {
             return command_error("PERMISSION_FAILURE",
                                  "Tallowbox does not have permission to update data/mods.cfg. Close Kenshi and try "
                                  "Play again.");
@@ -116,7 +99,7 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     }
     fs::path live = live_mods_cfg(installation_path);
     if (is_plain_file(live)) {
-        if (create_folders(*backup / "data")) return backup_folder_failure();
+        if (!create_folders(*backup / "data")) return backup_folder_failure();
         if (auto saved = backup_kenshi_config(live, *backup / "data" / "mods.cfg"); !saved) {
             return std::move(saved).error();
         }

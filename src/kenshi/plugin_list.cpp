@@ -3,11 +3,12 @@
 #include <optional>
 #include <vector>
 
+#include "core/files/file_handle.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
+#include "core/files/read_limited.h"
 #include "core/text/lines.h"
 #include "core/text/unicode.h"
-#include "kenshi/kenshi_files.h"
-#include "valheim/fs_steps.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -44,7 +45,7 @@ std::string with_re_kenshi_line(std::string_view text, bool enable) {
 
 Result<void> sync_re_kenshi_plugin_line(const std::filesystem::path& plugin_list, bool enable) {
     std::string old_text;
-    if (valheim::is_plain_file(plugin_list)) {
+    if (is_plain_file(plugin_list)) {
         auto text = read_utf8_file(plugin_list);
         if (!text) {
             return command_error("CONFIG_READ",
@@ -57,8 +58,8 @@ Result<void> sync_re_kenshi_plugin_line(const std::filesystem::path& plugin_list
     }
     std::string new_text = with_re_kenshi_line(old_text, enable);
     if (new_text == old_text) return {};
-    if (auto error = write_in_place(plugin_list, new_text)) {
-        if (classify_fs_error(error) == FsErrorKind::kPermissionDenied) {
+    if (auto written = write_file_in_place(plugin_list, new_text); !written) {
+        if (classify_fs_error(written.error()) == FsErrorKind::kPermissionDenied) {
             return command_error("PERMISSION_FAILURE",
                                  "Tallowbox does not have permission to update Plugins_x64.cfg. Close Kenshi and try "
                                  "Play again.");

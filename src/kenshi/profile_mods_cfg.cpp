@@ -3,22 +3,21 @@
 #include <unordered_set>
 
 #include "core/display_path.h"
+#include "core/files/file_handle.h"
+#include "core/files/file_steps.h"
+#include "core/files/read_limited.h"
+#include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "kenshi/game_layout.h"
-#include "kenshi/kenshi_files.h"
 #include "kenshi/mods_cfg_text.h"
-#include "valheim/fs_steps.h"
-#include "core/text/folder_name_id.h"
 
 namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
-using valheim::create_folders;
-using valheim::is_plain_file;
 
 Result<void> create_profile_folder(const fs::path& mods_cfg) {
-    if (create_folders(mods_cfg.parent_path())) {
+    if (!create_folders(mods_cfg.parent_path())) {
         return command_error("PROFILE_WRITE",
                              "Tallowbox could not create the Kenshi profile folder for mods.cfg. Check AppData "
                              "permissions.");
@@ -31,12 +30,12 @@ Result<void> copy_live_into_profile(const fs::path& mods_cfg, const fs::path& in
     if (auto created = create_profile_folder(mods_cfg); !created) return created;
     fs::path live = live_mods_cfg(installation_path);
     if (is_plain_file(live)) {
-        if (valheim::copy_file_replacing(live, mods_cfg)) {
+        if (!copy_file_replacing(live, mods_cfg)) {
             return command_error("PROFILE_WRITE",
                                  "Tallowbox could not copy the live mods.cfg into this profile. Check AppData "
                                  "permissions.");
         }
-    } else if (write_in_place(mods_cfg, "")) {
+    } else if (!write_file_in_place(mods_cfg, "")) {
         return command_error("PROFILE_WRITE",
                              "Tallowbox could not create an empty mods.cfg for this profile. Check AppData "
                              "permissions.");
@@ -79,7 +78,7 @@ Result<void> write_profile_mods_cfg(const fs::path& profiles_dir, const std::str
     auto file = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!file) return std::move(file).error();
     if (auto created = create_profile_folder(*file); !created) return created;
-    if (write_in_place(*file, text)) {
+    if (!write_file_in_place(*file, text)) {
         return command_error("PROFILE_WRITE",
                              "Tallowbox could not update this profile mods.cfg. Check AppData permissions.");
     }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "kenshi/mods_cfg_text.h"
 #include "kenshi/profile_mods_cfg.h"
-#include "valheim/fs_steps.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -21,13 +21,13 @@ bool has_utf8_name(const fs::path& path) { return is_valid_utf8(path.filename().
 // listed has none; that is only logged.
 std::vector<std::string> own_module_keys(const fs::path& folder) {
     std::vector<std::string> keys;
-    auto entries = valheim::list_folder(folder);
+    auto entries = list_folder(folder);
     if (!entries) {
         (void)command_error("MOD_READ", "Tallowbox could not read the shared Kenshi mods folder.");
         return keys;
     }
     for (const auto& entry : *entries) {
-        if (!has_utf8_name(entry.path) || !valheim::is_plain_file(entry.path)) continue;
+        if (!has_utf8_name(entry.path) || !is_plain_file(entry.path)) continue;
         std::string key = to_lower_ascii(entry.name);
         if (key.ends_with(".mod")) keys.push_back(std::move(key));
     }
@@ -52,8 +52,8 @@ Result<KenshiSharedInstallStatus> read_kenshi_shared_install_status(const fs::pa
     for (std::string_view line : mods_cfg_entry_lines(mods_cfg->text)) enabled.insert(to_lower_ascii(line));
 
     fs::path mods_folder = installation_path / "mods";
-    if (!valheim::is_folder(mods_folder)) return status;
-    auto entries = valheim::list_folder(mods_folder);
+    if (!is_folder(mods_folder)) return status;
+    auto entries = list_folder(mods_folder);
     if (!entries) {
         if (classify_fs_error(entries.error()) == FsErrorKind::kPermissionDenied) {
             return command_error("PERMISSION_FAILURE",
@@ -63,7 +63,7 @@ Result<KenshiSharedInstallStatus> read_kenshi_shared_install_status(const fs::pa
     }
     std::vector<std::string> others;
     for (const auto& entry : *entries) {
-        if (!has_utf8_name(entry.path) || !valheim::is_folder(entry.path)) continue;
+        if (!has_utf8_name(entry.path) || !is_folder(entry.path)) continue;
         ++status.total_mod_folder_count;
         auto modules = own_module_keys(entry.path);
         bool is_enabled = std::ranges::any_of(modules, [&](const std::string& key) { return enabled.contains(key); });

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/files/atomic_write.h"
+#include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "core/logging.h"
 #include "core/text/unicode.h"
@@ -16,7 +17,6 @@
 #include "kenshi/snapshot_id.h"
 #include "platform/random.h"
 #include "platform/services.h"
-#include "valheim/fs_steps.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -87,7 +87,7 @@ SnapshotSummary available(const KenshiSnapshot& snapshot) {
 }
 
 Result<void> store_snapshot(const fs::path& snapshots_dir, const KenshiSnapshot& snapshot) {
-    if (valheim::create_folders(snapshots_dir)) {
+    if (!create_folders(snapshots_dir)) {
         return command_error("SNAPSHOT_WRITE", "Snapshot storage cannot be created.");
     }
     std::string text = json::write_pretty(snapshot);
@@ -149,8 +149,8 @@ Result<KenshiSnapshot> capture_kenshi_snapshot(const fs::path& snapshots_dir, co
 
 Result<std::vector<SnapshotSummary>> list_kenshi_snapshots(const fs::path& snapshots_dir) {
     std::vector<SnapshotSummary> summaries;
-    if (!valheim::status_readable(snapshots_dir)) return summaries;
-    auto entries = valheim::list_folder(snapshots_dir);
+    if (!status_readable(snapshots_dir)) return summaries;
+    auto entries = list_folder(snapshots_dir);
     if (!entries) return command_error("SNAPSHOT_READ", "Snapshot storage cannot be read.");
     for (const auto& entry : *entries) {
         if (is_snapshot_file(entry.path)) summaries.push_back(read_snapshot_summary(entry.path));

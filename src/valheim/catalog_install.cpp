@@ -1,12 +1,10 @@
 #include "valheim/catalog_install.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
 
 #include "core/display_path.h"
-#include "core/files/fs_error.h"
-#include "core/ids.h"
+#include "core/files/file_steps.h"
+#include "core/files/new_names.h"
 #include "core/text/unicode.h"
 #include "runtime/archive/zip_extract.h"
 #include "runtime/download/download_failure.h"
@@ -15,7 +13,6 @@
 #include "runtime/endpoints.h"
 #include "runtime/files/file_digest.h"
 #include "valheim/catalog_layout.h"
-#include "valheim/fs_steps.h"
 #include "valheim/profile_workspace.h"
 
 namespace tallowbox::valheim {
@@ -25,35 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kBepinexSlugs[] = {"bepinex", "bepinexpack", "bepinexpack-valheim"};
-
-// A folder of its own under the system's temporary folder, removed with its contents when the
-// install ends, however it ends.
-class TemporaryFolder {
-public:
-    static std::optional<TemporaryFolder> create(const fs::path& root) {
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            auto candidate = root / (".tmp" + random_alphanumeric(6));
-            if (injected_fs_error(FsStep::kCreateDir, candidate)) return std::nullopt;
-            if (::mkdir(candidate.c_str(), 0700) == 0) return TemporaryFolder(candidate);
-            if (errno != EEXIST) return std::nullopt;
-        }
-        return std::nullopt;
-    }
-    TemporaryFolder(TemporaryFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(TemporaryFolder&&) = delete;
-    ~TemporaryFolder() {
-        if (path_.empty()) return;
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    explicit TemporaryFolder(fs::path path) : path_(std::move(path)) {}
-    fs::path path_;
-};
 
 // `host` is `domain` or one of its subdomains.
 bool is_within_domain(std::string_view host, std::string_view domain) {
@@ -146,12 +114,15 @@ Result<ValheimCatalogInstallResult> install_catalog_package(const fs::path& prof
         return command_error("CATALOG_PACKAGE_SIZE", "That package size is outside the safe download limit.");
     }
 
-    auto temp = TemporaryFolder::create(temp_root);
-    if (!temp) return command_error("CATALOG_CACHE_WRITE", "Cannot create a temporary folder for the package.");
-    auto archive = download_package(url, digest, request.size_bytes, temp->path());
+    // A folder of its own under the system's temporary folder, removed with its contents when the
+    // install ends, however it ends.
+    auto temp_folder = create_temporary_folder(temp_root);
+    if (!temp_folder) return command_error("CATALOG_CACHE_WRITE", "Cannot create a temporary folder for the package.");
+    TemporaryGuard temp(*temp_folder);
+    auto archive = download_package(url, digest, request.size_bytes, temp.path());
     if (!archive) return std::move(archive).error();
-    auto extracted = temp->path() / "extracted";
-    if (create_folders(extracted)) return command_error("CATALOG_CACHE_WRITE", "Cannot create the extraction folder.");
+    auto extracted = temp.path() / "extracted";
+    if (!create_folders(extracted)) return command_error("CATALOG_CACHE_WRITE", "Cannot create the extraction folder.");
     if (auto unpacked = runtime::extract_catalog_zip(*archive, extracted); !unpacked) return std::move(unpacked).error();
     auto outcome = install_extracted_package(extracted, *workspace);
     if (!outcome) return std::move(outcome).error();

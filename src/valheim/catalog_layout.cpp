@@ -1,11 +1,11 @@
 #include "valheim/catalog_layout.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
+#include "core/files/copy_tree.h"
+#include "core/files/file_steps.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
-#include "valheim/fs_steps.h"
 #include "valheim/profile_workspace.h"
 
 namespace tallowbox::valheim {
@@ -57,41 +57,10 @@ bool package_has_bepinex_core(const fs::path& root) {
     return is_plain_file(package_path(root, {"BepInEx", "core", "BepInEx.Preloader.dll"}));
 }
 
-struct FolderIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FolderIdentity&) const = default;
-};
-
-std::optional<FolderIdentity> folder_identity(const fs::path& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-    return FolderIdentity{info.st_dev, info.st_ino};
-}
-
-Result<void> copy_tree(const fs::path& source, const fs::path& destination, std::vector<FolderIdentity>& above) {
-    if (create_folders(destination)) return command_error("PROFILE_WRITE", "Tallowbox cannot create folders in this profile.");
-    auto entries = list_folder(source);
-    if (!entries) return command_error("CATALOG_LAYOUT", "Tallowbox cannot copy package files.");
-    auto identity = folder_identity(source);
-    if (identity) above.push_back(*identity);
-    for (const auto& entry : *entries) {
-        auto target = destination / entry.path.filename();
-        if (auto child = folder_identity(entry.path)) {
-            if (std::find(above.begin(), above.end(), *child) != above.end()) continue;
-            if (auto copied = copy_tree(entry.path, target, above); !copied) return copied;
-        } else if (copy_file_replacing(entry.path, target)) {
-            return command_error("PROFILE_WRITE", "Tallowbox cannot copy a package file into this profile.");
-        }
-    }
-    if (identity) above.pop_back();
-    return {};
-}
-
 Result<void> replace_profile_plugin_folder(const fs::path& source, const fs::path& target) {
     if (!status_readable(source)) return {};
     std::error_code error;
-    if (fs::exists(fs::symlink_status(target, error)) && remove_tree(target)) {
+    if (fs::exists(fs::symlink_status(target, error)) && !remove_tree(target)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot replace plugin files in this profile.");
     }
     return copy_package_tree(source, target);
@@ -107,7 +76,7 @@ Result<void> install_bepinex_package(const fs::path& root, const fs::path& works
     auto patchers = child_in_any_case(package_bepinex, "patchers");
     if (is_folder(patchers)) {
         if (auto replaced = replace_profile_plugin_folder(patchers, bepinex / "patchers"); !replaced) return replaced;
-    } else if (create_folders(bepinex / "patchers")) {
+    } else if (!create_folders(bepinex / "patchers")) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile patchers folder.");
     }
     if (!has_bepinex_core(workspace)) {
@@ -135,10 +104,10 @@ Result<std::vector<std::string>> install_package_plugins(const fs::path& source,
             installed.push_back(entry.name);
         } else if (is_dll_name(entry.name)) {
             auto folder = plugin_folder_for_dll(entry.path);
-            if (create_folders(plugins_dir / folder)) {
+            if (!create_folders(plugins_dir / folder)) {
                 return command_error("PROFILE_WRITE", "Tallowbox cannot create a plugin folder in this profile.");
             }
-            if (copy_file_replacing(entry.path, plugins_dir / folder / entry.path.filename())) {
+            if (!copy_file_replacing(entry.path, plugins_dir / folder / entry.path.filename())) {
                 return command_error("PROFILE_WRITE", "Tallowbox cannot copy a plugin into this profile.");
             }
             installed.push_back(folder);
@@ -150,14 +119,14 @@ Result<std::vector<std::string>> install_package_plugins(const fs::path& source,
 }
 
 Result<void> copy_package_configs(const fs::path& config_dir, const fs::path& target) {
-    if (create_folders(target)) {
+    if (!create_folders(target)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile configuration folder.");
     }
     auto entries = list_folder(config_dir);
     if (!entries) return command_error("CATALOG_LAYOUT", "Cannot read configuration files from the package.");
     for (const auto& entry : *entries) {
         if (!is_plain_file(entry.path)) continue;
-        if (copy_file_replacing(entry.path, target / entry.path.filename())) {
+        if (!copy_file_replacing(entry.path, target / entry.path.filename())) {
             return command_error("PROFILE_WRITE", "Tallowbox cannot copy a configuration file into this profile.");
         }
     }
@@ -167,8 +136,17 @@ Result<void> copy_package_configs(const fs::path& config_dir, const fs::path& ta
 }  // namespace
 
 Result<void> copy_package_tree(const fs::path& source, const fs::path& destination) {
-    std::vector<FolderIdentity> above;
-    return copy_tree(source, destination, above);
+    auto copied = copy_tree(source, destination);
+    if (copied) return {};
+    switch (copied.error().step) {
+        case TreeCopyStep::kCreateFolder:
+            return command_error("PROFILE_WRITE", "Tallowbox cannot create folders in this profile.");
+        case TreeCopyStep::kCopyFile:
+            return command_error("PROFILE_WRITE", "Tallowbox cannot copy a package file into this profile.");
+        case TreeCopyStep::kList:
+        case TreeCopyStep::kRevisit: break;
+    }
+    return command_error("CATALOG_LAYOUT", "Tallowbox cannot copy package files.");
 }
 
 Result<fs::path> find_package_root(const fs::path& extracted) {
@@ -212,7 +190,7 @@ Result<PackageInstallOutcome> install_extracted_package(const fs::path& extracte
     auto source = find_package_plugin_source(*root);
     if (!source) return std::move(source).error();
     auto plugins_dir = workspace / "BepInEx" / "plugins";
-    if (create_folders(plugins_dir)) {
+    if (!create_folders(plugins_dir)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile plugins folder.");
     }
     auto folders = install_package_plugins(*source, plugins_dir);

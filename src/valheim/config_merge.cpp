@@ -1,7 +1,8 @@
 #include "valheim/config_merge.h"
 
+#include "core/files/file_handle.h"
+#include "core/files/file_steps.h"
 #include "core/text/utf8.h"
-#include "valheim/fs_steps.h"
 #include "valheim/profile_files.h"
 
 namespace tallowbox::valheim {
@@ -9,7 +10,7 @@ namespace {
 
 // Into a folder that exists: the install made both before the merge.
 Result<void> write_config_copy(const std::filesystem::path& file, std::string_view bytes) {
-    if (write_file_in_place(file, bytes)) {
+    if (!write_file_in_place(file, bytes)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot write a configuration file.");
     }
     return {};

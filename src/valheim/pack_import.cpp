@@ -1,17 +1,17 @@
 #include "valheim/pack_import.h"
 
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "core/logging.h"
+#include "core/text/text_order.h"
 #include "core/text/unicode.h"
 #include "json/json.h"
 #include "runtime/bepinex/bepinex_runtime.h"
 #include "runtime/files/pack_tree.h"
-#include "valheim/fs_steps.h"
 #include "valheim/pack_manifest.h"
 #include "valheim/pack_plugins.h"
 #include "valheim/profile_files.h"
-#include "core/text/text_order.h"
 
 namespace tallowbox::valheim {
 
@@ -35,8 +35,8 @@ Result<void> recover_interrupted_commit(const fs::path& pack) {
     auto previous = previous_folder(pack);
     std::error_code error;
     if (!fs::exists(fs::symlink_status(previous, error))) return {};
-    auto failure = status_readable(pack) ? remove_tree(previous) : rename_path(previous, pack);
-    if (failure) return command_error("PACK_WRITE", "Tallowbox cannot replace an interrupted pack copy.");
+    auto recovered = status_readable(pack) ? remove_tree(previous) : rename_path(previous, pack);
+    if (!recovered) return command_error("PACK_WRITE", "Tallowbox cannot replace an interrupted pack copy.");
     return {};
 }
 
@@ -89,14 +89,14 @@ Result<std::vector<std::string>> list_config_files(const fs::path& config) {
 Result<void> commit_staging(const fs::path& staging, const fs::path& pack) {
     auto previous = previous_folder(pack);
     bool had_previous = status_readable(pack);
-    if (had_previous && rename_path(pack, previous)) {
+    if (had_previous && !rename_path(pack, previous)) {
         return command_error("PACK_WRITE", "Tallowbox cannot replace the previous pack copy.");
     }
-    if (rename_path(staging, pack)) {
-        if (had_previous) rename_path(previous, pack);
+    if (!rename_path(staging, pack)) {
+        if (had_previous) (void)rename_path(previous, pack);
         return command_error("PACK_WRITE", "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
     }
-    if (had_previous && remove_tree(previous)) {
+    if (had_previous && !remove_tree(previous)) {
         // The new copy is in place; the next import of this id drops the old one.
         log::warn(log::kValheim, "The previous pack copy could not be removed after an import.");
     }
@@ -111,14 +111,14 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
     if (!source) return std::move(source).error();
     auto id = slugify_pack_name(name);
     if (id.empty()) return command_error("INVALID_PACK", "Enter a pack name that contains letters or numbers.");
-    if (create_folders(library)) return command_error("PACK_WRITE", "Tallowbox cannot create the local pack library.");
+    if (!create_folders(library)) return command_error("PACK_WRITE", "Tallowbox cannot create the local pack library.");
 
     auto pack = library / id;
     auto staging = staging_folder(pack);
     if (auto recovered = recover_interrupted_commit(pack); !recovered) return std::move(recovered).error();
     bool created = !status_readable(pack);
     std::error_code error;
-    if (fs::exists(fs::symlink_status(staging, error)) && remove_tree(staging)) {
+    if (fs::exists(fs::symlink_status(staging, error)) && !remove_tree(staging)) {
         return command_error("PACK_WRITE", "Tallowbox cannot replace an interrupted pack copy.");
     }
 

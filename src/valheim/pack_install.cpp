@@ -1,13 +1,13 @@
 #include "valheim/pack_install.h"
 
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
+#include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "runtime/files/pack_tree.h"
 #include "valheim/config_merge.h"
-#include "valheim/fs_steps.h"
 #include "valheim/pack_manifest.h"
 #include "valheim/profile_files.h"
-#include "core/text/folder_name_id.h"
 
 namespace tallowbox::valheim {
 
@@ -25,7 +25,7 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
 
     auto pack = library / pack_id;
     auto workspace = profiles_dir / *profile_folder;
-    if (create_folders(workspace)) return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile workspace.");
+    if (!create_folders(workspace)) return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile workspace.");
     if (status_readable(pack / "runtime" / "BepInEx")) {
         if (auto copied = runtime::copy_pack_tree(pack / "runtime" / "BepInEx", workspace / "BepInEx"); !copied) {
             return std::move(copied).error();
@@ -36,10 +36,10 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
     }
 
     ConfigMergeFolders folders{pack / "config", workspace / "BepInEx" / "config", workspace / "pack-baseline" / "config"};
-    if (create_folders(folders.baseline)) {
+    if (!create_folders(folders.baseline)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create the pack configuration baseline.");
     }
-    if (create_folders(folders.profile)) {
+    if (!create_folders(folders.profile)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile configuration folder.");
     }
     auto conflicts = merge_pack_configs(folders);

@@ -1,8 +1,8 @@
 #include "valheim/pack_library.h"
 
-#include "valheim/fs_steps.h"
-#include "valheim/pack_manifest.h"
+#include "core/files/file_steps.h"
 #include "core/text/text_order.h"
+#include "valheim/pack_manifest.h"
 
 namespace tallowbox::valheim {
 

@@ -1,6 +1,6 @@
 #include "valheim/pack_plugins.h"
 
-#include "valheim/fs_steps.h"
+#include "core/files/file_steps.h"
 #include "core/text/text_order.h"
 
 namespace tallowbox::valheim {

@@ -1,6 +1,6 @@
 #include "valheim/profile_delete.h"
 
-#include "valheim/fs_steps.h"
+#include "core/files/file_steps.h"
 #include "core/text/folder_name_id.h"
 #include "valheim/session_status.h"
 
@@ -15,7 +15,7 @@ Result<ProfileDeleteResult> delete_profile_folder(const std::filesystem::path& p
     if (!is_folder(workspace)) {
         return command_error("PROFILE_DELETE", "This profile path is not a folder and cannot be deleted safely.");
     }
-    if (remove_tree(workspace)) {
+    if (!remove_tree(workspace)) {
         return command_error("PROFILE_DELETE",
                              "Tallowbox could not delete this profile folder. Close any programs using those "
                              "files, then try again.");

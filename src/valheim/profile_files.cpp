@@ -1,31 +1,10 @@
 #include "valheim/profile_files.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "core/files/fs_error.h"
+#include "core/files/file_handle.h"
+#include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
-#include "valheim/fs_steps.h"
 
 namespace tallowbox::valheim {
-namespace {
-
-bool write_in_place(const std::filesystem::path& file, std::string_view bytes) {
-    if (injected_fs_error(FsStep::kOpen, file)) return false;
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool written = !injected_fs_error(FsStep::kWrite, file);
-    while (written && !bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) written = false;
-        else bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return ::close(fd) == 0 && written;
-}
-
-}  // namespace
 
 Result<std::string> read_profile_file(const std::filesystem::path& file) {
     auto content = read_file(file);
@@ -35,7 +14,7 @@ Result<std::string> read_profile_file(const std::filesystem::path& file) {
 
 Result<void> write_profile_file(const std::filesystem::path& file, std::string_view bytes) {
     auto parent = file.parent_path();
-    if ((!parent.empty() && create_folders(parent)) || !write_in_place(file, bytes)) {
+    if ((!parent.empty() && !create_folders(parent)) || !write_file_in_place(file, bytes)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot write a configuration file.");
     }
     return {};

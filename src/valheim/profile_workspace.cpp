@@ -1,9 +1,9 @@
 #include "valheim/profile_workspace.h"
 
-#include "valheim/fs_steps.h"
+#include "core/files/file_steps.h"
+#include "core/text/folder_name_id.h"
 #include "valheim/pack_plugins.h"
 #include "valheim/profile_files.h"
-#include "core/text/folder_name_id.h"
 
 namespace tallowbox::valheim {
 
@@ -23,10 +23,10 @@ Result<fs::path> ensure_profile_bepinex_dirs(const fs::path& profiles_dir, std::
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();
     auto workspace = profiles_dir / *id;
-    if (create_folders(workspace / "BepInEx" / "plugins")) {
+    if (!create_folders(workspace / "BepInEx" / "plugins")) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile plugins folder.");
     }
-    if (create_folders(workspace / "BepInEx" / "config")) {
+    if (!create_folders(workspace / "BepInEx" / "config")) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile configuration folder.");
     }
     return workspace;
@@ -44,7 +44,7 @@ Result<void> write_valheim_profile_art(AppStorage& storage, const std::string& p
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();
     auto workspace = storage.valheim_profiles_dir / *id;
-    if (create_folders(workspace)) {
+    if (!create_folders(workspace)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile workspace for art.");
     }
     std::string_view bytes(reinterpret_cast<const char*>(png_bytes.data()), png_bytes.size());

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/files/atomic_write.h"
+#include "core/files/copy_tree.h"
 #include "core/files/file_holds.h"
 #include "core/files/fs_error.h"
+#include "core/files/new_names.h"
 #include "core/files/read_limited.h"
 #include "support/temp_dir.h"
 
@@ -19,7 +23,7 @@ TEST(AtomicReplace, ReplacesTheTargetAndLeavesNoTemporaryFile) {
     testing::TempDir dir;
     auto target = dir / "state-v1.json";
     testing::write_file(target, "old");
-    ASSERT_TRUE(atomic_replace(target, "new").ok());
+    ASSERT_TRUE(atomic_replace_by_step(target, "new").ok());
     EXPECT_EQ(testing::read_file_text(target), "new");
     EXPECT_TRUE(only_target_in(dir.path()));
 }
@@ -30,9 +34,9 @@ TEST(AtomicReplace, AFailingStepLeavesThePreviousFileIntactAndNoTemporary) {
         auto target = dir / "state-v1.json";
         testing::write_file(target, "previous");
         ScopedFsFault fault(step, dir.path(), std::errc::permission_denied);
-        auto result = atomic_replace(target, "replacement");
+        auto result = atomic_replace_by_step(target, "replacement");
         ASSERT_FALSE(result.ok());
-        EXPECT_EQ(classify_fs_error(result.error()), FsErrorKind::kPermissionDenied);
+        EXPECT_EQ(classify_fs_error(result.error().error), FsErrorKind::kPermissionDenied);
         EXPECT_EQ(testing::read_file_text(target), "previous");
         EXPECT_TRUE(only_target_in(dir.path())) << static_cast<int>(step);
     }
@@ -40,9 +44,10 @@ TEST(AtomicReplace, AFailingStepLeavesThePreviousFileIntactAndNoTemporary) {
 
 TEST(AtomicReplace, MissingFolderIsNotFound) {
     testing::TempDir dir;
-    auto result = atomic_replace(dir / "absent/file.json", "x");
+    auto result = atomic_replace_by_step(dir / "absent/file.json", "x");
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(classify_fs_error(result.error()), FsErrorKind::kNotFound);
+    EXPECT_EQ(result.error().step, AtomicReplaceStep::kCreate);
+    EXPECT_EQ(classify_fs_error(result.error().error), FsErrorKind::kNotFound);
 }
 
 TEST(ReadLimited, AcceptsExactlyTheLimitAndRefusesOneByteMore) {
@@ -84,6 +89,64 @@ TEST(FsFault, AppliesOnlyAtAndBelowItsScope) {
     EXPECT_TRUE(injected_fs_error(FsStep::kRead, "/a/b"));
     EXPECT_FALSE(injected_fs_error(FsStep::kRead, "/a/bc"));
     EXPECT_FALSE(injected_fs_error(FsStep::kWrite, "/a/b/c"));
+}
+
+TEST(StampedFolder, ATakenNameMovesOnToTheNextWithoutTouchingIt) {
+    testing::TempDir dir;
+    testing::write_file(dir / "backups" / "20261212T185940Z" / "kept.txt", "earlier");
+    std::filesystem::create_directories(dir / "backups" / "20261212T185940Z-2");
+    auto made = create_stamped_folder(dir / "backups", "20261212T185940Z", 100);
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(*made, dir / "backups" / "20261212T185940Z-3");
+    EXPECT_TRUE(std::filesystem::is_empty(*made));
+    EXPECT_EQ(testing::read_file_text(dir / "backups" / "20261212T185940Z" / "kept.txt"), "earlier");
+
+    auto exhausted = create_stamped_folder(dir / "backups", "20261212T185940Z", 3);
+    ASSERT_FALSE(exhausted.ok());
+    EXPECT_EQ(exhausted.error(), std::errc::file_exists);
+}
+
+TEST(CopyTree, CopiesWhatSkipLeavesAndPassesOverALoop) {
+    testing::TempDir dir;
+    testing::write_file(dir / "source" / "a.txt", "a");
+    testing::write_file(dir / "source" / "sub" / "b.txt", "b");
+    testing::write_file(dir / "source" / "cache" / "c.txt", "c");
+    std::filesystem::create_directory_symlink(dir / "source", dir / "source" / "sub" / "up");
+    auto skip = [](const ListedEntry& entry, bool folder) { return folder && entry.name == "cache"; };
+    ASSERT_TRUE(copy_tree(dir / "source", dir / "target", skip).ok());
+    EXPECT_EQ(testing::read_file_text(dir / "target" / "a.txt"), "a");
+    EXPECT_EQ(testing::read_file_text(dir / "target" / "sub" / "b.txt"), "b");
+    EXPECT_FALSE(std::filesystem::exists(dir / "target" / "cache"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "target" / "sub" / "up"));
+}
+
+TEST(CopyTree, ReportsTheFailedStepAndTakesBackWhatItMade) {
+    struct Case {
+        std::optional<FsStep> fault;  // armed on the whole tree; none: the source meets a folder twice
+        TreeCopyStep step;
+    };
+    const Case cases[] = {
+        {FsStep::kCreateDir, TreeCopyStep::kCreateFolder},
+        {FsStep::kList, TreeCopyStep::kList},
+        {FsStep::kCopy, TreeCopyStep::kCopyFile},
+        {std::nullopt, TreeCopyStep::kRevisit},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        testing::write_file(dir / "source" / "a.txt", "a");
+        testing::write_file(dir / "shared" / "b.txt", "b");
+        std::optional<ScopedFsFault> fault;
+        if (c.fault) {
+            fault.emplace(*c.fault, dir.path(), std::errc::permission_denied);
+        } else {
+            std::filesystem::create_directory_symlink(dir / "shared", dir / "source" / "one");
+            std::filesystem::create_directory_symlink(dir / "shared", dir / "source" / "two");
+        }
+        auto copied = copy_tree(dir / "source", dir / "target");
+        ASSERT_FALSE(copied.ok()) << static_cast<int>(c.step);
+        EXPECT_EQ(copied.error().step, c.step);
+        EXPECT_FALSE(std::filesystem::exists(dir / "target")) << static_cast<int>(c.step);
+    }
 }
 
 }  // namespace

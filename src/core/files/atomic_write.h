@@ -9,11 +9,6 @@
 
 namespace tallowbox {
 
-// Writes `bytes` to a new temporary file ".tmp" + six random characters in the target's folder
-// (created exclusively), syncs it, and renames it over the target. The temporary file is
-// removed on any failure.
-Result<void, std::error_code> atomic_replace(const std::filesystem::path& target, std::string_view bytes);
-
 // The step at which a replacement failed, for callers that report each step in its own words.
 enum class AtomicReplaceStep {
     kCreate,  // the temporary file could not be created
@@ -53,7 +48,9 @@ Result<PreparedReplacement, AtomicReplaceFailure> prepare_replacement(const std:
 // The commit step: the rename over the target, then a sync of the folder.
 Result<void, AtomicReplaceFailure> commit_replacement(PreparedReplacement replacement);
 
-// atomic_replace, telling which step failed.
+// Writes `bytes` to a new temporary file ".tmp" + six random characters in the target's folder
+// (created exclusively), syncs it, renames it over the target and syncs the folder, telling which
+// step failed. The temporary file is removed on any failure.
 Result<void, AtomicReplaceFailure> atomic_replace_by_step(const std::filesystem::path& target, std::string_view bytes,
                                                           FileAccess access = FileAccess::kShared);
 

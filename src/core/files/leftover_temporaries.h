@@ -1,6 +1,7 @@
 #pragma once
-// Temporary files that atomic_replace leaves behind when the program is killed between creating
-// and renaming them. Nothing else ever removes them, so start-up clears them out.
+// Temporary files that an atomic replacement (core/files/atomic_write.h) leaves behind when the
+// program is killed between creating and renaming them. Nothing else ever removes them, so
+// start-up clears them out.
 
 #include <cstddef>
 #include <filesystem>
@@ -9,7 +10,7 @@
 
 namespace tallowbox {
 
-// Exactly atomic_replace's temporary names: ".tmp" and six ASCII letters or digits.
+// Exactly the temporary names of core/files/new_names.h: ".tmp" and six ASCII letters or digits.
 bool is_atomic_replace_temporary(std::string_view name);
 
 // Removes the regular files with such a name directly inside each folder (not below it) that

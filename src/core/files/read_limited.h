@@ -21,4 +21,7 @@ Result<std::string, ReadFailure> read_limited(const std::filesystem::path& file,
 // Reads a whole file without a limit.
 Result<std::string, std::error_code> read_file(const std::filesystem::path& file);
 
+// The whole file; bytes that are not UTF-8 fail with std::errc::illegal_byte_sequence.
+Result<std::string, std::error_code> read_utf8_file(const std::filesystem::path& file);
+
 }  // namespace tallowbox

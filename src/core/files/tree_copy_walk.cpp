@@ -31,14 +31,14 @@ void enter_source_folder(TreeCopyWalk& walk, const FolderId& folder) {
 
 void leave_source_folder(TreeCopyWalk& walk, const FolderId& folder) { walk.open.erase(folder); }
 
-std::error_code make_target_folder(TreeCopyWalk& walk, const fs::path& folder) {
-    if (auto injected = injected_fs_error(FsStep::kCreateDir, folder)) return injected;
+Result<void, std::error_code> make_target_folder(TreeCopyWalk& walk, const fs::path& folder) {
+    if (auto injected = injected_fs_error(FsStep::kCreateDir, folder)) return fail(injected);
     // Inside a copy the parent is there already: one mkdir, without looking up the path first.
     if (::mkdir(folder.c_str(), 0777) == 0) {
         walk.made.push_back(folder);
         walk.fresh.insert(folder);
         auto id = folder_id(folder);
-        if (!id) return std::make_error_code(std::errc::not_a_directory);
+        if (!id) return fail(std::make_error_code(std::errc::not_a_directory));
         walk.target.insert(*id);
         return {};
     }
@@ -53,9 +53,9 @@ std::error_code make_target_folder(TreeCopyWalk& walk, const fs::path& folder) {
     for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
         if (exists_here(*made)) walk.made.push_back(*made);
     }
-    if (error) return error;
+    if (error) return fail(error);
     auto id = folder_id(folder);
-    if (!id) return std::make_error_code(std::errc::not_a_directory);
+    if (!id) return fail(std::make_error_code(std::errc::not_a_directory));
     walk.target.insert(*id);
     return {};
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/files/folder_id.h"
+#include "core/result.h"
 
 namespace tallowbox {
 
@@ -35,7 +36,7 @@ void leave_source_folder(TreeCopyWalk& walk, const FolderId& folder);
 
 // Creates `folder` with its missing parents (an armed kCreateDir fault counts as the failure),
 // listing the ones it made and counting the folder as part of the target.
-std::error_code make_target_folder(TreeCopyWalk& walk, const std::filesystem::path& folder);
+Result<void, std::error_code> make_target_folder(TreeCopyWalk& walk, const std::filesystem::path& folder);
 
 // Before a file is copied to `file`: lists it when nothing is there yet, so that a copy that
 // fails half-way is taken back too.

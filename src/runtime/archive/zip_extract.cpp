@@ -1,10 +1,7 @@
 #include "runtime/archive/zip_extract.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "core/files/fs_error.h"
+#include "core/files/file_handle.h"
+#include "core/files/file_steps.h"
 #include "runtime/archive/zip_entry_name.h"
 #include "runtime/archive/zip_reader.h"
 
@@ -33,13 +30,6 @@ constexpr ZipExtractTexts kCatalogTexts{
     .content = "Could not extract the package.",
 };
 
-bool create_folders(const std::filesystem::path& folder) {
-    if (injected_fs_error(FsStep::kCreateDir, folder)) return false;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return !error;
-}
-
 // The declared sizes are checked before anything is written, so an oversized archive leaves
 // the destination untouched.
 bool within_caps(zip_t* archive, zip_int64_t count, const ZipLimits& limits) {
@@ -58,9 +48,7 @@ bool within_caps(zip_t* archive, zip_int64_t count, const ZipLimits& limits) {
 // Copies an entry's content to an open file; `declared` is the size the archive gives for it and
 // `budget` what the total cap still allows. The caps were checked against the declared sizes, so
 // an entry that yields more than it declared stops before the excess is written.
-bool copy_entry(zip_file_t* entry, int fd, const std::filesystem::path& target, std::uint64_t declared,
-                std::uint64_t& budget) {
-    if (injected_fs_error(FsStep::kWrite, target)) return false;
+bool copy_entry(zip_file_t* entry, FileHandle& file, std::uint64_t declared, std::uint64_t& budget) {
     char buffer[64 * 1024];
     for (;;) {
         zip_int64_t n = zip_fread(entry, buffer, sizeof buffer);
@@ -70,16 +58,7 @@ bool copy_entry(zip_file_t* entry, int fd, const std::filesystem::path& target, 
         if (size > declared || size > budget) return false;
         declared -= size;
         budget -= size;
-        const char* data = buffer;
-        while (size > 0) {
-            ssize_t written = ::write(fd, data, size);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            data += written;
-            size -= static_cast<std::uint64_t>(written);
-        }
+        if (!file.write_all({buffer, static_cast<std::size_t>(size)})) return false;
     }
 }
 
@@ -110,13 +89,12 @@ Result<void> extract_zip(const std::filesystem::path& archive_path, const std::f
             continue;
         }
         if (!create_folders(path.parent_path())) return command_error(texts.write_code, texts.folder);
-        if (injected_fs_error(FsStep::kOpen, path)) return command_error(texts.write_code, texts.file);
         // Never write through a link that might point out of the destination.
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0) return command_error(texts.write_code, texts.file);
+        auto file = open_for_writing(path, WriteMode::kReplaceContentNoLink);
+        if (!file) return command_error(texts.write_code, texts.file);
         std::uint64_t declared = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
-        bool copied = copy_entry(entry.get(), fd, path, declared, budget);
-        bool closed = ::close(fd) == 0;
+        bool copied = copy_entry(entry.get(), *file, declared, budget);
+        bool closed = file->close().ok();
         if (!copied || !closed) return command_error(texts.archive_code, texts.content);
     }
     return {};

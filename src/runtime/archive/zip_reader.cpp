@@ -1,22 +1,17 @@
 #include "runtime/archive/zip_reader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "core/files/fs_error.h"
+#include "core/files/file_handle.h"
 
 namespace tallowbox::runtime {
 
 Result<ZipArchive, ZipOpenFailure> open_zip(const std::filesystem::path& archive) {
-    if (injected_fs_error(FsStep::kOpen, archive)) return fail(ZipOpenFailure::kOpen);
-    int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(ZipOpenFailure::kOpen);
+    auto file = open_for_reading(archive);
+    if (!file) return fail(ZipOpenFailure::kOpen);
     int error = 0;
-    zip_t* handle = zip_fdopen(fd, ZIP_RDONLY, &error);
-    if (!handle) {
-        ::close(fd);  // zip_fdopen keeps the descriptor only when it succeeds
-        return fail(ZipOpenFailure::kNotZip);
-    }
+    zip_t* handle = zip_fdopen(file->descriptor(), ZIP_RDONLY, &error);
+    // zip_fdopen keeps the descriptor only when it succeeds.
+    if (!handle) return fail(ZipOpenFailure::kNotZip);
+    file->release();
     return ZipArchive(handle);
 }
 

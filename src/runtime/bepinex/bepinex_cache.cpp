@@ -1,10 +1,11 @@
 #include "runtime/bepinex/bepinex_cache.h"
 
-#include "core/files/fs_error.h"
+#include "core/files/file_handle.h"
+#include "core/files/file_steps.h"
+#include "core/files/new_names.h"
 #include "runtime/archive/zip_extract.h"
 #include "runtime/download/download_failure.h"
 #include "runtime/files/file_digest.h"
-#include "runtime/files/temp_file.h"
 
 namespace tallowbox::runtime {
 namespace {
@@ -66,22 +67,18 @@ Result<fs::path> fetch_bepinex_package(const fs::path& cache_dir, const BepinexR
     if (!create_folders(archive.parent_path())) {
         return command_error("RUNTIME_CACHE_WRITE", "Cannot create the BepInEx package cache folder.");
     }
-    auto temporary = create_temp_file(archive.parent_path());
+    auto temporary = create_empty_temporary_file(archive.parent_path());
     if (!temporary) return command_error("RUNTIME_CACHE_WRITE", "Cannot create a temporary BepInEx package.");
-    TempFileGuard guard(*temporary);
+    TemporaryGuard guard(*temporary);
     if (auto verified = download_verified(release, guard.path()); !verified) return std::move(verified).error();
-    if (!rename_over(guard.path(), archive)) {
+    if (!rename_path(guard.path(), archive)) {
         return command_error("RUNTIME_CACHE_WRITE", "Could not commit the verified BepInEx package.");
     }
-    guard.committed();
+    guard.keep();
 
     std::error_code error;
-    if (fs::exists(fs::symlink_status(package, error))) {
-        bool injected = static_cast<bool>(injected_fs_error(FsStep::kRemove, package));
-        fs::remove_all(package, error);
-        if (injected || error) {
-            return command_error("RUNTIME_CACHE_WRITE", "Cannot replace the cached BepInEx package folder.");
-        }
+    if (fs::exists(fs::symlink_status(package, error)) && !remove_tree(package)) {
+        return command_error("RUNTIME_CACHE_WRITE", "Cannot replace the cached BepInEx package folder.");
     }
     if (!create_folders(package)) {
         return command_error("RUNTIME_CACHE_WRITE", "Cannot create the extracted BepInEx package folder.");

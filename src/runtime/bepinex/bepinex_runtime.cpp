@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include "core/display_path.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "platform/services.h"
 #include "runtime/bepinex/bepinex_cache.h"
 #include "runtime/files/pack_tree.h"
-#include "runtime/files/temp_file.h"
 
 namespace tallowbox::runtime {
 namespace {

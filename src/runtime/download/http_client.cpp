@@ -1,15 +1,13 @@
 #include "runtime/download/http_client.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
+#include <optional>
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include "core/files/fs_error.h"
+#include "core/files/file_handle.h"
 #include "runtime/endpoints.h"
 
 namespace tallowbox::runtime {
@@ -43,36 +41,18 @@ public:
 class FileSink final : public Sink {
 public:
     explicit FileSink(const std::filesystem::path& target) : target_(target) {}
-    ~FileSink() override {
-        if (fd_ >= 0) ::close(fd_);
-    }
     bool open() override {
-        if (injected_fs_error(FsStep::kOpen, target_)) return false;
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-        return fd_ >= 0;
-    }
-    bool write(const char* data, std::size_t size) override {
-        if (injected_fs_error(FsStep::kWrite, target_)) return false;
-        while (size > 0) {
-            ssize_t n = ::write(fd_, data, size);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
+        auto opened = open_for_writing(target_, WriteMode::kReplaceContentNoLink);
+        if (!opened) return false;
+        file_.emplace(std::move(opened).value());
         return true;
     }
-    bool close() override {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
+    bool write(const char* data, std::size_t size) override { return file_->write_all({data, size}).ok(); }
+    bool close() override { return file_->close().ok(); }
 
 private:
     const std::filesystem::path& target_;
-    int fd_ = -1;
+    std::optional<FileHandle> file_;
 };
 
 class MemorySink final : public Sink {

@@ -1,14 +1,11 @@
 #include "runtime/files/file_digest.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 #include <openssl/evp.h>
 
-#include "core/files/fs_error.h"
+#include "core/files/file_handle.h"
 
 namespace tallowbox::runtime {
 namespace {
@@ -18,25 +15,19 @@ char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 
 }  // namespace
 
 Result<std::string, std::error_code> sha256_file_in_blocks(const std::filesystem::path& file, std::size_t block_size) {
-    if (auto injected = injected_fs_error(FsStep::kOpen, file)) return fail(injected);
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(last_error());
-    std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
+    auto opened = open_for_reading(file);
+    if (!opened) return fail(opened.error());
 
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
         return fail(std::make_error_code(std::errc::not_enough_memory));
     }
-    if (auto injected = injected_fs_error(FsStep::kRead, file)) return fail(injected);
-    std::vector<unsigned char> buffer(block_size);
+    std::vector<char> buffer(block_size);
     for (;;) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(last_error());
-        }
-        if (n == 0) break;
-        EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(n));
+        auto n = opened->read_some(buffer);
+        if (!n) return fail(n.error());
+        if (*n == 0) break;
+        EVP_DigestUpdate(ctx.get(), buffer.data(), *n);
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;

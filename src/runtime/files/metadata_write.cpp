@@ -3,7 +3,7 @@
 #include <array>
 
 #include "core/files/atomic_write.h"
-#include "runtime/files/temp_file.h"
+#include "core/files/file_steps.h"
 
 namespace tallowbox::runtime {
 namespace {

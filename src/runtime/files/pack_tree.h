@@ -12,7 +12,7 @@ namespace tallowbox::runtime {
 // files of the same name and keeping files that only the destination has. Skipped at every
 // depth: folders "cache" and "_state"; files "start_game_bepinex.sh", "start_server_bepinex.sh",
 // "mods.yml", "changelog.txt", "logoutput.log" and every name whose last dot-separated part is
-// "log" (ASCII case ignored). Links are followed under the rules of core/files/tree_copy_walk.h:
+// "log" (ASCII case ignored). Links are followed under the rules of core/files/copy_tree.h:
 // a link back into a folder on the current path is passed over; one into the destination, or to a
 // folder already copied, fails the copy (PACK_READ). The first failure ends the copy and removes
 // the files and folders it created; files it replaced stay replaced.

@@ -1,10 +1,10 @@
 #include "runtime/re_kenshi/catalog_store.h"
 
+#include "core/files/file_steps.h"
 #include "core/time_text.h"
 #include "platform/services.h"
 #include "runtime/download/url_rules.h"
 #include "runtime/endpoints.h"
-#include "runtime/files/temp_file.h"
 
 namespace tallowbox::runtime {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "core/files/file_steps.h"
 #include "core/text/unicode.h"
 #include "core/time_text.h"
 #include "platform/services.h"
 #include "runtime/endpoints.h"
-#include "runtime/files/temp_file.h"
 #include "runtime/re_kenshi/cached_runtime.h"
 
 namespace tallowbox::runtime {

@@ -1,10 +1,8 @@
 #include "runtime/re_kenshi/package_download.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "core/files/fs_error.h"
+#include "core/files/file_handle.h"
+#include "core/files/file_steps.h"
+#include "core/files/new_names.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
@@ -12,7 +10,6 @@
 #include "runtime/archive/zip_reader.h"
 #include "runtime/download/download_failure.h"
 #include "runtime/files/file_digest.h"
-#include "runtime/files/temp_file.h"
 #include "runtime/re_kenshi/catalog_store.h"
 #include "runtime/re_kenshi/github_refresh.h"
 
@@ -47,37 +44,20 @@ Result<zip_uint64_t> find_installer_entry(zip_t* archive) {
     return command_error("RUNTIME_ARCHIVE", "The official package did not contain the expected installer.");
 }
 
-// Copies at most limit + 1 bytes of the entry into the file; gives the count copied, or none
-// when reading (the CRC check included) or writing failed.
-std::optional<std::uint64_t> copy_entry_capped(zip_file_t* entry, const fs::path& target, std::uint64_t limit) {
-    if (injected_fs_error(FsStep::kWrite, target)) return std::nullopt;
-    int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+// Copies at most limit + 1 bytes of the entry into the file and closes it; gives the count copied,
+// or none when reading (the CRC check included) or writing failed.
+std::optional<std::uint64_t> copy_entry_capped(zip_file_t* entry, FileHandle file, std::uint64_t limit) {
     std::uint64_t copied = 0;
     char buffer[64 * 1024];
-    bool ok = true;
-    while (ok && copied <= limit) {
+    while (copied <= limit) {
         std::uint64_t want = std::min<std::uint64_t>(sizeof buffer, limit + 1 - copied);
         zip_int64_t n = zip_fread(entry, buffer, want);
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        const char* data = buffer;
-        auto left = static_cast<std::size_t>(n);
-        while (ok && left > 0) {
-            ssize_t written = ::write(fd, data, left);
-            if (written < 0 && errno == EINTR) continue;
-            ok = written > 0;
-            if (ok) {
-                data += written;
-                left -= static_cast<std::size_t>(written);
-            }
-        }
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        if (!file.write_all({buffer, static_cast<std::size_t>(n)})) return std::nullopt;
         copied += static_cast<std::uint64_t>(n);
     }
-    if (::close(fd) != 0) ok = false;
-    if (!ok) return std::nullopt;
+    if (!file.close()) return std::nullopt;
     return copied;
 }
 
@@ -113,19 +93,19 @@ Result<void> extract_re_kenshi_installer(const fs::path& archive_path, const fs:
     }
     const fs::path folder = installer.parent_path();
     if (folder.empty()) return command_error("RUNTIME_CACHE_WRITE", "The runtime cache path is invalid.");
-    auto temporary = create_temp_file(folder);
+    auto temporary = create_temporary_file(folder);
     if (!temporary) return command_error("RUNTIME_CACHE_WRITE", "Cannot create the installer file.");
-    TempFileGuard guard(*temporary);
-    auto copied = copy_entry_capped(entry.get(), guard.path(), kReKenshiInstallerLimit);
+    TemporaryGuard guard(temporary->path());
+    auto copied = copy_entry_capped(entry.get(), std::move(temporary).value(), kReKenshiInstallerLimit);
     if (!copied) return command_error("RUNTIME_ARCHIVE", "Could not extract the official installer.");
     if (*copied == 0 || *copied > kReKenshiInstallerLimit) {
         return command_error("RUNTIME_PACKAGE_SIZE", "The extracted installer exceeded the safe size limit.");
     }
     if (!sync_file(guard.path())) return command_error("RUNTIME_CACHE_WRITE", "Cannot finish writing the installer.");
-    if (!rename_over(guard.path(), installer)) {
+    if (!rename_path(guard.path(), installer)) {
         return command_error("RUNTIME_CACHE_WRITE", "Cannot commit the extracted installer.");
     }
-    guard.committed();
+    guard.keep();
     return {};
 }
 
@@ -147,9 +127,9 @@ Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, cons
     if (!create_folders(version_dir)) {
         return command_error("RUNTIME_CACHE_WRITE", "Cannot create the selected runtime cache folder.");
     }
-    auto temporary = create_temp_file(version_dir);
+    auto temporary = create_empty_temporary_file(version_dir);
     if (!temporary) return command_error("RUNTIME_CACHE_WRITE", "Cannot create a temporary runtime package.");
-    TempFileGuard guard(*temporary);
+    TemporaryGuard guard(*temporary);
     if (auto downloaded = download_re_kenshi_package(release->asset, guard.path()); !downloaded) {
         return std::move(downloaded).error();
     }
@@ -165,10 +145,10 @@ Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, cons
     auto installer_digest = sha256_runtime_file(installer);
     if (!installer_digest) return command_error("RUNTIME_VERIFY", "Could not verify the extracted RE_Kenshi installer.");
     const fs::path archive = version_dir / release->asset.name;
-    if (!rename_over(guard.path(), archive)) {
+    if (!rename_path(guard.path(), archive)) {
         return command_error("RUNTIME_CACHE_WRITE", "Could not commit the verified RE_Kenshi package.");
     }
-    guard.committed();
+    guard.keep();
 
     CachedRuntime record{
         .version = version,

@@ -4,15 +4,15 @@
 
 #include "core/display_path.h"
 #include "core/files/atomic_write.h"
+#include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "core/hashing.h"
+#include "core/text/folder_name_id.h"
+#include "core/text/text_order.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "valheim/config/bepinex_cfg.h"
 #include "valheim/config/config_file_name.h"
-#include "valheim/fs_steps.h"
-#include "core/text/folder_name_id.h"
-#include "core/text/text_order.h"
 
 namespace tallowbox::valheim {
 namespace {
@@ -143,7 +143,7 @@ Result<ConfigSaveResult> write_plugin_config_file(const fs::path& profiles_dir, 
     if (status_readable(file)) {
         auto previous = file;
         previous += ".previous";
-        if (copy_file_replacing(file, previous)) {
+        if (!copy_file_replacing(file, previous)) {
             return command_error("CONFIG_WRITE", "Tallowbox could not keep a previous copy of this file.");
         }
         previous_copy_path = display_path(previous);

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "core/command_error.h"
-#include "valheim/fs_steps.h"
+#include "core/files/file_handle.h"
+#include "core/files/file_steps.h"
 #include "valheim/session/doorstop_library.h"
 
 namespace tallowbox::valheim {
@@ -44,7 +45,7 @@ Result<void> install_doorstop_bootstrap(const fs::path& game_folder) {
                                  "again.");
         }
         std::string_view bytes(reinterpret_cast<const char*>(library->data()), library->size());
-        if (write_file_in_place(library_file, bytes)) {
+        if (!write_file_in_place(library_file, bytes)) {
             return command_error("DOORSTOP_BOOTSTRAP",
                                  "Tallowbox could not install Doorstop (winhttp.dll) into the Valheim folder. Without "
                                  "it, the profile BepInEx log never appears.");
@@ -53,7 +54,7 @@ Result<void> install_doorstop_bootstrap(const fs::path& game_folder) {
     auto version_file = game_folder / ".doorstop_version";
     // The marker only tells other tools which Doorstop is there; the launch works without it.
     if (!is_plain_file(version_file)) (void)write_file_in_place(version_file, kDoorstopVersion);
-    if (write_file_in_place(game_folder / "doorstop_config.ini", kDoorstopConfig)) {
+    if (!write_file_in_place(game_folder / "doorstop_config.ini", kDoorstopConfig)) {
         return command_error("DOORSTOP_BOOTSTRAP", "Tallowbox could not write doorstop_config.ini into the Valheim folder.");
     }
     return {};

@@ -2,7 +2,7 @@
 
 #include "core/command_error.h"
 #include "core/display_path.h"
-#include "valheim/fs_steps.h"
+#include "core/files/file_steps.h"
 #include "valheim/session/bepinex_log.h"
 #include "valheim/session/valheim_process.h"
 #include "valheim/session/valheim_session.h"

@@ -2,12 +2,13 @@
 
 #include "core/command_error.h"
 #include "core/display_path.h"
+#include "core/files/file_handle.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
+#include "core/text/folder_name_id.h"
 #include "discovery/steam.h"
 #include "platform/process_launcher.h"
-#include "valheim/fs_steps.h"
 #include "valheim/pack_manifest.h"
-#include "core/text/folder_name_id.h"
 #include "valheim/session/doorstop_bootstrap.h"
 #include "valheim/session/session_window.h"
 #include "valheim/session/valheim_process.h"
@@ -58,7 +59,7 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
     auto folder_name = validate_profile_id(request.profile_id);
     if (!folder_name) return std::move(folder_name).error();
     auto workspace = profiles_dir / *folder_name;
-    if (create_folders(workspace)) {
+    if (!create_folders(workspace)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile session folder.");
     }
 
@@ -80,7 +81,7 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
                                  "modded setup.");
         }
         if (auto installed = install_doorstop_bootstrap(game); !installed) return std::move(installed).error();
-        if (create_folders(workspace / "BepInEx")) {
+        if (!create_folders(workspace / "BepInEx")) {
             return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile BepInEx folder.");
         }
         game_arguments = {"--doorstop-enabled", "true", "--doorstop-target-assembly", display_path(preloader), "-console"};
@@ -90,7 +91,7 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
         game_arguments = {"--doorstop-enabled", "false", "-console"};
     }
 
-    if (append_to_file(session.output_log_path, launch_log_lines(request, session.doorstop_target))) {
+    if (!append_to_file(session.output_log_path, launch_log_lines(request, session.doorstop_target))) {
         return command_error("LAUNCH_FAILED", "Tallowbox cannot write the profile launch log.");
     }
 

@@ -1,0 +1,105 @@
+#include "core/files/copy_tree.h"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "core/files/tree_copy_walk.h"
+
+namespace tallowbox {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files are copied on this many threads: a large tree is thousands of files, and one thread
+// waits on each in turn.
+constexpr std::size_t kCopyThreads = 4;
+
+struct FileJob {
+    fs::path source;
+    fs::path target;
+};
+
+// The walk makes the folders and collects the files; stopped by a failure, it has collected the
+// files before it.
+std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path& target, const TreeCopySkip& skip,
+                                         TreeCopyWalk& walk, std::vector<FileJob>& jobs) {
+    if (auto made = make_target_folder(walk, target); !made) {
+        return TreeCopyFailure{TreeCopyStep::kCreateFolder, made.error()};
+    }
+    auto entries = list_folder(source);
+    if (!entries) return TreeCopyFailure{TreeCopyStep::kList, entries.error()};
+    for (const auto& entry : *entries) {
+        const fs::path destination = target / entry.path.filename();
+        auto id = folder_id(entry.path);
+        if (skip && skip(entry, id.has_value())) continue;
+        if (!id) {
+            note_target_file(walk, destination);
+            jobs.push_back({entry.path, destination});
+            continue;
+        }
+        switch (classify_source_folder(walk, *id)) {
+            case FolderVisit::kLoop: continue;
+            // Its own output, or a folder met a second time: no bound on the copy otherwise.
+            case FolderVisit::kRefuse: return TreeCopyFailure{TreeCopyStep::kRevisit, {}};
+            case FolderVisit::kCopy: break;
+        }
+        enter_source_folder(walk, *id);
+        auto failed = walk_tree(entry.path, destination, skip, walk, jobs);
+        leave_source_folder(walk, *id);
+        if (failed) return failed;
+    }
+    return std::nullopt;
+}
+
+// Lowers `value` to `candidate` unless it is as low already.
+void lower_to(std::atomic<std::size_t>& value, std::size_t candidate) {
+    auto seen = value.load();
+    while (candidate < seen && !value.compare_exchange_weak(seen, candidate)) continue;
+}
+
+// Copies the jobs in order on a few threads; the first that failed, if any. No job after a failure
+// is started, so what is copied is what one thread would have copied, give or take the few jobs
+// already under way.
+std::optional<TreeCopyFailure> copy_files(const std::vector<FileJob>& jobs) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> first_failure{jobs.size()};
+    std::vector<std::error_code> errors(jobs.size());
+    auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size() && i < first_failure.load(); i = next++) {
+            auto copied = copy_file_replacing(jobs[i].source, jobs[i].target);
+            if (copied) continue;
+            errors[i] = copied.error();
+            lower_to(first_failure, i);
+            return;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < std::min(kCopyThreads, jobs.size()); ++t) helpers.emplace_back(work);
+        work();
+    }
+    auto failed = first_failure.load();
+    if (failed == jobs.size()) return std::nullopt;
+    return TreeCopyFailure{TreeCopyStep::kCopyFile, errors[failed]};
+}
+
+}  // namespace
+
+Result<void, TreeCopyFailure> copy_tree(const fs::path& source, const fs::path& target, const TreeCopySkip& skip) {
+    TreeCopyWalk walk;
+    std::vector<FileJob> jobs;
+    if (auto id = folder_id(source)) enter_source_folder(walk, *id);
+    auto walk_failure = walk_tree(source, target, skip, walk, jobs);
+    // The files before a failure of the walk are copied too, so the first failure in walk order is
+    // the one answered, as when each file was copied where the walk met it.
+    auto failure = copy_files(jobs);
+    if (!failure) failure = walk_failure;
+    if (!failure) return {};
+    take_back(walk);
+    return fail(*failure);
+}
+
+}  // namespace tallowbox

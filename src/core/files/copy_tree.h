@@ -1,0 +1,39 @@
+#pragma once
+// Copying a folder tree, following links under the rules of core/files/tree_copy_walk.h: a link
+// back into a folder on the current path is passed over; one into the target, or to a folder
+// already copied, fails the copy, so no folder is walked into twice. Files are copied on a few
+// threads once the walk has made the folders.
+
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include "core/files/file_steps.h"
+#include "core/result.h"
+
+namespace tallowbox {
+
+// The step at which a copy failed, for callers that report each step in their own words.
+enum class TreeCopyStep {
+    kCreateFolder,  // a target folder could not be made
+    kList,          // a source folder could not be listed
+    kRevisit,       // a source folder was met a second time, or inside the target
+    kCopyFile,      // a file could not be copied
+};
+
+struct TreeCopyFailure {
+    TreeCopyStep step;
+    std::error_code error;  // empty for kRevisit
+};
+
+// Whether the copy leaves out an entry (a folder with everything under it), asked at every depth.
+using TreeCopySkip = std::function<bool(const ListedEntry& entry, bool folder)>;
+
+// Copies the tree under `source` into `target` (created with its parents), replacing files of the
+// same name and keeping files that only the target has. The first failure in walk order is the
+// one answered; a failed copy removes the files and folders it created (files it replaced stay
+// replaced).
+Result<void, TreeCopyFailure> copy_tree(const std::filesystem::path& source, const std::filesystem::path& target,
+                                        const TreeCopySkip& skip = {});
+
+}  // namespace tallowbox

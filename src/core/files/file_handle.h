@@ -1,0 +1,84 @@
+#pragma once
+// An open file, and the one place where files are opened, read and written: each step asks the
+// fault injector (core/files/fs_error.h) first, so tests can make any of them fail.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <system_error>
+
+#include "core/result.h"
+
+namespace tallowbox {
+
+// How a file is opened for writing.
+enum class WriteMode {
+    kReplaceContent,          // created when missing, emptied otherwise
+    kReplaceContentNoLink,    // the same, refusing a link in the final component
+    kAppend,                  // created when missing, written at its end
+    kReplaceExistingContent,  // must exist; emptied
+    kCreateNew,               // created; fails with EEXIST when the name is taken
+};
+
+class FileHandle {
+public:
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    const std::filesystem::path& path() const { return path_; }
+    int descriptor() const { return fd_; }
+    // Gives up the descriptor to a caller that closes it itself.
+    int release();
+
+    // Up to buffer.size() bytes; 0 at the end of the file.
+    Result<std::size_t, std::error_code> read_some(std::span<char> buffer);
+    // Exactly out.size() bytes at `offset`; reaching the end first is an error.
+    Result<void, std::error_code> read_at(std::uint64_t offset, std::span<std::byte> out) const;
+    Result<std::uint64_t, std::error_code> size() const;
+    Result<void, std::error_code> write_all(std::string_view bytes);
+    // Flushes the content to the storage device.
+    Result<void, std::error_code> sync();
+    // Closes now, reporting what close reports.
+    Result<void, std::error_code> close();
+
+private:
+    friend Result<FileHandle, std::error_code> open_for_reading(const std::filesystem::path& file);
+    friend Result<FileHandle, std::error_code> open_for_writing(const std::filesystem::path& file, WriteMode mode,
+                                                                mode_t permissions);
+    FileHandle(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
+
+Result<FileHandle, std::error_code> open_for_reading(const std::filesystem::path& file);
+Result<FileHandle, std::error_code> open_for_writing(const std::filesystem::path& file, WriteMode mode,
+                                                     mode_t permissions = 0644);
+
+// Opens, writes `bytes` and closes (not through a temporary file).
+Result<void, std::error_code> write_file(const std::filesystem::path& file, std::string_view bytes, WriteMode mode);
+
+// Creates or truncates `file` and writes `bytes` in place, as the games and their tools expect.
+inline Result<void, std::error_code> write_file_in_place(const std::filesystem::path& file, std::string_view bytes) {
+    return write_file(file, bytes, WriteMode::kReplaceContent);
+}
+
+// Appends `bytes` to `file`, creating it when missing.
+inline Result<void, std::error_code> append_to_file(const std::filesystem::path& file, std::string_view bytes) {
+    return write_file(file, bytes, WriteMode::kAppend);
+}
+
+// Flushes a written (and closed) file's content to the storage device.
+Result<void, std::error_code> sync_file(const std::filesystem::path& file);
+
+// Flushes a folder's entries, so a rename into it survives a crash; failures are not reported,
+// since the rename itself has happened.
+void sync_folder(const std::filesystem::path& folder);
+
+}  // namespace tallowbox

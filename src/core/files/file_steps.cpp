@@ -1,0 +1,93 @@
+#include "core/files/file_steps.h"
+
+#include "core/files/fs_error.h"
+#include "core/text/utf8.h"
+
+namespace tallowbox {
+
+namespace fs = std::filesystem;
+
+bool status_readable(const fs::path& path) {
+    std::error_code error;
+    auto status = fs::status(path, error);
+    return !error && status.type() != fs::file_type::not_found;
+}
+
+bool is_folder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+bool is_plain_file(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+Result<void, std::error_code> create_folders(const fs::path& path) {
+    if (auto injected = injected_fs_error(FsStep::kCreateDir, path)) return fail(injected);
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (error) return fail(error);
+    if (!is_folder(path)) return fail(std::make_error_code(std::errc::not_a_directory));
+    return {};
+}
+
+Result<void, std::error_code> remove_tree(const fs::path& path) {
+    if (auto injected = injected_fs_error(FsStep::kRemove, path)) return fail(injected);
+    std::error_code error;
+    fs::remove_all(path, error);
+    if (error) return fail(error);
+    return {};
+}
+
+Result<bool, std::error_code> remove_file(const fs::path& file) {
+    if (auto injected = injected_fs_error(FsStep::kRemove, file)) return fail(injected);
+    std::error_code error;
+    bool removed = fs::remove(file, error);
+    if (error) return fail(error);
+    return removed;
+}
+
+Result<void, std::error_code> rename_path(const fs::path& from, const fs::path& to) {
+    if (auto injected = injected_fs_error(FsStep::kRename, to)) return fail(injected);
+    if (auto injected = injected_fs_error(FsStep::kRename, from)) return fail(injected);
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (error) return fail(error);
+    return {};
+}
+
+Result<void, std::error_code> copy_file_replacing(const fs::path& from, const fs::path& to) {
+    if (auto injected = injected_fs_error(FsStep::kCopy, to)) return fail(injected);
+    std::error_code error;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    if (error) return fail(error);
+    return {};
+}
+
+Result<std::vector<fs::directory_entry>, std::error_code> list_folder_entries(const fs::path& folder) {
+    if (auto injected = injected_fs_error(FsStep::kList, folder)) return fail(injected);
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) return fail(error);
+    std::vector<fs::directory_entry> entries;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        entries.push_back(*it);
+    }
+    return entries;
+}
+
+Result<std::vector<ListedEntry>, std::error_code> list_folder(const fs::path& folder) {
+    auto entries = list_folder_entries(folder);
+    if (!entries) return fail(entries.error());
+    std::vector<ListedEntry> listed;
+    listed.reserve(entries->size());
+    for (const auto& entry : *entries) {
+        const auto& path = entry.path();
+        listed.push_back({path, utf8_lossy(path.filename().native())});
+    }
+    return listed;
+}
+
+}  // namespace tallowbox

@@ -1,0 +1,46 @@
+#pragma once
+// The file-system steps beside reading and writing content: status checks, folders, removal,
+// renames, copies and listings. Each step that changes or lists something asks the fault injector
+// first, so tests can make it fail. Status checks follow links, as the callers' rules assume.
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/result.h"
+
+namespace tallowbox {
+
+// Whether the metadata of `path` can be read (following links): a dangling link counts as absent.
+bool status_readable(const std::filesystem::path& path);
+bool is_folder(const std::filesystem::path& path);
+bool is_plain_file(const std::filesystem::path& path);
+
+// Creates a folder with its missing parents; an existing folder is fine, anything else in its
+// place is not.
+Result<void, std::error_code> create_folders(const std::filesystem::path& path);
+// Removes `path` with everything under it; a link is removed, never what it points to. Nothing
+// there is fine.
+Result<void, std::error_code> remove_tree(const std::filesystem::path& path);
+// Removes one file; answers whether there was one.
+Result<bool, std::error_code> remove_file(const std::filesystem::path& file);
+// Moves `from` to `to` in one step, replacing a file at `to`.
+Result<void, std::error_code> rename_path(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies a file's content (following a link at `from`), replacing a file at `to`.
+Result<void, std::error_code> copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The entries of a folder in the order the system yields them, with the types the listing gave;
+// entries that cannot be read are left out, only opening the folder can fail.
+Result<std::vector<std::filesystem::directory_entry>, std::error_code> list_folder_entries(
+    const std::filesystem::path& folder);
+
+struct ListedEntry {
+    std::filesystem::path path;
+    std::string name;  // the file name as lossy UTF-8 text
+};
+
+// list_folder_entries, as paths and names.
+Result<std::vector<ListedEntry>, std::error_code> list_folder(const std::filesystem::path& folder);
+
+}  // namespace tallowbox

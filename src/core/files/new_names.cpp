@@ -1,0 +1,84 @@
+#include "core/files/new_names.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/files/file_steps.h"
+#include "core/files/fs_error.h"
+#include "core/ids.h"
+
+namespace tallowbox {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTemporaryAttempts = 16;
+
+fs::path temporary_name(const fs::path& folder, int) { return folder / (".tmp" + random_alphanumeric(6)); }
+
+// Tries the names `name(1)`, `name(2)`... up to `most`, each with `create`; a name that exists
+// already moves on to the next, any other failure ends the search.
+Result<fs::path, std::error_code> claim_name(int most, const std::function<fs::path(int)>& name,
+                                             const std::function<std::error_code(const fs::path&)>& create) {
+    for (int n = 1; n <= most; ++n) {
+        auto candidate = name(n);
+        auto error = create(candidate);
+        if (!error) return candidate;
+        if (error != std::errc::file_exists) return fail(error);
+    }
+    return fail(std::make_error_code(std::errc::file_exists));
+}
+
+std::error_code make_folder(const fs::path& folder, mode_t mode) {
+    if (auto injected = injected_fs_error(FsStep::kCreateDir, folder)) return injected;
+    if (::mkdir(folder.c_str(), mode) != 0) return last_error();
+    return {};
+}
+
+}  // namespace
+
+Result<FileHandle, std::error_code> create_temporary_file(const fs::path& folder, mode_t permissions) {
+    std::optional<FileHandle> opened;
+    auto claimed = claim_name(
+        kTemporaryAttempts, [&](int n) { return temporary_name(folder, n); },
+        [&](const fs::path& candidate) {
+            auto file = open_for_writing(candidate, WriteMode::kCreateNew, permissions);
+            if (!file) return file.error();
+            opened.emplace(std::move(file).value());
+            return std::error_code();
+        });
+    if (!claimed) return fail(claimed.error());
+    return std::move(*opened);
+}
+
+Result<fs::path, std::error_code> create_empty_temporary_file(const fs::path& folder) {
+    auto file = create_temporary_file(folder);
+    if (!file) return fail(file.error());
+    return file->path();
+}
+
+Result<fs::path, std::error_code> create_temporary_folder(const fs::path& root) {
+    return claim_name(
+        kTemporaryAttempts, [&](int n) { return temporary_name(root, n); },
+        [](const fs::path& candidate) { return make_folder(candidate, 0700); });
+}
+
+Result<fs::path, std::error_code> create_stamped_folder(const fs::path& parent, std::string_view stamp, int most) {
+    if (auto made = create_folders(parent); !made) return fail(made.error());
+    return claim_name(
+        most,
+        [&](int n) { return parent / (n == 1 ? std::string(stamp) : std::string(stamp) + "-" + std::to_string(n)); },
+        [](const fs::path& candidate) { return make_folder(candidate, 0755); });
+}
+
+TemporaryGuard::~TemporaryGuard() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+}  // namespace tallowbox

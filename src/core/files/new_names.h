@@ -1,0 +1,43 @@
+#pragma once
+// Files and folders created under a name nobody else holds: each candidate name is created
+// exclusively and a taken one moves on to the next, so two callers never get the same one.
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "core/files/file_handle.h"
+#include "core/result.h"
+
+namespace tallowbox {
+
+// Creates and opens a new file ".tmp" + six random letters or digits in `folder`.
+Result<FileHandle, std::error_code> create_temporary_file(const std::filesystem::path& folder,
+                                                          mode_t permissions = 0644);
+
+// create_temporary_file, closed at once, for a caller that fills it by name.
+Result<std::filesystem::path, std::error_code> create_empty_temporary_file(const std::filesystem::path& folder);
+
+// Creates a new folder ".tmp" + six random letters or digits in `root`, private to the user.
+Result<std::filesystem::path, std::error_code> create_temporary_folder(const std::filesystem::path& root);
+
+// Creates `parent` when missing, then a new folder `stamp` in it, or "stamp-2", "stamp-3"... when
+// that name is taken; fails with EEXIST after `most` names.
+Result<std::filesystem::path, std::error_code> create_stamped_folder(const std::filesystem::path& parent,
+                                                                     std::string_view stamp, int most);
+
+// Removes a file or folder (with its contents) when it goes out of scope, unless kept.
+class TemporaryGuard {
+public:
+    explicit TemporaryGuard(std::filesystem::path path) : path_(std::move(path)) {}
+    ~TemporaryGuard();
+    TemporaryGuard(const TemporaryGuard&) = delete;
+    TemporaryGuard& operator=(const TemporaryGuard&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    void keep() { path_.clear(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace tallowbox
