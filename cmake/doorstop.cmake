@@ -1,5 +1,5 @@
 # Carries the Unity Doorstop 4.4.0 proxy library (winhttp.dll, 64-bit Windows) inside
-# tallowbox_core as a byte array. Included only when TALLOWBOX_DOORSTOP_DLL names the file.
+# tallowbox_valheim as a byte array. Included only when TALLOWBOX_DOORSTOP_DLL names the file.
 file(SIZE "${TALLOWBOX_DOORSTOP_DLL}" doorstop_size)
 if(NOT doorstop_size EQUAL 26112)
   message(FATAL_ERROR "TALLOWBOX_DOORSTOP_DLL must be Doorstop 4.4.0's 26,112-byte winhttp.dll (x64); "

@@ -6,7 +6,7 @@
 # test host each link one such library.
 
 add_executable(embed_assets ${PROJECT_SOURCE_DIR}/tools/embed_assets.cpp)
-target_link_libraries(embed_assets PRIVATE tallowbox_core)
+target_link_libraries(embed_assets PRIVATE tallowbox_assets)
 
 function(tallowbox_embed_page target dist stamp)
   set(out ${CMAKE_BINARY_DIR}/embedded/${target})
@@ -18,5 +18,5 @@ function(tallowbox_embed_page target dist stamp)
     VERBATIM)
   set_source_files_properties(${out}/frontend_assets.cpp PROPERTIES OBJECT_DEPENDS ${out}/frontend_assets.bin)
   add_library(${target} STATIC ${out}/frontend_assets.cpp)
-  target_link_libraries(${target} PUBLIC tallowbox_core)
+  target_link_libraries(${target} PUBLIC tallowbox_assets)
 endfunction()

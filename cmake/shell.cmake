@@ -1,4 +1,4 @@
-# The application `tallowbox`: the GTK 3 + WebKitGTK 4.1 shell over tallowbox_core, with the page
+# The application `tallowbox`: the GTK 3 + WebKitGTK 4.1 shell over the native libraries (tallowbox_app and below), with the page
 # (cmake/page.cmake) compiled into the program.
 
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
@@ -6,7 +6,9 @@ pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
 # Everything of the shell but the start-up code, shared by the application and its probe.
 list(FILTER SHELL_SOURCES EXCLUDE REGEX "/src/shell/(main|run_app|probe)\\.cpp$")
 add_library(tallowbox_shell STATIC ${SHELL_SOURCES})
-target_link_libraries(tallowbox_shell PUBLIC tallowbox_core tallowbox_page_assets PkgConfig::WEBKIT)
+tallowbox_include_root(shell shell_root)
+target_include_directories(tallowbox_shell PUBLIC ${shell_root})
+target_link_libraries(tallowbox_shell PUBLIC tallowbox_app tallowbox_page_assets PkgConfig::WEBKIT)
 
 add_executable(tallowbox src/shell/main.cpp src/shell/run_app.cpp)
 target_link_libraries(tallowbox PRIVATE tallowbox_shell)

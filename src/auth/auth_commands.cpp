@@ -1,9 +1,8 @@
-// The commands of the desktop sign-in, the saved session and the external-link opener.
+#include "auth/auth_commands.h"
 
 #include "auth/desktop_login.h"
 #include "auth/external_link.h"
 #include "auth/session_file.h"
-#include "ipc/command_table.h"
 
 namespace tallowbox {
 

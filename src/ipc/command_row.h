@@ -1,7 +1,7 @@
 #pragma once
 // How a command is declared. Each subsystem lists its commands in one function of its own
-// (for example `kenshi_commands()` in src/kenshi/kenshi_commands.cpp), which command_table.cpp
-// joins into the one table the dispatcher routes by name:
+// (for example `kenshi_commands()` in src/kenshi/kenshi_commands.cpp), which the application joins
+// into the one table the dispatcher routes by name (app/app_command_table.cpp):
 //
 //   std::vector<ipc::CommandRow> kenshi_commands() {
 //       return {
@@ -28,11 +28,14 @@
 //       ipc::async_blocking_command<&refresh_re_kenshi_releases>("refresh_re_kenshi_releases",
 //           {"RUNTIME_CATALOG", "The runtime catalog task stopped unexpectedly."})
 //
-// A synchronous command whose body takes a game's session slot names it, so the dispatcher runs it
-// only when the slot is free and never lets it wait for the slot on a worker thread
-// (ipc/slot_queue.h):
-//       ipc::waits_for(ipc::SessionSlot::kValheim,
+// A synchronous command whose body takes a session slot of AppStorage names it (each subsystem
+// names its own slots), so the dispatcher runs it only when the slot is free and never lets it
+// wait for the slot on a worker thread (ipc/slot_queue.h):
+//       ipc::waits_for(kValheimSessionSlot,
 //                      ipc::sync_command<&valheim_session_status>("valheim_session_status")),
+//
+// A command that the native side routes but no page may call is wrapped the same way:
+//       ipc::not_for_pages(ipc::async_blocking_command<&store_published_re_kenshi_catalog>(...))
 //
 // tests/support/command_harness.h calls a command by name with a JSON arguments object.
 
@@ -59,9 +62,6 @@
 namespace tallowbox::ipc {
 
 enum class Mode { kSync, kAsync, kAsyncBlocking };
-
-// The session slot of AppStorage a command's body takes, if any.
-enum class SessionSlot { kNone, kValheim, kKenshi };
 
 struct ShellParams {
     bool app = false;
@@ -96,7 +96,8 @@ struct CommandRow {
     // Decodes the page arguments in order; the first that fails gives the refusal text.
     Result<BoundCall, ArgError> (*bind)(const CommandRow& row, const CommandContext& context,
                                            const Payload& payload) = nullptr;
-    SessionSlot slot = SessionSlot::kNone;  // kSync only
+    std::string_view slot;  // the session slot the body takes; empty: none (kSync only)
+    bool pages_may_call = true;  // false: routed, but left out of every page's allow list
 };
 
 namespace detail {
@@ -198,7 +199,8 @@ struct Binding {
                           mode,
                           dead_worker,
                           &bind_row,
-                          SessionSlot::kNone};
+                          {},
+                          true};
     }
 };
 
@@ -241,9 +243,18 @@ CommandRow async_blocking_command(std::string_view name, const std::string_view 
     return detail::Binding<Body>::row(name, keys, Mode::kAsyncBlocking, dead_worker);
 }
 
-// Marks a synchronous command as one whose body takes that session slot.
-inline CommandRow waits_for(SessionSlot slot, CommandRow row) {
+// Marks a command that no page may call: the page's allow list, which is built from the rows,
+// leaves it out.
+inline CommandRow not_for_pages(CommandRow row) {
+    row.pages_may_call = false;
+    return row;
+}
+
+// Marks a synchronous command as one whose body takes the session slot of that name: commands
+// naming the same slot run one after another.
+inline CommandRow waits_for(std::string_view slot, CommandRow row) {
     if (row.mode != Mode::kSync) throw std::logic_error("only a synchronous command waits for a session slot");
+    if (slot.empty()) throw std::logic_error("a session slot needs a name");
     row.slot = slot;
     return row;
 }

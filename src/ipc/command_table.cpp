@@ -18,17 +18,4 @@ const CommandRow* CommandTable::find(std::string_view name) const {
     return it == by_name_.end() ? nullptr : it->second;
 }
 
-const CommandTable& command_table() {
-    static const CommandTable table([] {
-        std::vector<CommandRow> rows;
-        for (auto list : {core_commands, state_commands, discovery_commands, kenshi_discovery_commands,
-                          runtime_commands, valheim_pack_commands, valheim_commands, valheim_config_commands,
-                          kenshi_commands, auth_commands}) {
-            for (auto& row : list()) rows.push_back(std::move(row));
-        }
-        return rows;
-    }());
-    return table;
-}
-
 }  // namespace tallowbox::ipc

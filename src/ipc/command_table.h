@@ -1,6 +1,6 @@
 #pragma once
-// The table of every command the page can reach by name. Each subsystem declares its rows in its
-// own list function (see ipc/command_row.h); command_table() joins them.
+// The table the dispatcher routes by name. The application joins every subsystem's rows (see
+// ipc/command_row.h) into one (app/app_command_table.h).
 
 #include <span>
 #include <string_view>
@@ -9,21 +9,7 @@
 
 #include "ipc/command_row.h"
 
-namespace tallowbox {
-
-// One list per subsystem, each defined in that subsystem's folder.
-std::vector<ipc::CommandRow> core_commands();            // src/ipc/core_commands.cpp
-std::vector<ipc::CommandRow> state_commands();           // src/state/state_commands.cpp
-std::vector<ipc::CommandRow> discovery_commands();       // src/discovery/discovery_commands.cpp
-std::vector<ipc::CommandRow> kenshi_discovery_commands();  // src/discovery/kenshi_commands.cpp
-std::vector<ipc::CommandRow> runtime_commands();         // src/runtime/runtime_commands.cpp
-std::vector<ipc::CommandRow> valheim_pack_commands();    // src/valheim/pack_commands.cpp
-std::vector<ipc::CommandRow> valheim_commands();         // src/valheim/valheim_commands.cpp
-std::vector<ipc::CommandRow> valheim_config_commands();  // src/valheim/config/config_commands.cpp
-std::vector<ipc::CommandRow> kenshi_commands();          // src/kenshi/kenshi_commands.cpp
-std::vector<ipc::CommandRow> auth_commands();            // src/auth/auth_commands.cpp
-
-namespace ipc {
+namespace tallowbox::ipc {
 
 class CommandTable {
 public:
@@ -41,8 +27,4 @@ private:
     std::unordered_map<std::string_view, const CommandRow*> by_name_;
 };
 
-// Every subsystem's rows, built once.
-const CommandTable& command_table();
-
-}  // namespace ipc
-}  // namespace tallowbox
+}  // namespace tallowbox::ipc

@@ -42,7 +42,11 @@ Answer run_on_blocking_pool(const CommandRow& row, const CommandContext& context
 }  // namespace
 
 Dispatcher::Dispatcher(const CommandTable& table, AppHandle& app, AppStorage& storage, std::size_t max_sync_workers)
-    : table_(table), context_{app, storage}, workers_("command worker", max_sync_workers) {}
+    : table_(table), context_{app, storage}, workers_("command worker", max_sync_workers) {
+    for (const auto& row : table.rows()) {
+        if (!row.slot.empty()) slots_.try_emplace(row.slot);
+    }
+}
 
 bool Dispatcher::invoke(std::string_view name, Payload&& payload, Responder&& respond) {
     const CommandRow* row = table_.find(name);
@@ -53,10 +57,10 @@ bool Dispatcher::invoke(std::string_view name, Payload&& payload, Responder&& re
     };
     if (row->mode != Mode::kSync) {
         context_.app.runtime.spawn(std::move(job));
-    } else if (row->slot == SessionSlot::kNone) {
+    } else if (row->slot.empty()) {
         workers_.post(std::move(job));
     } else {
-        SlotQueue& queue = queue_for(row->slot);
+        SlotQueue& queue = slots_.at(row->slot);
         queue.enter([this, &queue, job = std::move(job)] {
             workers_.post([&queue, job] {
                 struct Leave {
@@ -69,8 +73,6 @@ bool Dispatcher::invoke(std::string_view name, Payload&& payload, Responder&& re
     }
     return true;
 }
-
-SlotQueue& Dispatcher::queue_for(SessionSlot slot) { return slot == SessionSlot::kKenshi ? kenshi_slot_ : valheim_slot_; }
 
 std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 

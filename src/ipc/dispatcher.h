@@ -5,6 +5,7 @@
 // that take a session slot wait for it in a queue, not on a worker.
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -34,14 +35,11 @@ public:
     bool invoke(std::string_view name, Payload&& payload, Responder&& respond);
 
 private:
-    SlotQueue& queue_for(SessionSlot slot);
-
     const CommandTable& table_;
     CommandContext context_;
-    // Before the workers: a job that ends while the workers are being drained still starts the
-    // next parked one through its queue.
-    SlotQueue valheim_slot_;
-    SlotQueue kenshi_slot_;
+    // One queue per slot the table's rows name. Before the workers: a job that ends while the
+    // workers are being drained still starts the next parked one through its queue.
+    std::map<std::string_view, SlotQueue> slots_;
     WorkerPool workers_;
 };
 

@@ -1,12 +1,15 @@
 #pragma once
-// Which page may call which command. Checked before the dispatcher sees a request: an application
-// command or a shell plugin command ("plugin:<plugin>|<command>") is allowed only for the windows
-// "main" and "valheim-session", and only for pages of the application's own origin (and, in
-// development builds, of the development server). Every other call gets the plain-text refusal.
+// Which page may call which command. The command host checks every call once, before anything of
+// its arguments is read (ipc/command_host.h): a command is allowed only when the calling window is
+// granted it and the page is of the application's own origin (or, in development builds, of the
+// development server). Every other call gets the plain-text refusal. Which window is granted what
+// is the application's to say (app/page_permissions.h).
 
-#include <span>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tallowbox::ipc {
 
@@ -34,15 +37,28 @@ struct Caller {
     PageOrigin origin;
 };
 
-// True when the table grants `command` to this caller. The development server counts only when
-// `development_build` is set.
-bool command_allowed(std::string_view command, const Caller& caller, bool development_build = kDevelopmentBuild);
+// The commands the pages of one window may call, by exact name.
+struct WindowGrant {
+    std::string_view window;
+    std::vector<std::string_view> commands;
+};
+
+class Permissions {
+public:
+    // The development server's pages count only when `development_build` is set.
+    explicit Permissions(const std::vector<WindowGrant>& grants, bool development_build = kDevelopmentBuild);
+
+    bool allows(std::string_view command, const Caller& caller) const;
+
+    // Every command granted to the pages of `window`, sorted; none for a window not granted any.
+    std::vector<std::string> granted(std::string_view window) const;
+
+private:
+    std::map<std::string, std::set<std::string, std::less<>>, std::less<>> grants_;
+    bool development_build_;
+};
 
 // "Command <name> not allowed by ACL"
 std::string not_allowed_text(std::string_view command);
-
-// The application's own commands that pages may call, and the shell's plugin commands.
-std::span<const std::string_view> allowed_app_commands();
-std::span<const std::string_view> allowed_plugin_commands();
 
 }  // namespace tallowbox::ipc

@@ -1,8 +1,6 @@
-// The commands of Kenshi profiles, Play and snapshots. Each body takes its folders from the
-// storage and hands the work to its module.
+#include "kenshi/kenshi_commands.h"
 
 #include "core/storage.h"
-#include "ipc/command_table.h"
 #include "kenshi/kenshi_session.h"
 #include "kenshi/mod_folder_install.h"
 #include "kenshi/pack_apply.h"
@@ -13,6 +11,7 @@
 namespace tallowbox {
 namespace {
 
+// Each body takes its folders from the storage and hands the work to its module.
 using namespace kenshi;
 
 Result<KenshiProfileModsCfg> read_mods_cfg_command(AppStorage& storage, const std::string& profile_id) {
@@ -83,10 +82,10 @@ std::vector<ipc::CommandRow> kenshi_commands() {
                                                       {"profileId", "installationPath", "packFolder"}),
         ipc::sync_command<&shared_install_status_command>("read_kenshi_shared_install_status",
                                                           {"installationPath", "profileId"}),
-        ipc::waits_for(ipc::SessionSlot::kKenshi,
+        ipc::waits_for(kKenshiSessionSlot,
                        ipc::sync_command<&launch_kenshi>(
                            "launch_kenshi", {"installationPath", "profileId", "profileName", "enableReKenshi"})),
-        ipc::waits_for(ipc::SessionSlot::kKenshi, ipc::sync_command<&kenshi_session_status>("kenshi_session_status")),
+        ipc::waits_for(kKenshiSessionSlot, ipc::sync_command<&kenshi_session_status>("kenshi_session_status")),
         ipc::sync_command<&capture_snapshot_command>("capture_kenshi_snapshot", {"path"}),
         ipc::sync_command<&list_snapshots_command>("list_kenshi_snapshots"),
         ipc::sync_command<&load_snapshot_command>("load_kenshi_snapshot", {"id"}),

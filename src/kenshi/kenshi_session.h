@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/result.h"
 #include "core/storage.h"
@@ -17,6 +18,9 @@
 #include "platform/process_table.h"
 
 namespace tallowbox {
+
+// The slot's name for the dispatcher: the commands whose bodies take it run one after another.
+inline constexpr std::string_view kKenshiSessionSlot = "kenshi_session_slot";
 
 // Kept in AppStorage::kenshi_session_slot.
 struct KenshiSession {

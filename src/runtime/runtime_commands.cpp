@@ -1,6 +1,5 @@
-// The command rows of runtime provisioning.
+#include "runtime/runtime_commands.h"
 
-#include "ipc/command_table.h"
 #include "runtime/re_kenshi/catalog_store.h"
 #include "runtime/re_kenshi/github_refresh.h"
 #include "runtime/re_kenshi/installer_launch.h"
@@ -21,8 +20,9 @@ std::vector<ipc::CommandRow> runtime_commands() {
         ipc::sync_command<kListReleases>("list_re_kenshi_releases"),
         ipc::async_blocking_command<&runtime::refresh_re_kenshi_releases>("refresh_re_kenshi_releases",
                                                                           kCatalogTaskDied),
-        ipc::async_blocking_command<&runtime::store_published_re_kenshi_catalog>("store_published_re_kenshi_catalog",
-                                                                                 {"catalog"}, kCatalogTaskDied),
+        // The page builds the published catalog itself; no page may overwrite the native catalog file.
+        ipc::not_for_pages(ipc::async_blocking_command<&runtime::store_published_re_kenshi_catalog>(
+            "store_published_re_kenshi_catalog", {"catalog"}, kCatalogTaskDied)),
         ipc::async_blocking_command<&runtime::cache_re_kenshi_release>("cache_re_kenshi_release", {"version"},
                                                                        kDownloadTaskDied),
         ipc::sync_command<&runtime::open_re_kenshi_installer>("open_re_kenshi_installer",

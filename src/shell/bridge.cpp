@@ -1,7 +1,7 @@
-// The page's road to the native side. Each message is checked against the permission table with
-// the calling window's label and the page's origin before anything else is read; application
-// commands then go to the dispatcher (which runs them on its workers), the shell's own commands run
-// here on the main thread. Every answer is delivered on the main thread.
+// The page's road to the native side. Each message goes to the command host with the calling
+// window's label and the page's origin, which checks it before anything of its arguments is read;
+// application commands then go to the dispatcher (which runs them on its workers), the shell's own
+// commands run here on the main thread. Every answer is delivered on the main thread.
 
 #include <string>
 
@@ -67,24 +67,20 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         respond(ipc::refusal_answer("The request could not be read."));
         return TRUE;
     }
-    const gchar* page = webkit_web_view_get_uri(binding->window->view);
-    const ipc::Caller caller{binding->window->label, ipc::page_origin_of(page ? page : "")};
-    const std::string command(request->command);
-    if (!ipc::command_allowed(command, caller, binding->shell->development_build())) {
-        respond(ipc::refusal_answer(ipc::not_allowed_text(command)));
-        return TRUE;
-    }
-    if (command.starts_with("plugin:")) {
-        run_shell_command(*binding->shell, *binding->window, command, webview::parse_shell_args(request->args_json),
-                          std::move(respond));
-        return TRUE;
-    }
     ipc::CommandHost* commands = binding->shell->commands();
     if (!commands) {
-        respond(ipc::refusal_answer(ipc::not_found_text(command)));
+        respond(ipc::refusal_answer(ipc::not_found_text(request->command)));
         return TRUE;
     }
-    commands->call(caller, command, webview::parse_payload(request->args_json), std::move(respond));
+    const gchar* page = webkit_web_view_get_uri(binding->window->view);
+    const ipc::Caller caller{binding->window->label, ipc::page_origin_of(page ? page : "")};
+    const std::string_view args_json = request->args_json;
+    commands->call(
+        caller, request->command, [args_json] { return webview::parse_payload(args_json); }, std::move(respond),
+        [binding, args_json](std::string_view name, ipc::Responder reply) {
+            run_shell_command(*binding->shell, *binding->window, name, webview::parse_shell_args(args_json),
+                              std::move(reply));
+        });
     return TRUE;
 }
 

@@ -7,8 +7,11 @@
 #include <iostream>
 #include <optional>
 
+#include "app/app_command_table.h"
+#include "app/app_setup.h"
+#include "app/page_permissions.h"
+#include "assets/embedded_assets.h"
 #include "core/app_identity.h"
-#include "core/app_setup.h"
 #include "core/logging.h"
 #include "core/stack_thread.h"
 #include "ipc/command_host.h"
@@ -16,7 +19,6 @@
 #include "platform/env.h"
 #include "platform/path_resolver.h"
 #include "platform/single_instance.h"
-#include "assets/embedded_assets.h"
 #include "shell/gtk_window_host.h"
 #include "shell/probe.h"
 #include "shell/shell.h"
@@ -85,7 +87,7 @@ int run_app(int argc, char** argv) {
     auto shell = std::make_unique<Shell>(*context, (*storage)->state_file.parent_path(), ipc::kDevelopmentBuild);
 
     GtkWindowHost windows(*shell);
-    ipc::CommandHost commands(ipc::command_table(), paths, **storage, &windows);
+    ipc::CommandHost commands(app_command_table(), page_permissions(), paths, **storage, &windows);
     shell->set_commands(&commands);
 
     ShellWindow& main_window = shell->open_main_window();

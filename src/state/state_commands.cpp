@@ -1,6 +1,5 @@
-// The command rows of the state store.
+#include "state/state_commands.h"
 
-#include "ipc/command_table.h"
 #include "state/state_file.h"
 
 namespace tallowbox {

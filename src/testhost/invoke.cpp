@@ -27,23 +27,20 @@ constexpr auto json_record(json::Is<InvokeFields>) {
 // The shell's answer to a message it cannot read.
 constexpr std::string_view kUnreadable = "The request could not be read.";
 
-ipc::Answer dispatch(ipc::CommandHost& commands, const ipc::Caller& caller, std::string_view cmd, json::Value args) {
-    auto answer = std::make_shared<std::promise<ipc::Answer>>();
-    auto arrived = answer->get_future();
-    commands.call(caller, cmd, ipc::Payload::from_json(std::move(args)),
-                  [answer](ipc::Answer given) { answer->set_value(std::move(given)); });
-    return arrived.get();
-}
-
 ipc::Answer answer_for(ipc::CommandHost& commands, RecordedShell& shell, std::string_view body) {
     auto request = json::read_text<InvokeFields>(body);
     if (!request) return ipc::refusal_answer(std::string(kUnreadable));
     const ipc::Caller caller{request->window, ipc::PageOrigin::kApp};
-    if (!ipc::command_allowed(request->cmd, caller)) return ipc::refusal_answer(ipc::not_allowed_text(request->cmd));
-    if (request->cmd.starts_with("plugin:")) {
-        return shell.run(caller.window, request->cmd, webview::parse_shell_args(json::write_compact(request->args)));
-    }
-    return dispatch(commands, caller, request->cmd, std::move(request->args));
+    json::Value& args = request->args;
+    auto answer = std::make_shared<std::promise<ipc::Answer>>();
+    auto arrived = answer->get_future();
+    commands.call(
+        caller, request->cmd, [&args] { return ipc::Payload::from_json(std::move(args)); },
+        [answer](ipc::Answer given) { answer->set_value(std::move(given)); },
+        [&shell, &caller, &args](std::string_view name, ipc::Responder respond) {
+            respond(shell.run(caller.window, name, webview::parse_shell_args(json::write_compact(args))));
+        });
+    return arrived.get();
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 //   in:  {"window": "main", "cmd": "app_info", "args": {...}}   (window defaults to "main", args to {})
 //   out: {"ok": <value>} | {"error": {"code": ..., "message": ...}} | {"refused": "<text>"}
 //
-// The page counts as one of the application's own origin. The permission table decides first; the
-// shell's own commands ("plugin:...") go to the recorded shell, the others to the dispatcher.
+// The page counts as one of the application's own origin. The command host checks the call first;
+// the shell's own commands ("plugin:...") go to the recorded shell, the others to the dispatcher.
 
 #include <string>
 #include <string_view>

@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_command_table.h"
+#include "app/app_setup.h"
+#include "app/page_permissions.h"
 #include "assets/embedded_assets.h"
 #include "core/app_identity.h"
-#include "core/app_setup.h"
 #include "core/logging.h"
 #include "ipc/command_host.h"
-#include "ipc/command_table.h"
 #include "ipc/line_protocol.h"
 #include "platform/path_resolver.h"
 #include "platform/services.h"
@@ -48,12 +49,12 @@ int main(int argc, char** argv) {
         testhost::RecordedShell shell;
         // Folders and addresses a page asks to open are written down, not shown on the desktop.
         platform::ScopedPlatform recorded_opener({.opener = &shell});
-        ipc::CommandHost host(ipc::command_table(), resolver, **storage, &shell);
+        ipc::CommandHost host(app_command_table(), page_permissions(), resolver, **storage, &shell);
         return testhost::serve(*options, assets, host, shell);
     }
     std::ios::sync_with_stdio(false);
     {
-        ipc::CommandHost host(ipc::command_table(), resolver, **storage);
+        ipc::CommandHost host(app_command_table(), page_permissions(), resolver, **storage);
         ipc::serve_lines(std::cin, std::cout, host);
     }
     std::cout.flush();

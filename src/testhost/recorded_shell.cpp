@@ -2,7 +2,7 @@
 
 #include "core/app_identity.h"
 #include "ipc/permissions.h"
-#include "webview/shell_commands.h"
+#include "webview/shell_command_table.h"
 
 namespace tallowbox::testhost {
 namespace {

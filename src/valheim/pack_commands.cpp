@@ -1,6 +1,5 @@
-// The commands of Valheim profiles, the local pack library and catalog installs.
+#include "valheim/pack_commands.h"
 
-#include "ipc/command_table.h"
 #include "valheim/catalog_install.h"
 #include "valheim/pack_import.h"
 #include "valheim/pack_install.h"
@@ -9,6 +8,7 @@
 #include "valheim/profile_actions.h"
 #include "valheim/profile_delete.h"
 #include "valheim/profile_workspace.h"
+#include "valheim/session/valheim_session.h"
 
 namespace tallowbox {
 
@@ -26,7 +26,7 @@ std::vector<ipc::CommandRow> valheim_pack_commands() {
         ipc::sync_command<&list_valheim_profile_plugins>("list_valheim_profile_plugins", {"profileId"}),
         ipc::sync_command<&open_valheim_profile_folder>("open_valheim_profile_folder", {"profileId"}),
         // Asks the live-session guard, which takes the Valheim session slot.
-        ipc::waits_for(ipc::SessionSlot::kValheim,
+        ipc::waits_for(kValheimSessionSlot,
                        ipc::sync_command<&delete_game_profile>("delete_game_profile", {"gameId", "profileId"})),
         ipc::sync_command<&install_valheim_pack>("install_valheim_pack", {"packId", "profileId"}),
         ipc::sync_command<&install_valheim_catalog_release>(

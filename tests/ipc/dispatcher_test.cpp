@@ -1,5 +1,6 @@
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -55,6 +56,24 @@ Result<std::string> open_gate(const std::string& id) {
     return id;
 }
 
+// What the session slot commands did, in order.
+std::promise<void>* slot_gate = nullptr;
+std::mutex slot_log_mutex;
+std::vector<std::string> slot_log;
+void log_slot_step(const std::string& id) {
+    std::lock_guard lock(slot_log_mutex);
+    slot_log.push_back(id);
+}
+Result<std::string> log_after_slot_gate(const std::string& id) {
+    slot_gate->get_future().wait();
+    log_slot_step(id);
+    return id;
+}
+Result<std::string> log_at_once(const std::string& id) {
+    log_slot_step(id);
+    return id;
+}
+
 const ipc::CommandTable& test_table() {
     static const ipc::CommandTable table({
         ipc::sync_command<&echo_every_kind>("echo_every_kind", {"text", "note", "size", "flag", "names", "bytes"}),
@@ -69,6 +88,9 @@ const ipc::CommandTable& test_table() {
         ipc::async_blocking_command<&throw_instead>("blocking_dies", {"why"}, {"TEST_TASK", "The test task stopped unexpectedly."}),
         ipc::async_command<&wait_for_gate>("async_wait_for_gate", {"id"}),
         ipc::async_command<&open_gate>("async_open_gate", {"id"}),
+        ipc::waits_for("slot_a", ipc::sync_command<&log_after_slot_gate>("slot_a_hold", {"id"})),
+        ipc::waits_for("slot_a", ipc::sync_command<&log_at_once>("slot_a_log", {"id"})),
+        ipc::waits_for("slot_b", ipc::sync_command<&log_at_once>("slot_b_log", {"id"})),
     });
     return table;
 }
@@ -196,6 +218,25 @@ TEST(Dispatcher, CommandsRunConcurrentlyAndEachAnswersThroughItsOwnResponder) {
         EXPECT_EQ(first.get().text, "\"first\"");
     }
     release_gate = nullptr;
+}
+
+// The second command of slot_a is parked when it arrives, since the first holds the slot; slot_b's
+// command runs meanwhile (if it waited for slot_a, nothing would open the gate).
+TEST(Dispatcher, CommandsOfOneSessionSlotRunOneAfterAnother) {
+    std::promise<void> gate;
+    slot_gate = &gate;
+    slot_log.clear();
+    {
+        testing::CommandHarness harness(test_table());
+        auto held = harness.start("slot_a_hold", R"({"id":"held"})");
+        auto parked = harness.start("slot_a_log", R"({"id":"parked"})");
+        EXPECT_EQ(harness.call("slot_b_log", R"({"id":"other slot"})").text, "\"other slot\"");
+        gate.set_value();
+        EXPECT_EQ(held.get().text, "\"held\"");
+        EXPECT_EQ(parked.get().text, "\"parked\"");
+    }
+    EXPECT_EQ(slot_log, (std::vector<std::string>{"other slot", "held", "parked"}));
+    slot_gate = nullptr;
 }
 
 TEST(CommandTable, RefusesANameDeclaredTwice) {

@@ -1,11 +1,9 @@
-#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ipc/command_table.h"
 #include "ipc/permissions.h"
-#include "support/command_harness.h"
 
 namespace tallowbox {
 namespace {
@@ -13,61 +11,49 @@ namespace {
 using ipc::Caller;
 using ipc::PageOrigin;
 
-TEST(Permissions, TheTableHolds157DistinctNames) {
-    std::set<std::string_view> names;
-    for (auto name : ipc::allowed_app_commands()) names.insert(name);
-    for (auto name : ipc::allowed_plugin_commands()) names.insert(name);
-    EXPECT_EQ(ipc::allowed_app_commands().size(), 55u);
-    EXPECT_EQ(names.size(), 157u);
+ipc::Permissions two_windows(bool development_build) {
+    return ipc::Permissions({{"main", {"b_command", "a_command"}}, {"second", {"b_command"}}}, development_build);
 }
 
-TEST(Permissions, EveryRoutedCommandButTheCatalogStoreIsGranted) {
-    std::set<std::string_view> granted(ipc::allowed_app_commands().begin(), ipc::allowed_app_commands().end());
-    for (const auto& row : ipc::command_table().rows()) {
-        EXPECT_EQ(granted.contains(row.name), row.name != "store_published_re_kenshi_catalog") << row.name;
-        EXPECT_GE(row.name.size(), 8u);
-        EXPECT_LE(row.name.size(), 33u);
-    }
-}
-
-TEST(Permissions, GrantsBothWindowsOfTheAppOriginAlike) {
-    const std::string_view names[] = {"app_info", "launch_valheim", "run_kenshi_test_lab_scenario",
-                                      "plugin:window|start_dragging", "plugin:window|internal_toggle_maximize",
-                                      "plugin:dialog|open", "plugin:app|version"};
-    for (auto window : {"main", "valheim-session"}) {
-        for (auto name : names) EXPECT_TRUE(ipc::command_allowed(name, Caller{window, PageOrigin::kApp})) << name;
-    }
-}
-
-TEST(Permissions, RefusesEverythingElse) {
+TEST(Permissions, GrantsEachWindowItsOwnCommandsByExactName) {
     struct Case {
         std::string_view name;
         std::string_view window;
         PageOrigin origin;
+        bool allowed;
     };
     const Case cases[] = {
-        {"store_published_re_kenshi_catalog", "main", PageOrigin::kApp},
-        {"plugin:log|log", "main", PageOrigin::kApp},
-        {"plugin:window|maximize", "main", PageOrigin::kApp},
-        {"plugin:window|create", "valheim-session", PageOrigin::kApp},
-        {"plugin:window|set_size", "main", PageOrigin::kApp},
-        {"no_such_command", "main", PageOrigin::kApp},
-        {"App_info", "main", PageOrigin::kApp},
-        {"app_info", "popup", PageOrigin::kApp},
-        {"app_info", "Main", PageOrigin::kApp},
-        {"app_info", "main", PageOrigin::kForeign},
+        {"a_command", "main", PageOrigin::kApp, true},
+        {"b_command", "main", PageOrigin::kApp, true},
+        {"b_command", "second", PageOrigin::kApp, true},
+        {"a_command", "second", PageOrigin::kApp, false},
+        {"A_command", "main", PageOrigin::kApp, false},
+        {"a_command ", "main", PageOrigin::kApp, false},
+        {"", "main", PageOrigin::kApp, false},
+        {"a_command", "Main", PageOrigin::kApp, false},
+        {"a_command", "popup", PageOrigin::kApp, false},
+        {"a_command", "main", PageOrigin::kForeign, false},
+        {"a_command", "main", PageOrigin::kDevServer, false},
     };
+    const auto permissions = two_windows(false);
     for (const auto& c : cases) {
-        EXPECT_FALSE(ipc::command_allowed(c.name, Caller{c.window, c.origin})) << c.name << " " << c.window;
+        EXPECT_EQ(permissions.allows(c.name, Caller{c.window, c.origin}), c.allowed) << c.name << " " << c.window;
     }
 }
 
 TEST(Permissions, TheDevelopmentServerCountsOnlyInDevelopmentBuilds) {
-    Caller dev{"main", PageOrigin::kDevServer};
-    EXPECT_FALSE(ipc::command_allowed("app_info", dev, false));
-    EXPECT_TRUE(ipc::command_allowed("app_info", dev, true));
-    EXPECT_FALSE(ipc::command_allowed("store_published_re_kenshi_catalog", dev, true));
-    EXPECT_FALSE(ipc::command_allowed("app_info", Caller{"main", PageOrigin::kForeign}, true));
+    const auto permissions = two_windows(true);
+    EXPECT_TRUE(permissions.allows("a_command", Caller{"main", PageOrigin::kDevServer}));
+    EXPECT_FALSE(permissions.allows("a_command", Caller{"second", PageOrigin::kDevServer}));
+    EXPECT_FALSE(permissions.allows("a_command", Caller{"main", PageOrigin::kForeign}));
+}
+
+TEST(Permissions, ListsWhatEachWindowIsGranted) {
+    const auto permissions = two_windows(false);
+    EXPECT_EQ(permissions.granted("main"), (std::vector<std::string>{"a_command", "b_command"}));
+    EXPECT_EQ(permissions.granted("second"), (std::vector<std::string>{"b_command"}));
+    EXPECT_TRUE(permissions.granted("popup").empty());
+    EXPECT_EQ(ipc::not_allowed_text("a_command"), "Command a_command not allowed by ACL");
 }
 
 TEST(Permissions, ClassifiesPagesByTheirExactOrigin) {
@@ -91,21 +77,6 @@ TEST(Permissions, ClassifiesPagesByTheirExactOrigin) {
         {"", PageOrigin::kForeign},
     };
     for (const auto& c : cases) EXPECT_EQ(ipc::page_origin_of(c.url), c.origin) << c.url;
-}
-
-TEST(Permissions, TheCheckComesBeforeRoutingAndArgumentDecoding) {
-    testing::CommandHarness harness;
-    Caller main{"main", PageOrigin::kApp};
-    auto refused = harness.call_as(main, "store_published_re_kenshi_catalog", "5");
-    EXPECT_EQ(refused.kind, ipc::Answer::Kind::kRefusal);
-    EXPECT_EQ(refused.text, "Command store_published_re_kenshi_catalog not allowed by ACL");
-    EXPECT_EQ(harness.call_as(main, "unknown_name").text, "Command unknown_name not allowed by ACL");
-    EXPECT_EQ(harness.call_as(Caller{"main", PageOrigin::kForeign}, "app_info").text,
-              "Command app_info not allowed by ACL");
-    EXPECT_EQ(harness.call_as(main, "plugin:window|close").text, "Command plugin:window|close not found");
-    EXPECT_EQ(harness.call_as(Caller{"valheim-session", PageOrigin::kApp}, "run_kenshi_test_lab_scenario").text,
-              "invalid args `scenarioId` for command `run_kenshi_test_lab_scenario`: command "
-              "run_kenshi_test_lab_scenario missing required key scenarioId");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ipc/command_table.h"
+#include "app/app_command_table.h"
 #include "support/command_harness.h"
 
 namespace tallowbox::runtime {
@@ -43,15 +43,15 @@ TEST(RuntimeCommands, LongCommandsRunOnTheBlockingPoolWithTheirDeadWorkerErrors)
         {"cache_re_kenshi_release", "RUNTIME_DOWNLOAD", "The runtime download task stopped unexpectedly."},
     };
     for (const auto& c : cases) {
-        const auto* row = ipc::command_table().find(c.name);
+        const auto* row = app_command_table().find(c.name);
         ASSERT_NE(row, nullptr) << c.name;
         EXPECT_EQ(row->mode, ipc::Mode::kAsyncBlocking);
         ASSERT_TRUE(row->dead_worker.has_value());
         EXPECT_EQ(row->dead_worker->code, c.code);
         EXPECT_EQ(row->dead_worker->message, c.message);
     }
-    EXPECT_EQ(ipc::command_table().find("list_re_kenshi_releases")->mode, ipc::Mode::kSync);
-    EXPECT_EQ(ipc::command_table().find("open_re_kenshi_installer")->mode, ipc::Mode::kSync);
+    EXPECT_EQ(app_command_table().find("list_re_kenshi_releases")->mode, ipc::Mode::kSync);
+    EXPECT_EQ(app_command_table().find("open_re_kenshi_installer")->mode, ipc::Mode::kSync);
 }
 
 }  // namespace

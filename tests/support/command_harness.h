@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/app_command_table.h"
 #include "core/storage.h"
 #include "ipc/answer.h"
 #include "ipc/command_host.h"
-#include "ipc/command_table.h"
 #include "ipc/permissions.h"
 #include "support/fake_path_resolver.h"
 #include "support/temp_dir.h"
@@ -29,7 +29,7 @@ namespace tallowbox::testing {
 
 class CommandHarness {
 public:
-    explicit CommandHarness(const ipc::CommandTable& table = ipc::command_table(),
+    explicit CommandHarness(const ipc::CommandTable& table = app_command_table(),
                             platform::WindowHost* windows = nullptr);
     ~CommandHarness();
 
@@ -39,7 +39,7 @@ public:
     std::future<ipc::Answer> start(std::string_view name, std::string_view args_json = "{}");
     // The call carries a raw byte payload instead of JSON.
     ipc::Answer call_with_bytes(std::string_view name);
-    // Through the permission check first, as a page of that window and origin.
+    // Through the application's page permissions first, as a page of that window and origin.
     ipc::Answer call_as(const ipc::Caller& caller, std::string_view name, std::string_view args_json = "{}");
 
     const std::filesystem::path& data_dir() const { return data_dir_; }

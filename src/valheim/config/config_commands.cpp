@@ -1,16 +1,16 @@
-// The commands of the plugin configuration editor.
+#include "valheim/config/config_commands.h"
 
-#include "ipc/command_table.h"
 #include "valheim/config/config_files.h"
 #include "valheim/config/config_restore.h"
 #include "valheim/config/config_save.h"
+#include "valheim/session/valheim_session.h"
 
 namespace tallowbox {
 
 std::vector<ipc::CommandRow> valheim_config_commands() {
     using namespace valheim;
     // The writers ask the live-session guard, which takes the Valheim session slot.
-    constexpr auto kSlot = ipc::SessionSlot::kValheim;
+    constexpr auto kSlot = kValheimSessionSlot;
     return {
         ipc::sync_command<&list_valheim_configs>("list_valheim_configs", {"profileId"}),
         ipc::sync_command<&load_valheim_config>("load_valheim_config", {"profileId", "fileName"}),

@@ -7,11 +7,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/wire_enums.h"
 
 namespace tallowbox {
+
+// The slot's name for the dispatcher: the commands whose bodies take it run one after another.
+inline constexpr std::string_view kValheimSessionSlot = "valheim_session_slot";
 
 struct ValheimSession {
     std::string profile_id;    // a valid profile id: the workspace folder's name

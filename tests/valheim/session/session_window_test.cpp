@@ -137,7 +137,7 @@ TEST(SessionWindow, DismissClosesAndDestroysOnlyAWindowThatIgnoresTheRequestOffT
 TEST(SessionWindow, CommandsAnswerNullOrTheWindowError) {
     platform::FakeWindows windows;
     windows.page_shown_after_create = kPage;
-    testing::CommandHarness harness(ipc::command_table(), &windows);
+    testing::CommandHarness harness(app_command_table(), &windows);
     EXPECT_EQ(harness.call("open_valheim_session_window", R"({"profileName":"P"})").text, "null");
     EXPECT_TRUE(windows.exists("valheim-session"));
     EXPECT_EQ(harness.call("dismiss_valheim_session_window").text, "null");

@@ -49,7 +49,7 @@ protected:
 
     SessionWorld world;
     platform::FakeWindows windows;
-    tallowbox::testing::CommandHarness harness{ipc::command_table(), &windows};
+    tallowbox::testing::CommandHarness harness{app_command_table(), &windows};
 };
 
 TEST_F(LaunchTest, AProfileLaunchStartsSteamWithDoorstopOnAndRecordsTheSession) {

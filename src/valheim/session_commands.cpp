@@ -1,17 +1,17 @@
-// The commands of Valheim live sessions.
+#include "valheim/session_commands.h"
 
-#include "ipc/command_table.h"
 #include "valheim/session/session_logs.h"
 #include "valheim/session/session_resources.h"
 #include "valheim/session/session_window.h"
 #include "valheim/session/valheim_launch.h"
+#include "valheim/session/valheim_session.h"
 #include "valheim/session_status.h"
 
 namespace tallowbox {
 
-std::vector<ipc::CommandRow> valheim_commands() {
+std::vector<ipc::CommandRow> valheim_session_commands() {
     using namespace valheim;
-    constexpr auto kSlot = ipc::SessionSlot::kValheim;
+    constexpr auto kSlot = kValheimSessionSlot;
     return {
         ipc::waits_for(kSlot, ipc::sync_command<&launch_valheim>(
                                   "launch_valheim", {"installationPath", "profileId", "profileName", "packId", "mode"})),

@@ -1,4 +1,6 @@
-#include "webview/shell_commands.h"
+#include "webview/shell_command_table.h"
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,7 @@
 namespace tallowbox::webview {
 namespace {
 
-TEST(ShellCommands, EveryCommandTheShellCarriesOutIsPermitted) {
+TEST(ShellCommands, EveryCommandTheShellCarriesOutIsOneAPageMayCall) {
     const char* carried[] = {"plugin:window|minimize",      "plugin:window|toggle_maximize",
                              "plugin:window|internal_toggle_maximize", "plugin:window|is_maximized",
                              "plugin:window|close",         "plugin:window|start_dragging",
@@ -16,9 +18,12 @@ TEST(ShellCommands, EveryCommandTheShellCarriesOutIsPermitted) {
                              "plugin:window|show",          "plugin:dialog|open",
                              "plugin:dialog|message",       "plugin:app|version",
                              "plugin:app|name",             "plugin:app|identifier"};
+    const auto for_pages = plugin_commands_for_pages();
+    std::set<std::string_view> names(for_pages.begin(), for_pages.end());
+    EXPECT_EQ(names.size(), 102u);
     for (const char* name : carried) {
         EXPECT_TRUE(shell_command_for(name)) << name;
-        EXPECT_TRUE(ipc::command_allowed(name, {kMainWindowLabel, ipc::PageOrigin::kApp}, false)) << name;
+        EXPECT_TRUE(names.contains(name)) << name;
     }
 }
 

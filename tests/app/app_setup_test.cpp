@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/app_setup.h"
+#include "app/app_setup.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "ipc/app_commands.h"
+#include "app/app_commands.h"
 
 #include "core/app_identity.h"
 #include "core/text/utf8.h"
@@ -42,5 +42,14 @@ Result<void> open_app_folder(ipc::AppHandle& app, const std::string& folder) {
 Result<void> list_test_lab_scenarios() { return test_lab_disabled(); }
 
 Result<void> run_kenshi_test_lab_scenario(AppStorage&, const std::string&) { return test_lab_disabled(); }
+
+std::vector<ipc::CommandRow> app_commands() {
+    return {
+        ipc::sync_command<&app_info>("app_info"),
+        ipc::sync_command<&open_app_folder>("open_app_folder", {"folder"}),
+        ipc::sync_command<&list_test_lab_scenarios>("list_test_lab_scenarios"),
+        ipc::sync_command<&run_kenshi_test_lab_scenario>("run_kenshi_test_lab_scenario", {"scenarioId"}),
+    };
+}
 
 }  // namespace tallowbox

@@ -1,5 +1,5 @@
 #pragma once
-// Bodies of the Valheim installation commands of the page.
+// The Valheim installation commands of the page: their bodies and their rows.
 
 #include <string>
 #include <vector>
@@ -7,6 +7,7 @@
 #include "core/result.h"
 #include "core/storage.h"
 #include "discovery/valheim_records.h"
+#include "ipc/command_row.h"
 
 namespace tallowbox {
 
@@ -16,5 +17,7 @@ Result<std::vector<ValheimInstallationInspection>> discover_valheim_installation
 // inspect_valheim_installation: a folder the user chose; the path is used exactly as given.
 Result<ValheimInstallationInspection> inspect_valheim_installation_command(AppStorage& storage,
                                                                            const std::string& path);
+
+std::vector<ipc::CommandRow> valheim_discovery_commands();
 
 }  // namespace tallowbox

@@ -1,11 +1,12 @@
 #pragma once
-// Bodies of the Kenshi installation commands of the page.
+// The Kenshi installation commands of the page: their bodies and their rows.
 
 #include <string>
 #include <vector>
 
 #include "core/result.h"
 #include "discovery/inspection_records.h"
+#include "ipc/command_row.h"
 
 namespace tallowbox {
 
@@ -15,5 +16,7 @@ Result<std::vector<KenshiInstallationInspection>> discover_kenshi_installations_
 // inspect_kenshi_installation: a folder the user chose; a blank path is refused, any other is used
 // exactly as given.
 Result<KenshiInstallationInspection> inspect_kenshi_installation_command(const std::string& path);
+
+std::vector<ipc::CommandRow> kenshi_discovery_commands();
 
 }  // namespace tallowbox

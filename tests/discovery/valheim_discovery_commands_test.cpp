@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "discovery/valheim_commands.h"
+#include "discovery/valheim_discovery_commands.h"
 #include "support/temp_dir.h"
 #include "support/valheim_install.h"
 

@@ -3,10 +3,12 @@
 // Test Lab, which this build always refuses.
 
 #include <string>
+#include <vector>
 
 #include "core/result.h"
 #include "core/storage.h"
 #include "ipc/app_handle.h"
+#include "ipc/command_row.h"
 #include "json/codec.h"
 
 namespace tallowbox {
@@ -30,5 +32,7 @@ Result<void> open_app_folder(ipc::AppHandle& app, const std::string& folder);
 
 Result<void> list_test_lab_scenarios();
 Result<void> run_kenshi_test_lab_scenario(AppStorage& storage, const std::string& scenario_id);
+
+std::vector<ipc::CommandRow> app_commands();
 
 }  // namespace tallowbox

@@ -1,4 +1,4 @@
-#include "core/app_setup.h"
+#include "app/app_setup.h"
 
 #include <system_error>
 #include <vector>

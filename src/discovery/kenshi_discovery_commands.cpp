@@ -1,12 +1,9 @@
-// The Kenshi installation commands and their rows.
-
-#include "discovery/kenshi_commands.h"
+#include "discovery/kenshi_discovery_commands.h"
 
 #include "core/text/unicode.h"
 #include "discovery/inspection_records_json.h"
 #include "discovery/kenshi_discovery.h"
 #include "discovery/kenshi_inspection.h"
-#include "ipc/command_table.h"
 
 namespace tallowbox {
 

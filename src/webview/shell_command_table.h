@@ -1,9 +1,10 @@
 #pragma once
-// The shell's own commands that the page uses ("plugin:<plugin>|<command>"), and what each one
-// does. Every one of them runs on the GTK main thread. The permission table allows more plugin
-// commands than these; the others answer a plain-text refusal.
+// The shell's own commands ("plugin:<plugin>|<command>"): those the page may call, and what the
+// shell does for each. Those it carries out run on the GTK main thread; the others answer a
+// plain-text refusal.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ enum class ShellCommand {
 };
 
 std::optional<ShellCommand> shell_command_for(std::string_view name);
+
+// Every shell command a page may call, carried out or not.
+std::span<const std::string_view> plugin_commands_for_pages();
 
 // The refusal of a permitted plugin command that this program does not carry out.
 std::string unsupported_text(std::string_view name);

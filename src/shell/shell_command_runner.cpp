@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/shell.h"
-#include "webview/shell_commands.h"
+#include "webview/shell_command_table.h"
 
 namespace tallowbox::shell {
 namespace {
