@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every built fuzz target for a fixed number of inputs from a fixed seed, so a CI run is
-# repeatable, starting from a fresh corpus plus the seeds in fuzz/corpus/<target>/ when present.
+# repeatable, starting from a fresh corpus plus the seeds in fuzz/corpus/<target>/ when present,
+# with the tokens of fuzz/<target>.dict when present.
 # Targets run side by side, one per core (FUZZ_JOBS). A crash fails the run.
 # Longer exploratory runs: FUZZ_SECONDS=600 FUZZ_RUNS=-1 FUZZ_SEED=0.
 set -euo pipefail
@@ -17,9 +18,11 @@ fuzz_one() {
   work=$(mktemp -d)
   local seeds=()
   [ -d "$here/corpus/$name" ] && seeds+=("$here/corpus/$name")
+  local dict=()
+  [ -f "$here/$name.dict" ] && dict+=("-dict=$here/$name.dict")
   echo "fuzzing $name: $runs inputs from seed $seed"
   if ! "$target" -seed="$seed" -runs="$runs" -max_total_time="$seconds" -rss_limit_mb=2048 -artifact_prefix="$work/" \
-      "$work" "${seeds[@]}" >"$work/log" 2>&1; then
+      "${dict[@]}" "$work" "${seeds[@]}" >"$work/log" 2>&1; then
     echo "FAILED: $name"
     tail -40 "$work/log"
     return 1

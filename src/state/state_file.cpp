@@ -2,16 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <future>
 
 #include "core/command_error.h"
 #include "core/files/atomic_write.h"
+#include "core/files/file_holds.h"
 #include "core/files/fs_error.h"
 #include "core/files/read_limited.h"
 #include "core/logging.h"
 #include "core/text/utf8.h"
-#include "state/state_validation.h"
+#include "state/state_fast_validation.h"
 
 namespace tallowbox {
 namespace {
@@ -60,7 +62,7 @@ Result<std::optional<std::string>> read_state_bytes(const std::filesystem::path&
 
 Result<void> check_state_text(std::string_view text) {
     if (!is_valid_utf8(text)) return command_error("STATE_READ", "Cannot read application state.");
-    if (auto verdict = validate_state_json(text); !verdict) return command_error("STATE_FORMAT", verdict.error());
+    if (auto verdict = state_verdict(text); !verdict) return command_error("STATE_FORMAT", verdict.error());
     return {};
 }
 
@@ -92,29 +94,37 @@ Result<void> save_state(AppStorage& storage, std::string json) {
     if (!memory.loaded) return command_error("STATE_NOT_LOADED", "Load existing state before saving.");
 
     // The lock is held from this check to the rename, so nothing replaces the file in between. The
-    // checks depend on the bytes alone, so bytes this process loaded or saved need none again.
-    auto on_disk = read_state_bytes(storage.state_file);
-    if (!on_disk) return std::move(on_disk).error();
-    if (*on_disk && **on_disk != memory.known_text) {
-        if (auto checked = check_state_text(**on_disk); !checked) return std::move(checked).error();
+    // checks depend on the bytes alone, so bytes this process loaded or saved need none again;
+    // those are compared as the file is read, without a copy of it.
+    if (!memory.known_text || !file_holds(storage.state_file, *memory.known_text)) {
+        auto on_disk = read_state_bytes(storage.state_file);
+        if (!on_disk) return std::move(on_disk).error();
+        if (*on_disk && **on_disk != memory.known_text) {
+            if (auto checked = check_state_text(**on_disk); !checked) return std::move(checked).error();
+        }
     }
 
     if (json.size() > kStateSizeLimit) return command_error("STATE_SIZE", "State exceeds the size limit.");
     auto format_error = [](std::string_view message) { return command_error("STATE_FORMAT", message); };
     if (storage.state_file.parent_path().empty()) {
-        if (auto verdict = validate_state_json(json); !verdict) return format_error(verdict.error());
+        if (auto verdict = state_verdict(json); !verdict) return format_error(verdict.error());
         return command_error("STATE_PATH", "Invalid application directory.");
     }
 
-    // The new text is checked while the temporary file is written and synced on another thread
-    // (the check allocates much, best in this thread's memory); the rename waits for the verdict,
-    // and a refused text only costs the temporary file.
-    auto written = std::async(std::launch::async, [&storage, &json] {
-        return prepare_replacement(storage.state_file, json);
-    });
-    auto verdict = validate_state_json(json);
-    auto prepared = written.get();
-    if (!verdict) return format_error(verdict.error());
+    // The new text is checked on a helper thread while this one writes and syncs the temporary
+    // file; the rename waits for the verdict, and a refused text only costs the temporary file. On
+    // a busy machine the helper may not have begun when the file is synced: whichever thread
+    // claims the check first makes it, the other never touches the text.
+    std::atomic<bool> claimed = false;
+    auto check_unless_claimed = [&claimed, &json]() -> std::optional<StateVerdict> {
+        if (claimed.exchange(true)) return std::nullopt;
+        return state_verdict(json);
+    };
+    auto helper = std::async(std::launch::async, check_unless_claimed);
+    auto prepared = prepare_replacement(storage.state_file, json);
+    auto verdict = check_unless_claimed();
+    if (!verdict) verdict = helper.get();
+    if (!*verdict) return format_error(verdict->error());
     if (!prepared) return state_write_error(prepared.error().step);
     if (auto committed = commit_replacement(std::move(prepared).value()); !committed) {
         return state_write_error(committed.error().step);

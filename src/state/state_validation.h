@@ -1,5 +1,7 @@
 #pragma once
 // The one gate of the state store: whether a text is a state document the native side accepts.
+// This is the reference: it builds our reader's value tree and the records. The store asks
+// state_verdict (state_fast_validation.h), which must answer exactly as this does.
 
 #include <string_view>
 

@@ -4,6 +4,7 @@
 
 #include "core/files/atomic_write.h"
 #include "core/files/copy_tree.h"
+#include "core/files/file_holds.h"
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
@@ -63,6 +64,23 @@ TEST(ReadLimited, AcceptsExactlyTheLimitAndRefusesOneByteMore) {
     ASSERT_FALSE(missing.ok());
     EXPECT_FALSE(missing.error().too_large);
     EXPECT_EQ(classify_fs_error(missing.error().error), FsErrorKind::kNotFound);
+}
+
+TEST(FileHolds, OnlyExactlyTheBytesOfAReadableFile) {
+    testing::TempDir dir;
+    const std::string large(200'000, 'x');  // several reads
+    testing::write_file(dir / "large", large);
+    testing::write_file(dir / "empty", "");
+    EXPECT_TRUE(file_holds(dir / "large", large));
+    EXPECT_TRUE(file_holds(dir / "empty", ""));
+    EXPECT_FALSE(file_holds(dir / "large", large.substr(1)));
+    EXPECT_FALSE(file_holds(dir / "large", large + "x"));
+    EXPECT_FALSE(file_holds(dir / "large", large.substr(0, 150'000) + "y" + large.substr(150'001)));
+    EXPECT_FALSE(file_holds(dir / "missing", ""));
+    for (auto step : {FsStep::kOpen, FsStep::kRead}) {
+        ScopedFsFault fault(step, dir.path(), std::errc::io_error);
+        EXPECT_FALSE(file_holds(dir / "large", large)) << static_cast<int>(step);
+    }
 }
 
 TEST(FsFault, AppliesOnlyAtAndBelowItsScope) {
