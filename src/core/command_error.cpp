@@ -9,11 +9,4 @@ CommandError command_error(std::string_view code, std::string_view message) {
     return CommandError{code, std::string(message)};
 }
 
-nlohmann::ordered_json serialize_command_error(const CommandError& error) {
-    nlohmann::ordered_json value = nlohmann::ordered_json::object();
-    value["code"] = std::string(error.code);
-    value["message"] = error.message;
-    return value;
-}
-
 }  // namespace tallowbox

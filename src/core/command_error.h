@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 namespace tallowbox {
 
 struct CommandError {
@@ -15,8 +13,5 @@ struct CommandError {
 
 // Logs "Local operation failed: <code>" at Warn (target tallowbox_desktop), then builds the value.
 CommandError command_error(std::string_view code, std::string_view message);
-
-// {"code":...,"message":...}, in that order.
-nlohmann::ordered_json serialize_command_error(const CommandError& error);
 
 }  // namespace tallowbox

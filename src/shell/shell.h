@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ipc/command_host.h"
+#include "json/value.h"
 #include "webview/app_context.h"
 
 namespace tallowbox::shell {
@@ -89,7 +90,7 @@ WebKitUserContentManager* make_bridge_content_manager(Shell& shell, ShellWindow&
 void attach_window_behaviour(Shell& shell, ShellWindow& window);
 
 // Runs one of the shell's own commands for the calling window and answers through `respond`.
-void run_shell_command(Shell& shell, ShellWindow& window, std::string_view name, const nlohmann::json& args,
+void run_shell_command(Shell& shell, ShellWindow& window, std::string_view name, const json::Value& args,
                        ipc::Responder respond);
 
 }  // namespace tallowbox::shell

@@ -3,8 +3,7 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
-
+#include "json/json.h"
 #include "shell/shell.h"
 #include "webview/shell_command_table.h"
 
@@ -13,11 +12,16 @@ namespace {
 
 using webview::ShellCommand;
 
-ipc::Answer json_answer(const nlohmann::json& value) { return ipc::value_answer(value.dump()); }
+ipc::Answer json_answer(const json::Value& value) { return ipc::value_answer(json::write_compact(value)); }
 
-std::string text_arg(const nlohmann::json& args, const char* key) {
-    auto it = args.find(key);
-    return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+std::string text_arg(const json::Value& args, std::string_view key) {
+    const json::Value* found = json::find_member(args, key);
+    return found && found->is_string() ? found->string() : std::string();
+}
+
+bool flag_arg(const json::Value& args, std::string_view key) {
+    const json::Value* found = json::find_member(args, key);
+    return found && found->kind() == json::Value::Kind::Boolean && found->boolean();
 }
 
 // The picker answers later, from its own response.
@@ -28,25 +32,26 @@ struct PickerRequest {
 
 void on_picker_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     auto* request = static_cast<PickerRequest*>(data);
-    nlohmann::json answer = nullptr;
+    json::Value answer;
     if (response == GTK_RESPONSE_ACCEPT) {
         GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-        nlohmann::json chosen = nlohmann::json::array();
+        json::Value::Array chosen;
         for (GSList* file = files; file; file = file->next) {
-            chosen.push_back(static_cast<const char*>(file->data));
+            chosen.emplace_back(static_cast<const char*>(file->data));
         }
         g_slist_free_full(files, g_free);
-        if (!chosen.empty()) answer = request->multiple ? chosen : chosen.front();
+        if (!chosen.empty()) answer = request->multiple ? json::Value(std::move(chosen)) : std::move(chosen.front());
     }
     request->respond(json_answer(answer));
     g_object_unref(dialog);
     delete request;
 }
 
-void open_dialog(ShellWindow& window, const nlohmann::json& args, ipc::Responder respond) {
-    const nlohmann::json options = args.contains("options") && args["options"].is_object() ? args["options"] : args;
-    const bool directory = options.value("directory", false);
-    const bool multiple = options.value("multiple", false);
+void open_dialog(ShellWindow& window, const json::Value& args, ipc::Responder respond) {
+    const json::Value* nested = json::find_member(args, "options");
+    const json::Value& options = nested && nested->is_object() ? *nested : args;
+    const bool directory = flag_arg(options, "directory");
+    const bool multiple = flag_arg(options, "multiple");
     const std::string title = text_arg(options, "title");
     GtkFileChooserNative* picker = gtk_file_chooser_native_new(
         title.empty() ? nullptr : title.c_str(), window.window,
@@ -58,7 +63,7 @@ void open_dialog(ShellWindow& window, const nlohmann::json& args, ipc::Responder
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(picker));
 }
 
-void message_dialog(ShellWindow& window, const nlohmann::json& args, ipc::Responder respond) {
+void message_dialog(ShellWindow& window, const json::Value& args, ipc::Responder respond) {
     GtkWidget* box = gtk_message_dialog_new(window.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                             GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", text_arg(args, "message").c_str());
     const std::string title = text_arg(args, "title");
@@ -91,7 +96,7 @@ void toggle_maximize(GtkWindow* window) {
 
 }  // namespace
 
-void run_shell_command(Shell& shell, ShellWindow& window, std::string_view name, const nlohmann::json& args,
+void run_shell_command(Shell& shell, ShellWindow& window, std::string_view name, const json::Value& args,
                        ipc::Responder respond) {
     auto command = webview::shell_command_for(name);
     if (!command) {
@@ -131,13 +136,13 @@ void run_shell_command(Shell& shell, ShellWindow& window, std::string_view name,
             message_dialog(window, args, std::move(respond));
             return;
         case ShellCommand::kAppVersion:
-            respond(json_answer(context.version));
+            respond(json_answer(std::string(context.version)));
             return;
         case ShellCommand::kAppName:
-            respond(json_answer(context.product_name));
+            respond(json_answer(std::string(context.product_name)));
             return;
         case ShellCommand::kAppIdentifier:
-            respond(json_answer(context.identifier));
+            respond(json_answer(std::string(context.identifier)));
             return;
     }
     respond(json_answer(nullptr));

@@ -18,9 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "ipc/answer.h"
+#include "json/value.h"
 #include "platform/opener.h"
 #include "platform/window_host.h"
 
@@ -30,7 +29,7 @@ class RecordedShell final : public platform::WindowHost, public platform::System
 public:
     // One of the shell's own commands ("plugin:<plugin>|<command>") that the permission table
     // allowed for `window`; anything the shell does not carry out gets its plain-text refusal.
-    ipc::Answer run(std::string_view window, std::string_view name, const nlohmann::json& args);
+    ipc::Answer run(std::string_view window, std::string_view name, const json::Value& args);
 
     // The next answers of the folder picker, in order: a path, or nothing for a cancelled picker.
     // An empty queue answers as cancelled.
@@ -60,11 +59,12 @@ private:
     struct Call {
         std::string window;
         std::string cmd;
-        nlohmann::json args;
+        json::Value args;
     };
     // Records a request of a command body; true when the window exists.
-    bool host_request(std::string_view label, std::string_view request, nlohmann::json args = nlohmann::json::object());
-    void record(std::string_view window, std::string_view cmd, nlohmann::json args) const;
+    bool host_request(std::string_view label, std::string_view request,
+                      json::Value args = json::Value(json::Value::Object{}));
+    void record(std::string_view window, std::string_view cmd, json::Value args) const;
 
     mutable std::mutex mutex_;
     mutable std::vector<Call> calls_;

@@ -1,6 +1,7 @@
 #include "webview/bridge_protocol.h"
 
 #include "json/parse.h"
+#include "json/writer.h"
 
 namespace tallowbox::webview {
 
@@ -16,9 +17,10 @@ ipc::Payload parse_payload(std::string_view args_json) {
     return ipc::Payload::from_json(std::move(*value));
 }
 
-nlohmann::json parse_shell_args(std::string_view args_json) {
-    auto value = nlohmann::json::parse(args_json, nullptr, /*allow_exceptions=*/false);
-    return value.is_object() ? value : nlohmann::json::object();
+json::Value parse_shell_args(std::string_view args_json) {
+    auto value = json::parse(args_json);
+    if (!value || !value->is_object()) return json::Value(json::Value::Object{});
+    return std::move(*value);
 }
 
 std::string encode_bridge_reply(const ipc::Answer& answer) {
@@ -30,8 +32,9 @@ std::string encode_bridge_reply(const ipc::Answer& answer) {
         case ipc::Answer::Kind::kRefusal:
             break;
     }
-    return R"({"ok":false,"refusal":)" +
-           nlohmann::json(answer.text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
+    std::string reply = R"({"ok":false,"refusal":)";
+    json::append_quoted(reply, answer.text);
+    return reply + "}";
 }
 
 }  // namespace tallowbox::webview

@@ -11,10 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "ipc/answer.h"
 #include "ipc/payload.h"
+#include "json/value.h"
 
 namespace tallowbox::webview {
 
@@ -31,7 +30,7 @@ std::optional<BridgeRequest> split_bridge_request(std::string_view text);
 ipc::Payload parse_payload(std::string_view args_json);
 
 // The arguments of one of the shell's own commands; anything but an object reads as no arguments.
-nlohmann::json parse_shell_args(std::string_view args_json);
+json::Value parse_shell_args(std::string_view args_json);
 
 std::string encode_bridge_reply(const ipc::Answer& answer);
 

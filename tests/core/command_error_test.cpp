@@ -7,11 +7,11 @@
 namespace tallowbox {
 namespace {
 
-TEST(CommandError, SerializesCodeThenMessageAndLogsOnlyTheCode) {
+TEST(CommandError, LogsOnlyTheCode) {
     testing::LogCapture capture;
     auto error = command_error("STATE_LOCK", "The state is locked: secret detail.");
-    EXPECT_EQ(serialize_command_error(error).dump(),
-              R"({"code":"STATE_LOCK","message":"The state is locked: secret detail."})");
+    EXPECT_EQ(error.code, "STATE_LOCK");
+    EXPECT_EQ(error.message, "The state is locked: secret detail.");
     EXPECT_EQ(capture.records(),
               std::vector<std::string>{"[tallowbox_desktop][WARN] Local operation failed: STATE_LOCK"});
 }

@@ -27,9 +27,10 @@ TEST(BridgeProtocol, ArgumentsThatAreNotJsonFailEveryArgument) {
 }
 
 TEST(BridgeProtocol, ShellCommandArgumentsAreAnObject) {
-    EXPECT_EQ(parse_shell_args(R"({"value":"t"})")["value"], "t");
-    EXPECT_EQ(parse_shell_args("[1]"), nlohmann::json::object());
-    EXPECT_EQ(parse_shell_args("{"), nlohmann::json::object());
+    const json::Value empty(json::Value::Object{});
+    EXPECT_EQ(json::find_member(parse_shell_args(R"({"value":"t"})"), "value")->string(), "t");
+    EXPECT_EQ(parse_shell_args("[1]"), empty);
+    EXPECT_EQ(parse_shell_args("{"), empty);
 }
 
 TEST(BridgeProtocol, RepliesKeepValueErrorAndRefusalApart) {
@@ -41,8 +42,8 @@ TEST(BridgeProtocol, RepliesKeepValueErrorAndRefusalApart) {
     EXPECT_EQ(encode_bridge_reply(ipc::refusal_answer("Command \"x\" not found")),
               R"({"ok":false,"refusal":"Command \"x\" not found"})");
     // A name that is not UTF-8 still gives a JSON reply.
-    auto reply = nlohmann::json::parse(encode_bridge_reply(ipc::refusal_answer("Command \xff not found")));
-    EXPECT_EQ(reply["ok"], false);
+    EXPECT_EQ(encode_bridge_reply(ipc::refusal_answer("Command \xff\x01 not found")),
+              "{\"ok\":false,\"refusal\":\"Command \xEF\xBF\xBD\\u0001 not found\"}");
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// The bytes a text becomes inside an answer. Answers used to be written by nlohmann's dump with
+// UTF-8 kept and invalid bytes replaced; the table pins those bytes and checks both writers
+// against it, so answers stay byte for byte what they were.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "json/writer.h"
+
+namespace tallowbox::json {
+namespace {
+
+struct QuotedCase {
+    std::string_view text;
+    std::string_view quoted;
+};
+
+const std::vector<QuotedCase>& quoted_cases() {
+    static const std::vector<QuotedCase> cases = {
+        {"plain", R"("plain")"},
+        {"q\"b\\s/", R"("q\"b\\s/")"},
+        {std::string_view("\b\t\n\f\r", 5), R"("\b\t\n\f\r")"},
+        {std::string_view("\x00\x01\x1F", 3), R"("\u0000\u0001\u001f")"},
+        {"\x7F", "\"\x7F\""},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
+        {"a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},
+        {"\xC3", "\"\xEF\xBF\xBD\""},
+        {"\xE2\x82", "\"\xEF\xBF\xBD\""},
+        {"\xE2\x82x", "\"\xEF\xBF\xBDx\""},
+        {"\xE0\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xF0\x9F\x98", "\"\xEF\xBF\xBD\""},
+        {"\xF0\x9F\x98\xC3\xA9", "\"\xEF\xBF\xBD\xC3\xA9\""},
+        {"\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xC0\xAF\n", "\"\xEF\xBF\xBD\xEF\xBF\xBD\\n\""},
+    };
+    return cases;
+}
+
+TEST(QuotedText, PinnedBytes) {
+    for (const QuotedCase& c : quoted_cases()) {
+        std::string ours;
+        append_quoted(ours, c.text);
+        EXPECT_EQ(ours, c.quoted) << "text " << ::testing::PrintToString(std::string(c.text));
+    }
+}
+
+TEST(QuotedText, SameBytesAsTheEarlierWriter) {
+    for (const QuotedCase& c : quoted_cases()) {
+        const std::string earlier =
+            nlohmann::json(std::string(c.text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        EXPECT_EQ(earlier, c.quoted) << "text " << ::testing::PrintToString(std::string(c.text));
+    }
+}
+
+}  // namespace
+}  // namespace tallowbox::json
