@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -197,23 +198,28 @@ struct Shape<R> {
     static Fit of(Element value) {
         auto found = fields(value);
         if (!found) return Fit::kNo;
-        return fit_fields(*found, std::make_index_sequence<N>{});
+        return fit(*found);
+    }
+
+    // The fields' fit, leaving out the present ones in `skip`, which the caller judges itself.
+    static Fit fit(const RecordFields<R>& fields, std::bitset<N> skip = {}) {
+        return fit_fields(fields, skip, std::make_index_sequence<N>{});
     }
 
 private:
     // A missing field is refused unless it takes its default; in the object form an optional
     // field may be missing too.
     template <std::size_t I>
-    static Fit fit_field(const RecordFields<R>& fields) {
-        if (fields.at[I]) return fit_of<typename Codec::template MemberAt<I>>(*fields.at[I]);
+    static Fit fit_field(const RecordFields<R>& fields, std::bitset<N> skip) {
+        if (fields.at[I]) return skip[I] ? Fit::kYes : fit_of<typename Codec::template MemberAt<I>>(*fields.at[I]);
         bool defaulted = std::get<I>(json::record_table_of<R>.fields).defaulted;
         return fit_if(fields.array_form ? defaulted : !Codec::template required<I>());
     }
 
     template <std::size_t... I>
-    static Fit fit_fields(const RecordFields<R>& fields, std::index_sequence<I...>) {
+    static Fit fit_fields(const RecordFields<R>& fields, std::bitset<N> skip, std::index_sequence<I...>) {
         Fit fit = Fit::kYes;
-        (void)((fit = worse(fit, fit_field<I>(fields)), fit != Fit::kNo) && ...);
+        (void)((fit = worse(fit, fit_field<I>(fields, skip)), fit != Fit::kNo) && ...);
         return fit;
     }
 };

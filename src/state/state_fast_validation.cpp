@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <bitset>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -96,48 +97,68 @@ SettingsView view_of(Element value) {
     return view;
 }
 
-InstallationV1View view_of(json::Is<InstallationV1>, Element value) {
+InstallationV1View view_of(const RecordFields<InstallationV1>& fields) {
     using R = InstallationV1;
-    auto fields = fields_of<R>(value);
     return {text_of(fields, field_index<R>("id")), text_of(fields, field_index<R>("gameId")),
             text_of(fields, field_index<R>("path")), text_of(fields, field_index<R>("store"))};
 }
 
-InstallationV2View view_of(json::Is<InstallationV2>, Element value) {
+InstallationV2View view_of(const RecordFields<InstallationV2>& fields) {
     using R = InstallationV2;
-    auto fields = fields_of<R>(value);
     return {text_of(fields, field_index<R>("id")), text_of(fields, field_index<R>("gameId")),
             text_of(fields, field_index<R>("path")), text_of(fields, field_index<R>("source")),
             text_of(fields, field_index<R>("validationState"))};
 }
 
-ProfileView view_of(json::Is<Profile>, Element value) {
+ProfileView view_of(const RecordFields<Profile>& fields) {
     using R = Profile;
-    auto fields = fields_of<R>(value);
     return {text_of(fields, field_index<R>("id")), text_of(fields, field_index<R>("gameId")),
             text_of(fields, field_index<R>("name")), text_of(fields, field_index<R>("status"))};
 }
 
+// A list of records judged item by item, each record's fields found once for its fit and its
+// view; views are kept only while every item fits.
 template <class Record, class View>
-void append_views(Element list, std::vector<View>& views) {
+Fit fit_and_view(Element list, std::vector<View>& views) {
+    if (list.type() != Type::ARRAY) return Fit::kNo;
     auto items = dom_shape::array_of(list);
     views.reserve(items.size());
-    for (Element item : items) views.push_back(view_of(json::Is<Record>{}, item));
+    Fit fit = Fit::kYes;
+    for (Element item : items) {
+        auto fields = Shape<Record>::fields(item);
+        fit = worse(fit, fields ? Shape<Record>::fit(*fields) : Fit::kNo);
+        if (fit != Fit::kYes) return fit;
+        views.push_back(view_of(*fields));
+    }
+    return fit;
 }
 
-// A root of a known version: its records' shapes, then the rules on views of the text.
+// A root of a known version: its records' shapes, then the rules on views of the text. The two
+// lists are walked once, for their shapes and their views together.
 template <class State, class InstallationView>
 std::optional<StateVerdict> judge(Element root) {
-    switch (dom_shape::fit_of<State>(root)) {
+    using Installation = typename decltype(State::installations)::value_type;
+    constexpr auto kInstallations = field_index<State>("installations");
+    constexpr auto kProfiles = field_index<State>("profiles");
+    auto fields = Shape<State>::fields(root);
+    if (!fields) return fail(kStateStructureMessage);
+    std::bitset<json::Codec<State>::N> walked;
+    walked.set(kInstallations).set(kProfiles);
+    Fit fit = Shape<State>::fit(*fields, walked);
+
+    StateView<InstallationView> state;
+    if (fit != Fit::kNo && fields->at[kInstallations]) {
+        fit = worse(fit, fit_and_view<Installation>(*fields->at[kInstallations], state.installations));
+    }
+    if (fit != Fit::kNo && fields->at[kProfiles]) {
+        fit = worse(fit, fit_and_view<Profile>(*fields->at[kProfiles], state.profiles));
+    }
+    switch (fit) {
         case Fit::kYes: break;
         case Fit::kUnsure: return std::nullopt;
         case Fit::kNo: return fail(kStateStructureMessage);
     }
-    using Installation = typename decltype(State::installations)::value_type;
-    auto fields = fields_of<State>(root);
-    StateView<InstallationView> state{view_of(fields[field_index<State>("settings")]), {}, {}};
-    append_views<Installation>(fields[field_index<State>("installations")], state.installations);
-    append_views<Profile>(fields[field_index<State>("profiles")], state.profiles);
+    state.settings = view_of((*fields)[field_index<State>("settings")]);
     if (auto message = check_state_rules_of(state)) return fail(*message);
     return StateVerdict();
 }

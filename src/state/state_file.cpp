@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cerrno>
-#include <future>
 
 #include "core/command_error.h"
 #include "core/files/atomic_write.h"
@@ -12,6 +10,7 @@
 #include "core/files/fs_error.h"
 #include "core/files/read_limited.h"
 #include "core/logging.h"
+#include "core/side_job.h"
 #include "core/text/utf8.h"
 #include "state/state_fast_validation.h"
 
@@ -66,6 +65,23 @@ Result<void> check_state_text(std::string_view text) {
     return {};
 }
 
+// What a save must know before it replaces the file: the file now on disk passes the checks (the
+// checks depend on the bytes alone, so bytes this process loaded or saved need none again; those
+// are compared as the file is read, without a copy of it), and so does the new text.
+Result<void> check_save(const std::filesystem::path& file, const StateMemory& memory, std::string_view json) {
+    if (!memory.known_text || !file_holds(file, *memory.known_text)) {
+        auto on_disk = read_state_bytes(file);
+        if (!on_disk) return std::move(on_disk).error();
+        if (*on_disk && **on_disk != memory.known_text) {
+            if (auto checked = check_state_text(**on_disk); !checked) return checked;
+        }
+    }
+    if (json.size() > kStateSizeLimit) return command_error("STATE_SIZE", "State exceeds the size limit.");
+    if (auto verdict = state_verdict(json); !verdict) return command_error("STATE_FORMAT", verdict.error());
+    if (file.parent_path().empty()) return command_error("STATE_PATH", "Invalid application directory.");
+    return {};
+}
+
 }  // namespace
 
 Result<std::optional<std::string>> read_state_file(const std::filesystem::path& file) {
@@ -90,46 +106,24 @@ Result<std::optional<std::string>> load_state(AppStorage& storage) {
 Result<void> save_state(AppStorage& storage, std::string json) {
     auto state_loaded = storage.state_lock.lock();
     if (!state_loaded) return state_lock_error();
-    auto& memory = **state_loaded;
+    const auto& memory = **state_loaded;
     if (!memory.loaded) return command_error("STATE_NOT_LOADED", "Load existing state before saving.");
 
-    // The lock is held from this check to the rename, so nothing replaces the file in between. The
-    // checks depend on the bytes alone, so bytes this process loaded or saved need none again;
-    // those are compared as the file is read, without a copy of it.
-    if (!memory.known_text || !file_holds(storage.state_file, *memory.known_text)) {
-        auto on_disk = read_state_bytes(storage.state_file);
-        if (!on_disk) return std::move(on_disk).error();
-        if (*on_disk && **on_disk != memory.known_text) {
-            if (auto checked = check_state_text(**on_disk); !checked) return std::move(checked).error();
-        }
+    // A text too large or a file with no folder is refused without writing anything.
+    if (json.size() > kStateSizeLimit || storage.state_file.parent_path().empty()) {
+        return check_save(storage.state_file, memory, json);
     }
-
-    if (json.size() > kStateSizeLimit) return command_error("STATE_SIZE", "State exceeds the size limit.");
-    auto format_error = [](std::string_view message) { return command_error("STATE_FORMAT", message); };
-    if (storage.state_file.parent_path().empty()) {
-        if (auto verdict = state_verdict(json); !verdict) return format_error(verdict.error());
-        return command_error("STATE_PATH", "Invalid application directory.");
-    }
-
-    // The new text is checked on a helper thread while this one writes and syncs the temporary
-    // file; the rename waits for the verdict, and a refused text only costs the temporary file. On
-    // a busy machine the helper may not have begun when the file is synced: whichever thread
-    // claims the check first makes it, the other never touches the text.
-    std::atomic<bool> claimed = false;
-    auto check_unless_claimed = [&claimed, &json]() -> std::optional<StateVerdict> {
-        if (claimed.exchange(true)) return std::nullopt;
-        return state_verdict(json);
-    };
-    auto helper = std::async(std::launch::async, check_unless_claimed);
+    // The checks run on the helper thread while this one writes and syncs the temporary file; the
+    // rename waits for their verdict, and a refusal only costs the temporary file. The lock is held
+    // from the checks to the rename, so nothing replaces the file in between.
+    SideJob<Result<void>> checks([&] { return check_save(storage.state_file, memory, json); });
     auto prepared = prepare_replacement(storage.state_file, json);
-    auto verdict = check_unless_claimed();
-    if (!verdict) verdict = helper.get();
-    if (!*verdict) return format_error(verdict->error());
+    if (auto checked = checks.finish(); !checked) return checked;
     if (!prepared) return state_write_error(prepared.error().step);
     if (auto committed = commit_replacement(std::move(prepared).value()); !committed) {
         return state_write_error(committed.error().step);
     }
-    memory.known_text = std::move(json);
+    (*state_loaded)->known_text = std::move(json);
     log::info(log::kMain, "Application state saved");
     return {};
 }
