@@ -5,6 +5,12 @@
 # files need belongs in a shared header. -DTALLOWBOX_UNITY=OFF builds file by file.
 option(TALLOWBOX_UNITY "Compile the sources of each folder as one unit" ON)
 
+# Hot parsers compile on their own: inside a large unit the compiler inlines less into them (the
+# configuration parser ran a quarter slower there).
+set(TALLOWBOX_SOURCES_ALONE
+  src/valheim/config/bepinex_cfg.cpp
+  src/valheim/config/pack_baseline.cpp)
+
 function(tallowbox_unity_by_folder target)
   if(NOT TALLOWBOX_UNITY)
     return()
@@ -15,6 +21,11 @@ function(tallowbox_unity_by_folder target)
     cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${folder}" in_tree)
     if(NOT in_tree)
       continue()  # generated sources compile on their own
+    endif()
+    cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE relative_source)
+    if(relative_source IN_LIST TALLOWBOX_SOURCES_ALONE)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      continue()
     endif()
     cmake_path(RELATIVE_PATH folder BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
     string(MAKE_C_IDENTIFIER "${folder}" group)

@@ -19,6 +19,17 @@ struct PendingMetadata {
     std::optional<std::string_view> acceptable_values;  // the list as written, split when a setting takes it
     std::optional<std::string_view> min_value;
     std::optional<std::string_view> max_value;
+
+    // Field by field: assigning a fresh record would write every byte of it, once per setting.
+    void clear() {
+        description.reset();
+        description_joined = false;
+        setting_type.reset();
+        default_value.reset();
+        acceptable_values.reset();
+        min_value.reset();
+        max_value.reset();
+    }
 };
 
 std::vector<std::string_view> split_acceptable_values(std::string_view list) {
@@ -73,8 +84,10 @@ constexpr MetadataComment kMetadataComments[] = {
 
 void apply_comment(PendingMetadata& pending, std::string_view comment) {
     for (const auto& kind : kMetadataComments) {
-        // The first character rules out most prefixes without a call to compare.
-        if (!comment.empty() && comment.front() == kind.prefix.front() && comment.starts_with(kind.prefix)) {
+        // The first and last characters rule out most prefixes without a call to compare.
+        const auto size = kind.prefix.size();
+        if (comment.size() >= size && comment.front() == kind.prefix.front() && comment[size - 1] == kind.prefix.back() &&
+            comment.starts_with(kind.prefix)) {
             kind.apply(pending, trim_white_space(comment.substr(kind.prefix.size())));
             return;
         }
@@ -95,18 +108,25 @@ void add_description_line(PendingMetadata& pending, std::string& joining, std::s
     (joining += ' ') += line;
 }
 
-void fill_setting(ConfigSetting& setting, std::string_view section, const CfgAssignment& line,
-                  PendingMetadata& pending, std::string& joining, JoinedDescriptions& joined) {
-    setting.section = section;
-    setting.key = line.key;
-    setting.value = line.value;
-    setting.description = pending.description_joined ? joined.emplace_back(std::move(joining)) : pending.description;
-    setting.setting_type = pending.setting_type;
-    setting.default_value = pending.default_value;
-    if (pending.acceptable_values) setting.acceptable_values = split_acceptable_values(*pending.acceptable_values);
-    setting.min_value = pending.min_value;
-    setting.max_value = pending.max_value;
-    setting.editor = config_editor_for(setting.setting_type, setting.value, setting.acceptable_values);
+// Each field is written once: the records are the bulk of what a parse writes.
+ConfigSetting make_setting(std::string_view section, const CfgAssignment& line, const PendingMetadata& pending,
+                           std::string& joining, JoinedDescriptions& joined) {
+    auto acceptable_values =
+        pending.acceptable_values ? split_acceptable_values(*pending.acceptable_values) : std::vector<std::string_view>();
+    const auto editor = config_editor_for(pending.setting_type, line.value, acceptable_values);
+    const auto description =
+        pending.description_joined ? std::string_view(joined.emplace_back(std::move(joining))) : pending.description;
+    return ConfigSetting{section,
+                         line.key,
+                         line.value,
+                         description,
+                         pending.setting_type,
+                         pending.default_value,
+                         std::move(acceptable_values),
+                         pending.min_value,
+                         pending.max_value,
+                         editor,
+                         std::nullopt};
 }
 
 // Cuts after every line feed; the line feed and one carriage return before it are not part of
@@ -166,8 +186,8 @@ std::vector<ConfigSetting> parse_bepinex_cfg(std::string_view text, JoinedDescri
     };
     auto assignment = [&](std::string_view line) {
         if (auto parsed = parse_cfg_assignment(line)) {
-            fill_setting(settings.emplace_back(), section, *parsed, pending, joining, joined);
-            pending = {};
+            settings.push_back(make_setting(section, *parsed, pending, joining, joined));
+            pending.clear();
         }
     };
     for_each_line(text, [&](std::string_view line) {
@@ -179,7 +199,7 @@ std::vector<ConfigSetting> parse_bepinex_cfg(std::string_view text, JoinedDescri
         auto trimmed = trim_white_space(line);
         if (auto header = section_header_name(trimmed)) {
             section = *header;
-            pending = {};
+            pending.clear();
         } else if (trimmed.starts_with('#')) {
             comment(trimmed);
         } else {

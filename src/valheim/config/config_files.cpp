@@ -2,7 +2,6 @@
 
 #include <array>
 #include <functional>
-#include <future>
 #include <memory>
 
 #include "core/display_path.h"
@@ -10,6 +9,7 @@
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "core/hashing.h"
+#include "core/side_job.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/text_order.h"
 #include "core/text/unicode.h"
@@ -31,9 +31,6 @@ constexpr std::string_view kNoConfigFolder =
 constexpr std::string_view kNoFiles =
     "No configuration files are present yet. Launch this profile once so BepInEx can generate them.";
 constexpr std::string_view kUnreadableFile = "Tallowbox cannot read that configuration file.";
-
-// From this size a load hashes the bytes on a thread of its own.
-constexpr std::size_t kParallelHashFrom = 64 * 1024;
 
 fs::path baseline_folder(const fs::path& workspace) { return workspace / "pack-baseline" / "config"; }
 
@@ -84,12 +81,11 @@ Result<std::string> read_config_bytes(const fs::path& file) {
     return std::move(bytes).value();
 }
 
-// The pack's copy of the file, decoded into `text`, with its settings; none when it cannot be read.
-std::optional<PackBaseline> read_pack_baseline(const fs::path& file, std::optional<std::string>& text) {
+// The pack's copy of the file, decoded; none when it cannot be read.
+std::optional<std::string> read_pack_baseline(const fs::path& file) {
     auto read = read_file(file);
     if (!read) return std::nullopt;
-    text = utf8_text(std::move(read).value());
-    return PackBaseline(*text);
+    return utf8_text(std::move(read).value());
 }
 
 }  // namespace
@@ -138,24 +134,27 @@ Result<ConfigDocument> load_plugin_config_file(const fs::path& profiles_dir, std
         texts->text = utf8_lossy(*bytes);
         undecoded = std::move(bytes).value();
     }
-    // Hashing is a whole pass over up to 1 MiB that needs nothing else, made beside the parse for a
-    // large file; a small one is hashed in turn, cheaper than starting a thread. The thread
-    // allocates nothing large: memory a thread allocates comes from an arena of its own, fresh
-    // pages again for every load.
-    const auto policy = texts->text.size() >= kParallelHashFrom ? std::launch::async : std::launch::deferred;
-    auto content_hash = std::async(policy, [&] { return sha256_hex(undecoded ? *undecoded : texts->text); });
-    auto baseline = read_pack_baseline(baseline_folder(ref->workspace) / ref->name, texts->pack_baseline);
+    // The pack's copy is read and the bytes hashed on the helper thread while this one parses;
+    // the pack's settings are read here after the parse, where the comparison finds them in the
+    // cache.
+    SideJob<std::optional<std::string>> pack_text(
+        [&] { return read_pack_baseline(baseline_folder(ref->workspace) / ref->name); });
+    SideJob<std::string> content_hash([&] { return sha256_hex(undecoded ? *undecoded : texts->text); });
+    auto entries = parse_bepinex_cfg(texts->text, texts->joined_descriptions);
+    texts->pack_baseline = pack_text.finish();
+    std::optional<PackBaseline> baseline;
+    if (texts->pack_baseline) baseline.emplace(*texts->pack_baseline);
 
     ConfigDocument document;
     document.file_name = ref->name;
     document.path = display_path(file);
     document.text = texts->text;
     document.generated = true;
-    document.entries = parse_bepinex_cfg(texts->text, texts->joined_descriptions);
+    document.entries = std::move(entries);
     auto comparison = compare_with_pack_baseline(document.entries, texts->text, baseline);
     document.has_pack_baseline = comparison.has_pack_baseline;
     document.is_dirty_from_pack = comparison.is_dirty_from_pack;
-    document.content_hash = content_hash.get();
+    document.content_hash = content_hash.finish();
     document.texts = std::move(texts);
     return document;
 }
