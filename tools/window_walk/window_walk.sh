@@ -90,7 +90,9 @@ views=(
   "kenshi-discover|Kenshi@$rail|Discover@$tabs"
   "kenshi-runtimes|Kenshi@$rail|Runtimes@$tabs"
   "kenshi-profile|Kenshi@$rail|Profiles@$tabs|Open Nomad Run"
+  "kenshi-add-mods|Kenshi@$rail|Profiles@$tabs|Open Nomad Run|Add mods"
   "valheim-profile-mods|Valheim@$rail|Profiles@$tabs|Open Hearth and Home"
+  "valheim-add-mods|Valheim@$rail|Profiles@$tabs|Open Hearth and Home|Add mods"
   "valheim-profile-configuration|Valheim@$rail|Profiles@$tabs|Open Hearth and Home|Configuration|com.cool.mod.cfg"
   "valheim-profile-details|Valheim@$rail|Profiles@$tabs|Open Hearth and Home|Details"
 )
