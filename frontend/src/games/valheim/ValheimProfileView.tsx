@@ -4,6 +4,7 @@ import { valheim } from "../../bridge/valheim";
 import { useFrame } from "../../frame/FrameContext";
 import type { Profile } from "../../state/schemas";
 import { pinLabel } from "../installation/pins";
+import { LaunchOptionsNotice } from "../play/LaunchOptionsNotice";
 import { playLabel } from "../profiles/ProfileCard";
 import { ProfileHeader, usePinOnOpen } from "../profiles/ProfileHeader";
 import { ProfileMenu } from "../profiles/ProfileMenu";
@@ -118,6 +119,7 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
           )}
         />
       </ProfileHeader>
+      {bepinex && <LaunchOptionsNotice />}
       <nav className="tabs" aria-label="Profile sections">
         {TABS.map((name) => (
           <button type="button" key={name} className={name === tab ? "tab selected" : "tab"} aria-current={name === tab ? "page" : undefined} onClick={() => setTab(name)}>
