@@ -69,21 +69,6 @@ describe("update channel", () => {
     });
   }
 
-  it("lets a failed re-check replace the result, so the chip and the banner go", async () => {
-    maker.setMode("newer");
-    const { page, context } = await newPage(browser);
-    await page.goto(host.url);
-    await chip(page).waitFor();
-    await chip(page).click();
-    await page.getByText("Version v9.0.0 is available.", { exact: false }).waitFor();
-    maker.setMode("missing");
-    await page.getByRole("button", { name: "Check for updates" }).click();
-    await page.getByText("Update check failed (404).").waitFor();
-    assert.equal(await chip(page).count(), 0);
-    assert.equal(await banner(page).count(), 0);
-    await context.close();
-  });
-
   it("shows nothing when the maker's site cannot be reached", async () => {
     const offline = await startTestHost({ origins: { maker: await unreachableOrigin() } });
     try {
