@@ -31,9 +31,11 @@ const SIZES = [
   [1024, 640],
 ];
 
-async function screenshots(page, name) {
+/** Pictures at both window sizes, with `focus` (a locator) scrolled into view at each. */
+async function screenshots(page, name, focus) {
   for (const [width, height] of SIZES) {
     await page.setViewportSize({ width, height });
+    await focus?.scrollIntoViewIfNeeded();
     await screenshot(page, `${name}-${width}x${height}`);
   }
 }
@@ -94,11 +96,12 @@ describe("pack install while it runs", () => {
       const hold = await holdPackInstall(page);
       await startPackInstall(page, host, pack, "Slow Run");
       await until(async () => hold.isHeld(), "the held install");
-      await page.getByRole("status").getByText(/^Installing the pack into the new profile… \d+ s\./).waitFor();
+      const working = page.getByRole("status").getByText(/^Installing the pack into the new profile… \d+ s\./);
+      await working.waitFor();
       for (const name of ["Cancel", "Back to profiles", "Create profile", "Installing pack…"]) {
         assert.equal(await page.getByRole("button", { name }).isDisabled(), true, name);
       }
-      await screenshots(page, "pack-install-running");
+      await screenshots(page, "pack-install-running", page.getByRole("button", { name: "Cancel" }));
       hold.release();
       await page.getByRole("heading", { name: "Slow Run" }).waitFor();
       assert.deepEqual((await readState(host)).profiles.map((p) => p.name), ["Slow Run"]);

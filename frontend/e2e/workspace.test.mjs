@@ -69,6 +69,7 @@ describe("installation connector", () => {
       await page.getByLabel("Profile name").fill("Vanilla");
       await page.getByRole("button", { name: "Create profile" }).click();
       await page.getByRole("heading", { name: "Vanilla" }).waitFor();
+      await page.getByRole("button", { name: "Back to profiles" }).click();
       await page.getByRole("button", { name: "Overview" }).click();
       await host.queuePicker([wrong]);
       await card(page).getByRole("button", { name: "Change folder" }).click();
