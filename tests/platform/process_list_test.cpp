@@ -111,8 +111,9 @@ TEST(ProcProcessList, TakesALongNameFromTheExecutableWhereCommWasCut) {
 }
 
 TEST(ProcProcessList, ScansWhileThousandsOfProcessesComeAndGoWithoutThrowing) {
-    pid_t game = testing::start_named_child("kenshi_x64.exe");
-    ASSERT_GT(game, 0);
+    // Not a game's name: tests of game launches may run beside this one.
+    pid_t witness = testing::start_named_child("churn-witness");
+    ASSERT_GT(witness, 0);
     int scans = 0;
     int missed = 0;
     {
@@ -121,10 +122,10 @@ TEST(ProcProcessList, ScansWhileThousandsOfProcessesComeAndGoWithoutThrowing) {
             ProcessSnapshot snapshot;
             EXPECT_NO_THROW(snapshot = ProcProcessList().snapshot());
             ++scans;
-            if (!find_pid(snapshot, game) || !find_pid(snapshot, ::getpid())) ++missed;
+            if (!find_pid(snapshot, witness) || !find_pid(snapshot, ::getpid())) ++missed;
         }
     }
-    testing::end_named_child(game);
+    testing::end_named_child(witness);
     EXPECT_GT(scans, 0);
     EXPECT_EQ(missed, 0);
 }
