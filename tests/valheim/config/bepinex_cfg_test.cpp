@@ -67,7 +67,11 @@ TEST(BepInExCfg, LineRules) {
     const Case cases[] = {
         {"no header", "a = 1\nb=2", {{"", "a"}, {"", "b"}}},
         {"[] is no header", "[S]\n[]\na = 1", {{"S", "a"}}},
-        {"a byte-order mark hides the header", "\xEF\xBB\xBF[S]\na = 1", {{"", "a"}}},
+        {"a byte-order mark is no part of the header", "\xEF\xBB\xBF[S]\na = 1", {{"S", "a"}}},
+        {"nor of a key", "\xEF\xBB\xBF a = 1\r\n[S]\r\nb = 2", {{"", "a"}, {"S", "b"}}},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", {}},
+        {"only the first mark is no part of the line", "\xEF\xBB\xBF\xEF\xBB\xBF[S]\na = 1", {{"", "a"}}},
+        {"a mark on a later line stays in it", "[S]\n\xEF\xBB\xBF[T]\na = 1", {{"S", "a"}}},
         {"a line starting with = and spaces before =", "= 1\n   = 2\nkey =", {{"", "key"}}},
         {"[ lines and lines without =", "[open\nno equals here\n  # a = 1\nx=y", {{"", "x"}}},
         {"same key twice", "[S]\nk = 1\nk = 2", {{"S", "k"}, {"S", "k"}}},
@@ -225,6 +229,13 @@ TEST(PackComparison, FillsPackValuesAndTellsWhetherTheFileDiffers) {
 
     auto line_ending_only = compare_with_pack_baseline(entries, "a = 1\n", PackBaseline("a = 1\r\n"));
     EXPECT_TRUE(line_ending_only.is_dirty_from_pack);
+
+    // A baseline that starts with a byte-order mark is read under its first header too, and the
+    // mark alone makes the file differ from it.
+    compare_with_pack_baseline(entries, text, PackBaseline("\xEF\xBB\xBF[S]\nk = 4\n"));
+    EXPECT_EQ(entries.front().pack_value, "4");
+    auto marked = compare_with_pack_baseline(entries, text, PackBaseline("\xEF\xBB\xBF" + text));
+    EXPECT_TRUE(marked.is_dirty_from_pack);
 }
 
 }  // namespace
