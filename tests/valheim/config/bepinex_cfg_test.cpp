@@ -71,6 +71,9 @@ TEST(BepInExCfg, LineRules) {
         {"nor of a key", "\xEF\xBB\xBF a = 1\r\n[S]\r\nb = 2", {{"", "a"}, {"S", "b"}}},
         {"a byte-order mark alone", "\xEF\xBB\xBF", {}},
         {"only the first mark is no part of the line", "\xEF\xBB\xBF\xEF\xBB\xBF[S]\na = 1", {{"", "a"}}},
+        {"; lines are comments", "[S]\n; Requires enableAreaRepair=true\n  ;k = 1\n\t; x\nk = 2", {{"S", "k"}}},
+        {"a file of ; lines only", "; a = 1\r\n;b=2\r\n;", {}},
+        {"a ; inside a line is part of it", "k = 1 ; note\n k;x = 2", {{"", "k"}, {"", "k;x"}}},
         {"a mark on a later line stays in it", "[S]\n\xEF\xBB\xBF[T]\na = 1", {{"S", "a"}}},
         {"a line starting with = and spaces before =", "= 1\n   = 2\nkey =", {{"", "key"}}},
         {"[ lines and lines without =", "[open\nno equals here\n  # a = 1\nx=y", {{"", "x"}}},
@@ -107,6 +110,7 @@ TEST(BepInExCfg, PendingMetadataRules) {
         {"## type line is a description", "## Setting type: Int32\nk=1", "Setting type: Int32"},
         {"## alone adds an empty line", "## a\n##\n## b\nk=1", "a  b"},
         {"# alone is an ignored comment", "#\nk=1", std::nullopt},
+        {"; comments keep metadata", "## d\n# Setting type: Int32\n; Requires other=true\nk = 1", "d", "Int32"},
         {"an empty default", "# Default value:\nk=1", std::nullopt, std::nullopt, ""},
         {"range in capitals", "# Acceptable value range: FROM -1.5 TO 2\nk=1", std::nullopt, std::nullopt,
          std::nullopt, "-1.5", "2"},
@@ -185,7 +189,7 @@ TEST(CfgLines, Assignment) {
     ASSERT_TRUE(empty_value);
     EXPECT_EQ(empty_value->value, "");
     EXPECT_FALSE(empty_value->ends_with_newline);
-    for (std::string_view none : {"", "\n", " # k = 1", "[k] = 1", "no equals", " = 1", "\t=\n"}) {
+    for (std::string_view none : {"", "\n", " # k = 1", "; k = 1", "\t;k=1\r\n", "[k] = 1", "no equals", " = 1", "\t=\n"}) {
         EXPECT_FALSE(parse_cfg_assignment(none)) << none;
     }
 }
