@@ -6,7 +6,8 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launchBrowser, screenshot } from "./support/browser.mjs";
-import { kenshiLaunch, makeGogKenshi, makeKenshiMod } from "./support/fixtures.mjs";
+import { kenshiLaunch, makeKenshiMod } from "./support/fixtures.mjs";
+import { KENSHI_APP_ID, makeSteamWorld, steamArgs } from "./support/steamWorld.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startSponsor } from "./support/sponsor.mjs";
 import { until } from "./support/until.mjs";
@@ -28,16 +29,17 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await sponsor?.stop();
-  delete process.env["ProgramFiles(x86)"];
   await rm(games, { recursive: true, force: true });
 });
 
+/** A Linux Steam machine with Kenshi (holding `mods`) in its second library, on a test host. */
 async function withKenshi(name, mods, run) {
-  const root = join(games, name);
-  const game = await makeGogKenshi(root, { mods });
-  await withHostPage(browser, { host: { origins: { maker, sponsor: sponsor.origin } }, viewport: { width: 1280, height: 900 } }, async ({ host, page }) => {
+  const world = await makeSteamWorld(join(games, name), { kenshi: { mods } });
+  const { home: root, kenshi: game } = world;
+  const host = { home: root, origins: { maker, sponsor: sponsor.origin }, env: world.env };
+  await withHostPage(browser, { host, viewport: { width: 1280, height: 900 } }, async ({ host, page }) => {
     try {
-      await run({ host, page, game, root });
+      await run({ host, page, game, root, world });
     } finally {
       const launched = await kenshiLaunch(game);
       if (launched) stopProcess(launched.pid);
@@ -66,7 +68,7 @@ const playButton = (page, name) => page.locator(".profile-header").getByRole("bu
 async function openCreateForm(page, host) {
   await page.goto(host.url);
   await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Kenshi" }).click();
-  await page.getByRole("region", { name: "Game installation" }).getByText("GOG", { exact: false }).waitFor();
+  await page.getByRole("region", { name: "Game installation" }).getByText("Steam", { exact: false }).waitFor();
   await page.getByRole("button", { name: "Profiles" }).click();
   await page.getByRole("button", { name: "New profile" }).click();
 }
@@ -250,10 +252,11 @@ describe("Kenshi Play", () => {
   });
 
   it("starts a vanilla profile with RE_Kenshi switched off", async () => {
-    await withKenshi("vanilla", [], async ({ host, page, game }) => {
+    await withKenshi("vanilla", [], async ({ host, page, game, world }) => {
       await createProfile(page, host, "Plain");
       await playButton(page, "Play").click();
       await playButton(page, "Running").waitFor();
+      assert.deepEqual(await steamArgs(world), ["-applaunch", KENSHI_APP_ID, "--norekenshi"]);
       const launched = await kenshiLaunch(game);
       assert.deepEqual(launched.args, ["--norekenshi"]);
       assert.doesNotMatch(await readFile(join(game, "Plugins_x64.cfg"), "utf8"), /RE_Kenshi/);

@@ -7,7 +7,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launchBrowser, screenshot } from "./support/browser.mjs";
-import { makeBepinexPackage, makeSteamValheim } from "./support/fixtures.mjs";
+import { makeBepinexPackage } from "./support/fixtures.mjs";
+import { makeSteamWorld } from "./support/steamWorld.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startSponsor } from "./support/sponsor.mjs";
 import { until } from "./support/until.mjs";
@@ -35,7 +36,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await sponsor?.stop();
-  delete process.env["ProgramFiles(x86)"];
   await rm(games, { recursive: true, force: true });
 });
 
@@ -93,11 +93,11 @@ describe("layout at a large and a small window", () => {
   for (const size of SIZES) {
     const tag = `${size.width}x${size.height}`;
     it(`keeps menus in view, the Play page in two columns and room for plugins at ${tag}`, async () => {
-      await makeSteamValheim(join(games, tag), "7001");
+      const world = await makeSteamWorld(join(games, tag), { valheim: "7001" });
       const maker = await unreachableOrigin();
       await withHostPage(
         browser,
-        { host: { origins: { maker, sponsor: sponsor.origin }, env: { TALLOWBOX_ROOT: bepinexRoot } }, viewport: size },
+        { host: { home: world.home, origins: { maker, sponsor: sponsor.origin }, env: { ...world.env, TALLOWBOX_ROOT: bepinexRoot } }, viewport: size },
         async ({ host, page }) => {
           await page.goto(host.url);
           await rail(page).getByRole("button", { name: "Valheim" }).click();

@@ -1,21 +1,14 @@
-// Play on a Linux desktop: Steam where Linux keeps it (no ProgramFiles variables), a stand-in
+// Play on a Linux desktop: Steam where Linux keeps it (no Windows environment variables), a stand-in
 // `steam` command on PATH, the Wine path of the profile's preloader handed to the game, and the
 // launch-options notice with its Copy button.
 import assert from "node:assert/strict";
-import { access, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { access, mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launchBrowser, screenshot } from "./support/browser.mjs";
-import {
-  makeBepinexPackage,
-  makeKenshiFolder,
-  makeLinuxSteam,
-  makeSteamCommand,
-  makeValheimFolder,
-  writeLocalConfig,
-  writeSteamApp,
-} from "./support/fixtures.mjs";
+import { makeBepinexPackage } from "./support/fixtures.mjs";
+import { bepinexLaunch, makeSteamWorld, steamArgs } from "./support/steamWorld.mjs";
 import { withHostPage } from "./support/hostPage.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startSponsor } from "./support/sponsor.mjs";
@@ -28,8 +21,6 @@ let sponsor;
 let games;
 let bepinexRoot;
 before(async () => {
-  delete process.env["ProgramFiles(x86)"];
-  delete process.env.ProgramFiles;
   browser = await launchBrowser();
   sponsor = await startSponsor("ok");
   games = await mkdtemp(join(tmpdir(), "tallowbox-linux-steam-"));
@@ -50,23 +41,14 @@ async function invoke(host, cmd, args = {}) {
 
 /** A fresh HOME holding the Linux Steam, Valheim in its root library and Kenshi in the second. */
 async function linuxMachine(name, launchOptions) {
-  const home = join(games, name);
-  const steam = await makeLinuxSteam(home);
-  const valheim = await makeValheimFolder(await writeSteamApp(steam.root, "892970", "Valheim", "6001"));
-  await makeKenshiFolder(await writeSteamApp(steam.secondLibrary, "233860", "Kenshi", "7001"));
-  await writeLocalConfig(steam.root, "123456789", launchOptions);
-  const files = { argsFile: join(home, "steam-args.txt"), pidFile: join(home, "valheim.pid") };
-  await makeSteamCommand(steam.bin, files);
-  // Test builds carry no Doorstop library; the game folder has one of its own.
-  await writeFile(join(valheim, "winhttp.dll"), "MZ doorstop");
-  return { home, steam, valheim, ...files, env: { TALLOWBOX_ROOT: bepinexRoot, PATH: `${steam.bin}:${process.env.PATH}` } };
+  return makeSteamWorld(join(games, name), { valheim: "6001", kenshi: {}, launchOptions });
 }
 
 async function withLinuxHost(machine, run, viewport) {
   const maker = await unreachableOrigin();
   await withHostPage(
     browser,
-    { host: { home: machine.home, origins: { maker, sponsor: sponsor.origin }, env: machine.env }, viewport },
+    { host: { home: machine.home, origins: { maker, sponsor: sponsor.origin }, env: { ...machine.env, TALLOWBOX_ROOT: bepinexRoot } }, viewport },
     run,
   );
 }
@@ -85,7 +67,7 @@ describe("a Linux Steam", () => {
           ]);
           const kenshi = await invoke(host, "discover_kenshi_installations");
           assert.deepEqual(kenshi.ok.map((found) => [found.installation.path, found.installation.discoveryMethod]), [
-            [join(machine.steam.secondLibrary, "steamapps", "common", "Kenshi"), "steam-library-metadata"],
+            [machine.kenshi, "steam-library-metadata"],
           ]);
 
           await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(host.url).origin });
@@ -120,16 +102,7 @@ describe("a Linux Steam", () => {
           await until(() => exists(machine.pidFile), "the stand-in game");
           gamePid = Number((await readFile(machine.pidFile, "utf8")).trim());
           await page.locator(".profile-header p", { hasText: "· running" }).waitFor();
-          const args = (await readFile(machine.argsFile, "utf8")).trim().split("\n");
-          assert.deepEqual(args, [
-            "-applaunch",
-            "892970",
-            "--doorstop-enabled",
-            "true",
-            "--doorstop-target-assembly",
-            `Z:${preloader.replaceAll("/", "\\")}`,
-            "-console",
-          ]);
+          assert.deepEqual(await steamArgs(machine), bepinexLaunch(join(host.dataDir, "profiles", "valheim", profile.id)));
 
           // The Play page's recent BepInEx profile carries the same notice.
           await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Play" }).click();

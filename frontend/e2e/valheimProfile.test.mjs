@@ -11,7 +11,8 @@ import { after, before, describe, it } from "node:test";
 import { launchBrowser, screenshot } from "./support/browser.mjs";
 import { startDatabase, startMakerApi, startStorage } from "./support/catalog.mjs";
 import { ENTRIES } from "./support/catalogData.mjs";
-import { makeBepinexPackage, makePackFolder, makeSteamStandIn, makeSteamValheim } from "./support/fixtures.mjs";
+import { makeBepinexPackage, makePackFolder } from "./support/fixtures.mjs";
+import { bepinexLaunch, makeSteamWorld, steamArgs } from "./support/steamWorld.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startSponsor } from "./support/sponsor.mjs";
 import { until } from "./support/until.mjs";
@@ -33,7 +34,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await sponsor?.stop();
-  delete process.env["ProgramFiles(x86)"];
   await rm(games, { recursive: true, force: true });
 });
 
@@ -43,9 +43,25 @@ const card = (page) => page.getByRole("region", { name: "Game installation" });
 const sections = (page) => page.getByRole("navigation", { name: "Profile sections" });
 const banner = (page) => page.getByRole("alert");
 
-async function withHost(run, { origins = {}, env = {} } = {}) {
+/** A test host on `world`, the Linux Steam machine the test made. */
+async function withHost(world, run, { origins = {}, env = {} } = {}) {
   const maker = origins.maker ?? (await unreachableOrigin());
-  await withHostPage(browser, { host: { origins: { maker, sponsor: sponsor.origin, ...origins }, env: { TALLOWBOX_ROOT: bepinexRoot, ...env } } }, run);
+  await withHostPage(
+    browser,
+    { host: { home: world.home, origins: { maker, sponsor: sponsor.origin, ...origins }, env: { ...world.env, TALLOWBOX_ROOT: bepinexRoot, ...env } } },
+    run,
+  );
+}
+
+/** Valheim of build `buildId` in the Steam of a fresh machine under `games`. */
+const valheimWorld = (name, buildId) => makeSteamWorld(join(games, name), { valheim: buildId });
+
+/** Ends the stand-in game that the stand-in `steam` started, once, by the id it wrote. */
+async function endStandInGame(world) {
+  if (!(await exists(world.pidFile))) return;
+  const pid = Number((await readFile(world.pidFile, "utf8")).trim());
+  await rm(world.pidFile);
+  process.kill(pid, "SIGTERM");
 }
 
 async function openValheim(page, host, build) {
@@ -134,8 +150,8 @@ async function openCoolModConfig(page) {
 
 describe("Valheim profile view", () => {
   it("lists a plugin folder that appears on disk within one poll, without BepInEx itself", async () => {
-    await makeSteamValheim(join(games, "poll"), "5001");
-    await withHost(async ({ host, page }) => {
+    const world = await valheimWorld("poll", "5001");
+    await withHost(world, async ({ host, page }) => {
       await openValheim(page, host, "5001");
       const { id, workspace } = await createBepinexProfile(page, host, "Polled");
       await page.getByText("No plugins in this profile yet").waitFor();
@@ -160,8 +176,8 @@ describe("Valheim profile view", () => {
 
 describe("configuration editor", () => {
   it("saves a toggled setting, changing the file only at that key", async () => {
-    await makeSteamValheim(join(games, "toggle"), "5002");
-    await withHost(async ({ host, page }) => {
+    const world = await valheimWorld("toggle", "5002");
+    await withHost(world, async ({ host, page }) => {
       await openValheim(page, host, "5002");
       const { workspace } = await profileWithConfig(page, host, "Toggled");
       await openCoolModConfig(page);
@@ -194,8 +210,8 @@ describe("configuration editor", () => {
   });
 
   it("keeps the edits after a refused save of a file changed on disk, and reloads it on request", async () => {
-    await makeSteamValheim(join(games, "changed"), "5003");
-    await withHost(async ({ host, page }) => {
+    const world = await valheimWorld("changed", "5003");
+    await withHost(world, async ({ host, page }) => {
       await openValheim(page, host, "5003");
       const { workspace } = await profileWithConfig(page, host, "Changed");
       await openCoolModConfig(page);
@@ -220,8 +236,8 @@ describe("configuration editor", () => {
   });
 
   it("restores the mod defaults of every setting that has one", async () => {
-    await makeSteamValheim(join(games, "defaults"), "5004");
-    await withHost(async ({ host, page }) => {
+    const world = await valheimWorld("defaults", "5004");
+    await withHost(world, async ({ host, page }) => {
       await openValheim(page, host, "5004");
       const edited = CONFIG.replace("Enabled = true", "Enabled = false");
       const { workspace } = await profileWithConfig(page, host, "Defaults", edited);
@@ -238,24 +254,17 @@ describe("configuration editor", () => {
   });
 
   it("is read-only while the profile's game runs, and editable again after it exits", async () => {
-    const steamRoot = join(games, "session");
-    await makeSteamValheim(steamRoot, "5005");
-    const pidFile = join(steamRoot, "valheim.pid");
-    await makeSteamStandIn(steamRoot, pidFile);
-    // Ends the stand-in game once, by the id it wrote.
-    const endGame = async () => {
-      if (!(await exists(pidFile))) return;
-      const pid = Number((await readFile(pidFile, "utf8")).trim());
-      await rm(pidFile);
-      process.kill(pid, "SIGTERM");
-    };
+    const world = await valheimWorld("session", "5005");
+    const { pidFile } = world;
+    const endGame = () => endStandInGame(world);
     try {
-      await withHost(async ({ host, page }) => {
+      await withHost(world, async ({ host, page }) => {
         await openValheim(page, host, "5005");
-        await profileWithConfig(page, host, "Live");
+        const { workspace } = await profileWithConfig(page, host, "Live");
         await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
         await until(() => exists(pidFile), "the stand-in game");
         await page.locator(".profile-header p", { hasText: "· running" }).waitFor();
+        assert.deepEqual(await steamArgs(world), bepinexLaunch(workspace));
 
         await openCoolModConfig(page);
         await page
@@ -281,14 +290,14 @@ describe("configuration editor", () => {
 
 describe("pack profiles from a folder", () => {
   it("makes a profile from a pack folder, and leaves nothing of an incompatible pack", async () => {
-    await makeSteamValheim(join(games, "packs"), "5006");
+    const world = await valheimWorld("packs", "5006");
     const good = await makePackFolder(join(games, "packs", "Good Pack"), {
       plugins: ["Author-PackMod"],
       configs: { "packmod.cfg": "[General]\r\n# Setting type: Boolean\r\n# Default value: true\r\nOn = true\r\n" },
       steamBuilds: ["5006"],
     });
     const old = await makePackFolder(join(games, "packs", "Old Pack"), { plugins: ["Author-OldMod"], steamBuilds: ["100"] });
-    await withHost(async ({ host, page }) => {
+    await withHost(world, async ({ host, page }) => {
       await openValheim(page, host, "5006");
       await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
       await page.getByRole("button", { name: "Install pack from folder" }).click();
@@ -326,19 +335,12 @@ describe("pack profiles from a folder", () => {
 
 describe("a pack profile's live session", () => {
   it("names the pack's plugins as the log does, and those it never named as not seen", async () => {
-    const steamRoot = join(games, "pack-session");
-    await makeSteamValheim(steamRoot, "5007");
-    const pidFile = join(steamRoot, "valheim.pid");
-    await makeSteamStandIn(steamRoot, pidFile);
-    const endGame = async () => {
-      if (!(await exists(pidFile))) return;
-      const pid = Number((await readFile(pidFile, "utf8")).trim());
-      await rm(pidFile);
-      process.kill(pid, "SIGTERM");
-    };
+    const world = await valheimWorld("pack-session", "5007");
+    const { pidFile } = world;
+    const endGame = () => endStandInGame(world);
     // Folders as mod managers install them; the first keeps the manifest.json Thunderstore ships,
     // byte-order mark and all.
-    const pack = await makePackFolder(join(steamRoot, "Real Pack"), {
+    const pack = await makePackFolder(join(world.home, "Real Pack"), {
       plugins: ["Smoothbrain-AutoFuel-1.3.0", "Drop_That", "RandyKnapp-EquipmentAndQuickSlots-2.1.3", "Author-Gone-1.0.0"],
     });
     await writeFile(
@@ -346,7 +348,7 @@ describe("a pack profile's live session", () => {
       `\uFEFF${JSON.stringify({ name: "AutoFuel", version_number: "1.3.0", dependencies: [] })}`,
     );
     try {
-      await withHost(async ({ host, page }) => {
+      await withHost(world, async ({ host, page }) => {
         await openValheim(page, host, "5007");
         await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
         await page.getByRole("button", { name: "Install pack from folder" }).click();
@@ -361,6 +363,7 @@ describe("a pack profile's live session", () => {
         await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
         await until(() => exists(pidFile), "the stand-in game");
         const [profile] = (await readState(host)).profiles;
+        assert.deepEqual(await steamArgs(world), bepinexLaunch(join(host.dataDir, "profiles", "valheim", profile.id)));
         const log = join(host.dataDir, "profiles", "valheim", profile.id, "BepInEx", "LogOutput.log");
         await writeFile(
           log,
@@ -418,9 +421,10 @@ describe("catalog adds", () => {
     storage.files.set("/valheim/mods/smorgasbord.zip", smorgas);
     const digest = createHash("sha256").update(archery).digest("hex");
     database.state.entries = ENTRIES.map((entry) => (entry.id === "rel-archery" ? { ...entry, content_sha256: digest } : entry));
-    await makeSteamValheim(join(games, "catalog"), "5007");
+    const world = await valheimWorld("catalog", "5007");
     const origins = { maker: maker.origin, database: database.origin, databaseKey: database.key, storage: storage.origin };
     await withHost(
+      world,
       async ({ host, page }) => {
         await openValheim(page, host, "5007");
         const { workspace } = await createBepinexProfile(page, host, "Catalog");

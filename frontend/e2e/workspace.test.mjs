@@ -6,7 +6,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launchBrowser, screenshot } from "./support/browser.mjs";
-import { makeSteamValheim, makeValheimFolder, writeSteamManifest } from "./support/fixtures.mjs";
+import { makeValheimFolder } from "./support/fixtures.mjs";
+import { makeSteamWorld } from "./support/steamWorld.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startSponsor } from "./support/sponsor.mjs";
 import { until } from "./support/until.mjs";
@@ -25,11 +26,15 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await sponsor?.stop();
-  delete process.env["ProgramFiles(x86)"];
   await rm(games, { recursive: true, force: true });
 });
 
-const withHost = (run) => withHostPage(browser, { host: { origins: { maker, sponsor: sponsor.origin } } }, run);
+/** A test host on the Linux Steam machine `world`. */
+const withHost = (world, run) =>
+  withHostPage(browser, { host: { home: world.home, origins: { maker, sponsor: sponsor.origin }, env: world.env } }, run);
+
+/** Valheim of build `buildId` in the Steam of a fresh machine under `games`. */
+const valheimWorld = (name, buildId) => makeSteamWorld(join(games, name), { valheim: buildId });
 
 const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
 const exists = (path) => access(path).then(() => true, () => false);
@@ -43,9 +48,9 @@ async function openGame(page, host, name) {
 
 describe("installation connector", () => {
   it("connects Valheim by discovery and stores the valid candidate", async () => {
-    const steam = join(games, "discovery");
-    const folder = await makeSteamValheim(steam, "1001");
-    await withHost(async ({ host, page }) => {
+    const world = await valheimWorld("discovery", "1001");
+    const folder = world.valheim;
+    await withHost(world, async ({ host, page }) => {
       await openGame(page, host, "Valheim");
       await card(page).getByText("Valheim Build 1001").waitFor();
       await card(page).getByRole("button", { name: "Change folder" }).waitFor();
@@ -59,10 +64,10 @@ describe("installation connector", () => {
   });
 
   it("keeps the stored installation in use when the chosen folder is not Valheim", async () => {
-    const steam = join(games, "choose");
-    const folder = await makeSteamValheim(steam, "1002");
+    const world = await valheimWorld("choose", "1002");
+    const folder = world.valheim;
     const wrong = await makeValheimFolder(join(games, "NotValheim"), { valid: false });
-    await withHost(async ({ host, page }) => {
+    await withHost(world, async ({ host, page }) => {
       await openGame(page, host, "Valheim");
       await card(page).getByText("Valheim Build 1002").waitFor();
       await page.getByRole("button", { name: "New profile" }).first().click();
@@ -88,9 +93,8 @@ describe("installation connector", () => {
   });
 
   it("shows the changed-build banner on a pinned profile and moves the pin on confirmation", async () => {
-    const steam = join(games, "pins");
-    await makeSteamValheim(steam, "2001");
-    await withHost(async ({ host, page }) => {
+    const world = await valheimWorld("pins", "2001");
+    await withHost(world, async ({ host, page }) => {
       await openGame(page, host, "Valheim");
       await card(page).getByText("Valheim Build 2001").waitFor();
       await page.getByRole("button", { name: "New profile" }).first().click();
@@ -99,7 +103,7 @@ describe("installation connector", () => {
       await page.getByRole("heading", { name: "Pinned" }).waitFor();
       await until(async () => (await readState(host)).profiles[0]?.steamBuildId === "2001");
 
-      await writeSteamManifest(steam, "2002");
+      await world.setValheimBuild("2002");
       await page.getByRole("button", { name: "Back to profiles" }).click();
       await page.getByRole("button", { name: "Overview" }).click();
       await card(page).getByRole("button", { name: "Refresh" }).click();
@@ -118,9 +122,8 @@ describe("installation connector", () => {
 
 describe("profile library", () => {
   it("creates, renames and deletes a Valheim BepInEx profile and a Kenshi profile", async () => {
-    const steam = join(games, "library");
-    await makeSteamValheim(steam, "3001");
-    await withHost(async ({ host, page }) => {
+    const world = await valheimWorld("library", "3001");
+    await withHost(world, async ({ host, page }) => {
       await openGame(page, host, "Valheim");
       await card(page).getByText("Valheim Build 3001").waitFor();
       await page.getByRole("button", { name: "Profiles" }).click();

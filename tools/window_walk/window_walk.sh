@@ -125,7 +125,7 @@ for view in "${views[@]}"; do
     steps+="[$(printf '%s' "$text" | jq -Rs .), $(printf '%s' "$within" | jq -Rs .)],"
   done
   { echo "const steps = [${steps}];"; cat "$here/walk.js"; } >"$work/step.js"
-  env -u "ProgramFiles(x86)" -u ProgramFiles "PATH=$work/bin:$PATH" TALLOWBOX_PROBE_SCRIPT=$work/step.js TALLOWBOX_PROBE_LINGER_MS=2500 \
+  env "PATH=$work/bin:$PATH" TALLOWBOX_PROBE_SCRIPT=$work/step.js TALLOWBOX_PROBE_LINGER_MS=2500 \
     timeout 120 "$probe" >"$work/probe.log" 2>&1 &
   pid=$!
   # The window paints a moment after the page has changed: the screenshot waits for the idle line.
