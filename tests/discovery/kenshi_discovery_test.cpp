@@ -3,6 +3,7 @@
 #include "discovery/kenshi_discovery.h"
 #include "support/kenshi_fixture.h"
 #include "platform/services.h"
+#include "support/linux_steam.h"
 #include "support/log_capture.h"
 #include "support/fake_machine.h"
 #include "support/temp_dir.h"
@@ -63,12 +64,10 @@ TEST(KenshiDiscovery, GatheringOrderAndConventionalPaths) {
 
 TEST(KenshiDiscovery, SteamCandidateWinsOverTheSameFolderFoundAgain) {
     KenshiDiscoveryFixture f;
-    auto x86 = f.dir / "x86";
-    auto kenshi = x86 / "Steam" / "steamapps" / "common" / "Kenshi";
+    auto steam = testing::make_linux_steam(f.dir / "home");
+    testing::use_linux_steam(f.env, steam);
+    auto kenshi = testing::install_steam_app(steam.root, "233860", "Kenshi");
     testing::make_valid_kenshi(kenshi);
-    testing::write_file(x86 / "Steam" / "steamapps" / "appmanifest_233860.acf",
-                        "\"AppState\"\n{\n\t\"installdir\"\t\t\"Kenshi\"\n}\n");
-    f.env.values["ProgramFiles(x86)"] = x86.string();
     f.gog_entry(RegistryHive::kLocalMachine, kGogKey, "1", "kenshi", kenshi);
     f.gog_entry(RegistryHive::kLocalMachine, kGogKey, "2", "kenshi", f.dir / "missing");
 

@@ -3,6 +3,7 @@
 #include "core/files/fs_error.h"
 #include "discovery/valheim_discovery.h"
 #include "platform/services.h"
+#include "support/linux_steam.h"
 #include "support/log_capture.h"
 #include "support/fake_machine.h"
 #include "support/temp_dir.h"
@@ -93,11 +94,12 @@ TEST(DiscoverValheimInstallations, ValidFirstOtherwiseDiscoveryOrder) {
 
 TEST(DiscoverValheimInstallations, FailedInspectionsAreLoggedAndLeftOut) {
     DiscoveryFixture f;
-    f.env.values["ProgramFiles(x86)"] = (f.dir / "pf86").string();
-    fs::path fallback = f.dir / "pf86/Steam/steamapps/common/Valheim";
-    testing::make_valheim_markers(fallback);
-    fs::create_directories(fallback / "BepInEx/plugins");
-    ScopedFsFault fault(FsStep::kList, fallback / "BepInEx/plugins", std::errc::permission_denied);
+    auto steam = testing::make_linux_steam(f.dir / "home");
+    testing::use_linux_steam(f.env, steam);
+    fs::path game = testing::install_steam_app(steam.root, "892970", "Valheim");
+    testing::make_valheim_markers(game);
+    fs::create_directories(game / "BepInEx/plugins");
+    ScopedFsFault fault(FsStep::kList, game / "BepInEx/plugins", std::errc::permission_denied);
     testing::LogCapture logs;
     EXPECT_TRUE(f.found().empty());
     EXPECT_EQ(logs.records(),

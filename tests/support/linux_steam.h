@@ -2,7 +2,7 @@
 // Steam as a Linux desktop has it, built under a fresh HOME: the root ~/.local/share/Steam
 // (also its first library), ~/.steam/root and ~/.steam/steam linking to it, a registry.vdf
 // without SteamPath, a second library listed in libraryfolders.vdf, and a stand-in `steam`
-// command in ~/bin. No ProgramFiles variables anywhere.
+// command in ~/bin. No Windows environment variables anywhere.
 
 #include <filesystem>
 #include <string>

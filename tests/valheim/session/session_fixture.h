@@ -1,7 +1,7 @@
 #pragma once
-// A Valheim game folder, a Steam client and the game process, all stand-ins: Steam is found under
-// %ProgramFiles(x86)%, starting it only records the argv (and, when asked, makes valheim.exe
-// appear in the fake process list), time passes only when the launch sleeps, and the carried
+// A Valheim game folder, a Steam client and the game process, all stand-ins: Steam is a Linux
+// Steam in a fresh HOME with its `steam` command on PATH, starting it only records the argv (and,
+// when asked, makes valheim.exe appear in the fake process list), time passes only when the launch sleeps, and the carried
 // Doorstop library is a stand-in of the right size.
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "platform/process_list.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "support/linux_steam.h"
 #include "support/temp_dir.h"
 #include "valheim/session/doorstop_library.h"
 #include "valheim/session/valheim_session.h"
@@ -79,8 +80,7 @@ class SessionWorld {
 public:
     SessionWorld() {
         tallowbox::testing::write_file(game / "valheim.exe", "MZ");
-        tallowbox::testing::write_file(steam_exe, "MZ");
-        env.values["ProgramFiles(x86)"] = dir.path().string();
+        tallowbox::testing::use_linux_steam(env, steam);
         // Steam brings the game up; tests that want no game clear this.
         launcher.on_start = [this] { processes.add({kGamePid, "valheim.exe"}); };
     }
@@ -92,7 +92,7 @@ public:
 
     tallowbox::testing::TempDir dir;
     std::filesystem::path game = dir / "common/Valheim";
-    std::filesystem::path steam_exe = dir / "Steam/steam.exe";
+    tallowbox::testing::LinuxSteam steam = tallowbox::testing::make_linux_steam(dir / "home");
     std::vector<std::uint8_t> library = stand_in_library();
     platform::FakeEnv env;
     platform::FakeRegistry registry;

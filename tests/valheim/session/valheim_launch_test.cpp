@@ -73,7 +73,7 @@ TEST_F(LaunchTest, AProfileLaunchStartsSteamWithDoorstopOnAndRecordsTheSession) 
                                R"(,"logPath":)" + json_quoted(profiles() / "p1/BepInEx/LogOutput.log") +
                                R"(,"profileName":" My Pack ","gameBepinexPresent":true})");
     EXPECT_EQ(world.launcher.started(),
-              (std::vector<StartedProgram>{{world.steam_exe,
+              (std::vector<StartedProgram>{{world.steam.steam_command,
                                             {"-applaunch", "892970", "--doorstop-enabled", "true",
                                              "--doorstop-target-assembly", wine(preloader()), "-console"}}}));
     EXPECT_EQ(read_file_text(profiles() / "p1/session-output.log"),
@@ -99,7 +99,7 @@ TEST_F(LaunchTest, AVanillaLaunchInstallsDoorstopSwitchedOff) {
     EXPECT_NE(answer.text.find(R"("gameBepinexPresent":false})"), std::string::npos);
     EXPECT_EQ(world.launcher.started(),
               (std::vector<StartedProgram>{
-                  {world.steam_exe, {"-applaunch", "892970", "--doorstop-enabled", "false", "-console"}}}));
+                  {world.steam.steam_command, {"-applaunch", "892970", "--doorstop-enabled", "false", "-console"}}}));
     auto library = read_file_text(world.game / "winhttp.dll");
     EXPECT_TRUE(library == std::string(world.library.begin(), world.library.end()));
     EXPECT_EQ(read_file_text(world.game / ".doorstop_version"), "4.4.0");
@@ -209,14 +209,14 @@ TEST_F(LaunchTest, WriteFailuresNameTheirStep) {
 }
 
 TEST_F(LaunchTest, SteamThatIsMissingOrCannotStartFailsAfterTheFilesAreWritten) {
-    fs::remove(world.steam_exe);
+    fs::remove(world.steam.steam_command);
     EXPECT_EQ(launch("vanilla").text,
               error("STEAM_NOT_FOUND", "Steam was not found. Install Steam or repair its install, then try Play again."));
     EXPECT_EQ(read_file_text(profiles() / "p1/session-output.log"),
               "Steam is starting Valheim. Waiting for the game process (vanilla:  My Pack )\n");
     EXPECT_EQ(read_file_text(world.game / "doorstop_config.ini"), kDoorstopConfig);
 
-    write_file(world.steam_exe, "MZ");
+    tallowbox::testing::write_script(world.steam.steam_command, "exit 0\n");
     world.launcher.failure = std::make_error_code(std::errc::permission_denied);
     EXPECT_EQ(launch("vanilla").text, error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam."));
     world.launcher.failure = std::make_error_code(std::errc::executable_format_error);
@@ -226,10 +226,7 @@ TEST_F(LaunchTest, SteamThatIsMissingOrCannotStartFailsAfterTheFilesAreWritten) 
 }
 
 TEST_F(LaunchTest, OnALinuxSteamTheSteamCommandGetsTheWinePathOfThePreloader) {
-    fs::remove(world.steam_exe);
-    world.env.values.erase("ProgramFiles(x86)");
-    auto steam = tallowbox::testing::make_linux_steam(world.dir / "home");
-    tallowbox::testing::use_linux_steam(world.env, steam);
+    const auto& steam = world.steam;
     world.add_profile_runtime(profiles(), "p1");
 
     auto answer = launch("profile");
