@@ -2,8 +2,8 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import type { CommandResult, PageError } from "../../../bridge/errors";
 import { typedResult } from "../../../bridge/sessionRecords";
 import { valheim } from "../../../bridge/valheim";
-import { type ConfigDocument, configDocumentSchema } from "../../../bridge/valheimRecords";
-import { type EditedValues, loadedValues, saveRequest } from "./editorRules";
+import { type ConfigDocument, type ConfigEntry, configDocumentSchema } from "../../../bridge/valheimRecords";
+import { type Edits, entryId, saveRequest } from "./editorRules";
 
 export type ConfigAction = "save" | "restore-pack" | "restore-mod";
 
@@ -12,7 +12,8 @@ export function useConfigDocument(profileId: string, fileName: string, setError:
   const [doc, setDoc] = useState<ConfigDocument | null>(null);
   const [loading, setLoading] = useState(true);
   const [text, setText] = useState("");
-  const [values, setValues] = useState<EditedValues>(new Map());
+  // Only what the user changed: the loaded file is the clean state, whatever its formatting.
+  const [edits, setEdits] = useState<Edits>(new Map());
   const [textMode, setTextMode] = useState(false);
   const [saving, setSaving] = useState(false);
   // A refused save because the file changed on disk offers loading the file as it now is.
@@ -28,7 +29,7 @@ export function useConfigDocument(profileId: string, fileName: string, setError:
     }
     setDoc(answer.value);
     setText(answer.value.text);
-    setValues(loadedValues(answer.value));
+    setEdits(new Map());
     setStale(false);
     return answer.value;
   }, [profileId, fileName, setError]);
@@ -50,7 +51,7 @@ export function useConfigDocument(profileId: string, fileName: string, setError:
     setSaving(true);
     setError(null);
     const requests: Record<ConfigAction, () => Promise<CommandResult<unknown>>> = {
-      save: () => valheim.saveConfig(profileId, { ...saveRequest(doc, textMode, text, values) }),
+      save: () => valheim.saveConfig(profileId, { ...saveRequest(doc, textMode, text, edits) }),
       "restore-pack": () => valheim.restorePackDefaults(profileId, doc.fileName, doc.contentHash),
       "restore-mod": () => valheim.restoreModDefaults(profileId, doc.fileName, doc.contentHash),
     };
@@ -76,10 +77,10 @@ export function useConfigDocument(profileId: string, fileName: string, setError:
   const discard = () => {
     if (!doc) return;
     setText(doc.text);
-    setValues(loadedValues(doc));
+    setEdits(new Map());
   };
 
-  const setValue = (id: string, value: string) => setValues((old) => new Map(old).set(id, value));
+  const edit = useCallback((entry: ConfigEntry, value: string) => setEdits((old) => new Map(old).set(entryId(entry), value)), []);
 
-  return { doc, loading, text, setText, values, setValue, textMode, setTextMode, saving, stale, run, reload, discard };
+  return { doc, loading, text, setText, edits, edit, textMode, setTextMode, saving, stale, run, reload, discard };
 }
