@@ -1,14 +1,25 @@
 // Configuration files as plugins write them, for the editor's browser tests and its benchmark.
 
 const KINDS = [
-  (i) => ["# Setting type: Int32", "# Default value: 10", "# Acceptable value range: From 0 to 100", `Count${i} = ${i % 101}`],
-  (i) => ["# Setting type: Boolean", "# Default value: true", `Enabled${i} = ${i % 3 === 0 ? "false" : "true"}`],
-  (i) => ["# Setting type: Mode", "# Default value: Medium", "# Acceptable values: Low, Medium, High", `Mode${i} = High`],
-  (i) => ["# Setting type: String", "# Default value: ", `Label${i} = item ${i}`],
+  (i) => ({ key: `Count${i}`, value: String(i % 101), metadata: ["# Setting type: Int32", "# Default value: 10", "# Acceptable value range: From 0 to 100"] }),
+  (i) => ({ key: `Enabled${i}`, value: i % 3 === 0 ? "false" : "true", metadata: ["# Setting type: Boolean", "# Default value: true"] }),
+  (i) => ({ key: `Mode${i}`, value: "High", metadata: ["# Setting type: Mode", "# Default value: Medium", "# Acceptable values: Low, Medium, High"] }),
+  (i) => ({ key: `Label${i}`, value: `item ${i}`, metadata: ["# Setting type: String", "# Default value: "] }),
 ];
 
-/** The key of setting i of `manySettings`. */
-export const settingKey = (i) => KINDS[i % KINDS.length](i).at(-1).split(" = ")[0];
+/** Setting i of `manySettings`: its section, key, one-line description and value. */
+export function settingFields(i) {
+  const kind = KINDS[i % KINDS.length](i);
+  return {
+    section: `Section ${String(Math.floor(i / 25)).padStart(3, "0")}`,
+    key: kind.key,
+    description: `What setting ${i} does, in a sentence or two of text.`,
+    value: kind.value,
+    metadata: kind.metadata,
+  };
+}
+
+export const settingKey = (i) => settingFields(i).key;
 
 /**
  * A file of `count` settings in sections of 25, CR LF throughout, each with a one-line description
@@ -17,8 +28,9 @@ export const settingKey = (i) => KINDS[i % KINDS.length](i).at(-1).split(" = ")[
 export function manySettings(count) {
   const lines = ["## Settings file was created by plugin Big Mod v2.1.0", "## Plugin GUID: com.example.bigmod", ""];
   for (let i = 0; i < count; i++) {
-    if (i % 25 === 0) lines.push(`[Section ${String(i / 25).padStart(3, "0")}]`, "");
-    lines.push(`## What setting ${i} does, in a sentence or two of text.`, ...KINDS[i % KINDS.length](i), "");
+    const setting = settingFields(i);
+    if (i % 25 === 0) lines.push(`[${setting.section}]`, "");
+    lines.push(`## ${setting.description}`, ...setting.metadata, `${setting.key} = ${setting.value}`, "");
   }
   return lines.join("\r\n");
 }
