@@ -4,9 +4,11 @@
 //   filtered rows (the match line and the first row as the filter gives them), for each key of
 //   "setting 12" typed into an empty field; the first key matches every setting. Baseline: the same
 //   keys typed into a bare text field on the same page, to the frame that shows them.
-// - save: from the click on Save after one changed value to the file renamed into place (inotify).
-//   Baselines: the same save posted straight to the test host without the page, with the one change
-//   and with every setting (what the page sent before it sent only changes).
+// - save: from the click on Save after one changed value (the click event's own time, on the same
+//   wall clock as this process) to the file renamed into place (inotify); also printed from the
+//   moment this script dispatches the click, which adds the DevTools round trips of a mouse click.
+//   Baselines: the same save posted from the same browser page without the editor (a bare fetch),
+//   with the one change and with every setting (what the page sent before it sent only changes).
 //
 // Rounds alternate which side goes first; prints medians with their spread and the ratios, lower is
 // better. From the page's folder, after a build:
@@ -96,30 +98,39 @@ async function typeTimed(page, target, field) {
   return times;
 }
 
-/** Milliseconds from `act()` to the rename of `name` into the configuration folder. */
+/** The wall-clock times (ms) just before `act()` and at the rename of `name` into `folder`. */
 async function untilWritten(folder, name, act) {
+  const now = () => performance.timeOrigin + performance.now();
   let stop;
   const written = new Promise((resolve) => {
     const watcher = watch(folder, (event, file) => {
-      if (event === "rename" && file === name) resolve(performance.now());
+      if (event === "rename" && file === name) resolve(now());
     });
     stop = () => watcher.close();
   });
-  const start = performance.now();
+  const start = now();
   await act();
   const end = await written;
   stop();
-  return end - start;
+  return { start, end };
 }
 
-async function bareSave(host, folder, values) {
+/** The same save posted from the page's own browser, without the editor: fetch to file written. */
+async function bareSave(page, host, folder, values) {
   const text = await readFile(join(folder, BARE_NAME));
   const request = { fileName: BARE_NAME, expectedHash: createHash("sha256").update(text).digest("hex"), mode: "structured", values };
   const body = JSON.stringify({ window: "main", cmd: "save_valheim_config", args: { profileId: host.profileId, request } });
-  return untilWritten(folder, BARE_NAME, async () => {
-    const answer = await (await fetch(new URL("/invoke", host.url), { method: "POST", body })).json();
+  let posted = 0;
+  const { end } = await untilWritten(folder, BARE_NAME, async () => {
+    const [at, answer] = await page.evaluate(async (sent) => {
+      const at = performance.timeOrigin + performance.now();
+      const response = await fetch("/invoke", { method: "POST", body: sent });
+      return [at, await response.json()];
+    }, body);
+    posted = at;
     if (!answer.ok) throw new Error(`bare save refused: ${JSON.stringify(answer)}`);
   });
+  return end - posted;
 }
 
 async function openEditor(page, host) {
@@ -190,6 +201,8 @@ async function main() {
       return { section: s.section, key: s.key, value: s.value };
     });
     const saves = { page: [], changed: [], every: [] };
+    const dispatched = [];
+    const sent = [];
     await search.fill(`setting ${EDITED}`);
     await page.getByText("1 match across the whole file.").waitFor();
     for (let round = 0; round < ROUNDS; round++) {
@@ -199,12 +212,31 @@ async function main() {
           await row.getByRole("spinbutton").fill(value);
           await until(() => saveButton.isEnabled(), "Save enabled");
           const box = await saveButton.boundingBox();
-          const ms = await untilWritten(folder, CONFIG_NAME, () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2));
+          await page.evaluate(() => {
+            window.__clickAt = new Promise((resolve) =>
+              addEventListener("click", (event) => resolve(performance.timeOrigin + event.timeStamp), { capture: true, once: true }),
+            );
+            // The moment the page hands the request to the browser: the page's own share ends there.
+            window.__sentAt = new Promise((resolve) => {
+              const send = window.fetch;
+              window.fetch = (...request) => {
+                if (String(request[1]?.body).includes('"save_valheim_config"')) {
+                  window.fetch = send;
+                  resolve(performance.timeOrigin + performance.now());
+                }
+                return send(...request);
+              };
+            });
+          });
+          const { start, end } = await untilWritten(folder, CONFIG_NAME, () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2));
+          const clicked = await page.evaluate(() => window.__clickAt);
+          sent.push((await page.evaluate(() => window.__sentAt)) - clicked);
           await until(async () => (await saveButton.isDisabled()) && (await row.getByRole("spinbutton").inputValue()) === value, "the reloaded editor");
-          return ms;
+          dispatched.push(end - start);
+          return end - clicked;
         },
-        changed: () => bareSave(host, folder, [{ section, key, value }]),
-        every: () => bareSave(host, folder, every.map((s) => (s.key === key ? { ...s, value } : s))),
+        changed: () => bareSave(page, host, folder, [{ section, key, value }]),
+        every: () => bareSave(page, host, folder, every.map((s) => (s.key === key ? { ...s, value } : s))),
       };
       const names = Object.keys(steps);
       const order = round % 2 === 0 ? names : [...names].reverse();
@@ -221,11 +253,13 @@ async function main() {
     console.log(`ratio first key / baseline: ${(firstKey / median(keys.bare)).toFixed(2)}`);
     console.log(`ratio every key / baseline: ${(anyKey / median(keys.bare)).toFixed(2)}`);
     console.log(`keystroke goal ≤ ${GOAL_MS} ms: ${Math.max(firstKey, anyKey) <= GOAL_MS ? "met" : "missed"}`);
-    console.log(line("save of one changed value, click to file written", saves.page));
-    console.log(line("baseline: the same save posted without the page, the change only", saves.changed));
-    console.log(line("baseline: the same save posted without the page, every setting", saves.every));
-    console.log(`ratio page save / change-only command: ${(pageSave / median(saves.changed)).toFixed(2)}`);
-    console.log(`ratio page save / every-setting command: ${(pageSave / median(saves.every)).toFixed(2)}`);
+    console.log(line("save of one changed value, click event to file written", saves.page));
+    console.log(line("the same, from the test's click dispatch (two DevTools round trips more)", dispatched));
+    console.log(line("the page's share: click event to the request handed to the browser", sent));
+    console.log(line("baseline: the same save as a bare fetch from the page, the change only", saves.changed));
+    console.log(line("baseline: the same save as a bare fetch from the page, every setting", saves.every));
+    console.log(`ratio editor save / bare change-only fetch: ${(pageSave / median(saves.changed)).toFixed(2)}`);
+    console.log(`ratio editor save / bare every-setting fetch: ${(pageSave / median(saves.every)).toFixed(2)}`);
     console.log(`save goal ≤ ${GOAL_MS} ms: ${pageSave <= GOAL_MS ? "met" : "missed"}`);
     await context.close();
   } finally {

@@ -25,7 +25,7 @@ const READ_ONLY_NOTICE = "Configuration is read-only while Valheim is running. E
 /** One configuration file of a profile, edited with a control per setting or as raw text. */
 export function ConfigEditor({ profileId, fileName, running }: { profileId: string; fileName: string; running: boolean }) {
   const { store } = useFrame();
-  const editor = useConfigDocument(profileId, fileName, store.setError);
+  const editor = useConfigDocument(profileId, fileName, store.setError, store.error !== null);
   const [search, setSearch] = useState("");
   const [section, setSection] = useState<string | null>(null);
   const { doc, edits } = editor;
@@ -57,7 +57,7 @@ export function ConfigEditor({ profileId, fileName, running }: { profileId: stri
 
   if (!doc) return editor.loading ? <p className="muted">Reading configuration…</p> : null;
 
-  const changed = isChanged(doc, editor.textMode, editor.text, edits, fieldText);
+  const changed = isChanged(doc, editor.textMode, editor.text, edits, fieldText, editor.index);
 
   return (
     <div className="config-editor">

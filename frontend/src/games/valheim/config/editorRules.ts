@@ -107,25 +107,44 @@ export interface ConfigValueChange {
   value: string;
 }
 
+/** A setting's lines in the file (more than one when it is written twice), and its place. */
+export interface SettingLines {
+  /** The place of its first line among the file's settings. */
+  at: number;
+  lines: ConfigEntry[];
+}
+
+/** Each setting by identity: made once per document, so a change check follows the edits only. */
+export type SettingIndex = ReadonlyMap<string, SettingLines>;
+
+export function settingIndex(entries: readonly ConfigEntry[]): SettingIndex {
+  const index = new Map<string, SettingLines>();
+  entries.forEach((entry, at) => {
+    const id = entryId(entry);
+    const setting = index.get(id);
+    if (setting) setting.lines.push(entry);
+    else index.set(id, { at, lines: [entry] });
+  });
+  return index;
+}
+
+/** An edit changes the file when some line of its setting holds another value. */
+const changes = (setting: SettingLines | undefined, value: string): setting is SettingLines =>
+  setting !== undefined && setting.lines.some((line) => line.value !== value);
+
 /**
- * The edits a save would change the file with, in the file's order: an edit counts when some line
- * of its setting holds another value (a save writes the value to every line of that setting).
+ * The edits a save would change the file with, in the file's order (a save writes the value to
+ * every line of that setting).
  */
-export function changedValues(doc: ConfigDocument, edits: Edits): ConfigValueChange[] {
-  if (edits.size === 0) return [];
-  const differ = new Set<string>();
-  for (const entry of doc.entries) {
-    const id = entryId(entry);
-    const value = edits.get(id);
-    if (value !== undefined && value !== entry.value) differ.add(id);
+export function changedValues(doc: ConfigDocument, edits: Edits, index: SettingIndex = settingIndex(doc.entries)): ConfigValueChange[] {
+  const found: { at: number; change: ConfigValueChange }[] = [];
+  for (const [id, value] of edits) {
+    const setting = index.get(id);
+    if (!changes(setting, value)) continue;
+    const [first] = setting.lines;
+    found.push({ at: setting.at, change: { section: first!.section, key: first!.key, value } });
   }
-  const changes: ConfigValueChange[] = [];
-  for (const entry of doc.entries) {
-    const id = entryId(entry);
-    if (!differ.delete(id)) continue;
-    changes.push({ section: entry.section, key: entry.key, value: edits.get(id)! });
-  }
-  return changes;
+  return found.sort((a, b) => a.at - b.at).map(({ change }) => change);
 }
 
 /**
@@ -135,9 +154,16 @@ export function changedValues(doc: ConfigDocument, edits: Edits): ConfigValueCha
 export const textToSave = (doc: ConfigDocument, text: string): string => withOwnLineEnds(doc.text, text);
 
 /** `fieldText` is the document's text as the text field shows it (line feeds only), made once. */
-export function isChanged(doc: ConfigDocument, textMode: boolean, text: string, edits: Edits, fieldText = withLineFeeds(doc.text)): boolean {
+export function isChanged(
+  doc: ConfigDocument,
+  textMode: boolean,
+  text: string,
+  edits: Edits,
+  fieldText = withLineFeeds(doc.text),
+  index: SettingIndex = settingIndex(doc.entries),
+): boolean {
   if (textMode) return withLineFeeds(text) !== fieldText;
-  return changedValues(doc, edits).length > 0;
+  return [...edits].some(([id, value]) => changes(index.get(id), value));
 }
 
 export interface ConfigSaveRequest {
@@ -149,10 +175,10 @@ export interface ConfigSaveRequest {
 }
 
 /** Text saves send the whole text; structured saves only the settings whose value changes. */
-export function saveRequest(doc: ConfigDocument, textMode: boolean, text: string, edits: Edits): ConfigSaveRequest {
+export function saveRequest(doc: ConfigDocument, textMode: boolean, text: string, edits: Edits, index?: SettingIndex): ConfigSaveRequest {
   const base = { fileName: doc.fileName, expectedHash: doc.contentHash };
   if (textMode) return { ...base, mode: "text", text: textToSave(doc, text) };
-  return { ...base, mode: "structured", values: changedValues(doc, edits) };
+  return { ...base, mode: "structured", values: changedValues(doc, edits, index) };
 }
 
 export const hasModDefaults = (doc: ConfigDocument): boolean => doc.entries.some((entry) => entry.defaultValue != null);
