@@ -14,10 +14,10 @@ interface Line {
 type Step = { kind: "same"; from: number } | { kind: "gone"; from: number } | { kind: "new" };
 
 /** Above this many changed lines the changed region is paired line by line instead of diffed. */
-const EDIT_LIMIT = 1000;
+const EDIT_LIMIT = 400;
 
 /** The file's lines with their own ends; a text field reads a lone CR as a line break too. */
-export function splitLines(text: string): Line[] {
+function splitLines(text: string): Line[] {
   const lines: Line[] = [];
   const breaks = /\r\n|\n|\r/g;
   let start = 0;
