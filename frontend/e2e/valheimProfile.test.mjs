@@ -304,9 +304,9 @@ const HAND_EDITED = [
 
 describe("configuration editor on real files", () => {
   it("opens a hand-edited file unchanged, and a text edit of a mixed-line-end file changes one line", async () => {
-    await makeSteamValheim(join(games, "mixed"), "5007");
+    await makeSteamValheim(join(games, "mixed"), "5011");
     await withHost(async ({ host, page }) => {
-      await openValheim(page, host, "5007");
+      await openValheim(page, host, "5011");
       const { workspace } = await profileWithConfig(page, host, "Mixed", HAND_EDITED);
       await openCoolModConfig(page);
       await page.getByText("4 settings in 2 sections.", { exact: false }).waitFor();
@@ -336,13 +336,13 @@ describe("configuration editor on real files", () => {
   });
 
   it("searches a file of 6,000 settings, mounting only the rows in view, and saves only the changed value", async () => {
-    await makeSteamValheim(join(games, "big"), "5008");
+    await makeSteamValheim(join(games, "big"), "5012");
     const big = manySettings(6000);
     await withHost(async ({ host, page }) => {
       // The test host compresses answers at Brotli's slowest level when asked; a 2.5 MB document
       // then takes seconds to arrive, which says nothing about the editor.
       await page.context().setExtraHTTPHeaders({ "Accept-Encoding": "identity" });
-      await openValheim(page, host, "5008");
+      await openValheim(page, host, "5012");
       const { workspace } = await profileWithConfig(page, host, "Big", big);
       await openCoolModConfig(page);
       await page.getByText("6000 settings in 240 sections.", { exact: false }).waitFor();
