@@ -1,10 +1,11 @@
 import { ArrowLeft, UserPlus } from "lucide-react";
 import { useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
-import { valheim } from "../../bridge/valheim";
 import { useFrame } from "../../frame/FrameContext";
 import type { RuntimeChoice } from "../../state/factories";
 import { useKenshiPackInstall } from "../kenshi/useKenshiPackInstall";
+import { prepareBepinex } from "../valheim/bepinexPreparation";
+import { PackProgress } from "../valheim/PackProgress";
 import { usePackInstall } from "../valheim/usePackInstall";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { RUNTIME_OPTIONS, runtimeHelp } from "./createForm";
@@ -43,7 +44,7 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
     }
     if (game.id === "valheim") {
       if (runtime === "bepinex") {
-        const prepared = await valheim.prepareProfile(id);
+        const prepared = await prepareBepinex(id);
         if (!prepared.ok && !isNativeRequired(prepared)) store.setError(prepared.error);
       }
       const failure = await writeTemplatePicture(id, template);
@@ -56,7 +57,7 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
 
   return (
     <div className="setup-page">
-      <button type="button" className="text-button" onClick={onClose} disabled={saving}>
+      <button type="button" className="text-button" onClick={onClose} disabled={saving || pack.running}>
         <ArrowLeft size={14} /> Back to profiles
       </button>
       <form
@@ -92,13 +93,14 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
         </label>
         <p className="field-help">{runtimeHelp(game.id, runtime)}</p>
         <PicturePicker value={template} onChange={setTemplate} disabled={saving} />
+        {valheimPack.progress && <PackProgress step={valheimPack.progress.step} startedAt={valheimPack.progress.startedAt} />}
         {error && (
           <p className="field-error" role="alert">
             {error}
           </p>
         )}
         <div className="form-actions">
-          <button type="submit" className="button primary" disabled={name.trim() === "" || saving}>
+          <button type="submit" className="button primary" disabled={name.trim() === "" || saving || pack.running}>
             Create profile
           </button>
           <button
@@ -109,7 +111,7 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
           >
             {pack.running ? "Installing pack…" : "Install pack from folder"}
           </button>
-          <button type="button" className="button" onClick={onClose} disabled={saving}>
+          <button type="button" className="button" onClick={onClose} disabled={saving || pack.running}>
             Cancel
           </button>
         </div>
