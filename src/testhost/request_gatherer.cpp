@@ -33,8 +33,8 @@ std::string_view trim_blanks(std::string_view text) {
     return text;
 }
 
-// The body length the head announces: 0 without one, nothing when it is not a plain length
-// (chunked, repeated, unreadable).
+// The body length the head announces: 0 without one, nothing when the body is not gathered here
+// (chunked, sent only after "100 Continue", a repeated or unreadable length).
 std::optional<std::size_t> announced_body(std::string_view head) {
     std::optional<std::size_t> length;
     bool seen = false;
@@ -46,7 +46,7 @@ std::optional<std::size_t> announced_body(std::string_view head) {
         std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         std::string_view name = line.substr(0, colon);
-        if (ascii_iequal(name, "Transfer-Encoding")) return std::nullopt;
+        if (ascii_iequal(name, "Transfer-Encoding") || ascii_iequal(name, "Expect")) return std::nullopt;
         if (!ascii_iequal(name, "Content-Length")) continue;
         if (seen) return std::nullopt;
         seen = true;

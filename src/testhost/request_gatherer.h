@@ -28,8 +28,8 @@ struct GatherLimits {
 };
 
 // Whether the bytes hold a whole request, or as much of one as is worth waiting for: a head too
-// long, or a body announced in a way that is not gathered here (chunked, unreadable, too large),
-// is handed on as it is for the HTTP server to answer.
+// long, or a body announced in a way that is not gathered here (chunked, awaiting "100 Continue",
+// unreadable, too large), is handed on as it is for the HTTP server to answer.
 bool request_gathered(std::string_view bytes, std::size_t max_body_bytes);
 
 class RequestGatherer {

@@ -99,6 +99,7 @@ TEST(BoundedServer, ARequestIsGatheredUpToItsAnnouncedBody) {
         {head + "Content-Length: -1\r\n\r\n", true},
         {head + "Content-Length: 3\r\nContent-Length: 3\r\n\r\n", true},
         {head + "Transfer-Encoding: chunked\r\n\r\n", true},
+        {head + "Content-Length: 3\r\nExpect: 100-continue\r\n\r\n", true},
         {"GET / HTTP/1.1\r\nX: " + std::string(70'000, 'a'), true},
     };
     for (const auto& c : cases) EXPECT_EQ(request_gathered(c.bytes, 10), c.gathered) << c.bytes.substr(0, 80);
