@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: the page's type check and unit tests, CTest in the release build and
+# Runs the whole test suite: the page's unit tests, CTest in the release build and
 # the sanitizer build, the page's browser tests, then every fuzz target for a short while. Every
 # test runs in the release build; the sanitizer build leaves out the kill -9 crash test, whose
 # forked savers it would only slow down (the display test is not built there).
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
-(cd frontend && npx tsc --noEmit -p . && npx vitest run)
+(cd frontend && npm test --silent)
+# The build type-checks the page before Vite bundles it.
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
 # The page in Chromium against the release build's test host.
-(cd frontend && TALLOWBOX_BUILD="$PWD/../build" node --test --test-concurrency=2 e2e/)
+(cd frontend && TALLOWBOX_BUILD="$PWD/../build" npm run --silent e2e)
 cmake --build build-san -j "$jobs"
 (cd build-san && ctest --output-on-failure -j "$jobs" --timeout 600 -E '^StateFileCrash\.')
 fuzz/run_all.sh build-san

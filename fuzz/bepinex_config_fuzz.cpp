@@ -1,5 +1,7 @@
 // Arbitrary bytes as a plugin's configuration file, decoded the way a load decodes it. The parser
-// must accept any text; carriage-return line feeds must parse like line feeds; a text compared
+// must accept any text; carriage-return line feeds must parse like line feeds; a byte-order mark
+// in front and ";" comment lines between the lines change no setting, and no key starts with a
+// comment character; a structured save keeps the mark in front; a text compared
 // with itself as its pack baseline is clean, and each setting's pack value is the value of the
 // baseline's first setting of its section and key, also when the baseline's order differs. A structured save without changes gives the same bytes,
 // and a change of one setting's value finds its lines and changes nothing else that the parser
@@ -64,6 +66,37 @@ void check_pack_comparison(std::vector<ConfigSetting> entries, const std::string
     }
 }
 
+constexpr std::string_view kMark = "\xEF\xBB\xBF";
+
+// A ";" comment line, one holding a "=", after every line and before the first.
+std::string with_semicolon_comments(std::string_view text) {
+    std::string out = "; first = comment\n";
+    for (char c : text) {
+        out += c;
+        if (c == '\n') out += "  ;k = v\r\n";
+    }
+    return out;
+}
+
+void check_comment_characters(const std::vector<ConfigSetting>& entries) {
+    for (const auto& entry : entries) {
+        if (entry.key.starts_with(';') || entry.key.starts_with('#') || entry.key.starts_with('[')) std::abort();
+    }
+}
+
+// With a mark in front the settings are the same and a structured save writes the mark back.
+void check_byte_order_mark(const std::vector<ConfigSetting>& entries, const std::string& text) {
+    if (text.starts_with(kMark)) return;
+    const std::string marked = std::string(kMark) + text;
+    JoinedDescriptions joined;
+    if (parse_bepinex_cfg(marked, joined) != entries) std::abort();
+    if (entries.empty() || entries.front().key.find_first_of("\r\n") != std::string_view::npos) return;
+    const std::vector<ConfigValueChange> change = {{std::string(entries.front().section), std::string(entries.front().key), "m"}};
+    auto plain = apply_config_value_changes(text, change);
+    auto kept = apply_config_value_changes(marked, change);
+    if (!plain.ok() || !kept.ok() || *kept != std::string(kMark) + *plain) std::abort();
+}
+
 bool same_except_value(const ConfigSetting& a, const ConfigSetting& b) {
     return a.section == b.section && a.key == b.key && a.description == b.description &&
            a.setting_type == b.setting_type && a.default_value == b.default_value &&
@@ -109,6 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto entries = valheim::parse_bepinex_cfg(text, joined);
     const auto with_carriage_returns = fuzzing::with_carriage_returns(text);
     if (valheim::parse_bepinex_cfg(with_carriage_returns, joined) != entries) std::abort();
+    if (!text.starts_with(fuzzing::kMark) &&
+        valheim::parse_bepinex_cfg(fuzzing::with_semicolon_comments(text), joined) != entries) {
+        std::abort();
+    }
+    fuzzing::check_comment_characters(entries);
+    fuzzing::check_byte_order_mark(entries, text);
     fuzzing::check_pack_comparison(entries, text, text);
     fuzzing::check_pack_comparison(entries, text, fuzzing::with_lines_reversed(text));
     fuzzing::check_rewrite(entries, text);

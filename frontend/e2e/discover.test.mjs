@@ -104,7 +104,7 @@ describe("Discover", () => {
     await openDiscover(liveOrigins(), async (page) => {
       await filter(page, "Tools & Libs").click();
       await tile(page, "Jotunn").getByRole("button", { name: "Open project" }).click();
-      await page.locator(".listing-header h1", { hasText: "Jotunn" }).waitFor();
+      await page.locator(".listing-header .listing-name", { hasText: "Jotunn" }).waitFor();
       const about = page.locator(".project-description");
       await about.locator("h1", { hasText: "Jotunn" }).waitFor();
       assert.equal(await about.locator("strong").first().textContent(), "modding library");
@@ -191,7 +191,7 @@ describe("Discover", () => {
       async (page) => {
         await filter(page, "Tools & Libs").click();
         await tile(page, "Jotunn").getByRole("button", { name: "Open project" }).click();
-        await page.locator(".listing-header h1", { hasText: "Jotunn" }).waitFor();
+        await page.locator(".listing-header .listing-name", { hasText: "Jotunn" }).waitFor();
         await screenshot(page, "listing-narrow");
       },
       { width: 860 },

@@ -167,10 +167,19 @@ describe("Kenshi load order", () => {
       });
       await ondisk(["Gamma.mod", "Alpha.mod", "Beta.mod"], "Gamma dragged to the top");
 
+      // An arrow keeps the focus on the moved mod: its same arrow, or the other one at an end.
+      const focused = () => page.evaluate(() => document.activeElement?.getAttribute("aria-label"));
       await page.getByRole("button", { name: "Move Gamma.mod down" }).click();
       await ondisk(["Alpha.mod", "Gamma.mod", "Beta.mod"], "Gamma moved down");
+      await until(async () => (await focused()) === "Move Gamma.mod down", "the focus on Gamma's arrow");
       await page.getByRole("button", { name: "Move Beta.mod up" }).click();
       await ondisk(["Alpha.mod", "Beta.mod", "Gamma.mod"], "Beta moved up");
+      await until(async () => (await focused()) === "Move Beta.mod up", "the focus on Beta's arrow");
+      await page.keyboard.press("Enter");
+      await ondisk(["Beta.mod", "Alpha.mod", "Gamma.mod"], "Beta moved to the top by key");
+      await until(async () => (await focused()) === "Move Beta.mod down", "the focus on Beta's other arrow at the top");
+      await page.getByRole("button", { name: "Move Alpha.mod up" }).click();
+      await ondisk(["Alpha.mod", "Beta.mod", "Gamma.mod"], "Alpha back on top");
 
       // Released outside every row: the last row the pointer passed over takes it.
       await drag(page, "Alpha.mod", async () => {

@@ -95,7 +95,7 @@ describe("settings page", () => {
     });
   });
 
-  it("keeps the update notice when a re-check fails and shows why on the page", async () => {
+  it("lets a failed re-check replace the update notice and shows why on the page", async () => {
     maker.setMode("newer");
     try {
       await withSettings(async ({ page }) => {
@@ -105,8 +105,11 @@ describe("settings page", () => {
         maker.setMode("missing");
         await updates.getByRole("button", { name: "Check for updates" }).click();
         await updates.getByText("Update check failed (404).").waitFor();
-        assert.equal(await page.locator(".update-chip").count(), 1);
-        assert.equal(await page.getByRole("status").filter({ hasText: "Update available" }).count(), 1);
+        assert.equal(await page.locator(".update-chip").count(), 0);
+        assert.equal(await page.getByRole("status").filter({ hasText: "Update available" }).count(), 0);
+        maker.setMode("newer");
+        await updates.getByRole("button", { name: "Check for updates" }).click();
+        await page.locator(".update-chip").waitFor();
         maker.setMode("same");
         await updates.getByRole("button", { name: "Check for updates" }).click();
         await updates.getByText("You are on the current build (0.1.13).").waitFor();

@@ -324,6 +324,71 @@ describe("pack profiles from a folder", () => {
   });
 });
 
+describe("a pack profile's live session", () => {
+  it("names the pack's plugins as the log does, and those it never named as not seen", async () => {
+    const steamRoot = join(games, "pack-session");
+    await makeSteamValheim(steamRoot, "5007");
+    const pidFile = join(steamRoot, "valheim.pid");
+    await makeSteamStandIn(steamRoot, pidFile);
+    const endGame = async () => {
+      if (!(await exists(pidFile))) return;
+      const pid = Number((await readFile(pidFile, "utf8")).trim());
+      await rm(pidFile);
+      process.kill(pid, "SIGTERM");
+    };
+    // Folders as mod managers install them; the first keeps the manifest.json Thunderstore ships,
+    // byte-order mark and all.
+    const pack = await makePackFolder(join(steamRoot, "Real Pack"), {
+      plugins: ["Smoothbrain-AutoFuel-1.3.0", "Drop_That", "RandyKnapp-EquipmentAndQuickSlots-2.1.3", "Author-Gone-1.0.0"],
+    });
+    await writeFile(
+      join(pack, "BepInEx", "plugins", "Smoothbrain-AutoFuel-1.3.0", "manifest.json"),
+      `\uFEFF${JSON.stringify({ name: "AutoFuel", version_number: "1.3.0", dependencies: [] })}`,
+    );
+    try {
+      await withHost(async ({ host, page }) => {
+        await openValheim(page, host, "5007");
+        await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
+        await page.getByRole("button", { name: "Install pack from folder" }).click();
+        await page.getByLabel("Profile name").fill("Real Run");
+        await host.queuePicker([pack]);
+        await page.getByRole("button", { name: "Install pack from folder" }).click();
+        await page.getByRole("heading", { name: "Real Run" }).waitFor();
+        const names = page.locator(".plugin-row strong");
+        await until(async () => (await names.count()) === 4, "the pack's plugins");
+        assert.deepEqual((await names.allTextContents()).sort(), ["AutoFuel", "Drop_That", "EquipmentAndQuickSlots", "Gone"]);
+
+        await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
+        await until(() => exists(pidFile), "the stand-in game");
+        const [profile] = (await readState(host)).profiles;
+        const log = join(host.dataDir, "profiles", "valheim", profile.id, "BepInEx", "LogOutput.log");
+        await writeFile(
+          log,
+          [
+            "[Message:   BepInEx] BepInEx 5.4.23.2 - valheim",
+            "[Info   :   BepInEx] Loading [Auto Fuel 1.3.0]",
+            "[Info   :   BepInEx] Loading [Drop That! 2.1.0]",
+            "[Info   :   BepInEx] Loading [Equipment and Quick Slots 2.1.3]",
+            "",
+          ].join("\r\n"),
+        );
+        await page.goto(new URL("session.html", host.url).href);
+        await page.getByText("Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots · Still waiting: Gone").waitFor();
+
+        await writeFile(log, "[Message:   BepInEx] Chainloader startup complete\r\n", { flag: "a" });
+        await page.getByText("BepInEx finished loading 3 mods.").waitFor();
+        await page.getByText("Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots · not seen in the log: Gone").waitFor();
+        await page.setViewportSize({ width: 1440, height: 900 });
+        await screenshot(page, "session-pack-plugins-1440");
+        await page.setViewportSize({ width: 1024, height: 640 });
+        await screenshot(page, "session-pack-plugins-1024");
+      });
+    } finally {
+      await endGame();
+    }
+  });
+});
+
 describe("catalog adds", () => {
   let maker;
   let database;

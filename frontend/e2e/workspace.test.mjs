@@ -58,19 +58,32 @@ describe("installation connector", () => {
     });
   });
 
-  it("keeps the stored installation when the chosen folder is not Valheim", async () => {
+  it("keeps the stored installation in use when the chosen folder is not Valheim", async () => {
     const steam = join(games, "choose");
     const folder = await makeSteamValheim(steam, "1002");
     const wrong = await makeValheimFolder(join(games, "NotValheim"), { valid: false });
     await withHost(async ({ host, page }) => {
       await openGame(page, host, "Valheim");
       await card(page).getByText("Valheim Build 1002").waitFor();
+      await page.getByRole("button", { name: "New profile" }).first().click();
+      await page.getByLabel("Profile name").fill("Vanilla");
+      await page.getByRole("button", { name: "Create profile" }).click();
+      await page.getByRole("heading", { name: "Vanilla" }).waitFor();
+      await page.getByRole("button", { name: "Back to profiles" }).click();
+      await page.getByRole("button", { name: "Overview" }).click();
       await host.queuePicker([wrong]);
       await card(page).getByRole("button", { name: "Change folder" }).click();
-      await card(page).getByText("Selected folder is not Valheim").waitFor();
       await page.getByRole("alert").waitFor();
+      await card(page).getByText("Valheim Build 1002").waitFor();
+      assert.equal(await card(page).getByText("Selected folder is not Valheim").count(), 0);
       assert.equal((await readState(host)).installations[0].path, folder);
-      await screenshot(page, "workspace-invalid-folder");
+      for (const [width, height] of [[1440, 900], [1024, 640]]) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `workspace-invalid-folder-${width}x${height}`);
+      }
+      await page.getByRole("button", { name: "Profiles" }).click();
+      await page.getByRole("button", { name: "Open Vanilla" }).click();
+      assert.equal(await page.locator(".play-button").isDisabled(), false);
     });
   });
 

@@ -19,7 +19,8 @@ struct SetupHooks {
 };
 
 // Creates the data and log folders (nothing below them), builds AppStorage, runs the hooks,
-// removes the temporary files that interrupted atomic replacements left from before this start
+// finishes or undoes the Kenshi mod replaces a kill interrupted (kenshi/mod_swap.h), removes the
+// temporary files that interrupted atomic replacements left from before this start
 // and logs "tallowbox desktop milestone 2 started". The error text is what start-up prints after
 // "Failed to setup app: ".
 Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathResolver& resolver,

@@ -53,6 +53,12 @@ struct AppStorage {
     PoisonLock<StateMemory> state_lock;
 };
 
+// Where Kenshi mod replaces under way are recorded until they are finished or undone, beside the
+// backups of the folders they replace.
+inline std::filesystem::path kenshi_mod_swaps_dir(const std::filesystem::path& kenshi_backups_dir) {
+    return kenshi_backups_dir / ".mod-swaps";
+}
+
 // Derives every path from the data folder; creates nothing.
 std::unique_ptr<AppStorage> make_app_storage(const std::filesystem::path& data_dir);
 

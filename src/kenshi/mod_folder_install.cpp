@@ -8,11 +8,14 @@
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
+#include "core/storage.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
 #include "discovery/kenshi_mod_scan.h"
 #include "kenshi/game_layout.h"
+#include "kenshi/mod_backups.h"
+#include "kenshi/mod_swap.h"
 #include "platform/services.h"
 
 namespace tallowbox::kenshi {
@@ -152,33 +155,32 @@ Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation
 
     KenshiInstalledModFolder installed{*name, {}, display_path(target), status_readable(target), std::nullopt};
     std::optional<ModFolderBackup> backup;
-    // Once the old folder is removed it lives on only in the backup: every failure from there on
-    // copies it back (the backup itself stays).
-    auto put_back = [&] {
-        if (backup) (void)copy_mod_folder(backup->copy, target);
-    };
     if (installed.replaced_existing) {
         auto made = backup_mod_folder(backups_dir, profile_id, *name, target);
         if (!made) return std::move(made).error();
         backup = std::move(made).value();
         installed.backup_path = display_path(backup->stamp_folder);
-        if (auto removed = remove_tree(target); !removed) {
-            put_back();
-            return map_mod_replace_error(removed.error());
-        }
     }
-    if (auto copied = copy_mod_folder(source_folder, target); !copied) {
-        put_back();  // the failed copy already took back what it wrote
+    // The new copy is made beside the target and swapped in whole, so the target holds the old
+    // folder or the new one at every moment, a kill included; every failure leaves it as it was.
+    auto swap = begin_mod_swap(kenshi_mod_swaps_dir(backups_dir), target);
+    if (!swap) {
+        return command_error("MOD_WRITE",
+                             "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory.");
+    }
+    if (auto copied = copy_mod_folder(source_folder, swap->staging); !copied) {
+        abandon_mod_swap(*swap);
         return std::move(copied).error();
     }
-    installed.module_filenames = list_mod_modules(target);
+    installed.module_filenames = list_mod_modules(swap->staging);
     if (installed.module_filenames.empty()) {
-        (void)remove_tree(target);
-        put_back();
+        abandon_mod_swap(*swap);
         return command_error("MOD_MODULE_MISSING",
                              "The copied mod folder has no .mod module. The shared mods folder was left unchanged for "
                              "that mod.");
     }
+    if (auto swapped = complete_mod_swap(*swap); !swapped) return map_mod_replace_error(swapped.error());
+    if (backup) prune_mod_backups(backups_dir, profile_id, *name, backup->stamp_folder);
     return installed;
 }
 

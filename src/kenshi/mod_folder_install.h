@@ -63,9 +63,10 @@ Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const std::filesy
                                                                const std::filesystem::path& installation_path,
                                                                const std::filesystem::path& source_folder);
 
-// Copies one mod folder into the shared mods folder, backing up what it replaces. When the copy
-// fails after the old folder was removed, the backup is put back. The profile id must already be
-// valid (validate_kenshi_profile_id).
+// Copies one mod folder into the shared mods folder, backing up what it replaces (the newest
+// kKeptModBackups backups of one mod are kept per profile). The copy is made beside the target
+// and swapped in (kenshi/mod_swap.h): a failure or a kill leaves the old folder or the new one
+// whole. The profile id must already be valid (validate_kenshi_profile_id).
 Result<KenshiInstalledModFolder> install_mod_folder(const std::filesystem::path& installation_path,
                                                     const std::filesystem::path& backups_dir,
                                                     const std::string& profile_id,
@@ -81,8 +82,8 @@ std::vector<std::string> list_mod_modules(const std::filesystem::path& folder);
 
 // Copies the tree under `source` into `destination`, following links under the rules of
 // core/files/copy_tree.h: a link back into a folder on the current path is passed over; one
-// into the destination, or to a folder already copied, fails the copy (MOD_WRITE). A failed copy
-// removes what it created.
+// into the destination, or to a folder or file already copied, fails the copy (MOD_WRITE). A
+// failed copy removes what it created.
 Result<void> copy_mod_folder(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 struct ModFolderBackup {

@@ -2,7 +2,8 @@
 // and log folders, AppStorage, permission table and dispatcher as the application, then answers
 // JSON request lines from standard input on standard output (ipc/line_protocol.h), or with
 // --serve serves the embedded page and its commands over HTTP on 127.0.0.1 for browser tests
-// (testhost/serve.h). Log lines go to standard error and to the log file.
+// (testhost/serve.h), or with --commands prints what pages may call (testhost/command_list.h).
+// Log lines go to standard error and to the log file.
 
 #include <cstdio>
 #include <iostream>
@@ -20,6 +21,8 @@
 #include "platform/path_resolver.h"
 #include "platform/services.h"
 #include "runtime/endpoints.h"
+#include "webview/shell_command_table.h"
+#include "testhost/command_list.h"
 #include "testhost/options.h"
 #include "testhost/recorded_shell.h"
 #include "testhost/serve.h"
@@ -33,6 +36,10 @@ int main(int argc, char** argv) {
     if (!options) {
         std::cerr << testhost::kUsage;
         return 2;
+    }
+    if (options->list_commands) {
+        std::cout << testhost::command_list_json(app_command_table(), webview::plugin_commands_for_pages()) << '\n';
+        return 0;
     }
     if (options->serve) testhost::hold_stop_signals();
 

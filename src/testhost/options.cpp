@@ -42,6 +42,11 @@ std::optional<Options> parse_serve(std::span<const std::string_view> args) {
 std::optional<Options> parse_options(std::span<const std::string_view> args) {
     if (args.empty() || (args.size() == 1 && args[0] == "--stdio")) return Options{};
     if (args[0] == "--serve") return parse_serve(args.subspan(1));
+    if (args.size() == 1 && args[0] == "--commands") {
+        Options options;
+        options.list_commands = true;
+        return options;
+    }
     return std::nullopt;
 }
 

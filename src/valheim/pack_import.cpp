@@ -2,6 +2,7 @@
 
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
+#include "core/files/new_names.h"
 #include "core/logging.h"
 #include "core/text/text_order.h"
 #include "core/text/unicode.h"
@@ -88,6 +89,8 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
     if (fs::exists(fs::symlink_status(staging, error)) && !remove_tree(staging)) {
         return command_error("PACK_WRITE", "Tallowbox cannot replace an interrupted pack copy.");
     }
+    // Whatever stops the import from here on, the half-made copy goes with it.
+    TemporaryGuard staging_guard(staging);
 
     auto bepinex = *source / "BepInEx";
     const std::pair<fs::path, fs::path> copies[] = {
@@ -122,6 +125,7 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
     }
 
     if (auto committed = commit_staging(staging, pack); !committed) return std::move(committed).error();
+    staging_guard.keep();
     return ValheimPackImportResult{std::move(manifest), display_path(pack), created, {}};
 }
 

@@ -16,10 +16,10 @@ namespace tallowbox::valheim {
 // between words and where a lower-case letter is followed by an upper-case one. May be empty.
 std::string slugify_pack_name(std::string_view text);
 
-// The PackMod of one plugin folder name.
-PackMod describe_plugin_folder(std::string folder_name);
-
-// The sub-folders of a plugins folder, sorted by name; empty when the folder does not exist.
+// The sub-folders of a plugins folder, sorted by name; empty when the folder does not exist. A
+// folder's name is the "name" of the manifest.json mod managers leave in it, else taken from the
+// folder name: after its last "-", or, when that is a version ("Author-Name-1.3.4"), before it and
+// without the author.
 Result<std::vector<PackMod>> list_pack_plugins(const std::filesystem::path& plugins_dir);
 
 }  // namespace tallowbox::valheim

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/app_setup.h"
+#include "runtime/bepinex/bepinex_cache.h"
+#include "runtime/re_kenshi/cached_runtime.h"
+#include "runtime/re_kenshi/runtime_catalog.h"
+#include "valheim/config/config_files.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -101,6 +105,33 @@ TEST(AppSetup, LeftoverTemporaryFilesOfInterruptedSavesAreRemovedWhereSavesWrite
     EXPECT_EQ(capture.records(),
               (std::vector<std::string>{"[tallowbox_desktop][INFO] Removed 3 leftover temporary files",
                                         "[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started"}));
+}
+
+TEST(AppSetup, EveryFolderAWriterMakesTemporaryFilesInIsSwept) {
+    namespace fs = std::filesystem;
+    SetupFixture f;
+    const auto data = f.root / "home/.local/share/com.tallowbox.desktop";
+    auto storage = make_app_storage(data);
+    const auto re_kenshi = storage->re_kenshi_cache_dir;
+    // Each folder as its writer names it.
+    const fs::path folders[] = {
+        storage->state_file.parent_path(),
+        storage->auth_state.auth_session_file.parent_path(),
+        storage->snapshots_dir,
+        kenshi_mod_swaps_dir(storage->kenshi_backups_dir),
+        (re_kenshi / runtime::kRuntimeCatalogFile).parent_path(),
+        runtime::cached_runtime_manifest_path(re_kenshi, "0.3.6").value().parent_path(),
+        runtime::re_kenshi_installer_path(re_kenshi, "0.3.6").parent_path(),
+        runtime::bepinex_archive_path(storage->bepinex_cache_dir, "5.4.23").parent_path(),
+        valheim::plugin_config_folder(storage->valheim_profiles_dir / "p1"),
+    };
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& folder : folders) {
+        testing::write_file(folder / ".tmpKilled", "partial");
+        fs::last_write_time(folder / ".tmpKilled", before);
+    }
+    ASSERT_TRUE(app_setup(f.resolver(), {}).ok());
+    for (const auto& folder : folders) EXPECT_FALSE(fs::exists(folder / ".tmpKilled")) << folder;
 }
 
 TEST(AppSetup, NoHomeAndNoXdgVariablesIsASetUpError) {

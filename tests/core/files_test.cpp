@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "core/files/atomic_write.h"
 #include "core/files/copy_tree.h"
@@ -48,6 +50,26 @@ TEST(AtomicReplace, MissingFolderIsNotFound) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().step, AtomicReplaceStep::kCreate);
     EXPECT_EQ(classify_fs_error(result.error().error), FsErrorKind::kNotFound);
+}
+
+TEST(AtomicCopy, ReplacesTheTargetByACopyAndAFailingStepLeavesItWhole) {
+    testing::TempDir dir;
+    auto source = dir / "a.cfg";
+    auto target = dir / "a.cfg.previous";
+    testing::write_file(source, "current");
+    testing::write_file(target, "older");
+    for (const auto& [step, scope] : {std::pair{FsStep::kCopy, dir.path()}, std::pair{FsStep::kRename, target}}) {
+        ScopedFsFault fault(step, scope, std::errc::io_error);
+        auto copied = atomic_copy_by_step(source, target);
+        ASSERT_FALSE(copied.ok());
+        EXPECT_EQ(copied.error().step, step == FsStep::kCopy ? AtomicReplaceStep::kWrite : AtomicReplaceStep::kCommit);
+        EXPECT_EQ(testing::read_file_text(target), "older");
+    }
+    ASSERT_TRUE(atomic_copy_by_step(source, target).ok());
+    EXPECT_EQ(testing::read_file_text(target), "current");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2u);
 }
 
 TEST(ReadLimited, AcceptsExactlyTheLimitAndRefusesOneByteMore) {
@@ -147,6 +169,47 @@ TEST(CopyTree, ReportsTheFailedStepAndTakesBackWhatItMade) {
         EXPECT_EQ(copied.error().step, c.step);
         EXPECT_FALSE(std::filesystem::exists(dir / "target")) << static_cast<int>(c.step);
     }
+}
+
+TEST(CopyTree, AFileReachedASecondTimeThroughLinksFailsTheCopy) {
+    namespace fs = std::filesystem;
+    struct Case {
+        std::string what;
+        void (*arrange)(const fs::path& source, const fs::path& outside);
+    };
+    const Case cases[] = {
+        {"two links to one file",
+         [](const fs::path& source, const fs::path& outside) {
+             fs::create_symlink(outside, source / "one");
+             fs::create_symlink(outside, source / "two");
+         }},
+        {"a file and a link to it",
+         [](const fs::path& source, const fs::path&) { fs::create_symlink(source / "a.txt", source / "z-link"); }},
+        {"two hard links to one file",
+         [](const fs::path& source, const fs::path& outside) {
+             fs::create_hard_link(outside, source / "one");
+             fs::create_hard_link(outside, source / "two");
+         }},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        testing::write_file(dir / "source" / "a.txt", "a");
+        testing::write_file(dir / "source" / "sub" / "b.txt", "b");
+        testing::write_file(dir / "outside.bin", std::string(4096, 'x'));
+        c.arrange(dir / "source", dir / "outside.bin");
+        auto copied = copy_tree(dir / "source", dir / "target");
+        ASSERT_FALSE(copied.ok()) << c.what;
+        EXPECT_EQ(copied.error().step, TreeCopyStep::kRevisit) << c.what;
+        EXPECT_FALSE(fs::exists(dir / "target")) << c.what;
+    }
+    // Reached once, a linked file is copied as what it points to.
+    testing::TempDir dir;
+    testing::write_file(dir / "source" / "a.txt", "a");
+    testing::write_file(dir / "outside.bin", "x");
+    fs::create_symlink(dir / "outside.bin", dir / "source" / "one");
+    ASSERT_TRUE(copy_tree(dir / "source", dir / "target").ok());
+    EXPECT_EQ(testing::read_file_text(dir / "target" / "one"), "x");
+    EXPECT_FALSE(fs::is_symlink(dir / "target" / "one"));
 }
 
 }  // namespace

@@ -236,6 +236,19 @@ TEST(KenshiModFolderInstall, AFolderReachedTwiceThroughLinksIsRefused) {
     EXPECT_FALSE(fs::exists(f.game / "mods" / "Twice"));
 }
 
+TEST(KenshiModFolderInstall, AFileReachedTwiceThroughLinksIsRefusedBeforeTheDiskFills) {
+    InstallFixture f;
+    auto source = f.mod("Fan", {"Fan.mod"});
+    write_file(f.dir / "big.bin", std::string(1 << 20, 'x'));
+    for (int i = 0; i < 100; ++i) fs::create_symlink(f.dir / "big.bin", source / ("link" + std::to_string(i)));
+
+    auto installed = f.install(source);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().code, "MOD_WRITE");
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "Fan"));
+    EXPECT_TRUE(fs::is_empty(f.game / "mods"));
+}
+
 TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
     struct Case {
         FsStep step;
@@ -249,13 +262,13 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
          "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable."},
         {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED",
          "Tallowbox could not create a backup folder before replacing that mod. Check AppData permissions."},
-        {FsStep::kRemove, "game/mods/Dark", std::errc::permission_denied, "PERMISSION_FAILURE",
+        {FsStep::kRename, "game/mods/Dark", std::errc::permission_denied, "PERMISSION_FAILURE",
          "Tallowbox does not have permission to replace that mod folder. Close Kenshi and try again."},
-        {FsStep::kRemove, "game/mods/Dark", std::errc::io_error, "MOD_WRITE",
+        {FsStep::kRename, "game/mods/Dark", std::errc::io_error, "MOD_WRITE",
          "Tallowbox could not replace the existing mod folder in the shared Kenshi mods directory."},
-        {FsStep::kCopy, "game/mods/Dark/Dark.mod", std::errc::permission_denied, "PERMISSION_FAILURE",
+        {FsStep::kCopy, "game/mods", std::errc::permission_denied, "PERMISSION_FAILURE",
          "Tallowbox does not have permission to copy into the Kenshi mods folder. Close Kenshi and try again."},
-        {FsStep::kCopy, "game/mods/Dark/Dark.mod", std::errc::io_error, "MOD_WRITE",
+        {FsStep::kCopy, "game/mods", std::errc::io_error, "MOD_WRITE",
          "Tallowbox could not copy that mod into the shared Kenshi mods folder."},
     };
     for (const auto& c : cases) {
@@ -267,6 +280,9 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
         ASSERT_FALSE(installed) << c.scope;
         EXPECT_EQ(installed.error().code, c.code) << c.scope;
         EXPECT_EQ(installed.error().message, c.message) << c.scope;
+        // Whatever failed, the old folder is in place and nothing else was left beside it.
+        EXPECT_EQ(tree_of(f.game / "mods"), (std::vector<std::string>{"Dark", "Dark/Dark.mod"})) << c.scope;
+        EXPECT_EQ(read_file_text(f.game / "mods" / "Dark" / "Dark.mod"), "old") << c.scope;
     }
 }
 

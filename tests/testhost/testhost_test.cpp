@@ -199,5 +199,18 @@ TEST(Testhost, EndsAtOnceOnEmptyInputAndRefusesUnknownOptions) {
     EXPECT_EQ(run_testhost(root, "", {"--http"}).exit_code, 2);
 }
 
+TEST(Testhost, ListsWhatPagesMayCallWithTheirArgumentKeys) {
+    testing::TempDir root;
+    auto run = run_testhost(root, "", {"--commands"});
+    ASSERT_EQ(run.exit_code, 0);
+    ASSERT_EQ(run.lines.size(), 1u);
+    auto listed = nlohmann::json::parse(run.lines[0]);
+    EXPECT_EQ(listed["commands"]["load_valheim_config"], nlohmann::json::parse(R"(["profileId","fileName"])"));
+    EXPECT_EQ(listed["commands"]["app_info"], nlohmann::json::array());
+    EXPECT_FALSE(listed["commands"].contains("store_published_re_kenshi_catalog"));
+    const auto& plugins = listed["plugins"];
+    EXPECT_NE(std::find(plugins.begin(), plugins.end(), "plugin:dialog|open"), plugins.end());
+}
+
 }  // namespace
 }  // namespace tallowbox

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "core/files/fs_error.h"
 #include "core/storage.h"
 #include "support/temp_dir.h"
@@ -179,6 +184,64 @@ TEST(PackImport, FailuresBeforeTheCommitLeaveThePackUntouched) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().code, "PACK_WRITE");
     EXPECT_EQ(testing::read_file_text(l.packs() / "my-pack/config/b.cfg"), "old");
+}
+
+TEST(PackImport, AFailedImportRemovesEverythingItMade) {
+    struct Case {
+        std::string what;
+        std::function<std::unique_ptr<ScopedFsFault>(Library&)> arrange;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"a link into the library",
+         [](Library& l) {
+             fs::create_directory_symlink(l.packs(), l.source / "BepInEx/plugins/library");
+             return nullptr;
+         },
+         "PACK_READ"},
+        {"a copy that fails",
+         [](Library& l) {
+             return std::make_unique<ScopedFsFault>(FsStep::kCopy, l.packs() / "my-pack.staging/plugins",
+                                                    std::errc::no_space_on_device);
+         },
+         "PACK_WRITE"},
+        {"a manifest that cannot be written",
+         [](Library& l) {
+             return std::make_unique<ScopedFsFault>(FsStep::kOpen, l.packs() / "my-pack.staging/tallowbox-pack.json",
+                                                    std::errc::io_error);
+         },
+         "PROFILE_WRITE"},
+        {"a commit that fails",
+         [](Library& l) {
+             return std::make_unique<ScopedFsFault>(FsStep::kRename, l.packs() / "my-pack.staging",
+                                                    std::errc::io_error);
+         },
+         "PACK_WRITE"},
+    };
+    for (bool earlier_pack : {false, true}) {
+        for (const auto& c : cases) {
+            Library l;
+            testing_packs::make_bepinex_source(l.source, {.config_text = "old"});
+            fs::create_directories(l.packs());
+            if (earlier_pack) {
+                ASSERT_TRUE(l.import("My Pack").ok());
+            }
+            testing::write_file(l.source / "BepInEx/plugins/Zed/zed.dll", "new");
+            {
+                auto fault = c.arrange(l);
+                auto result = l.import("My Pack");
+                ASSERT_FALSE(result.ok()) << c.what;
+                EXPECT_EQ(result.error().code, c.code) << c.what;
+            }
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(l.packs())) left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, earlier_pack ? std::vector<std::string>{"my-pack"} : std::vector<std::string>{}) << c.what;
+            if (earlier_pack) {
+                EXPECT_EQ(testing::read_file_text(l.packs() / "my-pack/config/b.cfg"), "old") << c.what;
+                EXPECT_FALSE(fs::exists(l.packs() / "my-pack/plugins/Zed")) << c.what;
+            }
+        }
+    }
 }
 
 TEST(PackImport, TheSourceIsCheckedBeforeTheName) {

@@ -1,8 +1,9 @@
 import { inShell, invoke } from "./shell";
 
 /**
- * Where the signed-in session lives in the browser preview: session storage, so a token does not
- * outlive the browser session. Inside the shell the session lives only in the native file.
+ * Where the account session lives in the browser preview: local storage, so a preview keeps its
+ * account across reloads and tabs as the application keeps it across starts. Inside the shell the
+ * session lives only in the native file.
  */
 export const PREVIEW_AUTH_KEY = "tallowbox.desktop.auth.v1";
 
@@ -13,7 +14,7 @@ export interface LoginStart {
 }
 
 function readPreviewSession(): unknown {
-  const text = window.sessionStorage.getItem(PREVIEW_AUTH_KEY);
+  const text = window.localStorage.getItem(PREVIEW_AUTH_KEY);
   if (text === null) return null;
   try {
     return JSON.parse(text) as unknown;
@@ -26,11 +27,11 @@ function readPreviewSession(): unknown {
 export const account = {
   loadSession: async (): Promise<unknown> => (inShell ? invoke("load_auth_session") : readPreviewSession()),
   saveSession: async (session: unknown): Promise<void> => {
-    if (!inShell) window.sessionStorage.setItem(PREVIEW_AUTH_KEY, JSON.stringify(session));
+    if (!inShell) window.localStorage.setItem(PREVIEW_AUTH_KEY, JSON.stringify(session));
     else await invoke("save_auth_session", { session });
   },
   clearSession: async (): Promise<void> => {
-    if (!inShell) window.sessionStorage.removeItem(PREVIEW_AUTH_KEY);
+    if (!inShell) window.localStorage.removeItem(PREVIEW_AUTH_KEY);
     else await invoke("clear_auth_session");
   },
   startLogin: async (): Promise<LoginStart> => (await invoke("start_desktop_auth_login")) as LoginStart,

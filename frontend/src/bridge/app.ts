@@ -3,6 +3,9 @@ import { inShell, invoke } from "./shell";
 /** Where the state document lives in the browser preview. */
 export const PREVIEW_STATE_KEY = "tallowbox.desktop.preview.v1";
 
+/** The state file's name in the data folder. */
+const STATE_FILE_NAME = "state-v1.json";
+
 export interface AppInfo {
   version: string;
   dataDir: string;
@@ -28,6 +31,13 @@ export async function saveStateText(json: string): Promise<void> {
     return;
   }
   await invoke("save_state", { json });
+}
+
+/** The state file's path inside the shell; the storage key in the preview. */
+export async function stateTextLocation(): Promise<string> {
+  if (!inShell) return `browser storage “${PREVIEW_STATE_KEY}”`;
+  const { dataDir } = await appInfo();
+  return `${dataDir}/${STATE_FILE_NAME}`;
 }
 
 export async function appInfo(): Promise<AppInfo> {

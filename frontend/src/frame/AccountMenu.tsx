@@ -5,6 +5,7 @@ import { Avatar } from "../account/Avatar";
 import { avatarSource, triggerLabels } from "../account/display";
 import { origins } from "../services/origins";
 import { useFrame } from "./FrameContext";
+import { Popover } from "./Popover";
 import { Tooltip } from "./Tooltip";
 import { usePopover } from "./usePopover";
 
@@ -35,25 +36,26 @@ export function AccountMenu() {
   const { actions } = useFrame();
   const account = useAccount();
   const { status } = account;
-  const { open, setOpen, ref } = usePopover<HTMLDivElement>();
+  const menu = usePopover<HTMLDivElement>();
+  const { open } = menu;
   const labels = triggerLabels(status);
   const signedIn = status.kind === "signed-in";
   const picture = avatarSource(signedIn ? status.session : null, origins.maker);
   const choose = (run: () => unknown) => () => {
-    setOpen(false);
+    menu.close();
     void run();
   };
 
   return (
-    <div className="popover-host" ref={ref}>
-      <Tooltip text={labels.menuName} side="bottom">
+    <div className="popover-host" ref={menu.ref}>
+      <Tooltip text={labels.menuName} side="bottom" suppressed={open}>
         <button
           type="button"
           className="account-button"
           aria-label={labels.menuName}
           aria-haspopup="menu"
           aria-expanded={open}
-          onClick={() => setOpen(!open)}
+          onClick={menu.toggle}
         >
           <Avatar source={picture} />
           <span className="account-labels">
@@ -64,7 +66,7 @@ export function AccountMenu() {
         </button>
       </Tooltip>
       {open && (
-        <div className="popover account-popover" role="menu" aria-label="User menu">
+        <Popover state={menu} className="popover account-popover" role="menu" label="User menu">
           <div className="account-summary">
             <Avatar source={picture} large />
             <div className="account-summary-text">
@@ -97,7 +99,7 @@ export function AccountMenu() {
             <Entry icon={<Download size={14} />} label="Downloads" caption="Queue" onChoose={choose(() => actions.showArea("downloads"))} />
             <Entry icon={<Settings size={14} />} label="Settings" onChoose={choose(() => actions.showArea("settings"))} />
           </div>
-        </div>
+        </Popover>
       )}
     </div>
   );

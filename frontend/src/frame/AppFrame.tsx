@@ -47,7 +47,7 @@ export function AppFrame() {
     return (
       <div className="app-frame">
         <StartupTitleBar />
-        <StartupPage error={store.loadFailed ? store.error : null} />
+        <StartupPage error={store.loadFailed ? store.error : null} stateFile={store.stateFile} />
       </div>
     );
   }

@@ -1,5 +1,6 @@
 import { Bell } from "lucide-react";
 import { countText } from "./navigation";
+import { Popover } from "./Popover";
 import { Tooltip } from "./Tooltip";
 import { useFrame } from "./FrameContext";
 import { usePopover } from "./usePopover";
@@ -8,7 +9,8 @@ const SHOWN_IN_POPOVER = 4;
 
 export function Notifications() {
   const { navigation, actions } = useFrame();
-  const { open, setOpen, ref } = usePopover<HTMLDivElement>();
+  const popover = usePopover<HTMLDivElement>();
+  const { open, setOpen } = popover;
   const warnings = navigation.inspection?.warnings ?? [];
   const count = warnings.length;
   const tooltip = count > 0 ? countText(count, "inspection warning") : "Notifications";
@@ -24,15 +26,15 @@ export function Notifications() {
   };
 
   return (
-    <div className="popover-host" ref={ref}>
-      <Tooltip text={tooltip} side="bottom">
-        <button type="button" className={count > 0 ? "notifications-button attention" : "notifications-button"} aria-label={label} aria-expanded={open} onClick={press}>
+    <div className="popover-host" ref={popover.ref}>
+      <Tooltip text={tooltip} side="bottom" suppressed={open}>
+        <button type="button" className={count > 0 ? "notifications-button attention" : "notifications-button"} aria-label={label} aria-haspopup="menu" aria-expanded={open} onClick={press}>
           <Bell size={16} strokeWidth={1.8} />
           {count > 0 && <span className="attention-dot" aria-hidden="true" />}
         </button>
       </Tooltip>
       {open && (
-        <div className="popover notifications-popover" role="menu" aria-label="Notifications">
+        <Popover state={popover} className="popover notifications-popover" role="menu" label="Notifications">
           {count > 0 ? (
             <>
               <div className="popover-heading">{countText(count, "inspection warning")}</div>
@@ -44,7 +46,7 @@ export function Notifications() {
                   key={`${warning.code}-${index}`}
                   onClick={() => {
                     actions.showWarnings();
-                    setOpen(false);
+                    popover.close();
                   }}
                 >
                   <strong>{warning.code}</strong>
@@ -57,7 +59,7 @@ export function Notifications() {
                 className="button"
                 onClick={() => {
                   actions.showWarnings();
-                  setOpen(false);
+                  popover.close();
                 }}
               >
                 Show details
@@ -69,7 +71,7 @@ export function Notifications() {
               <p>Inspection warnings will appear here when they need attention.</p>
             </div>
           )}
-        </div>
+        </Popover>
       )}
     </div>
   );

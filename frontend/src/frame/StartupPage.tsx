@@ -1,7 +1,7 @@
 import type { PageError } from "../bridge/errors";
 
 /** The page while the state document loads, or when it could not be loaded. */
-export function StartupPage({ error }: { error: PageError | null }) {
+export function StartupPage({ error, stateFile }: { error: PageError | null; stateFile: string | null }) {
   if (!error) {
     return (
       <main className="startup">
@@ -21,6 +21,11 @@ export function StartupPage({ error }: { error: PageError | null }) {
       <p className="startup-error" role="alert">
         {error.message}
       </p>
+      {stateFile && (
+        <p className="startup-file">
+          State file: <code>{stateFile}</code>
+        </p>
+      )}
       <p>Your saved data has not been overwritten. Check the state file and restart.</p>
       <button type="button" className="button primary" onClick={() => window.location.reload()}>
         Retry

@@ -1,6 +1,7 @@
 import { type ReactElement, type ReactNode, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { placeTooltip, type TooltipSide } from "./tooltipPlacement";
+import { openLayerRects } from "./openLayers";
+import { layerBounds, placeTooltipClear, type TooltipSide } from "./placement";
 
 const POINTER_DELAY_MS = 280;
 const FOCUS_DELAY_MS = 80;
@@ -8,33 +9,50 @@ const FOCUS_DELAY_MS = 80;
 interface TooltipProps {
   text: ReactNode;
   side?: TooltipSide;
+  /** True while the trigger's own popover is open: the tooltip hides and stays hidden. */
+  suppressed?: boolean;
   children: ReactElement;
 }
 
-/** Shows after a short hover (or quicker on keyboard focus); hides at once on leave or blur. */
-export function Tooltip({ text, side = "right", children }: TooltipProps) {
+/**
+ * Shows after a short hover (or quicker on keyboard focus); hides at once on leave, blur or a
+ * press. It never covers an open popover: it moves to another side, or is not drawn.
+ */
+export function Tooltip({ text, side = "right", suppressed = false, children }: TooltipProps) {
   const anchorRef = useRef<HTMLSpanElement>(null);
   const tipRef = useRef<HTMLDivElement>(null);
   const timer = useRef<number | undefined>(undefined);
+  // A press hides the tooltip until the pointer leaves; the focus the press gives does not bring it back.
+  const pressed = useRef(false);
   const [open, setOpen] = useState(false);
   const [position, setPosition] = useState<{ left: number; top: number } | null>(null);
 
-  const showAfter = useCallback((delay: number) => {
-    window.clearTimeout(timer.current);
-    timer.current = window.setTimeout(() => setOpen(true), delay);
-  }, []);
   const hide = useCallback(() => {
     window.clearTimeout(timer.current);
     setOpen(false);
     setPosition(null);
   }, []);
+  const showAfter = useCallback(
+    (delay: number) => {
+      window.clearTimeout(timer.current);
+      if (!suppressed) timer.current = window.setTimeout(() => setOpen(true), delay);
+    },
+    [suppressed],
+  );
   useEffect(() => () => window.clearTimeout(timer.current), []);
+  useEffect(() => {
+    if (suppressed) hide();
+  }, [suppressed, hide]);
 
   useLayoutEffect(() => {
     if (!open || !anchorRef.current || !tipRef.current) return;
-    const anchor = (anchorRef.current.firstElementChild ?? anchorRef.current).getBoundingClientRect();
+    const target = anchorRef.current.firstElementChild ?? anchorRef.current;
+    const anchor = target.getBoundingClientRect();
     const tip = tipRef.current.getBoundingClientRect();
-    setPosition(placeTooltip(anchor, tip, { width: window.innerWidth, height: window.innerHeight }, side));
+    const bounds = layerBounds({ width: window.innerWidth, height: window.innerHeight });
+    const place = placeTooltipClear(anchor, tip, bounds, side, openLayerRects(target));
+    if (place) setPosition(place);
+    else setOpen(false);
   }, [open, side]);
 
   return (
@@ -42,8 +60,15 @@ export function Tooltip({ text, side = "right", children }: TooltipProps) {
       className="tooltip-anchor"
       ref={anchorRef}
       onPointerEnter={() => showAfter(POINTER_DELAY_MS)}
-      onPointerLeave={hide}
-      onFocus={() => showAfter(FOCUS_DELAY_MS)}
+      onPointerLeave={() => {
+        pressed.current = false;
+        hide();
+      }}
+      onPointerDown={() => {
+        pressed.current = true;
+        hide();
+      }}
+      onFocus={() => !pressed.current && showAfter(FOCUS_DELAY_MS)}
       onBlur={hide}
     >
       {children}

@@ -27,11 +27,9 @@ export function useUpdateCheck() {
 
   const recheck = useCallback(async () => {
     if (!info) return null;
+    // The re-check's result replaces the frame's, a failure included; the dismissal read at start stands.
     const result = await checkForUpdate(info.version);
-    // A failed re-check leaves the banner and the chip as they were; its caller shows why.
-    if (result.status === "error") return result;
     setCheck(result);
-    if (result.status === "update-available") setDismissed(isUpdateDismissed(result.remote.version));
     return result;
   }, [info]);
 

@@ -4,7 +4,7 @@ import { ResourceMeters } from "../games/play/ResourceMeters";
 import { SponsorBanner } from "../services/sponsor/SponsorBanner";
 import { closeSessionWindow } from "./closeWindow";
 import { LogView } from "./LogView";
-import { resourceLine, sessionTitle, shownSource, statusLine } from "./sessionView";
+import { pluginLine, resourceLine, sessionTitle, shownSource, statusLine } from "./sessionView";
 import { useSessionPolling } from "./useSessionPolling";
 
 /** The live session window's page: whose session, how far BepInEx got, resource use and the logs. */
@@ -22,8 +22,7 @@ export function SessionPage() {
     return () => document.removeEventListener("keydown", onKey);
   }, []);
 
-  const loaded = status?.loadedPlugins ?? [];
-  const missing = status?.missingPlugins ?? [];
+  const plugins = pluginLine(status);
   return (
     <main className="session-page">
       <header className="session-header">
@@ -64,12 +63,7 @@ export function SessionPage() {
         </section>
         <SponsorBanner placement="console-popup" className="session-sponsor" />
       </div>
-      {loaded.length > 0 && (
-        <p className="plugin-line">
-          Loaded: {loaded.join(", ")}
-          {missing.length > 0 && ` · Still waiting: ${missing.join(", ")}`}
-        </p>
-      )}
+      {plugins && <p className="plugin-line">{plugins}</p>}
       {status?.explanation && <p className="session-explanation">{status.explanation}</p>}
       <LogView log={log} selected={selected} onSelect={select} />
     </main>

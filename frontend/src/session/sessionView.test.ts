@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { SessionLogSource, SessionStatus } from "../bridge/sessionRecords";
-import { nextSelectedSource, resourceLine, statusLine } from "./sessionView";
+import { nextSelectedSource, pluginLine, resourceLine, statusLine } from "./sessionView";
 
 const source = (id: string, available: boolean): SessionLogSource => ({ id, displayName: id, path: `/logs/${id}.log`, text: "", available });
 const status = (over: Partial<SessionStatus> = {}): SessionStatus => ({
@@ -37,6 +37,18 @@ describe("status lines", () => {
     [status(), "/p/LogOutput.log", "Waiting for this profile BepInEx log. Watching: /p/LogOutput.log"],
     [status(), null, "Waiting for this profile BepInEx log."],
   ])("%#", (s, path, line) => expect(statusLine(s, path)).toBe(line));
+
+  it.each<[SessionStatus | null, string | null]>([
+    [null, null],
+    [status({ missingPlugins: ["Gone"] }), null],
+    [status({ loadedPlugins: ["Auto Fuel", "Drop That!"] }), "Loaded: Auto Fuel, Drop That!"],
+    [status({ loadedPlugins: ["Auto Fuel"], missingPlugins: ["Gone", "Late"] }), "Loaded: Auto Fuel · Still waiting: Gone, Late"],
+    [
+      status({ chainloaderComplete: true, loadedPlugins: ["Auto Fuel"], missingPlugins: ["Gone", "Late"] }),
+      "Loaded: Auto Fuel · not seen in the log: Gone, Late",
+    ],
+    [status({ chainloaderComplete: true, loadedPlugins: ["<b>Bold</b>"] }), "Loaded: <b>Bold</b>"],
+  ])("plugins %#", (s, line) => expect(pluginLine(s)).toBe(line));
 
   it.each<[boolean, number | undefined, string]>([
     [true, 1, "Process tree from this profile’s launch (1 process)."],

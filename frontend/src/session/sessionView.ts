@@ -46,6 +46,18 @@ export function statusLine(status: SessionStatus | null, watchedPath: string | n
   return watchedPath ? `Waiting for this profile BepInEx log. Watching: ${watchedPath}` : "Waiting for this profile BepInEx log.";
 }
 
+/**
+ * The loaded plugins, then the launched pack's plugins the log has not named: awaited while BepInEx
+ * loads, and once its chainloader finished, plainly not seen in the log.
+ */
+export function pluginLine(status: SessionStatus | null): string | null {
+  const loaded = status?.loadedPlugins ?? [];
+  if (loaded.length === 0) return null;
+  const missing = status?.missingPlugins ?? [];
+  const label = status?.chainloaderComplete ? "not seen in the log" : "Still waiting";
+  return `Loaded: ${loaded.join(", ")}${missing.length > 0 ? ` · ${label}: ${missing.join(", ")}` : ""}`;
+}
+
 export function resourceLine(running: boolean, processCount: number | undefined): string {
   if (!running) return "CPU and memory appear here while the profile is running.";
   const count = processCount ?? 0;

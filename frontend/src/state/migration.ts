@@ -1,5 +1,6 @@
 import type { z } from "zod";
-import { type AppState, appStateSchema, appStateV1Schema, describeSchemaError } from "./schemas";
+import { type AppState, appStateSchema, appStateV1Schema } from "./schemas";
+import { describeJsonProblem, describeStateProblem } from "./stateProblem";
 
 const EPOCH = "1970-01-01T00:00:00.000Z";
 
@@ -7,7 +8,7 @@ export class StateFormatError extends Error {}
 
 function validated<T>(schema: z.ZodType<T>, value: unknown): T {
   const result = schema.safeParse(value);
-  if (!result.success) throw new StateFormatError(describeSchemaError(result.error));
+  if (!result.success) throw new StateFormatError(describeStateProblem(result.error, value));
   return result.data;
 }
 
@@ -40,7 +41,7 @@ export function parseStoredState(text: string): AppState {
   try {
     value = JSON.parse(text);
   } catch (error) {
-    throw new StateFormatError(`State file is not valid JSON: ${(error as Error).message}`);
+    throw new StateFormatError(describeJsonProblem(error));
   }
   return migrateDocument(value);
 }

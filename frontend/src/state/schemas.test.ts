@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { parseStoredState } from "./migration";
+import { parseStoredState, StateFormatError } from "./migration";
 import { appStateSchema, defaultAppState, profileSchema } from "./schemas";
 import { serialiseState } from "./serialise";
 import { isTimestamp } from "./timestamp";
@@ -84,6 +84,51 @@ describe("document rules", () => {
   });
 });
 
+describe("shapes the native reader takes", () => {
+  const { installationId, launch, ...unlinked } = profile();
+  void installationId;
+  void launch;
+  const settingsArray = [...Object.values(defaultAppState().settings)];
+  const profileArray = ["p1", "valheim", "Main", "2026-01-02T03:04:05.678Z", "draft", null, null, null, [["mod", "local"]], ["mod"], [], [null, []], {}];
+  const installationArray = ["i1", "valheim", "/games/Valheim", "steam", "steam-library", "valid", null, null, "2026-01-02T03:04:05.678Z"];
+
+  it.each([
+    ["an installation with buildId and version null", documentWith({ installations: [installation({ buildId: null, version: null })] })],
+    ["a profile with productVersion and steamBuildId null", documentWith({ profiles: [profile({ productVersion: null, steamBuildId: null })] })],
+    ["a profile without installationId", documentWith({ profiles: [{ ...unlinked, launch: { targetId: null, arguments: [] } }] })],
+    ["a launch without targetId", documentWith({ profiles: [profile({ launch: { arguments: [] } })] })],
+    ["a document without lastGameId", (({ lastGameId, ...rest }) => (void lastGameId, rest))(defaultAppState())],
+    ["settings, installation, profile and references in array form", documentWith({ settings: settingsArray, installations: [installationArray], profiles: [profileArray] })],
+    ["a schema 1 installation with version and verifiedAt null", { ...documentWith({ schemaVersion: 1 }), installations: [{ id: "a", gameId: "kenshi", path: "/k", store: "gog", version: null, verifiedAt: null }] }],
+  ])("loads %s and writes it in the usual form", (_, document) => {
+    const loaded = parseStoredState(JSON.stringify(document));
+    const written = JSON.parse(serialiseState(loaded));
+    expect(written.lastGameId).toBeNull();
+    for (const entry of written.installations) expect(Object.values(entry)).not.toContain(null);
+    for (const entry of written.profiles) {
+      expect(entry.installationId).toBeNull();
+      expect(entry.launch).toHaveProperty("targetId");
+      expect(entry).not.toHaveProperty("productVersion");
+      expect(entry).not.toHaveProperty("steamBuildId");
+    }
+  });
+
+  it("holds a profile in array form as its object", () => {
+    const loaded = parseStoredState(JSON.stringify(documentWith({ profiles: [profileArray] })));
+    expect(loaded.profiles[0]).toMatchObject({ id: "p1", name: "Main", mods: [{ packageId: "mod", versionId: "local" }], launch: { targetId: null, arguments: [] } });
+  });
+
+  it.each([
+    ["a profile array of 12 values", documentWith({ profiles: [profileArray.slice(0, 12)] })],
+    ["a profile array of 14 values", documentWith({ profiles: [[...profileArray, 1]] })],
+    ["a null optional setting", documentWith({ settings: { ...defaultAppState().settings, profileDeleteSkipTyping: null } })],
+    ["a number as productVersion", documentWith({ profiles: [profile({ productVersion: 7 })] })],
+    ["a null mod list", documentWith({ profiles: [profile({ mods: null })] })],
+    ["an installation without verifiedAt", documentWith({ installations: [installation({ verifiedAt: undefined })] })],
+    ["a document in array form", [2, defaultAppState().settings, null, [], []]],
+  ])("still refuses %s", (_, document) => expect(() => parseStoredState(JSON.stringify(document))).toThrow(StateFormatError));
+});
+
 describe("migration from schema 1", () => {
   const v1 = {
     schemaVersion: 1,
@@ -111,7 +156,7 @@ describe("migration from schema 1", () => {
   });
 
   it("refuses text that is not JSON with a description", () => {
-    expect(() => parseStoredState("{not json")).toThrow(/not valid JSON/);
+    expect(() => parseStoredState("{not json")).toThrow("The saved data is not complete JSON text (near character 2); it may have been cut short or edited by hand.");
   });
 });
 

@@ -1,8 +1,11 @@
 import { z } from "zod";
+import { storedRecord } from "./storedRecord";
 import { isTimestamp } from "./timestamp";
 
 // Lengths are counted as the page counts them, in UTF-16 code units (the schema library counts code
-// points, so the limits are checked here); every object refuses unknown keys.
+// points, so the limits are checked here); every object refuses unknown keys. Which keys may be
+// left out or null, and the array form of records, follow the native reader, so a file it takes
+// is not refused here for its shape alone.
 
 const lengthWithin = (min: number, max: number) =>
   [(text: string) => text.length >= min && text.length <= max, { message: `Must be ${min} to ${max} characters long` }] as const;
@@ -12,7 +15,7 @@ const trimmedText = (max: number) => z.string().trim().refine(...lengthWithin(1,
 export const identifier = text(1, 120);
 export const timestamp = z.string().refine(isTimestamp, { message: "Invalid timestamp" });
 
-export const settingsSchema = z.strictObject({
+export const settingsSchema = storedRecord({
   theme: z.literal("dark"),
   contextPanel: z.boolean(),
   restoreWorkspace: z.boolean(),
@@ -21,21 +24,24 @@ export const settingsSchema = z.strictObject({
   installationOverrides: z.record(identifier, text(0, 4096)),
 });
 
-export const profileSchema = z.strictObject({
-  id: identifier,
-  gameId: identifier,
-  name: trimmedText(60),
-  createdAt: timestamp,
-  status: z.literal("draft"),
-  installationId: identifier.nullable(),
-  steamBuildId: trimmedText(240).optional(),
-  productVersion: trimmedText(240).optional(),
-  mods: z.array(z.strictObject({ packageId: identifier, versionId: identifier })),
-  loadOrder: z.array(identifier),
-  runtimes: z.array(z.strictObject({ runtimeId: identifier, versionRequirement: z.string() })),
-  launch: z.strictObject({ targetId: identifier.nullable(), arguments: z.array(z.string()) }),
-  settings: z.record(z.string(), z.union([z.string(), z.number(), z.boolean()])),
-});
+export const profileSchema = storedRecord(
+  {
+    id: identifier,
+    gameId: identifier,
+    name: trimmedText(60),
+    createdAt: timestamp,
+    status: z.literal("draft"),
+    installationId: identifier.nullable(),
+    steamBuildId: trimmedText(240).optional(),
+    productVersion: trimmedText(240).optional(),
+    mods: z.array(storedRecord({ packageId: identifier, versionId: identifier })),
+    loadOrder: z.array(identifier),
+    runtimes: z.array(storedRecord({ runtimeId: identifier, versionRequirement: z.string() })),
+    launch: storedRecord({ targetId: identifier.nullable(), arguments: z.array(z.string()) }, { absentMeansNull: ["targetId"] }),
+    settings: z.record(z.string(), z.union([z.string(), z.number(), z.boolean()])),
+  },
+  { nullMeansAbsent: ["steamBuildId", "productVersion"], absentMeansNull: ["installationId"] },
+);
 
 const profilesSchema = z
   .array(profileSchema)
@@ -44,42 +50,56 @@ const profilesSchema = z
     message: "Duplicate profile IDs",
   });
 
-const installationV1Schema = z.strictObject({
-  id: identifier,
-  gameId: identifier,
-  path: z.string(),
-  store: z.enum(["steam", "gog", "manual"]),
-  version: z.string().optional(),
-  verifiedAt: timestamp.optional(),
-});
+const installationV1Schema = storedRecord(
+  {
+    id: identifier,
+    gameId: identifier,
+    path: z.string(),
+    store: z.enum(["steam", "gog", "manual"]),
+    version: z.string().optional(),
+    verifiedAt: timestamp.optional(),
+  },
+  { nullMeansAbsent: ["version", "verifiedAt"] },
+);
 
-export const installationSchema = z.strictObject({
-  id: identifier,
-  gameId: identifier,
-  path: text(1, 16384),
-  source: z.enum(["steam", "gog", "manual", "unknown"]),
-  discoveryMethod: text(1, 120),
-  validationState: z.enum(["valid", "incomplete", "unknown"]),
-  version: text(0, 240).optional(),
-  buildId: text(0, 240).optional(),
-  verifiedAt: timestamp,
-});
+export const installationSchema = storedRecord(
+  {
+    id: identifier,
+    gameId: identifier,
+    path: text(1, 16384),
+    source: z.enum(["steam", "gog", "manual", "unknown"]),
+    discoveryMethod: text(1, 120),
+    validationState: z.enum(["valid", "incomplete", "unknown"]),
+    version: text(0, 240).optional(),
+    buildId: text(0, 240).optional(),
+    verifiedAt: timestamp,
+  },
+  { nullMeansAbsent: ["version", "buildId"] },
+);
 
-export const appStateV1Schema = z.strictObject({
-  schemaVersion: z.literal(1),
-  settings: settingsSchema,
-  lastGameId: identifier.nullable(),
-  installations: z.array(installationV1Schema),
-  profiles: profilesSchema,
-});
+const documentForms = { absentMeansNull: ["lastGameId"], objectOnly: true } as const;
 
-export const appStateSchema = z.strictObject({
-  schemaVersion: z.literal(2),
-  settings: settingsSchema,
-  lastGameId: identifier.nullable(),
-  installations: z.array(installationSchema).max(100),
-  profiles: profilesSchema,
-});
+export const appStateV1Schema = storedRecord(
+  {
+    schemaVersion: z.literal(1),
+    settings: settingsSchema,
+    lastGameId: identifier.nullable(),
+    installations: z.array(installationV1Schema),
+    profiles: profilesSchema,
+  },
+  documentForms,
+);
+
+export const appStateSchema = storedRecord(
+  {
+    schemaVersion: z.literal(2),
+    settings: settingsSchema,
+    lastGameId: identifier.nullable(),
+    installations: z.array(installationSchema).max(100),
+    profiles: profilesSchema,
+  },
+  documentForms,
+);
 
 export type Settings = z.infer<typeof settingsSchema>;
 export type Profile = z.infer<typeof profileSchema>;
@@ -102,12 +122,4 @@ export function defaultAppState(): AppState {
     installations: [],
     profiles: [],
   };
-}
-
-/** One line naming where the document broke the rules, for the load failure page. */
-export function describeSchemaError(error: z.ZodError): string {
-  const issue = error.issues[0];
-  if (!issue) return "Invalid state document.";
-  const where = issue.path.length > 0 ? issue.path.join(".") : "document";
-  return `Invalid state document at ${where}: ${issue.message}`;
 }

@@ -1,5 +1,6 @@
-import { type AppState, appStateSchema, describeSchemaError, type Installation, type Profile } from "./schemas";
 import { StateFormatError } from "./migration";
+import { type AppState, appStateSchema, type Installation, type Profile } from "./schemas";
+import { describeStateProblem } from "./stateProblem";
 
 // Keys are written in a fixed order, optional keys without a value are left out, map keys keep
 // their order: the same document always gives the same text.
@@ -33,7 +34,7 @@ function orderedProfile(p: Profile) {
 /** The document as stored: validated, two-space indentation, no trailing line break. */
 export function serialiseState(document: AppState): string {
   const result = appStateSchema.safeParse(document);
-  if (!result.success) throw new StateFormatError(describeSchemaError(result.error));
+  if (!result.success) throw new StateFormatError(describeStateProblem(result.error, document));
   const s = result.data;
   const ordered = {
     schemaVersion: s.schemaVersion,

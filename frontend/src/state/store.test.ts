@@ -8,6 +8,7 @@ function memoryStorage(initial: string | null) {
   const storage: StateStorage & { saved: string[]; failNext?: unknown } = {
     saved,
     load: vi.fn(async () => initial),
+    location: async () => "/data/state-v1.json",
     save: vi.fn(async (text: string) => {
       if (storage.failNext !== undefined) {
         const failure = storage.failNext;
@@ -71,7 +72,7 @@ describe("state store", () => {
     ["schema version 3", JSON.stringify({ ...defaultAppState(), schemaVersion: 3 }), "LOCAL_STATE"],
   ])("fails to load %s and never saves afterwards", async (_, text, code) => {
     const { storage, store } = await readyStore(text);
-    expect(store.getSnapshot()).toMatchObject({ ready: false, loadFailed: true, error: { code } });
+    expect(store.getSnapshot()).toMatchObject({ ready: false, loadFailed: true, error: { code }, stateFile: "/data/state-v1.json" });
     expect(await store.update((doc) => ({ ...doc, lastGameId: "kenshi" }))).toBe(false);
     expect(storage.save).not.toHaveBeenCalled();
   });
@@ -84,6 +85,17 @@ describe("state store", () => {
     const store = new StateStore(storage);
     await store.start();
     expect(store.getSnapshot().error).toEqual({ code: "STATE_FORMAT", message: "Invalid state file structure. Original data was preserved." });
+    expect(store.getSnapshot().stateFile).toBe("/data/state-v1.json");
+  });
+
+  it("still reports a failed load when the file's place cannot be found", async () => {
+    const storage = memoryStorage("{");
+    storage.location = async () => {
+      throw new Error("no answer");
+    };
+    const store = new StateStore(storage);
+    await store.start();
+    expect(store.getSnapshot()).toMatchObject({ loadFailed: true, stateFile: null, error: { code: "LOCAL_STATE" } });
   });
 
   it("loads a stored document without rewriting it", async () => {

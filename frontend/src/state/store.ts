@@ -7,6 +7,8 @@ import { serialiseState } from "./serialise";
 export interface StateStorage {
   load(): Promise<string | null>;
   save(text: string): Promise<void>;
+  /** Where the text lives, in words a user can follow to it (a file path). */
+  location(): Promise<string>;
 }
 
 export interface StoreSnapshot {
@@ -16,18 +18,21 @@ export interface StoreSnapshot {
   saving: boolean;
   /** Loading failed: nothing may be saved for the life of the page. */
   loadFailed: boolean;
+  /** After a failed load: where the document that failed lives, when that could be found. */
+  stateFile: string | null;
 }
 
 export type Edit = (document: AppState) => AppState;
 
-export type LoadResult = { ok: true; value: AppState } | { ok: false; error: PageError };
+export type LoadResult = { ok: true; value: AppState } | { ok: false; error: PageError; stateFile: string | null };
 
 export async function loadState(storage: StateStorage): Promise<LoadResult> {
   try {
     const text = await storage.load();
     return { ok: true, value: text === null ? defaultAppState() : parseStoredState(text) };
   } catch (failure) {
-    return { ok: false, error: normaliseError(failure) };
+    const stateFile = await storage.location().catch(() => null);
+    return { ok: false, error: normaliseError(failure), stateFile };
   }
 }
 
@@ -37,7 +42,7 @@ export async function loadState(storage: StateStorage): Promise<LoadResult> {
  * document. Loading never writes; a failed load blocks every save, so the stored file survives.
  */
 export class StateStore {
-  private snapshot: StoreSnapshot = { state: defaultAppState(), ready: false, error: null, saving: false, loadFailed: false };
+  private snapshot: StoreSnapshot = { state: defaultAppState(), ready: false, error: null, saving: false, loadFailed: false, stateFile: null };
   private committed: AppState = this.snapshot.state;
   private chain: Promise<unknown> = Promise.resolve();
   private pending = 0;
@@ -52,7 +57,7 @@ export class StateStore {
         this.committed = result.value;
         this.set({ state: result.value, ready: true });
       } else {
-        this.set({ error: result.error, loadFailed: true });
+        this.set({ error: result.error, loadFailed: true, stateFile: result.stateFile });
       }
     });
     return this.loading;

@@ -29,6 +29,7 @@ describe("state store in a component", () => {
     const gate = new Promise<void>((resolve) => (release = resolve));
     const storage: StateStorage = {
       load: async () => null,
+      location: async () => "/data/state-v1.json",
       save: async (text) => {
         await gate;
         saved.push(text);

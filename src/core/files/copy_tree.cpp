@@ -33,22 +33,27 @@ std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path&
     if (!entries) return TreeCopyFailure{TreeCopyStep::kList, entries.error()};
     for (const auto& entry : *entries) {
         const fs::path destination = target / entry.path.filename();
-        auto id = folder_id(entry.path);
-        if (skip && skip(entry, id.has_value())) continue;
-        if (!id) {
+        auto node = node_info(entry.path);
+        bool folder = node && node->folder;
+        if (skip && skip(entry, folder)) continue;
+        if (!folder) {
+            // A file reached again through links: refused like a folder, so the copy stays bounded
+            // by the bytes the source really holds. One that cannot be examined fails its copy.
+            if (node && !first_meeting_of_file(walk, node->id)) return TreeCopyFailure{TreeCopyStep::kRevisit, {}};
             note_target_file(walk, destination);
             jobs.push_back({entry.path, destination});
             continue;
         }
-        switch (classify_source_folder(walk, *id)) {
+        const FolderId id = node->id;
+        switch (classify_source_folder(walk, id)) {
             case FolderVisit::kLoop: continue;
             // Its own output, or a folder met a second time: no bound on the copy otherwise.
             case FolderVisit::kRefuse: return TreeCopyFailure{TreeCopyStep::kRevisit, {}};
             case FolderVisit::kCopy: break;
         }
-        enter_source_folder(walk, *id);
+        enter_source_folder(walk, id);
         auto failed = walk_tree(entry.path, destination, skip, walk, jobs);
-        leave_source_folder(walk, *id);
+        leave_source_folder(walk, id);
         if (failed) return failed;
     }
     return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // Copying a folder tree, following links under the rules of core/files/tree_copy_walk.h: a link
-// back into a folder on the current path is passed over; one into the target, or to a folder
-// already copied, fails the copy, so no folder is walked into twice. Files are copied on a few
+// back into a folder on the current path is passed over; one into the target, or to a folder or
+// file already copied, fails the copy, so nothing is copied twice. Files are copied on a few
 // threads once the walk has made the folders.
 
 #include <filesystem>
@@ -17,7 +17,7 @@ namespace tallowbox {
 enum class TreeCopyStep {
     kCreateFolder,  // a target folder could not be made
     kList,          // a source folder could not be listed
-    kRevisit,       // a source folder was met a second time, or inside the target
+    kRevisit,       // a source folder or file was met a second time, or a folder inside the target
     kCopyFile,      // a file could not be copied
 };
 

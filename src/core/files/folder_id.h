@@ -1,6 +1,6 @@
 #pragma once
-// A folder's identity on disk (device and inode), so a walk can tell a folder it has already
-// entered, whatever path leads there.
+// A folder's or file's identity on disk (device and inode), so a walk can tell one it has already
+// met, whatever path leads there.
 
 #include <sys/stat.h>
 
@@ -21,6 +21,19 @@ inline std::optional<FolderId> folder_id(const std::filesystem::path& folder) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
     return FolderId{info.st_dev, info.st_ino};
+}
+
+// What a path leads to, following links: its identity and whether it is a folder.
+struct NodeInfo {
+    FolderId id;
+    bool folder;
+};
+
+// None when the path cannot be examined (a dangling link, for one).
+inline std::optional<NodeInfo> node_info(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return NodeInfo{FolderId{info.st_dev, info.st_ino}, S_ISDIR(info.st_mode)};
 }
 
 }  // namespace tallowbox

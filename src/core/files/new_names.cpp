@@ -61,6 +61,23 @@ Result<fs::path, std::error_code> create_empty_temporary_file(const fs::path& fo
     return file->path();
 }
 
+Result<fs::path, std::error_code> copy_to_temporary_file(const fs::path& source, const fs::path& folder) {
+    return claim_name(
+        kTemporaryAttempts, [&](int n) { return temporary_name(folder, n); },
+        [&](const fs::path& candidate) {
+            if (auto injected = injected_fs_error(FsStep::kCopy, candidate)) return injected;
+            std::error_code error;
+            fs::copy_file(source, candidate, fs::copy_options::none, error);
+            // A copy that failed part-way leaves a file that is ours; one that found the name taken
+            // leaves someone else's.
+            if (error && error != std::errc::file_exists) {
+                std::error_code ignored;
+                fs::remove(candidate, ignored);
+            }
+            return error;
+        });
+}
+
 Result<fs::path, std::error_code> create_temporary_folder(const fs::path& root) {
     return claim_name(
         kTemporaryAttempts, [&](int n) { return temporary_name(root, n); },

@@ -18,6 +18,11 @@ Result<FileHandle, std::error_code> create_temporary_file(const std::filesystem:
 // create_temporary_file, closed at once, for a caller that fills it by name.
 Result<std::filesystem::path, std::error_code> create_empty_temporary_file(const std::filesystem::path& folder);
 
+// Copies `source`'s content (following a link) into a new file ".tmp" + six random letters or
+// digits in `folder`, created by the copy itself.
+Result<std::filesystem::path, std::error_code> copy_to_temporary_file(const std::filesystem::path& source,
+                                                                      const std::filesystem::path& folder);
+
 // Creates a new folder ".tmp" + six random letters or digits in `root`, private to the user.
 Result<std::filesystem::path, std::error_code> create_temporary_folder(const std::filesystem::path& root);
 

@@ -29,6 +29,8 @@ void enter_source_folder(TreeCopyWalk& walk, const FolderId& folder) {
     walk.copied.insert(folder);
 }
 
+bool first_meeting_of_file(TreeCopyWalk& walk, const FolderId& file) { return walk.files.insert(file).second; }
+
 void leave_source_folder(TreeCopyWalk& walk, const FolderId& folder) { walk.open.erase(folder); }
 
 Result<void, std::error_code> make_target_folder(TreeCopyWalk& walk, const fs::path& folder) {

@@ -4,6 +4,8 @@
 // - a link back to a folder on the current path (a loop) is passed over;
 // - a folder the copy writes into (its own target, found by identity whatever path leads there)
 //   or a source folder it has already copied through another path is refused: the copy fails;
+// - so is a file met a second time through links: a hundred links to one large file would
+//   otherwise write a hundred copies of it;
 // - everything the copy created is listed, so a failed copy can take it back.
 
 #include <filesystem>
@@ -20,6 +22,7 @@ struct TreeCopyWalk {
     std::set<FolderId> open;    // source folders on the current path
     std::set<FolderId> copied;  // every source folder entered so far
     std::set<FolderId> target;  // every folder the copy writes into
+    std::set<FolderId> files;   // every source file met so far
     std::vector<std::filesystem::path> made;  // folders and files that did not exist before, oldest first
     std::set<std::filesystem::path> fresh;    // folders made by one mkdir: nothing else is in them
 };
@@ -33,6 +36,9 @@ enum class FolderVisit {
 FolderVisit classify_source_folder(const TreeCopyWalk& walk, const FolderId& folder);
 void enter_source_folder(TreeCopyWalk& walk, const FolderId& folder);
 void leave_source_folder(TreeCopyWalk& walk, const FolderId& folder);
+
+// Notes a source file the copy is about to take; false when it was met before.
+bool first_meeting_of_file(TreeCopyWalk& walk, const FolderId& file);
 
 // Creates `folder` with its missing parents (an armed kCreateDir fault counts as the failure),
 // listing the ones it made and counting the folder as part of the target.

@@ -14,7 +14,7 @@ namespace tallowbox::runtime {
 // "mods.yml", "changelog.txt", "logoutput.log" and every name whose last dot-separated part is
 // "log" (ASCII case ignored). Links are followed under the rules of core/files/copy_tree.h:
 // a link back into a folder on the current path is passed over; one into the destination, or to a
-// folder already copied, fails the copy (PACK_READ). The first failure ends the copy and removes
+// folder or file already copied, fails the copy (PACK_READ). The first failure ends the copy and removes
 // the files and folders it created; files it replaced stay replaced.
 Result<void> copy_pack_tree(const std::filesystem::path& source, const std::filesystem::path& destination);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/text/byte_order_mark.h"
 #include "core/text/unicode.h"
 #include "valheim/config/cfg_lines.h"
 
@@ -190,7 +191,8 @@ std::vector<ConfigSetting> parse_bepinex_cfg(std::string_view text, JoinedDescri
             pending.clear();
         }
     };
-    for_each_line(text, [&](std::string_view line) {
+    // BepInEx reads past a byte-order mark: it is no part of the first line, which may be a header.
+    for_each_line(without_byte_order_mark(text), [&](std::string_view line) {
         // Nearly every line starts with its first character, which then tells the kind of line;
         // only the others are trimmed first. A comment's text is trimmed where it is used.
         const auto first = line.empty() ? 0 : static_cast<unsigned char>(line.front());

@@ -11,7 +11,7 @@
 namespace tallowbox::valheim {
 
 // The settings of the text in file order, as views into it and into `joined`; any text is
-// accepted.
+// accepted. A byte-order mark at the start is no part of the first line.
 std::vector<ConfigSetting> parse_bepinex_cfg(std::string_view text, JoinedDescriptions& joined);
 
 // The editor for a setting of this type (as written), value and list of acceptable values.

@@ -16,7 +16,8 @@ std::optional<CfgAssignment> parse_cfg_assignment(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     auto rest = trim_white_space(line);
     rest = line.substr(static_cast<std::size_t>(rest.data() - line.data()));  // leading white space only
-    if (rest.starts_with('#') || rest.starts_with('[')) return std::nullopt;
+    // "#" and, as INI readers take it, ";" start comments; "[" a header or a broken one.
+    if (rest.starts_with('#') || rest.starts_with(';') || rest.starts_with('[')) return std::nullopt;
     auto equals = rest.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
     auto key = trim_white_space(rest.substr(0, equals));

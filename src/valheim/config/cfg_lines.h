@@ -17,8 +17,9 @@ struct CfgAssignment {
     bool ends_with_newline = false;
 };
 
-// A key = value line, which may still end in its terminator. Nothing for comments, "[" lines,
-// lines without "=" and lines with an empty key. The views point into `line`.
+// A key = value line, which may still end in its terminator. Nothing for comments (first
+// non-blank character "#" or ";"), "[" lines, lines without "=" and lines with an empty key. The
+// views point into `line`.
 std::optional<CfgAssignment> parse_cfg_assignment(std::string_view line);
 
 }  // namespace tallowbox::valheim

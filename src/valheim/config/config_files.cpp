@@ -169,7 +169,9 @@ Result<ConfigSaveResult> write_plugin_config_file(const fs::path& profiles_dir, 
     if (status_readable(file)) {
         auto previous = file;
         previous += ".previous";
-        if (!copy_file_replacing(file, previous)) {
+        // Replaced whole, like the file itself: a copy in place cut short by a kill would leave
+        // the only older version empty or truncated.
+        if (!atomic_copy_by_step(file, previous)) {
             return command_error("CONFIG_WRITE", "Tallowbox could not keep a previous copy of this file.");
         }
         previous_copy_path = display_path(previous);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/text/byte_order_mark.h"
 #include "core/text/unicode.h"
 #include "valheim/config/cfg_lines.h"
 
@@ -70,11 +71,13 @@ Result<std::string> apply_config_value_changes(std::string_view text, const std:
         key.last = i;
     }
 
-    std::string result;
+    // A byte-order mark stays in front of the first line, whether or not that line is rewritten.
+    const auto body = without_byte_order_mark(text);
+    std::string result(text.substr(0, text.size() - body.size()));
     result.reserve(text.size());
     std::string rewritten;
     std::string_view section;
-    for_each_line_with_terminator(text, [&](std::string_view line) {
+    for_each_line_with_terminator(body, [&](std::string_view line) {
         if (auto header = section_header_name(trim_white_space(line))) {
             section = *header;
         } else if (auto assignment = parse_cfg_assignment(line)) {

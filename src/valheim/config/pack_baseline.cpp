@@ -4,6 +4,7 @@
 #include <bit>
 #include <functional>
 
+#include "core/text/byte_order_mark.h"
 #include "core/text/unicode.h"
 #include "valheim/config/cfg_lines.h"
 
@@ -44,7 +45,7 @@ std::size_t setting_hash(std::size_t section_hash, std::string_view key) {
 PackBaseline::PackBaseline(std::string_view text) : text_(text) {
     std::string_view section;
     std::size_t section_hash = text_hash(section);
-    for_each_line_with_equals_or_bracket(text, [&](std::string_view line) {
+    for_each_line_with_equals_or_bracket(without_byte_order_mark(text), [&](std::string_view line) {
         auto trimmed = trim_white_space(line);
         if (auto header = section_header_name(trimmed)) {
             section = *header;

@@ -5,6 +5,7 @@
 #include "core/files/read_limited.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
+#include "valheim/plugin_names.h"
 
 namespace tallowbox::valheim {
 namespace {
@@ -16,23 +17,15 @@ bool contains_ignoring_ascii_case(const std::vector<std::string>& names, std::st
                        [&](const std::string& known) { return equals_ignoring_ascii_case(known, name); });
 }
 
-std::size_t utf8_sequence_length(char lead) {
-    auto byte = static_cast<unsigned char>(lead);
-    return byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+// The text before its last white-space-separated word when that word is a version ("Auto Fuel"
+// of "Auto Fuel 1.3.0"); else the whole text, also when it is a version alone.
+std::string_view without_version(std::string_view text) {
+    auto words = split_at_white_space(text);
+    if (words.size() < 2 || !looks_like_version(words.back())) return text;
+    return trim_white_space(text.substr(0, static_cast<std::size_t>(words.back().data() - text.data())));
 }
 
-// Up to the first Unicode white space; `text` is valid UTF-8.
-std::string_view first_word(std::string_view text) {
-    std::size_t end = 0;
-    while (end < text.size()) {
-        std::size_t length = std::min(utf8_sequence_length(text[end]), text.size() - end);
-        if (trim_white_space(text.substr(end, length)).empty()) break;
-        end += length;
-    }
-    return text.substr(0, end);
-}
-
-// The first word of the line's first "Loading [...]", or "" when the line names no plugin.
+// The plugin named by the line's first "Loading [...]", or "" when the line names none.
 std::string_view plugin_named_in(std::string_view line) {
     std::size_t marker = line.find(kLoadingMarker);
     if (marker == std::string_view::npos) return {};
@@ -41,7 +34,7 @@ std::string_view plugin_named_in(std::string_view line) {
     rest = rest.substr(0, rest.find(']'));
     std::string_view trimmed = trim_white_space(rest);
     if (trimmed.empty() || equals_ignoring_ascii_case(trimmed, "BepInEx")) return {};
-    return first_word(trimmed);
+    return without_version(trimmed);
 }
 
 }  // namespace
@@ -69,9 +62,16 @@ bool chainloader_complete(std::string_view text) { return text.find("Chainloader
 
 std::vector<std::string> find_missing_plugins(const std::vector<std::string>& expected,
                                               const std::vector<std::string>& loaded) {
+    std::vector<std::string> loaded_keys;
+    loaded_keys.reserve(loaded.size());
+    for (const auto& name : loaded) loaded_keys.push_back(plugin_name_key(name));
     std::vector<std::string> missing;
     for (const auto& name : expected) {
-        if (!contains_ignoring_ascii_case(loaded, name)) missing.push_back(name);
+        // Names equal ignoring ASCII case have equal keys, so an empty key can only meet its like.
+        const auto key = plugin_name_key(name);
+        const bool seen = key.empty() ? contains_ignoring_ascii_case(loaded, name)
+                                      : std::find(loaded_keys.begin(), loaded_keys.end(), key) != loaded_keys.end();
+        if (!seen) missing.push_back(name);
     }
     return missing;
 }

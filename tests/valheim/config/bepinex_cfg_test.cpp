@@ -67,7 +67,14 @@ TEST(BepInExCfg, LineRules) {
     const Case cases[] = {
         {"no header", "a = 1\nb=2", {{"", "a"}, {"", "b"}}},
         {"[] is no header", "[S]\n[]\na = 1", {{"S", "a"}}},
-        {"a byte-order mark hides the header", "\xEF\xBB\xBF[S]\na = 1", {{"", "a"}}},
+        {"a byte-order mark is no part of the header", "\xEF\xBB\xBF[S]\na = 1", {{"S", "a"}}},
+        {"nor of a key", "\xEF\xBB\xBF a = 1\r\n[S]\r\nb = 2", {{"", "a"}, {"S", "b"}}},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", {}},
+        {"only the first mark is no part of the line", "\xEF\xBB\xBF\xEF\xBB\xBF[S]\na = 1", {{"", "a"}}},
+        {"; lines are comments", "[S]\n; Requires enableAreaRepair=true\n  ;k = 1\n\t; x\nk = 2", {{"S", "k"}}},
+        {"a file of ; lines only", "; a = 1\r\n;b=2\r\n;", {}},
+        {"a ; inside a line is part of it", "k = 1 ; note\n k;x = 2", {{"", "k"}, {"", "k;x"}}},
+        {"a mark on a later line stays in it", "[S]\n\xEF\xBB\xBF[T]\na = 1", {{"S", "a"}}},
         {"a line starting with = and spaces before =", "= 1\n   = 2\nkey =", {{"", "key"}}},
         {"[ lines and lines without =", "[open\nno equals here\n  # a = 1\nx=y", {{"", "x"}}},
         {"same key twice", "[S]\nk = 1\nk = 2", {{"S", "k"}, {"S", "k"}}},
@@ -103,6 +110,7 @@ TEST(BepInExCfg, PendingMetadataRules) {
         {"## type line is a description", "## Setting type: Int32\nk=1", "Setting type: Int32"},
         {"## alone adds an empty line", "## a\n##\n## b\nk=1", "a  b"},
         {"# alone is an ignored comment", "#\nk=1", std::nullopt},
+        {"; comments keep metadata", "## d\n# Setting type: Int32\n; Requires other=true\nk = 1", "d", "Int32"},
         {"an empty default", "# Default value:\nk=1", std::nullopt, std::nullopt, ""},
         {"range in capitals", "# Acceptable value range: FROM -1.5 TO 2\nk=1", std::nullopt, std::nullopt,
          std::nullopt, "-1.5", "2"},
@@ -181,7 +189,7 @@ TEST(CfgLines, Assignment) {
     ASSERT_TRUE(empty_value);
     EXPECT_EQ(empty_value->value, "");
     EXPECT_FALSE(empty_value->ends_with_newline);
-    for (std::string_view none : {"", "\n", " # k = 1", "[k] = 1", "no equals", " = 1", "\t=\n"}) {
+    for (std::string_view none : {"", "\n", " # k = 1", "; k = 1", "\t;k=1\r\n", "[k] = 1", "no equals", " = 1", "\t=\n"}) {
         EXPECT_FALSE(parse_cfg_assignment(none)) << none;
     }
 }
@@ -225,6 +233,13 @@ TEST(PackComparison, FillsPackValuesAndTellsWhetherTheFileDiffers) {
 
     auto line_ending_only = compare_with_pack_baseline(entries, "a = 1\n", PackBaseline("a = 1\r\n"));
     EXPECT_TRUE(line_ending_only.is_dirty_from_pack);
+
+    // A baseline that starts with a byte-order mark is read under its first header too, and the
+    // mark alone makes the file differ from it.
+    compare_with_pack_baseline(entries, text, PackBaseline("\xEF\xBB\xBF[S]\nk = 4\n"));
+    EXPECT_EQ(entries.front().pack_value, "4");
+    auto marked = compare_with_pack_baseline(entries, text, PackBaseline("\xEF\xBB\xBF" + text));
+    EXPECT_TRUE(marked.is_dirty_from_pack);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/files/fs_error.h"
+#include "support/kill_loop.h"
 #include "valheim/config/config_files.h"
 #include "valheim/config/config_fixture.h"
 
@@ -153,21 +158,23 @@ TEST(ConfigWrite, KeepsThePreviousVersionBesideTheFile) {
 TEST(ConfigWrite, EachFailingStepLeavesTheFileAsItWas) {
     struct Case {
         FsStep step;
+        std::string scope;  // below the configuration folder; empty for all of it
         std::string message;
         bool fresh_previous_copy;
     };
     const Case cases[] = {
-        {FsStep::kCopy, "Tallowbox could not keep a previous copy of this file.", false},
-        {FsStep::kOpen, "Tallowbox cannot write a temporary configuration file.", true},
-        {FsStep::kWrite, "Tallowbox cannot write configuration text.", true},
-        {FsStep::kRename, "Tallowbox cannot replace the configuration file. The previous copy was kept.", true},
+        {FsStep::kCopy, "", "Tallowbox could not keep a previous copy of this file.", false},
+        {FsStep::kRename, "a.cfg.previous", "Tallowbox could not keep a previous copy of this file.", false},
+        {FsStep::kOpen, "", "Tallowbox cannot write a temporary configuration file.", true},
+        {FsStep::kWrite, "", "Tallowbox cannot write configuration text.", true},
+        {FsStep::kRename, "a.cfg", "Tallowbox cannot replace the configuration file. The previous copy was kept.", true},
     };
     for (const auto& c : cases) {
         ConfigProfile p;
         p.put_config("a.cfg", "original");
         p.put_config("a.cfg.previous", "older");
         {
-            ScopedFsFault fault(c.step, p.config, std::errc::io_error);
+            ScopedFsFault fault(c.step, p.config / c.scope, std::errc::io_error);
             auto saved = write_plugin_config_file(p.profiles, "p1", "a.cfg", "new");
             ASSERT_FALSE(saved.ok()) << c.message;
             expect_error(saved.error(), "CONFIG_WRITE", c.message);
@@ -178,6 +185,32 @@ TEST(ConfigWrite, EachFailingStepLeavesTheFileAsItWas) {
         for (const auto& entry : fs::directory_iterator(p.config)) left.push_back(entry.path().filename().string());
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"a.cfg", "a.cfg.previous"})) << c.message;
+    }
+}
+
+TEST(ConfigWriteCrash, ASaverKilledAtAnyMomentLeavesTheFileAndItsPreviousCopyWhole) {
+    ConfigProfile p;
+    // Sizes differ widely, so a cut-off or mixed write cannot pass for any of them.
+    const std::vector<std::string> texts = {std::string(40'000, 'a'), "b\n", std::string(250'000, 'c'),
+                                            std::string(9'000, 'd')};
+    p.put_config("a.cfg", texts[0]);
+    p.put_config("a.cfg.previous", texts[1]);
+    auto is_saved = [&](const std::string& name) {
+        return std::find(texts.begin(), texts.end(), p.config_text(name)) != texts.end();
+    };
+    tallowbox::testing::kill_while_repeating(
+        40,
+        [&](int round, int i) {
+            return write_plugin_config_file(p.profiles, "p1", "a.cfg", texts[(round + i) % texts.size()]).ok();
+        },
+        [&](int round) {
+            EXPECT_TRUE(is_saved("a.cfg")) << "round " << round;
+            EXPECT_TRUE(is_saved("a.cfg.previous")) << "round " << round;
+        });
+    // A kill between creating and renaming a temporary file may leave it behind; nothing else appears.
+    for (const auto& entry : fs::directory_iterator(p.config)) {
+        auto name = entry.path().filename().string();
+        EXPECT_TRUE(name == "a.cfg" || name == "a.cfg.previous" || name.starts_with(".tmp")) << name;
     }
 }
 

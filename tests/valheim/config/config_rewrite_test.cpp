@@ -37,6 +37,19 @@ TEST(ConfigRewrite, RewrittenLinesKeepTheirOwnLineEnding) {
     EXPECT_EQ(rewrite("a = 1\r\nb = 2\nc = 3", {{"", "a", "x"}, {"", "b", "y"}, {"", "c", "z"}}), "a = x\r\nb = y\nc = z");
 }
 
+TEST(ConfigRewrite, AByteOrderMarkStaysInFrontOfTheFirstLine) {
+    EXPECT_EQ(rewrite("\xEF\xBB\xBF[S]\r\nk = 1\r\n", {{"S", "k", "2"}}), "\xEF\xBB\xBF[S]\r\nk = 2\r\n");
+    EXPECT_EQ(rewrite("\xEF\xBB\xBF  k=1\nj = 1", {{"", "k", "2"}}), "\xEF\xBB\xBFk = 2\nj = 1");
+    EXPECT_EQ(rewrite("\xEF\xBB\xBF", {}), "\xEF\xBB\xBF");
+}
+
+TEST(ConfigRewrite, CommentLinesKeepTheirBytes) {
+    EXPECT_EQ(rewrite("[S]\r\n; k = 1\r\n#k = 1\r\nk = 1\r\n", {{"S", "k", "2"}}), "[S]\r\n; k = 1\r\n#k = 1\r\nk = 2\r\n");
+    auto refused = apply_config_value_changes("; Requires enableAreaRepair=true\n", {{"", "; Requires enableAreaRepair", "1"}});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, "INVALID_CONFIG");
+}
+
 TEST(ConfigRewrite, ChangesToTheValueALineAlreadyHoldsLeaveItsBytes) {
     // A structured save sends every setting of the file, changed or not.
     const std::string text = "[S]\r\n  a=1  \r\nb = 2\r\n[T]\r\nc =\r\n";

@@ -48,6 +48,37 @@ TEST(ConfigSave, TextAndStructuredSaves) {
     EXPECT_EQ(unchanged->content_hash, second->content_hash);
 }
 
+TEST(ConfigSave, AMarkedFileWithSemicolonCommentsReadsAndSavesAsWritten) {
+    ConfigProfile p;
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string file = bom +
+                             "[General]\r\n"
+                             "\r\n"
+                             "## Repairs the area around the player.\r\n"
+                             "# Setting type: Boolean\r\n"
+                             "# Default value: false\r\n"
+                             "; Requires enableAreaRepair=true\r\n"
+                             "areaRepair = false\r\n"
+                             ";radius = 5\r\n";
+    p.put_config("a.cfg", file);
+    auto loaded = load_plugin_config_file(p.profiles, "p1", "a.cfg");
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(loaded->text, file);
+    ASSERT_EQ(loaded->entries.size(), 1u);
+    const auto& setting = loaded->entries.front();
+    EXPECT_EQ(setting.section, "General");
+    EXPECT_EQ(setting.key, "areaRepair");
+    EXPECT_EQ(setting.description, "Repairs the area around the player.");
+    EXPECT_EQ(setting.editor, ConfigEditorKind::kToggle);
+
+    auto structured = request("structured", loaded->content_hash);
+    structured.values = std::vector<ConfigValueChange>{{"General", "areaRepair", "true"}};
+    ASSERT_TRUE(save_plugin_config_file(p.profiles, "p1", structured, false).ok());
+    std::string expected = file;
+    expected.replace(expected.find("areaRepair = false"), 18, "areaRepair = true");
+    EXPECT_EQ(p.config_text("a.cfg"), expected);
+}
+
 TEST(ConfigSave, TextSaveWithoutTextWritesTheDecodedText) {
     ConfigProfile p;
     const std::string raw = "k = \xFF\n";

@@ -4,6 +4,7 @@
 
 #include "support/command_harness.h"
 #include "valheim/profile_delete.h"
+#include "valheim/plugin_names.h"
 #include "valheim/session/bepinex_log.h"
 #include "valheim/session/session_fixture.h"
 #include "valheim/session/valheim_session.h"
@@ -16,11 +17,12 @@ using Names = std::vector<std::string>;
 using testing_sessions::kGamePid;
 using tallowbox::testing::write_file;
 
-TEST(BepinexLog, LoadedPluginsAreTheFirstWordOfEachLinesFirstLoadingBracket) {
+TEST(BepinexLog, LoadedPluginsAreTheNamesOfEachLinesFirstLoadingBracket) {
     struct Case {
         std::string log;
         Names expected;
     };
+    const std::string long_name(10'000, 'n');
     const Case cases[] = {
         {"[Info   :   BepInEx] Loading [ExampleMod 1.2.0]", {"ExampleMod"}},
         {"Loading [  ExampleMod  ]", {"ExampleMod"}},
@@ -30,8 +32,24 @@ TEST(BepinexLog, LoadedPluginsAreTheFirstWordOfEachLinesFirstLoadingBracket) {
         {"Loading [ExampleMod 1", {"ExampleMod"}},
         {"Loading [ExampleMod]\r\nLoading [examplemod 2]\nLoading [Other]\r\n", {"ExampleMod", "Other"}},
         {"loading [Lower]\nLoading[NoSpace]", {}},
-        {"Loading [\xE3\x80\x80Wide\xC2\xA0Name]", {"Wide"}},
         {"Loading [First\nSecond]", {"First"}},
+        // Names of several words, as real plugins have them; the last word goes only when it is a
+        // version.
+        {"[Info   :   BepInEx] Loading [Auto Fuel 1.3.0]\r\n"
+         "[Info   :   BepInEx] Loading [Valheim Configuration Manager 1.0]\r\n"
+         "[Info   :   BepInEx] Loading [Quick Stack - Store - Sort - Trash - Restock 1.2]\r\n"
+         "[Info   :   BepInEx] Loading [Spawn That! 1.1.5]\r\n",
+         {"Auto Fuel", "Valheim Configuration Manager", "Quick Stack - Store - Sort - Trash - Restock", "Spawn That!"}},
+        {"Loading [Auto Fuel 1.3.0]\nLoading [Auto Feeder 0.4]\nLoading [auto fuel 1.3.1]", {"Auto Fuel", "Auto Feeder"}},
+        {"Loading [Pre 0.9.2-beta]\nLoading [Build 2.0.0+abc]\nLoading [Letter 1.0a]", {"Pre", "Build", "Letter"}},
+        {"Loading [Better 3D]\nLoading [Mod v1.2]\nLoading [Mod 1.]\nLoading [No Version]",
+         {"Better 3D", "Mod v1.2", "Mod 1.", "No Version"}},
+        {"Loading [\xE3\x80\x80Wide\xC2\xA0Name\xC2\xA0" "2.1\xE3\x80\x80]", {"Wide\xC2\xA0Name"}},
+        {"Loading [Two  Spaces\t 1.0]", {"Two  Spaces"}},
+        // A name that is only a version, a line cut mid-name while the game writes, a long name.
+        {"Loading [1.2.3]\nLoading [1.2 3.4]", {"1.2.3", "1.2"}},
+        {"Loading [Auto Fu", {"Auto Fu"}},
+        {"Loading [" + long_name + " 1.0]\nLoading [<b>Bold</b> 1.0]", {long_name, "<b>Bold</b>"}},
     };
     for (const auto& c : cases) EXPECT_EQ(loaded_plugins_from_log(c.log), c.expected) << c.log;
 }
@@ -40,6 +58,28 @@ TEST(BepinexLog, ChainloaderAndMissingPlugins) {
     EXPECT_TRUE(chainloader_complete("x [Message: BepInEx] Chainloader startup complete"));
     EXPECT_FALSE(chainloader_complete("chainloader startup complete"));
     EXPECT_EQ(find_missing_plugins({"ModA", "modb", "ModC", "ModC"}, {"MODB"}), (Names{"ModA", "ModC", "ModC"}));
+}
+
+TEST(BepinexLog, PluginsMatchByNamesReducedToLettersAndDigits) {
+    // Folder names as packs hold them, log names as BepInEx writes them.
+    const Names loaded = {"Auto Fuel", "Drop That!", "Valheim Configuration Manager", "Spawn That!", "\xC3\x84rger",
+                          "!!!", "\xE6\x97\xA5\xE6\x9C\xAC"};
+    EXPECT_EQ(find_missing_plugins({"AutoFuel", "Drop_That", "valheim-configuration-manager", "SpawnThat", "Spawn",
+                                    "rger", "!!!", "\xE6\x97\xA5\xE6\x9C\xAC", "?", "\xE4\xB8\xAD"},
+                                   loaded),
+              (Names{"Spawn", "?", "\xE4\xB8\xAD"}));
+}
+
+TEST(PluginNames, VersionWordsAndKeys) {
+    for (std::string_view version : {"1", "1.3.0", "10.20.30.40", "0.9.2-beta", "2.0.0+build.5", "1.0a"}) {
+        EXPECT_TRUE(looks_like_version(version)) << version;
+    }
+    for (std::string_view word : {"", "v1.2", "3D", "1.", "1..2", ".1", "1-beta", "Fuel", "\xD9\xA1.2"}) {
+        EXPECT_FALSE(looks_like_version(word)) << word;
+    }
+    EXPECT_EQ(plugin_name_key("Quick Stack - Store - Sort 1.2"), "quickstackstoresort12");
+    EXPECT_EQ(plugin_name_key("\xC3\x84rger \xE2\x84\xAA"), "rgerk");  // the Kelvin sign lower-cases to k
+    EXPECT_EQ(plugin_name_key("\xE6\x97\xA5 !"), "");
 }
 
 TEST(BepinexLog, UnreadableOrForeignTextReadsAsEmpty) {
@@ -93,6 +133,18 @@ TEST_F(SessionStatusTest, AProfileSessionReportsItsLogProgress) {
     EXPECT_EQ(status.loaded_plugins, (Names{"moda", "Extra"}));
     EXPECT_EQ(status.missing_plugins, (Names{"ModB"}));
     EXPECT_EQ(status.explanation, std::nullopt);
+}
+
+TEST_F(SessionStatusTest, PackPluginsWrittenDifferentlyInTheLogCountAsLoaded) {
+    record("p1", ValheimLaunchMode::kProfile, {"AutoFuel", "Drop_That", "EquipmentAndQuickSlots", "NotThere"});
+    write_log("p1",
+              "[Info   :   BepInEx] Loading [Auto Fuel 1.3.0]\r\n"
+              "[Info   :   BepInEx] Loading [Drop That! 2.1.0]\r\n"
+              "[Info   :   BepInEx] Loading [Equipment and Quick Slots 2.1.3]\r\n"
+              "[Message:   BepInEx] Chainloader startup complete\r\n");
+    auto status = describe_valheim_session(**harness.storage().valheim_session_slot.lock());
+    EXPECT_EQ(status.loaded_plugins, (Names{"Auto Fuel", "Drop That!", "Equipment and Quick Slots"}));
+    EXPECT_EQ(status.missing_plugins, Names{"NotThere"});
 }
 
 TEST_F(SessionStatusTest, AVanillaSessionKeepsItsExplanationWhateverTheLogSays) {

@@ -5,9 +5,11 @@ import { imageSource } from "../addresses";
 import { catalogConfig } from "../config";
 import type { CatalogKind } from "../records";
 
+// Only art drawn for a tile's size: the game's 32-pixel icon stretched over a tile looks broken,
+// so a tile without its own picture takes the capsule or the hero, else a symbol.
 const GAME_ART_ORDER: Record<"pack" | "other", (keyof GameBranding)[]> = {
-  pack: ["capsule", "icon", "hero"],
-  other: ["icon", "capsule", "hero"],
+  pack: ["capsule", "hero"],
+  other: ["capsule", "hero"],
 };
 
 function artSources(iconUrl: string | null, kind: CatalogKind, game: GameDefinition | undefined): string[] {

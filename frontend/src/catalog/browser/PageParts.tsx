@@ -45,7 +45,8 @@ export function ListingHeader({ name, iconUrl, eyebrow, summary, children, actio
       )}
       <div className="listing-title">
         <div className="eyebrow">{eyebrow}</div>
-        <h1>{name}</h1>
+        {/* The game's hero above holds the page's one level-1 heading. */}
+        <h2 className="listing-name">{name}</h2>
         {summary && <p>{summary}</p>}
         {children}
       </div>

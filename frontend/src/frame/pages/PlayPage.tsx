@@ -9,7 +9,7 @@ import type { Profile } from "../../state/schemas";
 import { useFrame } from "../FrameContext";
 import { recentPlays } from "../recentLists";
 import { livePlays, playButtonLabel, recentPlayLine, storedInstallation } from "./libraryRules";
-import { EmptyState, PageHeading } from "./PageHeading";
+import { PageHeading } from "./PageHeading";
 
 interface LaunchHook {
   running(profileId: string): boolean;
@@ -39,54 +39,58 @@ export function PlayPage() {
         text="Hop back into what you were playing. Full profile lists stay under each game."
         icon={<Play size={22} />}
       />
-      <section className="play-panel" aria-label="Recently played">
-        <h2 className="section-heading">Recently played</h2>
-        <p className="section-text">Resume the profiles you launched most recently.</p>
-        {rows.length === 0 ? (
-          <EmptyState title="Nothing to hop back into yet" text="Play a profile from a game and it will show up here for a quick resume.">
-            <button type="button" className="button primary" onClick={() => actions.showArea("home")}>
-              Browse games
-            </button>
-          </EmptyState>
-        ) : (
-          <div className="recent-plays">
-            {rows.map(({ play, profile }) => {
-              const hook = hooks[play.gameId];
-              const running = hook?.running(profile.id) ?? false;
-              const installation = storedInstallation(store.state, play.gameId);
-              const launch = async () => {
-                if (hook && installation && (await hook.launch(installation.path, profile))) reread();
-              };
-              return (
-                <div key={profile.id} className="recent-play">
-                  <button type="button" className="recent-play-open" onClick={() => actions.openProfileInGame(play.gameId, profile.id)}>
-                    <ProfilePicture profile={profile} size="capsule" revision={0} />
-                    <span className="recent-play-text">
-                      <strong>{profile.name}</strong>
-                      <span>{recentPlayLine(registry.game(play.gameId)?.displayName, play, profile, running)}</span>
-                    </span>
-                  </button>
-                  {hook ? (
-                    <button
-                      type="button"
-                      className="button primary"
-                      disabled={running || hook.launching || !installation}
-                      onClick={() => void launch()}
-                    >
-                      <Play size={13} /> {playButtonLabel(running, hook.launching)}
+      <div className="play-area">
+        <section className="play-panel" aria-label="Recently played">
+          <h2 className="section-heading">Recently played</h2>
+          <p className="section-text">Resume the profiles you launched most recently.</p>
+          {rows.length === 0 ? (
+            <div className="play-empty">
+              <strong>Nothing to hop back into yet</strong>
+              <p>Play a profile from a game and it will show up here for a quick resume.</p>
+              <button type="button" className="button primary" onClick={() => actions.showArea("home")}>
+                Browse games
+              </button>
+            </div>
+          ) : (
+            <div className="recent-plays">
+              {rows.map(({ play, profile }) => {
+                const hook = hooks[play.gameId];
+                const running = hook?.running(profile.id) ?? false;
+                const installation = storedInstallation(store.state, play.gameId);
+                const launch = async () => {
+                  if (hook && installation && (await hook.launch(installation.path, profile))) reread();
+                };
+                return (
+                  <div key={profile.id} className="recent-play">
+                    <button type="button" className="recent-play-open" onClick={() => actions.openProfileInGame(play.gameId, profile.id)}>
+                      <ProfilePicture profile={profile} size="capsule" revision={0} />
+                      <span className="recent-play-text">
+                        <strong>{profile.name}</strong>
+                        <span>{recentPlayLine(registry.game(play.gameId)?.displayName, play, profile, running)}</span>
+                      </span>
                     </button>
-                  ) : (
-                    <button type="button" className="button" onClick={() => actions.openGame(play.gameId)}>
-                      Open game
-                    </button>
-                  )}
-                </div>
-              );
-            })}
-          </div>
-        )}
-      </section>
-      <RunningSessions shared={valheim} kenshi={kenshi} />
+                    {hook ? (
+                      <button
+                        type="button"
+                        className="button primary"
+                        disabled={running || hook.launching || !installation}
+                        onClick={() => void launch()}
+                      >
+                        <Play size={13} /> {playButtonLabel(running, hook.launching)}
+                      </button>
+                    ) : (
+                      <button type="button" className="button" onClick={() => actions.openGame(play.gameId)}>
+                        Open game
+                      </button>
+                    )}
+                  </div>
+                );
+              })}
+            </div>
+          )}
+        </section>
+        <RunningSessions shared={valheim} kenshi={kenshi} />
+      </div>
     </div>
   );
 }

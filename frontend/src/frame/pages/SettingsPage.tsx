@@ -18,7 +18,6 @@ export function SettingsPage() {
   const { store, registry, update } = useFrame();
   const [info, setInfo] = useState<AppInfo | null>(null);
   const [checking, setChecking] = useState(false);
-  const [recheckFailure, setRecheckFailure] = useState<string | null>(null);
   const { setError } = store;
 
   useEffect(() => {
@@ -35,8 +34,7 @@ export function SettingsPage() {
   const recheck = async () => {
     setChecking(true);
     try {
-      const result = await update.recheck();
-      setRecheckFailure(result?.status === "error" ? result.message : null);
+      await update.recheck();
     } finally {
       setChecking(false);
     }
@@ -138,11 +136,7 @@ export function SettingsPage() {
               The launcher also checks automatically when it opens. This button rechecks the published version channel now. An update notice never
               blocks Play.
             </p>
-            {recheckFailure !== null ? (
-              <p className="settings-value">{recheckFailure}</p>
-            ) : (
-              update.check && <p className="settings-value">{updateStatusLine(update.check)}</p>
-            )}
+            {update.check && <p className="settings-value">{updateStatusLine(update.check)}</p>}
           </div>
           <button type="button" className="button" disabled={!info || checking} onClick={() => void recheck()}>
             {checking ? "Checking…" : "Check for updates"}

@@ -9,6 +9,7 @@ import {
   installationRecord,
   isEngineVersion,
   productVersion,
+  shownAfterRefusedPick,
 } from "./inspection";
 import { fakeInspection } from "./fixtures";
 
@@ -88,4 +89,13 @@ describe("discovery and persistence", () => {
     expect(differsFromStored(fakeInspection({ buildId: "5", version: "" }), stored)).toBe(false);
     expect(differsFromStored(inspection, undefined)).toBe(true);
   });
+});
+
+describe("a refused folder pick", () => {
+  const refused = fakeInspection({ state: "invalid", path: "/games/NotValheim", message: "No valheim.exe here." });
+  it.each<[string, Inspection | null, Inspection]>([
+    ["keeps a valid installation in use", fakeInspection({ buildId: "1002" }), fakeInspection({ buildId: "1002" })],
+    ["shows the refused folder when nothing valid was shown", null, refused],
+    ["shows the refused folder over an incomplete one", fakeInspection({ state: "incomplete" }), refused],
+  ])("%s", (_name, current, shown) => expect(shownAfterRefusedPick(current, refused)).toEqual(shown));
 });

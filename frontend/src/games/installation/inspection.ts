@@ -136,6 +136,14 @@ export function chooseDiscovered(candidates: Inspection[]): Inspection | null {
   return candidates.find(isValid) ?? candidates[0] ?? null;
 }
 
+/**
+ * What the card shows after a picked folder was refused: the installation in use while it is valid
+ * (it stays stored and playable), else the refused folder with its diagnostics.
+ */
+export function shownAfterRefusedPick(current: Inspection | null, refused: Inspection): Inspection {
+  return isValid(current) ? current : refused;
+}
+
 /** The stored method survives a re-inspection of the stored folder. */
 export function withStoredMethod(inspection: Inspection, stored: Installation): Inspection {
   return { ...inspection, installation: { ...inspection.installation, discoveryMethod: stored.discoveryMethod } };

@@ -2,7 +2,16 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import type { CommandResult } from "../../bridge/errors";
 import { useFrame } from "../../frame/FrameContext";
 import type { GameAdapter, GameDefinition } from "../registry";
-import { chooseDiscovered, differsFromStored, type Inspection, isValid, parseInspection, parseInspectionList, withStoredMethod } from "./inspection";
+import {
+  chooseDiscovered,
+  differsFromStored,
+  type Inspection,
+  isValid,
+  parseInspection,
+  parseInspectionList,
+  shownAfterRefusedPick,
+  withStoredMethod,
+} from "./inspection";
 
 export interface InstallationConnector {
   inspection: Inspection | null;
@@ -25,6 +34,7 @@ export function useInstallationConnector(game: GameDefinition, adapter: GameAdap
   const stored = store.state.installations.find((entry) => entry.gameId === game.id);
   const storedKey = stored ? JSON.stringify(stored) : "";
   const [inspection, setInspection] = useState<Inspection | null>(null);
+  const shownRef = useRef<Inspection | null>(null);
   const [loading, setLoading] = useState(true);
   const [snapshots, setSnapshots] = useState<unknown[]>([]);
   const generation = useRef(0);
@@ -37,6 +47,7 @@ export function useInstallationConnector(game: GameDefinition, adapter: GameAdap
   const persistInspection = useCallback((found: Inspection) => frameActions.current.persistInspection(found), []);
 
   const show = useCallback((next: Inspection | null) => {
+    shownRef.current = next;
     setInspection(next);
     frameActions.current.reportInspection(next);
   }, []);
@@ -120,11 +131,12 @@ export function useInstallationConnector(game: GameDefinition, adapter: GameAdap
     }
     const found = parseInspection(result.value);
     if (!found) return;
-    show(found);
     if (found.installation.validation.state === "valid") {
+      show(found);
       void persistInspection(found);
       return;
     }
+    show(shownAfterRefusedPick(shownRef.current, found));
     const message = found.installation.validation.diagnostics[0]?.message ?? `The selected folder is not a valid ${game.displayName} installation.`;
     setError({ code: "INVALID_INSTALLATION", message });
   }, [adapter, game.displayName, persistInspection, setError, show, showFailure]);

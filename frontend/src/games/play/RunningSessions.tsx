@@ -1,6 +1,5 @@
 import { ChevronRight, MonitorUp } from "lucide-react";
 import { useFrame } from "../../frame/FrameContext";
-import { EmptyState } from "../../frame/pages/PageHeading";
 import { kenshiSessionLine } from "./kenshiSession";
 import { ResourceMeters } from "./ResourceMeters";
 import type { KenshiSessionHook } from "./useKenshiSession";
@@ -16,6 +15,7 @@ export function RunningSessions({ shared, kenshi }: { shared?: ValheimSessionHoo
   const { status } = session;
   const stored = store.state.profiles.find((p) => p.id === status?.profileId);
 
+  const live = status?.running === true || kenshiStatus?.running === true;
   let body;
   if (status?.running) {
     const line =
@@ -27,7 +27,6 @@ export function RunningSessions({ shared, kenshi }: { shared?: ValheimSessionHoo
     body = (
       <div className="running-session">
         <div className="running-session-head">
-          <span className="live-dot" aria-hidden="true" />
           <div className="running-session-text">
             <strong>{status.profileName || stored?.name || "Valheim"}</strong>
             <span>{line}</span>
@@ -45,7 +44,6 @@ export function RunningSessions({ shared, kenshi }: { shared?: ValheimSessionHoo
     body = (
       <div className="running-session">
         <div className="running-session-head">
-          <span className="live-dot" aria-hidden="true" />
           <div className="running-session-text">
             <strong>{name}</strong>
             <span>{kenshiSessionLine(kenshiStatus)}</span>
@@ -57,12 +55,20 @@ export function RunningSessions({ shared, kenshi }: { shared?: ValheimSessionHoo
       </div>
     );
   } else {
-    body = <EmptyState title="No sessions running" text="When a game is running, its session shows up here." />;
+    body = (
+      <div className="play-empty">
+        <strong>No sessions running</strong>
+        <p>When a game is running, its session shows up here.</p>
+      </div>
+    );
   }
 
   return (
     <section className="running-sessions" aria-label="Running sessions">
-      <h2 className="section-heading">Running sessions</h2>
+      <h2 className="section-heading">
+        <span className={live ? "session-dot live" : "session-dot"} aria-hidden="true" />
+        Running sessions
+      </h2>
       <p className="section-text">Live sessions appear here while a game is running.</p>
       {body}
     </section>

@@ -1,10 +1,11 @@
-import { ArrowLeft } from "lucide-react";
+import { ArrowLeft, UserPlus } from "lucide-react";
 import { useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
-import { valheim } from "../../bridge/valheim";
 import { useFrame } from "../../frame/FrameContext";
 import type { RuntimeChoice } from "../../state/factories";
 import { useKenshiPackInstall } from "../kenshi/useKenshiPackInstall";
+import { prepareBepinex } from "../valheim/bepinexPreparation";
+import { PackProgress } from "../valheim/PackProgress";
 import { usePackInstall } from "../valheim/usePackInstall";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { RUNTIME_OPTIONS, runtimeHelp } from "./createForm";
@@ -43,7 +44,7 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
     }
     if (game.id === "valheim") {
       if (runtime === "bepinex") {
-        const prepared = await valheim.prepareProfile(id);
+        const prepared = await prepareBepinex(id);
         if (!prepared.ok && !isNativeRequired(prepared)) store.setError(prepared.error);
       }
       const failure = await writeTemplatePicture(id, template);
@@ -55,56 +56,66 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
   };
 
   return (
-    <form
-      className="create-profile"
-      onSubmit={(event) => {
-        event.preventDefault();
-        void create();
-      }}
-    >
-      <button type="button" className="text-button" onClick={onClose} disabled={saving}>
+    <div className="setup-page">
+      <button type="button" className="text-button" onClick={onClose} disabled={saving || pack.running}>
         <ArrowLeft size={14} /> Back to profiles
       </button>
-      <div className="eyebrow">NEW PROFILE</div>
-      <h1>Create a {game.displayName} profile</h1>
-      <p>Name this setup and choose the runtime its mods will use.</p>
-      <label className="field">
-        <span>Profile name</span>
-        <input type="text" value={name} maxLength={PROFILE_NAME_LIMIT} placeholder="e.g. Definitive Edition" autoFocus onChange={(event) => setName(event.target.value)} />
-      </label>
-      <label className="field">
-        <span>Runtime</span>
-        <select value={runtime} onChange={(event) => setRuntime(event.target.value as RuntimeChoice)}>
-          {(RUNTIME_OPTIONS[game.id] ?? []).map((option) => (
-            <option key={option.value} value={option.value} disabled={option.disabled}>
-              {option.label}
-            </option>
-          ))}
-        </select>
-      </label>
-      <p className="field-help">{runtimeHelp(game.id, runtime)}</p>
-      <PicturePicker value={template} onChange={setTemplate} disabled={saving} />
-      {error && (
-        <p className="field-error" role="alert">
-          {error}
-        </p>
-      )}
-      <div className="form-actions">
-        <button type="submit" className="button primary" disabled={name.trim() === "" || saving}>
-          Create profile
-        </button>
-        <button
-          type="button"
-          className="button"
-          disabled={store.saving || pack.running || saving || name.trim() === "" || !ready}
-          onClick={() => void installPack()}
-        >
-          {pack.running ? "Installing pack…" : "Install pack from folder"}
-        </button>
-        <button type="button" className="button" onClick={onClose} disabled={saving}>
-          Cancel
-        </button>
-      </div>
-    </form>
+      <form
+        className="setup-card"
+        onSubmit={(event) => {
+          event.preventDefault();
+          void create();
+        }}
+      >
+        <header className="setup-card-head">
+          <span className="setup-icon" aria-hidden="true">
+            <UserPlus size={20} />
+          </span>
+          <div>
+            <div className="eyebrow">NEW PROFILE</div>
+            <h1 className="setup-title">Create a {game.displayName} profile</h1>
+            <p>Name this setup and choose the runtime its mods will use.</p>
+          </div>
+        </header>
+        <label className="field">
+          <span>Profile name</span>
+          <input type="text" value={name} maxLength={PROFILE_NAME_LIMIT} placeholder="e.g. Definitive Edition" autoFocus onChange={(event) => setName(event.target.value)} />
+        </label>
+        <label className="field">
+          <span>Runtime</span>
+          <select value={runtime} onChange={(event) => setRuntime(event.target.value as RuntimeChoice)}>
+            {(RUNTIME_OPTIONS[game.id] ?? []).map((option) => (
+              <option key={option.value} value={option.value} disabled={option.disabled}>
+                {option.label}
+              </option>
+            ))}
+          </select>
+        </label>
+        <p className="field-help">{runtimeHelp(game.id, runtime)}</p>
+        <PicturePicker value={template} onChange={setTemplate} disabled={saving} />
+        {valheimPack.progress && <PackProgress step={valheimPack.progress.step} startedAt={valheimPack.progress.startedAt} />}
+        {error && (
+          <p className="field-error" role="alert">
+            {error}
+          </p>
+        )}
+        <div className="form-actions">
+          <button type="submit" className="button primary" disabled={name.trim() === "" || saving || pack.running}>
+            Create profile
+          </button>
+          <button
+            type="button"
+            className="button"
+            disabled={store.saving || pack.running || saving || name.trim() === "" || !ready}
+            onClick={() => void installPack()}
+          >
+            {pack.running ? "Installing pack…" : "Install pack from folder"}
+          </button>
+          <button type="button" className="button" onClick={onClose} disabled={saving || pack.running}>
+            Cancel
+          </button>
+        </div>
+      </form>
+    </div>
   );
 }

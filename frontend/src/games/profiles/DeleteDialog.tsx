@@ -25,7 +25,7 @@ export function DeleteDialog({ profile, onClose }: { profile: Profile; onClose()
   };
 
   return (
-    <Dialog title={`Delete ${profile.name}?`} backdropLabel="Cancel delete" busy={busy} onClose={onClose}>
+    <Dialog title={`Delete ${profile.name}?`} backdropLabel="Cancel delete" busy={busy} warning onClose={onClose}>
       <p className="mono-line">Profile id {profile.id.slice(0, 8)}</p>
       <p className="danger-note">This permanently deletes the profile. It cannot be undone.</p>
       <p>tallowbox will remove the profile from your library{WHAT_GOES[profile.gameId] ?? "."}</p>

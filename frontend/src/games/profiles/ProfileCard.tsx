@@ -2,6 +2,7 @@ import { MoreHorizontal, Play } from "lucide-react";
 import { isNativeRequired } from "../../bridge/errors";
 import { valheim } from "../../bridge/valheim";
 import { useFrame } from "../../frame/FrameContext";
+import { Popover } from "../../frame/Popover";
 import { Tooltip } from "../../frame/Tooltip";
 import { usePopover } from "../../frame/usePopover";
 import type { Profile } from "../../state/schemas";
@@ -36,7 +37,7 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
   };
 
   const openFolder = async () => {
-    menu.setOpen(false);
+    menu.close();
     const result = await valheim.openProfileFolder(profile.id);
     if (!result.ok && !isNativeRequired(result)) store.setError(result.error);
   };
@@ -50,21 +51,30 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
           <span>{profileLine(profile)}</span>
         </span>
       </button>
-      <div className="profile-card-foot">
+      <div className="profile-card-state">
         <Tooltip text={workspace.ready ? "Installation connected" : "No installation linked"} side="bottom">
-          <span className={workspace.ready ? "badge ready" : "badge setup"} tabIndex={0}>
+          <span className={workspace.ready ? "readiness ready" : "readiness setup"} tabIndex={0}>
             {workspace.ready ? "Ready" : "Setup"}
           </span>
         </Tooltip>
         {running && <span className="badge running">Running</span>}
-        <span className="profile-card-spacer" />
+      </div>
+      <div className="profile-card-foot">
+        <button type="button" className="button primary play-button" disabled={!canPlay} onClick={() => void workspace.play(profile)}>
+          <Play size={14} />
+          {playLabel(running, workspace.launching, true)}
+        </button>
         <div className="popover-host" ref={menu.ref}>
-          <button type="button" className="icon-button" aria-label={`More actions for ${profile.name}`} aria-expanded={menu.open} onClick={() => menu.setOpen(!menu.open)}>
+          <button type="button" className="icon-button" aria-label={`More actions for ${profile.name}`}
+            aria-haspopup="menu"
+            aria-expanded={menu.open}
+            onClick={menu.toggle}
+          >
             <MoreHorizontal size={16} />
           </button>
           {menu.open && (
-            <div className="popover menu" role="menu">
-              <button type="button" role="menuitem" onClick={open}>
+            <Popover state={menu} className="popover menu" role="menu" label={`Actions for ${profile.name}`}>
+              <button type="button" role="menuitem" onClick={() => (menu.close(), open())}>
                 Open profile
               </button>
               {isBepinexProfile(profile) && (
@@ -72,7 +82,7 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
                   Open folder
                 </button>
               )}
-              <button type="button" role="menuitem" onClick={() => (menu.setOpen(false), onDialog({ kind: "rename", profile }))}>
+              <button type="button" role="menuitem" onClick={() => (menu.close(), onDialog({ kind: "rename", profile }))}>
                 Rename profile
               </button>
               <button
@@ -80,17 +90,13 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
                 role="menuitem"
                 className="danger"
                 disabled={running || workspace.launching}
-                onClick={() => (menu.setOpen(false), onDialog({ kind: "delete", profile }))}
+                onClick={() => (menu.close(), onDialog({ kind: "delete", profile }))}
               >
                 Delete profile
               </button>
-            </div>
+            </Popover>
           )}
         </div>
-        <button type="button" className="button primary play-button" disabled={!canPlay} onClick={() => void workspace.play(profile)}>
-          <Play size={14} />
-          {playLabel(running, workspace.launching, true)}
-        </button>
       </div>
     </article>
   );

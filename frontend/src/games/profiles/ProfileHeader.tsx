@@ -1,4 +1,4 @@
-import { ImageIcon } from "lucide-react";
+import { Pencil } from "lucide-react";
 import { type ReactNode, useEffect, useState } from "react";
 import { useFrame } from "../../frame/FrameContext";
 import type { Profile } from "../../state/schemas";
@@ -40,19 +40,21 @@ export function ProfileHeader({ profile, line, children }: { profile: Profile; l
         </button>
         <span aria-hidden="true">/</span>
         <span aria-current="page">{profile.name}</span>
+        <button type="button" className="text-button breadcrumb-back" onClick={back}>
+          Back to profiles
+        </button>
       </nav>
       <PinBanner profile={profile} />
-      <button type="button" className="text-button" onClick={back}>
-        Back to profiles
-      </button>
       <header className="profile-header">
-        <ProfilePicture profile={profile} size="header" revision={pictureRevision} />
+        <div className="profile-art-frame">
+          <ProfilePicture profile={profile} size="header" revision={pictureRevision} />
+          <button type="button" className="picture-edit" aria-label="Change profile picture" onClick={() => setChangingPicture(true)}>
+            <Pencil size={12} />
+          </button>
+        </div>
         <div className="profile-header-text">
           <h1>{profile.name}</h1>
           <p>{line}</p>
-          <button type="button" className="text-button" onClick={() => setChangingPicture(true)}>
-            <ImageIcon size={14} /> Change profile picture
-          </button>
         </div>
         <div className="profile-header-actions">{children}</div>
       </header>

@@ -1,5 +1,6 @@
 import { MoreHorizontal } from "lucide-react";
 import { type ReactNode, useState } from "react";
+import { Popover } from "../../frame/Popover";
 import { usePopover } from "../../frame/usePopover";
 import type { Profile } from "../../state/schemas";
 import type { ProfileDialog } from "./ProfileCard";
@@ -13,15 +14,15 @@ export function ProfileMenu({ profile, deleteBlocked, items }: { profile: Profil
   const menu = usePopover<HTMLDivElement>();
   const [dialog, setDialog] = useState<ProfileDialog | null>(null);
   const request = useProfileDialogRequest(setDialog);
-  const close = () => menu.setOpen(false);
+  const { close } = menu;
   return (
     <>
       <div className="popover-host" ref={menu.ref}>
-        <button type="button" className="icon-button" aria-label="More profile actions" aria-expanded={menu.open} onClick={() => menu.setOpen(!menu.open)}>
+        <button type="button" className="icon-button" aria-label="More profile actions" aria-haspopup="menu" aria-expanded={menu.open} onClick={menu.toggle}>
           <MoreHorizontal size={16} />
         </button>
         {menu.open && (
-          <div className="popover menu" role="menu">
+          <Popover state={menu} className="popover menu" role="menu" label="Profile actions">
             {items?.(close)}
             <button type="button" role="menuitem" onClick={() => (close(), request({ kind: "rename", profile }))}>
               Rename profile
@@ -29,7 +30,7 @@ export function ProfileMenu({ profile, deleteBlocked, items }: { profile: Profil
             <button type="button" role="menuitem" className="danger" disabled={deleteBlocked} onClick={() => (close(), request({ kind: "delete", profile }))}>
               Delete profile
             </button>
-          </div>
+          </Popover>
         )}
       </div>
       <ProfileDialogs dialog={dialog} onClose={() => setDialog(null)} />

@@ -5,6 +5,10 @@ export type BytesResult = { ok: true; bytes: number[] } | { ok: false; error: Pa
 
 const artError = (message: string): PageError => ({ code: "PROFILE_ART_WRITE", message });
 
+/** A picture write that failed: its own message, or the general one when it brought none. */
+export const pictureFailure = (error: PageError): PageError =>
+  error.message.trim() !== "" ? error : artError("tallowbox could not save the profile picture.");
+
 /** A template picture's PNG bytes, as the native picture command takes them. */
 export async function loadTemplateBytes(templateId: string, fetcher: typeof fetch = fetch): Promise<BytesResult> {
   if (!isTemplateId(templateId)) return { ok: false, error: artError(`Unknown profile art template: ${templateId}`) };

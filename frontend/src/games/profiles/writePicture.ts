@@ -1,11 +1,11 @@
 import { isNativeRequired, type PageError } from "../../bridge/errors";
 import { valheim } from "../../bridge/valheim";
-import { loadTemplateBytes } from "./templateBytes";
+import { loadTemplateBytes, pictureFailure } from "./templateBytes";
 
 /** Writes a template as a Valheim profile's picture file; null when done or not possible here. */
 export async function writeTemplatePicture(profileId: string, templateId: string): Promise<PageError | null> {
   const loaded = await loadTemplateBytes(templateId);
-  if (!loaded.ok) return loaded.error;
+  if (!loaded.ok) return pictureFailure(loaded.error);
   const written = await valheim.writeProfileArt(profileId, loaded.bytes);
-  return written.ok || isNativeRequired(written) ? null : written.error;
+  return written.ok || isNativeRequired(written) ? null : pictureFailure(written.error);
 }

@@ -36,25 +36,17 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
   const { navigation, actions } = useFrame();
   if (!isBepinexProfile(profile)) {
     return (
-      <>
+      <div className="mods-tab">
         <SessionFacts profile={profile} running={running} />
         <p className="notice">Default Valheim does not load BepInEx mods. Create a BepInEx profile when you want a modded setup.</p>
-      </>
+      </div>
     );
   }
   const runtimeFile = files.find((file) => isRuntimeConfig(file.fileName));
+  // The list comes first so that a short window still shows several plugins.
   return (
-    <>
+    <div className="mods-tab">
       <SessionFacts profile={profile} running={running} />
-      <div className="runtime-row">
-        <span className="badge">BepInEx</span>
-        <p>BepInEx is the mod runtime for this profile. It is not listed as a normal mod.</p>
-        {runtimeFile && (
-          <button type="button" className="button small" onClick={() => onOpenConfig(runtimeFile.fileName)}>
-            BepInEx.cfg
-          </button>
-        )}
-      </div>
       <div className="section-row">
         <h2 className="section-heading">
           Installed mods <span className="count-chip">{plugins.length}</span>
@@ -113,6 +105,15 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
           })}
         </ul>
       )}
-    </>
+      <div className="runtime-row">
+        <span className="badge">BepInEx</span>
+        <p>BepInEx is the mod runtime for this profile. It is not listed as a normal mod.</p>
+        {runtimeFile && (
+          <button type="button" className="button small" onClick={() => onOpenConfig(runtimeFile.fileName)}>
+            BepInEx.cfg
+          </button>
+        )}
+      </div>
+    </div>
   );
 }

@@ -14,7 +14,9 @@ import { AddPanel } from "./AddPanel";
 import { ConfigurationTab } from "./ConfigurationTab";
 import { DetailsTab } from "./DetailsTab";
 import { ModsTab } from "./ModsTab";
+import { RuntimeMissingBanner } from "./RuntimeMissingBanner";
 import { shownPlugins } from "./plugins";
+import { useBepinexRuntime } from "./useBepinexRuntime";
 import { useConfigFiles } from "./useConfigFiles";
 import { useProfilePlugins } from "./useProfilePlugins";
 
@@ -35,6 +37,7 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
   const { plugins, reread } = useProfilePlugins(profile.id, bepinex, profile.mods.length);
   const configs = useConfigFiles(profile.id, true, running);
   const shown = shownPlugins(plugins);
+  const runtime = useBepinexRuntime(profile.id, bepinex);
   usePinOnOpen(profile.id);
 
   const openFolder = async () => {
@@ -74,6 +77,7 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
         onAdded={() => {
           refreshProfileMods();
           void reread();
+          void runtime.check();
         }}
       />
     );
@@ -91,7 +95,7 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
         <button
           type="button"
           className="button primary play-button"
-          disabled={!workspace.ready || workspace.launching || running}
+          disabled={!workspace.ready || workspace.launching || running || runtime.missing}
           onClick={() => void workspace.play(profile)}
         >
           <Play size={14} /> {playLabel(running, workspace.launching, false)}
@@ -118,6 +122,7 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
           )}
         />
       </ProfileHeader>
+      {runtime.missing && <RuntimeMissingBanner installing={runtime.installing} onInstall={() => void runtime.install()} />}
       <nav className="tabs" aria-label="Profile sections">
         {TABS.map((name) => (
           <button type="button" key={name} className={name === tab ? "tab selected" : "tab"} aria-current={name === tab ? "page" : undefined} onClick={() => setTab(name)}>

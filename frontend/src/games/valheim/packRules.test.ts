@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { newProfile } from "../../state/factories";
-import { incompatiblePackError, packFormError, uniquePackName } from "./packRules";
+import { incompatiblePackError, packFormError, packWorkingLine, uniquePackName } from "./packRules";
 
 describe("unique pack names", () => {
   const sixty = "x".repeat(60);
@@ -29,4 +29,14 @@ describe("pack form checks", () => {
       message: "Pack needs Steam build 100. Create a new profile only when the connected install matches the pack.",
     });
   });
+});
+
+describe("pack install progress line", () => {
+  it.each([
+    ["import", 0, "Copying the pack folder into Tallowbox… 0 s"],
+    ["import", 59.9, "Copying the pack folder into Tallowbox… 59 s"],
+    ["install", 65, "Installing the pack into the new profile… 1 min 05 s"],
+    ["record", 3600, "Saving the new profile… 60 min 00 s"],
+    ["install", -2, "Installing the pack into the new profile… 0 s"],
+  ] as const)("%s after %s s", (step, seconds, line) => expect(packWorkingLine(step, seconds)).toBe(line));
 });

@@ -28,3 +28,21 @@ export const incompatiblePackError = (reason: string): PageError => ({
   code: "PACK_GAME_VERSION",
   message: `${reason} Create a new profile only when the connected install matches the pack.`,
 });
+
+/** The steps of a pack install that the form reports while it runs. */
+export type PackStep = "import" | "install" | "record";
+
+const STEP_WORDS: Record<PackStep, string> = {
+  import: "Copying the pack folder into Tallowbox",
+  install: "Installing the pack into the new profile",
+  record: "Saving the new profile",
+};
+
+/** "Copying the pack folder into Tallowbox… 1 min 05 s": the step and the time it has run. */
+export function packWorkingLine(step: PackStep, elapsedSeconds: number): string {
+  const whole = Math.max(0, Math.floor(elapsedSeconds));
+  const minutes = Math.floor(whole / 60);
+  const seconds = whole % 60;
+  const time = minutes > 0 ? `${minutes} min ${String(seconds).padStart(2, "0")} s` : `${seconds} s`;
+  return `${STEP_WORDS[step]}… ${time}`;
+}

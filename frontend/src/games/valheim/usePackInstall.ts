@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { profileDelete } from "../../bridge/profileDelete";
 import { typedResult } from "../../bridge/sessionRecords";
 import { valheim } from "../../bridge/valheim";
@@ -9,17 +9,29 @@ import { newPackProfile } from "../../state/factories";
 import { inspectionPin, isValid } from "../installation/inspection";
 import { packCompatibility } from "../installation/pins";
 import { useWorkspace } from "../workspace/WorkspaceContext";
-import { incompatiblePackError, packFormError, uniquePackName } from "./packRules";
+import { incompatiblePackError, type PackStep, packFormError, uniquePackName } from "./packRules";
 import { refreshProfileMods } from "../profiles/profileModsSync";
 
 /**
  * Makes a Valheim profile from a local pack folder: pick, import, install into a new workspace,
- * check against the connected build, record and open. Answers a form error, or null.
+ * check against the connected build, record and open. Answers a form error, or null. The copy
+ * cannot be stopped once it runs, so the form offers no Cancel meanwhile; when the form was left
+ * another way (the rail, a tab), the finished profile is recorded but not opened over what the
+ * user went to.
  */
 export function usePackInstall(onDone: () => void) {
   const { store, actions } = useFrame();
   const { connector } = useWorkspace();
   const [running, setRunning] = useState(false);
+  const [progress, setProgress] = useState<{ step: PackStep; startedAt: number } | null>(null);
+  const shown = useRef(true);
+  useEffect(() => {
+    shown.current = true;
+    return () => {
+      shown.current = false;
+    };
+  }, []);
+  const toStep = (step: PackStep) => setProgress((now) => ({ step, startedAt: now?.startedAt ?? Date.now() }));
   // Kept for a later view of pack config conflicts; nothing shows them yet.
   const [, setConflicts] = useState<unknown[]>([]);
 
@@ -39,6 +51,7 @@ export function usePackInstall(onDone: () => void) {
       }
       if (picked.value === null) return null;
       const name = uniquePackName(typed, gameProfiles.map((p) => p.name));
+      toStep("import");
       const imported = typedResult(await valheim.importPack(picked.value, name), packImportSchema);
       if (!imported.ok) {
         store.setError(imported.error);
@@ -46,6 +59,7 @@ export function usePackInstall(onDone: () => void) {
       }
       const pack = imported.value.pack;
       const profileId = crypto.randomUUID();
+      toStep("install");
       const installed = typedResult(await valheim.installPack(pack.id, profileId), packInstallSchema);
       if (!installed.ok) {
         store.setError(installed.error);
@@ -60,9 +74,10 @@ export function usePackInstall(onDone: () => void) {
         store.setError(incompatiblePackError(check.reason));
         return null;
       }
+      toStep("record");
       const profile = newPackProfile("valheim", name, pack.id, profileId, pack.mods.map((mod) => mod.id), pin);
       const saved = await store.update((doc) => ({ ...doc, lastGameId: "valheim", profiles: [...doc.profiles, profile] }));
-      if (!saved) return null;
+      if (!saved || !shown.current) return null;
       try {
         recentProfiles.record(profile.id, profile.gameId, profile.name, "opened");
       } catch {
@@ -75,8 +90,9 @@ export function usePackInstall(onDone: () => void) {
       return null;
     } finally {
       setRunning(false);
+      setProgress(null);
     }
   };
 
-  return { running, install };
+  return { running, progress, install };
 }

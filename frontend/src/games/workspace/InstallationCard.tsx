@@ -14,7 +14,9 @@ export function InstallationCard() {
     <section className="installation-section" aria-label="Game installation">
       <h2 className="section-heading">Game installation</h2>
       <div className={`installation-card ${state}`} data-state={state}>
-        <Mark className="installation-mark" size={22} aria-hidden="true" />
+        <span className="installation-mark" aria-hidden="true">
+          <Mark size={20} />
+        </span>
         <div className="installation-text">
           <strong>{texts.title}</strong>
           <span>{texts.line}</span>

@@ -13,11 +13,13 @@ export function LibraryHero({ game, badge }: { game: GameDefinition; badge?: str
     >
       <div className="library-hero-shade" />
       <div className="library-hero-content">
-        {logo && !logoFailed ? (
-          <img className="library-hero-logo" src={logo} alt={game.displayName} onError={() => setLogoFailed(true)} />
-        ) : (
-          <h1>{game.displayName}</h1>
-        )}
+        <h1 className="library-hero-title">
+          {logo && !logoFailed ? (
+            <img className="library-hero-logo" src={logo} alt={game.displayName} onError={() => setLogoFailed(true)} />
+          ) : (
+            game.displayName
+          )}
+        </h1>
       </div>
       {badge && <span className="badge library-hero-badge">{badge}</span>}
     </div>

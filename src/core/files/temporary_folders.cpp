@@ -1,0 +1,60 @@
+#include "core/files/temporary_folders.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace tallowbox {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder, or each sub-folder of a folder joined with `below`.
+struct TemporaryFolderRow {
+    fs::path (*root)(const AppStorage&);
+    bool each_sub_folder;
+    std::string_view below;
+};
+
+constexpr std::array kRows = {
+    // state-v1.json and auth-session-v1.json
+    TemporaryFolderRow{[](const AppStorage& s) { return s.state_file.parent_path(); }, false, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.auth_state.auth_session_file.parent_path(); }, false, ""},
+    // Kenshi snapshots
+    TemporaryFolderRow{[](const AppStorage& s) { return s.snapshots_dir; }, false, ""},
+    // the records of Kenshi mod replaces under way
+    TemporaryFolderRow{[](const AppStorage& s) { return kenshi_mod_swaps_dir(s.kenshi_backups_dir); }, false, ""},
+    // catalog-v1.json; per version, the package, its installer and manifest-v1.json
+    TemporaryFolderRow{[](const AppStorage& s) { return s.re_kenshi_cache_dir; }, false, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.re_kenshi_cache_dir; }, true, ""},
+    // per version, the BepInEx package
+    TemporaryFolderRow{[](const AppStorage& s) { return s.bepinex_cache_dir; }, true, ""},
+    // each Valheim workspace's plugin configuration files and their previous copies
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim_profiles_dir; }, true, "BepInEx/config"},
+};
+
+}  // namespace
+
+std::vector<fs::path> temporary_folders(const AppStorage& storage) {
+    std::vector<fs::path> folders;
+    auto add = [&](fs::path folder) {
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
+    };
+    for (const auto& row : kRows) {
+        auto root = row.root(storage);
+        if (!row.each_sub_folder) {
+            add(root / row.below);
+            continue;
+        }
+        std::error_code error;
+        fs::directory_iterator it(root, error);
+        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+            // A link is not one of ours: what it leads to is not swept.
+            std::error_code look;
+            if (it->is_directory(look) && !it->is_symlink(look)) add(it->path() / row.below);
+        }
+    }
+    return folders;
+}
+
+}  // namespace tallowbox

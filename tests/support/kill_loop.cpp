@@ -1,0 +1,53 @@
+#include "support/kill_loop.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace tallowbox::testing {
+
+namespace {
+
+// Runs in the child until it is killed; writes one byte to `ready` after the first step.
+[[noreturn]] void repeat_until_killed(int round, const std::function<bool(int, int)>& repeat, int ready) {
+    for (int i = 0;; ++i) {
+        if (!repeat(round, i)) _exit(3);
+        if (i == 0 && ::write(ready, "r", 1) != 1) _exit(4);
+    }
+}
+
+}  // namespace
+
+void kill_while_repeating(int rounds, const std::function<bool(int, int)>& repeat,
+                          const std::function<void(int)>& check) {
+    for (int round = 0; round < rounds; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            repeat_until_killed(round, repeat, ready[1]);
+        }
+        close(ready[1]);
+        char byte = 0;
+        bool stepped_once = ::read(ready[0], &byte, 1) == 1;  // end of file when the child died instead
+        close(ready[0]);
+
+        std::this_thread::sleep_for(std::chrono::microseconds((round * 1'373) % 20'000));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(stepped_once && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "round " << round << ": the child stopped on its own: " << status;
+        check(round);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+}  // namespace tallowbox::testing
