@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app_identity.h"
+#include "support/raw_http.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -327,6 +328,24 @@ TEST(TestHostServe, RefusesOversizedBodiesAndOtherSites) {
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, c.status);
     }
+}
+
+TEST(TestHostServe, IdleConnectionsDoNotHoldOffThePage) {
+    // A browser's preconnects, and more than there are workers.
+    ServeProcess host;
+    ASSERT_GT(host.port(), 0) << host.line();
+    const auto port = static_cast<std::uint16_t>(host.port());
+    std::vector<testing::HeldConnection> idle;
+    for (int i = 0; i < 16; ++i) {
+        idle.emplace_back(port);
+        ASSERT_TRUE(idle.back().connected());
+    }
+    // The raw client gives up after 10 s, well inside the idle connections' deadline.
+    const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(testing::status_line(testing::exchange_raw(port, {.parts = {request}})), "HTTP/1.1 200 OK") << i;
+    }
+    EXPECT_EQ(host.stop(), 0);
 }
 
 // Whether a TCP connection to address:port is accepted.
