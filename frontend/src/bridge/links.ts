@@ -1,4 +1,5 @@
-import { invoke, isInShellNow } from "./shell";
+import { sendCommand } from "./commandSet";
+import { isInShellNow } from "./shell";
 
 export const LINK_REFUSED_MESSAGE = "Only http(s) links can open outside the app.";
 
@@ -8,7 +9,7 @@ export async function openExternalLink(text: string): Promise<void> {
   if (url === "") return;
   if (!/^https?:\/\//i.test(url)) throw new Error(LINK_REFUSED_MESSAGE);
   if (isInShellNow()) {
-    await invoke("open_external_url", { url });
+    await sendCommand("open_external_url", { url });
     return;
   }
   window.open(url, "_blank", "noopener,noreferrer");
