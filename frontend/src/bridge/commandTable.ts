@@ -82,7 +82,6 @@ export const commandTable = {
   load_kenshi_snapshot: { args: z.object({ id: z.string() }) },
   list_re_kenshi_releases: { args: none },
   refresh_re_kenshi_releases: { args: none },
-  store_published_re_kenshi_catalog: { args: z.object({ catalog: z.unknown() }) },
   cache_re_kenshi_release: { args: z.object({ version: z.string() }) },
   open_re_kenshi_installer: { args: z.object({ version: z.string(), installationPath: z.string() }) },
   list_test_lab_scenarios: { args: none },

@@ -10,7 +10,6 @@ export const kenshi = {
   loadSnapshot: (id: string) => call("load_kenshi_snapshot", { id }),
   listReKenshiReleases: () => call("list_re_kenshi_releases"),
   refreshReKenshiReleases: () => call("refresh_re_kenshi_releases"),
-  storePublishedReKenshiCatalog: (catalog: unknown) => call("store_published_re_kenshi_catalog", { catalog }),
   cacheReKenshiRelease: (version: string) => call("cache_re_kenshi_release", { version }),
   openReKenshiInstaller: (version: string, installationPath: string) =>
     call("open_re_kenshi_installer", { version, installationPath }),
