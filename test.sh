@@ -6,9 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
-(cd frontend && npm test --silent)
 # The build type-checks the page before Vite bundles it.
 cmake --build build -j "$jobs"
+# After the build: the page's unit tests compare its command table with the test host's.
+(cd frontend && npm test --silent)
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
 # The page in Chromium against the release build's test host.
 (cd frontend && TALLOWBOX_BUILD="$PWD/../build" npm run --silent e2e)

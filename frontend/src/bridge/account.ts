@@ -1,4 +1,5 @@
-import { inShell, invoke } from "./shell";
+import { sendCommand } from "./commandSet";
+import { inShell } from "./shell";
 
 /**
  * Where the account session lives in the browser preview: local storage, so a preview keeps its
@@ -25,18 +26,18 @@ function readPreviewSession(): unknown {
 
 // Outside the shell the session lives in browser storage; a sign-in cannot start there.
 export const account = {
-  loadSession: async (): Promise<unknown> => (inShell ? invoke("load_auth_session") : readPreviewSession()),
+  loadSession: async (): Promise<unknown> => (inShell ? sendCommand("load_auth_session") : readPreviewSession()),
   saveSession: async (session: unknown): Promise<void> => {
     if (!inShell) window.localStorage.setItem(PREVIEW_AUTH_KEY, JSON.stringify(session));
-    else await invoke("save_auth_session", { session });
+    else await sendCommand("save_auth_session", { session });
   },
   clearSession: async (): Promise<void> => {
     if (!inShell) window.localStorage.removeItem(PREVIEW_AUTH_KEY);
-    else await invoke("clear_auth_session");
+    else await sendCommand("clear_auth_session");
   },
-  startLogin: async (): Promise<LoginStart> => (await invoke("start_desktop_auth_login")) as LoginStart,
-  takeLoginResult: async (): Promise<unknown> => (inShell ? invoke("take_desktop_auth_login_result") : null),
+  startLogin: async (): Promise<LoginStart> => (await sendCommand("start_desktop_auth_login")) as LoginStart,
+  takeLoginResult: async (): Promise<unknown> => (inShell ? sendCommand("take_desktop_auth_login_result") : null),
   cancelLogin: async (): Promise<void> => {
-    if (inShell) await invoke("cancel_desktop_auth_login");
+    if (inShell) await sendCommand("cancel_desktop_auth_login");
   },
 };

@@ -1,4 +1,5 @@
-import { inShell, invoke } from "./shell";
+import { sendCommand } from "./commandSet";
+import { inShell } from "./shell";
 
 /** Where the state document lives in the browser preview. */
 export const PREVIEW_STATE_KEY = "tallowbox.desktop.preview.v1";
@@ -22,7 +23,7 @@ const PREVIEW_APP_INFO: AppInfo = {
 
 export async function loadStateText(): Promise<string | null> {
   if (!inShell) return window.localStorage.getItem(PREVIEW_STATE_KEY);
-  return (await invoke("load_state")) as string | null;
+  return (await sendCommand("load_state")) as string | null;
 }
 
 export async function saveStateText(json: string): Promise<void> {
@@ -30,7 +31,7 @@ export async function saveStateText(json: string): Promise<void> {
     window.localStorage.setItem(PREVIEW_STATE_KEY, json);
     return;
   }
-  await invoke("save_state", { json });
+  await sendCommand("save_state", { json });
 }
 
 /** The state file's path inside the shell; the storage key in the preview. */
@@ -42,10 +43,10 @@ export async function stateTextLocation(): Promise<string> {
 
 export async function appInfo(): Promise<AppInfo> {
   if (!inShell) return { ...PREVIEW_APP_INFO };
-  return (await invoke("app_info")) as AppInfo;
+  return (await sendCommand("app_info")) as AppInfo;
 }
 
 /** Only offered inside the shell: the settings page disables its buttons outside it. */
 export async function openAppFolder(folder: "data" | "logs"): Promise<void> {
-  await invoke("open_app_folder", { folder });
+  await sendCommand("open_app_folder", { folder });
 }

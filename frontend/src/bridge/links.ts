@@ -1,5 +1,6 @@
+import { sendCommand } from "./commandSet";
 import { isOutboundAddress } from "./linkRule";
-import { invoke, isInShellNow } from "./shell";
+import { isInShellNow } from "./shell";
 
 export const LINK_REFUSED_MESSAGE = "Only http(s) links can open outside the app.";
 
@@ -9,7 +10,7 @@ export async function openExternalLink(text: string): Promise<void> {
   if (url === "") return;
   if (!isOutboundAddress(url)) throw new Error(LINK_REFUSED_MESSAGE);
   if (isInShellNow()) {
-    await invoke("open_external_url", { url });
+    await sendCommand("open_external_url", { url });
     return;
   }
   window.open(url, "_blank", "noopener,noreferrer");

@@ -1,12 +1,13 @@
-import { inShell, invoke } from "./shell";
+import { sendPluginCommand } from "./commandSet";
+import { inShell } from "./shell";
 
 /** The main window's own controls; the page draws the title bar, so it drives these. */
 export const currentWindow = {
-  minimize: () => invoke("plugin:window|minimize"),
-  toggleMaximize: () => invoke("plugin:window|toggle_maximize"),
-  close: () => invoke("plugin:window|close"),
-  isMaximized: async () => Boolean(await invoke("plugin:window|is_maximized")),
-  startDragging: () => invoke("plugin:window|start_dragging"),
+  minimize: () => sendPluginCommand("plugin:window|minimize"),
+  toggleMaximize: () => sendPluginCommand("plugin:window|toggle_maximize"),
+  close: () => sendPluginCommand("plugin:window|close"),
+  isMaximized: async () => Boolean(await sendPluginCommand("plugin:window|is_maximized")),
+  startDragging: () => sendPluginCommand("plugin:window|start_dragging"),
   onResized(listener: () => void): () => void {
     window.addEventListener("resize", listener);
     return () => window.removeEventListener("resize", listener);

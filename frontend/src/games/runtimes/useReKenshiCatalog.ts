@@ -42,8 +42,8 @@ const mismatch = (version: string): PageError => ({
 });
 
 /**
- * The RE_Kenshi release list of a Kenshi workspace. The native side may refuse to store the
- * catalog built from the hosted entries; the page then lists its own copy, and a download first
+ * The RE_Kenshi release list of a Kenshi workspace. The native side never stores a catalog a page
+ * hands it, so the page lists its own copy of the hosted one, and a download first
  * makes sure the native catalog (listed, refreshed when it lacks the version) holds the very
  * package the hosted catalog approves, since the native side downloads only from its own catalog.
  */
@@ -82,14 +82,7 @@ export function useReKenshiCatalog(setError: (error: PageError | null) => void):
 
   const adoptHosted = useCallback(
     async (hosted: RuntimeCatalog) => {
-      const stored = await kenshi.storePublishedReKenshiCatalog(hosted);
       if (!alive.current) return;
-      const answered = stored.ok ? parseRuntimeCatalog(stored.value) : null;
-      if (answered) {
-        setOwn(null);
-        setNative(answered);
-        return;
-      }
       setOwn(hosted);
       takeNative(await kenshi.listReKenshiReleases());
     },
