@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: the page's unit tests, CTest in the release build and
+# Runs the whole test suite: the page's unit tests and linter, CTest in the release build and
 # the sanitizer build, the page's browser tests, then every fuzz target for a short while. Every
 # test runs in the release build; the sanitizer build leaves out the kill -9 crash test, whose
 # forked savers it would only slow down (the display test is not built there).
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
-(cd frontend && npm test --silent)
+(cd frontend && npm test --silent && npm run --silent lint)
 # The build type-checks the page before Vite bundles it.
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
