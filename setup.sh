@@ -27,7 +27,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The page's packages, exactly as locked.
+# The page's packages, exactly as locked (its linter, Biome, among them).
 (cd frontend && npm ci --no-audit --no-fund)
 
 jobs=$(nproc)

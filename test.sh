@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: the page's unit tests, CTest in the release build and
+# Runs the whole test suite: the page's unit tests and linter, CTest in the release build and
 # the sanitizer build, the page's browser tests, then every fuzz target for a short while. Every
 # test runs in the release build; the sanitizer build leaves out the kill -9 crash test, whose
 # forked savers it would only slow down (the display test is not built there).
@@ -9,7 +9,7 @@ jobs=$(nproc)
 # The build type-checks the page before Vite bundles it.
 cmake --build build -j "$jobs"
 # After the build: the page's unit tests compare its command table with the test host's.
-(cd frontend && npm test --silent)
+(cd frontend && npm test --silent && npm run --silent lint)
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
 # The page in Chromium against the release build's test host.
 (cd frontend && TALLOWBOX_BUILD="$PWD/../build" npm run --silent e2e)

@@ -11,7 +11,6 @@ import { makeBepinexPackage } from "./support/fixtures.mjs";
 import { makeSteamWorld } from "./support/steamWorld.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startSponsor } from "./support/sponsor.mjs";
-import { until } from "./support/until.mjs";
 import { withHostPage } from "./support/hostPage.mjs";
 
 const SIZES = [
@@ -43,7 +42,7 @@ const rail = (page) => page.getByRole("complementary", { name: "Game navigation"
 const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
 
 /** Every item of the open menu lies inside the window, above the footer, and is what a click there hits. */
-async function assertMenuInView(page, menu) {
+async function assertMenuInView(menu) {
   const problems = await menu.evaluate((element) => {
     const floor = document.querySelector(".app-footer")?.getBoundingClientRect().top ?? window.innerHeight;
     return [...element.querySelectorAll('[role="menuitem"]')].flatMap((item) => {
@@ -58,7 +57,7 @@ async function assertMenuInView(page, menu) {
 }
 
 /** No drawn tooltip overlaps an open popover or menu. */
-async function assertNoTooltipOver(page, menu) {
+async function assertNoTooltipOver(menu) {
   const overlap = await menu.evaluate((element) => {
     const box = element.getBoundingClientRect();
     return [...document.querySelectorAll('[role="tooltip"]')].some((tip) => {
@@ -78,8 +77,8 @@ async function checkTitlebarPopover(page, trigger, name, shot) {
   await menu.waitFor();
   await trigger.hover();
   await page.waitForTimeout(TOOLTIP_WAIT_MS);
-  await assertNoTooltipOver(page, menu);
-  await assertMenuInView(page, menu);
+  await assertNoTooltipOver(menu);
+  await assertMenuInView(menu);
   await screenshot(page, shot);
   await page.keyboard.press("Escape");
   await menu.waitFor({ state: "detached" });
@@ -137,7 +136,7 @@ describe("layout at a large and a small window", () => {
           // The open profile's menu, then the library card's menu, driven by keys.
           await page.getByRole("button", { name: "More profile actions" }).click();
           const profileMenu = page.getByRole("menu", { name: "Profile actions" });
-          await assertMenuInView(page, profileMenu);
+          await assertMenuInView(profileMenu);
           await page.keyboard.press("Escape");
           await profileMenu.waitFor({ state: "detached" });
           assert.equal(await focusedLabel(page), "More profile actions");
@@ -148,7 +147,7 @@ describe("layout at a large and a small window", () => {
           await page.keyboard.press("Enter");
           const cardMenu = page.getByRole("menu", { name: "Actions for North Shore" });
           await cardMenu.waitFor();
-          await assertMenuInView(page, cardMenu);
+          await assertMenuInView(cardMenu);
           assert.equal(await focusedLabel(page), "Open profile");
           await page.keyboard.press("ArrowDown");
           assert.equal(await focusedLabel(page), "Open folder");

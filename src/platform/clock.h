@@ -1,7 +1,6 @@
 #pragma once
 // Time, behind a seam so tests can fix it: the wall clock for timestamps, a steady clock for
-// measuring waits, and sleeping. The fake's sleep passes time at once, so a test of a long wait
-// takes no real time.
+// measuring waits, and sleeping.
 
 #include <chrono>
 #include <thread>
@@ -21,20 +20,6 @@ public:
     std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now(); }
     std::chrono::steady_clock::time_point steady_now() const override { return std::chrono::steady_clock::now(); }
     void sleep_for(std::chrono::milliseconds duration) const override { std::this_thread::sleep_for(duration); }
-};
-
-// Both clocks stand still until a test moves them or something sleeps; a sleep moves both on
-// by its duration. Not for use from several threads at once.
-class FakeClock final : public Clock {
-public:
-    mutable std::chrono::system_clock::time_point time{};
-    mutable std::chrono::steady_clock::time_point steady{};
-    std::chrono::system_clock::time_point now() const override { return time; }
-    std::chrono::steady_clock::time_point steady_now() const override { return steady; }
-    void sleep_for(std::chrono::milliseconds duration) const override {
-        time += duration;
-        steady += duration;
-    }
 };
 
 const Clock& clock();

@@ -12,12 +12,6 @@ std::optional<std::string> ProcessEnv::get(const std::string& name) const {
     return std::string(value);
 }
 
-std::optional<std::string> FakeEnv::get(const std::string& name) const {
-    auto it = values.find(name);
-    if (it == values.end()) return std::nullopt;
-    return it->second;
-}
-
 const Env& env() { return *services().env; }
 
 }  // namespace tallowbox::platform

@@ -1,7 +1,6 @@
 #pragma once
 // Environment variables, behind a seam so tests can supply their own.
 
-#include <map>
 #include <optional>
 #include <string>
 
@@ -15,12 +14,6 @@ public:
 
 class ProcessEnv final : public Env {
 public:
-    std::optional<std::string> get(const std::string& name) const override;
-};
-
-class FakeEnv final : public Env {
-public:
-    std::map<std::string, std::string> values;
     std::optional<std::string> get(const std::string& name) const override;
 };
 

@@ -3,10 +3,7 @@
 // target travels as one value to the desktop's default handler, never through a shell.
 
 #include <filesystem>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "core/result.h"
 
@@ -26,21 +23,6 @@ class GioOpener final : public SystemOpener {
 public:
     Result<void, std::string> open_folder(const std::filesystem::path& folder) const override;
     Result<void, std::string> open_url(const std::string& url) const override;
-};
-
-// Records what it was asked to open; fails every call while `failure` is set.
-class FakeOpener final : public SystemOpener {
-public:
-    std::optional<std::string> failure;
-    Result<void, std::string> open_folder(const std::filesystem::path& folder) const override;
-    Result<void, std::string> open_url(const std::string& url) const override;
-    // "folder:<path>" or "url:<address>", in call order.
-    std::vector<std::string> opened() const;
-
-private:
-    Result<void, std::string> record(std::string entry) const;
-    mutable std::mutex mutex_;
-    mutable std::vector<std::string> opened_;
 };
 
 // The opener the program runs with; tests swap it with ScopedPlatform.

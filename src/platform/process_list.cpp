@@ -95,37 +95,6 @@ ProcessSnapshot ProcProcessList::snapshot() const {
     return snapshot;
 }
 
-void FakeProcessList::set(ProcessSnapshot snapshot) {
-    std::lock_guard lock(mutex_);
-    current_ = std::move(snapshot);
-}
-
-void FakeProcessList::add(ProcessEntry process) {
-    std::lock_guard lock(mutex_);
-    current_.processes.push_back(std::move(process));
-}
-
-void FakeProcessList::remove(std::uint32_t pid) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(current_.processes, [pid](const ProcessEntry& entry) { return entry.pid == pid; });
-}
-
-int FakeProcessList::snapshots_taken() const {
-    std::lock_guard lock(mutex_);
-    return taken_;
-}
-
-ProcessSnapshot FakeProcessList::snapshot() const {
-    int taken = 0;
-    {
-        std::lock_guard lock(mutex_);
-        taken = taken_++;
-    }
-    if (before_snapshot) before_snapshot(taken);
-    std::lock_guard lock(mutex_);
-    return current_;
-}
-
 std::vector<ProcessEntry> processes_named(const ProcessSnapshot& snapshot, std::string_view name) {
     std::vector<ProcessEntry> found;
     for (const auto& process : snapshot.processes) {

@@ -1,12 +1,10 @@
 #pragma once
 // The running processes of the system, with their CPU time and memory, and the CPU time the
 // whole system has accounted. Games are found again by process name, never through a handle of
-// a started process. On Linux this reads /proc; tests swap in FakeProcessList.
+// a started process. On Linux this reads /proc; tests swap in their own list.
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,24 +40,6 @@ public:
 class ProcProcessList final : public ProcessList {
 public:
     ProcessSnapshot snapshot() const override;
-};
-
-// The processes a test sets. `before_snapshot` runs ahead of every snapshot with the number of
-// snapshots already taken, so a test can make a process appear or end during a wait; set it
-// before the list is used.
-class FakeProcessList final : public ProcessList {
-public:
-    void set(ProcessSnapshot snapshot);
-    void add(ProcessEntry process);
-    void remove(std::uint32_t pid);
-    int snapshots_taken() const;
-    std::function<void(int taken)> before_snapshot;
-    ProcessSnapshot snapshot() const override;
-
-private:
-    mutable std::mutex mutex_;
-    ProcessSnapshot current_;
-    mutable int taken_ = 0;
 };
 
 // The processes of a snapshot named `name` ignoring ASCII case, in enumeration order.

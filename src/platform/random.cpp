@@ -10,10 +10,6 @@ namespace tallowbox::platform {
 
 void SystemRandom::fill(std::span<std::uint8_t> out) const { fill_random_bytes(out); }
 
-void FakeRandom::fill(std::span<std::uint8_t> out) const {
-    for (auto& byte : out) byte = next++;
-}
-
 const Random& random() { return *services().random; }
 
 std::string uuid_v4() {

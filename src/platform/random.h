@@ -20,13 +20,6 @@ public:
     void fill(std::span<std::uint8_t> out) const override;
 };
 
-// Counts up from a seed: predictable and different on every call.
-class FakeRandom final : public Random {
-public:
-    mutable std::uint8_t next = 0;
-    void fill(std::span<std::uint8_t> out) const override;
-};
-
 const Random& random();
 
 // A version 4 UUID from random(): lower-case, hyphenated.

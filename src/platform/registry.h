@@ -1,6 +1,6 @@
 #pragma once
 // Reads of the Windows registry, behind a seam. On Linux only Steam's own mirror of its keys
-// exists (~/.steam/registry.vdf); tests supply their own keys with FakeRegistry.
+// exists (~/.steam/registry.vdf); tests supply their own keys.
 
 #include <optional>
 #include <string>
@@ -36,24 +36,6 @@ public:
 // Steam's mirror file: KeyValues text of quoted keys, quoted values and braced blocks, where the
 // first such value directly inside registry/<hkcu|hklm>/software/valve/steam counts. Lossy UTF-8.
 std::optional<std::string> steam_mirror_value(std::string_view mirror_text, RegistryHive hive, std::string_view name);
-
-// Keys and value names compare ignoring ASCII case, as in the registry.
-class FakeRegistry final : public Registry {
-public:
-    void set(RegistryHive hive, std::string key, std::string value, std::string text);
-    std::optional<std::string> read_text(RegistryHive hive, std::string_view key,
-                                         std::string_view value) const override;
-    std::vector<std::string> subkeys(RegistryHive hive, std::string_view key) const override;
-
-private:
-    struct Entry {
-        RegistryHive hive;
-        std::string key;
-        std::string value;
-        std::string text;
-    };
-    std::vector<Entry> entries_;  // in the order set; sub-keys are listed in that order
-};
 
 // The registry the program runs with; tests swap it with ScopedPlatform.
 const Registry& registry();

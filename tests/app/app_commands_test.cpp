@@ -3,6 +3,7 @@
 #include "core/app_identity.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
+#include "support/fake_opener.h"
 #include "support/log_capture.h"
 
 namespace tallowbox {
@@ -34,7 +35,7 @@ TEST(AppInfo, AnUnresolvableFolderAnswersAppPath) {
 }
 
 struct OpenAppFolder : ::testing::Test {
-    platform::FakeOpener opener;
+    testing::FakeOpener opener;
     platform::ScopedPlatform scope{{.opener = &opener}};
     testing::CommandHarness harness;
 };

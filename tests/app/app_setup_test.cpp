@@ -5,6 +5,7 @@
 #include "runtime/re_kenshi/cached_runtime.h"
 #include "runtime/re_kenshi/runtime_catalog.h"
 #include "valheim/config/config_files.h"
+#include "support/fake_env.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 struct SetupFixture {
     testing::TempDir root;
-    platform::FakeEnv env;
+    testing::FakeEnv env;
     SetupFixture() { env.values = {{"HOME", (root / "home").string()}}; }
     platform::XdgPathResolver resolver() const { return platform::XdgPathResolver(env, "com.tallowbox.desktop"); }
 };
@@ -135,7 +136,7 @@ TEST(AppSetup, EveryFolderAWriterMakesTemporaryFilesInIsSwept) {
 }
 
 TEST(AppSetup, NoHomeAndNoXdgVariablesIsASetUpError) {
-    platform::FakeEnv env;
+    testing::FakeEnv env;
     platform::XdgPathResolver resolver(env, "com.tallowbox.desktop");
     EXPECT_FALSE(app_setup(resolver, {}).ok());
 }

@@ -7,6 +7,7 @@
 
 #include "auth/callback_answers.h"
 #include "platform/services.h"
+#include "support/fake_clock.h"
 #include "support/log_capture.h"
 #include "support/raw_http.h"
 
@@ -31,7 +32,7 @@ std::string get(std::string_view target) { return "GET " + std::string(target) +
 // One listener thread over its own attempt, with short waits; joined at the end.
 class CallbackServer : public ::testing::Test {
 protected:
-    platform::FakeClock clock;
+    testing::FakeClock clock;
     platform::ScopedPlatform scoped{{.clock = &clock}};
     std::shared_ptr<PendingDesktopAuthLogin> login = make_login(clock.steady_now());
     std::uint16_t port = 0;

@@ -14,6 +14,7 @@
 #include "json/json.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
+#include "support/fake_clock.h"
 #include "support/log_capture.h"
 #include "support/raw_http.h"
 #include "support/temp_dir.h"
@@ -28,7 +29,7 @@ using testing::status_line;
 // Each test stops the listeners it started before the fake clock goes away.
 class DesktopLogin : public ::testing::Test {
 protected:
-    platform::FakeClock clock;
+    testing::FakeClock clock;
     platform::ScopedPlatform scoped{{.clock = &clock}};
     testing::CommandHarness harness;
     std::vector<std::uint16_t> ports;

@@ -5,6 +5,7 @@
 #include "platform/opener.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
+#include "support/fake_opener.h"
 
 namespace tallowbox {
 namespace {
@@ -90,7 +91,7 @@ TEST(ExternalLink, OnlySecureLinksAndTheLoopbackCallbackMayLeave) {
 
 TEST(ExternalLink, TheCommandHandsTheTrimmedAddressToTheOpener) {
     testing::CommandHarness harness;
-    platform::FakeOpener opener;
+    testing::FakeOpener opener;
     platform::ScopedPlatform scoped{{.opener = &opener}};
 
     EXPECT_EQ(harness.call("open_external_url", R"({"url":"  HTTPS://Example.com/A?b=C\n"})").text, "null");

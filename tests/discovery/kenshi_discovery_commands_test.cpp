@@ -5,6 +5,8 @@
 #include "platform/services.h"
 #include "support/command_harness.h"
 #include "support/temp_dir.h"
+#include "support/fake_env.h"
+#include "support/fake_registry.h"
 
 namespace tallowbox {
 namespace {
@@ -42,8 +44,8 @@ TEST(KenshiCommands, InspectPassesFailuresOn) {
 }
 
 TEST(KenshiCommands, DiscoverAnswersAnArray) {
-    platform::FakeEnv env;
-    platform::FakeRegistry registry;
+    testing::FakeEnv env;
+    testing::FakeRegistry registry;
     platform::ScopedPlatform scoped(platform::Services{.env = &env, .clock = nullptr, .random = nullptr, .registry = &registry});
     testing::CommandHarness harness;
     auto answer = harness.call("discover_kenshi_installations");

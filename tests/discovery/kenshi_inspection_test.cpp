@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "support/diagnostic_codes.h"
 #include "support/temp_dir.h"
+#include "support/fake_clock.h"
 
 namespace tallowbox {
 namespace {
@@ -55,7 +56,7 @@ TEST(KenshiInspection, InstallationFields) {
     testing::write_file(folder / "save", "not a folder");
     testing::write_file(folder / "forgotten construction set.exe", "");
     testing::write_file(folder / "currentVersion.txt", "  1.0.64\r\n");
-    platform::FakeClock clock;
+    testing::FakeClock clock;
     clock.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'765'000'000'123));
     platform::ScopedPlatform scoped({.env = nullptr, .clock = &clock, .random = nullptr});
 

@@ -3,6 +3,7 @@
 #include "core/files/fs_error.h"
 #include "discovery/valheim_inspection.h"
 #include "platform/services.h"
+#include "support/fake_clock.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/valheim_install.h"
@@ -17,7 +18,7 @@ struct InspectionFixture {
     testing::TempDir dir;
     fs::path game = dir / "Valheim";
     fs::path profiles = dir / "profiles";
-    platform::FakeClock clock;
+    testing::FakeClock clock;
     platform::ScopedPlatform platform{platform::Services{.env = nullptr, .clock = &clock, .random = nullptr}};
     InspectionFixture() { clock.time = std::chrono::sys_days{std::chrono::March / 1 / 2026} + std::chrono::hours{18} +
                                        std::chrono::minutes{4} + std::chrono::milliseconds{5123}; }

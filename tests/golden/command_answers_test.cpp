@@ -17,6 +17,7 @@
 #include "discovery/kenshi_inspection.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
+#include "support/fake_clock.h"
 #include "support/json_quote.h"
 #include "support/temp_dir.h"
 #include "state/state_documents.h"
@@ -185,7 +186,7 @@ std::string file_digest(const fs::path& file) {
 TEST(CommandAnswers, MatchTheRecordedTranscript) {
     testing::TempDir dir;
     testing::CommandHarness harness;
-    platform::FakeClock clock;
+    testing::FakeClock clock;
     clock.time = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'765'000'000'123));
     platform::ScopedPlatform scoped{{.clock = &clock}};
     auto& storage = harness.storage();

@@ -13,6 +13,7 @@
 #include "platform/process_list.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
+#include "support/fake_clock.h"
 #include "support/json_quote.h"
 #include "support/linux_steam.h"
 #include "support/process_churn.h"
@@ -58,7 +59,7 @@ struct KenshiOnLinuxSteam : LinuxSteamMachine {
 
 TEST(KenshiLaunchChurn, EachLaunchAmongThousandsOfShortLivedProcessesEndsWithItsOwnGame) {
     KenshiOnLinuxSteam m;
-    platform::FakeClock clock;
+    testing::FakeClock clock;
     AcceptingLauncher launcher;
     GameComesLater processes;
     platform::ScopedPlatform scoped{{.clock = &clock, .launcher = &launcher, .processes = &processes}};
@@ -98,7 +99,7 @@ public:
 
 TEST(KenshiLaunchChurn, ACommandThatThrowsInsideTheSlotLeavesItUsable) {
     KenshiOnLinuxSteam m;
-    platform::FakeClock clock;
+    testing::FakeClock clock;
     AcceptingLauncher launcher;
     ThrowingProcessList processes;
     platform::ScopedPlatform scoped{{.clock = &clock, .launcher = &launcher, .processes = &processes}};

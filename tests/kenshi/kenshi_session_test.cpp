@@ -7,7 +7,9 @@
 #include "platform/process_list.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
+#include "support/fake_clock.h"
 #include "support/fake_machine.h"
+#include "support/fake_process_list.h"
 #include "support/kenshi_fixture.h"
 #include "support/linux_steam.h"
 #include "support/temp_dir.h"
@@ -53,8 +55,8 @@ platform::ProcessEntry kenshi_process(std::uint32_t pid, std::string name = "ken
 
 // Kenshi in the second library of a Linux Steam, with the stand-in `steam` on PATH.
 struct LaunchFixture : tallowbox::testing::FakeMachine {
-    platform::FakeClock clock;
-    platform::FakeProcessList processes;
+    testing::FakeClock clock;
+    testing::FakeProcessList processes;
     RecordingLauncher launcher;
     platform::ScopedPlatform scoped{{.clock = &clock, .launcher = &launcher, .processes = &processes}};
     std::unique_ptr<AppStorage> storage = make_app_storage(dir / "data");
@@ -249,7 +251,7 @@ TEST(KenshiLaunch, APoisonedSlotAnswersSessionLock) {
 
 TEST(KenshiLaunch, TheCommandsAreRouted) {
     tallowbox::testing::CommandHarness harness;
-    platform::FakeProcessList processes;
+    testing::FakeProcessList processes;
     platform::ScopedPlatform scoped{{.processes = &processes}};
     EXPECT_EQ(harness.call("kenshi_session_status").text,
               R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"

@@ -10,6 +10,7 @@
 #include "kenshi/mod_folder_install.h"
 #include "platform/services.h"
 #include "support/temp_dir.h"
+#include "support/fake_clock.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -26,7 +27,7 @@ struct InstallFixture {
     fs::path profiles = dir / "profiles";
     fs::path backups = dir / "backups";
     fs::path downloads = dir / "downloads";
-    platform::FakeClock clock;
+    testing::FakeClock clock;
     platform::ScopedPlatform scoped{{.clock = &clock}};
 
     InstallFixture() {

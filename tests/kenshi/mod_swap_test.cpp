@@ -11,6 +11,7 @@
 #include "kenshi/mod_folder_install.h"
 #include "kenshi/mod_swap.h"
 #include "platform/services.h"
+#include "support/fake_clock.h"
 #include "support/kenshi_fixture.h"
 #include "support/kill_loop.h"
 #include "support/temp_dir.h"
@@ -50,7 +51,7 @@ struct SwapFixture {
     fs::path backups = dir / "backups";
     fs::path swaps = kenshi_mod_swaps_dir(backups);
     fs::path target = game / "mods" / "Dark";
-    platform::FakeClock clock;
+    testing::FakeClock clock;
     platform::ScopedPlatform scoped{{.clock = &clock}};
 
     SwapFixture() {

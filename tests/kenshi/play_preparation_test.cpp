@@ -7,6 +7,7 @@
 #include "kenshi/plugin_list.h"
 #include "platform/services.h"
 #include "support/temp_dir.h"
+#include "support/fake_clock.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -22,7 +23,7 @@ struct PlayFixture {
     fs::path game = dir / "game";
     fs::path backups = dir / "backups";
     fs::path profiles = dir / "profiles";
-    platform::FakeClock clock;
+    testing::FakeClock clock;
     platform::ScopedPlatform scoped{{.clock = &clock}};
 
     PlayFixture() {

@@ -11,6 +11,8 @@
 #include "platform/services.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/fake_clock.h"
+#include "support/fake_random.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -32,8 +34,8 @@ struct SnapshotFixture {
     TempDir dir;
     fs::path store = dir / "snapshots" / "kenshi";
     fs::path game = dir / "library" / "steamapps" / "common" / "Kenshi";
-    platform::FakeClock clock;
-    platform::FakeRandom random;
+    testing::FakeClock clock;
+    testing::FakeRandom random;
     platform::ScopedPlatform scoped{{.clock = &clock, .random = &random}};
 
     SnapshotFixture() {

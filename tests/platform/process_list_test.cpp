@@ -14,6 +14,8 @@
 
 #include "platform/process_table.h"
 #include "platform/services.h"
+#include "support/fake_clock.h"
+#include "support/fake_process_list.h"
 #include "support/process_churn.h"
 #include "support/temp_dir.h"
 
@@ -144,8 +146,8 @@ TEST(ProcessesNamed, ComparesTheWholeNameIgnoringAsciiCaseOnly) {
 
 class ProcessTableTest : public ::testing::Test {
 protected:
-    FakeProcessList processes;
-    FakeClock clock;
+    testing::FakeProcessList processes;
+    testing::FakeClock clock;
     ScopedPlatform scoped{Services{.clock = &clock, .processes = &processes}};
     ProcessTable table;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "support/fake_env.h"
+#include "support/fake_registry.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::platform {
@@ -41,7 +43,7 @@ constexpr const char* kMirror = R"("Registry"
 
 struct MirrorFixture {
     testing::TempDir home;
-    FakeEnv env;
+    testing::FakeEnv env;
     ScopedPlatform platform{Services{.env = &env, .clock = nullptr, .random = nullptr}};
     SteamMirrorRegistry registry;
     MirrorFixture() { env.values["HOME"] = home.path().string(); }
@@ -67,7 +69,7 @@ TEST(SteamMirrorRegistry, NoMirrorFileOrNoHomeAnswersNothing) {
 }
 
 TEST(FakeRegistry, ComparesKeysIgnoringCaseAndListsSubkeysInOrder) {
-    FakeRegistry registry;
+    testing::FakeRegistry registry;
     registry.set(RegistryHive::kLocalMachine, "SOFTWARE\\GOG.com\\Games\\1", "gameName", "Kenshi");
     registry.set(RegistryHive::kLocalMachine, "SOFTWARE\\GOG.com\\Games\\0\\Deep", "x", "y");
     registry.set(RegistryHive::kLocalMachine, "software\\gog.com\\games\\1", "path", "C:\\Kenshi");

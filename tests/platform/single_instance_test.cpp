@@ -9,13 +9,14 @@
 
 #include <cstring>
 
+#include "support/fake_env.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::platform {
 namespace {
 
 TEST(SingleInstance, SocketLivesInAPrivateFolderUnderTheRuntimeFolder) {
-    FakeEnv env;
+    testing::FakeEnv env;
     env.values["XDG_RUNTIME_DIR"] = "/run/user/1000";
     EXPECT_EQ(single_instance_socket_path(env, "com.example"), "/run/user/1000/com.example/instance.sock");
     env.values["XDG_RUNTIME_DIR"] = "relative";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/services.h"
+#include "support/fake_clock.h"
 #include "support/re_kenshi_cache.h"
 #include "support/temp_dir.h"
 
@@ -72,7 +73,7 @@ protected:
     }
     TempDir dir;
     fs::path cache = dir / "re-kenshi";
-    platform::FakeClock clock;
+    testing::FakeClock clock;
     platform::ScopedPlatform scoped{{.env = nullptr, .clock = &clock, .random = nullptr}};
 };
 

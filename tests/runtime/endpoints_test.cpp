@@ -4,12 +4,13 @@
 
 #include "platform/services.h"
 #include "support/endpoint_overrides.h"
+#include "support/fake_env.h"
 
 namespace tallowbox::runtime {
 namespace {
 
 TEST(Endpoints, TheEnvironmentCountsOnlyAfterTheOptIn) {
-    platform::FakeEnv env;
+    testing::FakeEnv env;
     env.values = {
         {"TALLOWBOX_API_BASE", "https://127.0.0.1:1/"},       {"TALLOWBOX_STORAGE_BASE", "https://127.0.0.1:2//"},
         {"TALLOWBOX_STORAGE_SUFFIX", "evil.invalid"},          {"TALLOWBOX_GITHUB_API_BASE", "https://127.0.0.1:3"},

@@ -5,6 +5,7 @@
 #include "core/files/fs_error.h"
 #include "platform/services.h"
 #include "support/endpoint_overrides.h"
+#include "support/fake_env.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 
@@ -75,7 +76,7 @@ protected:
 
     TempDir dir;
     testing::TestCertificates certificates;
-    platform::FakeEnv env;
+    testing::FakeEnv env;
     platform::ScopedPlatform scoped{{.env = &env, .clock = nullptr, .random = nullptr}};
     testing::ScopedEndpointOverrides overrides;
     std::unique_ptr<testing::LoopbackServer> server;

@@ -9,7 +9,7 @@
 //
 // Answers: kValue with the compact JSON, kError with {"code":...,"message":...}, kRefusal with the
 // plain text ("Command x not found", "invalid args ..."). The real command table is used unless
-// one is given; no window exists unless a WindowHost (platform::FakeWindows) is given.
+// one is given; no window exists unless a WindowHost (testing::FakeWindows) is given.
 
 #include <filesystem>
 #include <future>
@@ -23,6 +23,7 @@
 #include "ipc/command_host.h"
 #include "ipc/permissions.h"
 #include "support/fake_path_resolver.h"
+#include "support/fake_windows.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::testing {

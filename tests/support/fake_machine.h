@@ -4,14 +4,16 @@
 // case needs.
 
 #include "platform/services.h"
+#include "support/fake_env.h"
+#include "support/fake_registry.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::testing {
 
 struct FakeMachine {
     TempDir dir;
-    platform::FakeEnv env;
-    platform::FakeRegistry registry;
+    testing::FakeEnv env;
+    testing::FakeRegistry registry;
     platform::ScopedPlatform platform{
         platform::Services{.env = &env, .clock = nullptr, .random = nullptr, .registry = &registry}};
 };

@@ -1,6 +1,7 @@
 #include "support/linux_steam.h"
 
 #include "support/temp_dir.h"
+#include "support/fake_env.h"
 
 namespace tallowbox::testing {
 
@@ -43,7 +44,7 @@ LinuxSteam make_linux_steam(const fs::path& home) {
     return steam;
 }
 
-void use_linux_steam(platform::FakeEnv& env, const LinuxSteam& steam) {
+void use_linux_steam(testing::FakeEnv& env, const LinuxSteam& steam) {
     env.values["HOME"] = steam.home.string();
     env.values["PATH"] = steam.bin.string();
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/env.h"
+#include "support/fake_env.h"
 
 namespace tallowbox::testing {
 
@@ -23,7 +23,7 @@ struct LinuxSteam {
 LinuxSteam make_linux_steam(const std::filesystem::path& home);
 
 // HOME and PATH of that machine (PATH: ~/bin alone).
-void use_linux_steam(platform::FakeEnv& env, const LinuxSteam& steam);
+void use_linux_steam(testing::FakeEnv& env, const LinuxSteam& steam);
 
 // <library>/steamapps/appmanifest_<app_id>.acf naming `folder`, and that install folder; answers
 // the install folder.
@@ -50,7 +50,7 @@ namespace tallowbox::testing {
 // registry is Steam's real mirror reader (so it reads ~/.steam/registry.vdf of that HOME).
 struct LinuxSteamMachine {
     TempDir dir;
-    platform::FakeEnv env;
+    testing::FakeEnv env;
     platform::SteamMirrorRegistry registry;
     platform::ScopedPlatform platform{platform::Services{.env = &env, .registry = &registry}};
     LinuxSteam steam = make_linux_steam(dir / "home");

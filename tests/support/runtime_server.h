@@ -11,6 +11,7 @@
 
 #include "platform/services.h"
 #include "support/endpoint_overrides.h"
+#include "support/fake_env.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 
@@ -28,7 +29,7 @@ public:
     httplib::Server& routes() { return server_->routes(); }
 
     TempDir dir;
-    platform::FakeEnv env;
+    testing::FakeEnv env;
 
 private:
     TestCertificates certificates_;

@@ -4,6 +4,7 @@
 #include "json/json.h"
 #include "platform/services.h"
 #include "support/endpoint_overrides.h"
+#include "support/fake_env.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
@@ -53,7 +54,7 @@ protected:
     fs::path temp_root = dir / "tmp";
     fs::path workspace = profiles / "p1";
     testing::TestCertificates certificates;
-    platform::FakeEnv env;
+    testing::FakeEnv env;
     platform::ScopedPlatform scoped{{.env = &env, .clock = nullptr, .random = nullptr}};
     testing::ScopedEndpointOverrides overrides;
     std::unique_ptr<testing::LoopbackServer> server;

@@ -3,6 +3,7 @@
 #include "platform/opener.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
+#include "support/fake_opener.h"
 #include "support/json_quote.h"
 #include "support/runtime_server.h"
 #include "support/temp_dir.h"
@@ -45,7 +46,7 @@ TEST(ValheimPackCommands, ProfileCommandsAnswerTheirJsonForms) {
 
 TEST(ValheimPackCommands, OpenFolderShowsThePluginsFolderThroughTheOpener) {
     testing::CommandHarness harness;
-    platform::FakeOpener opener;
+    testing::FakeOpener opener;
     platform::ScopedPlatform scoped{{.opener = &opener}};
     EXPECT_EQ(harness.call("open_valheim_profile_folder", R"({"profileId":"p1"})").text, "null");
     auto plugins = harness.storage().valheim_profiles_dir / "p1/BepInEx/plugins";

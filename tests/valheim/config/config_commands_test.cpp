@@ -4,6 +4,7 @@
 #include "platform/process_list.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
+#include "support/fake_process_list.h"
 #include "support/temp_dir.h"
 #include "valheim/session/valheim_session.h"
 
@@ -137,7 +138,7 @@ TEST(ValheimConfigCommands, AnUnusableSessionSlotRefusesEveryWrite) {
 
 TEST(ValheimConfigCommands, ALiveSessionMakesOnlyItsOwnProfileReadOnly) {
     constexpr std::uint32_t kGamePid = 4242;
-    platform::FakeProcessList processes;
+    testing::FakeProcessList processes;
     platform::ScopedPlatform scoped{{.processes = &processes}};
     processes.add({kGamePid, "valheim.exe"});
     ConfigCommands c;

@@ -17,6 +17,10 @@
 #include "platform/process_list.h"
 #include "platform/registry.h"
 #include "platform/services.h"
+#include "support/fake_clock.h"
+#include "support/fake_env.h"
+#include "support/fake_process_list.h"
+#include "support/fake_registry.h"
 #include "support/linux_steam.h"
 #include "support/temp_dir.h"
 #include "valheim/session/doorstop_library.h"
@@ -94,10 +98,10 @@ public:
     std::filesystem::path game = dir / "common/Valheim";
     tallowbox::testing::LinuxSteam steam = tallowbox::testing::make_linux_steam(dir / "home");
     std::vector<std::uint8_t> library = stand_in_library();
-    platform::FakeEnv env;
-    platform::FakeRegistry registry;
-    platform::FakeClock clock;
-    platform::FakeProcessList processes;
+    testing::FakeEnv env;
+    testing::FakeRegistry registry;
+    testing::FakeClock clock;
+    testing::FakeProcessList processes;
     RecordingLauncher launcher;
 
 private:

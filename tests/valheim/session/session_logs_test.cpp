@@ -4,6 +4,7 @@
 
 #include "core/files/fs_error.h"
 #include "support/command_harness.h"
+#include "support/fake_process_list.h"
 #include "valheim/session/session_fixture.h"
 
 namespace tallowbox::valheim {
@@ -25,7 +26,7 @@ protected:
     ValheimSessionLog collect() { return collect_valheim_session_logs(**harness.storage().valheim_session_slot.lock()); }
     fs::path workspace() { return harness.storage().valheim_profiles_dir / "p1"; }
 
-    platform::FakeProcessList processes;
+    testing::FakeProcessList processes;
     platform::ScopedPlatform scoped{{.processes = &processes}};
     tallowbox::testing::CommandHarness harness;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "support/command_harness.h"
+#include "support/fake_clock.h"
+#include "support/fake_process_list.h"
 #include "valheim/session/process_usage_sampler.h"
 #include "valheim/session/session_fixture.h"
 
@@ -34,8 +36,8 @@ protected:
         return -1;
     }
 
-    platform::FakeProcessList processes;
-    platform::FakeClock clock;
+    testing::FakeProcessList processes;
+    testing::FakeClock clock;
     platform::ScopedPlatform scoped{{.clock = &clock, .processes = &processes}};
 };
 

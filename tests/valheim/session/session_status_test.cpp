@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/command_harness.h"
+#include "support/fake_process_list.h"
 #include "valheim/profile_delete.h"
 #include "valheim/plugin_names.h"
 #include "valheim/session/bepinex_log.h"
@@ -103,7 +104,7 @@ protected:
     }
     bool slot_filled() { return static_cast<bool>(**harness.storage().valheim_session_slot.lock()); }
 
-    platform::FakeProcessList processes;
+    testing::FakeProcessList processes;
     platform::ScopedPlatform scoped{{.processes = &processes}};
     tallowbox::testing::CommandHarness harness;
 };

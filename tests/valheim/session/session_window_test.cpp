@@ -3,6 +3,8 @@
 #include "platform/services.h"
 #include "platform/window_host.h"
 #include "support/command_harness.h"
+#include "support/fake_clock.h"
+#include "support/fake_windows.h"
 #include "support/log_capture.h"
 #include "valheim/session/session_window.h"
 
@@ -23,8 +25,8 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
 }
 
 struct SessionWindowFixture {
-    platform::FakeWindows windows;
-    platform::FakeClock clock;
+    testing::FakeWindows windows;
+    testing::FakeClock clock;
     platform::ScopedPlatform scoped{{.clock = &clock}};
     testing::LogCapture log;
 
@@ -135,7 +137,7 @@ TEST(SessionWindow, DismissClosesAndDestroysOnlyAWindowThatIgnoresTheRequestOffT
 }
 
 TEST(SessionWindow, CommandsAnswerNullOrTheWindowError) {
-    platform::FakeWindows windows;
+    testing::FakeWindows windows;
     windows.page_shown_after_create = kPage;
     testing::CommandHarness harness(app_command_table(), &windows);
     EXPECT_EQ(harness.call("open_valheim_session_window", R"({"profileName":"P"})").text, "null");

@@ -10,6 +10,7 @@
 #include "core/files/fs_error.h"
 #include "core/hashing.h"
 #include "support/command_harness.h"
+#include "support/fake_windows.h"
 #include "support/json_quote.h"
 #include "support/linux_steam.h"
 #include "valheim/pack_fixture.h"
@@ -57,7 +58,7 @@ protected:
     std::shared_ptr<ValheimSession> session() { return **harness.storage().valheim_session_slot.lock(); }
 
     SessionWorld world;
-    platform::FakeWindows windows;
+    testing::FakeWindows windows;
     tallowbox::testing::CommandHarness harness{app_command_table(), &windows};
 };
 

@@ -26,10 +26,10 @@ export function ItemArt({ iconUrl, kind, game, className }: { iconUrl: string | 
   const [failed, setFailed] = useState<ReadonlySet<string>>(new Set());
   const source = sources.find((candidate) => !failed.has(candidate));
   if (!source) {
-    const Symbol = kind === "tool" ? Wrench : Package;
+    const Glyph = kind === "tool" ? Wrench : Package;
     return (
       <span className={`${className} catalog-art-symbol`} aria-hidden="true">
-        <Symbol size={28} strokeWidth={1.6} />
+        <Glyph size={28} strokeWidth={1.6} />
       </span>
     );
   }

@@ -1,4 +1,5 @@
 import { ChevronRight, MonitorUp } from "lucide-react";
+import type { ReactNode } from "react";
 import { useFrame } from "../../frame/FrameContext";
 import { kenshiSessionLine } from "./kenshiSession";
 import { ResourceMeters } from "./ResourceMeters";
@@ -16,7 +17,7 @@ export function RunningSessions({ shared, kenshi }: { shared?: ValheimSessionHoo
   const stored = store.state.profiles.find((p) => p.id === status?.profileId);
 
   const live = status?.running === true || kenshiStatus?.running === true;
-  let body;
+  let body: ReactNode;
   if (status?.running) {
     const line =
       status.mode === "vanilla"

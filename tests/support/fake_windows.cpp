@@ -1,6 +1,6 @@
-#include "platform/window_host.h"
+#include "support/fake_windows.h"
 
-namespace tallowbox::platform {
+namespace tallowbox::testing {
 
 bool FakeWindows::exists(std::string_view label) {
     std::lock_guard lock(mutex_);
@@ -14,7 +14,7 @@ std::optional<std::string> FakeWindows::url(std::string_view label) {
     return found->second.url;
 }
 
-bool FakeWindows::create(const NewWindow& window) {
+bool FakeWindows::create(const platform::NewWindow& window) {
     std::lock_guard lock(mutex_);
     requests_.push_back("create:" + window.label + ":" + window.page);
     if (create_fails || windows.find(window.label) != windows.end()) return false;
@@ -69,4 +69,4 @@ std::vector<std::string> FakeWindows::requests() const {
     return requests_;
 }
 
-}  // namespace tallowbox::platform
+}  // namespace tallowbox::testing
