@@ -1,7 +1,8 @@
-// Inspecting a Kenshi installation with 500 mods and a 500-entry load order, then with 4 and 16
-// times as many, against `find` walking the same tree in the same run (medians of alternating
-// rounds). Prints each ratio; lower is better, and equal ratios mean the inspection grows as the
-// tree does.
+// The inspect_kenshi_installation command, request line in and answer line out, on an
+// installation with 500 mods and a 500-entry load order, then with 4 and 16 times as many, against
+// listing the same tree as `find` does, both in this process. The rounds alternate the order; each
+// line gives the medians with the lowest and highest round, and the ratio round by round. Lower is
+// better, and equal ratios mean the inspection grows as the tree does.
 
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +11,9 @@
 
 #include <unistd.h>
 
-#include "discovery/kenshi_inspection.h"
+#include "json/writer.h"
+#include "support/command_line.h"
+#include "support/find_walk.h"
 #include "support/timing.h"
 
 namespace fs = std::filesystem;
@@ -45,28 +48,30 @@ void build_install(const fs::path& root, int mods) {
 }  // namespace
 
 int main() {
+    const fs::path work = fs::temp_directory_path() / ("tallowbox-bench-kenshi-" + std::to_string(::getpid()));
+    bench::CommandLine commands(work / "data");
     for (int scale : kScales) {
         const int mods = kMods * scale;
-        fs::path root = fs::temp_directory_path() /
-                        ("tallowbox-bench-kenshi-" + std::to_string(::getpid()) + "-" + std::to_string(scale));
+        const fs::path root = work / ("Kenshi-" + std::to_string(scale));
         build_install(root, mods);
-        std::size_t found = 0;
-        auto [inspect, find] = bench::alternating_medians(
+        std::string request = R"({"id":1,"cmd":"inspect_kenshi_installation","args":{"path":)";
+        tallowbox::json::append_quoted(request, root.string());
+        request += "}}";
+        std::size_t answer_bytes = 0;
+        auto [inspect, find] = bench::alternating_rounds<2>(
             std::max(5, 21 / scale), [] {},
-            [&] {
-                auto inspection =
-                    tallowbox::inspect_kenshi_folder(root, tallowbox::InstallationSource::kManual, "bench");
-                if (inspection) found = inspection->mods.size();
-                return inspection.ok();
-            },
-            [&] { return bench::run_program({"find", root.string()}); });
+            {[&] { return (answer_bytes = commands.answer(request)) > 0; },
+             [&] { return bench::find_listing(root) > 0; }});
         fs::remove_all(root);
-        if (inspect < 0 || find < 0) {
+        if (!inspect.ok() || !find.ok()) {
             std::fprintf(stderr, "a step failed at %d mods\n", mods);
+            fs::remove_all(work);
             return 1;
         }
-        std::printf("kenshi inspection: %zu mods, median %.2f ms per inspection, find %.2f ms, ratio %.2f\n", found,
-                    inspect * 1000, find * 1000, inspect / find);
+        std::printf("kenshi inspection %2dx: %d mods, answer %zu bytes: median %s; find's listing %s; ratio %s\n",
+                    scale, mods, answer_bytes, bench::in_ms(inspect).c_str(), bench::in_ms(find).c_str(),
+                    bench::as_ratio(bench::ratios(inspect, find)).c_str());
     }
+    fs::remove_all(work);
     return 0;
 }

@@ -1,8 +1,9 @@
 // Installs a generated 300-plugin pack of about 700 MB (TALLOWBOX_BENCH_MB changes the size) into
 // a new profile, against `cp -r` of the same pack folder in the same run. Each step starts after a
 // sync, so neither pays for flushing what the other wrote; the rounds alternate which step goes
-// first, and the medians are compared. Then the same pack per plugin at 1/16 of the size, 4 and 16
-// times over (300, 1,200 and 4,800 plugins), to show how the install grows.
+// first, and the medians are quoted with the lowest and highest round. Then the same pack per
+// plugin at 1/16 of the size, 4 and 16 times over (300, 1,200 and 4,800 plugins), to show how the
+// install grows.
 
 #include <unistd.h>
 
@@ -67,7 +68,7 @@ bool measure(int plugins, std::size_t megabytes) {
     const auto pack = storage->valheim_packs_dir / "bench-pack";
     const auto copy = root / "copy";
     const auto profile = storage->valheim_profiles_dir / "bench-profile";
-    auto [install, cp] = bench::alternating_medians(
+    auto [install, cp] = bench::alternating_rounds<2>(
         kRounds,
         [&] {
             // Out of the timing: what the last steps wrote goes, and reaches the disk.
@@ -75,15 +76,16 @@ bool measure(int plugins, std::size_t megabytes) {
             fs::remove_all(profile);
             ::sync();
         },
-        [&] { return valheim::install_valheim_pack(*storage, "bench-pack", "bench-profile").ok(); },
-        [&] { return bench::run_program({"cp", "-r", pack.string(), copy.string()}); });
+        {[&] { return valheim::install_valheim_pack(*storage, "bench-pack", "bench-profile").ok(); },
+         [&] { return bench::run_program({"cp", "-r", pack.string(), copy.string()}); }});
     fs::remove_all(root);
-    if (install < 0 || cp < 0) {
+    if (!install.ok() || !cp.ok()) {
         std::fprintf(stderr, "a step failed at %d plugins\n", plugins);
         return false;
     }
-    std::printf("pack install: %d plugins, %zu MB: median cp -r %.3f s, install %.3f s, ratio install/cp %.2f\n",
-                plugins, megabytes, cp, install, install / cp);
+    std::printf("pack install: %d plugins, %zu MB: median cp -r %s, install %s, ratio install/cp %s\n", plugins,
+                megabytes, bench::in_ms(cp).c_str(), bench::in_ms(install).c_str(),
+                bench::as_ratio(bench::ratios(install, cp)).c_str());
     return true;
 }
 

@@ -1,17 +1,24 @@
-// Package extraction and file digest against the system tools on the same input, in one run:
+// Package extraction and file digest against the system tools on the same input, each side as a
+// whole process (this program runs itself for ours), in one run:
 //   extraction of a generated ~100 MB package vs `unzip -q`
-//   SHA-256 of a 256 MiB file vs `sha256sum`
-// Prints each time and the ratio ours / baseline (below 1 means faster).
+//   SHA-256 of a 256 MiB file vs `openssl dgst -sha256`
+// The rounds alternate the order and start from an empty destination; each line gives the medians
+// with the lowest and highest round, and the ratio ours / baseline round by round (below 1 means
+// faster).
+//
+//   bench_runtime_packages                      the comparison
+//   bench_runtime_packages extract ZIP FOLDER   ours alone, as the comparison runs it
+//   bench_runtime_packages sha256 FILE
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <unistd.h>
 #include <zip.h>
 
 #include "runtime/archive/zip_extract.h"
@@ -24,11 +31,7 @@ using tallowbox::runtime::sha256_runtime_file;
 
 namespace {
 
-double seconds_of(const auto& work) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+constexpr int kRounds = 7;
 
 // Mostly incompressible bytes with some text, like plugin folders: 440 files of 256 KiB.
 void write_package(const fs::path& file) {
@@ -61,34 +64,56 @@ void write_random_file(const fs::path& file, std::size_t bytes) {
     }
 }
 
+// The two modes the comparison starts as processes.
+int run_mode(std::string_view mode, const std::vector<std::string>& args) {
+    if (mode == "extract" && args.size() == 2) return extract_catalog_zip(args[0], args[1]) ? 0 : 1;
+    if (mode == "sha256" && args.size() == 1) {
+        auto digest = sha256_runtime_file(args[0]);
+        if (!digest) return 1;
+        std::printf("%s  %s\n", digest->c_str(), args[0].c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "usage: bench_runtime_packages [extract ZIP FOLDER | sha256 FILE]\n");
+    return 2;
+}
+
 }  // namespace
 
-int main() {
-    const fs::path dir = fs::temp_directory_path() / "tallowbox-bench-runtime";
-    fs::remove_all(dir);
+int main(int argc, char** argv) {
+    if (argc > 1) return run_mode(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const fs::path dir = fs::temp_directory_path() / ("tallowbox-bench-runtime-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path package = dir / "package.zip";
     write_package(package);
     const fs::path big = dir / "big.bin";
     write_random_file(big, 256u * 1024 * 1024);
+    const fs::path ours = dir / "ours";
+    const fs::path theirs = dir / "unzip";
 
-    double ours_extract = seconds_of([&] {
-        if (!extract_catalog_zip(package, dir / "ours")) std::abort();
-    });
-    double unzip = seconds_of([&] {
-        if (!bench::run_program({"unzip", "-q", "-o", package.string(), "-d", (dir / "unzip").string()})) std::abort();
-    });
-    double ours_digest = seconds_of([&] {
-        if (!sha256_runtime_file(big)) std::abort();
-    });
-    double sha256sum = seconds_of([&] {
-        if (!bench::run_program({"sha256sum", big.string()})) std::abort();
-    });
-
-    std::printf("zip extract (%.0f MB package): ours %.3f s, unzip -q %.3f s, ratio %.2f\n",
-                static_cast<double>(fs::file_size(package)) / 1e6, ours_extract, unzip, ours_extract / unzip);
-    std::printf("sha256 (256 MiB): ours %.3f s, sha256sum %.3f s, ratio %.2f\n", ours_digest, sha256sum,
-                ours_digest / sha256sum);
+    auto [extract, unzip] = bench::alternating_rounds<2>(
+        kRounds,
+        [&] {
+            fs::remove_all(ours);
+            fs::remove_all(theirs);
+        },
+        {[&] { return bench::run_program({self, "extract", package.string(), ours.string()}); },
+         [&] { return bench::run_program({"unzip", "-q", "-o", package.string(), "-d", theirs.string()}); }});
+    auto [digest, openssl] = bench::alternating_rounds<2>(
+        kRounds, [] {},
+        {[&] { return bench::run_program({self, "sha256", big.string()}); },
+         [&] { return bench::run_program({"openssl", "dgst", "-sha256", big.string()}); }});
+    const double package_mb = static_cast<double>(fs::file_size(package)) / 1e6;
     fs::remove_all(dir);
+    if (!extract.ok() || !unzip.ok() || !digest.ok() || !openssl.ok()) {
+        std::fprintf(stderr, "a step failed\n");
+        return 1;
+    }
+    std::printf("zip extract (%.0f MB package, 440 files), whole processes: ours %s, unzip -q %s, ratio %s\n",
+                package_mb, bench::in_ms(extract).c_str(), bench::in_ms(unzip).c_str(),
+                bench::as_ratio(bench::ratios(extract, unzip)).c_str());
+    std::printf("sha256 (256 MiB), whole processes: ours %s, openssl dgst -sha256 %s, ratio %s\n",
+                bench::in_ms(digest).c_str(), bench::in_ms(openssl).c_str(),
+                bench::as_ratio(bench::ratios(digest, openssl)).c_str());
     return 0;
 }

@@ -1,15 +1,19 @@
 #pragma once
-// What the benchmarks share to time our code against a baseline program in the same run. The
-// baseline is started with an argv (no shell), its output discarded.
+// What the benchmarks share to time our code against a baseline doing the same work in the same
+// run: the rounds alternate the order of the steps (the allocator's and the caches' state then
+// favours neither), and each step reports the median of its rounds with the spread. A baseline
+// program is started with an argv (no shell), its output discarded.
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -40,45 +44,70 @@ inline bool run_program(const std::vector<std::string>& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Mean seconds per run over `rounds` runs; negative when a run fails.
-inline double time_program(const std::vector<std::string>& args, int rounds = 1) {
-    auto start = Clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        if (!run_program(args)) return -1;
+// One step's times over the rounds, in round order. Empty when a round of the step failed.
+struct Samples {
+    std::vector<double> seconds;
+
+    bool ok() const { return !seconds.empty(); }
+    double median() const { return sorted()[seconds.size() / 2]; }
+    double low() const { return sorted().front(); }
+    double high() const { return sorted().back(); }
+
+private:
+    std::vector<double> sorted() const {
+        std::vector<double> copy = seconds;
+        std::sort(copy.begin(), copy.end());
+        return copy;
     }
-    return seconds_since(start) / rounds;
+};
+
+// Round by round, this step's time over the baseline's: quoted as a median with its spread, so
+// a machine whose speed drifts during the run still compares like with like.
+inline Samples ratios(const Samples& step, const Samples& baseline) {
+    Samples out;
+    for (std::size_t i = 0; i < step.seconds.size() && i < baseline.seconds.size(); ++i) {
+        out.seconds.push_back(step.seconds[i] / baseline.seconds[i]);
+    }
+    return out;
 }
 
-inline double median(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
+// "12.34 ms (11.90-13.02)": the median and the lowest and highest round.
+inline std::string in_ms(const Samples& samples) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f ms (%.2f-%.2f)", samples.median() * 1000, samples.low() * 1000,
+                  samples.high() * 1000);
+    return text;
 }
 
-// The median seconds of each of two steps over `rounds` rounds, which alternate the order of the
-// steps so neither always runs first; `before_each` runs untimed before every step. Negative when a
-// step fails (returns false).
-template <class Prepare, class First, class Second>
-std::pair<double, double> alternating_medians(int rounds, Prepare before_each, First first, Second second) {
-    std::vector<double> firsts, seconds;
-    auto timed = [&](auto& step, std::vector<double>& samples) {
-        before_each();
-        auto start = Clock::now();
-        bool ok = step();
-        samples.push_back(ok ? seconds_since(start) : -1e9);
-    };
-    for (int round = 0; round < rounds; ++round) {
-        if (round % 2 == 0) {
-            timed(first, firsts);
-            timed(second, seconds);
-        } else {
-            timed(second, seconds);
-            timed(first, firsts);
+// "0.83 (0.79-0.90)".
+inline std::string as_ratio(const Samples& samples) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", samples.median(), samples.low(), samples.high());
+    return text;
+}
+
+// Runs every step once per round, in the given order on even rounds and the reverse on odd ones,
+// after one round that is not counted (it warms the caches, the allocator and the command
+// workers as a running program has them); `before_each` runs untimed before every step. A step
+// returns false when it failed.
+template <std::size_t N>
+std::array<Samples, N> alternating_rounds(int rounds, const std::function<void()>& before_each,
+                                          const std::array<std::function<bool()>, N>& steps) {
+    std::array<Samples, N> out;
+    std::array<bool, N> failed{};
+    for (int round = -1; round < rounds; ++round) {
+        for (std::size_t k = 0; k < N; ++k) {
+            const std::size_t i = round % 2 == 0 ? k : N - 1 - k;
+            before_each();
+            auto start = Clock::now();
+            if (!steps[i]()) failed[i] = true;
+            if (round >= 0) out[i].seconds.push_back(seconds_since(start));
         }
     }
-    auto failed = [](const std::vector<double>& samples) {
-        return std::any_of(samples.begin(), samples.end(), [](double s) { return s < 0; });
-    };
-    return {failed(firsts) ? -1 : median(firsts), failed(seconds) ? -1 : median(seconds)};
+    for (std::size_t i = 0; i < N; ++i) {
+        if (failed[i]) out[i].seconds.clear();
+    }
+    return out;
 }
 
 }  // namespace bench

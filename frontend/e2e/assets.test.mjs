@@ -72,8 +72,8 @@ function imageSize(bytes) {
 describe("embedded page files", () => {
   it("are the 44 paths: two pages, three modules, one style sheet and the fixed files", async () => {
     const paths = await files(dist);
-    const built = paths.filter((p) => /^\/assets\/(main|session|styles)-[\w-]+\.(js|css)$/.test(p));
-    assert.deepEqual(built.map((p) => p.replace(/-[\w-]+\./, ".")).sort(), ["/assets/main.js", "/assets/session.js", "/assets/styles.css", "/assets/styles.js"]);
+    const built = paths.filter((p) => /^\/assets\/(main|session|shared|styles)-[\w-]+\.(js|css)$/.test(p));
+    assert.deepEqual(built.map((p) => p.replace(/-[\w-]+\./, ".")).sort(), ["/assets/main.js", "/assets/session.js", "/assets/shared.js", "/assets/styles.css"]);
     assert.deepEqual(paths.filter((p) => !built.includes(p)), [...Object.keys(ART), ...OTHER_FIXED].sort());
     assert.equal(paths.length, 44);
   });

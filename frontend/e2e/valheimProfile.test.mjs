@@ -11,6 +11,7 @@ import { after, before, describe, it } from "node:test";
 import { launchBrowser, screenshot } from "./support/browser.mjs";
 import { startDatabase, startMakerApi, startStorage } from "./support/catalog.mjs";
 import { ENTRIES } from "./support/catalogData.mjs";
+import { manySettings, settingKey } from "./support/configFiles.mjs";
 import { makeBepinexPackage, makePackFolder, makeSteamStandIn, makeSteamValheim } from "./support/fixtures.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startSponsor } from "./support/sponsor.mjs";
@@ -276,6 +277,118 @@ describe("configuration editor", () => {
     } finally {
       await endGame();
     }
+  });
+});
+
+// As real files are: CR LF lines with LF-only breaks inside a multi-line description, settings
+// written without the spaces the editor puts, and one setting written twice in its section.
+const HAND_EDITED = [
+  "## Settings file was created by plugin Cool Mod v1.0.0\r\n",
+  "\r\n",
+  "[General]\r\n",
+  "\r\n",
+  "## Turns the cool feature on.\n",
+  "It is written on two lines.\r\n",
+  "# Setting type: Boolean\r\n",
+  "# Default value: true\r\n",
+  "Enabled = True\r\n",
+  "\r\n",
+  "# Setting type: Single\r\n",
+  "# Acceptable value range: From 0 to 10\r\n",
+  "Range=4\r\n",
+  "Range = 5\r\n",
+  "\r\n",
+  "[Hotkeys]\n",
+  "Toggle   =   F8\r\n",
+].join("");
+
+describe("configuration editor on real files", () => {
+  it("opens a hand-edited file unchanged, and a text edit of a mixed-line-end file changes one line", async () => {
+    await makeSteamValheim(join(games, "mixed"), "5011");
+    await withHost(async ({ host, page }) => {
+      await openValheim(page, host, "5011");
+      const { workspace } = await profileWithConfig(page, host, "Mixed", HAND_EDITED);
+      await openCoolModConfig(page);
+      await page.getByText("4 settings in 2 sections.", { exact: false }).waitFor();
+      const save = page.getByRole("button", { name: "Save" });
+      assert.equal(await save.isDisabled(), true);
+      assert.equal(await page.getByRole("button", { name: "Discard" }).isDisabled(), true);
+      const ranges = page.getByLabel("Range", { exact: true });
+      assert.deepEqual([await ranges.nth(0).inputValue(), await ranges.nth(1).inputValue()], ["4", "5"]);
+
+      // Unticked and ticked again is the file as loaded.
+      const enabled = page.getByRole("checkbox", { name: "Enabled" });
+      await enabled.uncheck();
+      assert.equal(await save.isDisabled(), false);
+      await enabled.check();
+      assert.equal(await save.isDisabled(), true);
+
+      await page.getByRole("button", { name: "Text editor" }).click();
+      const field = page.getByRole("textbox", { name: `${CONFIG_NAME} text` });
+      assert.equal(await save.isDisabled(), true);
+      await field.fill((await field.inputValue()).replace("Toggle   =   F8", "Toggle = F6"));
+      await save.click();
+      await until(async () => (await configBytes(workspace)) !== HAND_EDITED, "the saved text");
+      assert.equal(await configBytes(workspace), HAND_EDITED.replace("Toggle   =   F8\r\n", "Toggle = F6\r\n"));
+      await until(() => save.isDisabled(), "the reloaded editor");
+      assert.equal(await banner(page).count(), 0);
+    });
+  });
+
+  it("searches a file of 6,000 settings, mounting only the rows in view, and saves only the changed value", async () => {
+    await makeSteamValheim(join(games, "big"), "5012");
+    const big = manySettings(6000);
+    await withHost(async ({ host, page }) => {
+      // The test host compresses answers at Brotli's slowest level when asked; a 2.5 MB document
+      // then takes seconds to arrive, which says nothing about the editor.
+      await page.context().setExtraHTTPHeaders({ "Accept-Encoding": "identity" });
+      await openValheim(page, host, "5012");
+      const { workspace } = await profileWithConfig(page, host, "Big", big);
+      await openCoolModConfig(page);
+      await page.getByText("6000 settings in 240 sections.", { exact: false }).waitFor();
+      assert.equal(await page.getByRole("button", { name: "Save" }).isDisabled(), true);
+      const list = page.getByRole("list", { name: "Settings" });
+      const rows = list.getByRole("listitem");
+
+      const search = page.getByRole("searchbox", { name: "Search settings" });
+      await search.fill("s");
+      await page.getByText("6000 matches across the whole file.").waitFor();
+      assert.ok((await rows.count()) < 100, `${await rows.count()} rows mounted`);
+      assert.equal(await rows.first().getAttribute("aria-setsize"), "6000");
+
+      // Setting 12, 120 to 129 and 1200 to 1299.
+      await search.fill("setting 12");
+      await page.getByText("111 matches across the whole file.").waitFor();
+      await rows.first().getByText(`Section 000 / ${settingKey(12)}`, { exact: true }).waitFor();
+      await screenshot(page, "valheim-config-search");
+      for (const [width, height] of [[1440, 900], [1024, 640]]) {
+        await page.setViewportSize({ width, height });
+        await page.locator(".config-editor").evaluate((editor) => editor.scrollIntoView());
+        await screenshot(page, `valheim-config-search-${width}`);
+      }
+      await list.evaluate((box) => box.scrollTo(0, box.scrollHeight));
+      await list.getByText(`Section 051 / ${settingKey(1299)}`, { exact: true }).waitFor();
+      assert.ok((await rows.count()) < 100, `${await rows.count()} rows mounted after scrolling`);
+      await list.evaluate((box) => box.scrollTo(0, 0));
+
+      // Tab walks the rows one control each, mounting the next ones as the list follows the focus.
+      await rows.first().getByRole("spinbutton").focus();
+      for (let i = 0; i < 30; i++) await page.keyboard.press("Tab");
+      const focusedRow = await page.evaluate(() => document.activeElement?.closest("[role=listitem]")?.getAttribute("aria-posinset"));
+      assert.equal(focusedRow, "31");
+
+      const requests = [];
+      page.on("request", (request) => {
+        if (request.url().endsWith("/invoke") && request.postDataJSON()?.cmd === "save_valheim_config") requests.push(request.postDataJSON());
+      });
+      await search.fill("setting 4320");
+      await page.getByText("1 match across the whole file.").waitFor();
+      await rows.first().getByRole("spinbutton").fill("7");
+      await page.getByRole("button", { name: "Save" }).click();
+      await until(async () => (await configBytes(workspace)) !== big, "the saved file");
+      assert.equal(await configBytes(workspace), big.replace(`Count4320 = ${4320 % 101}\r\n`, "Count4320 = 7\r\n"));
+      assert.deepEqual(requests.map((r) => r.args.request.values), [[{ section: "Section 172", key: "Count4320", value: "7" }]]);
+    });
   });
 });
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <vector>
@@ -19,8 +20,8 @@ namespace {
 
 using std::chrono::steady_clock;
 
-// Whether the listener goes on after a step, or ends (a callback was answered, or accepting failed).
-enum class Served { kGoOn, kEnd };
+// Whether the listener goes on after a step, or why it ends.
+enum class Served { kGoOn, kSignedIn, kListenerFailed };
 
 // Socket waits run on the real steady clock: they measure the peers, not the attempt's age.
 std::chrono::milliseconds time_left(steady_clock::time_point deadline) {
@@ -44,19 +45,17 @@ Served answer_request(CallbackConnection connection, PendingDesktopAuthLogin& lo
         return Served::kGoOn;
     }
     callback->session.stored_at = rfc3339_offset_utc(platform::clock().now());
-    switch (hand_over_session(login, std::move(callback->session))) {
-        case SessionHandover::kStored:
-        case SessionHandover::kLost:
-            // A poisoned slot loses the session; the browser is still told it worked, and the
-            // page's polling simply never sees a result.
-            answer_and_close(std::move(connection), signed_in_answer());
-            break;
-        case SessionHandover::kClosed:
-            // Nobody waits for this session any more: the browser must not read "Signed in".
-            answer_and_close(std::move(connection), refusal_answer(CallbackRefusal::kEnded));
-            break;
-    }
-    return Served::kEnd;
+    // Answered while the hand-over still holds the result slot, from the very decision it took.
+    auto answer = [&connection](SessionHandover outcome) {
+        // A poisoned slot loses the session; the browser is still told it worked, and the page's
+        // polling simply never sees a result. Nobody waits for a closed attempt's session any more.
+        answer_and_close(std::move(connection), outcome == SessionHandover::kClosed
+                                                    ? refusal_answer(CallbackRefusal::kEnded)
+                                                    : std::string(signed_in_answer()));
+    };
+    return hand_over_session(login, std::move(callback->session), answer) == SessionHandover::kClosed
+               ? Served::kGoOn
+               : Served::kSignedIn;
 }
 
 // Reads what a connection has sent; answers and drops it once its head is decided.
@@ -95,14 +94,16 @@ Served accept_waiting(int listener, std::deque<CallbackConnection>& connections,
         if (socket.get() < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK) return Served::kGoOn;
             if (is_transient_accept_error(errno)) continue;
-            return Served::kEnd;
+            return Served::kListenerFailed;
         }
         if (connections.size() >= limit) {
             answer_and_close(std::move(connections.front()), refusal_answer(CallbackRefusal::kBadRequest));
             connections.pop_front();
         }
         connections.push_back({std::move(socket), steady_clock::now() + timings.connection_deadline, {}});
-        if (serve_readable(connections, connections.size() - 1, login) == Served::kEnd) return Served::kEnd;
+        if (Served served = serve_readable(connections, connections.size() - 1, login); served != Served::kGoOn) {
+            return served;
+        }
     }
     return Served::kGoOn;
 }
@@ -114,27 +115,34 @@ void run_auth_callback_server(LoopbackListener listener, std::shared_ptr<Pending
     // In order of acceptance, which is also the order of their deadlines.
     std::deque<CallbackConnection> connections;
     std::vector<pollfd> watched;
-    while (desktop_auth_login_open(*login)) {
+    // Set once the attempt is seen cancelled or expired: until then late callbacks still hear 410.
+    std::optional<steady_clock::time_point> closes_at;
+    while (!login->stop_listening) {
+        if (!closes_at && !desktop_auth_login_open(*login)) closes_at = steady_clock::now() + timings.ended_linger;
+        if (closes_at && steady_clock::now() >= *closes_at) break;
         watched.assign(1, pollfd{listener.socket.get(), POLLIN, 0});
         for (const auto& connection : connections) watched.push_back({connection.socket.get(), POLLIN, 0});
         auto wait = timings.accept_poll;
         if (!connections.empty()) wait = std::min(wait, time_left(connections.front().deadline));
-        if (::poll(watched.data(), watched.size(), static_cast<int>(wait.count())) < 0 && errno != EINTR) return;
-        // The attempt may have been cancelled or have run out while this thread waited.
-        if (!desktop_auth_login_open(*login)) return;
+        if (closes_at) wait = std::min(wait, time_left(*closes_at));
+        if (::poll(watched.data(), watched.size(), static_cast<int>(wait.count())) < 0 && errno != EINTR) break;
 
+        Served served = Served::kGoOn;
         // Walked from the back so that erasing a served connection keeps the earlier indexes.
-        for (std::size_t i = connections.size(); i-- > 0;) {
-            if (watched[i + 1].revents == 0) continue;
-            if (serve_readable(connections, i, *login) == Served::kEnd) return;
+        for (std::size_t i = connections.size(); i-- > 0 && served == Served::kGoOn;) {
+            if (watched[i + 1].revents != 0) served = serve_readable(connections, i, *login);
         }
-        drop_overdue(connections);
-        if (watched[0].revents & (POLLERR | POLLNVAL)) return;
-        if ((watched[0].revents & POLLIN) &&
-            accept_waiting(listener.socket.get(), connections, *login, timings) == Served::kEnd) {
-            return;
+        if (served == Served::kGoOn) {
+            drop_overdue(connections);
+            if (watched[0].revents & (POLLERR | POLLNVAL)) break;
+            if (watched[0].revents & POLLIN) served = accept_waiting(listener.socket.get(), connections, *login, timings);
         }
+        // The one callback is answered; the port closes with whatever else is still open.
+        if (served == Served::kSignedIn) return;
+        if (served == Served::kListenerFailed) break;
     }
+    // Whoever is still connected hears that the sign-in is over rather than a bare close.
+    for (auto& connection : connections) answer_and_close(std::move(connection), refusal_answer(CallbackRefusal::kEnded));
 }
 
 }  // namespace tallowbox::auth

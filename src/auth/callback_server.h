@@ -1,10 +1,11 @@
 #pragma once
 // The loopback HTTP server behind the callback URL of one sign-in attempt. One thread serves up
 // to `max_connections` connections side by side, one request per connection, each within its
-// own deadline, so idle local connections cannot hold off the browser's callback. It runs until
-// it accepts the callback with the attempt's state, the attempt is cancelled or expires, or
-// accepting fails; then it closes the listener and every connection. It logs nothing: request
-// lines carry tokens.
+// own deadline, so idle local connections cannot hold off the browser's callback. It ends when
+// it accepts the callback with the attempt's state, a little while after the attempt is
+// cancelled or expires (answering "Sign-in ended" meanwhile), when accepting fails, or at once
+// when the program stops it; then it closes the listener and every connection. It logs nothing:
+// request lines carry tokens.
 
 #include <chrono>
 #include <cstddef>
@@ -23,6 +24,9 @@ struct CallbackServerTimings {
     // Connections served at once; a new one past this ends the oldest with 400, so a flood of
     // idle connections cannot keep a late one from being read.
     std::size_t max_connections = 32;
+    // How long an attempt that was cancelled or has expired still answers: a browser that comes
+    // back late reads 410 "Sign-in ended" instead of finding nothing there.
+    std::chrono::milliseconds ended_linger{60'000};
 };
 
 // The body of the attempt's listener thread.

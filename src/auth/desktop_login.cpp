@@ -61,7 +61,11 @@ Result<DesktopAuthLoginStart> start_desktop_auth_login(AppStorage& storage) {
     auto body = [listener = std::make_shared<LoopbackListener>(std::move(listener).value()), login] {
         run_auth_callback_server(std::move(*listener), login);
     };
-    if (!storage.auth_state.desktop_auth_listeners.start(std::move(body), [login] { cancel_desktop_auth_login_attempt(*login); })) {
+    auto stop = [login] {
+        login->stop_listening = true;
+        cancel_desktop_auth_login_attempt(*login);
+    };
+    if (!storage.auth_state.desktop_auth_listeners.start(std::move(body), std::move(stop))) {
         // The listener went down with the thread's body.
         withdraw(storage, login);
         return fail(login_error("Could not start the local sign-in listener."));

@@ -22,6 +22,32 @@ bool has_ambiguous_characters(std::string_view address) {
     return false;
 }
 
+// C0 controls, DEL and C1 controls (U+0080 to U+009F, in UTF-8 C2 80 to C2 9F). Browsers drop
+// tabs and line breaks inside an address, and an opener may cut it at a NUL.
+bool has_control_characters(std::string_view address) {
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        const auto c = static_cast<unsigned char>(address[i]);
+        if (c < 0x20 || c == 0x7f) return true;
+        if (c == 0xc2 && i + 1 < address.size()) {
+            const auto next = static_cast<unsigned char>(address[i + 1]);
+            if (next >= 0x80 && next <= 0x9f) return true;
+        }
+    }
+    return false;
+}
+
+// User information puts the host after an "@", so "https://good.example@evil.example/" reads as
+// one host and leads to another. The authority ends where browsers end it, a backslash included.
+bool has_user_information(std::string_view rest_after_scheme) {
+    return rest_after_scheme.substr(0, rest_after_scheme.find_first_of("/\\?#")).find('@') != std::string_view::npos;
+}
+
+// A secure web link leaves for any host, as long as the host it names is the one it leads to.
+bool is_plain_secure_link(std::string_view address) {
+    if (!equals_ignoring_ascii_case(address.substr(0, kSecurePrefix.size()), kSecurePrefix)) return false;
+    return !has_control_characters(address) && !has_user_information(address.substr(kSecurePrefix.size()));
+}
+
 bool is_port(std::string_view text) {
     unsigned value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -48,7 +74,7 @@ bool is_loopback_callback(std::string_view address) {
 
 std::optional<std::string_view> external_link_target(std::string_view url) {
     std::string_view trimmed = trim_white_space(url);
-    if (equals_ignoring_ascii_case(trimmed.substr(0, kSecurePrefix.size()), kSecurePrefix)) return trimmed;
+    if (is_plain_secure_link(trimmed)) return trimmed;
     if (is_loopback_callback(trimmed)) return trimmed;
     return std::nullopt;
 }

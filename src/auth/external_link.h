@@ -11,10 +11,11 @@
 namespace tallowbox::auth {
 
 // The address as it goes to the opener (trimmed of white space, letter case kept), or nothing
-// when it may not leave: secure web links ("https://" in any letter case), and plain http only
-// to the local sign-in callback, whose host must be exactly the IPv4 loopback address followed
-// by a port (1 to 65535), with no user information and no white space, control character,
-// backslash or non-ASCII byte anywhere in the address.
+// when it may not leave: secure web links ("https://" in any letter case) to any host, with no
+// user information and no control character anywhere; and plain http only to the local sign-in
+// callback, whose host must be exactly the IPv4 loopback address followed by a port (1 to
+// 65535), with no user information and no white space, control character, backslash or
+// non-ASCII byte anywhere in the address.
 std::optional<std::string_view> external_link_target(std::string_view url);
 
 enum class ExternalLinkFailure { kNotAllowed, kOpenerFailed };

@@ -17,12 +17,16 @@ void cancel_desktop_auth_login_attempt(PendingDesktopAuthLogin& login) {
     login.cancelled = true;
 }
 
-SessionHandover hand_over_session(PendingDesktopAuthLogin& login, AuthSession session) {
+SessionHandover hand_over_session(PendingDesktopAuthLogin& login, AuthSession session,
+                                  const std::function<void(SessionHandover)>& answer) {
     auto slot = login.result_slot.lock();
-    if (!desktop_auth_login_open(login)) return SessionHandover::kClosed;
-    if (!slot) return SessionHandover::kLost;
-    **slot = std::move(session);
-    return SessionHandover::kStored;
+    SessionHandover outcome = SessionHandover::kClosed;
+    if (desktop_auth_login_open(login)) {
+        outcome = slot ? SessionHandover::kStored : SessionHandover::kLost;
+        if (slot) **slot = std::move(session);
+    }
+    answer(outcome);
+    return outcome;
 }
 
 }  // namespace tallowbox::auth

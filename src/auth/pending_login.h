@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ struct PendingDesktopAuthLogin {
     std::chrono::steady_clock::time_point started_at;  // platform::clock().steady_now()
     PoisonLock<std::optional<auth::AuthSession>> result_slot;  // filled by the listener, emptied by take
     std::atomic<bool> cancelled{false};  // set once, never cleared; set with result_slot held
+    // Set when the program ends: the listener closes at once instead of answering late callbacks
+    // for a while.
+    std::atomic<bool> stop_listening{false};
 };
 
 namespace auth {
@@ -40,8 +44,12 @@ enum class SessionHandover {
     kClosed,  // the attempt was cancelled or has expired: nothing is stored
 };
 
-// Puts the session into the result slot, replacing what it held, unless the attempt is over.
-SessionHandover hand_over_session(PendingDesktopAuthLogin& login, AuthSession session);
+// Puts the session into the result slot, replacing what it held, unless the attempt is over, and
+// calls `answer` with the outcome before letting go of the slot: a cancel, which needs the slot,
+// then comes wholly before the decision and its answer to the browser or wholly after both, so a
+// browser is never told it signed in once the cancel has returned.
+SessionHandover hand_over_session(PendingDesktopAuthLogin& login, AuthSession session,
+                                  const std::function<void(SessionHandover)>& answer);
 
 }  // namespace auth
 }  // namespace tallowbox

@@ -9,7 +9,14 @@
 
 namespace tallowbox {
 
-template <class T>
+// What a holder that fails by an exception leaves behind.
+enum class OnThrow {
+    kPoison,  // the value may be half-changed: every later caller is refused
+    kKeep,    // the value is only ever replaced whole, so it is still sound and stays
+    kReset,   // the value is a cache that may be half-changed: it starts afresh
+};
+
+template <class T, OnThrow kOnThrow = OnThrow::kPoison>
 class PoisonLock {
 public:
     PoisonLock() = default;
@@ -23,7 +30,9 @@ public:
         Guard& operator=(const Guard&) = delete;
         ~Guard() {
             // Unwinding through a held guard means its holder failed part-way.
-            if (owner_ && std::uncaught_exceptions() > exceptions_) owner_->poisoned_ = true;
+            if (!owner_ || std::uncaught_exceptions() <= exceptions_) return;
+            if constexpr (kOnThrow == OnThrow::kPoison) owner_->poisoned_ = true;
+            if constexpr (kOnThrow == OnThrow::kReset) owner_->value_ = T{};
         }
         T& operator*() { return owner_->value_; }
         T* operator->() { return &owner_->value_; }

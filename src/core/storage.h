@@ -46,10 +46,12 @@ struct AppStorage {
     std::filesystem::path kenshi_backups_dir;
     std::filesystem::path kenshi_profiles_dir;
     AuthState auth_state;
-    PoisonLock<std::shared_ptr<ValheimSession>> valheim_session_slot;
-    PoisonLock<std::shared_ptr<KenshiSession>> kenshi_session_slot;
-    // Empty until the first sample is taken.
-    PoisonLock<std::shared_ptr<ProcessUsageSampler>> process_usage_sampler;
+    // A session slot only ever changes by a whole new record (or none), so a command that fails
+    // by an exception while holding it leaves it usable for the rest of the run.
+    PoisonLock<std::shared_ptr<ValheimSession>, OnThrow::kKeep> valheim_session_slot;
+    PoisonLock<std::shared_ptr<KenshiSession>, OnThrow::kKeep> kenshi_session_slot;
+    // Empty until the first sample is taken; after a failed sample it starts afresh.
+    PoisonLock<std::shared_ptr<ProcessUsageSampler>, OnThrow::kReset> process_usage_sampler;
     PoisonLock<StateMemory> state_lock;
 };
 

@@ -5,6 +5,7 @@
 #include "core/text/lines.h"
 #include "core/text/utf8.h"
 #include "discovery/inspection_text.h"
+#include "discovery/steam_linux_roots.h"
 #include "discovery/vdf.h"
 #include "platform/env.h"
 #include "platform/registry.h"
@@ -65,16 +66,16 @@ std::vector<fs::path> steam_roots() {
     for (auto name : {"ProgramFiles(x86)", "ProgramFiles"}) {
         if (auto base = unicode_env(name)) roots.push_back(fs::path(*base) / "Steam");
     }
+    auto linux_roots = linux_steam_roots();
+    roots.insert(roots.end(), linux_roots.begin(), linux_roots.end());
+    // A root that exists counts as the folder it resolves to: on a normal install ~/.steam/root,
+    // ~/.steam/steam and ~/.local/share/Steam are one folder, which libraryfolders.vdf names by
+    // its real path.
+    for (auto& root : roots) {
+        if (auto resolved = resolved_folder(root)) root = std::move(*resolved);
+    }
     dedupe_steam_roots(roots);
     return roots;
-}
-
-std::optional<fs::path> find_steam_exe() {
-    for (auto& root : steam_roots()) {
-        auto exe = root / "steam.exe";
-        if (is_file(exe)) return exe;
-    }
-    return std::nullopt;
 }
 
 void read_appmanifest_install(const fs::path& library, std::string_view app_id, std::vector<SteamAppCandidate>& out,

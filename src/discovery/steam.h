@@ -45,10 +45,9 @@ void dedupe_by_path(std::vector<T>& items, PathOf path_of) {
 // HKLM SOFTWARE\WOW6432Node\Valve\Steam, unchanged and with duplicates.
 std::vector<std::filesystem::path> steam_registry_roots();
 void dedupe_steam_roots(std::vector<std::filesystem::path>& roots);
-// Registry roots, then %ProgramFiles(x86)%\Steam and %ProgramFiles%\Steam, de-duplicated.
+// Registry roots, then %ProgramFiles(x86)%\Steam and %ProgramFiles%\Steam, then the Linux roots
+// (steam_linux_roots.h); each that exists as the folder it resolves to, de-duplicated.
 std::vector<std::filesystem::path> steam_roots();
-
-std::optional<std::filesystem::path> find_steam_exe();
 
 // Appends the install folder named by <library>/steamapps/appmanifest_<app_id>.acf, if any.
 void read_appmanifest_install(const std::filesystem::path& library, std::string_view app_id,

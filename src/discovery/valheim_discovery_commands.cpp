@@ -1,6 +1,7 @@
 #include "discovery/valheim_discovery_commands.h"
 
 #include "core/text/unicode.h"
+#include "discovery/steam.h"
 #include "discovery/valheim_discovery.h"
 #include "discovery/valheim_inspection.h"
 #include "discovery/valheim_records_json.h"
@@ -17,10 +18,15 @@ Result<ValheimInstallationInspection> inspect_valheim_installation_command(AppSt
     return inspect_valheim_folder(path, InstallationSource::kManual, "manual-selection", storage.valheim_profiles_dir);
 }
 
+Result<GameLaunchOptions> read_valheim_launch_options_command() {
+    return read_game_launch_options(kValheimSteamAppId);
+}
+
 std::vector<ipc::CommandRow> valheim_discovery_commands() {
     return {
         ipc::sync_command<&discover_valheim_installations_command>("discover_valheim_installations"),
         ipc::sync_command<&inspect_valheim_installation_command>("inspect_valheim_installation", {"path"}),
+        ipc::sync_command<&read_valheim_launch_options_command>("read_valheim_launch_options"),
     };
 }
 

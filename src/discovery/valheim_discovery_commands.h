@@ -6,6 +6,7 @@
 
 #include "core/result.h"
 #include "core/storage.h"
+#include "discovery/launch_options.h"
 #include "discovery/valheim_records.h"
 #include "ipc/command_row.h"
 
@@ -17,6 +18,10 @@ Result<std::vector<ValheimInstallationInspection>> discover_valheim_installation
 // inspect_valheim_installation: a folder the user chose; the path is used exactly as given.
 Result<ValheimInstallationInspection> inspect_valheim_installation_command(AppStorage& storage,
                                                                            const std::string& path);
+
+// read_valheim_launch_options: whether Valheim's Steam launch options let Doorstop load under
+// Proton; never fails and never writes.
+Result<GameLaunchOptions> read_valheim_launch_options_command();
 
 std::vector<ipc::CommandRow> valheim_discovery_commands();
 

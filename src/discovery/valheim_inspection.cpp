@@ -17,6 +17,7 @@
 #include "discovery/pe_version.h"
 #include "discovery/steam.h"
 #include "discovery/valheim_assembly_version.h"
+#include "discovery/valheim_linux_build.h"
 #include "discovery/valheim_plugins.h"
 #include "discovery/valheim_runtime.h"
 #include "discovery/vdf.h"
@@ -48,6 +49,8 @@ const MarkerVerdicts kVerdicts{
     {"INSTALLATION_INCOMPLETE", DiagnosticSeverity::kWarning,
      "The folder resembles Valheim but required installation markers are missing."},
 };
+const Diagnostic kNativeLinuxBuild{"LINUX_NATIVE_BUILD", DiagnosticSeverity::kError,
+                                   std::string(kNativeLinuxValheimText)};
 const Diagnostic kLoadOrderMissing{"LOAD_ORDER_MISSING", DiagnosticSeverity::kInfo,
                                    "This adapter does not read a Valheim load-order file."};
 
@@ -142,6 +145,8 @@ Result<ValheimInstallationInspection> inspect_valheim_folder(const fs::path& pat
     ValheimInstallationInspection result;
     ValheimInstallation& installation = result.installation;
     installation.validation = validate_markers(folder, kMarkers, kSupportingMarkersForValid, kVerdicts);
+    // Named for what it is rather than as a Windows install with markers missing.
+    if (is_native_linux_valheim(folder)) installation.validation.diagnostics = {kNativeLinuxBuild};
     installation.source = detect_store(folder, source);
     installation.version_signals = version_signals(folder, installation.source);
     installation.version = first_signal(installation.version_signals, "game-version");

@@ -147,13 +147,18 @@ struct Binding {
         }
     }
 
+    static inline AnswerSize answer_size;
+
     template <class T>
     static Answer answer(Result<T>&& outcome) {
         if (!outcome) return error_answer(outcome.error());
         if constexpr (std::is_void_v<T>) {
             return value_answer("null");
         } else {
-            return value_answer(json::write_compact(*outcome));
+            json::Writer out(json::Layout::Compact, answer_size.reserve());
+            json::write(out, *outcome);
+            answer_size.learn(out.text().size());
+            return value_answer(out.take());
         }
     }
 

@@ -62,17 +62,22 @@ Result<LineRequest, LineRefusal> parse_request_line(std::string_view line) {
                        f.bytes ? Payload::raw_bytes() : Payload::from_json(std::move(f.args))};
 }
 
-std::string answer_member(const Answer& answer) {
+AnswerMember answer_member(const Answer& answer) {
     switch (answer.kind) {
-        case Answer::Kind::kValue: return "\"ok\":" + answer.text;
-        case Answer::Kind::kError: return "\"error\":" + answer.text;
-        case Answer::Kind::kRefusal: return "\"refused\":" + json::write_compact(answer.text);
+        case Answer::Kind::kValue: return {"\"ok\":", answer.text};
+        case Answer::Kind::kError: return {"\"error\":", answer.text};
+        case Answer::Kind::kRefusal: break;
     }
-    return {};
+    std::string start = "\"refused\":";
+    json::append_quoted(start, answer.text);
+    return {std::move(start), {}};
 }
 
-std::string answer_line(const json::Value& id, const Answer& answer) {
-    return "{\"id\":" + json::write_compact(id) + "," + answer_member(answer) + "}";
+void write_answer_line(std::ostream& out, const json::Value& id, const Answer& answer) {
+    const AnswerMember member = answer_member(answer);
+    out << "{\"id\":" << json::write_compact(id) << ',' << member.start;
+    out.write(member.text.data(), static_cast<std::streamsize>(member.text.size()));
+    out << "}\n";
 }
 
 void serve_lines(std::istream& in, std::ostream& out, CommandHost& host) {
@@ -82,7 +87,8 @@ void serve_lines(std::istream& in, std::ostream& out, CommandHost& host) {
     auto in_flight = std::make_shared<InFlight>();
     auto write = [in_flight, &out](const json::Value& id, const Answer& answer) {
         std::lock_guard lock(in_flight->mutex);
-        out << answer_line(id, answer) << '\n' << std::flush;
+        write_answer_line(out, id, answer);
+        out.flush();
         if (--in_flight->count == 0) in_flight->idle.notify_all();
     };
     for (std::string line; std::getline(in, line);) {

@@ -41,11 +41,20 @@ struct LineRefusal {
 
 Result<LineRequest, LineRefusal> parse_request_line(std::string_view line);
 
-// The answer's one member: "ok":<value>, "error":{"code":...,"message":...} or "refused":"<text>".
-std::string answer_member(const Answer& answer);
+// The answer's one member, "ok":<value>, "error":{"code":...,"message":...} or "refused":"<text>",
+// in the two pieces it is written in, one after the other: its start ("ok": or "error":, or the
+// whole member of a refusal) and then the answer's text where it lies, so an answer of megabytes
+// is never copied into a line first. `text` views the answer, which must outlive it.
+struct AnswerMember {
+    std::string start;
+    std::string_view text;
 
-// One answer line, without the line break.
-std::string answer_line(const json::Value& id, const Answer& answer);
+    std::size_t size() const { return start.size() + text.size(); }
+};
+AnswerMember answer_member(const Answer& answer);
+
+// Writes one answer line and its line break.
+void write_answer_line(std::ostream& out, const json::Value& id, const Answer& answer);
 
 // Answers every line of `in` on `out` (blank lines are skipped) and returns once the input has
 // ended and every answer is written.

@@ -1,6 +1,9 @@
 #include "json/writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "core/text/utf8.h"
 #include "json/error_text.h"
@@ -9,39 +12,74 @@ namespace tallowbox::json {
 
 namespace {
 
-void append_escaped_valid(std::string& out, std::string_view text) {
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The high bit of each byte of `word` that is zero (and perhaps of bytes above one that is).
+constexpr std::uint64_t zero_bytes(std::uint64_t word) { return (word - kEveryByte) & ~word & kHighBits; }
+
+// Whether any of eight bytes is a control character, a quote or a backslash: most text has none,
+// and one test per word beats one per byte. Bytes of multi-byte characters pass.
+constexpr bool needs_escape(std::uint64_t word) {
+    const std::uint64_t control = (word - 0x20 * kEveryByte) & ~word & kHighBits;
+    return (control | zero_bytes(word ^ ('"' * kEveryByte)) | zero_bytes(word ^ ('\\' * kEveryByte))) != 0;
+}
+
+void append_escape(std::string& out, unsigned char c) {
     static constexpr char kHex[] = "0123456789abcdef";
+    switch (c) {
+        case '"': out += "\\\""; return;
+        case '\\': out += "\\\\"; return;
+        case '\b': out += "\\b"; return;
+        case '\t': out += "\\t"; return;
+        case '\n': out += "\\n"; return;
+        case '\f': out += "\\f"; return;
+        case '\r': out += "\\r"; return;
+        default:
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+    }
+}
+
+// Appends `text` with its quotes, backslashes and control characters escaped, eight bytes at a
+// time where none is; answers whether every byte was ASCII (else the text still needs checking).
+bool append_escaped(std::string& out, std::string_view text) {
+    const std::size_t size = text.size();
+    std::uint64_t seen = 0;
     std::size_t plain_from = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(text, plain_from, i - plain_from);
-        plain_from = i + 1;
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default:
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xF];
+    std::size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            seen |= word;
+            if (!needs_escape(word)) {
+                i += 8;
+                continue;
+            }
+        }
+        for (const std::size_t stop = std::min(size, i + 8); i < stop; ++i) {
+            auto c = static_cast<unsigned char>(text[i]);
+            seen |= c;
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            out.append(text, plain_from, i - plain_from);
+            plain_from = i + 1;
+            append_escape(out, c);
         }
     }
-    out.append(text, plain_from, text.size() - plain_from);
+    out.append(text, plain_from, size - plain_from);
+    return (seen & kHighBits) == 0;
 }
 
 }  // namespace
 
 void append_quoted(std::string& out, std::string_view text) {
     out += '"';
-    if (is_valid_utf8(text)) {
-        append_escaped_valid(out, text);
-    } else {
-        append_escaped_valid(out, utf8_lossy(text));
+    const std::size_t start = out.size();
+    if (!append_escaped(out, text) && !is_valid_utf8(text)) {
+        out.resize(start);
+        append_escaped(out, utf8_lossy(text));
     }
     out += '"';
 }

@@ -5,11 +5,10 @@
 
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
-#include "core/files/fs_error.h"
 #include "discovery/steam.h"
+#include "discovery/steam_client.h"
 #include "kenshi/game_layout.h"
 #include "kenshi/play_preparation.h"
-#include "platform/process_launcher.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -20,49 +19,14 @@ using namespace std::chrono_literals;
 constexpr std::chrono::seconds kWaitLimit{90};
 constexpr auto kLookInterval = 500ms;
 
-struct StartedGame {
-    fs::path executable;
-    KenshiLaunchMethod method;
-};
-
-bool permission_denied(const std::error_code& error) { return classify_fs_error(error) == FsErrorKind::kPermissionDenied; }
-
-Result<StartedGame> start_through_steam(const std::vector<std::string>& extra) {
-    auto steam = find_steam_exe();
-    if (!steam) {
-        return command_error("STEAM_NOT_FOUND",
-                             "Steam was not found. Install Steam or repair its install, then try Play again.");
-    }
-    auto started = platform::process_launcher().start_detached(*steam, steam_launch_args(kKenshiSteamAppId, extra));
-    if (!started) {
-        if (permission_denied(started.error())) {
-            return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam.");
-        }
-        return command_error("STEAM_NOT_FOUND", "steam.exe could not be started. Confirm Steam is installed, then try Play again.");
-    }
-    return StartedGame{*steam, KenshiLaunchMethod::kSteam};
-}
-
-Result<StartedGame> start_directly(const fs::path& installation_path, const std::vector<std::string>& extra) {
-    fs::path game = game_executable(installation_path);
-    auto started = platform::process_launcher().start_detached_in(game, extra, installation_path);
-    if (!started) {
-        if (permission_denied(started.error())) {
-            return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Kenshi.");
-        }
-        return command_error("LAUNCH_FAILED", "kenshi_x64.exe could not be started. Confirm the install path, then try Play again.");
-    }
-    return StartedGame{game, KenshiLaunchMethod::kDirect};
-}
-
-KenshiLaunchResult launch_result(const KenshiSession& session, const StartedGame& started,
+KenshiLaunchResult launch_result(const KenshiSession& session, const fs::path& started,
                                  const fs::path& installation_path, bool enable_re_kenshi,
                                  KenshiPlayPreparation preparation) {
     return KenshiLaunchResult{session.profile_id,
                               session.profile_name,
                               session.process_id,
-                              display_path(started.executable),
-                              started.method,
+                              display_path(started),
+                              session.method,
                               true,
                               display_path(installation_path),
                               enable_re_kenshi,
@@ -115,21 +79,27 @@ Result<KenshiLaunchResult> start_kenshi_session(const fs::path& installation_pat
                              "This Kenshi folder does not look valid. Select the folder that contains kenshi_x64.exe, "
                              "then try Play again.");
     }
+    // Only Steam runs the Windows game here (under Proton); say so before the game folder changes.
+    if (!appmanifest_path(installation_path, kKenshiSteamAppId)) {
+        return command_error("LAUNCH_FAILED",
+                             "This Kenshi folder is not in a Steam library, and kenshi_x64.exe is a Windows program "
+                             "that Tallowbox cannot start by itself on Linux. Install Kenshi through Steam (it runs "
+                             "under Proton), connect that folder, then try Play again.");
+    }
     auto preparation = apply_kenshi_profile_for_play(installation_path, backups_dir, profiles_dir, profile_id,
                                                      profile_name, enable_re_kenshi);
     if (!preparation) return std::move(preparation).error();
 
     std::vector<std::string> extra;
     if (!enable_re_kenshi) extra.emplace_back("--norekenshi");
-    auto started = appmanifest_path(installation_path, kKenshiSteamAppId) ? start_through_steam(extra)
-                                                                          : start_directly(installation_path, extra);
+    auto started = start_steam_app(kKenshiSteamAppId, extra);
     if (!started) return std::move(started).error();
 
     auto process_id = platform::wait_for_process_named(kenshi_process_table(), kKenshiProcessName,
                                                        kWaitLimit,
                                                        kLookInterval);
     if (!process_id) return command_error("LAUNCH_FAILED", "Timed out waiting for kenshi_x64.exe after launch.");
-    slot = std::make_shared<KenshiSession>(KenshiSession{profile_id, profile_name, *process_id, started->method});
+    slot = std::make_shared<KenshiSession>(KenshiSession{profile_id, profile_name, *process_id, KenshiLaunchMethod::kSteam});
     return launch_result(*slot, *started, installation_path, enable_re_kenshi, std::move(preparation).value());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The one live Kenshi session of the application: Play applies the profile to the shared game
-// folder, starts Kenshi through Steam (when the folder is in a Steam library) or directly, waits
-// for kenshi_x64.exe and remembers that process. Nothing watches the game afterwards; the next
+// folder, starts Kenshi through Steam, waits for kenshi_x64.exe and remembers that process. A
+// folder outside a Steam library is refused before anything changes: kenshi_x64.exe is a Windows
+// program, which only Steam (under Proton) runs here. Nothing watches the game afterwards; the next
 // look that finds the process gone empties the slot.
 
 #include <cstdint>

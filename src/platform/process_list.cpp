@@ -1,12 +1,11 @@
 #include "platform/process_list.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include <unistd.h>
 
+#include "core/files/file_handle.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "platform/proc_stat.h"
@@ -19,12 +18,22 @@ namespace fs = std::filesystem;
 
 // The kernel keeps at most this many bytes of a process name in comm.
 constexpr std::size_t kCommLimit = 15;
+// More than a stat line or a comm ever holds, and the whole first line of /proc/stat.
+constexpr std::size_t kProcTextLimit = 4096;
 
-std::optional<std::string> read_small_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
+// The first bytes of a /proc text. Plain reads that answer an error code: a process that ends
+// while it is read makes the kernel fail the read (ESRCH), and a stream would throw on that.
+std::optional<std::string> read_proc_text(const fs::path& file) {
+    auto opened = open_for_reading(file);
+    if (!opened) return std::nullopt;
+    std::string text;
+    char buffer[kProcTextLimit];
+    while (text.size() < kProcTextLimit) {
+        auto n = opened->read_some({buffer, kProcTextLimit - text.size()});
+        if (!n) return std::nullopt;
+        if (*n == 0) break;
+        text.append(buffer, *n);
+    }
     return text;
 }
 
@@ -36,7 +45,7 @@ std::chrono::microseconds ticks_to_time(std::uint64_t ticks) {
 // comm is cut at 15 bytes; a longer name is then taken from the executable when it starts
 // with the cut name (under Wine the executable is the loader, and comm stays).
 std::string process_name(const fs::path& folder) {
-    auto comm = read_small_file(folder / "comm");
+    auto comm = read_proc_text(folder / "comm");
     if (!comm) return {};
     if (!comm->empty() && comm->back() == '\n') comm->pop_back();
     if (comm->size() == kCommLimit) {
@@ -49,7 +58,7 @@ std::string process_name(const fs::path& folder) {
 }
 
 std::optional<ProcessEntry> read_process(const fs::path& folder, std::uint32_t pid) {
-    auto text = read_small_file(folder / "stat");
+    auto text = read_proc_text(folder / "stat");
     if (!text) return std::nullopt;
     auto stat = parse_proc_pid_stat(*text);
     if (!stat) return std::nullopt;
@@ -64,7 +73,7 @@ std::optional<ProcessEntry> read_process(const fs::path& folder, std::uint32_t p
 }
 
 std::chrono::microseconds system_cpu_time() {
-    auto text = read_small_file("/proc/stat");
+    auto text = read_proc_text("/proc/stat");
     if (!text) return {};
     return ticks_to_time(parse_proc_cpu_total(*text).value_or(0));
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/files/read_limited.h"
+#include "core/text/keyvalues.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "platform/services.h"
@@ -17,65 +18,13 @@ bool same_key(std::string_view a, std::string_view b) { return to_lower_ascii(a)
 
 std::string_view hive_block(RegistryHive hive) { return hive == RegistryHive::kCurrentUser ? "hkcu" : "hklm"; }
 
-// Finds the first value `name` directly inside the block at `block_path` (lower-case names
-// joined by '\').
-std::optional<std::string> find_value(std::string_view text, std::string_view block_path, std::string_view name) {
-    std::vector<std::string> stack;
-    std::optional<std::string> pending_key;
-    auto current_path = [&] {
-        std::string joined;
-        for (auto& part : stack) {
-            if (!joined.empty()) joined += '\\';
-            joined += part;
-        }
-        return joined;
-    };
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '"') {
-            std::string token;
-            bool closed = false;
-            for (++i; i < text.size(); ++i) {
-                if (text[i] == '\\' && i + 1 < text.size()) {
-                    token += text[++i];
-                } else if (text[i] == '"') {
-                    closed = true;
-                    ++i;
-                    break;
-                } else {
-                    token += text[i];
-                }
-            }
-            if (!closed) break;
-            if (!pending_key) {
-                pending_key = std::move(token);
-            } else {
-                if (same_key(*pending_key, name) && current_path() == block_path) return utf8_lossy(token);
-                pending_key.reset();
-            }
-        } else if (c == '{') {
-            stack.push_back(to_lower_ascii(pending_key.value_or("")));
-            pending_key.reset();
-            ++i;
-        } else if (c == '}') {
-            if (!stack.empty()) stack.pop_back();
-            pending_key.reset();
-            ++i;
-        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            while (i < text.size() && text[i] != '\n') ++i;
-        } else {
-            ++i;
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::string> steam_mirror_value(std::string_view mirror_text, RegistryHive hive, std::string_view name) {
     std::string block_path = "registry\\" + std::string(hive_block(hive)) + "\\" + std::string(kSteamKey);
-    return find_value(mirror_text, block_path, name);
+    auto found = keyvalues_lookup(mirror_text, block_path, name);
+    if (!found.value) return std::nullopt;
+    return utf8_lossy(*found.value);
 }
 
 std::optional<std::string> SteamMirrorRegistry::read_text(RegistryHive hive, std::string_view key,

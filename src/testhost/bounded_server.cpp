@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <cerrno>
 #include <optional>
 
@@ -15,6 +16,16 @@ namespace tallowbox::testhost {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kReadChunk = 4096;
+
+// The accept loop hands each connection straight to the gatherer; only gathered requests reach
+// the workers.
+class HandOver final : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {}
+};
 
 // Waits until the socket is ready for `events` or the deadline has passed.
 bool wait_ready(int fd, short events, Clock::time_point deadline) {
@@ -40,13 +51,17 @@ void address_of(int fd, bool peer, std::string& ip, int& port) {
     port = ntohs(v4.sin_port);
 }
 
-// A connection whose reads end at the request deadline and whose writes end at the answer
-// deadline, which starts with the first write. Reads go through a small buffer: the request head
-// is parsed a byte at a time.
+// A connection whose reads first take what was gathered, then end at the request deadline, and
+// whose writes end at the answer deadline, which starts with the first write. Reads go through a
+// buffer: the request head is parsed a byte at a time.
 class DeadlineStream final : public httplib::Stream {
 public:
-    DeadlineStream(int fd, Clock::time_point request_deadline, Clock::duration answer_time)
-        : fd_(fd), request_deadline_(request_deadline), answer_time_(answer_time) {}
+    DeadlineStream(GatheredRequest request, Clock::duration answer_time)
+        : fd_(request.fd),
+          request_deadline_(request.deadline),
+          answer_time_(answer_time),
+          buffer_(std::move(request.bytes)),
+          end_(buffer_.size()) {}
 
     bool is_readable() const override { return begin_ < end_ || wait_ready(fd_, POLLIN, request_deadline_); }
 
@@ -58,6 +73,7 @@ public:
     ssize_t read(char* ptr, size_t size) override {
         if (begin_ == end_) {
             if (!is_readable()) return -1;
+            buffer_.resize(kReadChunk);
             ssize_t got = recv_some(buffer_.data(), buffer_.size());
             if (got <= 0) return got;
             begin_ = 0;
@@ -93,25 +109,42 @@ private:
     Clock::time_point request_deadline_;
     Clock::duration answer_time_;
     mutable std::optional<Clock::time_point> answer_deadline_;
-    std::array<char, 4096> buffer_{};
+    std::string buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
 };
 
 }  // namespace
 
-BoundedServer::BoundedServer(ServerLimits limits) : limits_(limits) {
+BoundedServer::BoundedServer(ServerLimits limits)
+    : limits_(limits),
+      workers_(limits.workers),
+      gatherer_({limits.max_gathering, limits.max_body_bytes, limits.request_deadline},
+                [this](GatheredRequest request) {
+                    workers_.enqueue([this, request = std::move(request)]() mutable { answer(std::move(request)); });
+                }) {
     set_payload_max_length(limits_.max_body_bytes);
-    new_task_queue = [workers = limits_.workers] { return new httplib::ThreadPool(workers); };
+    new_task_queue = [] { return new HandOver(); };
+}
+
+BoundedServer::~BoundedServer() {
+    // No new work first, then the work in hand is finished.
+    gatherer_.stop();
+    workers_.shutdown();
 }
 
 bool BoundedServer::process_and_close_socket(socket_t sock) {
-    DeadlineStream stream(sock, Clock::now() + limits_.request_deadline, limits_.answer_deadline);
+    gatherer_.add(sock);
+    return true;
+}
+
+void BoundedServer::answer(GatheredRequest request) {
+    const int fd = request.fd;
+    DeadlineStream stream(std::move(request), limits_.answer_deadline);
     bool connection_closed = false;
-    bool answered = process_request(stream, /*close_connection=*/true, connection_closed, nullptr);
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return answered;
+    process_request(stream, /*close_connection=*/true, connection_closed, nullptr);
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
 }
 
 }  // namespace tallowbox::testhost

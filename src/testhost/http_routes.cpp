@@ -59,7 +59,13 @@ void add_routes(httplib::Server& server, const TestHostParts& parts, int port) {
         return httplib::Server::HandlerResponse::Handled;
     });
     server.Post("/invoke", [&parts](const httplib::Request& request, httplib::Response& response) {
-        response.set_content(answer_invoke(parts.commands, parts.shell, request.body), kJson);
+        auto reply = answer_invoke(parts.commands, parts.shell, request.body);
+        // A body of known length goes out as it is, never compressed: an answer of megabytes costs
+        // its bytes on the loopback socket and nothing more, as it does through the window's bridge.
+        response.set_content_provider(reply->size(), kJson,
+                                      [reply](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          return reply->write_from(offset, sink.write);
+                                      });
     });
     server.Get("/__test/window-calls", [&parts](const httplib::Request&, httplib::Response& response) {
         response.set_content(parts.shell.calls_json(), kJson);

@@ -45,8 +45,29 @@ ipc::Answer answer_for(ipc::CommandHost& commands, RecordedShell& shell, std::st
 
 }  // namespace
 
-std::string answer_invoke(ipc::CommandHost& commands, RecordedShell& shell, std::string_view body) {
-    return "{" + ipc::answer_member(answer_for(commands, shell, body)) + "}";
+InvokeReply::InvokeReply(ipc::Answer answer) : answer_(std::move(answer)) {
+    auto member = ipc::answer_member(answer_);
+    start_ = "{" + member.start;
+    text_ = member.text;
+}
+
+std::size_t InvokeReply::size() const { return start_.size() + text_.size() + 1; }
+
+bool InvokeReply::write_from(std::size_t offset, const std::function<bool(const char*, std::size_t)>& write) const {
+    for (const std::string_view piece : {std::string_view(start_), text_, std::string_view("}")}) {
+        if (offset >= piece.size()) {
+            offset -= piece.size();
+            continue;
+        }
+        if (!write(piece.data() + offset, piece.size() - offset)) return false;
+        offset = 0;
+    }
+    return true;
+}
+
+std::shared_ptr<const InvokeReply> answer_invoke(ipc::CommandHost& commands, RecordedShell& shell,
+                                                 std::string_view body) {
+    return std::make_shared<const InvokeReply>(answer_for(commands, shell, body));
 }
 
 }  // namespace tallowbox::testhost

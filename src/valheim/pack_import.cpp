@@ -3,11 +3,9 @@
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
-#include "core/files/read_limited.h"
 #include "core/logging.h"
 #include "core/text/text_order.h"
 #include "core/text/unicode.h"
-#include "json/json.h"
 #include "runtime/bepinex/bepinex_runtime.h"
 #include "runtime/files/pack_tree.h"
 #include "valheim/pack_manifest.h"
@@ -39,37 +37,6 @@ Result<void> recover_interrupted_commit(const fs::path& pack) {
     auto recovered = status_readable(pack) ? remove_tree(previous) : rename_path(previous, pack);
     if (!recovered) return command_error("PACK_WRITE", "Tallowbox cannot replace an interrupted pack copy.");
     return {};
-}
-
-// The game builds a pack folder declares in a manifest of its own (packs handed around keep the
-// one they were exported with). Only the two lists are taken; everything else is this import's.
-struct BuildDeclaration {
-    std::optional<std::vector<std::string>> game_versions;
-    std::optional<std::vector<std::string>> steam_build_ids;
-};
-
-constexpr auto json_record(json::Is<BuildDeclaration>) {
-    using R = BuildDeclaration;
-    return json::record<R>("PackManifest", json::UnknownKeys::Ignore,
-                           json::field("compatibleGameVersions", &R::game_versions),
-                           json::field("compatibleSteamBuildIds", &R::steam_build_ids));
-}
-
-constexpr std::uint64_t kDeclarationLimit = 1024 * 1024;
-
-// A missing, oversized or malformed manifest declares nothing: the folder is still a pack.
-BuildDeclaration read_build_declaration(const fs::path& source) {
-    auto text = read_limited(source / kPackManifestFileName, kDeclarationLimit);
-    if (!text) return {};
-    if (auto whole = json::read_text<PackManifest>(*text)) {
-        return {std::move(whole->compatible_game_versions), std::move(whole->compatible_steam_build_ids)};
-    }
-    auto declaration = json::read_text<BuildDeclaration>(*text);
-    if (!declaration) {
-        log::warn(log::kValheim, "The pack folder's own manifest is not valid; its game builds are ignored.");
-        return {};
-    }
-    return std::move(declaration).value();
 }
 
 Result<std::vector<std::string>> list_config_files(const fs::path& config) {
@@ -144,7 +111,7 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
     manifest.game_id = "valheim";
     manifest.runtime_id = "bepinex";
     manifest.source_kind = "local-folder";
-    auto declaration = read_build_declaration(*source);
+    auto declaration = read_pack_build_declaration(*source);
     manifest.compatible_game_versions = std::move(declaration.game_versions);
     manifest.compatible_steam_build_ids = std::move(declaration.steam_build_ids);
     auto mods = list_pack_plugins(staging / "plugins");

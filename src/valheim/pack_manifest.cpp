@@ -1,6 +1,7 @@
 #include "valheim/pack_manifest.h"
 
 #include "core/files/read_limited.h"
+#include "core/logging.h"
 #include "json/json.h"
 #include "core/text/folder_name_id.h"
 
@@ -35,7 +36,17 @@ void member(json::Writer& writer, std::string_view key, const T& value) {
     json::write(writer, value);
 }
 
+constexpr std::uint64_t kDeclarationLimit = 1024 * 1024;
+
 }  // namespace
+
+// Found by argument-dependent lookup, so outside the unnamed namespace.
+constexpr auto json_record(json::Is<PackBuildDeclaration>) {
+    using R = PackBuildDeclaration;
+    return json::record<R>("PackManifest", json::UnknownKeys::Ignore,
+                           json::field("compatibleGameVersions", &R::game_versions),
+                           json::field("compatibleSteamBuildIds", &R::steam_build_ids));
+}
 
 Result<PackManifest> read_pack_manifest(const std::filesystem::path& file) {
     auto text = read_file(file);
@@ -48,6 +59,20 @@ Result<PackManifest> read_pack_manifest(const std::filesystem::path& file) {
 Result<PackManifest> read_library_pack_manifest(const std::filesystem::path& library, std::string_view pack_id) {
     if (!is_folder_name_id(pack_id)) return command_error("PACK_READ", "Tallowbox cannot read a pack manifest.");
     return read_pack_manifest(library / pack_id / kPackManifestFileName);
+}
+
+PackBuildDeclaration read_pack_build_declaration(const std::filesystem::path& source) {
+    auto text = read_limited(source / kPackManifestFileName, kDeclarationLimit);
+    if (!text) return {};
+    if (auto whole = json::read_text<PackManifest>(*text)) {
+        return {std::move(whole->compatible_game_versions), std::move(whole->compatible_steam_build_ids)};
+    }
+    auto declaration = json::read_text<PackBuildDeclaration>(*text);
+    if (!declaration) {
+        log::warn(log::kValheim, "The pack folder's own manifest is not valid; its game builds are ignored.");
+        return {};
+    }
+    return std::move(declaration).value();
 }
 
 std::string manifest_file_text(const PackManifest& manifest) {

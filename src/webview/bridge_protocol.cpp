@@ -24,17 +24,18 @@ json::Value parse_shell_args(std::string_view args_json) {
 }
 
 std::string encode_bridge_reply(const ipc::Answer& answer) {
-    switch (answer.kind) {
-        case ipc::Answer::Kind::kValue:
-            return R"({"ok":true,"value":)" + answer.text + "}";
-        case ipc::Answer::Kind::kError:
-            return R"({"ok":false,"error":)" + answer.text + "}";
-        case ipc::Answer::Kind::kRefusal:
-            break;
+    if (answer.kind == ipc::Answer::Kind::kRefusal) {
+        std::string reply = R"({"ok":false,"refusal":)";
+        json::append_quoted(reply, answer.text);
+        return reply + "}";
     }
-    std::string reply = R"({"ok":false,"refusal":)";
-    json::append_quoted(reply, answer.text);
-    return reply + "}";
+    const std::string_view start =
+        answer.kind == ipc::Answer::Kind::kValue ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+    // Sized ahead: the answer's text is copied once, into the reply the page receives.
+    std::string reply;
+    reply.reserve(start.size() + answer.text.size() + 1);
+    reply.append(start).append(answer.text).push_back('}');
+    return reply;
 }
 
 }  // namespace tallowbox::webview

@@ -57,7 +57,7 @@ const std::vector<std::string> kGrantedToPages = {
     "plugin:window|set_focus", "plugin:window|set_title", "plugin:window|show",
     "plugin:window|start_dragging", "plugin:window|theme", "plugin:window|title",
     "plugin:window|toggle_maximize", "prepare_valheim_profile", "read_kenshi_profile_mods_cfg",
-    "read_kenshi_shared_install_status", "read_valheim_profile_art", "refresh_re_kenshi_releases",
+    "read_kenshi_shared_install_status", "read_valheim_launch_options", "read_valheim_profile_art", "refresh_re_kenshi_releases",
     "restore_valheim_mod_defaults", "restore_valheim_pack_defaults", "run_kenshi_test_lab_scenario",
     "save_auth_session", "save_state", "save_valheim_config", "set_kenshi_profile_load_order",
     "start_desktop_auth_login", "sync_kenshi_profile_mods_cfg", "take_desktop_auth_login_result",
@@ -66,7 +66,7 @@ const std::vector<std::string> kGrantedToPages = {
 };
 
 TEST(PagePermissions, TheMainAndSessionWindowsAreGrantedExactlyTheListedCommands) {
-    EXPECT_EQ(kGrantedToPages.size(), 157u);
+    EXPECT_EQ(kGrantedToPages.size(), 158u);
     for (auto window : {"main", "valheim-session"}) {
         EXPECT_EQ(page_permissions().granted(window), kGrantedToPages) << window;
     }

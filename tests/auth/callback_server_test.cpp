@@ -59,17 +59,23 @@ protected:
 
     std::optional<AuthSession> result() { return **login->result_slot.lock(); }
 
-    // Joins the thread; true when it ended by itself (or after cancelling) and closed the port.
+    // Joins the thread; true when it ended by itself and closed the port.
     bool ended() {
         thread.join();
         return testing::connection_refused(port);
     }
 
-    void TearDown() override {
+    // Stops the thread as the program's end does, and joins it; true when it closed the port.
+    bool stopped() {
+        login->stop_listening = true;
         login->cancelled = true;
         // A connection wakes a thread that waits long.
-        if (thread.joinable()) (void)testing::connection_refused(port);
-        if (thread.joinable()) thread.join();
+        (void)testing::connection_refused(port);
+        return ended();
+    }
+
+    void TearDown() override {
+        if (thread.joinable()) (void)stopped();
     }
 };
 
@@ -152,39 +158,70 @@ TEST_F(CallbackServer, OneDeadlineCoversTheWholeHeadHoweverItTrickles) {
     EXPECT_FALSE(result());
 }
 
-TEST_F(CallbackServer, ACancelledAttemptStopsListening) {
-    start();
-    EXPECT_EQ(send(""), refusal_answer(CallbackRefusal::kNotFound));
-    login->cancelled = true;
-    EXPECT_TRUE(ended());
-}
-
-TEST_F(CallbackServer, ACallbackAfterTheCancelIsNotToldItSignedIn) {
-    // The thread waits in one long poll, so the cancel and the callback both land inside it.
-    start_with({.accept_poll = 3600s, .connection_deadline = 2000ms});
+TEST_F(CallbackServer, AfterACancelCallbacksHearSignInEndedUntilTheListenerIsStopped) {
+    start_with({.accept_poll = 10ms, .connection_deadline = 3600s, .ended_linger = 3600s});
+    // Accepted before the cancel: the browser connected early and sends late.
+    testing::HeldConnection early(port);
+    ASSERT_TRUE(early.connected());
     EXPECT_EQ(send(""), refusal_answer(CallbackRefusal::kNotFound));
     cancel_desktop_auth_login_attempt(*login);
-    std::string answer = send(get("/callback?state=" + std::string(kState) + "&access_token=t"));
-    EXPECT_NE(status_line(answer), "HTTP/1.1 200 OK");
-    EXPECT_TRUE(ended());
+
+    const std::string callback = get("/callback?state=" + std::string(kState) + "&access_token=t");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(send(callback), refusal_answer(CallbackRefusal::kEnded)) << i;
+    EXPECT_EQ(send(get("/callback?state=ffff&access_token=t")), refusal_answer(CallbackRefusal::kStateMismatch));
+    ASSERT_TRUE(early.send(callback));
+    EXPECT_EQ(early.answer(), refusal_answer(CallbackRefusal::kEnded));
     EXPECT_FALSE(result());
+    EXPECT_TRUE(stopped());
+}
+
+TEST_F(CallbackServer, ACallbackLandingInTheSameWaitAsTheCancelHearsSignInEnded) {
+    // The thread waits in one long poll, so the cancel and the callback both land inside it.
+    start_with({.accept_poll = 3600s, .connection_deadline = 2000ms, .ended_linger = 3600s});
+    EXPECT_EQ(send(""), refusal_answer(CallbackRefusal::kNotFound));
+    cancel_desktop_auth_login_attempt(*login);
+    EXPECT_EQ(send(get("/callback?state=" + std::string(kState) + "&access_token=t")),
+              refusal_answer(CallbackRefusal::kEnded));
+    EXPECT_FALSE(result());
+}
+
+TEST_F(CallbackServer, AnEndedAttemptClosesAfterAWhileTellingWhoIsStillConnected) {
+    start_with({.accept_poll = 10ms, .connection_deadline = 3600s, .ended_linger = 50ms});
+    testing::HeldConnection idle(port);
+    ASSERT_TRUE(idle.connected());
+    EXPECT_EQ(send(""), refusal_answer(CallbackRefusal::kNotFound));
+    cancel_desktop_auth_login_attempt(*login);
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(idle.answer(), refusal_answer(CallbackRefusal::kEnded));
+}
+
+// Hands a session over and checks that the browser's answer comes from the same decision.
+SessionHandover hand_over(PendingDesktopAuthLogin& login, AuthSession session) {
+    std::vector<SessionHandover> answered;
+    SessionHandover outcome = hand_over_session(login, std::move(session), [&](SessionHandover decided) {
+        answered.push_back(decided);
+        // Still inside the decision: a cancel cannot come in between.
+        EXPECT_FALSE(login.result_slot.try_lock());
+    });
+    EXPECT_EQ(answered, std::vector<SessionHandover>{outcome});
+    return outcome;
 }
 
 TEST_F(CallbackServer, TheSessionIsHandedOverOnlyWhileTheAttemptIsOpen) {
     AuthSession session = with_token("t");
-    EXPECT_EQ(hand_over_session(*login, session), SessionHandover::kStored);
+    EXPECT_EQ(hand_over(*login, session), SessionHandover::kStored);
     EXPECT_EQ(result(), session);
 
     login->started_at -= kDesktopAuthLoginLifetime + 1ns;
-    EXPECT_EQ(hand_over_session(*login, with_token("late")), SessionHandover::kClosed);
+    EXPECT_EQ(hand_over(*login, with_token("late")), SessionHandover::kClosed);
     login->started_at = clock.steady_now();
     cancel_desktop_auth_login_attempt(*login);
-    EXPECT_EQ(hand_over_session(*login, with_token("late")), SessionHandover::kClosed);
+    EXPECT_EQ(hand_over(*login, with_token("late")), SessionHandover::kClosed);
     EXPECT_EQ(result(), session);
 
     auto poisoned = make_login(clock.steady_now());
     poisoned->result_slot.lock()->poison();
-    EXPECT_EQ(hand_over_session(*poisoned, session), SessionHandover::kLost);
+    EXPECT_EQ(hand_over_session(*poisoned, session, [](SessionHandover) {}), SessionHandover::kLost);
     cancel_desktop_auth_login_attempt(*poisoned);
     EXPECT_TRUE(poisoned->cancelled);
 }
@@ -192,7 +229,7 @@ TEST_F(CallbackServer, TheSessionIsHandedOverOnlyWhileTheAttemptIsOpen) {
 TEST_F(CallbackServer, IdleConnectionsDoNotHoldOffTheCallback) {
     // Silent peers would each hold a one-at-a-time server for an hour.
     start_with({.accept_poll = 10ms, .connection_deadline = 3600s, .max_connections = 4});
-    std::vector<testing::SilentConnection> idle;
+    std::vector<testing::HeldConnection> idle;
     for (int i = 0; i < 10; ++i) {
         idle.emplace_back(port);
         ASSERT_TRUE(idle.back().connected());
@@ -208,7 +245,7 @@ TEST_F(CallbackServer, IdleConnectionsDoNotHoldOffTheCallback) {
 
 TEST_F(CallbackServer, ConnectionsAreServedSideBySideEachWithinItsOwnDeadline) {
     start_with({.accept_poll = 10ms, .connection_deadline = 3600s});
-    testing::SilentConnection idle(port);
+    testing::HeldConnection idle(port);
     ASSERT_TRUE(idle.connected());
     EXPECT_EQ(send(""), refusal_answer(CallbackRefusal::kNotFound));
     EXPECT_EQ(send(get("/callback?state=ffff&access_token=t")), refusal_answer(CallbackRefusal::kStateMismatch));
@@ -218,16 +255,22 @@ TEST_F(CallbackServer, ConnectionsAreServedSideBySideEachWithinItsOwnDeadline) {
 }
 
 TEST_F(CallbackServer, AnAttemptListensForExactlyItsLifetime) {
+    const std::string callback = get("/callback?state=" + std::string(kState) + "&access_token=t");
     login->started_at = clock.steady_now() - kDesktopAuthLoginLifetime;
     start();
-    EXPECT_EQ(send(""), refusal_answer(CallbackRefusal::kNotFound));
-    login->cancelled = true;
+    EXPECT_EQ(send(callback), signed_in_answer());
     ASSERT_TRUE(ended());
 
     login = make_login(clock.steady_now() - kDesktopAuthLoginLifetime - 1ns);
-    start();
+    start_with({.accept_poll = 10ms, .ended_linger = 3600s});
+    EXPECT_EQ(send(callback), refusal_answer(CallbackRefusal::kEnded));
+    ASSERT_TRUE(stopped());
+
+    login = make_login(clock.steady_now() - kDesktopAuthLoginLifetime - 1ns);
+    start_with({.accept_poll = 10ms, .ended_linger = 0ms});
     EXPECT_TRUE(ended());
-    EXPECT_EQ(send(get("/callback?state=" + std::string(kState) + "&access_token=t")), "");
+    EXPECT_EQ(send(callback), "");
+    EXPECT_FALSE(result());
 }
 
 TEST_F(CallbackServer, APoisonedResultSlotLosesTheSessionButTheBrowserIsAnswered) {

@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <regex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "auth/callback_answers.h"
 #include "auth/pending_login.h"
 #include "core/files/fs_error.h"
 #include "json/json.h"
@@ -50,9 +53,11 @@ protected:
 
     std::shared_ptr<PendingDesktopAuthLogin> pending() { return **harness.storage().auth_state.desktop_auth_login_slot.lock(); }
 
+    // Ends every listener as the program's end does: cancelled ones stop answering at once.
     void TearDown() override {
         (void)harness.call("cancel_desktop_auth_login");
-        for (auto port : ports) EXPECT_TRUE(testing::wait_until_refused(port)) << port;
+        harness.storage().auth_state.desktop_auth_listeners.stop_all();
+        for (auto port : ports) EXPECT_TRUE(testing::connection_refused(port)) << port;
     }
 };
 
@@ -62,10 +67,11 @@ TEST_F(DesktopLogin, StartAnswersAFreshStateAndTheCallbackUrl) {
     EXPECT_EQ(first.callback_url, "http://127.0.0.1:" + std::to_string(first.listen_port) + "/callback");
     EXPECT_EQ(pending()->expected_state, first.state);
 
-    // A second start cancels the first: its listener closes, and its state means nothing to the new one.
+    // A second start cancels the first: its listener tells a late browser the sign-in ended, and
+    // its state means nothing to the new one.
     auto second = start();
     EXPECT_NE(second.state, first.state);
-    EXPECT_TRUE(testing::wait_until_refused(first.listen_port));
+    EXPECT_EQ(callback(first.listen_port, first.state), refusal_answer(CallbackRefusal::kEnded));
     EXPECT_EQ(status_line(callback(second.listen_port, first.state)), "HTTP/1.1 403 Forbidden");
     EXPECT_EQ(status_line(callback(second.listen_port, second.state)), "HTTP/1.1 200 OK");
 }
@@ -126,17 +132,56 @@ TEST_F(DesktopLogin, CancelDiscardsAWaitingSession) {
     EXPECT_FALSE(std::filesystem::exists(harness.storage().auth_state.auth_session_file));
 }
 
-TEST_F(DesktopLogin, ACallbackAfterCancelOrReplacementIsNotToldItSignedIn) {
+TEST_F(DesktopLogin, ACallbackAfterCancelOrReplacementHearsSignInEnded) {
+    const std::string ended = refusal_answer(CallbackRefusal::kEnded);
     auto cancelled = start();
     EXPECT_EQ(harness.call("cancel_desktop_auth_login").text, "null");
-    EXPECT_NE(status_line(callback(cancelled.listen_port, cancelled.state)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(callback(cancelled.listen_port, cancelled.state), ended);
+    EXPECT_EQ(callback(cancelled.listen_port, cancelled.state), ended);
 
     auto replaced = start();
     auto current = start();
-    EXPECT_NE(status_line(callback(replaced.listen_port, replaced.state)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(callback(replaced.listen_port, replaced.state), ended);
     EXPECT_EQ(take(), "null");
     EXPECT_EQ(pending()->expected_state, current.state);
     EXPECT_FALSE(std::filesystem::exists(harness.storage().auth_state.auth_session_file));
+}
+
+TEST_F(DesktopLogin, ACallbackRacingTheCancelIsNeverToldItSignedInOnceTheCancelHasAnswered) {
+    constexpr int kRaces = 200;
+    int signed_in = 0;
+    for (int race = 0; race < kRaces; ++race) {
+        auto started = start();
+        testing::HeldConnection browser(started.listen_port);
+        ASSERT_TRUE(browser.connected());
+        const std::string request = "GET /callback?state=" + started.state + "&access_token=tok HTTP/1.1\r\n\r\n";
+        std::atomic<bool> go = false;
+        bool answered_before_cancel_returned = false;
+        std::thread canceller([&] {
+            while (!go) std::this_thread::yield();
+            // A growing head start for the callback sweeps the cancel across its handling.
+            for (std::atomic<int> spin = 0; spin.fetch_add(1, std::memory_order_relaxed) < (race % 50) * 400;) {
+            }
+            (void)cancel_desktop_auth_login(harness.storage());
+            answered_before_cancel_returned = browser.answer_arrived();
+        });
+        go = true;
+        EXPECT_TRUE(browser.send(request));
+        canceller.join();
+
+        // A callback that came first may be signed in and then dropped by the cancel; one the
+        // cancel came before hears that the sign-in ended.
+        const std::string answer = browser.answer();
+        if (answer == signed_in_answer()) {
+            ++signed_in;
+            EXPECT_TRUE(answered_before_cancel_returned) << race;
+        } else {
+            EXPECT_EQ(answer, refusal_answer(CallbackRefusal::kEnded)) << race;
+        }
+        EXPECT_EQ(take(), "null") << race;
+    }
+    EXPECT_FALSE(std::filesystem::exists(harness.storage().auth_state.auth_session_file));
+    RecordProperty("signed_in_then_cancelled", signed_in);
 }
 
 TEST_F(DesktopLogin, TheStorageStopsItsListenersBeforeItGoes) {

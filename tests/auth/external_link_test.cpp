@@ -16,9 +16,21 @@ TEST(ExternalLink, OnlySecureLinksAndTheLoopbackCallbackMayLeave) {
         {"\u3000HTTPS://Example.com/\u00a0", "HTTPS://Example.com/"},
         {"Https://example.com/", "Https://example.com/"},
         {"https://", "https://"},
-        // Any host may be reached over https, however it is written.
-        {"https://127.0.0.1:80@example.com/", "https://127.0.0.1:80@example.com/"},
+        // Any host may be reached over https, however it is written, as long as it is the host named.
         {"https://%65xample.com/", "https://%65xample.com/"},
+        {"https://example.com/@name?to=a@b.example#@c", "https://example.com/@name?to=a@b.example#@c"},
+        {"https://example.com\\@evil.invalid/", "https://example.com\\@evil.invalid/"},
+        {"https://example.com/caf\u00e9 au lait", "https://example.com/caf\u00e9 au lait"},
+        {"https://127.0.0.1:80@example.com/", nullptr},
+        {"https://good.example@evil.invalid/", nullptr},
+        {"HTTPS://user:pass@example.com/", nullptr},
+        {"https://@example.com/", nullptr},
+        {"https://good.example\n@evil.invalid/", nullptr},
+        {"https://example.com/a\r\nb", nullptr},
+        {"https://exa\tmple.com/", nullptr},
+        {"https://example.com/\x7f", nullptr},
+        {"https://example.com/\u0085x", nullptr},
+        {"https://example.com/\x01", nullptr},
         {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/"},
         {"http://127.0.0.1:50123/callback", "http://127.0.0.1:50123/callback"},
         {"HTTP://127.0.0.1:50123/callback?state=x#y", "HTTP://127.0.0.1:50123/callback?state=x#y"},
@@ -85,6 +97,11 @@ TEST(ExternalLink, TheCommandHandsTheTrimmedAddressToTheOpener) {
     EXPECT_EQ(harness.call("open_external_url", R"({"url":"http://example.com/"})").text,
               R"({"code":"OPEN_URL","message":"Only https links or the local sign-in callback can be opened."})");
     EXPECT_EQ(harness.call("open_external_url", R"({"url":"   "})").text,
+              R"({"code":"OPEN_URL","message":"Only https links or the local sign-in callback can be opened."})");
+    // A NUL would cut the address short in the opener's hands.
+    EXPECT_EQ(harness.call("open_external_url", R"({"url":"https://example.com/\u0000@evil.invalid"})").text,
+              R"({"code":"OPEN_URL","message":"Only https links or the local sign-in callback can be opened."})");
+    EXPECT_EQ(harness.call("open_external_url", R"({"url":"https://good.example@evil.invalid/"})").text,
               R"({"code":"OPEN_URL","message":"Only https links or the local sign-in callback can be opened."})");
     EXPECT_EQ(opener.opened(), std::vector<std::string>{"url:HTTPS://Example.com/A?b=C"});
 

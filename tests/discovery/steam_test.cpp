@@ -3,6 +3,7 @@
 #include "discovery/inspection_text.h"
 #include "discovery/install_candidate.h"
 #include "discovery/steam.h"
+#include "discovery/steam_client.h"
 #include "platform/services.h"
 #include "support/fake_machine.h"
 #include "support/temp_dir.h"
@@ -58,13 +59,13 @@ TEST(SteamRoots, EnvironmentValuesThatAreNotUnicodeAddNoRoot) {
     EXPECT_EQ(steam_roots(), (std::vector<fs::path>{"/pf/Steam"}));
 }
 
-TEST(FindSteamExe, PassesOverAFolderNamedSteamExe) {
+TEST(FindSteamClient, PassesOverAFolderNamedSteamExe) {
     SteamFixture f;
     fs::create_directories(f.dir / "first/steam.exe");
     testing::write_file(f.dir / "second/steam.exe", "MZ");
     f.name_root(RegistryHive::kCurrentUser, "Software\\Valve\\Steam", "SteamPath", f.dir / "first");
     f.name_root(RegistryHive::kCurrentUser, "Software\\Valve\\Steam", "InstallPath", f.dir / "second");
-    EXPECT_EQ(find_steam_exe(), f.dir / "second/steam.exe");
+    EXPECT_EQ(find_steam_client().value(), (SteamClient{f.dir / "second/steam.exe", {}}));
 }
 
 TEST(DiscoverSteamLibraries, RootFirstThenItsListedLibraries) {
@@ -94,7 +95,7 @@ TEST(DiscoverSteamLibraries, EnvironmentRootsAreLabelledRegistryToo) {
 TEST(DiscoverSteamLibraries, NoSteamAtAllFindsNothing) {
     SteamFixture f;
     EXPECT_TRUE(discover_steam_libraries(kValheimSteamAppId).empty());
-    EXPECT_EQ(find_steam_exe(), std::nullopt);
+    EXPECT_EQ(find_steam_client().error(), SteamClientMissing::kNoSteam);
 }
 
 TEST(ReadAppmanifestInstall, ReadsManifestsUpToTheInspectionLimit) {

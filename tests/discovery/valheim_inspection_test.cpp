@@ -71,6 +71,27 @@ TEST(InspectValheimFolder, MarkerVerdicts) {
     EXPECT_EQ(result->installation.validation.diagnostics[0].code, "INSTALLATION_VALID");
 }
 
+TEST(InspectValheimFolder, TheNativeLinuxBuildIsNamedPlainly) {
+    InspectionFixture f;
+    // What Steam installs on Linux without Proton: the same data, a Linux player and executable.
+    testing::make_valheim_markers(f.game, {"valheim_Data", "steam_appid.txt"});
+    touch(f.game / "valheim.x86_64");
+    touch(f.game / "UnityPlayer.so");
+    auto result = f.inspect();
+    ASSERT_TRUE(result.ok());
+    const Diagnostic native{"LINUX_NATIVE_BUILD", DiagnosticSeverity::kError,
+                            "This folder holds the native Linux build of Valheim. Tallowbox profiles need the Windows "
+                            "build run by Proton: in Steam, open Valheim → Properties → Compatibility, force a Proton "
+                            "version, and let Steam update the game."};
+    EXPECT_EQ(result->installation.validation.state, ValidationState::kIncomplete);
+    EXPECT_EQ(result->installation.validation.diagnostics, std::vector<Diagnostic>{native});
+    EXPECT_EQ(result->warnings, std::vector<Diagnostic>{native});
+
+    // Both builds side by side: the Windows one is what counts.
+    testing::make_valheim_markers(f.game, {"valheim.exe", "UnityPlayer.dll"});
+    EXPECT_EQ(f.inspect()->installation.validation.diagnostics[0].code, "INSTALLATION_VALID");
+}
+
 TEST(InspectValheimFolder, AFolderNamedLikeAFileMarkerDoesNotCount) {
     InspectionFixture f;
     testing::make_valheim_markers(f.game, {"valheim_Data", "UnityPlayer.dll"});

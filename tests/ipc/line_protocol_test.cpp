@@ -70,13 +70,27 @@ TEST(LineProtocol, ALineThatIsNoRequestIsRefusedWithItsIdWhenItHasOne) {
     }
 }
 
+std::string answer_line(const json::Value& id, const Answer& answer) {
+    std::ostringstream out;
+    ipc::write_answer_line(out, id, answer);
+    return out.str();
+}
+
 TEST(LineProtocol, AnswerLinesKeepTheThreeKindsApart) {
     json::Value id("r1");
-    EXPECT_EQ(ipc::answer_line(id, ipc::value_answer(R"({"a":[1]})")), R"({"id":"r1","ok":{"a":[1]}})");
-    EXPECT_EQ(ipc::answer_line(id, ipc::error_answer(CommandError{"X_Y", "Broke."})),
-              R"({"id":"r1","error":{"code":"X_Y","message":"Broke."}})");
-    EXPECT_EQ(ipc::answer_line(json::Value(), ipc::refusal_answer("Command \"q\" not found")),
-              R"({"id":null,"refused":"Command \"q\" not found"})");
+    EXPECT_EQ(answer_line(id, ipc::value_answer(R"({"a":[1]})")), R"({"id":"r1","ok":{"a":[1]}})" "\n");
+    EXPECT_EQ(answer_line(id, ipc::error_answer(CommandError{"X_Y", "Broke."})),
+              R"({"id":"r1","error":{"code":"X_Y","message":"Broke."}})" "\n");
+    EXPECT_EQ(answer_line(json::Value(), ipc::refusal_answer("Command \"q\" not found")),
+              R"({"id":null,"refused":"Command \"q\" not found"})" "\n");
+}
+
+TEST(LineProtocol, AnAnswersTextIsNotCopiedIntoItsMember) {
+    const Answer answer = ipc::value_answer(std::string(100'000, '1'));
+    const auto member = ipc::answer_member(answer);
+    EXPECT_EQ(member.start, "\"ok\":");
+    EXPECT_EQ(member.text.data(), answer.text.data());
+    EXPECT_EQ(member.size(), 5u + 100'000u);
 }
 
 TEST(LineProtocol, ServesEveryLineAndReturnsAfterTheLastAnswer) {

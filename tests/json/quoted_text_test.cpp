@@ -39,6 +39,12 @@ const std::vector<QuotedCase>& quoted_cases() {
         {"\xF0\x9F\x98\xC3\xA9", "\"\xEF\xBF\xBD\xC3\xA9\""},
         {"\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
         {"\xC0\xAF\n", "\"\xEF\xBF\xBD\xEF\xBF\xBD\\n\""},
+        // Longer than a word, with what needs a look on both sides of word edges.
+        {"0123456\"89abcdef\\hijklmno\x01", R"("0123456\"89abcdef\\hijklmno\u0001")"},
+        {"line one\nline two\r\nline three", R"("line one\nline two\r\nline three")"},
+        {"abcdefgh\xFFijklmnop", "\"abcdefgh\xEF\xBF\xBDijklmnop\""},
+        {"abcdefghijklmno\xC3\xA9pqrstuv\n", "\"abcdefghijklmno\xC3\xA9pqrstuv\\n\""},
+        {"\xA2\xDC\x7F\x20~~~~\x1F", "\"\xEF\xBF\xBD\xEF\xBF\xBD\x7F ~~~~\\u001f\""},
     };
     return cases;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "discovery/steam.h"
 #include "kenshi/kenshi_session.h"
 #include "kenshi/last_applied.h"
 #include "platform/process_launcher.h"
@@ -7,6 +8,8 @@
 #include "platform/services.h"
 #include "support/command_harness.h"
 #include "support/fake_machine.h"
+#include "support/kenshi_fixture.h"
+#include "support/linux_steam.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::kenshi {
@@ -48,21 +51,24 @@ platform::ProcessEntry kenshi_process(std::uint32_t pid, std::string name = "ken
     return platform::ProcessEntry{.pid = pid, .name = std::move(name)};
 }
 
+// Kenshi in the second library of a Linux Steam, with the stand-in `steam` on PATH.
 struct LaunchFixture : tallowbox::testing::FakeMachine {
     platform::FakeClock clock;
     platform::FakeProcessList processes;
     RecordingLauncher launcher;
     platform::ScopedPlatform scoped{{.clock = &clock, .launcher = &launcher, .processes = &processes}};
     std::unique_ptr<AppStorage> storage = make_app_storage(dir / "data");
-    fs::path library = dir / "library";
-    fs::path game = library / "steamapps" / "common" / "Kenshi";
+    tallowbox::testing::LinuxSteam steam = tallowbox::testing::make_linux_steam(dir / "home");
+    fs::path library = steam.second_library;
+    fs::path game = tallowbox::testing::install_steam_app(library, kKenshiSteamAppId, "Kenshi");
 
     LaunchFixture() {
+        tallowbox::testing::use_linux_steam(env, steam);
         write_file(game / "kenshi_x64.exe", "MZ");
         processes.add({.pid = 1, .name = "init"});
     }
-    void use_steam() {
-        write_file(library / "steamapps" / "appmanifest_233860.acf", "\"AppState\"\n{\n}\n");
+    // The Windows form: the registry names a root that holds steam.exe.
+    void use_windows_steam() {
         write_file(dir / "Steam" / "steam.exe", "MZ");
         registry.set(platform::RegistryHive::kCurrentUser, "Software\\Valve\\Steam", "SteamPath",
                      (dir / "Steam").string());
@@ -81,22 +87,23 @@ struct LaunchFixture : tallowbox::testing::FakeMachine {
     KenshiSessionStatus status() { return kenshi_session_status(*storage).value(); }
 };
 
-TEST(KenshiLaunch, AFolderOutsideASteamLibraryStartsTheGameDirectly) {
+TEST(KenshiLaunch, AFolderInALinuxSteamLibraryStartsThroughTheSteamCommand) {
     LaunchFixture f;
     f.game_appears_after_start(4242);
     auto launched = f.launch();
     ASSERT_TRUE(launched) << launched.error().message;
-    EXPECT_EQ(f.launcher.starts, (std::vector<Start>{{f.game / "kenshi_x64.exe", {"--norekenshi"}, f.game}}));
+    EXPECT_EQ(f.launcher.starts,
+              (std::vector<Start>{{f.steam.steam_command, {"-applaunch", "233860", "--norekenshi"}, std::nullopt}}));
     EXPECT_EQ(json::write_compact(*launched),
               R"({"profileId":"p1","profileName":"Main","processId":4242,"executable":")" +
-                  (f.game / "kenshi_x64.exe").string() + R"(","method":"direct","sharedInstall":true,)"
+                  f.steam.steam_command.string() + R"(","method":"steam","sharedInstall":true,)"
                   R"("installationPath":")" + f.game.string() + R"(","reKenshiEnabled":false,"backupPath":")" +
                   (f.storage->kenshi_backups_dir / "19700101T000000Z").string() +
                   R"(","modsCfgSeeded":true,"modsCfgApplied":true,"profileModsCfgPath":")" +
                   (f.storage->kenshi_profiles_dir / "p1" / "mods.cfg").string() +
                   R"(","previousProfileId":null,"previousProfileName":null,"switchedFromOtherProfile":false})");
     EXPECT_EQ(json::write_compact(f.status()),
-              R"({"running":true,"profileId":"p1","profileName":"Main","processId":4242,"method":"direct",)"
+              R"({"running":true,"profileId":"p1","profileName":"Main","processId":4242,"method":"steam",)"
               R"("sharedInstall":true,"explanation":"Kenshi session. Tallowbox applied this profile enable list and )"
               R"(RE_Kenshi on/off to the shared install before launch. Other mod folders on disk stay; saves are not )"
               R"(isolated yet."})");
@@ -108,9 +115,25 @@ TEST(KenshiLaunch, AFolderOutsideASteamLibraryStartsTheGameDirectly) {
     EXPECT_FALSE(**f.storage->kenshi_session_slot.lock());
 }
 
-TEST(KenshiLaunch, AFolderInASteamLibraryStartsThroughSteam) {
+TEST(KenshiLaunch, AFolderOutsideASteamLibraryIsRefusedBeforeAnythingChanges) {
     LaunchFixture f;
-    f.use_steam();
+    fs::path loose = f.dir / "Games" / "Kenshi";
+    tallowbox::testing::make_valid_kenshi(loose);
+    auto launched = launch_kenshi(*f.storage, loose.string(), "p1", "Main", false);
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().code, "LAUNCH_FAILED");
+    EXPECT_EQ(launched.error().message,
+              "This Kenshi folder is not in a Steam library, and kenshi_x64.exe is a Windows program that Tallowbox "
+              "cannot start by itself on Linux. Install Kenshi through Steam (it runs under Proton), connect that "
+              "folder, then try Play again.");
+    EXPECT_FALSE(fs::exists(f.storage->kenshi_backups_dir));
+    EXPECT_EQ(tallowbox::testing::read_file_text(loose / "data" / "mods.cfg"), "");
+    EXPECT_TRUE(f.launcher.starts.empty());
+}
+
+TEST(KenshiLaunch, ASteamExeInARegistryRootIsStillTakenFirst) {
+    LaunchFixture f;
+    f.use_windows_steam();
     f.game_appears_after_start(7);
     auto launched = f.launch(true);
     ASSERT_TRUE(launched) << launched.error().message;
@@ -122,7 +145,7 @@ TEST(KenshiLaunch, AFolderInASteamLibraryStartsThroughSteam) {
 
 TEST(KenshiLaunch, WithoutSteamTheLaunchFailsAfterThePlayChangedTheGame) {
     LaunchFixture f;
-    write_file(f.library / "steamapps" / "appmanifest_233860.acf", "");
+    fs::remove(f.steam.steam_command);
     auto launched = f.launch();
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error().code, "STEAM_NOT_FOUND");
@@ -179,24 +202,23 @@ TEST(KenshiLaunch, NoGameWithinNinetySecondsIsATimeout) {
     EXPECT_FALSE(**f.storage->kenshi_session_slot.lock());
 }
 
-TEST(KenshiLaunch, StartFailuresNameTheProgram) {
+TEST(KenshiLaunch, StartFailuresNameSteam) {
     struct Case {
-        bool steam;
+        bool windows_steam;
         std::errc error;
         std::string code;
         std::string message;
     };
     const Case cases[] = {
-        {true, std::errc::permission_denied, "PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam."},
+        {false, std::errc::permission_denied, "PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam."},
+        {false, std::errc::io_error, "STEAM_NOT_FOUND",
+         "Steam could not be started. Confirm Steam is installed, then try Play again."},
         {true, std::errc::io_error, "STEAM_NOT_FOUND",
-         "steam.exe could not be started. Confirm Steam is installed, then try Play again."},
-        {false, std::errc::permission_denied, "PERMISSION_FAILURE", "Tallowbox does not have permission to start Kenshi."},
-        {false, std::errc::no_such_file_or_directory, "LAUNCH_FAILED",
-         "kenshi_x64.exe could not be started. Confirm the install path, then try Play again."},
+         "Steam could not be started. Confirm Steam is installed, then try Play again."},
     };
     for (const auto& c : cases) {
         LaunchFixture f;
-        if (c.steam) f.use_steam();
+        if (c.windows_steam) f.use_windows_steam();
         f.launcher.refusal = std::make_error_code(c.error);
         auto launched = f.launch();
         ASSERT_FALSE(launched) << c.message;

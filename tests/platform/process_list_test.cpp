@@ -14,6 +14,7 @@
 
 #include "platform/process_table.h"
 #include "platform/services.h"
+#include "support/process_churn.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::platform {
@@ -107,6 +108,26 @@ TEST(ProcProcessList, TakesALongNameFromTheExecutableWhereCommWasCut) {
     ASSERT_TRUE(settled);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->name, "valheim_dedicated_server.exe");
+}
+
+TEST(ProcProcessList, ScansWhileThousandsOfProcessesComeAndGoWithoutThrowing) {
+    // Not a game's name: tests of game launches may run beside this one.
+    pid_t witness = testing::start_named_child("churn-witness");
+    ASSERT_GT(witness, 0);
+    int scans = 0;
+    int missed = 0;
+    {
+        testing::ProcessChurn churn(3000);
+        while (!churn.done()) {
+            ProcessSnapshot snapshot;
+            EXPECT_NO_THROW(snapshot = ProcProcessList().snapshot());
+            ++scans;
+            if (!find_pid(snapshot, witness) || !find_pid(snapshot, ::getpid())) ++missed;
+        }
+    }
+    testing::end_named_child(witness);
+    EXPECT_GT(scans, 0);
+    EXPECT_EQ(missed, 0);
 }
 
 TEST(ProcessesNamed, ComparesTheWholeNameIgnoringAsciiCaseOnly) {

@@ -83,6 +83,30 @@ TEST_F(ZipExtractTest, WritesEntriesSkipsUnsafeNamesAndKeepsTheLaterDuplicate) {
     EXPECT_FALSE(fs::exists(dir / "abs.txt"));
 }
 
+TEST_F(ZipExtractTest, ManyFilesInManyFoldersAreEachWrittenWhole) {
+    std::vector<ZipEntryToWrite> entries;
+    for (int i = 0; i < 60; ++i) {
+        entries.push_back({.name = "mods/m" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt",
+                           .content = std::string(1000 + i * 37, static_cast<char>('a' + i % 26))});
+    }
+    testing::write_zip(archive, entries);
+
+    ASSERT_TRUE(extract_catalog_zip(archive, out).ok());
+
+    for (const auto& entry : entries) EXPECT_EQ(testing::read_file_text(out / entry.name), entry.content) << entry.name;
+}
+
+TEST_F(ZipExtractTest, AnUnreadableEntryAnywhereStopsTheArchiveBeforeAnyFileIsWritten) {
+    testing::write_zip(archive, {{.name = "good.txt", .content = "good"},
+                                 {.name = "later/bzip.txt", .content = "bzip", .method = Method::kBzip2}});
+
+    auto result = extract_catalog_zip(archive, out);
+
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message, "Cannot read an entry from the package.");
+    EXPECT_FALSE(fs::exists(out / "good.txt"));
+}
+
 TEST_F(ZipExtractTest, EntriesThatCannotBeReadFailWithTheFlavoursTexts) {
     struct Case {
         const char* label;

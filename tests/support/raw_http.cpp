@@ -40,15 +40,24 @@ std::string read_until_closed(int fd) {
 
 }  // namespace
 
-SilentConnection::SilentConnection(std::uint16_t port) : fd_(connect_loopback(port)) {}
+HeldConnection::HeldConnection(std::uint16_t port) : fd_(connect_loopback(port)) {}
 
-SilentConnection::SilentConnection(SilentConnection&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+HeldConnection::HeldConnection(HeldConnection&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
-SilentConnection::~SilentConnection() {
+HeldConnection::~HeldConnection() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::string SilentConnection::answer() { return fd_ < 0 ? std::string() : read_until_closed(fd_); }
+bool HeldConnection::send(std::string_view bytes) {
+    return fd_ >= 0 && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+bool HeldConnection::answer_arrived() const {
+    char byte = 0;
+    return fd_ >= 0 && ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
+std::string HeldConnection::answer() { return fd_ < 0 ? std::string() : read_until_closed(fd_); }
 
 std::string exchange_raw(std::uint16_t port, const RawRequest& request) {
     int fd = connect_loopback(port);

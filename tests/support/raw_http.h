@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tallowbox::testing {
@@ -19,15 +20,20 @@ struct RawRequest {
 // Empty when the connection is refused.
 std::string exchange_raw(std::uint16_t port, const RawRequest& request);
 
-// A connection that stays silent (an idle local program); closed with the object.
-class SilentConnection {
+// A connection the test keeps open: silent until the test sends on it (an idle local program, or
+// a browser that connected early and sends later); closed with the object.
+class HeldConnection {
 public:
-    explicit SilentConnection(std::uint16_t port);
-    SilentConnection(SilentConnection&& other) noexcept;
-    SilentConnection(const SilentConnection&) = delete;
-    SilentConnection& operator=(const SilentConnection&) = delete;
-    ~SilentConnection();
+    explicit HeldConnection(std::uint16_t port);
+    HeldConnection(HeldConnection&& other) noexcept;
+    HeldConnection(const HeldConnection&) = delete;
+    HeldConnection& operator=(const HeldConnection&) = delete;
+    ~HeldConnection();
     bool connected() const { return fd_ >= 0; }
+    // One write of all the bytes; false when the connection no longer takes them.
+    bool send(std::string_view bytes);
+    // Whether any of the answer has arrived already, without waiting.
+    bool answer_arrived() const;
     // Everything the server answers until it closes the connection (reading gives up after 10 s).
     std::string answer();
 

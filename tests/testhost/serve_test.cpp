@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app_identity.h"
+#include "support/raw_http.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -103,6 +105,7 @@ public:
 
     int port() const { return port_; }
     const std::string& line() const { return line_; }
+    std::filesystem::path home() const { return root_ / "home"; }
     httplib::Client client() const {
         httplib::Client client("127.0.0.1", port_);
         client.set_read_timeout(std::chrono::seconds(120));
@@ -228,6 +231,26 @@ TEST(TestHostServe, AnswersCallsThroughThePermissionTableAndDispatcher) {
                     .starts_with(R"({"ok":{"version":")" + version + R"(","dataDir":")"));
 }
 
+TEST(TestHostServe, AnswersGoOutWholeAndUncompressedWhateverTheClientAccepts) {
+    ServeProcess host;
+    ASSERT_GT(host.port(), 0) << host.line();
+    std::string text = "[General]\n";
+    for (int i = 0; i < 20'000; ++i) text += "Setting" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    testing::write_file(host.home() / ".local/share" / kAppIdentifier / "profiles/valheim/p1/BepInEx/config/big.cfg",
+                        text);
+    const std::string body =
+        R"({"window":"main","cmd":"load_valheim_config","args":{"profileId":"p1","fileName":"big.cfg"}})";
+    auto answer = host.client().Post("/invoke", {{"Accept-Encoding", "br, gzip, deflate"}}, body, "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_FALSE(answer->has_header("Content-Encoding"));
+    EXPECT_EQ(answer->get_header_value("Content-Length"), std::to_string(answer->body.size()));
+    const auto parsed = nlohmann::json::parse(answer->body, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded());
+    EXPECT_EQ(parsed["ok"]["text"], text);
+    EXPECT_EQ(parsed["ok"]["entries"].size(), 20'000u);
+}
+
 TEST(TestHostServe, RecordsWindowCallsAndAnswersThePickerFromItsQueue) {
     ServeProcess host;
     ASSERT_GT(host.port(), 0) << host.line();
@@ -305,6 +328,24 @@ TEST(TestHostServe, RefusesOversizedBodiesAndOtherSites) {
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, c.status);
     }
+}
+
+TEST(TestHostServe, IdleConnectionsDoNotHoldOffThePage) {
+    // A browser's preconnects, and more than there are workers.
+    ServeProcess host;
+    ASSERT_GT(host.port(), 0) << host.line();
+    const auto port = static_cast<std::uint16_t>(host.port());
+    std::vector<testing::HeldConnection> idle;
+    for (int i = 0; i < 16; ++i) {
+        idle.emplace_back(port);
+        ASSERT_TRUE(idle.back().connected());
+    }
+    // The raw client gives up after 10 s, well inside the idle connections' deadline.
+    const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(testing::status_line(testing::exchange_raw(port, {.parts = {request}})), "HTTP/1.1 200 OK") << i;
+    }
+    EXPECT_EQ(host.stop(), 0);
 }
 
 // Whether a TCP connection to address:port is accepted.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Walks through every view of the program in the real window under a virtual display and saves
 # a screenshot of each, for a person to look at. Fixture Valheim and Kenshi installs are found
-# through Steam's conventional folder.
+# through Steam as a Linux desktop has it: the root ~/.local/share/Steam with ~/.steam/steam
+# linking to it, a second library, and a stand-in `steam` command on PATH.
 #
 #   tools/window_walk/window_walk.sh [build folder] [screenshot folder]
 set -euo pipefail
@@ -22,17 +23,32 @@ export HOME=$work/home XDG_RUNTIME_DIR=$work/run
 unset XDG_DATA_HOME XDG_STATE_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-steamapps=$work/programs/Steam/steamapps
+root=$HOME/.local/share/Steam
+library=$HOME/Games/SteamLibrary
+steamapps=$root/steamapps
 valheim=$steamapps/common/Valheim
-kenshi=$steamapps/common/Kenshi
-mkdir -p "$valheim/valheim_Data" "$kenshi/data" "$kenshi/mods/Better Lights" "$kenshi/mods/Dark UI"
+kenshi=$library/steamapps/common/Kenshi
+mkdir -p "$valheim/valheim_Data" "$kenshi/data" "$kenshi/mods/Better Lights" "$kenshi/mods/Dark UI" "$HOME/.steam" \
+  "$work/bin" "$root/userdata/123456789/config"
+ln -s "$root" "$HOME/.steam/root"
+ln -s "$root" "$HOME/.steam/steam"
+# Real mirrors hold the client's own settings, no SteamPath.
+printf '"Registry"\n{\n\t"HKCU"\n\t{\n\t\t"Software"\n\t\t{\n\t\t\t"Valve"\n\t\t\t{\n\t\t\t\t"Steam"\n\t\t\t\t{\n\t\t\t\t\t"language"\t\t"english"\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n' \
+  >"$HOME/.steam/registry.vdf"
+printf '"libraryfolders"\n{\n\t"0"\n\t{\n\t\t"path"\t\t"%s"\n\t}\n\t"1"\n\t{\n\t\t"path"\t\t"%s"\n\t}\n}\n' "$root" "$library" \
+  >"$steamapps/libraryfolders.vdf"
+# Valheim's launch options without the Wine override, so its profile view shows the notice.
+printf '"UserLocalConfigStore"\n{\n\t"Software"\n\t{\n\t\t"Valve"\n\t\t{\n\t\t\t"Steam"\n\t\t\t{\n\t\t\t\t"apps"\n\t\t\t\t{\n\t\t\t\t\t"892970"\n\t\t\t\t\t{\n\t\t\t\t\t\t"LaunchOptions"\t\t"-console"\n\t\t\t\t\t}\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n' \
+  >"$root/userdata/123456789/config/localconfig.vdf"
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/steam"
+chmod 755 "$work/bin/steam"
 printf MZ >"$valheim/valheim.exe"
 printf MZ >"$valheim/UnityPlayer.dll"
 echo 892970 >"$valheim/steam_appid.txt"
 printf '"AppState"\n{\n\t"appid"\t\t"892970"\n\t"name"\t\t"Valheim"\n\t"installdir"\t\t"Valheim"\n\t"buildid"\t\t"20612345"\n}\n' \
   >"$steamapps/appmanifest_892970.acf"
 printf '"AppState"\n{\n\t"appid"\t\t"233860"\n\t"name"\t\t"Kenshi"\n\t"installdir"\t\t"Kenshi"\n\t"buildid"\t\t"9876"\n}\n' \
-  >"$steamapps/appmanifest_233860.acf"
+  >"$library/steamapps/appmanifest_233860.acf"
 printf MZ >"$kenshi/kenshi_x64.exe"
 echo 1.0.65 >"$kenshi/currentVersion.txt"
 printf 'Better Lights.mod\n' >"$kenshi/data/mods.cfg"
@@ -109,7 +125,7 @@ for view in "${views[@]}"; do
     steps+="[$(printf '%s' "$text" | jq -Rs .), $(printf '%s' "$within" | jq -Rs .)],"
   done
   { echo "const steps = [${steps}];"; cat "$here/walk.js"; } >"$work/step.js"
-  env "ProgramFiles(x86)=$work/programs" TALLOWBOX_PROBE_SCRIPT=$work/step.js TALLOWBOX_PROBE_LINGER_MS=2500 \
+  env -u "ProgramFiles(x86)" -u ProgramFiles "PATH=$work/bin:$PATH" TALLOWBOX_PROBE_SCRIPT=$work/step.js TALLOWBOX_PROBE_LINGER_MS=2500 \
     timeout 120 "$probe" >"$work/probe.log" 2>&1 &
   pid=$!
   # The window paints a moment after the page has changed: the screenshot waits for the idle line.

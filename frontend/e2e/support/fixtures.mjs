@@ -1,5 +1,5 @@
 // Fake game folders on disk, as the native inspection and Steam discovery read them.
-import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { mkdir, readFile, symlink, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 
 /** A Valheim folder with the executable, its data folder and two supporting markers. */
@@ -126,4 +126,68 @@ export async function kenshiLaunch(folder) {
   } catch {
     return null;
   }
+}
+
+/**
+ * Steam as a Linux desktop has it, in the test host's HOME: the root ~/.local/share/Steam (its
+ * first library), ~/.steam/root and ~/.steam/steam linking to it, a registry.vdf without SteamPath,
+ * and a second library ~/Games/SteamLibrary listed in libraryfolders.vdf. No ProgramFiles variables.
+ */
+export async function makeLinuxSteam(home) {
+  const root = join(home, ".local", "share", "Steam");
+  const secondLibrary = join(home, "Games", "SteamLibrary");
+  await mkdir(join(root, "steamapps"), { recursive: true });
+  await mkdir(join(secondLibrary, "steamapps"), { recursive: true });
+  await mkdir(join(home, ".steam"), { recursive: true });
+  await symlink(root, join(home, ".steam", "root"));
+  await symlink(root, join(home, ".steam", "steam"));
+  await writeFile(
+    join(home, ".steam", "registry.vdf"),
+    '"Registry"\n{\n\t"HKCU"\n\t{\n\t\t"Software"\n\t\t{\n\t\t\t"Valve"\n\t\t\t{\n\t\t\t\t"Steam"\n\t\t\t\t{\n\t\t\t\t\t"language"\t\t"english"\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n',
+  );
+  await writeFile(
+    join(root, "steamapps", "libraryfolders.vdf"),
+    `"libraryfolders"\n{\n\t"0"\n\t{\n\t\t"path"\t\t"${root}"\n\t}\n\t"1"\n\t{\n\t\t"path"\t\t"${secondLibrary}"\n\t}\n}\n`,
+  );
+  return { root, secondLibrary, bin: join(home, "bin") };
+}
+
+/** <library>/steamapps/appmanifest_<appId>.acf naming `folder`; answers the install folder. */
+export async function writeSteamApp(library, appId, folder, buildId) {
+  await writeFile(
+    join(library, "steamapps", `appmanifest_${appId}.acf`),
+    `"AppState"\n{\n\t"appid"\t\t"${appId}"\n\t"installdir"\t\t"${folder}"\n\t"buildid"\t\t"${buildId}"\n}\n`,
+  );
+  return join(library, "steamapps", "common", folder);
+}
+
+/** Steam's per-account settings, with Valheim's launch options as given (Steam's escapes). */
+export async function writeLocalConfig(root, account, launchOptions) {
+  const config = join(root, "userdata", account, "config");
+  await mkdir(config, { recursive: true });
+  const escaped = launchOptions.replace(/[\\"]/g, (c) => `\\${c}`);
+  const file = join(config, "localconfig.vdf");
+  await writeFile(
+    file,
+    `"UserLocalConfigStore"\n{\n\t"Software"\n\t{\n\t\t"Valve"\n\t\t{\n\t\t\t"Steam"\n\t\t\t{\n\t\t\t\t"apps"\n\t\t\t\t{\n\t\t\t\t\t"892970"\n\t\t\t\t\t{\n\t\t\t\t\t\t"LaunchOptions"\t\t"${escaped}"\n\t\t\t\t\t}\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n`,
+  );
+  return file;
+}
+
+/**
+ * A stand-in `steam` command in `bin`: it notes its arguments (one a line) in `argsFile` and, for
+ * Valheim's app id, starts a long-running process named valheim.exe that writes its id to
+ * `pidFile`, as the game would be after Steam started it under Proton.
+ */
+export async function makeSteamCommand(bin, { argsFile, pidFile }) {
+  await mkdir(bin, { recursive: true });
+  const game = join(bin, "..", "stand-in", "valheim.exe");
+  await mkdir(join(bin, "..", "stand-in"), { recursive: true });
+  await writeFile(game, `#!/bin/sh\necho $$ > '${pidFile}'\nwhile :; do sleep 1; done\n`, { mode: 0o755 });
+  await writeFile(
+    join(bin, "steam"),
+    `#!/bin/sh\nprintf '%s\\n' "$@" > '${argsFile}'\n[ "$2" = 892970 ] && '${game}' </dev/null >/dev/null 2>&1 &\nexit 0\n`,
+    { mode: 0o755 },
+  );
+  return join(bin, "steam");
 }

@@ -97,7 +97,7 @@ describe("inside the shell", () => {
 
   it("refuses links that are not http(s) and hands the rest to the native link rule", async () => {
     const { links, calls } = await loadBridge(async () => null);
-    for (const link of ["ftp://example.test/", "mailto:someone@example.test"]) {
+    for (const link of ["ftp://example.test/", "mailto:someone@example.test", "https://good.example@evil.example/", "https://example.test/\u0000x"]) {
       await expect(links.openExternalLink(link)).rejects.toThrow("Only http(s) links can open outside the app.");
     }
     await links.openExternalLink("");

@@ -1,3 +1,4 @@
+import { isOutboundAddress } from "./linkRule";
 import { invoke, isInShellNow } from "./shell";
 
 export const LINK_REFUSED_MESSAGE = "Only http(s) links can open outside the app.";
@@ -6,7 +7,7 @@ export const LINK_REFUSED_MESSAGE = "Only http(s) links can open outside the app
 export async function openExternalLink(text: string): Promise<void> {
   const url = text.trim();
   if (url === "") return;
-  if (!/^https?:\/\//i.test(url)) throw new Error(LINK_REFUSED_MESSAGE);
+  if (!isOutboundAddress(url)) throw new Error(LINK_REFUSED_MESSAGE);
   if (isInShellNow()) {
     await invoke("open_external_url", { url });
     return;

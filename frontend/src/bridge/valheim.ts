@@ -35,6 +35,7 @@ export const valheim = {
   readProfileArt: (profileId: string) => call<number[] | null>("read_valheim_profile_art", { profileId }),
   openProfileFolder: (profileId: string) => call<unknown>("open_valheim_profile_folder", { profileId }),
   listProfilePlugins: (profileId: string) => call<unknown>("list_valheim_profile_plugins", { profileId }),
+  launchOptions: () => call<unknown>("read_valheim_launch_options"),
   launch: (installationPath: string, profileId: string, packId: string | null, mode: LaunchMode, profileName: string) =>
     call<unknown>("launch_valheim", { installationPath, profileId, packId: packId ?? null, mode, profileName }),
   sessionStatus: () => call<unknown>("valheim_session_status"),

@@ -50,7 +50,10 @@ describe("link and picture addresses", () => {
     ["//example.com", null],
     ["/relative", null],
     ["https://", null],
-  ])("link %s gives %s", (value, expected) => {
+    ["https://good.example@evil.example/", null],
+    ["https://good.example\n@evil.example/", null],
+    ["https://example.com/\u0000", null],
+  ])("link %j gives %s", (value, expected) => {
     expect(httpsAddress(value)).toBe(expected);
   });
 

@@ -1,3 +1,5 @@
+import { isOutboundAddress } from "../bridge/linkRule";
+
 // Addresses that come from catalog data are checked where they are used: a link, a picture or a
 // download never points anywhere but a secure web address (or, for pictures, the app's own assets).
 
@@ -24,7 +26,7 @@ export function normaliseSha256(value: unknown): string | null {
 export function httpsAddress(value: unknown): string | null {
   if (typeof value !== "string") return null;
   const text = value.trim();
-  if (!/^https:\/\//i.test(text)) return null;
+  if (!/^https:\/\//i.test(text) || !isOutboundAddress(text)) return null;
   try {
     const url = new URL(text);
     return url.protocol === "https:" && url.hostname !== "" ? url.href : null;

@@ -48,6 +48,7 @@ describe("write-up inline rules", () => {
     ["link text with &", "[A & B](https://example.com/)", p('<a class="md-link" href="https://example.com/" rel="noopener noreferrer" target="_blank">A &amp; B</a>')],
     ["a refused link keeps its text once escaped", "[A & B](/settings)", p("A &amp; B")],
     ["a plain http link is text", "[x](http://example.com)", p("x")],
+    ["a link with user information is text", "[good.example](https://good.example@evil.example/)", p("good.example")],
     ["a mail link shows its address", "[mail me](mailto:a%40b.example)", p("mail me (a@b.example)")],
     ["an asset image", '![alt](/assets/shot.png "Shot")', p('<img class="md-image" src="/assets/shot.png" alt="alt" title="Shot" loading="lazy">')],
     ["an https image", "![a](https://cdn.example/i.png)", p('<img class="md-image" src="https://cdn.example/i.png" alt="a" loading="lazy">')],

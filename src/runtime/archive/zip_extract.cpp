@@ -1,8 +1,15 @@
 #include "runtime/archive/zip_extract.h"
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
-#include "runtime/archive/zip_entry_name.h"
+#include "runtime/archive/zip_plan.h"
 #include "runtime/archive/zip_reader.h"
 
 namespace tallowbox::runtime {
@@ -45,28 +52,105 @@ bool within_caps(zip_t* archive, zip_int64_t count, const ZipLimits& limits) {
     return true;
 }
 
-// Copies an entry's content to an open file; `declared` is the size the archive gives for it and
-// `budget` what the total cap still allows. The caps were checked against the declared sizes, so
-// an entry that yields more than it declared stops before the excess is written.
-bool copy_entry(zip_file_t* entry, FileHandle& file, std::uint64_t declared, std::uint64_t& budget) {
-    char buffer[64 * 1024];
+// Several files are written at once: one file is decompressed, checked and written by one thread
+// at a time, each thread reading through an archive handle of its own (libzip's are not shared).
+constexpr unsigned kMaxWriters = 8;
+constexpr std::size_t kCopyBlock = 256 * 1024;
+
+// Takes `n` bytes from what the total cap still allows, for all threads at once.
+bool take_from(std::atomic<std::uint64_t>& budget, std::uint64_t n) {
+    std::uint64_t left = budget.load(std::memory_order_relaxed);
+    do {
+        if (n > left) return false;
+    } while (!budget.compare_exchange_weak(left, left - n, std::memory_order_relaxed));
+    return true;
+}
+
+// Copies an entry's content to an open file; `declared` is the size the archive gives for it. The
+// caps were checked against the declared sizes, so an entry that yields more than it declared
+// stops before the excess is written.
+bool copy_entry(zip_file_t* entry, FileHandle& file, std::uint64_t declared, std::atomic<std::uint64_t>& budget,
+                std::vector<char>& buffer) {
     for (;;) {
-        zip_int64_t n = zip_fread(entry, buffer, sizeof buffer);
+        zip_int64_t n = zip_fread(entry, buffer.data(), buffer.size());
         if (n < 0) return false;
         if (n == 0) return true;
         auto size = static_cast<std::uint64_t>(n);
-        if (size > declared || size > budget) return false;
+        if (size > declared || !take_from(budget, size)) return false;
         declared -= size;
-        budget -= size;
-        if (!file.write_all({buffer, static_cast<std::size_t>(size)})) return false;
+        if (!file.write_all({buffer.data(), static_cast<std::size_t>(size)})) return false;
     }
 }
+
+// One extraction's shared state: the plan, the next file to take, the budget and the first failure.
+class Extraction {
+public:
+    Extraction(const std::filesystem::path& archive, const std::filesystem::path& destination, const ZipPlan& plan,
+               const ZipExtractTexts& texts, std::uint64_t budget)
+        : archive_(archive), destination_(destination), plan_(plan), texts_(texts), budget_(budget) {}
+
+    // Takes files until none is left or one failed.
+    void run() {
+        auto archive = open_zip(archive_);
+        if (!archive) return failed(command_error(texts_.archive_code, texts_.open));
+        std::vector<char> buffer(kCopyBlock);
+        for (;;) {
+            const std::size_t next = next_.fetch_add(1, std::memory_order_relaxed);
+            if (next >= plan_.files.size() || stopped_.load(std::memory_order_relaxed)) return;
+            if (auto written = write_file(archive->get(), plan_.files[next], buffer); !written) {
+                return failed(std::move(written).error());
+            }
+        }
+    }
+
+    Result<void> outcome() {
+        if (first_failure_) return std::move(*first_failure_);
+        return {};
+    }
+
+private:
+    Result<void> write_file(zip_t* archive, const ZipFileJob& job, std::vector<char>& buffer) {
+        const auto path = destination_ / job.relative;
+        for (const ZipPlannedEntry& planned : job.entries) {
+            zip_stat_t stat;
+            ZipEntry entry = open_zip_entry(archive, planned.index, stat);
+            if (!entry) return command_error(texts_.archive_code, texts_.entry);
+            // Never write through a link that might point out of the destination.
+            auto file = open_for_writing(path, WriteMode::kReplaceContentNoLink);
+            if (!file) return command_error(texts_.write_code, texts_.file);
+            bool copied = copy_entry(entry.get(), *file, stat.size, budget_, buffer);
+            bool closed = file->close().ok();
+            if (!copied || !closed) return command_error(texts_.archive_code, texts_.content);
+        }
+        return {};
+    }
+
+    void failed(CommandError error) {
+        std::lock_guard lock(mutex_);
+        if (!first_failure_) first_failure_ = std::move(error);
+        stopped_.store(true, std::memory_order_relaxed);
+    }
+
+    const std::filesystem::path& archive_;
+    const std::filesystem::path& destination_;
+    const ZipPlan& plan_;
+    const ZipExtractTexts& texts_;
+    std::atomic<std::uint64_t> budget_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> stopped_{false};
+    std::mutex mutex_;
+    std::optional<CommandError> first_failure_;
+};
 
 }  // namespace
 
 Result<void> extract_zip(const std::filesystem::path& archive_path, const std::filesystem::path& destination,
                          const ZipExtractTexts& texts, const ZipLimits& limits) {
-    auto archive = open_zip(archive_path);
+    // Every reader opens the very file held here, even if its name is taken by another meanwhile.
+    auto held = open_for_reading(archive_path);
+    if (!held) return command_error(texts.archive_code, texts.open);
+    const auto same_file = std::filesystem::path("/proc/self/fd") / std::to_string(held->descriptor());
+    auto archive = open_zip(same_file);
     if (!archive) {
         return command_error(texts.archive_code,
                              archive.error() == ZipOpenFailure::kOpen ? texts.open : texts.not_zip);
@@ -75,29 +159,21 @@ Result<void> extract_zip(const std::filesystem::path& archive_path, const std::f
     zip_int64_t count = zip_get_num_entries(za, 0);
     if (count < 0) return command_error(texts.archive_code, texts.not_zip);
     if (!within_caps(za, count, limits)) return command_error(texts.archive_code, texts.content);
+    const auto plan = plan_zip_extraction(za, count);
+    if (!plan) return command_error(texts.archive_code, texts.entry);
 
-    std::uint64_t budget = limits.max_total_bytes;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        ZipEntry entry = open_zip_entry(za, static_cast<zip_uint64_t>(i), stat);
-        if (!entry) return command_error(texts.archive_code, texts.entry);
-        auto target = zip_entry_target(stat.name);
-        if (!target) continue;
-        auto path = destination / target->relative;
-        if (target->is_folder) {
-            if (!create_folders(path)) return command_error(texts.write_code, texts.folder);
-            continue;
-        }
-        if (!create_folders(path.parent_path())) return command_error(texts.write_code, texts.folder);
-        // Never write through a link that might point out of the destination.
-        auto file = open_for_writing(path, WriteMode::kReplaceContentNoLink);
-        if (!file) return command_error(texts.write_code, texts.file);
-        std::uint64_t declared = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
-        bool copied = copy_entry(entry.get(), *file, declared, budget);
-        bool closed = file->close().ok();
-        if (!copied || !closed) return command_error(texts.archive_code, texts.content);
+    for (const std::string& folder : plan->folders) {
+        if (!create_folders(destination / folder)) return command_error(texts.write_code, texts.folder);
     }
-    return {};
+    Extraction extraction(same_file, destination, *plan, texts, limits.max_total_bytes);
+    const std::size_t writers = std::min<std::size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), kMaxWriters, std::max<std::size_t>(1, plan->files.size())});
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t i = 1; i < writers; ++i) helpers.emplace_back([&extraction] { extraction.run(); });
+        extraction.run();
+    }
+    return extraction.outcome();
 }
 
 Result<void> extract_bepinex_zip(const std::filesystem::path& archive, const std::filesystem::path& destination) {

@@ -29,8 +29,10 @@ struct ZipExtractTexts {
     std::string_view content;
 };
 
-// Entries are written in archive order; a later entry of the same name replaces an earlier one.
-// The first failure ends the extraction and leaves what was written so far.
+// Every entry is checked and the folders are made before any file is written; then files are
+// written on several threads, the entries of one name in archive order, so a later entry of the
+// same name replaces an earlier one. The first failure ends the extraction and leaves what was
+// written so far.
 Result<void> extract_zip(const std::filesystem::path& archive, const std::filesystem::path& destination,
                          const ZipExtractTexts& texts, const ZipLimits& limits = {});
 

@@ -15,13 +15,17 @@ Result<ZipArchive, ZipOpenFailure> open_zip(const std::filesystem::path& archive
     return ZipArchive(handle);
 }
 
-ZipEntry open_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& stat) {
+bool stat_readable_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& stat) {
     zip_stat_init(&stat);
-    if (zip_stat_index(archive, index, 0, &stat) != 0) return nullptr;
+    if (zip_stat_index(archive, index, 0, &stat) != 0) return false;
     const zip_uint64_t needed = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_NAME | ZIP_STAT_SIZE;
-    if ((stat.valid & needed) != needed) return nullptr;
-    if (stat.encryption_method != ZIP_EM_NONE) return nullptr;
-    if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE) return nullptr;
+    if ((stat.valid & needed) != needed) return false;
+    if (stat.encryption_method != ZIP_EM_NONE) return false;
+    return stat.comp_method == ZIP_CM_STORE || stat.comp_method == ZIP_CM_DEFLATE;
+}
+
+ZipEntry open_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& stat) {
+    if (!stat_readable_zip_entry(archive, index, stat)) return nullptr;
     return ZipEntry(zip_fopen_index(archive, index, 0));
 }
 

@@ -25,9 +25,12 @@ enum class ZipOpenFailure { kOpen, kNotZip };
 // Opens the file, then reads its central directory.
 Result<ZipArchive, ZipOpenFailure> open_zip(const std::filesystem::path& archive);
 
-// Opens entry `index` for reading and fills `stat`; null for an encrypted entry, a compression
-// method other than stored or deflate, or any other libzip failure. Reading an entry to its end
-// checks its CRC-32.
+// Fills `stat` for entry `index`; false for an encrypted entry, a compression method other than
+// stored or deflate, a missing name or size, or any other libzip failure.
+bool stat_readable_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& stat);
+
+// Opens entry `index` for reading and fills `stat`; null where stat_readable_zip_entry is false
+// or libzip cannot open it. Reading an entry to its end checks its CRC-32.
 ZipEntry open_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& stat);
 
 }  // namespace tallowbox::runtime

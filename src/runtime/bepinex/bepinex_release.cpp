@@ -33,10 +33,16 @@ Result<BepinexRuntimeRelease> ask_channel() {
         }
         return command_error("RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel response was malformed.");
     }
-    if (body->text.size() > kChannelAnswerLimit) {
+    return read_bepinex_channel_answer(body->text);
+}
+
+}  // namespace
+
+Result<BepinexRuntimeRelease> read_bepinex_channel_answer(std::string_view text) {
+    if (text.size() > kChannelAnswerLimit) {
         return command_error("RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel response was malformed.");
     }
-    auto release = json::read_text<BepinexRuntimeRelease>(body->text);
+    auto release = json::read_text<BepinexRuntimeRelease>(text);
     if (!release) return command_error("RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel response was malformed.");
 
     if (trim_white_space(release->version) != kBepinexVersion) {
@@ -55,8 +61,6 @@ Result<BepinexRuntimeRelease> ask_channel() {
     release->contentSha256 = to_lower_ascii(release->contentSha256);
     return std::move(release).value();
 }
-
-}  // namespace
 
 BepinexRuntimeRelease builtin_bepinex_release() {
     return {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "json/json.h"
 #include "runtime/download/http_client.h"
 
@@ -35,6 +36,10 @@ BepinexRuntimeRelease builtin_bepinex_release();
 
 // Blocking HTTPS client with the runtime user agent, 15 s to connect and 120 s per request.
 std::optional<HttpClient> build_bepinex_http_client();
+
+// The channel's answer, checked: the expected version, a size within the limit, a SHA-256
+// digest (answered in lower case) and an address of the maker's release storage.
+Result<BepinexRuntimeRelease> read_bepinex_channel_answer(std::string_view text);
 
 // Asks the channel; any failure is logged (as a CommandError) and yields `fallback`.
 BepinexRuntimeRelease fetch_bepinex_release(const BepinexRuntimeRelease& fallback);

@@ -4,14 +4,15 @@
 #include "core/display_path.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
-#include "core/files/fs_error.h"
 #include "core/text/folder_name_id.h"
 #include "discovery/steam.h"
-#include "platform/process_launcher.h"
+#include "discovery/steam_client.h"
+#include "discovery/valheim_linux_build.h"
 #include "valheim/pack_manifest.h"
 #include "valheim/session/doorstop_bootstrap.h"
 #include "valheim/session/session_window.h"
 #include "valheim/session/valheim_process.h"
+#include "valheim/session/wine_path.h"
 
 namespace tallowbox::valheim {
 
@@ -36,13 +37,6 @@ std::vector<std::string> collect_expected_plugins(const PackManifest& manifest) 
     return names;
 }
 
-CommandError map_steam_start_error(const std::error_code& error) {
-    if (classify_fs_error(error) == FsErrorKind::kPermissionDenied) {
-        return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam.");
-    }
-    return command_error("STEAM_NOT_FOUND", "steam.exe could not be started. Confirm Steam is installed, then try Play again.");
-}
-
 Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, const ValheimLaunchRequest& request,
                                                   std::shared_ptr<ValheimSession>& slot) {
     if (slot && is_valheim_process_alive(slot->process_id)) {
@@ -53,6 +47,7 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
     const fs::path& game = request.installation_path;
     auto executable = game / "valheim.exe";
     if (!is_plain_file(executable)) {
+        if (is_native_linux_valheim(game)) return command_error("INVALID_INSTALLATION", kNativeLinuxValheimText);
         return command_error("INVALID_INSTALLATION", "The connected folder does not contain valheim.exe.");
     }
     // The id becomes a folder name: nothing outside the profiles folder is ever written.
@@ -84,7 +79,8 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
         if (!create_folders(workspace / "BepInEx")) {
             return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile BepInEx folder.");
         }
-        game_arguments = {"--doorstop-enabled", "true", "--doorstop-target-assembly", display_path(preloader), "-console"};
+        // The game reads the path as the Windows program it is under Proton.
+        game_arguments = {"--doorstop-enabled", "true", "--doorstop-target-assembly", wine_path(preloader), "-console"};
         session.doorstop_target = preloader;
     } else {
         if (auto installed = install_doorstop_bootstrap(game); !installed) return std::move(installed).error();
@@ -95,12 +91,8 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
         return command_error("LAUNCH_FAILED", "Tallowbox cannot write the profile launch log.");
     }
 
-    auto steam = find_steam_exe();
-    if (!steam) {
-        return command_error("STEAM_NOT_FOUND", "Steam was not found. Install Steam or repair its install, then try Play again.");
-    }
-    auto started = platform::process_launcher().start_detached(*steam, steam_launch_args(kValheimSteamAppId, game_arguments));
-    if (!started) return map_steam_start_error(started.error());
+    auto started = start_steam_app(kValheimSteamAppId, game_arguments);
+    if (!started) return std::move(started).error();
 
     auto process_id = wait_for_valheim_process();
     if (!process_id) return command_error("LAUNCH_FAILED", "Timed out waiting for valheim.exe after Steam launch.");

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "core/result.h"
@@ -54,8 +53,6 @@ constexpr auto json_record(json::Is<ValheimLaunchResult>) {
 
 // The pack's mod names, in manifest order.
 std::vector<std::string> collect_expected_plugins(const PackManifest& manifest);
-
-CommandError map_steam_start_error(const std::error_code& error);
 
 // Runs the launch with the session slot's content; the caller holds the slot for the whole run,
 // including the wait of up to 90 seconds for the game. A failure leaves the slot as it was and

@@ -1,5 +1,6 @@
 #include "valheim/session/valheim_launch.h"
 
+#include <algorithm>
 #include <future>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/hashing.h"
 #include "support/command_harness.h"
 #include "support/json_quote.h"
+#include "support/linux_steam.h"
 #include "valheim/pack_fixture.h"
 #include "valheim/session/doorstop_bootstrap.h"
 #include "valheim/session_status.h"
@@ -28,6 +30,13 @@ using tallowbox::testing::read_file_text;
 using tallowbox::testing::write_file;
 
 using tallowbox::testing::json_quoted;
+
+// How the game under Proton is told where a file is: drive Z: is the root folder.
+std::string wine(const fs::path& file) {
+    std::string text = file.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return "Z:" + text;
+}
 
 class LaunchTest : public ::testing::Test {
 protected:
@@ -66,7 +75,7 @@ TEST_F(LaunchTest, AProfileLaunchStartsSteamWithDoorstopOnAndRecordsTheSession) 
     EXPECT_EQ(world.launcher.started(),
               (std::vector<StartedProgram>{{world.steam_exe,
                                             {"-applaunch", "892970", "--doorstop-enabled", "true",
-                                             "--doorstop-target-assembly", preloader().string(), "-console"}}}));
+                                             "--doorstop-target-assembly", wine(preloader()), "-console"}}}));
     EXPECT_EQ(read_file_text(profiles() / "p1/session-output.log"),
               "Steam is starting Valheim. Waiting for the game process (profile:  My Pack )\nDoorstop target: " +
                   preloader().string() + "\n");
@@ -212,8 +221,35 @@ TEST_F(LaunchTest, SteamThatIsMissingOrCannotStartFailsAfterTheFilesAreWritten) 
     EXPECT_EQ(launch("vanilla").text, error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam."));
     world.launcher.failure = std::make_error_code(std::errc::executable_format_error);
     EXPECT_EQ(launch("vanilla").text,
-              error("STEAM_NOT_FOUND", "steam.exe could not be started. Confirm Steam is installed, then try Play again."));
+              error("STEAM_NOT_FOUND", "Steam could not be started. Confirm Steam is installed, then try Play again."));
     EXPECT_FALSE(session());
+}
+
+TEST_F(LaunchTest, OnALinuxSteamTheSteamCommandGetsTheWinePathOfThePreloader) {
+    fs::remove(world.steam_exe);
+    world.env.values.erase("ProgramFiles(x86)");
+    auto steam = tallowbox::testing::make_linux_steam(world.dir / "home");
+    tallowbox::testing::use_linux_steam(world.env, steam);
+    world.add_profile_runtime(profiles(), "p1");
+
+    auto answer = launch("profile");
+    ASSERT_EQ(answer.kind, Kind::kValue) << answer.text;
+    EXPECT_EQ(world.launcher.started(),
+              (std::vector<StartedProgram>{{steam.steam_command,
+                                            {"-applaunch", "892970", "--doorstop-enabled", "true",
+                                             "--doorstop-target-assembly", wine(preloader()), "-console"}}}));
+    EXPECT_NE(answer.text.find(R"("doorstopTarget":)" + json_quoted(preloader())), std::string::npos);
+}
+
+TEST_F(LaunchTest, TheNativeLinuxBuildIsNamedAsSuch) {
+    fs::remove(world.game / "valheim.exe");
+    write_file(world.game / "valheim.x86_64", "\x7f" "ELF");
+    EXPECT_EQ(launch("vanilla").text,
+              error("INVALID_INSTALLATION",
+                    "This folder holds the native Linux build of Valheim. Tallowbox profiles need the Windows build "
+                    "run by Proton: in Steam, open Valheim → Properties → Compatibility, force a Proton version, and "
+                    "let Steam update the game."));
+    EXPECT_TRUE(world.launcher.started().empty());
 }
 
 TEST_F(LaunchTest, NoGameWithinNinetySecondsTimesOutAndKeepsTheSlot) {

@@ -1,10 +1,11 @@
 import { Play } from "lucide-react";
 import { useCallback, useState } from "react";
 import { ProfilePicture } from "../../games/profiles/ProfilePicture";
+import { LaunchOptionsNotice } from "../../games/play/LaunchOptionsNotice";
 import { RunningSessions } from "../../games/play/RunningSessions";
 import { isKenshiProfileRunning } from "../../games/play/kenshiSession";
 import { useKenshiSession } from "../../games/play/useKenshiSession";
-import { isProfileRunning, useValheimSession } from "../../games/play/useValheimSession";
+import { isProfileRunning, launchModeOf, useValheimSession } from "../../games/play/useValheimSession";
 import type { Profile } from "../../state/schemas";
 import { useFrame } from "../FrameContext";
 import { recentPlays } from "../recentLists";
@@ -30,6 +31,7 @@ export function PlayPage() {
   };
 
   const rows = livePlays(plays, store.state.profiles);
+  const modded = rows.some(({ play, profile }) => play.gameId === "valheim" && launchModeOf(profile) === "profile");
 
   return (
     <div className="page">
@@ -43,6 +45,7 @@ export function PlayPage() {
         <section className="play-panel" aria-label="Recently played">
           <h2 className="section-heading">Recently played</h2>
           <p className="section-text">Resume the profiles you launched most recently.</p>
+          {modded && <LaunchOptionsNotice />}
           {rows.length === 0 ? (
             <div className="play-empty">
               <strong>Nothing to hop back into yet</strong>

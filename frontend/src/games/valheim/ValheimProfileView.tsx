@@ -4,6 +4,7 @@ import { valheim } from "../../bridge/valheim";
 import { useFrame } from "../../frame/FrameContext";
 import type { Profile } from "../../state/schemas";
 import { pinLabel } from "../installation/pins";
+import { LaunchOptionsNotice } from "../play/LaunchOptionsNotice";
 import { playLabel } from "../profiles/ProfileCard";
 import { ProfileHeader, usePinOnOpen } from "../profiles/ProfileHeader";
 import { ProfileMenu } from "../profiles/ProfileMenu";
@@ -123,6 +124,7 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
         />
       </ProfileHeader>
       {runtime.missing && <RuntimeMissingBanner installing={runtime.installing} onInstall={() => void runtime.install()} />}
+      {bepinex && <LaunchOptionsNotice />}
       <nav className="tabs" aria-label="Profile sections">
         {TABS.map((name) => (
           <button type="button" key={name} className={name === tab ? "tab selected" : "tab"} aria-current={name === tab ? "page" : undefined} onClick={() => setTab(name)}>

@@ -1,10 +1,10 @@
 import { RotateCcw, Save } from "lucide-react";
-import { useState } from "react";
+import { useCallback, useMemo, useState } from "react";
+import type { ConfigEntry } from "../../../bridge/valheimRecords";
 import { useFrame } from "../../../frame/FrameContext";
-import { ConfigEntryRow } from "./ConfigEntryRow";
+import { ConfigEntryRow, estimateRowHeight } from "./ConfigEntryRow";
 import {
   editedValue,
-  entryId,
   entryName,
   groupSections,
   hasModDefaults,
@@ -13,28 +13,51 @@ import {
   matchLine,
   SEARCH_THRESHOLD,
   searchEntries,
+  searchHaystacks,
   showingLine,
 } from "./editorRules";
+import { withLineFeeds } from "./lineEnds";
 import { useConfigDocument } from "./useConfigDocument";
+import { WindowedList } from "./WindowedList";
 
 const READ_ONLY_NOTICE = "Configuration is read-only while Valheim is running. Exit the game to save changes. Files reload automatically after exit.";
 
 /** One configuration file of a profile, edited with a control per setting or as raw text. */
 export function ConfigEditor({ profileId, fileName, running }: { profileId: string; fileName: string; running: boolean }) {
   const { store } = useFrame();
-  const editor = useConfigDocument(profileId, fileName, store.setError);
+  const editor = useConfigDocument(profileId, fileName, store.setError, store.error !== null);
   const [search, setSearch] = useState("");
   const [section, setSection] = useState<string | null>(null);
-  const { doc } = editor;
+  const { doc, edits } = editor;
+
+  // Made once per loaded document; a keystroke then only filters.
+  const entries = useMemo(() => doc?.entries ?? [], [doc]);
+  const sections = useMemo(() => groupSections(entries), [entries]);
+  const haystacks = useMemo(() => searchHaystacks(entries), [entries]);
+  const fieldText = useMemo(() => withLineFeeds(doc?.text ?? ""), [doc]);
+  // Keys by place in the file: a setting written twice in a section is still two rows.
+  const rowKey = useMemo(() => {
+    const keys = new Map(entries.map((entry, index) => [entry, String(index)]));
+    return (entry: ConfigEntry) => keys.get(entry) ?? "";
+  }, [entries]);
+
+  const searching = search.trim() !== "";
+  const selected = sections.find((group) => group.name === section) ?? sections[0];
+  const shown = useMemo(
+    () => (searching ? searchEntries(entries, search, haystacks) : sections.length > 1 ? (selected?.entries ?? []) : entries),
+    [searching, entries, search, haystacks, sections, selected],
+  );
+  const locked = running || editor.saving;
+  const renderRow = useCallback(
+    (entry: ConfigEntry) => (
+      <ConfigEntryRow entry={entry} name={entryName(entry, searching, sections.length)} value={editedValue(entry, edits)} disabled={locked} onEdit={editor.edit} />
+    ),
+    [searching, sections.length, edits, locked, editor.edit],
+  );
 
   if (!doc) return editor.loading ? <p className="muted">Reading configuration…</p> : null;
 
-  const sections = groupSections(doc.entries);
-  const searching = search.trim() !== "";
-  const selected = sections.find((group) => group.name === section) ?? sections[0];
-  const shown = searching ? searchEntries(doc.entries, search) : sections.length > 1 ? (selected?.entries ?? []) : doc.entries;
-  const changed = isChanged(doc, editor.textMode, editor.text, editor.values);
-  const locked = running || editor.saving;
+  const changed = isChanged(doc, editor.textMode, editor.text, edits, fieldText, editor.index);
 
   return (
     <div className="config-editor">
@@ -84,18 +107,15 @@ export function ConfigEditor({ profileId, fileName, running }: { profileId: stri
           {shown.length === 0 ? (
             <p className="muted">No settings match that search.</p>
           ) : (
-            <div className="config-entries">
-              {shown.map((entry) => (
-                <ConfigEntryRow
-                  key={entryId(entry)}
-                  entry={entry}
-                  name={entryName(entry, searching, sections.length)}
-                  value={editedValue(entry, editor.values)}
-                  disabled={locked}
-                  onChange={(value) => editor.setValue(entryId(entry), value)}
-                />
-              ))}
-            </div>
+            <WindowedList
+              items={shown}
+              itemKey={rowKey}
+              estimate={estimateRowHeight}
+              renderItem={renderRow}
+              label="Settings"
+              className="config-entries"
+              resetKey={searching ? `search ${search}` : `section ${selected?.name ?? ""}`}
+            />
           )}
         </>
       )}

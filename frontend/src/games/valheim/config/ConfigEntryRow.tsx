@@ -1,13 +1,14 @@
-import { useState } from "react";
+import { memo, useState } from "react";
 import type { ConfigEntry } from "../../../bridge/valheimRecords";
-import { choiceOptions, editorKind, factsLine, isTicked, needsTextNote, numberStep, truncatedDescription, valueProblem } from "./editorRules";
+import { choiceOptions, editorKind, factsLine, isTicked, needsTextNote, numberStep, toggleValue, truncatedDescription, valueProblem } from "./editorRules";
 
 interface EntryRowProps {
   entry: ConfigEntry;
   name: string;
   value: string;
   disabled: boolean;
-  onChange(value: string): void;
+  /** Stable across renders, so a row re-renders only when its own value changes. */
+  onEdit(entry: ConfigEntry, value: string): void;
 }
 
 function Description({ text }: { text: string }) {
@@ -25,10 +26,11 @@ function Description({ text }: { text: string }) {
   );
 }
 
-function Editor({ entry, name, value, disabled, onChange }: EntryRowProps) {
+function Editor({ entry, name, value, disabled, onEdit }: EntryRowProps) {
+  const onChange = (next: string) => onEdit(entry, next);
   switch (editorKind(entry)) {
     case "toggle":
-      return <input type="checkbox" aria-label={name} checked={isTicked(value)} disabled={disabled} onChange={(event) => onChange(event.target.checked ? "true" : "false")} />;
+      return <input type="checkbox" aria-label={name} checked={isTicked(value)} disabled={disabled} onChange={(event) => onChange(toggleValue(entry, event.target.checked))} />;
     case "number":
       return (
         <input
@@ -57,7 +59,18 @@ function Editor({ entry, name, value, disabled, onChange }: EntryRowProps) {
   }
 }
 
-export function ConfigEntryRow(props: EntryRowProps) {
+/**
+ * A row's height before it is first drawn, close enough that the list's scroll bar hardly moves
+ * when it is measured: padding and border, the name, the facts line, the description's lines at
+ * about a hundred characters each (at most the cut length while closed) and the note.
+ */
+export function estimateRowHeight(entry: ConfigEntry): number {
+  const description = entry.description?.trim() ?? "";
+  const descriptionLines = description === "" ? 0 : Math.ceil(Math.min(description.length + 10, 172) / 100);
+  return 25 + 20 + 21 + 18 * descriptionLines + (needsTextNote(entry) ? 21 : 0);
+}
+
+export const ConfigEntryRow = memo(function ConfigEntryRow(props: EntryRowProps) {
   const { entry, name, value } = props;
   const description = entry.description?.trim() ?? "";
   const problem = valueProblem(entry, value);
@@ -75,4 +88,4 @@ export function ConfigEntryRow(props: EntryRowProps) {
       </div>
     </div>
   );
-}
+});

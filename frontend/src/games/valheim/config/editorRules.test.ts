@@ -2,20 +2,22 @@ import { describe, expect, it } from "vitest";
 import type { ConfigDocument, ConfigEntry } from "../../../bridge/valheimRecords";
 import {
   choiceOptions,
+  editedValue,
   editorKind,
   entryName,
   factsLine,
   groupSections,
   headerText,
+  changedValues,
   isChanged,
   isTicked,
-  loadedValues,
   matchLine,
   needsTextNote,
   numberStep,
   saveRequest,
   searchEntries,
   showingLine,
+  toggleValue,
   truncatedDescription,
   valueProblem,
   entryId,
@@ -126,6 +128,13 @@ describe("editors", () => {
   ])("toggle %s ticked %s", (value, ticked) => expect(isTicked(value)).toBe(ticked));
 
   it.each([
+    ["True", false, "false"],
+    ["True", true, "True"],
+    ["false", true, "true"],
+    ["FALSE", false, "FALSE"],
+  ])("toggle loaded as %s, ticked %s, writes %s", (value, ticked, written) => expect(toggleValue(entry({ value }), ticked)).toBe(written));
+
+  it.each([
     ["Single", "any"],
     ["DOUBLE", "any"],
     ["Int32", "1"],
@@ -158,40 +167,61 @@ describe("editors", () => {
 describe("changes and save requests", () => {
   const first = entry({ key: "a", value: "1" });
   const second = entry({ key: "b", value: "2" });
-  const entries = [first, second];
-  const document = doc(entries);
+  const document = doc([first, second]);
+  const none = new Map<string, string>();
+
   it("is changed only when an edit differs from the loaded value", () => {
-    const values = new Map(loadedValues(document));
-    expect(isChanged(document, false, "raw", values)).toBe(false);
-    values.set(entryId(second), "3");
-    expect(isChanged(document, false, "raw", values)).toBe(true);
-    expect(isChanged(document, true, "raw", values)).toBe(false);
-    expect(isChanged(document, true, "raw!", values)).toBe(true);
+    expect(isChanged(document, false, "raw", none)).toBe(false);
+    expect(isChanged(document, false, "raw", new Map([[entryId(second), "2"]]))).toBe(false);
+    const edited = new Map([[entryId(second), "3"]]);
+    expect(isChanged(document, false, "raw", edited)).toBe(true);
+    expect(isChanged(document, true, "raw", edited)).toBe(false);
+    expect(isChanged(document, true, "raw!", edited)).toBe(true);
   });
-  it("sends every entry in a structured save, and the whole text in a text save", () => {
-    const values = new Map(loadedValues(document)).set(entryId(second), "3");
-    expect(saveRequest(document, false, "raw", values)).toEqual({
+
+  // A file as hand-edited files are: formatting the editor would not write, and a setting written
+  // twice in one section with two values.
+  const twice = doc([entry({ key: "Range", value: "4" }), entry({ key: "Range", value: "5" }), entry({ key: "On", value: "True", editor: "toggle" })], {
+    text: "[General]\r\nRange=4\r\n  Range = 5\r\nOn = True\r\n",
+  });
+  it("opens unchanged whatever the file's formatting, a setting written twice included", () => {
+    expect(isChanged(twice, false, twice.text, none)).toBe(false);
+    expect(isChanged(twice, true, twice.text, none)).toBe(false);
+    expect(twice.entries.map((e) => editedValue(e, none))).toEqual(["4", "5", "True"]);
+  });
+  it.each([
+    ["a setting written twice edited to one of its values", [["Range", "4"]], [{ section: "General", key: "Range", value: "4" }]],
+    ["a toggle unticked", [["On", "false"]], [{ section: "General", key: "On", value: "false" }]],
+    ["a toggle set back to its loaded text", [["On", "True"]], []],
+    ["edits in another order come in the file's order", [["On", "false"], ["Range", "9"]], [{ section: "General", key: "Range", value: "9" }, { section: "General", key: "On", value: "false" }]],
+  ])("sends the settings that change: %s", (_name, pairs, values) => {
+    const edits = new Map(pairs.map(([key, value]) => [entryId(entry({ key: key! })), value!]));
+    expect(changedValues(twice, edits)).toEqual(values);
+  });
+
+  it("sends only the changed setting in a structured save, and the whole text in a text save", () => {
+    const edits = new Map([[entryId(second), "3"]]);
+    expect(saveRequest(document, false, "raw", edits)).toEqual({
       fileName: "a.cfg",
       expectedHash: "h1",
       mode: "structured",
-      values: [
-        { section: "General", key: "a", value: "1" },
-        { section: "General", key: "b", value: "3" },
-      ],
+      values: [{ section: "General", key: "b", value: "3" }],
     });
-    expect(saveRequest(document, true, "new", values)).toEqual({ fileName: "a.cfg", expectedHash: "h1", mode: "text", text: "new" });
+    expect(saveRequest(document, true, "new", edits)).toEqual({ fileName: "a.cfg", expectedHash: "h1", mode: "text", text: "new" });
   });
   it.each([
     ["a = 1\nb = 2\n", "a = 1\nb = 3\n", "a = 1\nb = 3\n"],
     ["a = 1\r\nb = 2\r\n", "a = 1\nb = 3\n", "a = 1\r\nb = 3\r\n"],
     ["a = 1\r\nb = 2", "a = 1\r\nb = 3\nc = 4", "a = 1\r\nb = 3\r\nc = 4"],
+    ["## one\ntwo\r\nb = 2\r\n", "## one\ntwo\nb = 3\n", "## one\ntwo\r\nb = 3\r\n"],
   ])("a text save of %j keeps its line ends", (loaded, edited, saved) => {
     const doc = { ...document, text: loaded };
-    expect(saveRequest(doc, true, edited, loadedValues(doc)).text).toBe(saved);
+    expect(saveRequest(doc, true, edited, none).text).toBe(saved);
   });
   it("does not count line ends a text field changed as an edit", () => {
     const doc = { ...document, text: "a = 1\r\nb = 2\r\n" };
-    expect(isChanged(doc, true, "a = 1\nb = 2\n", loadedValues(doc))).toBe(false);
-    expect(isChanged(doc, true, "a = 1\nb = 3\n", loadedValues(doc))).toBe(true);
+    expect(isChanged(doc, true, "a = 1\nb = 2\n", none)).toBe(false);
+    expect(isChanged(doc, true, "a = 1\nb = 3\n", none)).toBe(true);
+    expect(isChanged({ ...doc, text: "a\rb" }, true, "a\nb", none)).toBe(false);
   });
 });

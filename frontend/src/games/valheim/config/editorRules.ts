@@ -1,4 +1,5 @@
 import type { ConfigDocument, ConfigEntry } from "../../../bridge/valheimRecords";
+import { withLineFeeds, withOwnLineEnds } from "./lineEnds";
 
 export const SEARCH_THRESHOLD = 12;
 const DESCRIPTION_LIMIT = 160;
@@ -26,11 +27,13 @@ export function groupSections(entries: readonly ConfigEntry[]): SectionGroup[] {
   return [...groups].map(([name, list]) => ({ name, entries: list }));
 }
 
-export function searchEntries(entries: readonly ConfigEntry[], search: string): ConfigEntry[] {
+/** What a search looks through for each entry, lower-cased: made once per document, not per key. */
+export const searchHaystacks = (entries: readonly ConfigEntry[]): string[] =>
+  entries.map((entry) => [entry.section, entry.key, entry.description ?? "", entry.value].join(" ").toLocaleLowerCase());
+
+export function searchEntries(entries: readonly ConfigEntry[], search: string, haystacks = searchHaystacks(entries)): ConfigEntry[] {
   const needle = search.trim().toLocaleLowerCase();
-  return entries.filter((entry) =>
-    [entry.section, entry.key, entry.description ?? "", entry.value].join(" ").toLocaleLowerCase().includes(needle),
-  );
+  return entries.filter((_, index) => haystacks[index]!.includes(needle));
 }
 
 export const plural = (count: number, one: string, many: string) => `${count} ${count === 1 ? one : many}`;
@@ -71,6 +74,10 @@ export const entryName = (entry: ConfigEntry, searching: boolean, sectionCount: 
 
 export const isTicked = (value: string): boolean => value.toLowerCase() === "true";
 
+/** A toggle writes "true" or "false"; ticked back to how it was loaded, it gives the loaded text ("True") again. */
+export const toggleValue = (entry: ConfigEntry, ticked: boolean): string =>
+  ticked === isTicked(entry.value) ? entry.value : String(ticked);
+
 export const numberStep = (settingType: string | null | undefined): string =>
   ["single", "double"].includes((settingType ?? "").toLowerCase()) ? "any" : "1";
 
@@ -85,25 +92,78 @@ export const editorKind = (entry: ConfigEntry): EditorKind =>
 
 export const needsTextNote = (entry: ConfigEntry): boolean => editorKind(entry) === "text" && entry.acceptableValues.length === 0;
 
-export type EditedValues = ReadonlyMap<string, string>;
-
-export const loadedValues = (doc: ConfigDocument): EditedValues => new Map(doc.entries.map((entry) => [entryId(entry), entry.value]));
-
-export const editedValue = (entry: ConfigEntry, values: EditedValues): string => values.get(entryId(entry)) ?? entry.value;
-
-const withLineFeeds = (text: string) => text.replace(/\r\n/g, "\n");
-
 /**
- * The edited text with the file's own line ends: a text field hands back line feeds only, and a
- * file written with CRLF keeps them on every line instead of changing as a whole.
+ * The user's edits by entry identity, and only those: an untouched file has none, so it opens
+ * unchanged whatever its formatting, and a setting written twice in a section is never taken for an
+ * edit of the other.
  */
-export function textToSave(doc: ConfigDocument, text: string): string {
-  return doc.text.includes("\r\n") ? withLineFeeds(text).replace(/\n/g, "\r\n") : text;
+export type Edits = ReadonlyMap<string, string>;
+
+export const editedValue = (entry: ConfigEntry, edits: Edits): string => edits.get(entryId(entry)) ?? entry.value;
+
+export interface ConfigValueChange {
+  section: string;
+  key: string;
+  value: string;
 }
 
-export function isChanged(doc: ConfigDocument, textMode: boolean, text: string, values: EditedValues): boolean {
-  if (textMode) return withLineFeeds(text) !== withLineFeeds(doc.text);
-  return doc.entries.some((entry) => editedValue(entry, values) !== entry.value);
+/** A setting's lines in the file (more than one when it is written twice), and its place. */
+export interface SettingLines {
+  /** The place of its first line among the file's settings. */
+  at: number;
+  lines: ConfigEntry[];
+}
+
+/** Each setting by identity: made once per document, so a change check follows the edits only. */
+export type SettingIndex = ReadonlyMap<string, SettingLines>;
+
+export function settingIndex(entries: readonly ConfigEntry[]): SettingIndex {
+  const index = new Map<string, SettingLines>();
+  entries.forEach((entry, at) => {
+    const id = entryId(entry);
+    const setting = index.get(id);
+    if (setting) setting.lines.push(entry);
+    else index.set(id, { at, lines: [entry] });
+  });
+  return index;
+}
+
+/** An edit changes the file when some line of its setting holds another value. */
+const changes = (setting: SettingLines | undefined, value: string): setting is SettingLines =>
+  setting !== undefined && setting.lines.some((line) => line.value !== value);
+
+/**
+ * The edits a save would change the file with, in the file's order (a save writes the value to
+ * every line of that setting).
+ */
+export function changedValues(doc: ConfigDocument, edits: Edits, index: SettingIndex = settingIndex(doc.entries)): ConfigValueChange[] {
+  const found: { at: number; change: ConfigValueChange }[] = [];
+  for (const [id, value] of edits) {
+    const setting = index.get(id);
+    if (!changes(setting, value)) continue;
+    const [first] = setting.lines;
+    found.push({ at: setting.at, change: { section: first!.section, key: first!.key, value } });
+  }
+  return found.sort((a, b) => a.at - b.at).map(({ change }) => change);
+}
+
+/**
+ * The edited text with each line's own line end (a text field hands back line feeds only), so a
+ * text save changes only the lines the user changed.
+ */
+export const textToSave = (doc: ConfigDocument, text: string): string => withOwnLineEnds(doc.text, text);
+
+/** `fieldText` is the document's text as the text field shows it (line feeds only), made once. */
+export function isChanged(
+  doc: ConfigDocument,
+  textMode: boolean,
+  text: string,
+  edits: Edits,
+  fieldText = withLineFeeds(doc.text),
+  index: SettingIndex = settingIndex(doc.entries),
+): boolean {
+  if (textMode) return withLineFeeds(text) !== fieldText;
+  return [...edits].some(([id, value]) => changes(index.get(id), value));
 }
 
 export interface ConfigSaveRequest {
@@ -111,18 +171,14 @@ export interface ConfigSaveRequest {
   expectedHash: string;
   mode: "text" | "structured";
   text?: string;
-  values?: { section: string; key: string; value: string }[];
+  values?: ConfigValueChange[];
 }
 
-/** Text saves send the whole text; structured saves every entry of the file with its edited value. */
-export function saveRequest(doc: ConfigDocument, textMode: boolean, text: string, values: EditedValues): ConfigSaveRequest {
+/** Text saves send the whole text; structured saves only the settings whose value changes. */
+export function saveRequest(doc: ConfigDocument, textMode: boolean, text: string, edits: Edits, index?: SettingIndex): ConfigSaveRequest {
   const base = { fileName: doc.fileName, expectedHash: doc.contentHash };
   if (textMode) return { ...base, mode: "text", text: textToSave(doc, text) };
-  return {
-    ...base,
-    mode: "structured",
-    values: doc.entries.map((entry) => ({ section: entry.section, key: entry.key, value: editedValue(entry, values) })),
-  };
+  return { ...base, mode: "structured", values: changedValues(doc, edits, index) };
 }
 
 export const hasModDefaults = (doc: ConfigDocument): boolean => doc.entries.some((entry) => entry.defaultValue != null);

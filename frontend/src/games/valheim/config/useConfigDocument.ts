@@ -1,23 +1,31 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { CommandResult, PageError } from "../../../bridge/errors";
 import { typedResult } from "../../../bridge/sessionRecords";
 import { valheim } from "../../../bridge/valheim";
-import { type ConfigDocument, configDocumentSchema } from "../../../bridge/valheimRecords";
-import { type EditedValues, loadedValues, saveRequest } from "./editorRules";
+import { type ConfigDocument, type ConfigEntry, configDocumentSchema } from "../../../bridge/valheimRecords";
+import { type Edits, entryId, saveRequest, settingIndex } from "./editorRules";
 
 export type ConfigAction = "save" | "restore-pack" | "restore-mod";
 
-/** One file's document and its edits; failures go to the given error line of the frame. */
-export function useConfigDocument(profileId: string, fileName: string, setError: (error: PageError | null) => void) {
+/**
+ * One file's document and its edits; failures go to the given error line of the frame, which each
+ * action clears first when `errorShown` (clearing an empty line would re-render the whole page).
+ */
+export function useConfigDocument(profileId: string, fileName: string, setError: (error: PageError | null) => void, errorShown: boolean) {
   const [doc, setDoc] = useState<ConfigDocument | null>(null);
   const [loading, setLoading] = useState(true);
   const [text, setText] = useState("");
-  const [values, setValues] = useState<EditedValues>(new Map());
+  // Only what the user changed: the loaded file is the clean state, whatever its formatting.
+  const [edits, setEdits] = useState<Edits>(new Map());
   const [textMode, setTextMode] = useState(false);
   const [saving, setSaving] = useState(false);
   // A refused save because the file changed on disk offers loading the file as it now is.
   const [stale, setStale] = useState(false);
   const alive = useRef(true);
+  const index = useMemo(() => settingIndex(doc?.entries ?? []), [doc]);
+  const clearError = () => {
+    if (errorShown) setError(null);
+  };
 
   const load = useCallback(async () => {
     const answer = typedResult(await valheim.loadConfig(profileId, fileName), configDocumentSchema);
@@ -28,7 +36,7 @@ export function useConfigDocument(profileId: string, fileName: string, setError:
     }
     setDoc(answer.value);
     setText(answer.value.text);
-    setValues(loadedValues(answer.value));
+    setEdits(new Map());
     setStale(false);
     return answer.value;
   }, [profileId, fileName, setError]);
@@ -48,9 +56,9 @@ export function useConfigDocument(profileId: string, fileName: string, setError:
   const run = async (action: ConfigAction) => {
     if (!doc) return;
     setSaving(true);
-    setError(null);
+    clearError();
     const requests: Record<ConfigAction, () => Promise<CommandResult<unknown>>> = {
-      save: () => valheim.saveConfig(profileId, { ...saveRequest(doc, textMode, text, values) }),
+      save: () => valheim.saveConfig(profileId, { ...saveRequest(doc, textMode, text, edits, index) }),
       "restore-pack": () => valheim.restorePackDefaults(profileId, doc.fileName, doc.contentHash),
       "restore-mod": () => valheim.restoreModDefaults(profileId, doc.fileName, doc.contentHash),
     };
@@ -67,7 +75,7 @@ export function useConfigDocument(profileId: string, fileName: string, setError:
   };
 
   const reload = async () => {
-    setError(null);
+    clearError();
     setSaving(true);
     await load();
     if (alive.current) setSaving(false);
@@ -76,10 +84,10 @@ export function useConfigDocument(profileId: string, fileName: string, setError:
   const discard = () => {
     if (!doc) return;
     setText(doc.text);
-    setValues(loadedValues(doc));
+    setEdits(new Map());
   };
 
-  const setValue = (id: string, value: string) => setValues((old) => new Map(old).set(id, value));
+  const edit = useCallback((entry: ConfigEntry, value: string) => setEdits((old) => new Map(old).set(entryId(entry), value)), []);
 
-  return { doc, loading, text, setText, values, setValue, textMode, setTextMode, saving, stale, run, reload, discard };
+  return { doc, index, loading, text, setText, edits, edit, textMode, setTextMode, saving, stale, run, reload, discard };
 }

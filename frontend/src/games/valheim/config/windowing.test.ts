@@ -1,0 +1,47 @@
+import { describe, expect, it } from "vitest";
+import { rowOffsets, rowsBetween, segments } from "./windowing";
+
+// Five rows: 0-10, 10-30, 30-60, 60-100, 100-150.
+const offsets = rowOffsets([10, 20, 30, 40, 50]);
+
+describe("rows in view", () => {
+  it("sums heights into tops", () => {
+    expect([...offsets]).toEqual([0, 10, 30, 60, 100, 150]);
+  });
+
+  it.each([
+    ["the top of the list", 0, 25, { start: 0, end: 2 }],
+    ["a view starting inside a row", 35, 61, { start: 2, end: 4 }],
+    ["a view starting on a row's edge", 30, 60, { start: 2, end: 3 }],
+    ["the end of the list", 120, 400, { start: 4, end: 5 }],
+    ["a view scrolled past the end keeps the last row", 500, 600, { start: 4, end: 5 }],
+    ["a view above the list", -50, -10, { start: 0, end: 1 }],
+    ["an empty view", 10, 10, { start: 0, end: 0 }],
+  ])("%s", (_name, top, bottom, range) => {
+    expect(rowsBetween(offsets, top, bottom)).toEqual(range);
+  });
+
+  it("has no rows in an empty list", () => {
+    expect(rowsBetween(rowOffsets([]), 0, 100)).toEqual({ start: 0, end: 0 });
+  });
+});
+
+describe("segments", () => {
+  it.each([
+    ["rows in the middle stand between two gaps", { start: 1, end: 3 }, null, ["gap 0 10", "row 1", "row 2", "gap 3 90"]],
+    ["the whole list needs no gap", { start: 0, end: 5 }, null, ["row 0", "row 1", "row 2", "row 3", "row 4"]],
+    ["a focused row above the view stays mounted", { start: 3, end: 5 }, 1, ["gap 0 10", "row 1", "gap 2 30", "row 3", "row 4"]],
+    ["a focused row below the view stays mounted", { start: 0, end: 1 }, 3, ["row 0", "gap 1 50", "row 3", "gap 4 50"]],
+    ["a focused row in view is not doubled", { start: 1, end: 3 }, 2, ["gap 0 10", "row 1", "row 2", "gap 3 90"]],
+    ["a focus index past the end is ignored", { start: 0, end: 1 }, 9, ["row 0", "gap 1 140"]],
+  ])("%s", (_name, range, pinned, expected) => {
+    const described = segments(offsets, range, pinned).map((s) => (s.kind === "row" ? `row ${s.index}` : `gap ${s.from} ${s.height}`));
+    expect(described).toEqual(expected);
+  });
+
+  it("keeps the list's whole height", () => {
+    const all = segments(offsets, { start: 2, end: 3 }, 0);
+    const heights = all.map((s) => (s.kind === "gap" ? s.height : offsets[s.index + 1]! - offsets[s.index]!));
+    expect(heights.reduce((a, b) => a + b, 0)).toBe(150);
+  });
+});

@@ -1,0 +1,63 @@
+/**
+ * Which rows of a long list to mount: those in view plus a margin, and the row that holds the
+ * focus. The rows left out are stood in for by gaps of their height (measured once seen, else
+ * estimated), so the list keeps its full height and its scroll bar.
+ */
+
+/** offsets[i] is the top of row i, offsets[count] the height of the whole list. */
+export function rowOffsets(heights: readonly number[]): Float64Array {
+  const offsets = new Float64Array(heights.length + 1);
+  for (let i = 0; i < heights.length; i++) offsets[i + 1] = offsets[i]! + heights[i]!;
+  return offsets;
+}
+
+/** The first row whose bottom is below `y`, or the last row. */
+function rowAt(offsets: Float64Array, y: number): number {
+  let low = 0;
+  let high = offsets.length - 2;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (offsets[middle + 1]! <= y) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+export interface RowRange {
+  start: number;
+  /** One past the last row. */
+  end: number;
+}
+
+/** The rows that reach into [top, bottom). */
+export function rowsBetween(offsets: Float64Array, top: number, bottom: number): RowRange {
+  const count = offsets.length - 1;
+  if (count === 0 || bottom <= top) return { start: 0, end: 0 };
+  const start = rowAt(offsets, Math.max(0, top));
+  let end = start;
+  while (end < count && offsets[end]! < bottom) end++;
+  return { start, end: Math.max(end, Math.min(start + 1, count)) };
+}
+
+export type Segment = { kind: "row"; index: number } | { kind: "gap"; from: number; height: number };
+
+/** The rows of `range`, and `pinned` (the focused row) wherever it is, with gaps between. */
+export function segments(offsets: Float64Array, range: RowRange, pinned: number | null): Segment[] {
+  const count = offsets.length - 1;
+  const rows: number[] = [];
+  if (pinned !== null && pinned >= 0 && pinned < range.start) rows.push(pinned);
+  for (let i = range.start; i < range.end; i++) rows.push(i);
+  if (pinned !== null && pinned >= range.end && pinned < count) rows.push(pinned);
+  const out: Segment[] = [];
+  let next = 0;
+  const gapTo = (row: number) => {
+    if (row > next) out.push({ kind: "gap", from: next, height: offsets[row]! - offsets[next]! });
+  };
+  for (const index of rows) {
+    gapTo(index);
+    out.push({ kind: "row", index });
+    next = index + 1;
+  }
+  gapTo(count);
+  return out;
+}

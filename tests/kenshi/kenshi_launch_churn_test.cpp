@@ -1,0 +1,120 @@
+// Kenshi launches that wait for the game on a real process list while thousands of short-lived
+// processes come and go, and a scan that throws anyway: neither may leave the session slot
+// unusable for the next Play.
+
+#include <atomic>
+#include <ios>
+
+#include <gtest/gtest.h>
+
+#include "discovery/steam.h"
+#include "kenshi/kenshi_session.h"
+#include "platform/process_launcher.h"
+#include "platform/process_list.h"
+#include "platform/services.h"
+#include "support/command_harness.h"
+#include "support/json_quote.h"
+#include "support/linux_steam.h"
+#include "support/process_churn.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+using tallowbox::testing::LinuxSteamMachine;
+
+class AcceptingLauncher final : public platform::ProcessLauncher {
+public:
+    Result<void, std::error_code> start_detached(const fs::path&, const std::vector<std::string>&) const override {
+        return {};
+    }
+};
+
+// The real /proc list; the game process is started just before the scan numbered `game_at`
+// (counted from the last reset), as if Steam took a while to bring it up.
+class GameComesLater final : public platform::ProcessList {
+public:
+    int game_at = 20;
+    void reset() {
+        taken_ = 0;
+        game_ = -1;
+    }
+    pid_t game() const { return game_; }
+    platform::ProcessSnapshot snapshot() const override {
+        if (taken_++ == game_at) game_ = tallowbox::testing::start_named_child("kenshi_x64.exe");
+        return real_.snapshot();
+    }
+
+private:
+    platform::ProcProcessList real_;
+    mutable std::atomic<int> taken_{0};
+    mutable std::atomic<pid_t> game_{-1};
+};
+
+struct KenshiOnLinuxSteam : LinuxSteamMachine {
+    fs::path game = tallowbox::testing::install_steam_app(steam.second_library, kKenshiSteamAppId, "Kenshi");
+    KenshiOnLinuxSteam() { tallowbox::testing::write_file(game / "kenshi_x64.exe", "MZ"); }
+};
+
+TEST(KenshiLaunchChurn, EachLaunchAmongThousandsOfShortLivedProcessesEndsWithItsOwnGame) {
+    KenshiOnLinuxSteam m;
+    platform::FakeClock clock;
+    AcceptingLauncher launcher;
+    GameComesLater processes;
+    platform::ScopedPlatform scoped{{.clock = &clock, .launcher = &launcher, .processes = &processes}};
+    auto storage = make_app_storage(m.dir / "data");
+
+    int rounds = 0;
+    {
+        tallowbox::testing::ProcessChurn churn(3000);
+        while (rounds < 2 || (!churn.done() && rounds < 200)) {
+            processes.reset();
+            auto launched = launch_kenshi(*storage, m.game.string(), "p1", "Main", true);
+            pid_t game = processes.game();
+            bool running = launched && kenshi_session_status(*storage).value().running;
+            tallowbox::testing::end_named_child(game);
+            ASSERT_TRUE(launched) << launched.error().code << ": " << launched.error().message;
+            EXPECT_GT(game, 0);
+            EXPECT_EQ(launched->process_id, static_cast<std::uint32_t>(game));
+            EXPECT_TRUE(running);
+            auto after = kenshi_session_status(*storage);
+            ASSERT_TRUE(after) << after.error().code;
+            EXPECT_FALSE(after->running);
+            ++rounds;
+        }
+    }
+    EXPECT_GE(rounds, 2);
+}
+
+// A process list whose scans throw, as a stream read of a vanished process once did.
+class ThrowingProcessList final : public platform::ProcessList {
+public:
+    std::atomic<bool> throwing{true};
+    platform::ProcessSnapshot snapshot() const override {
+        if (throwing) throw std::ios_base::failure("basic_filebuf::underflow error reading the file: No such process");
+        return {};
+    }
+};
+
+TEST(KenshiLaunchChurn, ACommandThatThrowsInsideTheSlotLeavesItUsable) {
+    KenshiOnLinuxSteam m;
+    platform::FakeClock clock;
+    AcceptingLauncher launcher;
+    ThrowingProcessList processes;
+    platform::ScopedPlatform scoped{{.clock = &clock, .launcher = &launcher, .processes = &processes}};
+    tallowbox::testing::CommandHarness harness;
+    std::string args = R"({"installationPath":)" + tallowbox::testing::json_quoted(m.game.string()) +
+                       R"(,"profileId":"p1","profileName":"Main","enableReKenshi":true})";
+
+    EXPECT_EQ(harness.call("launch_kenshi", args).text,
+              R"({"code":"INTERNAL_ERROR","message":"Tallowbox hit an unexpected problem. Try again."})");
+    processes.throwing = false;
+    EXPECT_EQ(harness.call("kenshi_session_status").text,
+              R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
+              R"("sharedInstall":true,"explanation":null})");
+    EXPECT_EQ(harness.call("launch_kenshi", args).text,
+              R"({"code":"LAUNCH_FAILED","message":"Timed out waiting for kenshi_x64.exe after launch."})");
+}
+
+}  // namespace
+}  // namespace tallowbox::kenshi
