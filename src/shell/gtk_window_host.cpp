@@ -85,9 +85,7 @@ bool GtkWindowHost::create(const platform::NewWindow& new_window) {
             .height = new_window.height,
             .min_width = new_window.min_width,
             .min_height = new_window.min_height,
-            .background = {static_cast<unsigned char>(new_window.background >> 16),
-                           static_cast<unsigned char>(new_window.background >> 8),
-                           static_cast<unsigned char>(new_window.background)},
+            .background = webview::colour_of(new_window.background),
             .decorated = new_window.decorated,
             .resizable = true,
         };

@@ -19,7 +19,7 @@ AppContext build_app_context(FrontendAssets assets) {
                 .height = 820,
                 .min_width = 800,
                 .min_height = 600,
-                .background = {0x15, 0x15, 0x1C},
+                .background = colour_of(kCanvasColour),
                 .decorated = false,
                 .resizable = true,
             },

@@ -7,12 +7,9 @@
 
 #include "assets/frontend_assets.h"
 #include "assets/window_icon.h"
+#include "webview/window_colours.h"
 
 namespace tallowbox::webview {
-
-struct Colour {
-    unsigned char red, green, blue;
-};
 
 struct WindowConfig {
     std::string_view label;

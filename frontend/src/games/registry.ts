@@ -98,7 +98,7 @@ gameRegistry.register(
     initials: "K",
     status: "integration-target",
     platforms: ["windows"],
-    branding: { ...gameArt("kenshi"), accent: "#8065ff", assetStatus: "approved", steamAppId: "233860" },
+    branding: { ...gameArt("kenshi"), accent: "var(--indicator)", assetStatus: "approved", steamAppId: "233860" },
   },
   {
     runtimes: [
@@ -122,7 +122,7 @@ gameRegistry.register(
     initials: "V",
     status: "integration-target",
     platforms: ["windows"],
-    branding: { ...gameArt("valheim"), accent: "#8065ff", assetStatus: "approved", steamAppId: "892970" },
+    branding: { ...gameArt("valheim"), accent: "var(--indicator)", assetStatus: "approved", steamAppId: "892970" },
   },
   {
     runtimes: [

@@ -10,6 +10,7 @@
 #include "platform/services.h"
 #include "runtime/download/url_rules.h"
 #include "webview/app_context.h"
+#include "webview/window_colours.h"
 
 namespace tallowbox::valheim {
 namespace {
@@ -20,9 +21,13 @@ constexpr std::string_view kLabel = webview::kSessionWindowLabel;
 constexpr std::string_view kSessionPage = "tallowbox://localhost/session.html";
 
 // Paints the window dark from the first moment of every load, so an opening never flashes white.
-constexpr std::string_view kBackgroundScript =
-    "document.documentElement.style.background='#15151c';document.addEventListener('DOMContentLoaded',"
-    "function(){if(document.body){document.body.style.background='#15151c';document.body.style.color='#eeedf3';}});";
+std::string background_script() {
+    const std::string canvas = webview::css_colour(webview::kCanvasColour);
+    const std::string text = webview::css_colour(webview::kTextColour);
+    return "document.documentElement.style.background='" + canvas +
+           "';document.addEventListener('DOMContentLoaded',function(){if(document.body){document.body.style.background='" +
+           canvas + "';document.body.style.color='" + text + "';}});";
+}
 // The session page renders into #root; an empty root means its scripts never ran.
 constexpr std::string_view kReloadIfEmptyScript =
     "var root=document.getElementById('root');if(!root||!root.childElementCount){location.reload();}";
@@ -75,9 +80,9 @@ platform::NewWindow session_window_settings(std::string title) {
         .height = 720,
         .min_width = 560,
         .min_height = 420,
-        .background = 0x15151c,
+        .background = webview::kCanvasColour,
         .decorated = true,
-        .start_script = std::string(kBackgroundScript),
+        .start_script = background_script(),
         .allow_navigation = filter_session_navigation,
     };
 }
