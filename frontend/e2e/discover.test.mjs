@@ -106,7 +106,9 @@ describe("Discover", () => {
       await tile(page, "Jotunn").getByRole("button", { name: "Open project" }).click();
       await page.locator(".listing-header .listing-name", { hasText: "Jotunn" }).waitFor();
       const about = page.locator(".project-description");
-      await about.locator("h1", { hasText: "Jotunn" }).waitFor();
+      // The write-up's own "# Jotunn" sits below the listing's name; the game's name stays the one h1.
+      await about.locator("h3", { hasText: "Jotunn" }).waitFor();
+      assert.equal(await page.locator("h1").count(), 1);
       assert.equal(await about.locator("strong").first().textContent(), "modding library");
       assert.equal(await about.locator("ul ul li").textContent(), "nested recipes");
       assert.equal(await about.locator("table td .md-ink-mint").textContent(), "ready");
@@ -127,6 +129,12 @@ describe("Discover", () => {
       await facts.getByRole("button", { name: "View source" }).waitFor();
       assert.equal(await facts.getByRole("button", { name: "Issues / support" }).count(), 0);
       await screenshot(page, "listing-jotunn");
+      for (const [width, height] of [[1440, 900], [1024, 640]]) {
+        await page.setViewportSize({ width, height });
+        await about.scrollIntoViewIfNeeded();
+        await screenshot(page, `listing-jotunn-${width}x${height}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 800 });
 
       const thumbs = page.getByRole("region", { name: "Gallery" }).getByRole("button");
       assert.deepEqual(await thumbs.evaluateAll((all) => all.map((b) => b.getAttribute("aria-label"))), ["View The console", "View Banner"]);

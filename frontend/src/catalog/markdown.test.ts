@@ -8,13 +8,13 @@ describe("write-up blocks", () => {
     ["empty text", "  \r\n ", '<p class="small">No write-up yet.</p>'],
     ["a fence with markup inside", "```\n<b>x</b> **y**\n```", '<pre class="md-code"><code>&lt;b&gt;x&lt;/b&gt; **y**</code></pre>'],
     ["an unclosed fence", "```js\na", '<pre class="md-code"><code>a</code></pre>'],
-    ["headings up to four", "# One\n#### Four", '<h1 class="project-description-heading">One</h1><h4 class="project-description-heading">Four</h4>'],
+    ["headings up to four, below the listing's h2", "# One\n## Two\n### Three\n#### Four", '<h3 class="project-description-heading">One</h3><h4 class="project-description-heading">Two</h4><h5 class="project-description-heading">Three</h5><h6 class="project-description-heading">Four</h6>'],
     ["five # are a paragraph", "##### Five", p("##### Five")],
     ["a quote", "> one\n>two", '<blockquote class="md-quote"><p>one</p><p>two</p></blockquote>'],
     ["rules", "---\n***\n___  ", '<hr class="md-rule"><hr class="md-rule"><hr class="md-rule">'],
     ["mixed rule marks are text", "-*-", p("-*-")],
     ["paragraph lines joined by br", "one\ntwo\n\nthree", `${p("one<br>\ntwo")}${p("three")}`],
-    ["a paragraph stops at a heading", "text\n# Head", `${p("text")}<h1 class="project-description-heading">Head</h1>`],
+    ["a paragraph stops at a heading", "text\n# Head", `${p("text")}<h3 class="project-description-heading">Head</h3>`],
     [
       "a table with alignment",
       "| A | B |\n|:---|---:|\n| 1 | **2** |",
@@ -59,8 +59,9 @@ describe("write-up inline rules", () => {
   });
 });
 
-// Every element and attribute the renderer may produce; anything else would be an injection.
-const TAGS = new Set(["P", "BR", "PRE", "CODE", "DIV", "TABLE", "THEAD", "TBODY", "TR", "TH", "TD", "H1", "H2", "H3", "H4", "BLOCKQUOTE", "HR", "UL", "OL", "LI", "SPAN", "IMG", "A", "STRONG", "EM", "DEL"]);
+// Every element and attribute the renderer may produce; anything else would be an injection, or
+// a heading at the level of the page's title or the listing's name.
+const TAGS = new Set(["P", "BR", "PRE", "CODE", "DIV", "TABLE", "THEAD", "TBODY", "TR", "TH", "TD", "H3", "H4", "H5", "H6", "BLOCKQUOTE", "HR", "UL", "OL", "LI", "SPAN", "IMG", "A", "STRONG", "EM", "DEL"]);
 const ATTRIBUTES = new Set(["class", "style", "src", "alt", "title", "loading", "href", "rel", "target"]);
 
 function unsafeParts(html: string): string[] {

@@ -8,6 +8,9 @@ const EMPTY = '<p class="small">No write-up yet.</p>';
 const isFence = (line: string) => line.trim().startsWith("```");
 const isTableLine = (line: string) => line.trimStart().startsWith("|");
 const HEADING = /^(#{1,4})\s+(.*)$/;
+// A write-up sits under the listing's name and its section title (both h2), so its own headings
+// start at h3: # is an h3 and the deepest, ####, an h6.
+const HEADING_OFFSET = 2;
 const isQuote = (line: string) => line.trimStart().startsWith(">");
 const RULE = /^(?:-{3,}|\*{3,}|_{3,})\s*$/;
 const ITEM = /^([ \t]*)([-*+]|\d+\.)\s+(.*)$/;
@@ -96,7 +99,7 @@ export function renderDescription(markdown: string): string {
 
     const heading = HEADING.exec(line.trim());
     if (heading) {
-      const level = heading[1]?.length ?? 1;
+      const level = (heading[1]?.length ?? 1) + HEADING_OFFSET;
       blocks.push(`<h${level} class="project-description-heading">${renderInline(heading[2] ?? "")}</h${level}>`);
       i += 1;
       continue;
