@@ -1,23 +1,13 @@
 // The page served by the test host, driven in Chromium: start-up, the frame and its navigation.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, screenshot } from "./support/browser.mjs";
-import { startMaker } from "./support/maker.mjs";
-import { withHostPage } from "./support/hostPage.mjs";
+import { describe, it } from "node:test";
+import { screenshot } from "./support/browser.mjs";
+import { browserWorld } from "./support/world.mjs";
 
-let browser;
-let maker;
-before(async () => {
-  browser = await launchBrowser();
-  maker = await startMaker("same");
-});
-after(async () => {
-  await browser?.close();
-  await maker?.stop();
-});
+const world = browserWorld({ maker: "same" });
 
-const withHost = (run, { state } = {}) => withHostPage(browser, { host: { origins: { maker: maker.origin } }, state }, run);
+const withHost = (run, { state } = {}) => world.withHost({ state }, run);
 
 const rail = (page) => page.getByRole("complementary", { name: "Game navigation" });
 

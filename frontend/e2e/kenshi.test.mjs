@@ -1,58 +1,26 @@
 // The Kenshi profile view against the test host and a fixture Kenshi folder: mod folder installs,
 // the load-order editor with the profile's mods.cfg checked on disk, outside edits, and Play.
 import assert from "node:assert/strict";
-import { access, mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { access, mkdir, readFile, writeFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, screenshot } from "./support/browser.mjs";
+import { describe, it } from "node:test";
+import { screenshot } from "./support/browser.mjs";
 import { kenshiLaunch, makeKenshiMod } from "./support/fixtures.mjs";
-import { KENSHI_APP_ID, makeSteamWorld, steamArgs } from "./support/steamWorld.mjs";
-import { unreachableOrigin } from "./support/maker.mjs";
-import { startSponsor } from "./support/sponsor.mjs";
+import { endKenshi, KENSHI_APP_ID, steamArgs } from "./support/steamWorld.mjs";
 import { until } from "./support/until.mjs";
-import { withHostPage } from "./support/hostPage.mjs";
+import { browserWorld } from "./support/world.mjs";
 
 // The page reads every profile's mods.cfg every four seconds; this leaves room for one round.
 const POLL_BOUND_MS = 6000;
 
-let browser;
-let sponsor;
-let maker;
-let games;
-before(async () => {
-  browser = await launchBrowser();
-  sponsor = await startSponsor("ok");
-  maker = await unreachableOrigin();
-  games = await mkdtemp(join(tmpdir(), "tallowbox-kenshi-"));
-});
-after(async () => {
-  await browser?.close();
-  await sponsor?.stop();
-  await rm(games, { recursive: true, force: true });
-});
+const world = browserWorld({ sponsor: "ok" });
 
 /** A Linux Steam machine with Kenshi (holding `mods`) in its second library, on a test host. */
 async function withKenshi(name, mods, run) {
-  const world = await makeSteamWorld(join(games, name), { kenshi: { mods } });
-  const { home: root, kenshi: game } = world;
-  const host = { home: root, origins: { maker, sponsor: sponsor.origin }, env: world.env };
-  await withHostPage(browser, { host, viewport: { width: 1280, height: 900 } }, async ({ host, page }) => {
-    try {
-      await run({ host, page, game, root, world });
-    } finally {
-      const launched = await kenshiLaunch(game);
-      if (launched) stopProcess(launched.pid);
-    }
-  });
-}
-
-function stopProcess(pid) {
-  try {
-    process.kill(pid, "SIGTERM");
-  } catch {
-    // Already gone.
-  }
+  const machine = await world.machine(name, { kenshi: { mods } });
+  await world.withHost({ machine, viewport: { width: 1280, height: 900 } }, ({ host, page }) =>
+    run({ host, page, game: machine.kenshi, root: machine.home, machine }),
+  );
 }
 
 const exists = (path) => access(path).then(() => true, () => false);
@@ -230,7 +198,7 @@ async function drag(page, module, moveAway) {
 
 describe("Kenshi Play", () => {
   it("applies the profile with the RE_Kenshi switch and follows the started game", async () => {
-    await withKenshi("play", ["Alpha"], async ({ host, page, game }) => {
+    await withKenshi("play", ["Alpha"], async ({ host, page, game, machine }) => {
       await createProfile(page, host, "Scripted", "re-kenshi");
       const id = await profileId(host, "Scripted");
       await page.getByRole("region", { name: "Installed mods" }).getByRole("button", { name: "Add to profile" }).click();
@@ -246,17 +214,17 @@ describe("Kenshi Play", () => {
       await screenshot(page, "kenshi-profile-running");
 
       // The game ends: the next status poll forgets the session.
-      stopProcess(launched.pid);
+      await endKenshi(machine);
       await playButton(page, "Play").waitFor();
     });
   });
 
   it("starts a vanilla profile with RE_Kenshi switched off", async () => {
-    await withKenshi("vanilla", [], async ({ host, page, game, world }) => {
+    await withKenshi("vanilla", [], async ({ host, page, game, machine }) => {
       await createProfile(page, host, "Plain");
       await playButton(page, "Play").click();
       await playButton(page, "Running").waitFor();
-      assert.deepEqual(await steamArgs(world), ["-applaunch", KENSHI_APP_ID, "--norekenshi"]);
+      assert.deepEqual(await steamArgs(machine), ["-applaunch", KENSHI_APP_ID, "--norekenshi"]);
       const launched = await kenshiLaunch(game);
       assert.deepEqual(launched.args, ["--norekenshi"]);
       assert.doesNotMatch(await readFile(join(game, "Plugins_x64.cfg"), "utf8"), /RE_Kenshi/);

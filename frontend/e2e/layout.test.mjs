@@ -2,16 +2,11 @@
 // view and on top, tooltips clear of open popovers, menus driven by keys, the Play page in two
 // columns, room for plugin rows, and one level-1 heading per page.
 import assert from "node:assert/strict";
-import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, screenshot } from "./support/browser.mjs";
-import { makeBepinexPackage } from "./support/fixtures.mjs";
-import { makeSteamWorld } from "./support/steamWorld.mjs";
-import { unreachableOrigin } from "./support/maker.mjs";
-import { startSponsor } from "./support/sponsor.mjs";
-import { withHostPage } from "./support/hostPage.mjs";
+import { describe, it } from "node:test";
+import { screenshot } from "./support/browser.mjs";
+import { browserWorld } from "./support/world.mjs";
 
 const SIZES = [
   { width: 1440, height: 900 },
@@ -22,21 +17,7 @@ const PLUGIN_POLL_BOUND_MS = 5000;
 // Longer than the tooltip's hover delay.
 const TOOLTIP_WAIT_MS = 600;
 
-let browser;
-let sponsor;
-let games;
-let bepinexRoot;
-before(async () => {
-  browser = await launchBrowser();
-  sponsor = await startSponsor("ok");
-  games = await mkdtemp(join(tmpdir(), "tallowbox-layout-"));
-  bepinexRoot = await makeBepinexPackage(join(games, "tallowbox-root"));
-});
-after(async () => {
-  await browser?.close();
-  await sponsor?.stop();
-  await rm(games, { recursive: true, force: true });
-});
+const world = browserWorld({ sponsor: "ok", bepinex: true });
 
 const rail = (page) => page.getByRole("complementary", { name: "Game navigation" });
 const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
@@ -92,11 +73,9 @@ describe("layout at a large and a small window", () => {
   for (const size of SIZES) {
     const tag = `${size.width}x${size.height}`;
     it(`keeps menus in view, the Play page in two columns and room for plugins at ${tag}`, async () => {
-      const world = await makeSteamWorld(join(games, tag), { valheim: "7001" });
-      const maker = await unreachableOrigin();
-      await withHostPage(
-        browser,
-        { host: { home: world.home, origins: { maker, sponsor: sponsor.origin }, env: { ...world.env, TALLOWBOX_ROOT: bepinexRoot } }, viewport: size },
+      const machine = await world.machine(tag, { valheim: "7001" });
+      await world.withHost(
+        { machine, viewport: size },
         async ({ host, page }) => {
           await page.goto(host.url);
           await rail(page).getByRole("button", { name: "Valheim" }).click();

@@ -3,28 +3,15 @@
 // its runtime offers to install it again. The page's command requests are held by the test where
 // it needs the install to be running.
 import assert from "node:assert/strict";
-import { access, mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { access, mkdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, screenshot } from "./support/browser.mjs";
+import { describe, it } from "node:test";
+import { screenshot } from "./support/browser.mjs";
 import { makeBepinexPackage, makePackFolder, makeValheimFolder } from "./support/fixtures.mjs";
-import { unreachableOrigin } from "./support/maker.mjs";
 import { until } from "./support/until.mjs";
-import { withHostPage } from "./support/hostPage.mjs";
+import { browserWorld } from "./support/world.mjs";
 
-let browser;
-let games;
-let offline;
-before(async () => {
-  browser = await launchBrowser();
-  games = await mkdtemp(join(tmpdir(), "tallowbox-packs-"));
-  offline = await unreachableOrigin();
-});
-after(async () => {
-  await browser?.close();
-  await rm(games, { recursive: true, force: true });
-});
+const world = browserWorld();
 
 const SIZES = [
   [1440, 900],
@@ -56,9 +43,9 @@ const connectedAt = (folder) =>
   });
 
 async function withValheim(name, env, run) {
-  const folder = await makeValheimFolder(join(games, name, "Valheim"));
-  const host = { origins: { maker: offline }, env: { TALLOWBOX_API_BASE: offline, TALLOWBOX_STORAGE_BASE: offline, ...env } };
-  await withHostPage(browser, { host, state: connectedAt(folder) }, async ({ host: started, page }) => {
+  const folder = await makeValheimFolder(world.folder(name, "Valheim"));
+  const offline = { TALLOWBOX_API_BASE: world.offline, TALLOWBOX_STORAGE_BASE: world.offline };
+  await world.withHost({ env: { ...offline, ...env }, state: connectedAt(folder) }, async ({ host: started, page }) => {
     await page.goto(started.url);
     await rail(page).getByRole("button", { name: "Valheim" }).click();
     await page.getByRole("region", { name: "Game installation" }).getByRole("button", { name: "Change folder" }).waitFor();
@@ -91,7 +78,7 @@ async function startPackInstall(page, host, pack, name) {
 
 describe("pack install while it runs", () => {
   it("offers no Cancel, shows its step, then opens the new profile", async () => {
-    const pack = await makePackFolder(join(games, "packs", "Slow Pack"), { plugins: ["Author-SlowMod"] });
+    const pack = await makePackFolder(world.folder("packs", "Slow Pack"), { plugins: ["Author-SlowMod"] });
     await withValheim("running", {}, async ({ host, page }) => {
       const hold = await holdPackInstall(page);
       await startPackInstall(page, host, pack, "Slow Run");
@@ -109,7 +96,7 @@ describe("pack install while it runs", () => {
   });
 
   it("records an install whose form was left, without opening it over the page the user went to", async () => {
-    const pack = await makePackFolder(join(games, "packs", "Left Pack"), { plugins: ["Author-LeftMod"] });
+    const pack = await makePackFolder(world.folder("packs", "Left Pack"), { plugins: ["Author-LeftMod"] });
     await withValheim("left", {}, async ({ host, page }) => {
       const hold = await holdPackInstall(page);
       await startPackInstall(page, host, pack, "Left Run");
@@ -132,7 +119,7 @@ describe("pack install while it runs", () => {
 
 describe("a BepInEx profile without its runtime", () => {
   it("offers to install BepInEx again and keeps Play off until then", async () => {
-    const root = join(games, "no-package");
+    const root = world.folder("no-package");
     await mkdir(root, { recursive: true });
     await withValheim("offline", { TALLOWBOX_ROOT: root }, async ({ host, page }) => {
       await sections(page).getByRole("button", { name: "Profiles" }).click();

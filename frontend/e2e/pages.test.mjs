@@ -1,26 +1,15 @@
 // A walk over the library, Add game, Play and Downloads pages with a few stored profiles and a
 // recent play, clicking through as a user would.
 import assert from "node:assert/strict";
-import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
+import { describe, it } from "node:test";
+import { screenshot } from "./support/browser.mjs";
 import { makeKenshiFolder } from "./support/fixtures.mjs";
-import { unreachableOrigin } from "./support/maker.mjs";
-import { startTestHost } from "./support/testhost.mjs";
 import { until } from "./support/until.mjs";
+import { browserWorld } from "./support/world.mjs";
 
-let browser;
-let maker;
-let games;
-before(async () => {
-  [browser, maker, games] = await Promise.all([launchBrowser(), unreachableOrigin(), mkdtemp(join(tmpdir(), "tallowbox-pages-"))]);
-});
-after(async () => {
-  await browser?.close();
-  await rm(games, { recursive: true, force: true });
-});
+const world = browserWorld();
 
 const profile = (id, gameId, name, mods, change = {}) => ({
   id,
@@ -64,12 +53,8 @@ const rail = (page) => page.getByRole("complementary", { name: "Game navigation"
 
 describe("library, play and downloads pages", () => {
   it("walks Home, a profile card, Add game, Play and Downloads", async () => {
-    const kenshiFolder = await makeKenshiFolder(join(games, "Kenshi"));
-    const host = await startTestHost({ origins: { maker } });
-    const { page, context, errors } = await newPage(browser, { width: 1280, height: 900 });
-    try {
-      await mkdir(host.dataDir, { recursive: true });
-      await writeFile(host.stateFile, documentWith(kenshiFolder));
+    const kenshiFolder = await makeKenshiFolder(world.folder("Kenshi"));
+    await world.withHost({ state: documentWith(kenshiFolder), viewport: { width: 1280, height: 900 } }, async ({ host, page }) => {
       // The page mirrors each Kenshi profile's mods.cfg into the document, so the file holds the list.
       const nomads = join(host.dataDir, "profiles", "kenshi", "nomads");
       await mkdir(nomads, { recursive: true });
@@ -119,10 +104,6 @@ describe("library, play and downloads pages", () => {
       await page.getByText("Soft launch: remote downloads are not available yet. An empty queue here is expected.").waitFor();
       await page.getByText("No downloads yet").waitFor();
       await screenshot(page, "walk-downloads");
-      assert.deepEqual(errors, []);
-    } finally {
-      await context.close();
-      await host.stop();
-    }
+    });
   });
 });

@@ -2,32 +2,24 @@
 // database stand-in), downloaded through the native catalog from the https release stand-in,
 // the installer notice, and the fallback to the native release list.
 import assert from "node:assert/strict";
-import { access, chmod, mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { access, chmod } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, screenshot } from "./support/browser.mjs";
+import { screenshot } from "./support/browser.mjs";
 import { DATABASE_KEY } from "./support/catalogData.mjs";
 import { startDatabase, startStorage } from "./support/catalog.mjs";
 import { makeKenshiFolder, makeValheimFolder } from "./support/fixtures.mjs";
-import { unreachableOrigin } from "./support/maker.mjs";
 import { githubEnv, githubReleaseFiles, makeReKenshiArchive, RE_KENSHI_OWNER } from "./support/reKenshi.mjs";
-import { withHostPage } from "./support/hostPage.mjs";
+import { browserWorld } from "./support/world.mjs";
 
-let browser;
-let maker;
+const world = browserWorld();
+
 let storage;
 let database;
-let games;
 
 before(async () => {
   const [newest, older] = await Promise.all(["0.3.10", "0.3.5"].map(makeReKenshiArchive));
-  [browser, maker, storage, games] = await Promise.all([
-    launchBrowser(),
-    unreachableOrigin(),
-    startStorage(),
-    mkdtemp(join(tmpdir(), "tallowbox-runtimes-")),
-  ]);
+  storage = await startStorage();
   for (const [path, file] of Object.entries(githubReleaseFiles(storage.origin, [older, newest]))) storage.files.set(path, file);
   const entry = (id, name, version, sha256) => ({
     id,
@@ -50,9 +42,7 @@ before(async () => {
   });
 });
 after(async () => {
-  await browser?.close();
   await Promise.all([storage?.stop(), database?.stop()]);
-  await rm(games, { recursive: true, force: true });
 });
 
 const stateWith = (gameId, path) =>
@@ -66,11 +56,12 @@ const stateWith = (gameId, path) =>
 
 function withRuntimes({ gameId, folder, databaseKey = DATABASE_KEY }, run) {
   const options = {
-    host: { origins: { maker, database: database.origin, databaseKey, storage: storage.origin }, env: githubEnv(storage) },
+    origins: { database: database.origin, databaseKey, storage: storage.origin },
+    env: githubEnv(storage),
     state: stateWith(gameId, folder),
     viewport: { width: 1280, height: 900 },
   };
-  return withHostPage(browser, options, async ({ host, page }) => {
+  return world.withHost(options, async ({ host, page }) => {
     await page.goto(host.url);
     await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: gameId === "kenshi" ? "Kenshi" : "Valheim" }).click();
     await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Runtimes" }).click();
@@ -91,7 +82,7 @@ const githubDownloads = () => storage.requests.filter((url) => url.includes("/re
 
 describe("Runtimes tab", () => {
   it("lists the approved RE_Kenshi releases and downloads one through the native catalog", async () => {
-    const folder = await makeKenshiFolder(join(games, "Kenshi"), { version: "1.0.65" });
+    const folder = await makeKenshiFolder(world.folder("Kenshi"), { version: "1.0.65" });
     await withRuntimes({ gameId: "kenshi", folder }, async ({ host, page }) => {
       const base = page.getByRole("region", { name: "Base game versions" });
       await base.getByText("Kenshi 1.0.65").waitFor();
@@ -144,7 +135,7 @@ describe("Runtimes tab", () => {
   });
 
   it("falls back to the native release list without hosted entries", async () => {
-    const folder = await makeKenshiFolder(join(games, "KenshiNative"), { version: "1.0.59" });
+    const folder = await makeKenshiFolder(world.folder("KenshiNative"), { version: "1.0.59" });
     await withRuntimes({ gameId: "kenshi", folder, databaseKey: "" }, async ({ page }) => {
       const section = page.getByRole("region", { name: "RE_Kenshi versions" });
       await section.getByText("Check for approved RE_Kenshi versions on the tallowbox catalog, or refresh to load a verified package.").waitFor();
@@ -163,7 +154,7 @@ describe("Runtimes tab", () => {
   });
 
   it("shows Valheim's base game and BepInEx rows", async () => {
-    const folder = await makeValheimFolder(join(games, "Valheim"));
+    const folder = await makeValheimFolder(world.folder("Valheim"));
     await withRuntimes({ gameId: "valheim", folder }, async ({ page }) => {
       const bepinex = page.getByRole("region", { name: "BepInEx" });
       await bepinex.getByText("Not found in any profile or the game folder").waitFor();

@@ -1,33 +1,15 @@
 // The live session page and the sponsor frame against the test host.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
-import { unreachableOrigin } from "./support/maker.mjs";
+import { describe, it } from "node:test";
+import { screenshot } from "./support/browser.mjs";
 import { startSponsor } from "./support/sponsor.mjs";
-import { startTestHost } from "./support/testhost.mjs";
 import { until } from "./support/until.mjs";
+import { browserWorld } from "./support/world.mjs";
 
-let browser;
-let maker;
-before(async () => {
-  browser = await launchBrowser();
-  maker = await unreachableOrigin();
-});
-after(async () => {
-  await browser?.close();
-});
+// Each test starts its own sponsor stand-in: the probes and consents it keeps are that test's.
+const world = browserWorld();
 
-async function withHost(sponsor, run, viewport) {
-  const host = await startTestHost({ origins: { maker, sponsor: sponsor.origin } });
-  const { page, context, errors } = await newPage(browser, viewport);
-  try {
-    await run({ host, page, errors });
-  } finally {
-    await context.close();
-    await host.stop();
-  }
-}
-
+const withHost = (sponsor, run, viewport) => world.withHost({ origins: { sponsor: sponsor.origin }, viewport }, run);
 
 describe("live session page", () => {
   it("renders the idle session with its meters, log tab and sponsor box", async () => {
@@ -35,7 +17,7 @@ describe("live session page", () => {
     try {
       await withHost(
         sponsor,
-        async ({ host, page, errors }) => {
+        async ({ host, page }) => {
           await page.goto(new URL("session.html", host.url).href);
           await page.getByText("LIVE SESSION").waitFor();
           await page.getByRole("heading", { name: "Valheim session" }).waitFor();
@@ -48,7 +30,6 @@ describe("live session page", () => {
           await until(async () => (await banner.getAttribute("data-status")) === "ready");
           assert.equal(await banner.getAttribute("data-placement"), "console-popup");
           await screenshot(page, "session-idle");
-          assert.deepEqual(errors, []);
         },
         { width: 900, height: 760 },
       );
@@ -62,7 +43,7 @@ describe("sponsor frame", () => {
   it("renders the sponsor where its script cannot reach the page or the command bridge", async () => {
     const sponsor = await startSponsor("ok");
     try {
-      await withHost(sponsor, async ({ host, page, errors }) => {
+      await withHost(sponsor, async ({ host, page }) => {
         await page.goto(host.url);
         const banner = page.getByRole("complementary", { name: "Sponsored" });
         await until(async () => (await banner.getAttribute("data-status")) === "ready");
@@ -80,7 +61,6 @@ describe("sponsor frame", () => {
         assert.equal(sponsor.consents[0].mode, "tcf_v2");
         assert.deepEqual(sponsor.consents[0].purposes, { ads: false, contextual: true, none: false, defaultConsent: false });
         await screenshot(page, "sponsor-footer");
-        assert.deepEqual(errors, []);
       });
     } finally {
       await sponsor.stop();

@@ -4,27 +4,18 @@
 import assert from "node:assert/strict";
 import { mkdir, readFile, rm } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, screenshot } from "./support/browser.mjs";
-import { startMaker } from "./support/maker.mjs";
+import { describe, it } from "node:test";
+import { screenshot } from "./support/browser.mjs";
 import { until } from "./support/until.mjs";
-import { withHostPage } from "./support/hostPage.mjs";
+import { browserWorld } from "./support/world.mjs";
 
-let browser;
-let maker;
-before(async () => {
-  [browser, maker] = await Promise.all([launchBrowser(), startMaker("same")]);
-});
-after(async () => {
-  await browser?.close();
-  await maker?.stop();
-});
+const world = browserWorld({ maker: "same" });
 
 const SETTINGS = { theme: "dark", contextPanel: true, restoreWorkspace: true, profileDeleteSkipTyping: false, sharePlaytimeForCreatorRewards: true, installationOverrides: {} };
 const DOCUMENT = JSON.stringify({ schemaVersion: 2, settings: SETTINGS, lastGameId: null, installations: [], profiles: [] });
 
 function withSettings(run) {
-  return withHostPage(browser, { host: { origins: { maker: maker.origin } }, state: DOCUMENT, viewport: { width: 1280, height: 900 } }, async ({ host, page }) => {
+  return world.withHost({ state: DOCUMENT, viewport: { width: 1280, height: 900 } }, async ({ host, page }) => {
     await page.goto(host.url);
     await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Settings" }).click();
     await page.getByRole("heading", { name: "Settings", level: 1 }).waitFor();
@@ -96,21 +87,21 @@ describe("settings page", () => {
   });
 
   it("lets a failed re-check replace the update notice and shows why on the page", async () => {
-    maker.setMode("newer");
+    world.maker.setMode("newer");
     try {
       await withSettings(async ({ page }) => {
         const updates = page.getByRole("region", { name: "Updates" });
         await updates.getByText("Version v9.0.0 is available.", { exact: false }).waitFor();
         await page.locator(".update-chip").waitFor();
-        maker.setMode("missing");
+        world.maker.setMode("missing");
         await updates.getByRole("button", { name: "Check for updates" }).click();
         await updates.getByText("Update check failed (404).").waitFor();
         assert.equal(await page.locator(".update-chip").count(), 0);
         assert.equal(await page.getByRole("status").filter({ hasText: "Update available" }).count(), 0);
-        maker.setMode("newer");
+        world.maker.setMode("newer");
         await updates.getByRole("button", { name: "Check for updates" }).click();
         await page.locator(".update-chip").waitFor();
-        maker.setMode("same");
+        world.maker.setMode("same");
         await updates.getByRole("button", { name: "Check for updates" }).click();
         await updates.getByText("You are on the current build (0.1.13).").waitFor();
         await page.locator(".update-chip").waitFor({ state: "detached" });
@@ -118,7 +109,7 @@ describe("settings page", () => {
         await screenshot(page, "settings-updates");
       });
     } finally {
-      maker.setMode("same");
+      world.maker.setMode("same");
     }
   });
 });

@@ -2,23 +2,14 @@
 // a file the page refuses is reported in plain words with its path, left as it was.
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, screenshot } from "./support/browser.mjs";
-import { unreachableOrigin } from "./support/maker.mjs";
+import { describe, it } from "node:test";
+import { screenshot } from "./support/browser.mjs";
 import { until } from "./support/until.mjs";
-import { withHostPage } from "./support/hostPage.mjs";
+import { browserWorld } from "./support/world.mjs";
 
-let browser;
-let maker;
-before(async () => {
-  browser = await launchBrowser();
-  maker = await unreachableOrigin();
-});
-after(async () => {
-  await browser?.close();
-});
+const world = browserWorld();
 
-const withState = (state, run) => withHostPage(browser, { host: { origins: { maker } }, state }, run);
+const withState = (state, run) => world.withHost({ state }, run);
 
 const SIZES = [
   [1440, 900],

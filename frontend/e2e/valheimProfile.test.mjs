@@ -8,35 +8,19 @@ import { access, mkdir, mkdtemp, readdir, readFile, rm, writeFile } from "node:f
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchBrowser, screenshot } from "./support/browser.mjs";
+import { screenshot } from "./support/browser.mjs";
 import { startDatabase, startMakerApi, startStorage } from "./support/catalog.mjs";
 import { ENTRIES } from "./support/catalogData.mjs";
 import { manySettings, settingKey } from "./support/configFiles.mjs";
-import { makeBepinexPackage, makePackFolder } from "./support/fixtures.mjs";
-import { bepinexLaunch, makeSteamWorld, steamArgs } from "./support/steamWorld.mjs";
-import { unreachableOrigin } from "./support/maker.mjs";
-import { startSponsor } from "./support/sponsor.mjs";
+import { makePackFolder } from "./support/fixtures.mjs";
+import { bepinexLaunch, endValheim, steamArgs } from "./support/steamWorld.mjs";
 import { until } from "./support/until.mjs";
-import { withHostPage } from "./support/hostPage.mjs";
+import { browserWorld } from "./support/world.mjs";
 
 // The view reads the plugin folder every four seconds; one more second covers the round trip.
 const PLUGIN_POLL_BOUND_MS = 5000;
 
-let browser;
-let sponsor;
-let games;
-let bepinexRoot;
-before(async () => {
-  browser = await launchBrowser();
-  sponsor = await startSponsor("ok");
-  games = await mkdtemp(join(tmpdir(), "tallowbox-valheim-"));
-  bepinexRoot = await makeBepinexPackage(join(games, "tallowbox-root"));
-});
-after(async () => {
-  await browser?.close();
-  await sponsor?.stop();
-  await rm(games, { recursive: true, force: true });
-});
+const world = browserWorld({ sponsor: "ok", bepinex: true });
 
 const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
 const exists = (path) => access(path).then(() => true, () => false);
@@ -44,26 +28,8 @@ const card = (page) => page.getByRole("region", { name: "Game installation" });
 const sections = (page) => page.getByRole("navigation", { name: "Profile sections" });
 const banner = (page) => page.getByRole("alert");
 
-/** A test host on `world`, the Linux Steam machine the test made. */
-async function withHost(world, run, { origins = {}, env = {} } = {}) {
-  const maker = origins.maker ?? (await unreachableOrigin());
-  await withHostPage(
-    browser,
-    { host: { home: world.home, origins: { maker, sponsor: sponsor.origin, ...origins }, env: { ...world.env, TALLOWBOX_ROOT: bepinexRoot, ...env } } },
-    run,
-  );
-}
-
-/** Valheim of build `buildId` in the Steam of a fresh machine under `games`. */
-const valheimWorld = (name, buildId) => makeSteamWorld(join(games, name), { valheim: buildId });
-
-/** Ends the stand-in game that the stand-in `steam` started, once, by the id it wrote. */
-async function endStandInGame(world) {
-  if (!(await exists(world.pidFile))) return;
-  const pid = Number((await readFile(world.pidFile, "utf8")).trim());
-  await rm(world.pidFile);
-  process.kill(pid, "SIGTERM");
-}
+/** Valheim of build `buildId` in the Steam of a fresh machine. */
+const valheimMachine = (name, buildId) => world.machine(name, { valheim: buildId });
 
 async function openValheim(page, host, build) {
   await page.goto(host.url);
@@ -151,8 +117,8 @@ async function openCoolModConfig(page) {
 
 describe("Valheim profile view", () => {
   it("lists a plugin folder that appears on disk within one poll, without BepInEx itself", async () => {
-    const world = await valheimWorld("poll", "5001");
-    await withHost(world, async ({ host, page }) => {
+    const machine = await valheimMachine("poll", "5001");
+    await world.withHost({ machine }, async ({ host, page }) => {
       await openValheim(page, host, "5001");
       const { id, workspace } = await createBepinexProfile(page, host, "Polled");
       await page.getByText("No plugins in this profile yet").waitFor();
@@ -177,8 +143,8 @@ describe("Valheim profile view", () => {
 
 describe("configuration editor", () => {
   it("saves a toggled setting, changing the file only at that key", async () => {
-    const world = await valheimWorld("toggle", "5002");
-    await withHost(world, async ({ host, page }) => {
+    const machine = await valheimMachine("toggle", "5002");
+    await world.withHost({ machine }, async ({ host, page }) => {
       await openValheim(page, host, "5002");
       const { workspace } = await profileWithConfig(page, host, "Toggled");
       await openCoolModConfig(page);
@@ -211,8 +177,8 @@ describe("configuration editor", () => {
   });
 
   it("keeps the edits after a refused save of a file changed on disk, and reloads it on request", async () => {
-    const world = await valheimWorld("changed", "5003");
-    await withHost(world, async ({ host, page }) => {
+    const machine = await valheimMachine("changed", "5003");
+    await world.withHost({ machine }, async ({ host, page }) => {
       await openValheim(page, host, "5003");
       const { workspace } = await profileWithConfig(page, host, "Changed");
       await openCoolModConfig(page);
@@ -237,8 +203,8 @@ describe("configuration editor", () => {
   });
 
   it("restores the mod defaults of every setting that has one", async () => {
-    const world = await valheimWorld("defaults", "5004");
-    await withHost(world, async ({ host, page }) => {
+    const machine = await valheimMachine("defaults", "5004");
+    await world.withHost({ machine }, async ({ host, page }) => {
       await openValheim(page, host, "5004");
       const edited = CONFIG.replace("Enabled = true", "Enabled = false");
       const { workspace } = await profileWithConfig(page, host, "Defaults", edited);
@@ -255,37 +221,31 @@ describe("configuration editor", () => {
   });
 
   it("is read-only while the profile's game runs, and editable again after it exits", async () => {
-    const world = await valheimWorld("session", "5005");
-    const { pidFile } = world;
-    const endGame = () => endStandInGame(world);
-    try {
-      await withHost(world, async ({ host, page }) => {
-        await openValheim(page, host, "5005");
-        const { workspace } = await profileWithConfig(page, host, "Live");
-        await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
-        await until(() => exists(pidFile), "the stand-in game");
-        await page.locator(".profile-header p", { hasText: "· running" }).waitFor();
-        assert.deepEqual(await steamArgs(world), bepinexLaunch(workspace));
+    const machine = await valheimMachine("session", "5005");
+    await world.withHost({ machine }, async ({ host, page }) => {
+      await openValheim(page, host, "5005");
+      const { workspace } = await profileWithConfig(page, host, "Live");
+      await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
+      await until(() => exists(machine.pidFile), "the stand-in game");
+      await page.locator(".profile-header p", { hasText: "· running" }).waitFor();
+      assert.deepEqual(await steamArgs(machine), bepinexLaunch(workspace));
 
-        await openCoolModConfig(page);
-        await page
-          .getByText("Configuration is read-only while Valheim is running. Exit the game to save changes. Files reload automatically after exit.")
-          .waitFor();
-        assert.equal(await page.getByRole("checkbox", { name: "Enabled" }).isDisabled(), true);
-        assert.equal(await page.getByRole("spinbutton", { name: "Range" }).isDisabled(), true);
-        for (const name of ["Save", "Discard", "Restore pack defaults", "Restore mod defaults"]) {
-          assert.equal(await page.getByRole("button", { name }).isDisabled(), true, name);
-        }
-        await screenshot(page, "valheim-config-read-only");
+      await openCoolModConfig(page);
+      await page
+        .getByText("Configuration is read-only while Valheim is running. Exit the game to save changes. Files reload automatically after exit.")
+        .waitFor();
+      assert.equal(await page.getByRole("checkbox", { name: "Enabled" }).isDisabled(), true);
+      assert.equal(await page.getByRole("spinbutton", { name: "Range" }).isDisabled(), true);
+      for (const name of ["Save", "Discard", "Restore pack defaults", "Restore mod defaults"]) {
+        assert.equal(await page.getByRole("button", { name }).isDisabled(), true, name);
+      }
+      await screenshot(page, "valheim-config-read-only");
 
-        await endGame();
-        await page.getByText("Configuration is read-only while Valheim is running.", { exact: false }).waitFor({ state: "detached" });
-        await page.getByRole("checkbox", { name: "Enabled" }).uncheck();
-        assert.equal(await page.getByRole("button", { name: "Save" }).isDisabled(), false);
-      });
-    } finally {
-      await endGame();
-    }
+      await endValheim(machine);
+      await page.getByText("Configuration is read-only while Valheim is running.", { exact: false }).waitFor({ state: "detached" });
+      await page.getByRole("checkbox", { name: "Enabled" }).uncheck();
+      assert.equal(await page.getByRole("button", { name: "Save" }).isDisabled(), false);
+    });
   });
 });
 
@@ -313,8 +273,8 @@ const HAND_EDITED = [
 
 describe("configuration editor on real files", () => {
   it("opens a hand-edited file unchanged, and a text edit of a mixed-line-end file changes one line", async () => {
-    const world = await valheimWorld("mixed", "5011");
-    await withHost(world, async ({ host, page }) => {
+    const machine = await valheimMachine("mixed", "5011");
+    await world.withHost({ machine }, async ({ host, page }) => {
       await openValheim(page, host, "5011");
       const { workspace } = await profileWithConfig(page, host, "Mixed", HAND_EDITED);
       await openCoolModConfig(page);
@@ -345,9 +305,9 @@ describe("configuration editor on real files", () => {
   });
 
   it("searches a file of 6,000 settings, mounting only the rows in view, and saves only the changed value", async () => {
-    const world = await valheimWorld("big", "5012");
+    const machine = await valheimMachine("big", "5012");
     const big = manySettings(6000);
-    await withHost(world, async ({ host, page }) => {
+    await world.withHost({ machine }, async ({ host, page }) => {
       // The test host compresses answers at Brotli's slowest level when asked; a 2.5 MB document
       // then takes seconds to arrive, which says nothing about the editor.
       await page.context().setExtraHTTPHeaders({ "Accept-Encoding": "identity" });
@@ -403,14 +363,14 @@ describe("configuration editor on real files", () => {
 
 describe("pack profiles from a folder", () => {
   it("makes a profile from a pack folder, and leaves nothing of an incompatible pack", async () => {
-    const world = await valheimWorld("packs", "5006");
-    const good = await makePackFolder(join(games, "packs", "Good Pack"), {
+    const machine = await valheimMachine("packs", "5006");
+    const good = await makePackFolder(world.folder("packs", "Good Pack"), {
       plugins: ["Author-PackMod"],
       configs: { "packmod.cfg": "[General]\r\n# Setting type: Boolean\r\n# Default value: true\r\nOn = true\r\n" },
       steamBuilds: ["5006"],
     });
-    const old = await makePackFolder(join(games, "packs", "Old Pack"), { plugins: ["Author-OldMod"], steamBuilds: ["100"] });
-    await withHost(world, async ({ host, page }) => {
+    const old = await makePackFolder(world.folder("packs", "Old Pack"), { plugins: ["Author-OldMod"], steamBuilds: ["100"] });
+    await world.withHost({ machine }, async ({ host, page }) => {
       await openValheim(page, host, "5006");
       await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
       await page.getByRole("button", { name: "Install pack from folder" }).click();
@@ -448,60 +408,54 @@ describe("pack profiles from a folder", () => {
 
 describe("a pack profile's live session", () => {
   it("names the pack's plugins as the log does, and those it never named as not seen", async () => {
-    const world = await valheimWorld("pack-session", "5007");
-    const { pidFile } = world;
-    const endGame = () => endStandInGame(world);
+    const machine = await valheimMachine("pack-session", "5007");
     // Folders as mod managers install them; the first keeps the manifest.json Thunderstore ships,
     // byte-order mark and all.
-    const pack = await makePackFolder(join(world.home, "Real Pack"), {
+    const pack = await makePackFolder(join(machine.home, "Real Pack"), {
       plugins: ["Smoothbrain-AutoFuel-1.3.0", "Drop_That", "RandyKnapp-EquipmentAndQuickSlots-2.1.3", "Author-Gone-1.0.0"],
     });
     await writeFile(
       join(pack, "BepInEx", "plugins", "Smoothbrain-AutoFuel-1.3.0", "manifest.json"),
       `\uFEFF${JSON.stringify({ name: "AutoFuel", version_number: "1.3.0", dependencies: [] })}`,
     );
-    try {
-      await withHost(world, async ({ host, page }) => {
-        await openValheim(page, host, "5007");
-        await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
-        await page.getByRole("button", { name: "Install pack from folder" }).click();
-        await page.getByLabel("Profile name").fill("Real Run");
-        await host.queuePicker([pack]);
-        await page.getByRole("button", { name: "Install pack from folder" }).click();
-        await page.getByRole("heading", { name: "Real Run" }).waitFor();
-        const names = page.locator(".plugin-row strong");
-        await until(async () => (await names.count()) === 4, "the pack's plugins");
-        assert.deepEqual((await names.allTextContents()).sort(), ["AutoFuel", "Drop_That", "EquipmentAndQuickSlots", "Gone"]);
+    await world.withHost({ machine }, async ({ host, page }) => {
+      await openValheim(page, host, "5007");
+      await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
+      await page.getByRole("button", { name: "Install pack from folder" }).click();
+      await page.getByLabel("Profile name").fill("Real Run");
+      await host.queuePicker([pack]);
+      await page.getByRole("button", { name: "Install pack from folder" }).click();
+      await page.getByRole("heading", { name: "Real Run" }).waitFor();
+      const names = page.locator(".plugin-row strong");
+      await until(async () => (await names.count()) === 4, "the pack's plugins");
+      assert.deepEqual((await names.allTextContents()).sort(), ["AutoFuel", "Drop_That", "EquipmentAndQuickSlots", "Gone"]);
 
-        await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
-        await until(() => exists(pidFile), "the stand-in game");
-        const [profile] = (await readState(host)).profiles;
-        assert.deepEqual(await steamArgs(world), bepinexLaunch(join(host.dataDir, "profiles", "valheim", profile.id)));
-        const log = join(host.dataDir, "profiles", "valheim", profile.id, "BepInEx", "LogOutput.log");
-        await writeFile(
-          log,
-          [
-            "[Message:   BepInEx] BepInEx 5.4.23.2 - valheim",
-            "[Info   :   BepInEx] Loading [Auto Fuel 1.3.0]",
-            "[Info   :   BepInEx] Loading [Drop That! 2.1.0]",
-            "[Info   :   BepInEx] Loading [Equipment and Quick Slots 2.1.3]",
-            "",
-          ].join("\r\n"),
-        );
-        await page.goto(new URL("session.html", host.url).href);
-        await page.getByText("Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots · Still waiting: Gone").waitFor();
+      await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
+      await until(() => exists(machine.pidFile), "the stand-in game");
+      const [profile] = (await readState(host)).profiles;
+      assert.deepEqual(await steamArgs(machine), bepinexLaunch(join(host.dataDir, "profiles", "valheim", profile.id)));
+      const log = join(host.dataDir, "profiles", "valheim", profile.id, "BepInEx", "LogOutput.log");
+      await writeFile(
+        log,
+        [
+          "[Message:   BepInEx] BepInEx 5.4.23.2 - valheim",
+          "[Info   :   BepInEx] Loading [Auto Fuel 1.3.0]",
+          "[Info   :   BepInEx] Loading [Drop That! 2.1.0]",
+          "[Info   :   BepInEx] Loading [Equipment and Quick Slots 2.1.3]",
+          "",
+        ].join("\r\n"),
+      );
+      await page.goto(new URL("session.html", host.url).href);
+      await page.getByText("Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots · Still waiting: Gone").waitFor();
 
-        await writeFile(log, "[Message:   BepInEx] Chainloader startup complete\r\n", { flag: "a" });
-        await page.getByText("BepInEx finished loading 3 mods.").waitFor();
-        await page.getByText("Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots · not seen in the log: Gone").waitFor();
-        await page.setViewportSize({ width: 1440, height: 900 });
-        await screenshot(page, "session-pack-plugins-1440");
-        await page.setViewportSize({ width: 1024, height: 640 });
-        await screenshot(page, "session-pack-plugins-1024");
-      });
-    } finally {
-      await endGame();
-    }
+      await writeFile(log, "[Message:   BepInEx] Chainloader startup complete\r\n", { flag: "a" });
+      await page.getByText("BepInEx finished loading 3 mods.").waitFor();
+      await page.getByText("Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots · not seen in the log: Gone").waitFor();
+      await page.setViewportSize({ width: 1440, height: 900 });
+      await screenshot(page, "session-pack-plugins-1440");
+      await page.setViewportSize({ width: 1024, height: 640 });
+      await screenshot(page, "session-pack-plugins-1024");
+    });
   });
 });
 
@@ -534,10 +488,11 @@ describe("catalog adds", () => {
     storage.files.set("/valheim/mods/smorgasbord.zip", smorgas);
     const digest = createHash("sha256").update(archery).digest("hex");
     database.state.entries = ENTRIES.map((entry) => (entry.id === "rel-archery" ? { ...entry, content_sha256: digest } : entry));
-    const world = await valheimWorld("catalog", "5007");
+    const machine = await valheimMachine("catalog", "5007");
     const origins = { maker: maker.origin, database: database.origin, databaseKey: database.key, storage: storage.origin };
-    await withHost(
-      world,
+    const env = { TALLOWBOX_STORAGE_BASE: storage.origin, TALLOWBOX_CA_FILE: storage.caFile };
+    await world.withHost(
+      { machine, origins, env },
       async ({ host, page }) => {
         await openValheim(page, host, "5007");
         const { workspace } = await createBepinexProfile(page, host, "Catalog");
@@ -563,7 +518,6 @@ describe("catalog adds", () => {
         await page.locator(".plugin-row", { hasText: "Smorgasbord" }).waitFor();
         assert.deepEqual(await page.locator(".plugin-row strong").allTextContents(), ["BetterArchery", "Smorgasbord"]);
       },
-      { origins, env: { TALLOWBOX_STORAGE_BASE: storage.origin, TALLOWBOX_CA_FILE: storage.caFile } },
     );
   });
 });

@@ -1,40 +1,18 @@
 // The game workspace against the test host: connecting an installation, build pins, and the
 // profile library's create, rename and delete with the state file and workspace folders checked.
 import assert from "node:assert/strict";
-import { access, mkdtemp, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { access, readFile } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser, screenshot } from "./support/browser.mjs";
+import { describe, it } from "node:test";
+import { screenshot } from "./support/browser.mjs";
 import { makeValheimFolder } from "./support/fixtures.mjs";
-import { makeSteamWorld } from "./support/steamWorld.mjs";
-import { unreachableOrigin } from "./support/maker.mjs";
-import { startSponsor } from "./support/sponsor.mjs";
 import { until } from "./support/until.mjs";
-import { withHostPage } from "./support/hostPage.mjs";
+import { browserWorld } from "./support/world.mjs";
 
-let browser;
-let sponsor;
-let maker;
-let games;
-before(async () => {
-  browser = await launchBrowser();
-  sponsor = await startSponsor("ok");
-  maker = await unreachableOrigin();
-  games = await mkdtemp(join(tmpdir(), "tallowbox-games-"));
-});
-after(async () => {
-  await browser?.close();
-  await sponsor?.stop();
-  await rm(games, { recursive: true, force: true });
-});
+const world = browserWorld({ sponsor: "ok" });
 
-/** A test host on the Linux Steam machine `world`. */
-const withHost = (world, run) =>
-  withHostPage(browser, { host: { home: world.home, origins: { maker, sponsor: sponsor.origin }, env: world.env } }, run);
-
-/** Valheim of build `buildId` in the Steam of a fresh machine under `games`. */
-const valheimWorld = (name, buildId) => makeSteamWorld(join(games, name), { valheim: buildId });
+/** Valheim of build `buildId` in the Steam of a fresh machine. */
+const valheimMachine = (name, buildId) => world.machine(name, { valheim: buildId });
 
 const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
 const exists = (path) => access(path).then(() => true, () => false);
@@ -48,9 +26,9 @@ async function openGame(page, host, name) {
 
 describe("installation connector", () => {
   it("connects Valheim by discovery and stores the valid candidate", async () => {
-    const world = await valheimWorld("discovery", "1001");
-    const folder = world.valheim;
-    await withHost(world, async ({ host, page }) => {
+    const machine = await valheimMachine("discovery", "1001");
+    const folder = machine.valheim;
+    await world.withHost({ machine }, async ({ host, page }) => {
       await openGame(page, host, "Valheim");
       await card(page).getByText("Valheim Build 1001").waitFor();
       await card(page).getByRole("button", { name: "Change folder" }).waitFor();
@@ -64,10 +42,10 @@ describe("installation connector", () => {
   });
 
   it("keeps the stored installation in use when the chosen folder is not Valheim", async () => {
-    const world = await valheimWorld("choose", "1002");
-    const folder = world.valheim;
-    const wrong = await makeValheimFolder(join(games, "NotValheim"), { valid: false });
-    await withHost(world, async ({ host, page }) => {
+    const machine = await valheimMachine("choose", "1002");
+    const folder = machine.valheim;
+    const wrong = await makeValheimFolder(world.folder("NotValheim"), { valid: false });
+    await world.withHost({ machine }, async ({ host, page }) => {
       await openGame(page, host, "Valheim");
       await card(page).getByText("Valheim Build 1002").waitFor();
       await page.getByRole("button", { name: "New profile" }).first().click();
@@ -93,8 +71,8 @@ describe("installation connector", () => {
   });
 
   it("shows the changed-build banner on a pinned profile and moves the pin on confirmation", async () => {
-    const world = await valheimWorld("pins", "2001");
-    await withHost(world, async ({ host, page }) => {
+    const machine = await valheimMachine("pins", "2001");
+    await world.withHost({ machine }, async ({ host, page }) => {
       await openGame(page, host, "Valheim");
       await card(page).getByText("Valheim Build 2001").waitFor();
       await page.getByRole("button", { name: "New profile" }).first().click();
@@ -103,7 +81,7 @@ describe("installation connector", () => {
       await page.getByRole("heading", { name: "Pinned" }).waitFor();
       await until(async () => (await readState(host)).profiles[0]?.steamBuildId === "2001");
 
-      await world.setValheimBuild("2002");
+      await machine.setValheimBuild("2002");
       await page.getByRole("button", { name: "Back to profiles" }).click();
       await page.getByRole("button", { name: "Overview" }).click();
       await card(page).getByRole("button", { name: "Refresh" }).click();
@@ -122,8 +100,8 @@ describe("installation connector", () => {
 
 describe("profile library", () => {
   it("creates, renames and deletes a Valheim BepInEx profile and a Kenshi profile", async () => {
-    const world = await valheimWorld("library", "3001");
-    await withHost(world, async ({ host, page }) => {
+    const machine = await valheimMachine("library", "3001");
+    await world.withHost({ machine }, async ({ host, page }) => {
       await openGame(page, host, "Valheim");
       await card(page).getByText("Valheim Build 3001").waitFor();
       await page.getByRole("button", { name: "Profiles" }).click();

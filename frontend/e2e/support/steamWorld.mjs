@@ -1,8 +1,8 @@
 // The machine every browser test plays on: Steam as a Linux desktop has it, in the test host's
 // HOME, with no Windows environment variables: discovery finds the games as on a player's desktop.
-import { mkdir, readFile, symlink, writeFile } from "node:fs/promises";
+import { mkdir, readFile, rm, symlink, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { makeKenshiFolder, makeValheimFolder } from "./fixtures.mjs";
+import { kenshiLaunch, makeKenshiFolder, makeValheimFolder } from "./fixtures.mjs";
 
 export const VALHEIM_APP_ID = "892970";
 export const KENSHI_APP_ID = "233860";
@@ -122,6 +122,38 @@ export async function steamArgs(world) {
   } catch {
     return null;
   }
+}
+
+function stopProcess(pid) {
+  try {
+    process.kill(pid, "SIGTERM");
+  } catch {
+    // Already gone.
+  }
+}
+
+/** Ends the stand-in Valheim the stand-in `steam` started, once, by the id it wrote. */
+export async function endValheim(machine) {
+  let pid;
+  try {
+    pid = Number((await readFile(machine.pidFile, "utf8")).trim());
+  } catch {
+    return;
+  }
+  await rm(machine.pidFile, { force: true });
+  // An id of 0 would be this test's own process group.
+  if (pid > 0) stopProcess(pid);
+}
+
+/** Ends the stand-in Kenshi the stand-in `steam` started, by the id it noted. */
+export async function endKenshi(machine) {
+  const launched = machine.kenshi && (await kenshiLaunch(machine.kenshi));
+  if (launched) stopProcess(launched.pid);
+}
+
+/** Ends every stand-in game the machine's `steam` started. */
+export async function stopStandIns(machine) {
+  await Promise.all([endValheim(machine), endKenshi(machine)]);
 }
 
 /**
