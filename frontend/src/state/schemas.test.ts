@@ -1,36 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { sampleDocument, sampleInstallation, sampleProfile } from "./fixtures";
 import { parseStoredState, StateFormatError } from "./migration";
 import { appStateSchema, defaultAppState, profileSchema } from "./schemas";
 import { serialiseState } from "./serialise";
 import { isTimestamp } from "./timestamp";
-
-const profile = (overrides: Record<string, unknown> = {}) => ({
-  id: "p1",
-  gameId: "valheim",
-  name: "Main",
-  createdAt: "2026-01-02T03:04:05.678Z",
-  status: "draft",
-  installationId: null,
-  mods: [],
-  loadOrder: [],
-  runtimes: [],
-  launch: { targetId: "valheim", arguments: [] },
-  settings: {},
-  ...overrides,
-});
-
-const installation = (overrides: Record<string, unknown> = {}) => ({
-  id: "i1",
-  gameId: "valheim",
-  path: "/games/Valheim",
-  source: "steam",
-  discoveryMethod: "steam-library",
-  validationState: "valid",
-  verifiedAt: "2026-01-02T03:04:05.678Z",
-  ...overrides,
-});
-
-const documentWith = (overrides: Record<string, unknown>) => ({ ...defaultAppState(), ...overrides });
 
 describe("timestamps", () => {
   it.each([
@@ -49,33 +22,33 @@ describe("timestamps", () => {
 
 describe("document rules", () => {
   it.each([
-    ["a profile name of 61 characters", documentWith({ profiles: [profile({ name: "x".repeat(61) })] })],
-    ["duplicate profile ids", documentWith({ profiles: [profile(), profile({ name: "Other" })] })],
-    ["an installation marked invalid", documentWith({ installations: [installation({ validationState: "invalid" })] })],
-    ["101 installations", documentWith({ installations: Array.from({ length: 101 }, (_, i) => installation({ id: `i${i}` })) })],
-    ["an override path of 4097 characters", documentWith({ settings: { ...defaultAppState().settings, installationOverrides: { valheim: "x".repeat(4097) } } })],
+    ["a profile name of 61 characters", sampleDocument({ profiles: [sampleProfile({ name: "x".repeat(61) })] })],
+    ["duplicate profile ids", sampleDocument({ profiles: [sampleProfile(), sampleProfile({ name: "Other" })] })],
+    ["an installation marked invalid", sampleDocument({ installations: [sampleInstallation({ validationState: "invalid" })] })],
+    ["101 installations", sampleDocument({ installations: Array.from({ length: 101 }, (_, i) => sampleInstallation({ id: `i${i}` })) })],
+    ["an override path of 4097 characters", sampleDocument({ settings: { ...defaultAppState().settings, installationOverrides: { valheim: "x".repeat(4097) } } })],
     ["an unknown key", { ...defaultAppState(), extra: 1 }],
-    ["schemaVersion 3", documentWith({ schemaVersion: 3 })],
-    ["schemaVersion as text", documentWith({ schemaVersion: "2" })],
-    ["an identifier of 121 characters", documentWith({ lastGameId: "g".repeat(121) })],
-    ["a profile without seconds in createdAt", documentWith({ profiles: [profile({ createdAt: "2026-01-02T03:04Z" })] })],
+    ["schemaVersion 3", sampleDocument({ schemaVersion: 3 })],
+    ["schemaVersion as text", sampleDocument({ schemaVersion: "2" })],
+    ["an identifier of 121 characters", sampleDocument({ lastGameId: "g".repeat(121) })],
+    ["a profile without seconds in createdAt", sampleDocument({ profiles: [sampleProfile({ createdAt: "2026-01-02T03:04Z" })] })],
   ])("refuses %s", (_, document) => expect(appStateSchema.safeParse(document).success).toBe(false));
 
   it("counts lengths in UTF-16 code units", () => {
     const astral = "😀".repeat(30); // 60 code units
-    expect(profileSchema.safeParse(profile({ name: astral })).success).toBe(true);
-    expect(profileSchema.safeParse(profile({ name: `${astral}a` })).success).toBe(false);
+    expect(profileSchema.safeParse(sampleProfile({ name: astral })).success).toBe(true);
+    expect(profileSchema.safeParse(sampleProfile({ name: `${astral}a` })).success).toBe(false);
   });
 
   it("trims a name before counting it", () => {
-    expect(profileSchema.parse(profile({ name: "  Main  " })).name).toBe("Main");
-    expect(profileSchema.safeParse(profile({ name: ` ${"x".repeat(60)}` })).success).toBe(true);
-    expect(profileSchema.safeParse(profile({ name: "   " })).success).toBe(false);
+    expect(profileSchema.parse(sampleProfile({ name: "  Main  " })).name).toBe("Main");
+    expect(profileSchema.safeParse(sampleProfile({ name: ` ${"x".repeat(60)}` })).success).toBe(true);
+    expect(profileSchema.safeParse(sampleProfile({ name: "   " })).success).toBe(false);
   });
 
   it("fills the two newer settings when they are absent", () => {
     const { profileDeleteSkipTyping, sharePlaytimeForCreatorRewards, ...older } = defaultAppState().settings;
-    const loaded = parseStoredState(JSON.stringify(documentWith({ settings: older })));
+    const loaded = parseStoredState(JSON.stringify(sampleDocument({ settings: older })));
     expect(loaded.settings.profileDeleteSkipTyping).toBe(false);
     expect(loaded.settings.sharePlaytimeForCreatorRewards).toBe(true);
     expect(serialiseState(loaded)).toContain('"sharePlaytimeForCreatorRewards": true');
@@ -85,7 +58,7 @@ describe("document rules", () => {
 });
 
 describe("shapes the native reader takes", () => {
-  const { installationId, launch, ...unlinked } = profile();
+  const { installationId, launch, ...unlinked } = sampleProfile();
   void installationId;
   void launch;
   const settingsArray = [...Object.values(defaultAppState().settings)];
@@ -93,13 +66,13 @@ describe("shapes the native reader takes", () => {
   const installationArray = ["i1", "valheim", "/games/Valheim", "steam", "steam-library", "valid", null, null, "2026-01-02T03:04:05.678Z"];
 
   it.each([
-    ["an installation with buildId and version null", documentWith({ installations: [installation({ buildId: null, version: null })] })],
-    ["a profile with productVersion and steamBuildId null", documentWith({ profiles: [profile({ productVersion: null, steamBuildId: null })] })],
-    ["a profile without installationId", documentWith({ profiles: [{ ...unlinked, launch: { targetId: null, arguments: [] } }] })],
-    ["a launch without targetId", documentWith({ profiles: [profile({ launch: { arguments: [] } })] })],
+    ["an installation with buildId and version null", sampleDocument({ installations: [sampleInstallation({ buildId: null, version: null })] })],
+    ["a profile with productVersion and steamBuildId null", sampleDocument({ profiles: [sampleProfile({ productVersion: null, steamBuildId: null })] })],
+    ["a profile without installationId", sampleDocument({ profiles: [{ ...unlinked, launch: { targetId: null, arguments: [] } }] })],
+    ["a launch without targetId", sampleDocument({ profiles: [sampleProfile({ launch: { arguments: [] } })] })],
     ["a document without lastGameId", (({ lastGameId, ...rest }) => (void lastGameId, rest))(defaultAppState())],
-    ["settings, installation, profile and references in array form", documentWith({ settings: settingsArray, installations: [installationArray], profiles: [profileArray] })],
-    ["a schema 1 installation with version and verifiedAt null", { ...documentWith({ schemaVersion: 1 }), installations: [{ id: "a", gameId: "kenshi", path: "/k", store: "gog", version: null, verifiedAt: null }] }],
+    ["settings, installation, profile and references in array form", sampleDocument({ settings: settingsArray, installations: [installationArray], profiles: [profileArray] })],
+    ["a schema 1 installation with version and verifiedAt null", { ...sampleDocument({ schemaVersion: 1 }), installations: [{ id: "a", gameId: "kenshi", path: "/k", store: "gog", version: null, verifiedAt: null }] }],
   ])("loads %s and writes it in the usual form", (_, document) => {
     const loaded = parseStoredState(JSON.stringify(document));
     const written = JSON.parse(serialiseState(loaded));
@@ -114,17 +87,17 @@ describe("shapes the native reader takes", () => {
   });
 
   it("holds a profile in array form as its object", () => {
-    const loaded = parseStoredState(JSON.stringify(documentWith({ profiles: [profileArray] })));
+    const loaded = parseStoredState(JSON.stringify(sampleDocument({ profiles: [profileArray] })));
     expect(loaded.profiles[0]).toMatchObject({ id: "p1", name: "Main", mods: [{ packageId: "mod", versionId: "local" }], launch: { targetId: null, arguments: [] } });
   });
 
   it.each([
-    ["a profile array of 12 values", documentWith({ profiles: [profileArray.slice(0, 12)] })],
-    ["a profile array of 14 values", documentWith({ profiles: [[...profileArray, 1]] })],
-    ["a null optional setting", documentWith({ settings: { ...defaultAppState().settings, profileDeleteSkipTyping: null } })],
-    ["a number as productVersion", documentWith({ profiles: [profile({ productVersion: 7 })] })],
-    ["a null mod list", documentWith({ profiles: [profile({ mods: null })] })],
-    ["an installation without verifiedAt", documentWith({ installations: [installation({ verifiedAt: undefined })] })],
+    ["a profile array of 12 values", sampleDocument({ profiles: [profileArray.slice(0, 12)] })],
+    ["a profile array of 14 values", sampleDocument({ profiles: [[...profileArray, 1]] })],
+    ["a null optional setting", sampleDocument({ settings: { ...defaultAppState().settings, profileDeleteSkipTyping: null } })],
+    ["a number as productVersion", sampleDocument({ profiles: [sampleProfile({ productVersion: 7 })] })],
+    ["a null mod list", sampleDocument({ profiles: [sampleProfile({ mods: null })] })],
+    ["an installation without verifiedAt", sampleDocument({ installations: [sampleInstallation({ verifiedAt: undefined })] })],
     ["a document in array form", [2, defaultAppState().settings, null, [], []]],
   ])("still refuses %s", (_, document) => expect(() => parseStoredState(JSON.stringify(document))).toThrow(StateFormatError));
 });
@@ -138,7 +111,7 @@ describe("migration from schema 1", () => {
       { id: "a", gameId: "kenshi", path: "/k", store: "gog" },
       { id: "b", gameId: "valheim", path: "/v", store: "steam", version: "0.217", verifiedAt: "2025-05-05T05:05:05Z" },
     ],
-    profiles: [profile({ name: "  Old  " })],
+    profiles: [sampleProfile({ name: "  Old  " })],
   };
 
   it("builds a schema 2 document", () => {
@@ -163,9 +136,9 @@ describe("migration from schema 1", () => {
 describe("serialised form", () => {
   it("writes keys in a fixed order, leaves out absent optional keys, no trailing line break", () => {
     const document = appStateSchema.parse(
-      documentWith({
+      sampleDocument({
         installations: [{ verifiedAt: "2026-01-02T03:04:05.678Z", validationState: "valid", discoveryMethod: "m", source: "steam", path: "/v", gameId: "valheim", id: "i", buildId: "42" }],
-        profiles: [{ ...profile(), settings: { packId: "pack", isolated: true } }],
+        profiles: [{ ...sampleProfile(), settings: { packId: "pack", isolated: true } }],
       }),
     );
     const text = serialiseState(document);
@@ -180,6 +153,6 @@ describe("serialised form", () => {
   });
 
   it("refuses to serialise an invalid document", () => {
-    expect(() => serialiseState(documentWith({ profiles: [profile({ name: "" })] }) as never)).toThrow();
+    expect(() => serialiseState(sampleDocument({ profiles: [sampleProfile({ name: "" })] }) as never)).toThrow();
   });
 });
