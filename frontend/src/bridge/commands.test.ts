@@ -32,18 +32,18 @@ afterEach(() => {
 });
 
 describe("in the browser preview", () => {
-  it("answers every game operation with its set's NATIVE_REQUIRED, folder pickers included", async () => {
-    const { valheim, kenshi, profileDelete } = await loadBridge();
-    const v = { ok: false, error: { code: "NATIVE_REQUIRED", message: "Valheim inspection is available in the desktop application." } };
-    const k = { ok: false, error: { code: "NATIVE_REQUIRED", message: "Kenshi inspection is available in the desktop application." } };
-    expect(await valheim.discover()).toEqual(v);
-    expect(await valheim.selectDirectory()).toEqual(v);
-    expect(await valheim.launch("/v", "p", null, "vanilla", "P")).toEqual(v);
-    expect(await kenshi.selectModFolder()).toEqual(k);
-    expect(await kenshi.selectDirectory()).toEqual(k);
-    expect(await profileDelete.deleteWorkspace("kenshi", "p")).toEqual({
+  type Bridge = Awaited<ReturnType<typeof loadBridge>>;
+  it.each<[string, (bridge: Bridge) => Promise<unknown>, string]>([
+    ["Valheim discovery", ({ valheim }) => valheim.discover(), "Valheim inspection"],
+    ["the Valheim folder picker", ({ valheim }) => valheim.selectDirectory(), "Valheim inspection"],
+    ["a Valheim launch", ({ valheim }) => valheim.launch("/v", "p", null, "vanilla", "P"), "Valheim inspection"],
+    ["the Kenshi mod folder picker", ({ kenshi }) => kenshi.selectModFolder(), "Kenshi inspection"],
+    ["the Kenshi folder picker", ({ kenshi }) => kenshi.selectDirectory(), "Kenshi inspection"],
+    ["a profile delete", ({ profileDelete }) => profileDelete.deleteWorkspace("kenshi", "p"), "Profile delete"],
+  ])("answers %s with its set's NATIVE_REQUIRED", async (_, operation, set) => {
+    expect(await operation(await loadBridge())).toEqual({
       ok: false,
-      error: { code: "NATIVE_REQUIRED", message: "Profile delete is available in the desktop application." },
+      error: { code: "NATIVE_REQUIRED", message: `${set} is available in the desktop application.` },
     });
   });
 
