@@ -71,28 +71,32 @@ describe("state file shapes", () => {
     });
   });
 
-  it("reports a file the page refuses in plain words with its path", async () => {
-    const text = JSON.stringify({ schemaVersion: 2, settings, lastGameId: null, installations: [], profiles: [profile({ createdAt: "yesterday" })] });
-    await withState(text, async ({ page, host }) => {
-      await page.goto(host.url);
-      await page.getByRole("heading", { name: "Local data could not be loaded" }).waitFor();
-      assert.equal(
-        await page.getByRole("alert").textContent(),
-        "The creation time of profile 1 (“Hardcore”) is not a time Tallowbox can read (like 2026-01-02T03:04:05Z).",
-      );
-      assert.equal(await page.locator(".startup-file code").textContent(), host.stateFile);
-      await screenshots(page, "state-file-refused");
-      assert.equal(await readFile(host.stateFile, "utf8"), text);
+  // A file the page's schemas refuse, and one the native reader refuses before the page sees it.
+  const REFUSED = [
+    [
+      "the page",
+      { schemaVersion: 2, settings, lastGameId: null, installations: [], profiles: [profile({ createdAt: "yesterday" })] },
+      "The creation time of profile 1 (“Hardcore”) is not a time Tallowbox can read (like 2026-01-02T03:04:05Z).",
+      "state-file-refused",
+    ],
+    [
+      "the native reader",
+      { schemaVersion: 2, settings: { ...settings, theme: "light" }, lastGameId: null, installations: [], profiles: [] },
+      "Invalid settings, installation, or profile limit.",
+      "state-file-refused-native",
+    ],
+  ];
+  for (const [reader, document, words, shot] of REFUSED) {
+    it(`reports a file ${reader} refuses in plain words with its path, leaving it as it was`, async () => {
+      const text = JSON.stringify(document);
+      await withState(text, async ({ page, host }) => {
+        await page.goto(host.url);
+        await page.getByRole("heading", { name: "Local data could not be loaded" }).waitFor();
+        assert.equal(await page.getByRole("alert").textContent(), words);
+        assert.equal(await page.locator(".startup-file code").textContent(), host.stateFile);
+        await screenshots(page, shot);
+        assert.equal(await readFile(host.stateFile, "utf8"), text);
+      });
     });
-  });
-
-  it("gives the path with a refusal of the native reader too", async () => {
-    const text = JSON.stringify({ schemaVersion: 2, settings: { ...settings, theme: "light" }, lastGameId: null, installations: [], profiles: [] });
-    await withState(text, async ({ page, host }) => {
-      await page.goto(host.url);
-      await page.getByRole("heading", { name: "Local data could not be loaded" }).waitFor();
-      assert.equal(await page.getByRole("alert").textContent(), "Invalid settings, installation, or profile limit.");
-      assert.equal(await page.locator(".startup-file code").textContent(), host.stateFile);
-    });
-  });
+  }
 });
