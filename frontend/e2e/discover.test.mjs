@@ -131,7 +131,11 @@ describe("Discover", () => {
       await screenshot(page, "listing-jotunn");
       for (const [width, height] of [[1440, 900], [1024, 640]]) {
         await page.setViewportSize({ width, height });
-        await about.scrollIntoViewIfNeeded();
+        // From the listing's name down into its write-up, clear of the update banner.
+        await page.evaluate(() => {
+          const floor = document.querySelector(".update-banner")?.getBoundingClientRect().bottom ?? 0;
+          document.querySelector(".app-main").scrollBy(0, document.querySelector(".listing-header").getBoundingClientRect().top - floor - 12);
+        });
         await screenshot(page, `listing-jotunn-${width}x${height}`);
       }
       await page.setViewportSize({ width: 1280, height: 800 });
