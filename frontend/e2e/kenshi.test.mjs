@@ -24,6 +24,12 @@ async function withKenshi(name, mods, run) {
 }
 
 const exists = (path) => access(path).then(() => true, () => false);
+
+/** What the stand-in Kenshi noted of its start: it may be running a moment before it writes that down. */
+async function startedKenshi(game) {
+  await until(async () => (await kenshiLaunch(game)) !== null, "the stand-in game's start");
+  return kenshiLaunch(game);
+}
 const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
 const lines = (text) => text.split(/\r?\n/).map((line) => line.trim()).filter(Boolean);
 const profileCfg = (host, id) => join(host.dataDir, "profiles", "kenshi", id, "mods.cfg");
@@ -206,7 +212,7 @@ describe("Kenshi Play", () => {
       await playButton(page, "Play").click();
       await playButton(page, "Running").waitFor();
       await page.getByText("Kenshi · RE_Kenshi · 1 mod", { exact: false }).filter({ hasText: "running" }).waitFor();
-      const launched = await kenshiLaunch(game);
+      const launched = await startedKenshi(game);
       assert.ok(launched, "the stand-in game started");
       assert.equal(launched.args.includes("--norekenshi"), false);
       assert.deepEqual(lines(await readFile(join(game, "data", "mods.cfg"), "utf8")), ["Alpha.mod"]);
@@ -225,7 +231,7 @@ describe("Kenshi Play", () => {
       await playButton(page, "Play").click();
       await playButton(page, "Running").waitFor();
       assert.deepEqual(await steamArgs(machine), ["-applaunch", KENSHI_APP_ID, "--norekenshi"]);
-      const launched = await kenshiLaunch(game);
+      const launched = await startedKenshi(game);
       assert.deepEqual(launched.args, ["--norekenshi"]);
       assert.doesNotMatch(await readFile(join(game, "Plugins_x64.cfg"), "utf8"), /RE_Kenshi/);
     });
