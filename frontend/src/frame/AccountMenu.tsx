@@ -5,9 +5,9 @@ import { Avatar } from "../account/Avatar";
 import { avatarSource, triggerLabels } from "../account/display";
 import { origins } from "../services/origins";
 import { useFrame } from "./FrameContext";
-import { Popover } from "./Popover";
-import { Tooltip } from "./Tooltip";
-import { usePopover } from "./usePopover";
+import { Popover } from "../ui/Popover";
+import { Tooltip } from "../ui/Tooltip";
+import { usePopover } from "../ui/usePopover";
 
 interface EntryProps {
   icon: ReactNode;

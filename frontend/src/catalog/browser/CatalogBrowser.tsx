@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { useFrame } from "../../frame/FrameContext";
-import { EmptyState } from "../../frame/pages/PageHeading";
+import { EmptyState } from "../../ui/PageHeading";
 import { catalogConfig } from "../config";
 import { isListingInstalled } from "../installed";
 import type { BrowseItem, CatalogKind, ToolItem } from "../records";

@@ -14,7 +14,8 @@ import { ItemActions } from "./ItemActions";
 import { environmentLabel, KIND_PLURAL, listingFailureMessage, NO_VERSIONS, NO_WRITE_UP, releaseDate, slugForm } from "./labels";
 import { Lightbox } from "./Lightbox";
 import type { BrowserMode } from "./mode";
-import { BackButton, Fact, ListingHeader, PageRoot, PageToolbar, Section, Tags } from "./PageParts";
+import { ListingHeader } from "./ListingHeader";
+import { BackButton, Fact, PageRoot, PageToolbar, Section, Tags } from "../../ui/PageParts";
 import type { AddActions } from "./useAddActions";
 
 interface ListingPageProps {

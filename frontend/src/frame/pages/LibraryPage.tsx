@@ -3,7 +3,7 @@ import { GameArt } from "../../games/GameArt";
 import { ProfilePicture } from "../../games/profiles/ProfilePicture";
 import { useFrame } from "../FrameContext";
 import { gameRowLine, profileCardLine, storedInstallation } from "./libraryRules";
-import { EmptyState, PageHeading } from "./PageHeading";
+import { EmptyState, PageHeading } from "../../ui/PageHeading";
 
 const HEADINGS = {
   home: { eyebrow: "YOUR LIBRARY", title: "Home", text: "Your games and profiles in one place.", icon: <House size={22} /> },

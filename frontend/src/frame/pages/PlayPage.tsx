@@ -10,7 +10,7 @@ import type { Profile } from "../../state/schemas";
 import { useFrame } from "../FrameContext";
 import { recentPlays } from "../recentLists";
 import { livePlays, playButtonLabel, recentPlayLine, storedInstallation } from "./libraryRules";
-import { PageHeading } from "./PageHeading";
+import { PageHeading } from "../../ui/PageHeading";
 
 interface LaunchHook {
   running(profileId: string): boolean;

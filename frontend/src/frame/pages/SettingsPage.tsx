@@ -5,7 +5,7 @@ import { normaliseError } from "../../bridge/errors";
 import { inShell } from "../../bridge/shell";
 import { useFrame } from "../FrameContext";
 import { installationBadge, storedInstallation } from "./libraryRules";
-import { PageHeading } from "./PageHeading";
+import { PageHeading } from "../../ui/PageHeading";
 import { SettingsSwitch } from "./SettingsSwitch";
 import { updateStatusLine } from "./updateStatus";
 

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { useFrame } from "../../frame/FrameContext";
 import type { Profile } from "../../state/schemas";
-import { Dialog } from "./Dialog";
+import { Dialog } from "../../ui/Dialog";
 import { PicturePicker } from "./PicturePicker";
 import { profileTemplateId } from "./pictures";
 import { writeTemplatePicture } from "./writePicture";

@@ -1,8 +1,8 @@
 import { FolderOpen, Plus } from "lucide-react";
 import type { ConfigFileSummary, PluginEntry } from "../../bridge/valheimRecords";
 import { useFrame } from "../../frame/FrameContext";
-import { EmptyState } from "../../frame/pages/PageHeading";
-import { Tooltip } from "../../frame/Tooltip";
+import { EmptyState } from "../../ui/PageHeading";
+import { Tooltip } from "../../ui/Tooltip";
 import type { Profile } from "../../state/schemas";
 import { ResourceMeters } from "../play/ResourceMeters";
 import { isBepinexProfile } from "../profiles/profileRules";

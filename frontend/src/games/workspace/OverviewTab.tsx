@@ -1,7 +1,7 @@
 import { Plus } from "lucide-react";
 import { useState } from "react";
 import { useFrame } from "../../frame/FrameContext";
-import { EmptyState } from "../../frame/pages/PageHeading";
+import { EmptyState } from "../../ui/PageHeading";
 import { recentProfiles } from "../../frame/recentLists";
 import type { RuntimeChoice } from "../../state/factories";
 import { ProfileCard, type ProfileDialog } from "../profiles/ProfileCard";

@@ -1,7 +1,7 @@
 import { Plus } from "lucide-react";
 import { useState } from "react";
 import { useFrame } from "../../frame/FrameContext";
-import { EmptyState } from "../../frame/pages/PageHeading";
+import { EmptyState } from "../../ui/PageHeading";
 import type { RuntimeChoice } from "../../state/factories";
 import { CreateProfileForm } from "../profiles/CreateProfileForm";
 import { KenshiProfileView } from "../kenshi/KenshiProfileView";
