@@ -4,7 +4,7 @@ import { useAccount } from "../account/AccountContext";
 import { Avatar } from "../account/Avatar";
 import { avatarSource, triggerLabels } from "../account/display";
 import { origins } from "../services/origins";
-import { useFrame } from "./FrameContext";
+import { useFrame } from "../context/FrameContext";
 import { Popover } from "../ui/Popover";
 import { Tooltip } from "../ui/Tooltip";
 import { usePopover } from "../ui/usePopover";

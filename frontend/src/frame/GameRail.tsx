@@ -1,7 +1,7 @@
 import { Play, Plus, Settings } from "lucide-react";
 import type { ReactNode } from "react";
 import { GameArt } from "../games/GameArt";
-import { useFrame } from "./FrameContext";
+import { useFrame } from "../context/FrameContext";
 import { Tooltip } from "../ui/Tooltip";
 
 interface RailButtonProps {

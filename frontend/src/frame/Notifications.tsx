@@ -1,8 +1,8 @@
 import { Bell } from "lucide-react";
-import { countText } from "./navigation";
+import { countText } from "../context/navigation";
 import { Popover } from "../ui/Popover";
 import { Tooltip } from "../ui/Tooltip";
-import { useFrame } from "./FrameContext";
+import { useFrame } from "../context/FrameContext";
 import { usePopover } from "../ui/usePopover";
 
 const SHOWN_IN_POPOVER = 4;

@@ -1,7 +1,7 @@
 import { ExternalLink } from "lucide-react";
 import { useEffect, useState } from "react";
 import { openExternalLink } from "../../bridge/links";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import { httpsAddress, imageSource, normaliseSha256, releaseFileAddress } from "../addresses";
 import { catalogConfig, liveCatalog } from "../config";
 import { readCatalogEntries } from "../entries";

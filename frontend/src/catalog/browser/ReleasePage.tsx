@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import { releaseFileAddress } from "../addresses";
 import { catalogConfig, liveCatalog } from "../config";
 import { readCatalogEntries } from "../entries";

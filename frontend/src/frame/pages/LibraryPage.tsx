@@ -1,7 +1,7 @@
 import { ChevronRight, House, Plus } from "lucide-react";
 import { GameArt } from "../../games/GameArt";
 import { ProfilePicture } from "../../games/profiles/ProfilePicture";
-import { useFrame } from "../FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import { gameRowLine, profileCardLine, storedInstallation } from "./libraryRules";
 import { EmptyState, PageHeading } from "../../ui/PageHeading";
 

@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { type AppInfo, appInfo as readAppInfo, openAppFolder } from "../../bridge/app";
 import { normaliseError } from "../../bridge/errors";
 import { inShell } from "../../bridge/shell";
-import { useFrame } from "../FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import { installationBadge, storedInstallation } from "./libraryRules";
 import { PageHeading } from "../../ui/PageHeading";
 import { SettingsSwitch } from "./SettingsSwitch";

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
 import { Dialog } from "../../ui/Dialog";
 import { DELETE_WORD } from "./profileRules";
