@@ -1,5 +1,3 @@
-import { readdirSync, readFileSync } from "node:fs";
-import { dirname, join, normalize, relative } from "node:path";
 import { describe, expect, it } from "vitest";
 
 // The page's folders from the bottom up. A file may import its own folder and the rows below it;
@@ -20,14 +18,21 @@ const LAYERS: readonly (readonly string[])[] = [
   ["main.tsx", "layers.test.ts"],
 ];
 
-const SRC = dirname(new URL(import.meta.url).pathname);
+// Every source file's text, by its path under src/.
+const SOURCES = new Map(
+  Object.entries(import.meta.glob<string>(["./**/*.ts", "./**/*.tsx"], { query: "?raw", import: "default", eager: true })).map(
+    ([path, text]) => [path.slice(2), text] as const,
+  ),
+);
 
-function sources(dir: string): string[] {
-  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
-    const path = join(dir, entry.name);
-    if (entry.isDirectory()) return sources(path);
-    return /\.tsx?$/.test(entry.name) ? [relative(SRC, path)] : [];
-  });
+/** The path an import names, from the folder of the file that makes it. */
+function resolve(file: string, spec: string): string {
+  const parts = file.split("/").slice(0, -1);
+  for (const part of spec.split("/")) {
+    if (part === "..") parts.pop();
+    else if (part !== ".") parts.push(part);
+  }
+  return parts.join("/");
 }
 
 /** The most specific folder of the table that holds a path, with its row. */
@@ -46,10 +51,10 @@ const IMPORT = /(?:^|\n)\s*(?:import|export)\b[^"']*?from\s*["'](\.[^"']+)["']|(
 
 function upwardImports(): string[] {
   const found: string[] = [];
-  for (const file of sources(SRC)) {
+  for (const [file, text] of SOURCES) {
     const from = placeOf(file);
-    for (const match of readFileSync(join(SRC, file), "utf8").matchAll(IMPORT)) {
-      const target = normalize(join(dirname(file), match[1] ?? match[2] ?? ""));
+    for (const match of text.matchAll(IMPORT)) {
+      const target = resolve(file, match[1] ?? match[2] ?? "");
       const to = placeOf(target);
       if (!from || !to || from.folder === to.folder) continue;
       if (to.row > from.row || (to.row === from.row && to.folder !== from.folder)) found.push(`${file} -> ${target}`);
@@ -59,7 +64,7 @@ function upwardImports(): string[] {
 }
 
 describe("the page's layers", () => {
-  it("places every source file", () => expect(sources(SRC).filter((file) => placeOf(file) === null)).toEqual([]));
+  it("places every source file", () => expect([...SOURCES.keys()].filter((file) => placeOf(file) === null)).toEqual([]));
 
   it("has no folder importing one above it or a sibling of its row", () => expect(upwardImports()).toEqual([]));
 });
