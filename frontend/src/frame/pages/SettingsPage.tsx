@@ -48,7 +48,7 @@ export function SettingsPage() {
     }
   };
 
-  const games = registry.games().filter((game) => registry.adapter(game.id) !== undefined);
+  const games = registry.games();
 
   return (
     <div className="page">
