@@ -1,6 +1,6 @@
 import { kenshi } from "../../bridge/kenshi";
 import type { GameAdapter } from "../../context/games";
-import { gameArt } from "../gameArt";
+import { gameArt } from "../artPaths";
 import { InstalledModsList } from "./InstalledModsList";
 import { KenshiProfileView } from "./KenshiProfileView";
 import { KenshiRunningSession } from "./KenshiRunningSession";

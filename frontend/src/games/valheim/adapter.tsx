@@ -1,7 +1,7 @@
 import { isNativeRequired } from "../../bridge/errors";
 import { valheim } from "../../bridge/valheim";
 import type { GameAdapter, PackInstall } from "../../context/games";
-import { gameArt } from "../gameArt";
+import { gameArt } from "../artPaths";
 import { BepinexRuntimeSection } from "./BepinexRuntimeSection";
 import { isBepinexProfile } from "./bepinexProfile";
 import { prepareBepinex } from "./bepinexPreparation";
