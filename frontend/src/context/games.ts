@@ -93,6 +93,8 @@ export interface GameAdapter {
     noProfiles: string;
     /** The "Overview" tab before the first profile. */
     firstProfile: string;
+    /** The delete dialog's ending: what goes with a profile. */
+    deletes: string;
   };
   /** Whether the empty library offers "Install pack from folder" (with the framework runtime). */
   packFromEmpty: RuntimeChoice | null;

@@ -45,6 +45,7 @@ export const kenshiAdapter: GameAdapter = {
     profilesNotice: "Create a profile, add mods, then Play. Install pack from folder is on New profile.",
     noProfiles: "Create a named profile for one mod setup. Pack and runtime requirements will stay with that profile.",
     firstProfile: "A profile keeps one mod setup, its enable list, and the runtime it needs together.",
+    deletes: ". Kenshi profiles store their mod list only; folders in the shared Kenshi install stay on disk.",
   },
   packFromEmpty: null,
   // Kenshi plays always carry "vanilla": the mode tells nothing, the mod count does.
