@@ -1,17 +1,17 @@
 import type { GameAdapter, GameSession } from "../../context/games";
 
-/** The Play page's "Running sessions" panel: the first live session, shown by its game. */
+/** The Play page's "Running sessions" panel: every live session, each shown by its game. */
 export function RunningSessions({ games }: { games: readonly { adapter: GameAdapter; session: GameSession }[] }) {
-  const live = games.find(({ session }) => session.live);
+  const live = games.filter(({ session }) => session.live);
   return (
     <section className="running-sessions" aria-label="Running sessions">
       <h2 className="section-heading">
-        <span className={live ? "session-dot live" : "session-dot"} aria-hidden="true" />
+        <span className={live.length > 0 ? "session-dot live" : "session-dot"} aria-hidden="true" />
         Running sessions
       </h2>
       <p className="section-text">Live sessions appear here while a game is running.</p>
-      {live ? (
-        <live.adapter.RunningSession session={live.session} />
+      {live.length > 0 ? (
+        live.map(({ adapter, session }) => <adapter.RunningSession key={adapter.game.id} session={session} />)
       ) : (
         <div className="play-empty">
           <strong>No sessions running</strong>
