@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { sampleDocument, sampleInstallation, sampleProfile } from "./fixtures";
+import { sampleDocument, sampleInstallation, sampleProfile } from "./documentFixtures";
 import { parseStoredState, StateFormatError } from "./migration";
 import { appStateSchema, defaultAppState, profileSchema } from "./schemas";
 import { serialiseState } from "./serialise";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { sampleDocument, sampleInstallation, sampleProfile } from "./fixtures";
+import { sampleDocument, sampleInstallation, sampleProfile } from "./documentFixtures";
 import { parseStoredState } from "./migration";
 import { defaultAppState } from "./schemas";
 
