@@ -194,6 +194,13 @@ void Writer::key(std::string_view key) {
     after_key_ = true;
 }
 
+void Writer::quoted_key(std::string_view quoted) {
+    before_value();
+    put(quoted);
+    put(layout_ == Layout::Pretty ? ": " : ":");
+    after_key_ = true;
+}
+
 void Writer::begin_object() {
     before_value();
     put("{");

@@ -20,6 +20,7 @@ public:
 
     void begin_object();
     void key(std::string_view key);  // the next value is this member's
+    void quoted_key(std::string_view quoted);  // the same, the key given in its quoted form
     void end_object();
     void begin_array();
     void end_array();
