@@ -5,6 +5,7 @@
 // program, which only Steam (under Proton) runs here. Nothing watches the game afterwards; the next
 // look that finds the process gone empties the slot.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,13 +16,15 @@
 #include "core/result.h"
 #include "core/storage.h"
 #include "json/codec.h"
-#include "json/wire_enums.h"
 #include "platform/process_table.h"
 
 namespace tallowbox {
 
 // The slot's name for the dispatcher: the commands whose bodies take it run one after another.
 inline constexpr std::string_view kKenshiSessionSlot = "kenshi_session_slot";
+
+enum class KenshiLaunchMethod { kSteam, kDirect };
+constexpr std::array<std::string_view, 2> json_wire_names(json::Is<KenshiLaunchMethod>) { return {"steam", "direct"}; }
 
 // Kept in AppStorage::kenshi_session_slot.
 struct KenshiSession {

@@ -13,7 +13,7 @@
 #include "core/result.h"
 #include "core/storage.h"
 #include "json/codec.h"
-#include "json/wire_enums.h"
+#include "valheim/session/valheim_session.h"
 
 namespace tallowbox::valheim {
 

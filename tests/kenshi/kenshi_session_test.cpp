@@ -263,5 +263,10 @@ TEST(KenshiLaunch, TheCommandsAreRouted) {
               R"(contains kenshi_x64.exe, then try Play again."})");
 }
 
+TEST(KenshiSession, LaunchMethodWireStrings) {
+    EXPECT_EQ(json::write_compact(std::optional<KenshiLaunchMethod>()), "null");
+    EXPECT_EQ(json::write_compact(KenshiLaunchMethod::kSteam), "\"steam\"");
+}
+
 }  // namespace
 }  // namespace tallowbox::kenshi

@@ -2,16 +2,24 @@
 // The RE_Kenshi release catalog: its records, the catalog file <cache>/catalog-v1.json, and
 // the cache state of each release, derived from the package cache on every read and write.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.h"
 #include "core/storage.h"
 #include "json/json.h"
-#include "json/wire_enums.h"
+
+namespace tallowbox {
+
+enum class CacheState { kAvailable, kNotCached };
+constexpr std::array<std::string_view, 2> json_wire_names(json::Is<CacheState>) { return {"available", "not-cached"}; }
+
+}  // namespace tallowbox
 
 namespace tallowbox::runtime {
 

@@ -15,7 +15,6 @@
 #include "core/storage.h"
 #include "ipc/app_handle.h"
 #include "json/codec.h"
-#include "json/wire_enums.h"
 #include "valheim/pack_records.h"
 #include "valheim/session/valheim_session.h"
 

@@ -195,5 +195,9 @@ TEST_F(SessionStatusTest, APoisonedSlotIsReported) {
     EXPECT_EQ(live.error().code, "SESSION_LOCK");
 }
 
+TEST(ValheimSessionStatus, LaunchModeWireStrings) {
+    EXPECT_EQ(json::write_compact(ValheimLaunchMode::kProfile), "\"profile\"");
+}
+
 }  // namespace
 }  // namespace tallowbox::valheim
