@@ -11,7 +11,7 @@
 
 #include "app/app_command_table.h"
 #include "app/page_permissions.h"
-#include "core/storage.h"
+#include "app/app_storage.h"
 #include "ipc/command_host.h"
 #include "ipc/line_protocol.h"
 #include "support/fake_path_resolver.h"
@@ -45,7 +45,7 @@ public:
         paths_.data_dir = data_dir;
         paths_.log_dir = data_dir / "logs";
         host_ = std::make_unique<tallowbox::ipc::CommandHost>(tallowbox::app_command_table(),
-                                                             tallowbox::page_permissions(), paths_, *storage_);
+                                                             tallowbox::page_permissions(), paths_, tallowbox::storage_parts(*storage_));
     }
 
     tallowbox::AppStorage& storage() { return *storage_; }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "json/json.h"
 
 namespace tallowbox {
@@ -89,8 +88,6 @@ std::string re_kenshi_catalog_source();
 // catalog file can be found. Changes nothing on disk.
 Result<RuntimeCatalog> list_re_kenshi_releases(const std::filesystem::path& cache_dir);
 
-// The command body.
-Result<RuntimeCatalog> list_re_kenshi_releases(AppStorage& storage);
 
 // Sets cacheState and cachedAt of every release from the package cache; never fails.
 void apply_cache_states(const std::filesystem::path& cache_dir, std::vector<RuntimeRelease>& releases);

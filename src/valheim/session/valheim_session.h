@@ -1,5 +1,5 @@
 #pragma once
-// The one live Valheim session of the application, kept in AppStorage's valheim_session_slot.
+// The one live Valheim session of the application, kept in ValheimStorage's session_slot.
 // A launch records it once the game process is found; status, log and resource looks forget it
 // as soon as they find that process gone. It is never saved: after a restart nothing runs.
 
