@@ -76,7 +76,12 @@ bool measure(int plugins, std::size_t megabytes) {
             fs::remove_all(profile);
             ::sync();
         },
-        {[&] { return valheim::install_pack_into_profile(storage->valheim.packs_dir, storage->valheim.profiles_dir, "bench-pack", "bench-profile").ok(); },
+        {[&] {
+             const auto& valheim = storage->valheim;
+             return valheim::install_pack_into_profile(valheim.packs_dir, valheim.profiles_dir, "bench-pack",
+                                                       "bench-profile")
+                 .ok();
+         },
          [&] { return bench::run_program({"cp", "-r", pack.string(), copy.string()}); }});
     fs::remove_all(root);
     if (!install.ok() || !cp.ok()) {

@@ -44,8 +44,8 @@ public:
     explicit CommandLine(const std::filesystem::path& data_dir) : storage_(tallowbox::make_app_storage(data_dir)) {
         paths_.data_dir = data_dir;
         paths_.log_dir = data_dir / "logs";
-        host_ = std::make_unique<tallowbox::ipc::CommandHost>(tallowbox::app_command_table(),
-                                                             tallowbox::page_permissions(), paths_, tallowbox::storage_parts(*storage_));
+        host_ = std::make_unique<tallowbox::ipc::CommandHost>(
+            tallowbox::app_command_table(), tallowbox::page_permissions(), paths_, tallowbox::storage_parts(*storage_));
     }
 
     tallowbox::AppStorage& storage() { return *storage_; }

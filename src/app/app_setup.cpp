@@ -34,7 +34,8 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     if (hooks.start_logging) hooks.start_logging(*log_dir);
     if (hooks.close_leftover_session_window) hooks.close_leftover_session_window();
     // A Kenshi mod replace interrupted by a kill is finished or undone before anything looks at the game.
-    if (auto finished = kenshi::finish_interrupted_mod_swaps(kenshi::kenshi_mod_swaps_dir(storage->kenshi.backups_dir))) {
+    const auto swaps = kenshi::kenshi_mod_swaps_dir(storage->kenshi.backups_dir);
+    if (auto finished = kenshi::finish_interrupted_mod_swaps(swaps)) {
         log::info(log::kMain, "Finished " + std::to_string(finished) + " interrupted Kenshi mod replaces");
     }
     // Saves interrupted by a kill leave their temporary files behind; nothing else removes them.

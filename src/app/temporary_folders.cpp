@@ -25,7 +25,8 @@ constexpr std::array kRows = {
     // Kenshi snapshots
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.snapshots_dir; }, false, ""},
     // the records of Kenshi mod replaces under way
-    TemporaryFolderRow{[](const AppStorage& s) { return kenshi::kenshi_mod_swaps_dir(s.kenshi.backups_dir); }, false, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return kenshi::kenshi_mod_swaps_dir(s.kenshi.backups_dir); }, false,
+                       ""},
     // catalog-v1.json; per version, the package, its installer and manifest-v1.json
     TemporaryFolderRow{[](const AppStorage& s) { return s.re_kenshi.cache_dir; }, false, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.re_kenshi.cache_dir; }, true, ""},

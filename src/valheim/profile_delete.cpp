@@ -23,7 +23,8 @@ Result<ProfileDeleteResult> delete_profile_folder(const std::filesystem::path& p
     return ProfileDeleteResult{true};
 }
 
-Result<ProfileDeleteResult> delete_game_profile(const std::filesystem::path& profiles_dir, ValheimSessionSlot& session_slot, const std::string& game_id,
+Result<ProfileDeleteResult> delete_game_profile(const std::filesystem::path& profiles_dir,
+                                                ValheimSessionSlot& session_slot, const std::string& game_id,
                                                 const std::string& profile_id) {
     if (game_id == "kenshi") return ProfileDeleteResult{false};
     if (game_id != "valheim") {

@@ -70,7 +70,9 @@ TEST(KenshiLaunchChurn, EachLaunchAmongThousandsOfShortLivedProcessesEndsWithIts
         tallowbox::testing::ProcessChurn churn(3000);
         while (rounds < 2 || (!churn.done() && rounds < 200)) {
             processes.reset();
-            auto launched = launch_kenshi(storage->kenshi.session_slot, storage->kenshi.backups_dir, storage->kenshi.profiles_dir, m.game.string(), "p1", "Main", true);
+            auto& kenshi = storage->kenshi;
+            auto launched = launch_kenshi(kenshi.session_slot, kenshi.backups_dir, kenshi.profiles_dir, m.game.string(),
+                                          "p1", "Main", true);
             pid_t game = processes.game();
             bool running = launched && kenshi_session_status(storage->kenshi.session_slot).value().running;
             tallowbox::testing::end_named_child(game);

@@ -84,7 +84,9 @@ struct LaunchFixture : tallowbox::testing::FakeMachine {
         };
     }
     Result<KenshiLaunchResult> launch(bool re_kenshi = false, const std::string& id = "p1") {
-        return launch_kenshi(storage->kenshi.session_slot, storage->kenshi.backups_dir, storage->kenshi.profiles_dir, game.string(), id, "Main", re_kenshi);
+        auto& kenshi = storage->kenshi;
+        return launch_kenshi(kenshi.session_slot, kenshi.backups_dir, kenshi.profiles_dir, game.string(), id, "Main",
+                             re_kenshi);
     }
     KenshiSessionStatus status() { return kenshi_session_status(storage->kenshi.session_slot).value(); }
 };
@@ -121,7 +123,9 @@ TEST(KenshiLaunch, AFolderOutsideASteamLibraryIsRefusedBeforeAnythingChanges) {
     LaunchFixture f;
     fs::path loose = f.dir / "Games" / "Kenshi";
     tallowbox::testing::make_valid_kenshi(loose);
-    auto launched = launch_kenshi(f.storage->kenshi.session_slot, f.storage->kenshi.backups_dir, f.storage->kenshi.profiles_dir, loose.string(), "p1", "Main", false);
+    auto& kenshi = f.storage->kenshi;
+    auto launched =
+        launch_kenshi(kenshi.session_slot, kenshi.backups_dir, kenshi.profiles_dir, loose.string(), "p1", "Main", false);
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error().code, "LAUNCH_FAILED");
     EXPECT_EQ(launched.error().message,

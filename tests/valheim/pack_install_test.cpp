@@ -18,7 +18,9 @@ struct Install {
     void import_pack(const testing_packs::SourceOptions& options = {}) {
         testing_packs::make_library_pack(storage->valheim.packs_dir / "my-pack", options);
     }
-    Result<ValheimPackInstallResult> install() { return install_pack_into_profile(storage->valheim.packs_dir, storage->valheim.profiles_dir, "my-pack", "p1"); }
+    Result<ValheimPackInstallResult> install() {
+        return install_pack_into_profile(storage->valheim.packs_dir, storage->valheim.profiles_dir, "my-pack", "p1");
+    }
     std::string profile_config(const char* name) const {
         return testing::read_file_text(workspace / "BepInEx/config" / name);
     }

@@ -35,7 +35,8 @@ Result<ConfigSaveResult> save_plugin_config_file(const std::filesystem::path& pr
     return command_error("INVALID_CONFIG", "Choose structured or text editing.");
 }
 
-Result<ConfigSaveResult> save_valheim_config(const std::filesystem::path& profiles_dir, ValheimSessionSlot& session_slot, const std::string& profile_id,
+Result<ConfigSaveResult> save_valheim_config(const std::filesystem::path& profiles_dir,
+                                             ValheimSessionSlot& session_slot, const std::string& profile_id,
                                              const ConfigSaveRequest& request) {
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();

@@ -112,7 +112,8 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
     return result;
 }
 
-Result<ValheimLaunchResult> launch_valheim(ipc::AppHandle& app, const std::filesystem::path& packs_dir, const std::filesystem::path& profiles_dir, ValheimSessionSlot& session_slot,
+Result<ValheimLaunchResult> launch_valheim(ipc::AppHandle& app, const std::filesystem::path& packs_dir,
+                                           const std::filesystem::path& profiles_dir, ValheimSessionSlot& session_slot,
                                            const std::string& installation_path, const std::string& profile_id,
                                            const std::string& profile_name, const std::optional<std::string>& pack_id,
                                            const std::string& mode) {
