@@ -11,8 +11,8 @@
 
 #include "app/app_command_table.h"
 #include "app/page_permissions.h"
+#include "app/app_storage.h"
 #include "core/large_blocks.h"
-#include "core/storage.h"
 #include "ipc/command_host.h"
 #include "ipc/line_protocol.h"
 #include "support/fake_path_resolver.h"
@@ -46,8 +46,8 @@ public:
         tallowbox::reuse_large_blocks();  // as app_setup does in the programs
         paths_.data_dir = data_dir;
         paths_.log_dir = data_dir / "logs";
-        host_ = std::make_unique<tallowbox::ipc::CommandHost>(tallowbox::app_command_table(),
-                                                             tallowbox::page_permissions(), paths_, *storage_);
+        host_ = std::make_unique<tallowbox::ipc::CommandHost>(
+            tallowbox::app_command_table(), tallowbox::page_permissions(), paths_, tallowbox::storage_parts(*storage_));
     }
 
     tallowbox::AppStorage& storage() { return *storage_; }

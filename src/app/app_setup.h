@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/result.h"
-#include "core/storage.h"
+#include "app/app_storage.h"
 #include "platform/path_resolver.h"
 
 namespace tallowbox {
