@@ -60,7 +60,7 @@ void print_pair(const char* what, const bench::Samples& ours, const bench::Sampl
 int main() {
     const auto root = fs::temp_directory_path() / ("tallowbox-bench-config-" + std::to_string(::getpid()));
     bench::CommandLine commands(root / "data");
-    const auto profiles = commands.storage().valheim_profiles_dir;
+    const auto profiles = commands.storage().valheim.profiles_dir;
     const auto file = profiles / "p1/BepInEx/config/bench.cfg";
     const auto baseline = profiles / "p1/pack-baseline/config/bench.cfg";
     const std::string request =

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/storage.h"
+#include "app/app_storage.h"
 #include "support/timing.h"
 #include "valheim/pack_import.h"
 #include "valheim/pack_install.h"
@@ -58,16 +58,16 @@ bool measure(int plugins, std::size_t megabytes) {
     fs::create_directories(root);
     auto storage = make_app_storage(root / "data");
     make_source(root / "source", plugins, megabytes * 1024 * 1024);
-    auto imported = valheim::import_valheim_pack(*storage, (root / "source").string(), "Bench Pack");
+    auto imported = valheim::import_pack_folder(storage->valheim.packs_dir, (root / "source").string(), "Bench Pack");
     fs::remove_all(root / "source");
     if (!imported) {
         std::fprintf(stderr, "import failed: %s\n", imported.error().message.c_str());
         fs::remove_all(root);
         return false;
     }
-    const auto pack = storage->valheim_packs_dir / "bench-pack";
+    const auto pack = storage->valheim.packs_dir / "bench-pack";
     const auto copy = root / "copy";
-    const auto profile = storage->valheim_profiles_dir / "bench-profile";
+    const auto profile = storage->valheim.profiles_dir / "bench-profile";
     auto [install, cp] = bench::alternating_rounds<2>(
         kRounds,
         [&] {
@@ -76,7 +76,12 @@ bool measure(int plugins, std::size_t megabytes) {
             fs::remove_all(profile);
             ::sync();
         },
-        {[&] { return valheim::install_valheim_pack(*storage, "bench-pack", "bench-profile").ok(); },
+        {[&] {
+             const auto& valheim = storage->valheim;
+             return valheim::install_pack_into_profile(valheim.packs_dir, valheim.profiles_dir, "bench-pack",
+                                                       "bench-profile")
+                 .ok();
+         },
          [&] { return bench::run_program({"cp", "-r", pack.string(), copy.string()}); }});
     fs::remove_all(root);
     if (!install.ok() || !cp.ok()) {

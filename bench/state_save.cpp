@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_storage.h"
 #include "state/state_file.h"
 
 using namespace tallowbox;
@@ -97,7 +98,7 @@ int main() {
     if (!::mkdtemp(pattern)) return 1;
     const std::filesystem::path dir = pattern;
     auto storage = make_app_storage(dir);
-    if (!load_state(*storage).ok()) return 1;
+    if (!load_state(storage->state).ok()) return 1;
 
     const auto text = document();
     constexpr int kRounds = 40;
@@ -107,7 +108,7 @@ int main() {
         // Interleaved, so drift of the disk or the machine weighs on both alike.
         baseline_samples.push_back(time_ms([&] { write_fsync_rename(dir / "baseline.json", text); }));
         store_samples.push_back(time_ms([&] {
-            if (!save_state(*storage, text).ok()) std::abort();
+            if (!save_state(storage->state, text).ok()) std::abort();
         }));
     }
     auto store = median_ms(store_samples);

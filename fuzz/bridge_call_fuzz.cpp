@@ -15,7 +15,7 @@
 
 #include "app/app_command_table.h"
 #include "app/page_permissions.h"
-#include "core/storage.h"
+#include "app/app_storage.h"
 #include "ipc/app_handle.h"
 #include "ipc/async_runtime.h"
 #include "json/parse.h"
@@ -35,6 +35,7 @@ struct Context {
     platform::NoWindows windows;
     ipc::AppHandle app{paths, runtime, windows};
     std::unique_ptr<AppStorage> storage = make_app_storage(std::filesystem::temp_directory_path() / "tallowbox-fuzz");
+    ipc::StorageParts parts = storage_parts(*storage);
 };
 
 const ipc::CommandRow& row_for(std::string_view name) {
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ipc::Payload payload = webview::parse_payload(request->args_json);
     const ipc::CommandRow& row = row_for(request->command);
-    auto bound = row.bind(row, ipc::CommandContext{context.app, *context.storage}, payload);
+    auto bound = row.bind(row, ipc::CommandContext{context.app, context.parts}, payload);
     if (bound) return 0;
     const std::string& refusal = bound.error().text;
     if (!refusal.starts_with("invalid args `")) std::abort();

@@ -1,23 +1,31 @@
 // Arbitrary bytes through both reading modes of a record with nested lists, maps, optional
 // values and enumerations; then a written record must read back equal.
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/json.h"
-#include "json/wire_enums.h"
 
 namespace fuzzing {
 
 using namespace tallowbox;
 
+enum class Severity { kInfo, kWarning, kError };
+constexpr std::array<std::string_view, 3> json_wire_names(json::Is<Severity>) { return {"info", "warning", "error"}; }
+enum class Health { kHealthy, kDisabled, kIncomplete, kNotDetected, kUnknown };
+constexpr std::array<std::string_view, 5> json_wire_names(json::Is<Health>) {
+    return {"healthy", "disabled", "incomplete", "not-detected", "unknown"};
+}
+
 struct Leaf {
     std::string code;
-    DiagnosticSeverity severity = DiagnosticSeverity::kInfo;
+    Severity severity = Severity::kInfo;
     std::optional<std::uint64_t> position;
     bool operator==(const Leaf&) const = default;
 };
@@ -30,7 +38,7 @@ struct Tree {
     std::uint32_t schemaVersion = 0;
     std::optional<std::string> name;
     std::vector<Leaf> leaves;
-    std::map<std::string, std::vector<std::optional<RuntimeHealth>>> health;
+    std::map<std::string, std::vector<std::optional<Health>>> health;
     std::optional<Leaf> head;
     double ratio = 0;
     json::Value extra;

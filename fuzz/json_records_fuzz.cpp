@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "auth/session_file.h"
-#include "core/storage.h"
+#include "app/app_storage.h"
 #include "json/json.h"
 #include "kenshi/last_applied.h"
 #include "kenshi/snapshots.h"
@@ -158,12 +158,12 @@ void last_applied(std::string_view text) {
 
 void auth_session(std::string_view text) {
     static const std::unique_ptr<AppStorage> storage = make_app_storage(root() / "data");
-    put(storage->auth_state.auth_session_file, text);
-    auto session = auth::load_auth_session(*storage);
+    put(storage->auth.auth_session_file, text);
+    auto session = auth::load_auth_session(storage->auth);
     if (!session || !*session) return;
     // What loads can be saved, except tokens the size check only meets once written out.
-    if (!auth::save_auth_session(*storage, **session)) return;
-    auto again = auth::load_auth_session(*storage);
+    if (!auth::save_auth_session(storage->auth, **session)) return;
+    auto again = auth::load_auth_session(storage->auth);
     if (!again || *again != *session) std::abort();
 }
 

@@ -11,7 +11,8 @@
 
 #include "app/app_command_table.h"
 #include "app/page_permissions.h"
-#include "core/storage.h"
+#include "app/app_storage.h"
+#include "core/large_blocks.h"
 #include "ipc/command_host.h"
 #include "ipc/line_protocol.h"
 #include "support/fake_path_resolver.h"
@@ -42,10 +43,11 @@ class CommandLine {
 public:
     // The data folder is the benchmark's; `storage()` gives its derived folders.
     explicit CommandLine(const std::filesystem::path& data_dir) : storage_(tallowbox::make_app_storage(data_dir)) {
+        tallowbox::reuse_large_blocks();  // as app_setup does in the programs
         paths_.data_dir = data_dir;
         paths_.log_dir = data_dir / "logs";
-        host_ = std::make_unique<tallowbox::ipc::CommandHost>(tallowbox::app_command_table(),
-                                                             tallowbox::page_permissions(), paths_, *storage_);
+        host_ = std::make_unique<tallowbox::ipc::CommandHost>(
+            tallowbox::app_command_table(), tallowbox::page_permissions(), paths_, tallowbox::storage_parts(*storage_));
     }
 
     tallowbox::AppStorage& storage() { return *storage_; }

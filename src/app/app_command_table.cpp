@@ -3,7 +3,7 @@
 #include "app/app_commands.h"
 #include "auth/auth_commands.h"
 #include "discovery/kenshi_discovery_commands.h"
-#include "discovery/valheim_discovery_commands.h"
+#include "valheim/valheim_discovery_commands.h"
 #include "kenshi/kenshi_commands.h"
 #include "runtime/runtime_commands.h"
 #include "state/state_commands.h"

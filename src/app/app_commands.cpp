@@ -41,7 +41,7 @@ Result<void> open_app_folder(ipc::AppHandle& app, const std::string& folder) {
 
 Result<void> list_test_lab_scenarios() { return test_lab_disabled(); }
 
-Result<void> run_kenshi_test_lab_scenario(AppStorage&, const std::string&) { return test_lab_disabled(); }
+Result<void> run_kenshi_test_lab_scenario(const std::string&) { return test_lab_disabled(); }
 
 std::vector<ipc::CommandRow> app_commands() {
     return {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "ipc/app_handle.h"
 #include "ipc/command_row.h"
 #include "json/codec.h"
@@ -31,7 +30,7 @@ Result<AppInfo> app_info(ipc::AppHandle& app);
 Result<void> open_app_folder(ipc::AppHandle& app, const std::string& folder);
 
 Result<void> list_test_lab_scenarios();
-Result<void> run_kenshi_test_lab_scenario(AppStorage& storage, const std::string& scenario_id);
+Result<void> run_kenshi_test_lab_scenario(const std::string& scenario_id);
 
 std::vector<ipc::CommandRow> app_commands();
 

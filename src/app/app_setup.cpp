@@ -5,8 +5,9 @@
 
 #include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
-#include "core/files/temporary_folders.h"
+#include "core/large_blocks.h"
 #include "core/logging.h"
+#include "app/temporary_folders.h"
 #include "kenshi/mod_swap.h"
 
 namespace tallowbox {
@@ -22,6 +23,7 @@ Result<void, std::string> create_folder(const std::filesystem::path& folder) {
 
 Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathResolver& resolver,
                                                            const SetupHooks& hooks) {
+    reuse_large_blocks();
     const auto started = std::filesystem::file_time_type::clock::now();
     auto data_dir = resolver.app_data_dir();
     if (!data_dir) return fail(data_dir.error());
@@ -34,7 +36,8 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     if (hooks.start_logging) hooks.start_logging(*log_dir);
     if (hooks.close_leftover_session_window) hooks.close_leftover_session_window();
     // A Kenshi mod replace interrupted by a kill is finished or undone before anything looks at the game.
-    if (auto finished = kenshi::finish_interrupted_mod_swaps(kenshi_mod_swaps_dir(storage->kenshi_backups_dir))) {
+    const auto swaps = kenshi::kenshi_mod_swaps_dir(storage->kenshi.backups_dir);
+    if (auto finished = kenshi::finish_interrupted_mod_swaps(swaps)) {
         log::info(log::kMain, "Finished " + std::to_string(finished) + " interrupted Kenshi mod replaces");
     }
     // Saves interrupted by a kill leave their temporary files behind; nothing else removes them.

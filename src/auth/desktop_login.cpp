@@ -35,14 +35,14 @@ std::string new_state() {
 }
 
 // Empties the slot if it still holds this attempt.
-void withdraw(AppStorage& storage, const std::shared_ptr<PendingDesktopAuthLogin>& login) {
+void withdraw(AuthState& storage, const std::shared_ptr<PendingDesktopAuthLogin>& login) {
     cancel_desktop_auth_login_attempt(*login);
-    if (auto slot = storage.auth_state.desktop_auth_login_slot.lock(); slot && **slot == login) **slot = nullptr;
+    if (auto slot = storage.desktop_auth_login_slot.lock(); slot && **slot == login) **slot = nullptr;
 }
 
 }  // namespace
 
-Result<DesktopAuthLoginStart> start_desktop_auth_login(AppStorage& storage) {
+Result<DesktopAuthLoginStart> start_desktop_auth_login(AuthState& storage) {
     (void)cancel_desktop_auth_login(storage);
 
     auto listener = open_loopback_listener();
@@ -53,7 +53,7 @@ Result<DesktopAuthLoginStart> start_desktop_auth_login(AppStorage& storage) {
     login->expected_state = new_state();
     login->started_at = platform::clock().steady_now();
     {
-        auto slot = storage.auth_state.desktop_auth_login_slot.lock();
+        auto slot = storage.desktop_auth_login_slot.lock();
         if (!slot) return fail(login_error("Sign-in state is unavailable."));
         // Another start may have slipped in since the cancel above; its listener stops too.
         if (auto replaced = std::exchange(**slot, login)) cancel_desktop_auth_login_attempt(*replaced);
@@ -65,7 +65,7 @@ Result<DesktopAuthLoginStart> start_desktop_auth_login(AppStorage& storage) {
         login->stop_listening = true;
         cancel_desktop_auth_login_attempt(*login);
     };
-    if (!storage.auth_state.desktop_auth_listeners.start(std::move(body), std::move(stop))) {
+    if (!storage.desktop_auth_listeners.start(std::move(body), std::move(stop))) {
         // The listener went down with the thread's body.
         withdraw(storage, login);
         return fail(login_error("Could not start the local sign-in listener."));
@@ -73,10 +73,10 @@ Result<DesktopAuthLoginStart> start_desktop_auth_login(AppStorage& storage) {
     return DesktopAuthLoginStart{port, login->expected_state, "http://127.0.0.1:" + std::to_string(port) + "/callback"};
 }
 
-Result<std::optional<AuthSession>> take_desktop_auth_login_result(AppStorage& storage) {
+Result<std::optional<AuthSession>> take_desktop_auth_login_result(AuthState& storage) {
     std::optional<AuthSession> session;
     {
-        auto slot = storage.auth_state.desktop_auth_login_slot.lock();
+        auto slot = storage.desktop_auth_login_slot.lock();
         if (!slot) return fail(login_error("Sign-in state is unavailable."));
         std::shared_ptr<PendingDesktopAuthLogin> login = **slot;
         if (!login) return std::optional<AuthSession>();
@@ -93,8 +93,8 @@ Result<std::optional<AuthSession>> take_desktop_auth_login_result(AppStorage& st
     return session;
 }
 
-Result<void> cancel_desktop_auth_login(AppStorage& storage) {
-    if (auto slot = storage.auth_state.desktop_auth_login_slot.lock()) {
+Result<void> cancel_desktop_auth_login(AuthState& storage) {
+    if (auto slot = storage.desktop_auth_login_slot.lock()) {
         if (auto login = std::exchange(**slot, nullptr)) cancel_desktop_auth_login_attempt(*login);
     }
     return {};

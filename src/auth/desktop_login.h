@@ -9,7 +9,7 @@
 
 #include "auth/auth_session.h"
 #include "core/result.h"
-#include "core/storage.h"
+#include "auth/auth_state.h"
 
 namespace tallowbox::auth {
 
@@ -27,13 +27,13 @@ constexpr auto json_record(json::Is<DesktopAuthLoginStart>) {
 }
 
 // Cancels any earlier attempt first.
-Result<DesktopAuthLoginStart> start_desktop_auth_login(AppStorage& storage);
+Result<DesktopAuthLoginStart> start_desktop_auth_login(AuthState& storage);
 
 // The session once the callback has arrived (saved to the session file on the way out), else
 // nothing; an attempt past its lifetime is dropped.
-Result<std::optional<AuthSession>> take_desktop_auth_login_result(AppStorage& storage);
+Result<std::optional<AuthSession>> take_desktop_auth_login_result(AuthState& storage);
 
 // Never fails: a poisoned sign-in slot is left alone.
-Result<void> cancel_desktop_auth_login(AppStorage& storage);
+Result<void> cancel_desktop_auth_login(AuthState& storage);
 
 }  // namespace tallowbox::auth

@@ -1,5 +1,5 @@
 #pragma once
-// One sign-in attempt, shared by the sign-in slot of AppStorage and the attempt's listener
+// One sign-in attempt, shared by the sign-in slot of AuthState and the attempt's listener
 // thread; whichever lets go last frees it. Lock order: the sign-in slot, then result_slot; the
 // listener never takes the sign-in slot.
 

@@ -31,8 +31,8 @@ Result<void, std::error_code> create_private_folder(const fs::path& folder) {
 
 }  // namespace
 
-Result<std::optional<AuthSession>> load_auth_session(AppStorage& storage) {
-    const fs::path& file = storage.auth_state.auth_session_file;
+Result<std::optional<AuthSession>> load_auth_session(AuthState& storage) {
+    const fs::path& file = storage.auth_session_file;
     struct stat attributes {};
     if (::stat(file.c_str(), &attributes) != 0) {
         if (errno == ENOENT) return std::optional<AuthSession>();
@@ -50,13 +50,13 @@ Result<std::optional<AuthSession>> load_auth_session(AppStorage& storage) {
     return std::optional<AuthSession>(std::move(session).value());
 }
 
-Result<void> save_auth_session(AppStorage& storage, AuthSession session) {
+Result<void> save_auth_session(AuthState& storage, AuthSession session) {
     if (auto refusal = auth_session_refusal(session)) return fail(session_error(*refusal));
     const std::string text = json::write_compact(session);
     // Tokens within their limit can still make a file that loading refuses.
     if (text.size() > kAuthSessionFileLimit) return fail(session_error("Saved session exceeds the size limit."));
 
-    const fs::path& file = storage.auth_state.auth_session_file;
+    const fs::path& file = storage.auth_session_file;
     const fs::path folder = file.parent_path();
     if (folder.empty()) return fail(session_error("Invalid application directory."));
     if (!create_private_folder(folder)) return fail(session_error("Cannot create application data folder."));
@@ -76,8 +76,8 @@ Result<void> save_auth_session(AppStorage& storage, AuthSession session) {
     return {};
 }
 
-Result<void> clear_auth_session(AppStorage& storage) {
-    const fs::path& file = storage.auth_state.auth_session_file;
+Result<void> clear_auth_session(AuthState& storage) {
+    const fs::path& file = storage.auth_session_file;
     auto removed = remove_file(file);
     if (!removed) return fail(session_error("Cannot clear the saved auth session."));
     if (*removed) log::info(log::kAuthSession, "Desktop auth session cleared");

@@ -8,17 +8,17 @@
 
 #include "auth/auth_session.h"
 #include "core/result.h"
-#include "core/storage.h"
+#include "auth/auth_state.h"
 
 namespace tallowbox::auth {
 
 // Nothing when there is no file. A refused file is left as it is.
-Result<std::optional<AuthSession>> load_auth_session(AppStorage& storage);
+Result<std::optional<AuthSession>> load_auth_session(AuthState& storage);
 
 // Replaces the file atomically with the compact JSON form; the previous file survives a failure.
-Result<void> save_auth_session(AppStorage& storage, AuthSession session);
+Result<void> save_auth_session(AuthState& storage, AuthSession session);
 
 // Deleting a file that is not there succeeds quietly.
-Result<void> clear_auth_session(AppStorage& storage);
+Result<void> clear_auth_session(AuthState& storage);
 
 }  // namespace tallowbox::auth

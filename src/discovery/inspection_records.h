@@ -9,13 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "json/wire_enums.h"
+#include "discovery/inspection_enums.h"
 
 namespace tallowbox {
-
-// The enumerations (InstallationSource, ValidationState, DiagnosticSeverity, LoadOrderStatus,
-// LoadOrderEntryState, ModSource, RuntimeKind, RuntimeHealth) and their wire strings are shared:
-// json/wire_enums.h.
 
 // A finding attached to a result instead of a failure.
 struct Diagnostic {

@@ -1,5 +1,5 @@
 #pragma once
-// `app`: what a command body reaches of the running application besides AppStorage. The shell
+// `app`: what a command body reaches of the running application besides its storage part. The shell
 // (or the test host) builds it once at start-up; it outlives every request.
 
 #include "ipc/async_runtime.h"

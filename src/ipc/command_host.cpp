@@ -8,10 +8,10 @@ constexpr std::string_view kShellCommandPrefix = "plugin:";
 }  // namespace
 
 CommandHost::CommandHost(const CommandTable& table, const Permissions& permissions,
-                         const platform::PathResolver& paths, AppStorage& storage, platform::WindowHost* windows)
+                         const platform::PathResolver& paths, StorageParts storage, platform::WindowHost* windows)
     : permissions_(permissions),
       app_{paths, runtime_, windows ? *windows : no_windows_},
-      dispatcher_(table, app_, storage) {}
+      dispatcher_(table, app_, std::move(storage)) {}
 
 void CommandHost::call(const Caller& caller, std::string_view name, const std::function<Payload()>& read_payload,
                        Responder respond, const ShellCommandRunner& shell) {

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string_view>
 
-#include "core/storage.h"
 #include "ipc/answer.h"
 #include "ipc/app_handle.h"
 #include "ipc/async_runtime.h"
@@ -15,6 +14,7 @@
 #include "ipc/dispatcher.h"
 #include "ipc/payload.h"
 #include "ipc/permissions.h"
+#include "ipc/storage_parts.h"
 #include "platform/path_resolver.h"
 
 namespace tallowbox::ipc {
@@ -27,7 +27,7 @@ class CommandHost {
 public:
     // Without `windows` (the test host) no window exists and none can be opened.
     CommandHost(const CommandTable& table, const Permissions& permissions, const platform::PathResolver& paths,
-                AppStorage& storage, platform::WindowHost* windows = nullptr);
+                StorageParts storage, platform::WindowHost* windows = nullptr);
     // Waits for every request in flight to be answered.
     ~CommandHost() = default;
     CommandHost(const CommandHost&) = delete;

@@ -5,15 +5,16 @@
 //
 //   std::vector<ipc::CommandRow> kenshi_commands() {
 //       return {
-//           ipc::sync_command<&launch_kenshi>(
+//           ipc::sync_command<&launch_command>(
 //               "launch_kenshi", {"installationPath", "profileId", "profileName", "enableReKenshi"}),
-//           ipc::sync_command<&kenshi_session_status>("kenshi_session_status"),
+//           ipc::sync_command<&session_status_command>("kenshi_session_status"),
 //       };
 //   }
 //
-// The body is a free function `Result<T> body([AppHandle&,] [AppStorage&,] page arguments...)`:
-// - the shell-supplied parameters come first, `ipc::AppHandle&` (`app`) before `AppStorage&`
-//   (`storage`), and are never read from the page;
+// The body is a free function `Result<T> body([AppHandle&,] [Part&,] page arguments...)`:
+// - the shell-supplied parameters come first, `ipc::AppHandle&` (`app`) before the subsystem's
+//   storage part (`storage`, any non-const reference: ipc/storage_parts.h), and are never read
+//   from the page;
 // - then one parameter per page argument, in decoding order, each with a key in the list (the
 //   count is checked at compile time); its C++ type picks its kind (ipc/arg_decoding.h);
 // - the answer is null for Result<void>, else T written compact by the JSON layer (texts,
@@ -25,17 +26,17 @@
 //   async_command           runs as a task on the async runtime (the session window commands)
 //   async_blocking_command  a task that moves the body to the runtime's blocking pool; when that
 //                           worker dies, the command answers the DeadWorkerError given in its row:
-//       ipc::async_blocking_command<&refresh_re_kenshi_releases>("refresh_re_kenshi_releases",
+//       ipc::async_blocking_command<&refresh_releases_command>("refresh_re_kenshi_releases",
 //           {"RUNTIME_CATALOG", "The runtime catalog task stopped unexpectedly."})
 //
-// A synchronous command whose body takes a session slot of AppStorage names it (each subsystem
-// names its own slots), so the dispatcher runs it only when the slot is free and never lets it
-// wait for the slot on a worker thread (ipc/slot_queue.h):
+// A synchronous command whose body takes a session slot of its storage part names it (each
+// subsystem names its own slots), so the dispatcher runs it only when the slot is free and never
+// lets it wait for the slot on a worker thread (ipc/slot_queue.h):
 //       ipc::waits_for(kValheimSessionSlot,
-//                      ipc::sync_command<&valheim_session_status>("valheim_session_status")),
+//                      ipc::sync_command<&session_status_command>("valheim_session_status")),
 //
 // A command that the native side routes but no page may call is wrapped the same way:
-//       ipc::not_for_pages(ipc::async_blocking_command<&store_published_re_kenshi_catalog>(...))
+//       ipc::not_for_pages(ipc::async_blocking_command<&store_catalog_command>(...))
 //
 // tests/support/command_harness.h calls a command by name with a JSON arguments object.
 
@@ -52,11 +53,11 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "ipc/answer.h"
 #include "ipc/app_handle.h"
 #include "ipc/arg_decoding.h"
 #include "ipc/payload.h"
+#include "ipc/storage_parts.h"
 #include "json/json.h"
 
 namespace tallowbox::ipc {
@@ -65,7 +66,7 @@ enum class Mode { kSync, kAsync, kAsyncBlocking };
 
 struct ShellParams {
     bool app = false;
-    bool storage = false;
+    PartTag storage = nullptr;  // the storage part the body takes; null: none
 };
 
 struct PageArg {
@@ -81,7 +82,7 @@ struct DeadWorkerError {
 
 struct CommandContext {
     AppHandle& app;
-    AppStorage& storage;
+    const StorageParts& storage;
 };
 
 // A call whose arguments have all decoded: runs the body and encodes its outcome.
@@ -111,6 +112,21 @@ struct BodyTraits<Result<T> (*)(Params...)> {
     using ParamTuple = std::tuple<Params...>;
 };
 
+// A leading non-const reference other than the AppHandle is the body's storage part.
+template <class Tuple, std::size_t I, bool Present = (I < std::tuple_size_v<Tuple>)>
+struct PartParam {
+    using Part = void;
+};
+
+template <class Tuple, std::size_t I>
+struct PartParam<Tuple, I, true> {
+    using Param = std::tuple_element_t<I, Tuple>;
+    using Bare = std::remove_reference_t<Param>;
+    static constexpr bool kIs = std::is_lvalue_reference_v<Param> && !std::is_const_v<Bare> &&
+                                !std::is_same_v<Param, AppHandle&>;
+    using Part = std::conditional_t<kIs, Bare, void>;
+};
+
 template <class Tuple, std::size_t I, class Expected>
 constexpr bool param_is() {
     if constexpr (I < std::tuple_size_v<Tuple>) {
@@ -125,7 +141,8 @@ struct Binding {
     using Traits = BodyTraits<decltype(Body)>;
     using Params = typename Traits::ParamTuple;
     static constexpr bool kApp = param_is<Params, 0, AppHandle&>();
-    static constexpr bool kStorage = param_is<Params, kApp ? 1 : 0, AppStorage&>();
+    using Part = typename PartParam<Params, kApp ? 1 : 0>::Part;
+    static constexpr bool kStorage = !std::is_void_v<Part>;
     static constexpr std::size_t kShellCount = std::size_t{kApp} + std::size_t{kStorage};
     static constexpr std::size_t kPageCount = std::tuple_size_v<Params> - kShellCount;
 
@@ -133,13 +150,13 @@ struct Binding {
     using PageType = std::remove_cvref_t<std::tuple_element_t<kShellCount + I, Params>>;
 
     template <class... Args>
-    static auto call(AppHandle& app, AppStorage& storage, Args&&... args) {
+    static auto call(AppHandle& app, [[maybe_unused]] void* storage, Args&&... args) {
         if constexpr (kApp && kStorage) {
-            return Body(app, storage, std::forward<Args>(args)...);
+            return Body(app, *static_cast<Part*>(storage), std::forward<Args>(args)...);
         } else if constexpr (kApp) {
             return Body(app, std::forward<Args>(args)...);
         } else if constexpr (kStorage) {
-            return Body(storage, std::forward<Args>(args)...);
+            return Body(*static_cast<Part*>(storage), std::forward<Args>(args)...);
         } else {
             (void)app;
             (void)storage;
@@ -180,9 +197,10 @@ struct Binding {
         ArgError refusal;
         if (!(decode_into<I>(row, payload, std::get<I>(decoded), refusal) && ...)) return fail(std::move(refusal));
         AppHandle* app = &context.app;
-        AppStorage* storage = &context.storage;
+        void* storage = nullptr;
+        if constexpr (kStorage) storage = context.storage.template find<Part>();
         return BoundCall([app, storage, decoded = std::move(decoded)]() mutable {
-            return answer(call(*app, *storage, std::move(*std::get<I>(decoded))...));
+            return answer(call(*app, storage, std::move(*std::get<I>(decoded))...));
         });
     }
 
@@ -196,10 +214,18 @@ struct Binding {
         return {PageArg{keys[I], arg_kind_of<PageType<I>>()}...};
     }
 
+    static constexpr PartTag storage_tag() {
+        if constexpr (kStorage) {
+            return part_tag<Part>();
+        } else {
+            return nullptr;
+        }
+    }
+
     static CommandRow row(std::string_view name, std::span<const std::string_view> keys, Mode mode,
                           std::optional<DeadWorkerError> dead_worker) {
         return CommandRow{name,
-                          ShellParams{kApp, kStorage},
+                          ShellParams{kApp, storage_tag()},
                           page_args(keys, std::make_index_sequence<kPageCount>{}),
                           mode,
                           dead_worker,

@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/storage.h"
 #include "ipc/answer.h"
 #include "ipc/app_handle.h"
 #include "ipc/command_table.h"
 #include "ipc/payload.h"
 #include "ipc/slot_queue.h"
+#include "ipc/storage_parts.h"
 #include "ipc/worker_pool.h"
 
 namespace tallowbox::ipc {
@@ -26,8 +26,9 @@ inline constexpr std::string_view kInternalErrorMessage = "Tallowbox hit an unex
 class Dispatcher {
 public:
     // Commands waiting for a session slot are parked without a thread (ipc/slot_queue.h), so the
-    // cap only bounds how many commands run at once.
-    Dispatcher(const CommandTable& table, AppHandle& app, AppStorage& storage, std::size_t max_sync_workers = 16);
+    // cap only bounds how many commands run at once. A row whose storage part `storage` does not
+    // hold is a programming error and throws std::logic_error.
+    Dispatcher(const CommandTable& table, AppHandle& app, StorageParts storage, std::size_t max_sync_workers = 16);
 
     // False when no command has this name: then nothing was answered and `payload` and `respond`
     // are untouched (the caller refuses with not_found_text). True: the answer has been or will be
@@ -36,6 +37,7 @@ public:
 
 private:
     const CommandTable& table_;
+    StorageParts storage_;
     CommandContext context_;
     // One queue per slot the table's rows name. Before the workers: a job that ends while the
     // workers are being drained still starts the next parked one through its queue.

@@ -16,7 +16,7 @@
 //                                                     json::default_when_missing));
 //   }
 //
-// An enumeration lists its wire strings in declaration order (see wire_enums.h):
+// An enumeration lists its wire strings in declaration order, next to the enumeration:
 //
 //   enum class CacheState { kAvailable, kNotCached };
 //   constexpr std::array<std::string_view, 2> json_wire_names(json::Is<CacheState>) {

@@ -1,7 +1,7 @@
 #include "kenshi/kenshi_commands.h"
 
-#include "core/storage.h"
 #include "kenshi/kenshi_session.h"
+#include "kenshi/kenshi_storage.h"
 #include "kenshi/mod_folder_install.h"
 #include "kenshi/pack_apply.h"
 #include "kenshi/profile_mods_cfg.h"
@@ -14,56 +14,67 @@ namespace {
 // Each body takes its folders from the storage and hands the work to its module.
 using namespace kenshi;
 
-Result<KenshiProfileModsCfg> read_mods_cfg_command(AppStorage& storage, const std::string& profile_id) {
-    return read_kenshi_profile_mods_cfg(storage.kenshi_profiles_dir, profile_id);
+Result<KenshiProfileModsCfg> read_mods_cfg_command(KenshiStorage& storage, const std::string& profile_id) {
+    return read_kenshi_profile_mods_cfg(storage.profiles_dir, profile_id);
 }
 
-Result<KenshiProfileModsCfg> sync_mods_cfg_command(AppStorage& storage, const std::string& profile_id,
+Result<KenshiProfileModsCfg> sync_mods_cfg_command(KenshiStorage& storage, const std::string& profile_id,
                                                    const std::string& installation_path) {
-    return sync_profile_mods_cfg(storage.kenshi_profiles_dir, profile_id, installation_path);
+    return sync_profile_mods_cfg(storage.profiles_dir, profile_id, installation_path);
 }
 
-Result<KenshiModsAppendResult> append_mods_command(AppStorage& storage, const std::string& profile_id,
+Result<KenshiModsAppendResult> append_mods_command(KenshiStorage& storage, const std::string& profile_id,
                                                    const std::string& installation_path,
                                                    const std::vector<std::string>& modules) {
-    return append_profile_modules(storage.kenshi_profiles_dir, profile_id, installation_path, modules);
+    return append_profile_modules(storage.profiles_dir, profile_id, installation_path, modules);
 }
 
-Result<KenshiProfileModsCfg> set_load_order_command(AppStorage& storage, const std::string& profile_id,
+Result<KenshiProfileModsCfg> set_load_order_command(KenshiStorage& storage, const std::string& profile_id,
                                                     const std::vector<std::string>& modules) {
-    return replace_profile_load_order(storage.kenshi_profiles_dir, profile_id, modules);
+    return replace_profile_load_order(storage.profiles_dir, profile_id, modules);
 }
 
-Result<KenshiModFolderInstallResult> install_mod_folder_command(AppStorage& storage, const std::string& profile_id,
+Result<KenshiModFolderInstallResult> install_mod_folder_command(KenshiStorage& storage, const std::string& profile_id,
                                                                 const std::string& installation_path,
                                                                 const std::string& source_folder) {
-    return install_kenshi_mod_folder(storage.kenshi_profiles_dir, storage.kenshi_backups_dir, profile_id,
+    return install_kenshi_mod_folder(storage.profiles_dir, storage.backups_dir, profile_id,
                                      installation_path, source_folder);
 }
 
-Result<KenshiPackApplyResult> apply_pack_folder_command(AppStorage& storage, const std::string& profile_id,
+Result<KenshiPackApplyResult> apply_pack_folder_command(KenshiStorage& storage, const std::string& profile_id,
                                                         const std::string& installation_path,
                                                         const std::string& pack_folder) {
-    return apply_kenshi_pack_folder(storage.kenshi_profiles_dir, storage.kenshi_backups_dir, profile_id,
+    return apply_kenshi_pack_folder(storage.profiles_dir, storage.backups_dir, profile_id,
                                     installation_path, pack_folder);
 }
 
-Result<KenshiSharedInstallStatus> shared_install_status_command(AppStorage& storage,
+Result<KenshiSharedInstallStatus> shared_install_status_command(KenshiStorage& storage,
                                                                 const std::string& installation_path,
                                                                 const std::string& profile_id) {
-    return read_kenshi_shared_install_status(storage.kenshi_backups_dir, storage.kenshi_profiles_dir,
+    return read_kenshi_shared_install_status(storage.backups_dir, storage.profiles_dir,
                                              installation_path, profile_id);
 }
 
-Result<KenshiSnapshot> capture_snapshot_command(AppStorage& storage, const std::string& path) {
+Result<KenshiLaunchResult> launch_command(KenshiStorage& storage, const std::string& installation_path,
+                                          const std::string& profile_id, const std::string& profile_name,
+                                          bool enable_re_kenshi) {
+    return launch_kenshi(storage.session_slot, storage.backups_dir, storage.profiles_dir, installation_path, profile_id,
+                         profile_name, enable_re_kenshi);
+}
+
+Result<KenshiSessionStatus> session_status_command(KenshiStorage& storage) {
+    return kenshi_session_status(storage.session_slot);
+}
+
+Result<KenshiSnapshot> capture_snapshot_command(KenshiStorage& storage, const std::string& path) {
     return capture_kenshi_snapshot(storage.snapshots_dir, path);
 }
 
-Result<std::vector<SnapshotSummary>> list_snapshots_command(AppStorage& storage) {
+Result<std::vector<SnapshotSummary>> list_snapshots_command(KenshiStorage& storage) {
     return list_kenshi_snapshots(storage.snapshots_dir);
 }
 
-Result<KenshiSnapshot> load_snapshot_command(AppStorage& storage, const std::string& id) {
+Result<KenshiSnapshot> load_snapshot_command(KenshiStorage& storage, const std::string& id) {
     return load_kenshi_snapshot(storage.snapshots_dir, id);
 }
 
@@ -83,9 +94,9 @@ std::vector<ipc::CommandRow> kenshi_commands() {
         ipc::sync_command<&shared_install_status_command>("read_kenshi_shared_install_status",
                                                           {"installationPath", "profileId"}),
         ipc::waits_for(kKenshiSessionSlot,
-                       ipc::sync_command<&launch_kenshi>(
+                       ipc::sync_command<&launch_command>(
                            "launch_kenshi", {"installationPath", "profileId", "profileName", "enableReKenshi"})),
-        ipc::waits_for(kKenshiSessionSlot, ipc::sync_command<&kenshi_session_status>("kenshi_session_status")),
+        ipc::waits_for(kKenshiSessionSlot, ipc::sync_command<&session_status_command>("kenshi_session_status")),
         ipc::sync_command<&capture_snapshot_command>("capture_kenshi_snapshot", {"path"}),
         ipc::sync_command<&list_snapshots_command>("list_kenshi_snapshots"),
         ipc::sync_command<&load_snapshot_command>("load_kenshi_snapshot", {"id"}),

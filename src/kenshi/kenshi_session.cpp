@@ -103,17 +103,18 @@ Result<KenshiLaunchResult> start_kenshi_session(const fs::path& installation_pat
     return launch_result(*slot, *started, installation_path, enable_re_kenshi, std::move(preparation).value());
 }
 
-Result<KenshiLaunchResult> launch_kenshi(AppStorage& storage, const std::string& installation_path,
-                                         const std::string& profile_id, const std::string& profile_name,
-                                         bool enable_re_kenshi) {
-    auto slot = storage.kenshi_session_slot.lock();
+Result<KenshiLaunchResult> launch_kenshi(KenshiSessionSlot& session_slot, const std::filesystem::path& backups_dir,
+                                         const std::filesystem::path& profiles_dir,
+                                         const std::string& installation_path, const std::string& profile_id,
+                                         const std::string& profile_name, bool enable_re_kenshi) {
+    auto slot = session_slot.lock();
     if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
     return start_kenshi_session(installation_path, profile_id, profile_name, enable_re_kenshi,
-                                storage.kenshi_backups_dir, storage.kenshi_profiles_dir, **slot);
+                                backups_dir, profiles_dir, **slot);
 }
 
-Result<KenshiSessionStatus> kenshi_session_status(AppStorage& storage) {
-    auto slot = storage.kenshi_session_slot.lock();
+Result<KenshiSessionStatus> kenshi_session_status(KenshiSessionSlot& session_slot) {
+    auto slot = session_slot.lock();
     if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
     return describe_kenshi_session(**slot);
 }

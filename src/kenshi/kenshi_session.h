@@ -5,6 +5,7 @@
 // program, which only Steam (under Proton) runs here. Nothing watches the game afterwards; the next
 // look that finds the process gone empties the slot.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,9 +14,8 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "json/codec.h"
-#include "json/wire_enums.h"
+#include "kenshi/kenshi_storage.h"
 #include "platform/process_table.h"
 
 namespace tallowbox {
@@ -23,7 +23,10 @@ namespace tallowbox {
 // The slot's name for the dispatcher: the commands whose bodies take it run one after another.
 inline constexpr std::string_view kKenshiSessionSlot = "kenshi_session_slot";
 
-// Kept in AppStorage::kenshi_session_slot.
+enum class KenshiLaunchMethod { kSteam, kDirect };
+constexpr std::array<std::string_view, 2> json_wire_names(json::Is<KenshiLaunchMethod>) { return {"steam", "direct"}; }
+
+// Kept in KenshiStorage::session_slot.
 struct KenshiSession {
     std::string profile_id;
     std::string profile_name;
@@ -106,9 +109,10 @@ void refresh_kenshi_session(std::shared_ptr<KenshiSession>& slot);
 KenshiSessionStatus describe_kenshi_session(std::shared_ptr<KenshiSession>& slot);
 
 // The commands: each takes the session slot (SESSION_LOCK when it is poisoned).
-Result<KenshiLaunchResult> launch_kenshi(AppStorage& storage, const std::string& installation_path,
-                                         const std::string& profile_id, const std::string& profile_name,
-                                         bool enable_re_kenshi);
-Result<KenshiSessionStatus> kenshi_session_status(AppStorage& storage);
+Result<KenshiLaunchResult> launch_kenshi(KenshiSessionSlot& session_slot, const std::filesystem::path& backups_dir,
+                                         const std::filesystem::path& profiles_dir,
+                                         const std::string& installation_path, const std::string& profile_id,
+                                         const std::string& profile_name, bool enable_re_kenshi);
+Result<KenshiSessionStatus> kenshi_session_status(KenshiSessionSlot& session_slot);
 
 }  // namespace tallowbox::kenshi

@@ -14,6 +14,12 @@
 
 namespace tallowbox::kenshi {
 
+// Where mod replaces under way are recorded until they are finished or undone, beside the
+// backups of the folders they replace.
+inline std::filesystem::path kenshi_mod_swaps_dir(const std::filesystem::path& backups_dir) {
+    return backups_dir / ".mod-swaps";
+}
+
 struct ModSwap {
     std::filesystem::path record;   // <swaps>/<token>
     std::filesystem::path target;   // <mods>/<name>

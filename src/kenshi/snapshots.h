@@ -3,15 +3,26 @@
 // snapshots folder. Files are written once through a temporary file and never changed, moved or
 // deleted afterwards; a file that cannot be understood is reported, never repaired.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.h"
 #include "discovery/inspection_records_json.h"  // KenshiSnapshot and its JSON form
 #include "json/codec.h"
+
+namespace tallowbox {
+
+enum class SnapshotStatus { kAvailable, kUnsupported, kMalformed };
+constexpr std::array<std::string_view, 3> json_wire_names(json::Is<SnapshotStatus>) {
+    return {"available", "unsupported", "malformed"};
+}
+
+}  // namespace tallowbox
 
 namespace tallowbox::kenshi {
 

@@ -84,10 +84,10 @@ int run_app(int argc, char** argv) {
         std::cerr << "Failed to setup app: " << storage.error() << "\n";
         return kSetupFailure;
     }
-    auto shell = std::make_unique<Shell>(*context, (*storage)->state_file.parent_path(), ipc::kDevelopmentBuild);
+    auto shell = std::make_unique<Shell>(*context, (*storage)->state.state_file.parent_path(), ipc::kDevelopmentBuild);
 
     GtkWindowHost windows(*shell);
-    ipc::CommandHost commands(app_command_table(), page_permissions(), paths, **storage, &windows);
+    ipc::CommandHost commands(app_command_table(), page_permissions(), paths, storage_parts(**storage), &windows);
     shell->set_commands(&commands);
 
     ShellWindow& main_window = shell->open_main_window();

@@ -91,7 +91,7 @@ Result<std::optional<std::string>> read_state_file(const std::filesystem::path& 
     return text;
 }
 
-Result<std::optional<std::string>> load_state(AppStorage& storage) {
+Result<std::optional<std::string>> load_state(StateStorage& storage) {
     auto state_loaded = storage.state_lock.lock();
     if (!state_loaded) return state_lock_error();
 
@@ -103,7 +103,7 @@ Result<std::optional<std::string>> load_state(AppStorage& storage) {
     return text;
 }
 
-Result<void> save_state(AppStorage& storage, std::string json) {
+Result<void> save_state(StateStorage& storage, std::string json) {
     auto state_loaded = storage.state_lock.lock();
     if (!state_loaded) return state_lock_error();
     const auto& memory = **state_loaded;

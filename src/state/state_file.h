@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/result.h"
-#include "core/storage.h"
+#include "state/state_storage.h"
 
 namespace tallowbox {
 
@@ -21,9 +21,9 @@ inline constexpr std::uint64_t kStateSizeLimit = 4'194'304;
 Result<std::optional<std::string>> read_state_file(const std::filesystem::path& file);
 
 // The stored text, or nothing before the first save. Marks the state as loaded on success.
-Result<std::optional<std::string>> load_state(AppStorage& storage);
+Result<std::optional<std::string>> load_state(StateStorage& storage);
 
 // Replaces the file with `json`. Refused before the first successful load.
-Result<void> save_state(AppStorage& storage, std::string json);
+Result<void> save_state(StateStorage& storage, std::string json);
 
 }  // namespace tallowbox

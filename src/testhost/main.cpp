@@ -56,12 +56,12 @@ int main(int argc, char** argv) {
         testhost::RecordedShell shell;
         // Folders and addresses a page asks to open are written down, not shown on the desktop.
         platform::ScopedPlatform recorded_opener({.opener = &shell});
-        ipc::CommandHost host(app_command_table(), page_permissions(), resolver, **storage, &shell);
+        ipc::CommandHost host(app_command_table(), page_permissions(), resolver, storage_parts(**storage), &shell);
         return testhost::serve(*options, assets, host, shell);
     }
     std::ios::sync_with_stdio(false);
     {
-        ipc::CommandHost host(app_command_table(), page_permissions(), resolver, **storage);
+        ipc::CommandHost host(app_command_table(), page_permissions(), resolver, storage_parts(**storage));
         ipc::serve_lines(std::cin, std::cout, host);
     }
     std::cout.flush();

@@ -132,7 +132,8 @@ Result<ValheimCatalogInstallResult> install_catalog_package(const fs::path& prof
     return result;
 }
 
-Result<ValheimCatalogInstallResult> install_valheim_catalog_release(AppStorage& storage, std::string profile_id,
+Result<ValheimCatalogInstallResult> install_valheim_catalog_release(const std::filesystem::path& profiles_dir,
+                                                                    std::string profile_id,
                                                                     std::string download_url,
                                                                     std::optional<std::string> content_sha256,
                                                                     std::optional<std::uint64_t> size_bytes,
@@ -140,7 +141,7 @@ Result<ValheimCatalogInstallResult> install_valheim_catalog_release(AppStorage& 
     std::error_code error;
     auto temp_root = fs::temp_directory_path(error);
     if (error) return command_error("CATALOG_CACHE_WRITE", "Cannot create a temporary folder for the package.");
-    return install_catalog_package(storage.valheim_profiles_dir, temp_root,
+    return install_catalog_package(profiles_dir, temp_root,
                                    {std::move(profile_id), std::move(download_url), std::move(content_sha256),
                                     size_bytes, std::move(package_slug)});
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "json/codec.h"
 
 namespace tallowbox::valheim {
@@ -50,7 +49,8 @@ Result<ValheimCatalogInstallResult> install_catalog_package(const std::filesyste
                                                             const CatalogInstallRequest& request);
 
 // Command body.
-Result<ValheimCatalogInstallResult> install_valheim_catalog_release(AppStorage& storage, std::string profile_id,
+Result<ValheimCatalogInstallResult> install_valheim_catalog_release(const std::filesystem::path& profiles_dir,
+                                                                    std::string profile_id,
                                                                     std::string download_url,
                                                                     std::optional<std::string> content_sha256,
                                                                     std::optional<std::uint64_t> size_bytes,

@@ -129,8 +129,4 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
     return ValheimPackImportResult{std::move(manifest), display_path(pack), created, {}};
 }
 
-Result<ValheimPackImportResult> import_valheim_pack(AppStorage& storage, std::string source_path, std::string name) {
-    return import_pack_folder(storage.valheim_packs_dir, source_path, name);
-}
-
 }  // namespace tallowbox::valheim

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "valheim/pack_records.h"
 
 namespace tallowbox::valheim {
@@ -30,8 +29,5 @@ constexpr auto json_record(json::Is<ValheimPackImportResult>) {
 
 Result<ValheimPackImportResult> import_pack_folder(const std::filesystem::path& library, std::string_view source_path,
                                                    std::string_view name);
-
-// Command body.
-Result<ValheimPackImportResult> import_valheim_pack(AppStorage& storage, std::string source_path, std::string name);
 
 }  // namespace tallowbox::valheim

@@ -57,8 +57,4 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
                                     manifest->mods.size(),  manifest->config_files, std::move(conflicts).value()};
 }
 
-Result<ValheimPackInstallResult> install_valheim_pack(AppStorage& storage, std::string pack_id, std::string profile_id) {
-    return install_pack_into_profile(storage.valheim_packs_dir, storage.valheim_profiles_dir, pack_id, profile_id);
-}
-
 }  // namespace tallowbox::valheim

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "valheim/pack_records.h"
 
 namespace tallowbox::valheim {
@@ -35,8 +34,5 @@ constexpr auto json_record(json::Is<ValheimPackInstallResult>) {
 Result<ValheimPackInstallResult> install_pack_into_profile(const std::filesystem::path& library,
                                                            const std::filesystem::path& profiles_dir,
                                                            std::string_view pack_id, std::string_view profile_id);
-
-// Command body.
-Result<ValheimPackInstallResult> install_valheim_pack(AppStorage& storage, std::string pack_id, std::string profile_id);
 
 }  // namespace tallowbox::valheim

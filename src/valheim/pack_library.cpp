@@ -6,9 +6,9 @@
 
 namespace tallowbox::valheim {
 
-Result<std::vector<PackManifest>> list_valheim_packs(AppStorage& storage) {
+Result<std::vector<PackManifest>> list_valheim_packs(const std::filesystem::path& packs_dir) {
     std::vector<PackManifest> packs;
-    const auto& library = storage.valheim_packs_dir;
+    const auto& library = packs_dir;
     if (!status_readable(library)) return packs;
     auto entries = list_folder(library);
     if (!entries) return command_error("PACK_READ", "Tallowbox cannot read the local pack library.");

@@ -6,8 +6,8 @@
 
 namespace tallowbox::valheim {
 
-Result<void> open_valheim_profile_folder(AppStorage& storage, const std::string& profile_id) {
-    auto workspace = ensure_profile_bepinex_dirs(storage.valheim_profiles_dir, profile_id);
+Result<void> open_valheim_profile_folder(const std::filesystem::path& profiles_dir, const std::string& profile_id) {
+    auto workspace = ensure_profile_bepinex_dirs(profiles_dir, profile_id);
     if (!workspace) return std::move(workspace).error();
     if (auto opened = platform::opener().open_folder(*workspace / "BepInEx" / "plugins"); !opened) {
         log::warn(log::kValheim, "The system opener failed: " + opened.error());

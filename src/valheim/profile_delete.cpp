@@ -23,7 +23,8 @@ Result<ProfileDeleteResult> delete_profile_folder(const std::filesystem::path& p
     return ProfileDeleteResult{true};
 }
 
-Result<ProfileDeleteResult> delete_game_profile(AppStorage& storage, const std::string& game_id,
+Result<ProfileDeleteResult> delete_game_profile(const std::filesystem::path& profiles_dir,
+                                                ValheimSessionSlot& session_slot, const std::string& game_id,
                                                 const std::string& profile_id) {
     if (game_id == "kenshi") return ProfileDeleteResult{false};
     if (game_id != "valheim") {
@@ -31,10 +32,10 @@ Result<ProfileDeleteResult> delete_game_profile(AppStorage& storage, const std::
     }
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();
-    auto live = valheim_session_live(storage, *id);
+    auto live = valheim_session_live(session_slot, *id);
     if (!live) return std::move(live).error();
     if (*live) return command_error("PROFILE_RUNNING", "Exit the live Valheim session for this profile before deleting it.");
-    return delete_profile_folder(storage.valheim_profiles_dir, *id);
+    return delete_profile_folder(profiles_dir, *id);
 }
 
 }  // namespace tallowbox::valheim

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "core/storage.h"
+#include "valheim/valheim_storage.h"
 #include "json/codec.h"
 
 namespace tallowbox::valheim {
@@ -24,7 +24,8 @@ constexpr auto json_record(json::Is<ProfileDeleteResult>) {
 Result<ProfileDeleteResult> delete_profile_folder(const std::filesystem::path& profiles_dir,
                                                   std::string_view profile_id);
 
-Result<ProfileDeleteResult> delete_game_profile(AppStorage& storage, const std::string& game_id,
+Result<ProfileDeleteResult> delete_game_profile(const std::filesystem::path& profiles_dir,
+                                                ValheimSessionSlot& session_slot, const std::string& game_id,
                                                 const std::string& profile_id);
 
 }  // namespace tallowbox::valheim

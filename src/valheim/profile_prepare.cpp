@@ -6,10 +6,12 @@
 
 namespace tallowbox::valheim {
 
-Result<std::string> prepare_valheim_profile(AppStorage& storage, const std::string& profile_id) {
-    auto workspace = ensure_profile_bepinex_dirs(storage.valheim_profiles_dir, profile_id);
+Result<std::string> prepare_valheim_profile(const std::filesystem::path& profiles_dir,
+                                            const std::filesystem::path& bepinex_cache_dir,
+                                            const std::string& profile_id) {
+    auto workspace = ensure_profile_bepinex_dirs(profiles_dir, profile_id);
     if (!workspace) return std::move(workspace).error();
-    if (auto installed = runtime::install_bepinex_runtime(*workspace, storage.bepinex_cache_dir); !installed) {
+    if (auto installed = runtime::install_bepinex_runtime(*workspace, bepinex_cache_dir); !installed) {
         return std::move(installed).error();
     }
     return display_path(*workspace);

@@ -32,18 +32,18 @@ Result<fs::path> ensure_profile_bepinex_dirs(const fs::path& profiles_dir, std::
     return workspace;
 }
 
-Result<bool> valheim_profile_has_bepinex(AppStorage& storage, const std::string& profile_id) {
-    auto workspace = ensure_profile_bepinex_dirs(storage.valheim_profiles_dir, profile_id);
+Result<bool> valheim_profile_has_bepinex(const std::filesystem::path& profiles_dir, const std::string& profile_id) {
+    auto workspace = ensure_profile_bepinex_dirs(profiles_dir, profile_id);
     if (!workspace) return std::move(workspace).error();
     return has_bepinex_core(*workspace);
 }
 
-Result<void> write_valheim_profile_art(AppStorage& storage, const std::string& profile_id,
+Result<void> write_valheim_profile_art(const std::filesystem::path& profiles_dir, const std::string& profile_id,
                                        const std::vector<std::uint8_t>& png_bytes) {
     if (png_bytes.empty()) return command_error("INVALID_PROFILE_ART", "Profile art data was empty.");
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();
-    auto workspace = storage.valheim_profiles_dir / *id;
+    auto workspace = profiles_dir / *id;
     if (!create_folders(workspace)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile workspace for art.");
     }
@@ -51,21 +51,21 @@ Result<void> write_valheim_profile_art(AppStorage& storage, const std::string& p
     return write_profile_file(workspace / kProfileArtFileName, bytes);
 }
 
-Result<std::optional<std::vector<std::uint8_t>>> read_valheim_profile_art(AppStorage& storage,
+Result<std::optional<std::vector<std::uint8_t>>> read_valheim_profile_art(const std::filesystem::path& profiles_dir,
                                                                            const std::string& profile_id) {
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();
-    auto art = storage.valheim_profiles_dir / *id / kProfileArtFileName;
+    auto art = profiles_dir / *id / kProfileArtFileName;
     if (!is_plain_file(art)) return std::optional<std::vector<std::uint8_t>>{};
     auto content = read_profile_file(art);
     if (!content) return std::move(content).error();
     return std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(content->begin(), content->end()));
 }
 
-Result<std::vector<PackMod>> list_valheim_profile_plugins(AppStorage& storage, const std::string& profile_id) {
+Result<std::vector<PackMod>> list_valheim_profile_plugins(const std::filesystem::path& profiles_dir, const std::string& profile_id) {
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();
-    return list_pack_plugins(storage.valheim_profiles_dir / *id / "BepInEx" / "plugins");
+    return list_pack_plugins(profiles_dir / *id / "BepInEx" / "plugins");
 }
 
 }  // namespace tallowbox::valheim

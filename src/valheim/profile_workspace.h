@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "valheim/pack_records.h"
 
 namespace tallowbox::valheim {
@@ -23,11 +22,11 @@ Result<std::filesystem::path> ensure_profile_bepinex_dirs(const std::filesystem:
                                                           std::string_view profile_id);
 
 // Command bodies.
-Result<bool> valheim_profile_has_bepinex(AppStorage& storage, const std::string& profile_id);
-Result<void> write_valheim_profile_art(AppStorage& storage, const std::string& profile_id,
+Result<bool> valheim_profile_has_bepinex(const std::filesystem::path& profiles_dir, const std::string& profile_id);
+Result<void> write_valheim_profile_art(const std::filesystem::path& profiles_dir, const std::string& profile_id,
                                        const std::vector<std::uint8_t>& png_bytes);
-Result<std::optional<std::vector<std::uint8_t>>> read_valheim_profile_art(AppStorage& storage,
+Result<std::optional<std::vector<std::uint8_t>>> read_valheim_profile_art(const std::filesystem::path& profiles_dir,
                                                                            const std::string& profile_id);
-Result<std::vector<PackMod>> list_valheim_profile_plugins(AppStorage& storage, const std::string& profile_id);
+Result<std::vector<PackMod>> list_valheim_profile_plugins(const std::filesystem::path& profiles_dir, const std::string& profile_id);
 
 }  // namespace tallowbox::valheim

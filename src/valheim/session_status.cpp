@@ -48,14 +48,14 @@ ValheimSessionStatus describe_valheim_session(std::shared_ptr<ValheimSession>& s
     return status;
 }
 
-Result<ValheimSessionStatus> valheim_session_status(AppStorage& storage) {
-    auto slot = storage.valheim_session_slot.lock();
+Result<ValheimSessionStatus> valheim_session_status(ValheimSessionSlot& session_slot) {
+    auto slot = session_slot.lock();
     if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
     return describe_valheim_session(**slot);
 }
 
-Result<bool> valheim_session_live(AppStorage& storage, const std::string& profile_id) {
-    auto slot = storage.valheim_session_slot.lock();
+Result<bool> valheim_session_live(ValheimSessionSlot& session_slot, const std::string& profile_id) {
+    auto slot = session_slot.lock();
     if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
     auto status = describe_valheim_session(**slot);
     return status.running && status.profile_id == profile_id;

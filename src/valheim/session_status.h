@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
+#include "valheim/valheim_storage.h"
 #include "json/codec.h"
-#include "json/wire_enums.h"
+#include "valheim/session/valheim_session.h"
 
 namespace tallowbox::valheim {
 
@@ -46,16 +46,16 @@ constexpr auto json_record(json::Is<ValheimSessionStatus>) {
         json::field("gameBepinexPresent", &S::game_bepinex_present), json::field("explanation", &S::explanation));
 }
 
-// Describes the slot's session; the caller holds the Valheim session slot of AppStorage and
+// Describes the slot's session; the caller holds the Valheim session slot and
 // passes its content, which is emptied when the recorded game process has ended.
 ValheimSessionStatus describe_valheim_session(std::shared_ptr<ValheimSession>& slot);
 
 // The command: SESSION_LOCK when the slot is poisoned.
-Result<ValheimSessionStatus> valheim_session_status(AppStorage& storage);
+Result<ValheimSessionStatus> valheim_session_status(ValheimSessionSlot& session_slot);
 
 // Whether a live session of this very profile runs: configuration writers ask before touching
 // its files. A session of another profile blocks nothing. Takes the session slot for the answer
 // only; SESSION_LOCK when the slot is poisoned.
-Result<bool> valheim_session_live(AppStorage& storage, const std::string& profile_id);
+Result<bool> valheim_session_live(ValheimSessionSlot& session_slot, const std::string& profile_id);
 
 }  // namespace tallowbox::valheim

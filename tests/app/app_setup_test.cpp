@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_setup.h"
+#include "kenshi/mod_swap.h"
 #include "runtime/bepinex/bepinex_cache.h"
 #include "runtime/re_kenshi/cached_runtime.h"
 #include "runtime/re_kenshi/runtime_catalog.h"
@@ -34,17 +35,16 @@ TEST(AppSetup, FreshStartCreatesOnlyTheDataAndLogFoldersAndLogsTheMilestoneOnce)
     EXPECT_EQ(capture.records(), std::vector<std::string>{"[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started"});
 
     const auto& s = **storage;
-    EXPECT_EQ(s.state_file, data / "state-v1.json");
-    EXPECT_EQ(s.snapshots_dir, data / "snapshots/kenshi");
-    EXPECT_EQ(s.re_kenshi_cache_dir, data / "runtime-cache/re-kenshi");
-    EXPECT_EQ(s.bepinex_cache_dir, data / "runtime-cache/bepinex");
-    EXPECT_EQ(s.test_lab_dir, data / "test-lab/kenshi");
-    EXPECT_EQ(s.valheim_packs_dir, data / "packs/valheim");
-    EXPECT_EQ(s.valheim_profiles_dir, data / "profiles/valheim");
-    EXPECT_EQ(s.kenshi_backups_dir, data / "backups/kenshi");
-    EXPECT_EQ(s.kenshi_profiles_dir, data / "profiles/kenshi");
-    EXPECT_EQ(s.auth_state.auth_session_file, data / "auth-session-v1.json");
-    auto loaded = (*storage)->state_lock.lock();
+    EXPECT_EQ(s.state.state_file, data / "state-v1.json");
+    EXPECT_EQ(s.kenshi.snapshots_dir, data / "snapshots/kenshi");
+    EXPECT_EQ(s.re_kenshi.cache_dir, data / "runtime-cache/re-kenshi");
+    EXPECT_EQ(s.valheim.bepinex_cache_dir, data / "runtime-cache/bepinex");
+    EXPECT_EQ(s.valheim.packs_dir, data / "packs/valheim");
+    EXPECT_EQ(s.valheim.profiles_dir, data / "profiles/valheim");
+    EXPECT_EQ(s.kenshi.backups_dir, data / "backups/kenshi");
+    EXPECT_EQ(s.kenshi.profiles_dir, data / "profiles/kenshi");
+    EXPECT_EQ(s.auth.auth_session_file, data / "auth-session-v1.json");
+    auto loaded = (*storage)->state.state_lock.lock();
     ASSERT_TRUE(loaded);
     EXPECT_FALSE((*loaded)->loaded);
 }
@@ -56,7 +56,7 @@ TEST(AppSetup, XdgVariablesChooseTheFoldersAndExistingContentIsLeftAlone) {
     testing::write_file(f.root / "data/com.tallowbox.desktop/state-v1.json", "{}");
     auto storage = app_setup(f.resolver(), {});
     ASSERT_TRUE(storage.ok());
-    EXPECT_EQ(testing::read_file_text((*storage)->state_file), "{}");
+    EXPECT_EQ(testing::read_file_text((*storage)->state.state_file), "{}");
     EXPECT_TRUE(std::filesystem::is_directory(f.root / "state/com.tallowbox.desktop/logs"));
 }
 
@@ -113,18 +113,18 @@ TEST(AppSetup, EveryFolderAWriterMakesTemporaryFilesInIsSwept) {
     SetupFixture f;
     const auto data = f.root / "home/.local/share/com.tallowbox.desktop";
     auto storage = make_app_storage(data);
-    const auto re_kenshi = storage->re_kenshi_cache_dir;
+    const auto re_kenshi = storage->re_kenshi.cache_dir;
     // Each folder as its writer names it.
     const fs::path folders[] = {
-        storage->state_file.parent_path(),
-        storage->auth_state.auth_session_file.parent_path(),
-        storage->snapshots_dir,
-        kenshi_mod_swaps_dir(storage->kenshi_backups_dir),
+        storage->state.state_file.parent_path(),
+        storage->auth.auth_session_file.parent_path(),
+        storage->kenshi.snapshots_dir,
+        kenshi::kenshi_mod_swaps_dir(storage->kenshi.backups_dir),
         (re_kenshi / runtime::kRuntimeCatalogFile).parent_path(),
         runtime::cached_runtime_manifest_path(re_kenshi, "0.3.6").value().parent_path(),
         runtime::re_kenshi_installer_path(re_kenshi, "0.3.6").parent_path(),
-        runtime::bepinex_archive_path(storage->bepinex_cache_dir, "5.4.23").parent_path(),
-        valheim::plugin_config_folder(storage->valheim_profiles_dir / "p1"),
+        runtime::bepinex_archive_path(storage->valheim.bepinex_cache_dir, "5.4.23").parent_path(),
+        valheim::plugin_config_folder(storage->valheim.profiles_dir / "p1"),
     };
     const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (const auto& folder : folders) {

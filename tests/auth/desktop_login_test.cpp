@@ -52,12 +52,12 @@ protected:
 
     std::string take() { return harness.call("take_desktop_auth_login_result").text; }
 
-    std::shared_ptr<PendingDesktopAuthLogin> pending() { return **harness.storage().auth_state.desktop_auth_login_slot.lock(); }
+    std::shared_ptr<PendingDesktopAuthLogin> pending() { return **harness.storage().auth.desktop_auth_login_slot.lock(); }
 
     // Ends every listener as the program's end does: cancelled ones stop answering at once.
     void TearDown() override {
         (void)harness.call("cancel_desktop_auth_login");
-        harness.storage().auth_state.desktop_auth_listeners.stop_all();
+        harness.storage().auth.desktop_auth_listeners.stop_all();
         for (auto port : ports) EXPECT_TRUE(testing::connection_refused(port)) << port;
     }
 };
@@ -99,7 +99,7 @@ TEST_F(DesktopLogin, TakeSavesTheSessionAndAnswersItOnce) {
     EXPECT_EQ(take(), session);
     EXPECT_FALSE(pending());
     EXPECT_EQ(take(), "null");
-    const auto& file = harness.storage().auth_state.auth_session_file;
+    const auto& file = harness.storage().auth.auth_session_file;
     EXPECT_EQ(testing::read_file_text(file), session);
     struct stat attributes {};
     ASSERT_EQ(::stat(file.c_str(), &attributes), 0);
@@ -116,11 +116,11 @@ TEST_F(DesktopLogin, AFailedSaveEndsTheAttempt) {
     auto started = start();
     ASSERT_EQ(status_line(callback(started.listen_port, started.state)), "HTTP/1.1 200 OK");
     {
-        ScopedFsFault fault(FsStep::kRename, harness.storage().auth_state.auth_session_file, std::errc::io_error);
+        ScopedFsFault fault(FsStep::kRename, harness.storage().auth.auth_session_file, std::errc::io_error);
         EXPECT_EQ(take(), R"({"code":"AUTH_SESSION","message":"Cannot commit auth session."})");
     }
     EXPECT_EQ(take(), "null");
-    EXPECT_FALSE(std::filesystem::exists(harness.storage().auth_state.auth_session_file));
+    EXPECT_FALSE(std::filesystem::exists(harness.storage().auth.auth_session_file));
 }
 
 TEST_F(DesktopLogin, CancelDiscardsAWaitingSession) {
@@ -130,7 +130,7 @@ TEST_F(DesktopLogin, CancelDiscardsAWaitingSession) {
     EXPECT_EQ(harness.call("cancel_desktop_auth_login").text, "null");
     EXPECT_TRUE(login->cancelled);
     EXPECT_EQ(take(), "null");
-    EXPECT_FALSE(std::filesystem::exists(harness.storage().auth_state.auth_session_file));
+    EXPECT_FALSE(std::filesystem::exists(harness.storage().auth.auth_session_file));
 }
 
 TEST_F(DesktopLogin, ACallbackAfterCancelOrReplacementHearsSignInEnded) {
@@ -145,7 +145,7 @@ TEST_F(DesktopLogin, ACallbackAfterCancelOrReplacementHearsSignInEnded) {
     EXPECT_EQ(callback(replaced.listen_port, replaced.state), ended);
     EXPECT_EQ(take(), "null");
     EXPECT_EQ(pending()->expected_state, current.state);
-    EXPECT_FALSE(std::filesystem::exists(harness.storage().auth_state.auth_session_file));
+    EXPECT_FALSE(std::filesystem::exists(harness.storage().auth.auth_session_file));
 }
 
 TEST_F(DesktopLogin, ACallbackRacingTheCancelIsNeverToldItSignedInOnceTheCancelHasAnswered) {
@@ -163,7 +163,7 @@ TEST_F(DesktopLogin, ACallbackRacingTheCancelIsNeverToldItSignedInOnceTheCancelH
             // A growing head start for the callback sweeps the cancel across its handling.
             for (std::atomic<int> spin = 0; spin.fetch_add(1, std::memory_order_relaxed) < (race % 50) * 400;) {
             }
-            (void)cancel_desktop_auth_login(harness.storage());
+            (void)cancel_desktop_auth_login(harness.storage().auth);
             answered_before_cancel_returned = browser.answer_arrived();
         });
         go = true;
@@ -181,7 +181,7 @@ TEST_F(DesktopLogin, ACallbackRacingTheCancelIsNeverToldItSignedInOnceTheCancelH
         }
         EXPECT_EQ(take(), "null") << race;
     }
-    EXPECT_FALSE(std::filesystem::exists(harness.storage().auth_state.auth_session_file));
+    EXPECT_FALSE(std::filesystem::exists(harness.storage().auth.auth_session_file));
     RecordProperty("signed_in_then_cancelled", signed_in);
 }
 
@@ -190,7 +190,7 @@ TEST_F(DesktopLogin, TheStorageStopsItsListenersBeforeItGoes) {
     auto storage = make_app_storage(dir.path());
     std::vector<std::uint16_t> started;
     for (int i = 0; i < 3; ++i) {
-        auto login = start_desktop_auth_login(*storage);
+        auto login = start_desktop_auth_login(storage->auth);
         ASSERT_TRUE(login);
         started.push_back(login->listen_port);
     }
@@ -202,7 +202,7 @@ TEST_F(DesktopLogin, TheStorageStopsItsListenersBeforeItGoes) {
 TEST_F(DesktopLogin, AnAttemptWithoutCallbackIsDroppedAfterItsLifetime) {
     auto login = std::make_shared<PendingDesktopAuthLogin>();
     login->started_at = clock.steady_now() - kDesktopAuthLoginLifetime;
-    **harness.storage().auth_state.desktop_auth_login_slot.lock() = login;
+    **harness.storage().auth.desktop_auth_login_slot.lock() = login;
     EXPECT_EQ(take(), "null");
     EXPECT_EQ(pending(), login);
 
@@ -213,12 +213,12 @@ TEST_F(DesktopLogin, AnAttemptWithoutCallbackIsDroppedAfterItsLifetime) {
 
 TEST_F(DesktopLogin, PoisonedLocksAreReported) {
     auto login = std::make_shared<PendingDesktopAuthLogin>();
-    **harness.storage().auth_state.desktop_auth_login_slot.lock() = login;
+    **harness.storage().auth.desktop_auth_login_slot.lock() = login;
     login->result_slot.lock()->poison();
     EXPECT_EQ(take(), R"({"code":"AUTH_LOGIN","message":"Sign-in result is unavailable."})");
     EXPECT_EQ(pending(), login);
 
-    harness.storage().auth_state.desktop_auth_login_slot.lock()->poison();
+    harness.storage().auth.desktop_auth_login_slot.lock()->poison();
     const std::string unavailable = R"({"code":"AUTH_LOGIN","message":"Sign-in state is unavailable."})";
     EXPECT_EQ(harness.call("start_desktop_auth_login").text, unavailable);
     EXPECT_EQ(take(), unavailable);

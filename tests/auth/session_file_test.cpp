@@ -39,7 +39,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
 class AuthSessionFile : public ::testing::Test {
 protected:
     testing::CommandHarness harness;
-    fs::path file = harness.storage().auth_state.auth_session_file;
+    fs::path file = harness.storage().auth.auth_session_file;
 
     ipc::Answer save(std::string_view session_json) {
         return harness.call("save_auth_session", R"({"session":)" + std::string(session_json) + "}");
@@ -62,7 +62,7 @@ TEST_F(AuthSessionFile, SaveWritesACompactPrivateFileThatLoadsBack) {
 }
 
 TEST_F(AuthSessionFile, SaveCreatesMissingFoldersPrivately) {
-    harness.storage().auth_state.auth_session_file = harness.data_dir() / "a" / "b" / "auth-session-v1.json";
+    harness.storage().auth.auth_session_file = harness.data_dir() / "a" / "b" / "auth-session-v1.json";
     EXPECT_EQ(save(R"(["t","r"])").text, "null");
     EXPECT_EQ(mode_bits(harness.data_dir() / "a" / "b"), 0700u);
 }
@@ -187,7 +187,7 @@ TEST_F(AuthSessionFile, FailedSavesKeepThePreviousFileAndLeaveNoTemporaryFile) {
         EXPECT_EQ(read_file_text(file), kFullSession);
         EXPECT_EQ(names_in(folder), before);
     }
-    harness.storage().auth_state.auth_session_file = "auth-session-v1.json";
+    harness.storage().auth.auth_session_file = "auth-session-v1.json";
     EXPECT_EQ(save(kFullSession).text, error_text("Invalid application directory."));
 }
 

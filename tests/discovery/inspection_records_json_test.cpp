@@ -178,5 +178,13 @@ TEST(InspectionRecordsJson, SnapshotRefusesUnknownTopLevelKeysOnly) {
     EXPECT_FALSE(json::read_text<KenshiSnapshot>(too_new).ok());
 }
 
+TEST(InspectionEnums, WireStrings) {
+    EXPECT_EQ(json::wire_name(ModSource::kSteamWorkshop), "steam-workshop");
+    EXPECT_EQ(json::wire_name(RuntimeHealth::kNotDetected), "not-detected");
+    EXPECT_EQ(json::wire_name(ValidationState::kIncomplete), "incomplete");
+    EXPECT_EQ(json::wire_name(RuntimeKind::kBaseGame), "base-game");
+    EXPECT_EQ(json::from_wire_name<InstallationSource>("Steam"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tallowbox

@@ -196,7 +196,7 @@ TEST(CommandAnswers, MatchTheRecordedTranscript) {
                              {dir.path().string(), "$ROOT/fixtures"},
                              {harness.data_dir().string(), "$ROOT/data"}});
 
-    make_config_fixture(storage.valheim_profiles_dir);
+    make_config_fixture(storage.valheim.profiles_dir);
     for (auto name : {"mix.cfg", "same.cfg", "nobase.cfg", "bom.cfg", "empty.cfg", "big.cfg", "limit.cfg",
                       "folder.cfg", "gone.cfg", "../mix.cfg"}) {
         out.call(std::string("load_valheim_config ") + name, "load_valheim_config",
@@ -212,7 +212,7 @@ TEST(CommandAnswers, MatchTheRecordedTranscript) {
     out.call("inspect_kenshi_installation without mods", "inspect_kenshi_installation",
              R"({"path":)" + testing::json_quoted(kenshi.string()) + "}");
 
-    auto state = storage.state_file;
+    auto state = storage.state.state_file;
     auto save = [&](const std::string& label, const std::string& json) {
         out.call("save_state " + label, "save_state", R"({"json":)" + testing::json_quoted(json) + "}");
         out.note("state file after " + label, file_digest(state));
@@ -246,7 +246,7 @@ TEST(CommandAnswers, MatchTheRecordedTranscript) {
     save("the same again", v2);
     out.call("load_state after saves", "load_state", "{}");
 
-    auto pack = storage.valheim_packs_dir / "gold-pack";
+    auto pack = storage.valheim.packs_dir / "gold-pack";
     valheim::testing_packs::make_library_pack(pack);
     write_file(pack / "runtime/BepInEx/core/0Harmony.dll", "harmony");
     write_file(pack / "runtime/BepInEx/LogOutput.log", "skipped");
@@ -257,19 +257,19 @@ TEST(CommandAnswers, MatchTheRecordedTranscript) {
     write_file(pack / "profile-art.png", "PNG");
     auto install = [&](const std::string& label) {
         out.call("install_valheim_pack " + label, "install_valheim_pack", R"({"packId":"gold-pack","profileId":"p9"})");
-        out.note("workspace after " + label, tree_listing(storage.valheim_profiles_dir / "p9"));
+        out.note("workspace after " + label, tree_listing(storage.valheim.profiles_dir / "p9"));
     };
     install("fresh");
-    write_file(storage.valheim_profiles_dir / "p9/BepInEx/config/A.cfg", "a = profile");
-    write_file(storage.valheim_profiles_dir / "p9/BepInEx/plugins/extra.dll", "replaced");
-    write_file(storage.valheim_profiles_dir / "p9/BepInEx/core/mine.dll", "kept");
+    write_file(storage.valheim.profiles_dir / "p9/BepInEx/config/A.cfg", "a = profile");
+    write_file(storage.valheim.profiles_dir / "p9/BepInEx/plugins/extra.dll", "replaced");
+    write_file(storage.valheim.profiles_dir / "p9/BepInEx/core/mine.dll", "kept");
     write_file(pack / "config/A.cfg", "a = pack");
     write_file(pack / "config/b.cfg", "value = 2");
     install("with a profile change and a pack change");
     write_file(pack / "config/A.cfg", "a = profile");
     install("with the same change on both sides");
-    fs::remove(storage.valheim_profiles_dir / "p9/pack-baseline/config/b.cfg");
-    write_file(storage.valheim_profiles_dir / "p9/BepInEx/config/b.cfg", "value = mine");
+    fs::remove(storage.valheim.profiles_dir / "p9/pack-baseline/config/b.cfg");
+    write_file(storage.valheim.profiles_dir / "p9/BepInEx/config/b.cfg", "value = mine");
     install("without a baseline");
     out.call("install_valheim_pack of a missing pack", "install_valheim_pack", R"({"packId":"gone","profileId":"p9"})");
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_storage.h"
 #include "ipc/command_host.h"
 #include "support/fake_path_resolver.h"
 #include "support/temp_dir.h"
@@ -62,7 +63,7 @@ private:
     const ipc::Permissions permissions_{{{"main", {"routed_command", "unrouted_command", "plugin:window|close"}},
                                          {"other", {"plugin:app|name"}}},
                                         false};
-    ipc::CommandHost host_{host_table(), permissions_, paths_, *storage_};
+    ipc::CommandHost host_{host_table(), permissions_, paths_, storage_parts(*storage_)};
 };
 
 TEST(CommandHost, EveryCallIsCheckedBeforeItsArgumentsAreReadOrItIsRouted) {

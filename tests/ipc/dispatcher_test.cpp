@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "ipc/command_table.h"
+#include "ipc/storage_parts.h"
 #include "json/json.h"
+#include "state/state_storage.h"
 #include "support/command_harness.h"
 #include "support/log_capture.h"
 
@@ -33,15 +35,19 @@ constexpr auto json_record(json::Is<Echo>) {
                               json::field("bytes", &Echo::bytes));
 }
 
-Result<Echo> echo_every_kind(AppStorage&, std::string text, std::optional<std::string> note,
+Result<Echo> echo_every_kind(StateStorage&, std::string text, std::optional<std::string> note,
                              std::optional<std::uint64_t> size, bool flag, std::vector<std::string> names,
                              std::vector<std::uint8_t> bytes) {
     return Echo{std::move(text), std::move(note), size, flag, std::move(names), std::move(bytes)};
 }
 
 Result<void> do_nothing() { return {}; }
-Result<bool> answer_true(ipc::AppHandle&, AppStorage&) { return true; }
-Result<std::optional<std::string>> nothing_found(AppStorage&) { return std::optional<std::string>(); }
+Result<bool> answer_true(ipc::AppHandle&, StateStorage&) { return true; }
+Result<std::optional<std::string>> nothing_found(StateStorage&) { return std::optional<std::string>(); }
+// The part the application lent, not a copy of it.
+Result<std::string> state_file_name(StateStorage& state) { return state.state_file.filename().string(); }
+struct UnlentPart {};
+Result<void> needs_unlent_part(UnlentPart&) { return {}; }
 Result<std::string> fail_plainly(const std::string&) { return command_error("TEST_FAILED", "It failed as asked."); }
 Result<std::string> throw_instead(const std::string&) { throw std::runtime_error("broken"); }
 
@@ -80,6 +86,7 @@ const ipc::CommandTable& test_table() {
         ipc::sync_command<&do_nothing>("do_nothing"),
         ipc::sync_command<&answer_true>("answer_true"),
         ipc::sync_command<&nothing_found>("nothing_found"),
+        ipc::sync_command<&state_file_name>("state_file_name"),
         ipc::sync_command<&fail_plainly>("fail_plainly", {"why"}),
         ipc::sync_command<&throw_instead>("throw_instead", {"why"}),
         ipc::sync_command<&wait_for_gate>("wait_for_gate", {"id"}),
@@ -243,6 +250,18 @@ TEST(CommandTable, RefusesANameDeclaredTwice) {
     std::vector<ipc::CommandRow> rows = {ipc::sync_command<&do_nothing>("do_nothing"),
                                          ipc::sync_command<&do_nothing>("do_nothing")};
     EXPECT_THROW(ipc::CommandTable table(std::move(rows)), std::logic_error);
+}
+
+TEST(Dispatcher, ABodyGetsTheStoragePartOfItsType) {
+    testing::CommandHarness harness(test_table());
+    auto answer = harness.call("state_file_name");
+    EXPECT_EQ(answer.text, "\"state-v1.json\"");
+    EXPECT_EQ(test_table().find("state_file_name")->shell.storage, ipc::part_tag<StateStorage>());
+}
+
+TEST(Dispatcher, RefusesATableWhosePartNobodyLent) {
+    ipc::CommandTable table({ipc::sync_command<&needs_unlent_part>("needs_unlent_part")});
+    EXPECT_THROW(testing::CommandHarness harness(table), std::logic_error);
 }
 
 TEST(CommandTable, RowsDescribeTheirParametersAsData) {

@@ -1,16 +1,26 @@
 #pragma once
 // Small records that exercise every field kind of the JSON layer.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/json.h"
-#include "json/wire_enums.h"
 
 namespace tallowbox::json_test {
+
+enum class Severity { kInfo, kWarning, kError };
+constexpr std::array<std::string_view, 3> json_wire_names(json::Is<Severity>) { return {"info", "warning", "error"}; }
+enum class Health { kHealthy, kDisabled, kIncomplete, kNotDetected, kUnknown };
+constexpr std::array<std::string_view, 5> json_wire_names(json::Is<Health>) {
+    return {"healthy", "disabled", "incomplete", "not-detected", "unknown"};
+}
+enum class Method { kSteam, kDirect };
+constexpr std::array<std::string_view, 2> json_wire_names(json::Is<Method>) { return {"steam", "direct"}; }
 
 struct ModReference {
     std::string packageId;
@@ -35,7 +45,7 @@ constexpr auto json_record(json::Is<Launch>) {
 
 struct Diagnostic {
     std::string code;
-    DiagnosticSeverity severity = DiagnosticSeverity::kInfo;
+    Severity severity = Severity::kInfo;
     std::string message;
     bool operator==(const Diagnostic&) const = default;
 };
@@ -58,8 +68,8 @@ struct Entry {
     Launch launch;
     std::optional<Diagnostic> note;
     std::vector<Diagnostic> diagnostics;
-    RuntimeHealth health = RuntimeHealth::kUnknown;
-    std::optional<KenshiLaunchMethod> method;
+    Health health = Health::kUnknown;
+    std::optional<Method> method;
     std::map<std::string, std::uint8_t> settings;
     bool operator==(const Entry&) const = default;
 };

@@ -17,8 +17,8 @@ Entry full_entry() {
     e.position = 0;
     e.ratio = 1.5;
     e.launch = Launch{std::nullopt, {"-x"}};
-    e.diagnostics = {Diagnostic{"C", DiagnosticSeverity::kWarning, "m"}};
-    e.health = RuntimeHealth::kNotDetected;
+    e.diagnostics = {Diagnostic{"C", Severity::kWarning, "m"}};
+    e.health = Health::kNotDetected;
     e.settings = {{"k", 7}};
     return e;
 }
@@ -103,15 +103,11 @@ TEST(Writer, SinglePrecisionFloatsInTheirOwnShortestForm) {
 }
 
 TEST(WireEnums, SameStringsWhateverTheSide) {
-    EXPECT_EQ(json::wire_name(ModSource::kSteamWorkshop), "steam-workshop");
-    EXPECT_EQ(json::wire_name(RuntimeHealth::kNotDetected), "not-detected");
-    EXPECT_EQ(json::wire_name(ValidationState::kIncomplete), "incomplete");
-    EXPECT_EQ(json::wire_name(CacheState::kNotCached), "not-cached");
-    EXPECT_EQ(json::wire_name(RuntimeKind::kBaseGame), "base-game");
-    EXPECT_EQ(json::from_wire_name<SnapshotStatus>("unsupported"), SnapshotStatus::kUnsupported);
-    EXPECT_EQ(json::from_wire_name<InstallationSource>("Steam"), std::nullopt);
-    EXPECT_EQ(json::write_compact(std::optional<KenshiLaunchMethod>()), "null");
-    EXPECT_EQ(json::write_compact(ValheimLaunchMode::kProfile), "\"profile\"");
+    EXPECT_EQ(json::wire_name(Health::kNotDetected), "not-detected");
+    EXPECT_EQ(json::from_wire_name<Health>("incomplete"), Health::kIncomplete);
+    EXPECT_EQ(json::from_wire_name<Method>("Steam"), std::nullopt);
+    EXPECT_EQ(json::write_compact(std::optional<Method>()), "null");
+    EXPECT_EQ(json::write_compact(Method::kDirect), "\"direct\"");
 }
 
 }  // namespace

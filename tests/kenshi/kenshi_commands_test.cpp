@@ -15,7 +15,7 @@ TEST(KenshiCommands, ProfileModsCfgCommandsAnswerTheirJsonForms) {
     auto game = harness.data_dir().parent_path() / "game";
     testing::make_valid_kenshi(game);
     testing::write_file(game / "data" / "mods.cfg", "x.mod\n");
-    auto file = testing::json_quoted(harness.storage().kenshi_profiles_dir / "p1" / "mods.cfg");
+    auto file = testing::json_quoted(harness.storage().kenshi.profiles_dir / "p1" / "mods.cfg");
 
     EXPECT_EQ(harness.call("read_kenshi_profile_mods_cfg", R"({"profileId":"p1"})").text,
               R"({"profileId":"p1","path":)" + file + R"(,"exists":false,"entryCount":0,"text":""})");

@@ -70,15 +70,17 @@ TEST(KenshiLaunchChurn, EachLaunchAmongThousandsOfShortLivedProcessesEndsWithIts
         tallowbox::testing::ProcessChurn churn(3000);
         while (rounds < 2 || (!churn.done() && rounds < 200)) {
             processes.reset();
-            auto launched = launch_kenshi(*storage, m.game.string(), "p1", "Main", true);
+            auto& kenshi = storage->kenshi;
+            auto launched = launch_kenshi(kenshi.session_slot, kenshi.backups_dir, kenshi.profiles_dir, m.game.string(),
+                                          "p1", "Main", true);
             pid_t game = processes.game();
-            bool running = launched && kenshi_session_status(*storage).value().running;
+            bool running = launched && kenshi_session_status(storage->kenshi.session_slot).value().running;
             tallowbox::testing::end_named_child(game);
             ASSERT_TRUE(launched) << launched.error().code << ": " << launched.error().message;
             EXPECT_GT(game, 0);
             EXPECT_EQ(launched->process_id, static_cast<std::uint32_t>(game));
             EXPECT_TRUE(running);
-            auto after = kenshi_session_status(*storage);
+            auto after = kenshi_session_status(storage->kenshi.session_slot);
             ASSERT_TRUE(after) << after.error().code;
             EXPECT_FALSE(after->running);
             ++rounds;

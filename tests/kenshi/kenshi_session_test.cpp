@@ -84,9 +84,11 @@ struct LaunchFixture : tallowbox::testing::FakeMachine {
         };
     }
     Result<KenshiLaunchResult> launch(bool re_kenshi = false, const std::string& id = "p1") {
-        return launch_kenshi(*storage, game.string(), id, "Main", re_kenshi);
+        auto& kenshi = storage->kenshi;
+        return launch_kenshi(kenshi.session_slot, kenshi.backups_dir, kenshi.profiles_dir, game.string(), id, "Main",
+                             re_kenshi);
     }
-    KenshiSessionStatus status() { return kenshi_session_status(*storage).value(); }
+    KenshiSessionStatus status() { return kenshi_session_status(storage->kenshi.session_slot).value(); }
 };
 
 TEST(KenshiLaunch, AFolderInALinuxSteamLibraryStartsThroughTheSteamCommand) {
@@ -100,9 +102,9 @@ TEST(KenshiLaunch, AFolderInALinuxSteamLibraryStartsThroughTheSteamCommand) {
               R"({"profileId":"p1","profileName":"Main","processId":4242,"executable":")" +
                   f.steam.steam_command.string() + R"(","method":"steam","sharedInstall":true,)"
                   R"("installationPath":")" + f.game.string() + R"(","reKenshiEnabled":false,"backupPath":")" +
-                  (f.storage->kenshi_backups_dir / "19700101T000000Z").string() +
+                  (f.storage->kenshi.backups_dir / "19700101T000000Z").string() +
                   R"(","modsCfgSeeded":true,"modsCfgApplied":true,"profileModsCfgPath":")" +
-                  (f.storage->kenshi_profiles_dir / "p1" / "mods.cfg").string() +
+                  (f.storage->kenshi.profiles_dir / "p1" / "mods.cfg").string() +
                   R"(","previousProfileId":null,"previousProfileName":null,"switchedFromOtherProfile":false})");
     EXPECT_EQ(json::write_compact(f.status()),
               R"({"running":true,"profileId":"p1","profileName":"Main","processId":4242,"method":"steam",)"
@@ -114,21 +116,23 @@ TEST(KenshiLaunch, AFolderInALinuxSteamLibraryStartsThroughTheSteamCommand) {
     EXPECT_EQ(json::write_compact(f.status()),
               R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
               R"("sharedInstall":true,"explanation":null})");
-    EXPECT_FALSE(**f.storage->kenshi_session_slot.lock());
+    EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
 }
 
 TEST(KenshiLaunch, AFolderOutsideASteamLibraryIsRefusedBeforeAnythingChanges) {
     LaunchFixture f;
     fs::path loose = f.dir / "Games" / "Kenshi";
     tallowbox::testing::make_valid_kenshi(loose);
-    auto launched = launch_kenshi(*f.storage, loose.string(), "p1", "Main", false);
+    auto& kenshi = f.storage->kenshi;
+    auto launched =
+        launch_kenshi(kenshi.session_slot, kenshi.backups_dir, kenshi.profiles_dir, loose.string(), "p1", "Main", false);
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error().code, "LAUNCH_FAILED");
     EXPECT_EQ(launched.error().message,
               "This Kenshi folder is not in a Steam library, and kenshi_x64.exe is a Windows program that Tallowbox "
               "cannot start by itself on Linux. Install Kenshi through Steam (it runs under Proton), connect that "
               "folder, then try Play again.");
-    EXPECT_FALSE(fs::exists(f.storage->kenshi_backups_dir));
+    EXPECT_FALSE(fs::exists(f.storage->kenshi.backups_dir));
     EXPECT_EQ(tallowbox::testing::read_file_text(loose / "data" / "mods.cfg"), "");
     EXPECT_TRUE(f.launcher.starts.empty());
 }
@@ -152,8 +156,8 @@ TEST(KenshiLaunch, WithoutSteamTheLaunchFailsAfterThePlayChangedTheGame) {
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error().code, "STEAM_NOT_FOUND");
     EXPECT_EQ(launched.error().message, "Steam was not found. Install Steam or repair its install, then try Play again.");
-    EXPECT_TRUE(read_last_applied_record(f.storage->kenshi_backups_dir).value());
-    EXPECT_FALSE(**f.storage->kenshi_session_slot.lock());
+    EXPECT_TRUE(read_last_applied_record(f.storage->kenshi.backups_dir).value());
+    EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
 }
 
 TEST(KenshiLaunch, AGameAlreadyRunningIsTakenAtTheFirstLook) {
@@ -170,15 +174,15 @@ TEST(KenshiLaunch, ASecondLaunchWhileTheGameRunsChangesNothing) {
     LaunchFixture f;
     f.processes.add(kenshi_process(99));
     ASSERT_TRUE(f.launch());
-    auto backups = std::distance(fs::directory_iterator(f.storage->kenshi_backups_dir), fs::directory_iterator());
+    auto backups = std::distance(fs::directory_iterator(f.storage->kenshi.backups_dir), fs::directory_iterator());
 
     auto again = f.launch(false, "p2");
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error().code, "SESSION_ACTIVE");
     EXPECT_EQ(again.error().message,
               "Kenshi is already running from Tallowbox. Exit that session before launching again.");
-    EXPECT_EQ(std::distance(fs::directory_iterator(f.storage->kenshi_backups_dir), fs::directory_iterator()), backups);
-    EXPECT_FALSE(fs::exists(f.storage->kenshi_profiles_dir / "p2"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.storage->kenshi.backups_dir), fs::directory_iterator()), backups);
+    EXPECT_FALSE(fs::exists(f.storage->kenshi.profiles_dir / "p2"));
     EXPECT_EQ(f.launcher.starts.size(), 1u);
     EXPECT_EQ(f.status().profile_id, "p1");
 }
@@ -201,7 +205,7 @@ TEST(KenshiLaunch, NoGameWithinNinetySecondsIsATimeout) {
     EXPECT_EQ(launched.error().message, "Timed out waiting for kenshi_x64.exe after launch.");
     EXPECT_EQ(f.clock.steady - started, 90s);
     EXPECT_EQ(f.processes.snapshots_taken(), 180);
-    EXPECT_FALSE(**f.storage->kenshi_session_slot.lock());
+    EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
 }
 
 TEST(KenshiLaunch, StartFailuresNameSteam) {
@@ -236,17 +240,17 @@ TEST(KenshiLaunch, TheInstallationIsCheckedBeforeThePlay) {
     auto launched = f.launch();
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error().code, "INSTALL_INVALID");
-    EXPECT_FALSE(fs::exists(f.storage->kenshi_backups_dir));
+    EXPECT_FALSE(fs::exists(f.storage->kenshi.backups_dir));
     EXPECT_TRUE(f.launcher.starts.empty());
 }
 
 TEST(KenshiLaunch, APoisonedSlotAnswersSessionLock) {
     LaunchFixture f;
-    f.storage->kenshi_session_slot.lock()->poison();
-    for (auto code : {f.launch().error().code, kenshi_session_status(*f.storage).error().code}) {
+    f.storage->kenshi.session_slot.lock()->poison();
+    for (auto code : {f.launch().error().code, kenshi_session_status(f.storage->kenshi.session_slot).error().code}) {
         EXPECT_EQ(code, "SESSION_LOCK");
     }
-    EXPECT_EQ(kenshi_session_status(*f.storage).error().message, "Launch state is unavailable.");
+    EXPECT_EQ(kenshi_session_status(f.storage->kenshi.session_slot).error().message, "Launch state is unavailable.");
 }
 
 TEST(KenshiLaunch, TheCommandsAreRouted) {
@@ -261,6 +265,11 @@ TEST(KenshiLaunch, TheCommandsAreRouted) {
     EXPECT_EQ(launched.text,
               R"({"code":"INSTALL_INVALID","message":"This Kenshi folder does not look valid. Select the folder that )"
               R"(contains kenshi_x64.exe, then try Play again."})");
+}
+
+TEST(KenshiSession, LaunchMethodWireStrings) {
+    EXPECT_EQ(json::write_compact(std::optional<KenshiLaunchMethod>()), "null");
+    EXPECT_EQ(json::write_compact(KenshiLaunchMethod::kSteam), "\"steam\"");
 }
 
 }  // namespace

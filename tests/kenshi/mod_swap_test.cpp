@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/storage.h"
 #include "kenshi/mod_backups.h"
 #include "kenshi/mod_folder_install.h"
 #include "kenshi/mod_swap.h"

@@ -252,5 +252,9 @@ TEST(KenshiSnapshots, AnExtraTopLevelKeyIsMalformed) {
     EXPECT_EQ(loaded.error().code, "SNAPSHOT_FORMAT");
 }
 
+TEST(Snapshots, StatusWireStrings) {
+    EXPECT_EQ(json::from_wire_name<SnapshotStatus>("unsupported"), SnapshotStatus::kUnsupported);
+}
+
 }  // namespace
 }  // namespace tallowbox::kenshi

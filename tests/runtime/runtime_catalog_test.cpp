@@ -111,5 +111,10 @@ TEST_F(RuntimeCatalogTest, WritesPrettyJsonThatReadsBack) {
     EXPECT_EQ(testing::read_file_text(file), text);
 }
 
+TEST(RuntimeCatalog, CacheStateWireStrings) {
+    EXPECT_EQ(json::wire_name(CacheState::kNotCached), "not-cached");
+    EXPECT_EQ(json::wire_name(CacheState::kAvailable), "available");
+}
+
 }  // namespace
 }  // namespace tallowbox::runtime

@@ -22,9 +22,9 @@ namespace {
 [[noreturn]] void save_in_a_loop(const std::filesystem::path& data_dir, const std::vector<std::string>& documents,
                                  std::size_t first, int ready) {
     auto storage = make_app_storage(data_dir);
-    if (!load_state(*storage).ok()) _exit(2);
+    if (!load_state(storage->state).ok()) _exit(2);
     for (std::size_t i = first;; ++i) {
-        if (!save_state(*storage, documents[i % documents.size()]).ok()) _exit(3);
+        if (!save_state(storage->state, documents[i % documents.size()]).ok()) _exit(3);
         if (i == first && ::write(ready, "r", 1) != 1) _exit(4);
     }
 }

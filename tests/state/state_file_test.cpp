@@ -47,21 +47,21 @@ class StateFileTest : public ::testing::Test {
 protected:
     testing::TempDir dir;
     std::unique_ptr<AppStorage> storage = make_app_storage(dir.path());
-    const std::filesystem::path& state_file() const { return storage->state_file; }
+    const std::filesystem::path& state_file() const { return storage->state.state_file; }
 
-    void load_ok() { ASSERT_TRUE(load_state(*storage).ok()); }
+    void load_ok() { ASSERT_TRUE(load_state(storage->state).ok()); }
 };
 
 TEST_F(StateFileTest, FirstStartLoadsNothingThenSavesAndReturnsTheTextByteForByte) {
     testing::LogCapture capture;
-    auto nothing = load_state(*storage);
+    auto nothing = load_state(storage->state);
     ASSERT_TRUE(nothing.ok());
     EXPECT_FALSE(nothing->has_value());
 
     auto unusual = "\n  " + testing::state_v2().dump(5) + "\t\n";
-    ASSERT_TRUE(save_state(*storage, unusual).ok());
+    ASSERT_TRUE(save_state(storage->state, unusual).ok());
     EXPECT_EQ(read_file_text(state_file()), unusual);
-    auto loaded = load_state(*storage);
+    auto loaded = load_state(storage->state);
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(loaded->value(), unusual);
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"state-v1.json"});
@@ -70,13 +70,13 @@ TEST_F(StateFileTest, FirstStartLoadsNothingThenSavesAndReturnsTheTextByteForByt
 }
 
 TEST_F(StateFileTest, SaveBeforeAnyLoadIsRefusedWhetherOrNotAFileExists) {
-    auto absent = save_state(*storage, valid_text());
+    auto absent = save_state(storage->state, valid_text());
     ASSERT_FALSE(absent.ok());
     expect_error(absent.error(), "STATE_NOT_LOADED", "Load existing state before saving.");
     EXPECT_FALSE(std::filesystem::exists(state_file()));
 
     write_file(state_file(), "{\"kept\":true}");
-    auto present = save_state(*storage, valid_text());
+    auto present = save_state(storage->state, valid_text());
     ASSERT_FALSE(present.ok());
     EXPECT_EQ(present.error().code, "STATE_NOT_LOADED");
     EXPECT_EQ(read_file_text(state_file()), "{\"kept\":true}");
@@ -86,10 +86,10 @@ TEST_F(StateFileTest, AFileThatFailsToLoadLeavesTheStateUnloaded) {
     auto v3 = testing::state_v2();
     v3["schemaVersion"] = 3;
     write_file(state_file(), v3.dump());
-    auto loaded = load_state(*storage);
+    auto loaded = load_state(storage->state);
     ASSERT_FALSE(loaded.ok());
     expect_error(loaded.error(), "STATE_FORMAT", kStateVersionMessage);
-    EXPECT_EQ(save_state(*storage, valid_text()).error().code, "STATE_NOT_LOADED");
+    EXPECT_EQ(save_state(storage->state, valid_text()).error().code, "STATE_NOT_LOADED");
 }
 
 TEST_F(StateFileTest, ReadFailuresOfTheFile) {
@@ -107,7 +107,7 @@ TEST_F(StateFileTest, ReadFailuresOfTheFile) {
     };
     for (const auto& c : cases) {
         write_file(state_file(), c.content);
-        auto loaded = load_state(*storage);
+        auto loaded = load_state(storage->state);
         ASSERT_FALSE(loaded.ok()) << c.name;
         expect_error(loaded.error(), c.code, c.message);
     }
@@ -116,7 +116,7 @@ TEST_F(StateFileTest, ReadFailuresOfTheFile) {
 TEST_F(StateFileTest, AFileOfExactlyTheLimitLoads) {
     auto text = valid_text_of_size(kStateSizeLimit);
     write_file(state_file(), text);
-    auto loaded = load_state(*storage);
+    auto loaded = load_state(storage->state);
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(loaded->value(), text);
 }
@@ -124,26 +124,26 @@ TEST_F(StateFileTest, AFileOfExactlyTheLimitLoads) {
 TEST_F(StateFileTest, AFileTooLargeIsRefusedWithoutBeingOpened) {
     write_file(state_file(), valid_text_of_size(kStateSizeLimit + 1));
     ScopedFsFault unopenable(FsStep::kOpen, state_file(), std::errc::io_error);
-    EXPECT_EQ(load_state(*storage).error().message, "State file exceeds the size limit; original data was preserved.");
+    EXPECT_EQ(load_state(storage->state).error().message, "State file exceeds the size limit; original data was preserved.");
 }
 
 TEST_F(StateFileTest, MetadataAndOpenFailures) {
     write_file(state_file(), valid_text());
     {
         ScopedFsFault unreadable(FsStep::kRead, state_file(), std::errc::io_error);
-        expect_error(load_state(*storage).error(), "STATE_READ", "Cannot read application state.");
+        expect_error(load_state(storage->state).error(), "STATE_READ", "Cannot read application state.");
     }
-    storage->state_file = state_file() / "state-v1.json";  // a path through a regular file
-    expect_error(load_state(*storage).error(), "STATE_READ", "Cannot access application state.");
+    storage->state.state_file = state_file() / "state-v1.json";  // a path through a regular file
+    expect_error(load_state(storage->state).error(), "STATE_READ", "Cannot access application state.");
 }
 
 TEST_F(StateFileTest, NewTextOfExactlyTheLimitIsAcceptedAndOneByteMoreRefused) {
     load_ok();
     auto at_limit = valid_text_of_size(kStateSizeLimit);
-    ASSERT_TRUE(save_state(*storage, at_limit).ok());
+    ASSERT_TRUE(save_state(storage->state, at_limit).ok());
     EXPECT_EQ(read_file_text(state_file()), at_limit);
 
-    auto over = save_state(*storage, valid_text_of_size(kStateSizeLimit + 1));
+    auto over = save_state(storage->state, valid_text_of_size(kStateSizeLimit + 1));
     ASSERT_FALSE(over.ok());
     expect_error(over.error(), "STATE_SIZE", "State exceeds the size limit.");
     EXPECT_EQ(read_file_text(state_file()), at_limit);
@@ -180,7 +180,7 @@ TEST_F(StateFileTest, ASaveThatFailsAtAnyStepLeavesThePreviousFileByteIdentical)
         testing::LogCapture capture;
         std::optional<ScopedFsFault> armed;
         if (c.fault) armed.emplace(*c.fault, dir.path(), std::errc::io_error);
-        auto saved = save_state(*storage, c.text);
+        auto saved = save_state(storage->state, c.text);
         ASSERT_FALSE(saved.ok()) << c.name;
         expect_error(saved.error(), c.code, c.message);
         EXPECT_EQ(read_file_text(state_file()), previous) << c.name;
@@ -196,7 +196,7 @@ TEST_F(StateFileTest, ASaveThatFailsAtAnyStepLeavesThePreviousFileByteIdentical)
 TEST_F(StateFileTest, ATemporaryFileThatCannotBeCreatedLeavesNothingBehind) {
     load_ok();
     ScopedFsFault uncreatable(FsStep::kOpen, dir.path(), std::errc::io_error);
-    auto saved = save_state(*storage, valid_text());
+    auto saved = save_state(storage->state, valid_text());
     ASSERT_FALSE(saved.ok());
     expect_error(saved.error(), "STATE_WRITE", "Cannot create temporary state file.");
     EXPECT_TRUE(folder_entries(dir.path()).empty());
@@ -207,18 +207,18 @@ TEST_F(StateFileTest, AnInvalidFileOnDiskIsNeverOverwrittenAndIsReportedFirst) {
     auto v0 = testing::state_v2();
     v0["schemaVersion"] = 0;
     write_file(state_file(), v0.dump());  // changed behind the application's back
-    auto saved = save_state(*storage, "not json");
+    auto saved = save_state(storage->state, "not json");
     ASSERT_FALSE(saved.ok());
     expect_error(saved.error(), "STATE_FORMAT", kStateVersionMessage);
     EXPECT_EQ(read_file_text(state_file()), v0.dump());
 }
 
 TEST_F(StateFileTest, APathWithoutFolderIsRefusedBeforeWriting) {
-    storage->state_file = "state-v1.json";
+    storage->state.state_file = "state-v1.json";
     auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     load_ok();
-    auto saved = save_state(*storage, valid_text());
+    auto saved = save_state(storage->state, valid_text());
     std::filesystem::current_path(previous);
     ASSERT_FALSE(saved.ok());
     expect_error(saved.error(), "STATE_PATH", "Invalid application directory.");
@@ -227,9 +227,9 @@ TEST_F(StateFileTest, APathWithoutFolderIsRefusedBeforeWriting) {
 
 TEST_F(StateFileTest, APoisonedLockMakesBothCommandsUnavailable) {
     load_ok();
-    storage->state_lock.lock()->poison();
-    expect_error(load_state(*storage).error(), "STATE_LOCK", "State is unavailable.");
-    expect_error(save_state(*storage, valid_text()).error(), "STATE_LOCK", "State is unavailable.");
+    storage->state.state_lock.lock()->poison();
+    expect_error(load_state(storage->state).error(), "STATE_LOCK", "State is unavailable.");
+    expect_error(save_state(storage->state, valid_text()).error(), "STATE_LOCK", "State is unavailable.");
     EXPECT_FALSE(std::filesystem::exists(state_file()));
 }
 

@@ -49,7 +49,7 @@ CommandHarness::CommandHarness(const ipc::CommandTable& table, platform::WindowH
     std::filesystem::create_directories(log_dir_);
     paths.data_dir = data_dir_;
     paths.log_dir = log_dir_;
-    host_ = std::make_unique<ipc::CommandHost>(table, page_permissions(), paths, *storage_, windows);
+    host_ = std::make_unique<ipc::CommandHost>(table, page_permissions(), paths, storage_parts(*storage_), windows);
 }
 
 // The host goes first: it waits for every answer still on its way.

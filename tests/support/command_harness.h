@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "app/app_command_table.h"
-#include "core/storage.h"
+#include "app/app_storage.h"
 #include "ipc/answer.h"
 #include "ipc/command_host.h"
 #include "ipc/permissions.h"

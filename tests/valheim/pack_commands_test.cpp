@@ -19,7 +19,7 @@ using testing::json_quoted;
 
 TEST(ValheimPackCommands, ProfileCommandsAnswerTheirJsonForms) {
     testing::CommandHarness harness;
-    auto profiles = harness.storage().valheim_profiles_dir;
+    auto profiles = harness.storage().valheim.profiles_dir;
 
     auto has = harness.call("valheim_profile_has_bepinex", R"({"profileId":"p1"})");
     EXPECT_EQ(has.kind, Kind::kValue);
@@ -49,9 +49,9 @@ TEST(ValheimPackCommands, OpenFolderShowsThePluginsFolderThroughTheOpener) {
     testing::FakeOpener opener;
     platform::ScopedPlatform scoped{{.opener = &opener}};
     EXPECT_EQ(harness.call("open_valheim_profile_folder", R"({"profileId":"p1"})").text, "null");
-    auto plugins = harness.storage().valheim_profiles_dir / "p1/BepInEx/plugins";
+    auto plugins = harness.storage().valheim.profiles_dir / "p1/BepInEx/plugins";
     EXPECT_EQ(opener.opened(), std::vector<std::string>{"folder:" + plugins.string()});
-    EXPECT_TRUE(fs::is_directory(harness.storage().valheim_profiles_dir / "p1/BepInEx/config"));
+    EXPECT_TRUE(fs::is_directory(harness.storage().valheim.profiles_dir / "p1/BepInEx/config"));
 
     opener.failure = "no handler";
     auto failed = harness.call("open_valheim_profile_folder", R"({"profileId":"p1"})");
@@ -67,7 +67,7 @@ TEST(ValheimPackCommands, ImportListAndInstallAPack) {
     auto imported = harness.call("import_valheim_pack",
                                  R"({"sourcePath":)" + json_quoted(dir / "source") + R"(,"name":"My Pack"})");
     ASSERT_EQ(imported.kind, Kind::kValue) << imported.text;
-    auto pack_path = harness.storage().valheim_packs_dir / "my-pack";
+    auto pack_path = harness.storage().valheim.packs_dir / "my-pack";
     const std::string manifest =
         R"({"schemaVersion":1,"id":"my-pack","name":"My Pack","version":"local","gameId":"valheim",)"
         R"("runtimeId":"bepinex","sourceKind":"local-folder","mods":[)"
@@ -78,7 +78,7 @@ TEST(ValheimPackCommands, ImportListAndInstallAPack) {
     EXPECT_EQ(harness.call("list_valheim_packs").text, "[" + manifest + "]");
 
     auto installed = harness.call("install_valheim_pack", R"({"packId":"my-pack","profileId":"p1"})");
-    auto workspace = harness.storage().valheim_profiles_dir / "p1";
+    auto workspace = harness.storage().valheim.profiles_dir / "p1";
     EXPECT_EQ(installed.text, R"({"profileId":"p1","packId":"my-pack","workspacePath":)" + json_quoted(workspace) +
                                   R"(,"pluginCount":2,"configFiles":["A.cfg","b.cfg"],"conflicts":[]})");
 }
@@ -90,7 +90,7 @@ TEST(ValheimPackCommands, PrepareInstallsBepInExIntoTheWorkspaceOnce) {
     testing::write_file(root / "runtime-packages/bepinex/5.4.23.5/BepInEx/core/BepInEx.Preloader.dll", "local");
     server.env.values["TALLOWBOX_ROOT"] = root.string();
     testing::CommandHarness harness;
-    auto workspace = harness.storage().valheim_profiles_dir / "p1";
+    auto workspace = harness.storage().valheim.profiles_dir / "p1";
 
     EXPECT_EQ(harness.call("prepare_valheim_profile", R"({"profileId":"p1"})").text, json_quoted(workspace));
     EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/core/BepInEx.Preloader.dll"), "local");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/files/fs_error.h"
-#include "core/storage.h"
+#include "app/app_storage.h"
 #include "support/temp_dir.h"
 #include "valheim/pack_fixture.h"
 #include "valheim/pack_import.h"
@@ -22,9 +22,9 @@ struct Library {
     testing::TempDir dir;
     std::unique_ptr<AppStorage> storage = make_app_storage(dir / "data");
     fs::path source = dir / "source";
-    fs::path packs() const { return storage->valheim_packs_dir; }
+    fs::path packs() const { return storage->valheim.packs_dir; }
     Result<ValheimPackImportResult> import(const std::string& name) {
-        return import_valheim_pack(*storage, source.string(), name);
+        return import_pack_folder(storage->valheim.packs_dir, source.string(), name);
     }
 };
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/storage.h"
+#include "app/app_storage.h"
 #include "support/temp_dir.h"
 #include "valheim/pack_fixture.h"
 #include "valheim/pack_install.h"
@@ -13,12 +13,14 @@ namespace fs = std::filesystem;
 struct Install {
     testing::TempDir dir;
     std::unique_ptr<AppStorage> storage = make_app_storage(dir / "data");
-    fs::path workspace = storage->valheim_profiles_dir / "p1";
+    fs::path workspace = storage->valheim.profiles_dir / "p1";
 
     void import_pack(const testing_packs::SourceOptions& options = {}) {
-        testing_packs::make_library_pack(storage->valheim_packs_dir / "my-pack", options);
+        testing_packs::make_library_pack(storage->valheim.packs_dir / "my-pack", options);
     }
-    Result<ValheimPackInstallResult> install() { return install_valheim_pack(*storage, "my-pack", "p1"); }
+    Result<ValheimPackInstallResult> install() {
+        return install_pack_into_profile(storage->valheim.packs_dir, storage->valheim.profiles_dir, "my-pack", "p1");
+    }
     std::string profile_config(const char* name) const {
         return testing::read_file_text(workspace / "BepInEx/config" / name);
     }
@@ -27,7 +29,7 @@ struct Install {
 TEST(PackInstall, FirstInstallBuildsTheWorkspace) {
     Install i;
     i.import_pack();
-    testing::write_file(i.storage->valheim_packs_dir / "my-pack/profile-art.png", "art");
+    testing::write_file(i.storage->valheim.packs_dir / "my-pack/profile-art.png", "art");
     auto result = i.install();
     ASSERT_TRUE(result.ok()) << result.error().message;
     EXPECT_EQ(result->profile_id, "p1");
@@ -95,13 +97,13 @@ TEST(PackInstall, IdsAreCheckedBeforeAnythingIsWritten) {
         {"my-pack", "..", "INVALID_PROFILE"},
     };
     for (const auto& c : cases) {
-        auto result = install_valheim_pack(*i.storage, c.pack, c.profile);
+        auto result = install_pack_into_profile(i.storage->valheim.packs_dir, i.storage->valheim.profiles_dir, c.pack, c.profile);
         ASSERT_FALSE(result.ok()) << c.pack << " " << c.profile;
         EXPECT_EQ(result.error().code, c.code) << c.pack << " " << c.profile;
     }
-    EXPECT_FALSE(fs::exists(i.storage->valheim_profiles_dir));
+    EXPECT_FALSE(fs::exists(i.storage->valheim.profiles_dir));
     EXPECT_FALSE(fs::exists(i.dir / "data/profiles/escape"));
-    EXPECT_EQ(install_valheim_pack(*i.storage, " ", "p1").error().message,
+    EXPECT_EQ(install_pack_into_profile(i.storage->valheim.packs_dir, i.storage->valheim.profiles_dir, " ", "p1").error().message,
               "A pack and profile are required to create an isolated workspace.");
 }
 

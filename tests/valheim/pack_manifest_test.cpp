@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/storage.h"
+#include "app/app_storage.h"
 #include "json/json.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -111,12 +111,12 @@ TEST(PackManifest, LibraryReadsRefuseIdsThatAreNotFolderNames) {
 TEST(PackLibrary, ListsReadableManifestsSortedByName) {
     testing::TempDir dir;
     auto storage = make_app_storage(dir.path());
-    auto empty = list_valheim_packs(*storage);
+    auto empty = list_valheim_packs(storage->valheim.packs_dir);
     ASSERT_TRUE(empty.ok());
     EXPECT_TRUE(empty->empty());
-    EXPECT_FALSE(fs::exists(storage->valheim_packs_dir));
+    EXPECT_FALSE(fs::exists(storage->valheim.packs_dir));
 
-    auto library = storage->valheim_packs_dir;
+    auto library = storage->valheim.packs_dir;
     for (auto [folder, name] : {std::pair{"b", "beta"}, {"a", "Alpha"}, {"c", "charlie"}}) {
         auto m = sample();
         m.id = folder;
@@ -127,7 +127,7 @@ TEST(PackLibrary, ListsReadableManifestsSortedByName) {
     fs::create_directories(library / "folder-named/tallowbox-pack.json");
     fs::create_directories(library / "no-manifest");
     testing::LogCapture log;
-    auto listed = list_valheim_packs(*storage);
+    auto listed = list_valheim_packs(storage->valheim.packs_dir);
     ASSERT_TRUE(listed.ok());
     std::vector<std::string> names;
     for (const auto& m : *listed) names.push_back(m.name);

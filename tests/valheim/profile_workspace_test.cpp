@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
-#include "core/storage.h"
+#include "app/app_storage.h"
 #include "support/temp_dir.h"
 #include "valheim/profile_delete.h"
 #include "core/text/folder_name_id.h"
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 struct Workspace {
     testing::TempDir dir;
     std::unique_ptr<AppStorage> storage = make_app_storage(dir.path());
-    fs::path profiles() const { return storage->valheim_profiles_dir; }
+    fs::path profiles() const { return storage->valheim.profiles_dir; }
 };
 
 TEST(ValidateProfileId, RefusesAnythingThatIsNotAPlainFolderNameOfAtMost120Characters) {
@@ -38,17 +38,17 @@ TEST(ValidateProfileId, RefusesAnythingThatIsNotAPlainFolderNameOfAtMost120Chara
 
 TEST(ProfileWorkspace, HasBepinexCreatesTheFoldersAndLooksForThePreloader) {
     Workspace w;
-    auto fresh = valheim_profile_has_bepinex(*w.storage, "p1");
+    auto fresh = valheim_profile_has_bepinex(w.profiles(), "p1");
     ASSERT_TRUE(fresh.ok());
     EXPECT_FALSE(*fresh);
     EXPECT_TRUE(fs::is_directory(w.profiles() / "p1/BepInEx/plugins"));
     EXPECT_TRUE(fs::is_directory(w.profiles() / "p1/BepInEx/config"));
 
     fs::create_directories(w.profiles() / "p1/BepInEx/core/BepInEx.Preloader.dll");
-    EXPECT_FALSE(*valheim_profile_has_bepinex(*w.storage, "p1"));  // a folder of that name is not it
+    EXPECT_FALSE(*valheim_profile_has_bepinex(w.profiles(), "p1"));  // a folder of that name is not it
     fs::remove(w.profiles() / "p1/BepInEx/core/BepInEx.Preloader.dll");
     testing::write_file(w.profiles() / "p1/BepInEx/core/BepInEx.Preloader.dll", "dll");
-    EXPECT_TRUE(*valheim_profile_has_bepinex(*w.storage, "p1"));
+    EXPECT_TRUE(*valheim_profile_has_bepinex(w.profiles(), "p1"));
 }
 
 TEST(ProfileWorkspace, FolderCreationFailuresNameTheFolder) {
@@ -68,86 +68,86 @@ TEST(ProfileWorkspace, FolderCreationFailuresNameTheFolder) {
 
 TEST(ProfileArt, RoundTripsTheBytesAndReadsNothingForAFreshProfile) {
     Workspace w;
-    auto none = read_valheim_profile_art(*w.storage, "p1");
+    auto none = read_valheim_profile_art(w.profiles(), "p1");
     ASSERT_TRUE(none.ok());
     EXPECT_FALSE(none->has_value());
     EXPECT_FALSE(fs::exists(w.profiles()));
 
     std::vector<std::uint8_t> bytes = {0, 137, 80, 255, 10};
-    ASSERT_TRUE(write_valheim_profile_art(*w.storage, "p1", bytes).ok());
-    auto read = read_valheim_profile_art(*w.storage, "p1");
+    ASSERT_TRUE(write_valheim_profile_art(w.profiles(), "p1", bytes).ok());
+    auto read = read_valheim_profile_art(w.profiles(), "p1");
     ASSERT_TRUE(read.ok() && read->has_value());
     EXPECT_EQ(**read, bytes);
-    ASSERT_TRUE(write_valheim_profile_art(*w.storage, "p1", {7}).ok());
-    EXPECT_EQ(**read_valheim_profile_art(*w.storage, "p1"), std::vector<std::uint8_t>{7});
+    ASSERT_TRUE(write_valheim_profile_art(w.profiles(), "p1", {7}).ok());
+    EXPECT_EQ(**read_valheim_profile_art(w.profiles(), "p1"), std::vector<std::uint8_t>{7});
 }
 
 TEST(ProfileArt, EmptyDataIsRefusedBeforeTheIdAndFailuresAreReported) {
     Workspace w;
-    auto empty = write_valheim_profile_art(*w.storage, "../bad", {});
+    auto empty = write_valheim_profile_art(w.profiles(), "../bad", {});
     ASSERT_FALSE(empty.ok());
     EXPECT_EQ(empty.error().code, "INVALID_PROFILE_ART");
     EXPECT_EQ(empty.error().message, "Profile art data was empty.");
-    EXPECT_EQ(write_valheim_profile_art(*w.storage, "../bad", {1}).error().code, "INVALID_PROFILE");
+    EXPECT_EQ(write_valheim_profile_art(w.profiles(), "../bad", {1}).error().code, "INVALID_PROFILE");
     EXPECT_FALSE(fs::exists(w.dir / "profiles"));
     {
         ScopedFsFault fault(FsStep::kCreateDir, w.profiles() / "p1", std::errc::io_error);
-        auto result = write_valheim_profile_art(*w.storage, "p1", {1});
+        auto result = write_valheim_profile_art(w.profiles(), "p1", {1});
         EXPECT_EQ(result.error().message, "Tallowbox cannot create the profile workspace for art.");
     }
     {
         ScopedFsFault fault(FsStep::kWrite, w.profiles() / "p1/profile-art.png", std::errc::no_space_on_device);
-        auto result = write_valheim_profile_art(*w.storage, "p1", {1});
+        auto result = write_valheim_profile_art(w.profiles(), "p1", {1});
         EXPECT_EQ(result.error().code, "PROFILE_WRITE");
         EXPECT_EQ(result.error().message, "Tallowbox cannot write a configuration file.");
     }
     ScopedFsFault fault(FsStep::kRead, w.profiles() / "p1/profile-art.png", std::errc::io_error);
-    auto read = read_valheim_profile_art(*w.storage, "p1");
+    auto read = read_valheim_profile_art(w.profiles(), "p1");
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().code, "FILE_UNREADABLE");
 }
 
 TEST(ProfilePlugins, ListsTheWorkspacePluginsWithoutCreatingAnything) {
     Workspace w;
-    auto none = list_valheim_profile_plugins(*w.storage, "p1");
+    auto none = list_valheim_profile_plugins(w.profiles(), "p1");
     ASSERT_TRUE(none.ok());
     EXPECT_TRUE(none->empty());
     EXPECT_FALSE(fs::exists(w.profiles()));
     fs::create_directories(w.profiles() / "p1/BepInEx/plugins/Author-Mod");
-    auto listed = list_valheim_profile_plugins(*w.storage, "p1");
+    auto listed = list_valheim_profile_plugins(w.profiles(), "p1");
     ASSERT_TRUE(listed.ok());
     ASSERT_EQ(listed->size(), 1u);
     EXPECT_EQ((*listed)[0].folder_name, "Author-Mod");
-    EXPECT_EQ(list_valheim_profile_plugins(*w.storage, "..").error().code, "INVALID_PROFILE");
+    EXPECT_EQ(list_valheim_profile_plugins(w.profiles(), "..").error().code, "INVALID_PROFILE");
 }
 
 TEST(DeleteGameProfile, ChecksTheGameThenTheIdThenTheFolder) {
     Workspace w;
-    auto kenshi = delete_game_profile(*w.storage, "kenshi", "../anything");
+    auto kenshi = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "kenshi", "../anything");
     ASSERT_TRUE(kenshi.ok());
     EXPECT_FALSE(kenshi->removed_folder);
 
     for (auto game : {"Valheim", "KENSHI", "minecraft", ""}) {
-        auto result = delete_game_profile(*w.storage, game, "p1");
+        auto result = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, game, "p1");
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().code, "INVALID_PROFILE");
         EXPECT_EQ(result.error().message, "Only Valheim and Kenshi profiles can be deleted in this build.");
     }
-    EXPECT_EQ(delete_game_profile(*w.storage, "valheim", "..").error().code, "INVALID_PROFILE");
+    EXPECT_EQ(delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "..").error().code, "INVALID_PROFILE");
 
-    auto missing = delete_game_profile(*w.storage, "valheim", "p1");
+    auto missing = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "p1");
     ASSERT_TRUE(missing.ok());
     EXPECT_FALSE(missing->removed_folder);
 
     testing::write_file(w.profiles() / "file-profile", "not a folder");
-    auto file = delete_game_profile(*w.storage, "valheim", "file-profile");
+    auto file = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "file-profile");
     ASSERT_FALSE(file.ok());
     EXPECT_EQ(file.error().code, "PROFILE_DELETE");
     EXPECT_EQ(file.error().message, "This profile path is not a folder and cannot be deleted safely.");
     EXPECT_TRUE(fs::exists(w.profiles() / "file-profile"));
 
     testing::write_file(w.profiles() / "p1/BepInEx/config/a.cfg", "x");
-    auto removed = delete_game_profile(*w.storage, "valheim", "p1");
+    auto removed = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "p1");
     ASSERT_TRUE(removed.ok());
     EXPECT_TRUE(removed->removed_folder);
     EXPECT_FALSE(fs::exists(w.profiles() / "p1"));
@@ -158,7 +158,7 @@ TEST(DeleteGameProfile, ALinkedWorkspaceLosesOnlyTheLink) {
     testing::write_file(w.dir / "elsewhere/keep.txt", "keep");
     fs::create_directories(w.profiles());
     fs::create_directory_symlink(w.dir / "elsewhere", w.profiles() / "linked");
-    auto removed = delete_game_profile(*w.storage, "valheim", "linked");
+    auto removed = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "linked");
     ASSERT_TRUE(removed.ok());
     EXPECT_TRUE(removed->removed_folder);
     EXPECT_FALSE(fs::exists(fs::symlink_status(w.profiles() / "linked")));
@@ -170,19 +170,19 @@ TEST(DeleteGameProfile, FailuresOfTheRemovalAndOfTheSessionSlot) {
     fs::create_directories(w.profiles() / "p1");
     {
         ScopedFsFault fault(FsStep::kRemove, w.profiles() / "p1", std::errc::device_or_resource_busy);
-        auto result = delete_game_profile(*w.storage, "valheim", "p1");
+        auto result = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "p1");
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().message,
                   "Tallowbox could not delete this profile folder. Close any programs using those files, then try "
                   "again.");
     }
-    w.storage->valheim_session_slot.lock()->poison();
-    auto locked = delete_game_profile(*w.storage, "valheim", "p1");
+    w.storage->valheim.session_slot.lock()->poison();
+    auto locked = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "p1");
     ASSERT_FALSE(locked.ok());
     EXPECT_EQ(locked.error().code, "SESSION_LOCK");
     EXPECT_EQ(locked.error().message, "Launch state is unavailable.");
     EXPECT_TRUE(fs::exists(w.profiles() / "p1"));
-    EXPECT_TRUE(delete_game_profile(*w.storage, "kenshi", "p1").ok());
+    EXPECT_TRUE(delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "kenshi", "p1").ok());
 }
 
 }  // namespace

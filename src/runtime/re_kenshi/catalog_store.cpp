@@ -63,8 +63,4 @@ Result<RuntimeCatalog> store_re_kenshi_catalog(const std::filesystem::path& cach
     return catalog;
 }
 
-Result<RuntimeCatalog> store_published_re_kenshi_catalog(AppStorage& storage, RuntimeCatalog catalog) {
-    return store_re_kenshi_catalog(storage.re_kenshi_cache_dir, std::move(catalog));
-}
-
 }  // namespace tallowbox::runtime

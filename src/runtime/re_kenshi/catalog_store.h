@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "runtime/re_kenshi/runtime_catalog.h"
 
 namespace tallowbox::runtime {
@@ -21,7 +20,5 @@ Result<void> check_re_kenshi_package(const RuntimeRelease& release);
 // cache states, then replaces catalog-v1.json.
 Result<RuntimeCatalog> store_re_kenshi_catalog(const std::filesystem::path& cache_dir, RuntimeCatalog catalog);
 
-// The command body.
-Result<RuntimeCatalog> store_published_re_kenshi_catalog(AppStorage& storage, RuntimeCatalog catalog);
 
 }  // namespace tallowbox::runtime

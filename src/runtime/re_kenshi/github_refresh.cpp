@@ -107,8 +107,4 @@ Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cach
     return catalog;
 }
 
-Result<RuntimeCatalog> refresh_re_kenshi_releases(AppStorage& storage) {
-    return fetch_re_kenshi_catalog(storage.re_kenshi_cache_dir);
-}
-
 }  // namespace tallowbox::runtime

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "json/json.h"
 #include "runtime/download/http_client.h"
 #include "runtime/re_kenshi/runtime_catalog.h"
@@ -61,7 +60,5 @@ std::vector<RuntimeRelease> select_re_kenshi_releases(const std::vector<GithubRe
 // replaces catalog-v1.json. Every failure leaves the previous catalog file as it was.
 Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cache_dir);
 
-// The command body.
-Result<RuntimeCatalog> refresh_re_kenshi_releases(AppStorage& storage);
 
 }  // namespace tallowbox::runtime

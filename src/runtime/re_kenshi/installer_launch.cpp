@@ -30,8 +30,4 @@ Result<void> launch_re_kenshi_installer(const fs::path& cache_dir, const std::st
     return {};
 }
 
-Result<void> open_re_kenshi_installer(AppStorage& storage, std::string version, std::string installation_path) {
-    return launch_re_kenshi_installer(storage.re_kenshi_cache_dir, version, installation_path);
-}
-
 }  // namespace tallowbox::runtime

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/result.h"
-#include "core/storage.h"
 
 namespace tallowbox::runtime {
 
@@ -13,7 +12,5 @@ namespace tallowbox::runtime {
 Result<void> launch_re_kenshi_installer(const std::filesystem::path& cache_dir, const std::string& version,
                                         const std::string& installation_path);
 
-// The command body.
-Result<void> open_re_kenshi_installer(AppStorage& storage, std::string version, std::string installation_path);
 
 }  // namespace tallowbox::runtime

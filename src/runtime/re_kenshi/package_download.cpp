@@ -164,8 +164,4 @@ Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, cons
     return record;
 }
 
-Result<CachedRuntime> cache_re_kenshi_release(AppStorage& storage, std::string version) {
-    return download_re_kenshi_release(storage.re_kenshi_cache_dir, version);
-}
-
 }  // namespace tallowbox::runtime

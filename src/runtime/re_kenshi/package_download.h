@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "runtime/re_kenshi/cached_runtime.h"
 #include "runtime/re_kenshi/runtime_catalog.h"
 
@@ -25,7 +24,5 @@ Result<void> extract_re_kenshi_installer(const std::filesystem::path& archive, c
 // The whole operation; answers the existing manifest when the cached copy is intact.
 Result<CachedRuntime> download_re_kenshi_release(const std::filesystem::path& cache_dir, const std::string& version);
 
-// The command body.
-Result<CachedRuntime> cache_re_kenshi_release(AppStorage& storage, std::string version);
 
 }  // namespace tallowbox::runtime

@@ -51,10 +51,6 @@ Result<RuntimeCatalog> list_re_kenshi_releases(const fs::path& cache_dir) {
     return std::move(catalog).value();
 }
 
-Result<RuntimeCatalog> list_re_kenshi_releases(AppStorage& storage) {
-    return list_re_kenshi_releases(storage.re_kenshi_cache_dir);
-}
-
 void apply_cache_states(const fs::path& cache_dir, std::vector<RuntimeRelease>& releases) {
     for (auto& release : releases) {
         auto manifest = read_cached_runtime(cache_dir, release.version);

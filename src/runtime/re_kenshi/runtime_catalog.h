@@ -2,16 +2,23 @@
 // The RE_Kenshi release catalog: its records, the catalog file <cache>/catalog-v1.json, and
 // the cache state of each release, derived from the package cache on every read and write.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "json/json.h"
-#include "json/wire_enums.h"
+
+namespace tallowbox {
+
+enum class CacheState { kAvailable, kNotCached };
+constexpr std::array<std::string_view, 2> json_wire_names(json::Is<CacheState>) { return {"available", "not-cached"}; }
+
+}  // namespace tallowbox
 
 namespace tallowbox::runtime {
 
@@ -81,8 +88,6 @@ std::string re_kenshi_catalog_source();
 // catalog file can be found. Changes nothing on disk.
 Result<RuntimeCatalog> list_re_kenshi_releases(const std::filesystem::path& cache_dir);
 
-// The command body.
-Result<RuntimeCatalog> list_re_kenshi_releases(AppStorage& storage);
 
 // Sets cacheState and cachedAt of every release from the package cache; never fails.
 void apply_cache_states(const std::filesystem::path& cache_dir, std::vector<RuntimeRelease>& releases);

@@ -200,13 +200,4 @@ Result<std::string> read_pack_baseline_text(const fs::path& profiles_dir, std::s
     return std::move(text).value();
 }
 
-Result<ConfigFileList> list_valheim_configs(AppStorage& storage, const std::string& profile_id) {
-    return list_plugin_config_files(storage.valheim_profiles_dir, profile_id);
-}
-
-Result<ConfigDocument> load_valheim_config(AppStorage& storage, const std::string& profile_id,
-                                           const std::string& file_name) {
-    return load_plugin_config_file(storage.valheim_profiles_dir, profile_id, file_name);
-}
-
 }  // namespace tallowbox::valheim

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "valheim/config/config_records.h"
 
 namespace tallowbox::valheim {
@@ -36,10 +35,5 @@ Result<ConfigSaveResult> write_plugin_config_file(const std::filesystem::path& p
 // The pack's copy of the file, whole; CONFIG_READ when it cannot be read as UTF-8 text.
 Result<std::string> read_pack_baseline_text(const std::filesystem::path& profiles_dir, std::string_view profile_id,
                                             std::string_view file_name);
-
-// Command bodies.
-Result<ConfigFileList> list_valheim_configs(AppStorage& storage, const std::string& profile_id);
-Result<ConfigDocument> load_valheim_config(AppStorage& storage, const std::string& profile_id,
-                                           const std::string& file_name);
 
 }  // namespace tallowbox::valheim

@@ -23,14 +23,15 @@ Result<ConfigDocument> load_unchanged(const std::filesystem::path& profiles_dir,
 
 using Restore = Result<ConfigSaveResult> (*)(const std::filesystem::path&, const RestoreRequest&);
 
-Result<ConfigSaveResult> guarded_restore(AppStorage& storage, const std::string& profile_id,
+Result<ConfigSaveResult> guarded_restore(const std::filesystem::path& profiles_dir, ValheimSessionSlot& session_slot,
+                                         const std::string& profile_id,
                                          const std::string& file_name, const std::string& expected_hash,
                                          Restore restore) {
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();
-    auto live = valheim_session_live(storage, *id);
+    auto live = valheim_session_live(session_slot, *id);
     if (!live) return std::move(live).error();
-    return restore(storage.valheim_profiles_dir, RestoreRequest{*id, file_name, expected_hash, *live});
+    return restore(profiles_dir, RestoreRequest{*id, file_name, expected_hash, *live});
 }
 
 }  // namespace
@@ -72,14 +73,16 @@ Result<ConfigSaveResult> restore_pack_default_file(const std::filesystem::path& 
     return write_plugin_config_file(profiles_dir, request.profile_id, request.file_name, *baseline);
 }
 
-Result<ConfigSaveResult> restore_valheim_mod_defaults(AppStorage& storage, const std::string& profile_id,
+Result<ConfigSaveResult> restore_valheim_mod_defaults(const std::filesystem::path& profiles_dir,
+                                                      ValheimSessionSlot& session_slot, const std::string& profile_id,
                                                       const std::string& file_name, const std::string& expected_hash) {
-    return guarded_restore(storage, profile_id, file_name, expected_hash, &restore_plugin_default_values);
+    return guarded_restore(profiles_dir, session_slot, profile_id, file_name, expected_hash, &restore_plugin_default_values);
 }
 
-Result<ConfigSaveResult> restore_valheim_pack_defaults(AppStorage& storage, const std::string& profile_id,
+Result<ConfigSaveResult> restore_valheim_pack_defaults(const std::filesystem::path& profiles_dir,
+                                                       ValheimSessionSlot& session_slot, const std::string& profile_id,
                                                        const std::string& file_name, const std::string& expected_hash) {
-    return guarded_restore(storage, profile_id, file_name, expected_hash, &restore_pack_default_file);
+    return guarded_restore(profiles_dir, session_slot, profile_id, file_name, expected_hash, &restore_pack_default_file);
 }
 
 }  // namespace tallowbox::valheim

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "core/storage.h"
+#include "valheim/valheim_storage.h"
 #include "valheim/config/config_records.h"
 
 namespace tallowbox::valheim {
@@ -29,9 +29,11 @@ Result<ConfigSaveResult> restore_pack_default_file(const std::filesystem::path& 
                                                    const RestoreRequest& request);
 
 // Command bodies.
-Result<ConfigSaveResult> restore_valheim_mod_defaults(AppStorage& storage, const std::string& profile_id,
+Result<ConfigSaveResult> restore_valheim_mod_defaults(const std::filesystem::path& profiles_dir,
+                                                      ValheimSessionSlot& session_slot, const std::string& profile_id,
                                                       const std::string& file_name, const std::string& expected_hash);
-Result<ConfigSaveResult> restore_valheim_pack_defaults(AppStorage& storage, const std::string& profile_id,
+Result<ConfigSaveResult> restore_valheim_pack_defaults(const std::filesystem::path& profiles_dir,
+                                                       ValheimSessionSlot& session_slot, const std::string& profile_id,
                                                        const std::string& file_name, const std::string& expected_hash);
 
 }  // namespace tallowbox::valheim

@@ -35,13 +35,14 @@ Result<ConfigSaveResult> save_plugin_config_file(const std::filesystem::path& pr
     return command_error("INVALID_CONFIG", "Choose structured or text editing.");
 }
 
-Result<ConfigSaveResult> save_valheim_config(AppStorage& storage, const std::string& profile_id,
+Result<ConfigSaveResult> save_valheim_config(const std::filesystem::path& profiles_dir,
+                                             ValheimSessionSlot& session_slot, const std::string& profile_id,
                                              const ConfigSaveRequest& request) {
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();
-    auto live = valheim_session_live(storage, *id);
+    auto live = valheim_session_live(session_slot, *id);
     if (!live) return std::move(live).error();
-    return save_plugin_config_file(storage.valheim_profiles_dir, *id, request, *live);
+    return save_plugin_config_file(profiles_dir, *id, request, *live);
 }
 
 }  // namespace tallowbox::valheim

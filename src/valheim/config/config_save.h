@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "core/storage.h"
+#include "valheim/valheim_storage.h"
 #include "valheim/config/config_records.h"
 
 namespace tallowbox::valheim {
@@ -18,7 +18,8 @@ Result<ConfigSaveResult> save_plugin_config_file(const std::filesystem::path& pr
                                                  bool running);
 
 // Command body.
-Result<ConfigSaveResult> save_valheim_config(AppStorage& storage, const std::string& profile_id,
+Result<ConfigSaveResult> save_valheim_config(const std::filesystem::path& profiles_dir,
+                                             ValheimSessionSlot& session_slot, const std::string& profile_id,
                                              const ConfigSaveRequest& request);
 
 }  // namespace tallowbox::valheim

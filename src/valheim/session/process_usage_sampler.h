@@ -1,5 +1,5 @@
 #pragma once
-// The CPU and memory use of every process, kept in AppStorage's process_usage_sampler between
+// The CPU and memory use of every process, kept in ValheimStorage's process_usage_sampler between
 // resource looks: a CPU figure is the difference between two looks, so the sampler must outlive
 // them. Separate from the Valheim process table, which only answers "is it there".
 

@@ -38,8 +38,8 @@ ValheimSessionLog collect_valheim_session_logs(std::shared_ptr<ValheimSession>& 
     return log;
 }
 
-Result<ValheimSessionLog> valheim_session_log(AppStorage& storage) {
-    auto slot = storage.valheim_session_slot.lock();
+Result<ValheimSessionLog> valheim_session_log(ValheimSessionSlot& session_slot) {
+    auto slot = session_slot.lock();
     if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
     return collect_valheim_session_logs(**slot);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
+#include "valheim/valheim_storage.h"
 #include "json/codec.h"
 
 namespace tallowbox::valheim {
@@ -48,6 +48,6 @@ constexpr auto json_record(json::Is<ValheimSessionLog>) {
 ValheimSessionLog collect_valheim_session_logs(std::shared_ptr<ValheimSession>& slot);
 
 // The command: SESSION_LOCK when the slot is poisoned.
-Result<ValheimSessionLog> valheim_session_log(AppStorage& storage);
+Result<ValheimSessionLog> valheim_session_log(ValheimSessionSlot& session_slot);
 
 }  // namespace tallowbox::valheim

@@ -28,10 +28,10 @@ ValheimSessionResources sample_valheim_session_usage(std::shared_ptr<ValheimSess
     return resources;
 }
 
-Result<ValheimSessionResources> valheim_session_resources(AppStorage& storage) {
-    auto slot = storage.valheim_session_slot.lock();
+Result<ValheimSessionResources> valheim_session_resources(ValheimSessionSlot& session_slot, ProcessUsageSlot& usage_slot) {
+    auto slot = session_slot.lock();
     if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
-    auto sampler = storage.process_usage_sampler.lock();
+    auto sampler = usage_slot.lock();
     if (!sampler) return command_error("SESSION_LOCK", "Process usage is unavailable.");
     std::shared_ptr<ProcessUsageSampler>& held = **sampler;
     if (!held) held = std::make_shared<ProcessUsageSampler>();

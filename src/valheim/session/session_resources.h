@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
+#include "valheim/valheim_storage.h"
 #include "json/codec.h"
 
 namespace tallowbox::valheim {
@@ -50,6 +50,6 @@ ValheimSessionResources sample_valheim_session_usage(std::shared_ptr<ValheimSess
                                                      ProcessUsageSampler& sampler);
 
 // The command: SESSION_LOCK when the slot or the sampler is poisoned.
-Result<ValheimSessionResources> valheim_session_resources(AppStorage& storage);
+Result<ValheimSessionResources> valheim_session_resources(ValheimSessionSlot& session_slot, ProcessUsageSlot& usage_slot);
 
 }  // namespace tallowbox::valheim

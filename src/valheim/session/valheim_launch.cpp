@@ -112,7 +112,8 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
     return result;
 }
 
-Result<ValheimLaunchResult> launch_valheim(ipc::AppHandle& app, AppStorage& storage,
+Result<ValheimLaunchResult> launch_valheim(ipc::AppHandle& app, const std::filesystem::path& packs_dir,
+                                           const std::filesystem::path& profiles_dir, ValheimSessionSlot& session_slot,
                                            const std::string& installation_path, const std::string& profile_id,
                                            const std::string& profile_name, const std::optional<std::string>& pack_id,
                                            const std::string& mode) {
@@ -120,14 +121,14 @@ Result<ValheimLaunchResult> launch_valheim(ipc::AppHandle& app, AppStorage& stor
     if (!launch_mode) return command_error("INVALID_LAUNCH", "Choose vanilla or a pack profile.");
     ValheimLaunchRequest request{installation_path, profile_id, profile_name, *launch_mode, std::nullopt};
     if (pack_id && !pack_id->empty()) {
-        auto manifest = read_library_pack_manifest(storage.valheim_packs_dir, *pack_id);
+        auto manifest = read_library_pack_manifest(packs_dir, *pack_id);
         if (!manifest) return std::move(manifest).error();
         request.pack_manifest = std::move(manifest).value();
     }
     auto launched = [&]() -> Result<ValheimLaunchResult> {
-        auto slot = storage.valheim_session_slot.lock();
+        auto slot = session_slot.lock();
         if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
-        return start_valheim_session(storage.valheim_profiles_dir, request, **slot);
+        return start_valheim_session(profiles_dir, request, **slot);
     }();
     // The window opens on its own task; its failures are only logged.
     if (launched) app.runtime.spawn([&app, profile_name] { show_valheim_session_window(app, profile_name); });

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
+#include "valheim/valheim_storage.h"
 #include "ipc/app_handle.h"
 #include "json/codec.h"
-#include "json/wire_enums.h"
 #include "valheim/pack_records.h"
 #include "valheim/session/valheim_session.h"
 
@@ -63,7 +62,8 @@ Result<ValheimLaunchResult> start_valheim_session(const std::filesystem::path& p
 
 // The command: `mode` is "vanilla" or "profile"; a named pack's manifest is read before the slot
 // is taken, and a successful launch starts the session window task after releasing it.
-Result<ValheimLaunchResult> launch_valheim(ipc::AppHandle& app, AppStorage& storage,
+Result<ValheimLaunchResult> launch_valheim(ipc::AppHandle& app, const std::filesystem::path& packs_dir,
+                                           const std::filesystem::path& profiles_dir, ValheimSessionSlot& session_slot,
                                            const std::string& installation_path, const std::string& profile_id,
                                            const std::string& profile_name, const std::optional<std::string>& pack_id,
                                            const std::string& mode);

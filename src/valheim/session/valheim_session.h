@@ -1,8 +1,9 @@
 #pragma once
-// The one live Valheim session of the application, kept in AppStorage's valheim_session_slot.
+// The one live Valheim session of the application, kept in ValheimStorage's session_slot.
 // A launch records it once the game process is found; status, log and resource looks forget it
 // as soon as they find that process gone. It is never saved: after a restart nothing runs.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,12 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "json/wire_enums.h"
+#include "json/codec.h"
 
 namespace tallowbox {
 
 // The slot's name for the dispatcher: the commands whose bodies take it run one after another.
 inline constexpr std::string_view kValheimSessionSlot = "valheim_session_slot";
+
+enum class ValheimLaunchMode { kVanilla, kProfile };
+constexpr std::array<std::string_view, 2> json_wire_names(json::Is<ValheimLaunchMode>) { return {"vanilla", "profile"}; }
 
 struct ValheimSession {
     std::string profile_id;    // a valid profile id: the workspace folder's name

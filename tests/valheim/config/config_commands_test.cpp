@@ -19,7 +19,7 @@ const std::string kFile = kMetadata + "Enabled = false\n";
 
 struct ConfigCommands {
     testing::CommandHarness harness;
-    fs::path workspace = harness.storage().valheim_profiles_dir / "p1";
+    fs::path workspace = harness.storage().valheim.profiles_dir / "p1";
     fs::path config = workspace / "BepInEx/config";
 
     ConfigCommands() { testing::write_file(config / "a.cfg", kFile); }
@@ -33,7 +33,7 @@ TEST(ValheimConfigCommands, ListAndLoadAnswerTheirJsonForms) {
                   R"(","generated":true,"explanation":null,"files":[{"fileName":"a.cfg","generated":true,)"
                   R"("hasPackBaseline":false}]})");
     EXPECT_EQ(c.call("list_valheim_configs", R"({"profileId":"p2"})").text,
-              R"({"profileId":"p2","workspacePath":")" + (c.harness.storage().valheim_profiles_dir / "p2").string() +
+              R"({"profileId":"p2","workspacePath":")" + (c.harness.storage().valheim.profiles_dir / "p2").string() +
                   R"(","generated":false,"explanation":"This profile has no isolated configuration folder yet. )"
                   R"(Launch a pack profile or install a pack first.","files":[]})");
 
@@ -121,7 +121,7 @@ TEST(ValheimConfigCommands, RestoresAnswerTheSaveResult) {
 
 TEST(ValheimConfigCommands, AnUnusableSessionSlotRefusesEveryWrite) {
     ConfigCommands c;
-    c.harness.storage().valheim_session_slot.lock()->poison();
+    c.harness.storage().valheim.session_slot.lock()->poison();
     auto answer = c.call("save_valheim_config", R"({"profileId":"p1","request":["a.cfg",")" + sha256_hex(kFile) +
                                                     R"(","text","x",null]})");
     EXPECT_EQ(answer.text, R"({"code":"SESSION_LOCK","message":"Launch state is unavailable."})");
@@ -142,12 +142,12 @@ TEST(ValheimConfigCommands, ALiveSessionMakesOnlyItsOwnProfileReadOnly) {
     platform::ScopedPlatform scoped{{.processes = &processes}};
     processes.add({kGamePid, "valheim.exe"});
     ConfigCommands c;
-    testing::write_file(c.harness.storage().valheim_profiles_dir / "p2/BepInEx/config/a.cfg", kFile);
+    testing::write_file(c.harness.storage().valheim.profiles_dir / "p2/BepInEx/config/a.cfg", kFile);
     auto session = std::make_shared<ValheimSession>();
     session->profile_id = "p1";
     session->process_id = kGamePid;
     session->mode = ValheimLaunchMode::kProfile;
-    **c.harness.storage().valheim_session_slot.lock() = session;
+    **c.harness.storage().valheim.session_slot.lock() = session;
 
     auto save = [&](const std::string& profile) {
         return c.call("save_valheim_config", R"({"profileId":")" + profile + R"(","request":["a.cfg",")" +

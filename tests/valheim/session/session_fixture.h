@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/storage.h"
+#include "app/app_storage.h"
 #include "platform/process_launcher.h"
 #include "platform/process_list.h"
 #include "platform/registry.h"
@@ -67,7 +67,7 @@ inline std::vector<std::uint8_t> stand_in_library() {
 // Puts a session of `profile_id` with process kGamePid into the slot, as a launch would.
 inline void record_session(AppStorage& storage, const std::string& profile_id, ValheimLaunchMode mode,
                            std::vector<std::string> expected_plugins = {}) {
-    auto workspace = storage.valheim_profiles_dir / profile_id;
+    auto workspace = storage.valheim.profiles_dir / profile_id;
     auto session = std::make_shared<ValheimSession>();
     session->profile_id = profile_id;
     session->profile_name = "Name " + profile_id;
@@ -77,7 +77,7 @@ inline void record_session(AppStorage& storage, const std::string& profile_id, V
     session->process_id = kGamePid;
     session->mode = mode;
     session->game_bepinex_present = true;
-    **storage.valheim_session_slot.lock() = std::move(session);
+    **storage.valheim.session_slot.lock() = std::move(session);
 }
 
 class SessionWorld {

@@ -23,8 +23,8 @@ class SessionLogsTest : public ::testing::Test {
 protected:
     SessionLogsTest() { processes.add({kGamePid, "valheim.exe"}); }
 
-    ValheimSessionLog collect() { return collect_valheim_session_logs(**harness.storage().valheim_session_slot.lock()); }
-    fs::path workspace() { return harness.storage().valheim_profiles_dir / "p1"; }
+    ValheimSessionLog collect() { return collect_valheim_session_logs(**harness.storage().valheim.session_slot.lock()); }
+    fs::path workspace() { return harness.storage().valheim.profiles_dir / "p1"; }
 
     testing::FakeProcessList processes;
     platform::ScopedPlatform scoped{{.processes = &processes}};
@@ -74,10 +74,10 @@ TEST_F(SessionLogsTest, AnEndedGameIsForgottenAndAPoisonedSlotReported) {
     testing_sessions::record_session(harness.storage(), "p1", ValheimLaunchMode::kProfile);
     processes.remove(kGamePid);
     EXPECT_EQ(collect(), ValheimSessionLog{});
-    EXPECT_FALSE(**harness.storage().valheim_session_slot.lock());
+    EXPECT_FALSE(**harness.storage().valheim.session_slot.lock());
     EXPECT_NE(harness.call("valheim_session_status").text.find("No Valheim session is open."), std::string::npos);
 
-    harness.storage().valheim_session_slot.lock()->poison();
+    harness.storage().valheim.session_slot.lock()->poison();
     EXPECT_EQ(harness.call("valheim_session_log").text,
               R"({"code":"SESSION_LOCK","message":"Launch state is unavailable."})");
 }

@@ -110,14 +110,14 @@ TEST_F(SessionResourcesTest, GameProcessesAreListedAndSummed) {
 
     processes.set({});
     EXPECT_EQ(harness.call("valheim_session_resources").text, kIdle);
-    EXPECT_FALSE(**harness.storage().valheim_session_slot.lock());
+    EXPECT_FALSE(**harness.storage().valheim.session_slot.lock());
 }
 
 TEST_F(SessionResourcesTest, PoisonedLocksAreReportedByName) {
-    harness.storage().process_usage_sampler.lock()->poison();
+    harness.storage().valheim.process_usage_sampler.lock()->poison();
     EXPECT_EQ(harness.call("valheim_session_resources").text,
               R"({"code":"SESSION_LOCK","message":"Process usage is unavailable."})");
-    harness.storage().valheim_session_slot.lock()->poison();
+    harness.storage().valheim.session_slot.lock()->poison();
     EXPECT_EQ(harness.call("valheim_session_resources").text,
               R"({"code":"SESSION_LOCK","message":"Launch state is unavailable."})");
 }

@@ -100,9 +100,9 @@ protected:
         testing_sessions::record_session(harness.storage(), profile_id, mode, std::move(expected));
     }
     void write_log(const std::string& profile_id, const std::string& text) {
-        write_file(harness.storage().valheim_profiles_dir / profile_id / "BepInEx/LogOutput.log", text);
+        write_file(harness.storage().valheim.profiles_dir / profile_id / "BepInEx/LogOutput.log", text);
     }
-    bool slot_filled() { return static_cast<bool>(**harness.storage().valheim_session_slot.lock()); }
+    bool slot_filled() { return static_cast<bool>(**harness.storage().valheim.session_slot.lock()); }
 
     testing::FakeProcessList processes;
     platform::ScopedPlatform scoped{{.processes = &processes}};
@@ -118,7 +118,7 @@ TEST_F(SessionStatusTest, AProfileSessionReportsItsLogProgress) {
     EXPECT_EQ(harness.call("valheim_session_status").text, kNoSession);
 
     record("p1", ValheimLaunchMode::kProfile, {"ModA", "ModB"});
-    auto workspace = harness.storage().valheim_profiles_dir / "p1";
+    auto workspace = harness.storage().valheim.profiles_dir / "p1";
     auto waiting = harness.call("valheim_session_status");
     EXPECT_EQ(waiting.text,
               R"({"running":true,"profileId":"p1","mode":"profile","processId":4242,"profileName":"Name p1","logPath":")" +
@@ -129,7 +129,7 @@ TEST_F(SessionStatusTest, AProfileSessionReportsItsLogProgress) {
                   R"("explanation":"Waiting for BepInEx LogOutput.log from this profile launch."})");
 
     write_log("p1", "Loading [moda 1.0]\r\nLoading [Extra]\r\n[Message:   BepInEx] Chainloader startup complete\r\n");
-    auto status = describe_valheim_session(**harness.storage().valheim_session_slot.lock());
+    auto status = describe_valheim_session(**harness.storage().valheim.session_slot.lock());
     EXPECT_TRUE(status.chainloader_complete);
     EXPECT_EQ(status.loaded_plugins, (Names{"moda", "Extra"}));
     EXPECT_EQ(status.missing_plugins, (Names{"ModB"}));
@@ -143,7 +143,7 @@ TEST_F(SessionStatusTest, PackPluginsWrittenDifferentlyInTheLogCountAsLoaded) {
               "[Info   :   BepInEx] Loading [Drop That! 2.1.0]\r\n"
               "[Info   :   BepInEx] Loading [Equipment and Quick Slots 2.1.3]\r\n"
               "[Message:   BepInEx] Chainloader startup complete\r\n");
-    auto status = describe_valheim_session(**harness.storage().valheim_session_slot.lock());
+    auto status = describe_valheim_session(**harness.storage().valheim.session_slot.lock());
     EXPECT_EQ(status.loaded_plugins, (Names{"Auto Fuel", "Drop That!", "Equipment and Quick Slots"}));
     EXPECT_EQ(status.missing_plugins, Names{"NotThere"});
 }
@@ -151,7 +151,7 @@ TEST_F(SessionStatusTest, PackPluginsWrittenDifferentlyInTheLogCountAsLoaded) {
 TEST_F(SessionStatusTest, AVanillaSessionKeepsItsExplanationWhateverTheLogSays) {
     record("p1", ValheimLaunchMode::kVanilla);
     write_log("p1", "Loading [ModA]\nChainloader startup complete");
-    auto status = describe_valheim_session(**harness.storage().valheim_session_slot.lock());
+    auto status = describe_valheim_session(**harness.storage().valheim.session_slot.lock());
     EXPECT_EQ(status.loaded_plugins, Names{"ModA"});
     EXPECT_EQ(status.explanation, "Vanilla Valheim is running. Doorstop is disabled for this launch.");
 }
@@ -167,32 +167,36 @@ TEST_F(SessionStatusTest, AnEndedGameIsForgottenAtTheNextLook) {
 
 TEST_F(SessionStatusTest, TheGuardAndProfileDeletionBlockOnlyTheRunningProfile) {
     record("p1", ValheimLaunchMode::kProfile);
-    fs::create_directories(harness.storage().valheim_profiles_dir / "p1");
-    fs::create_directories(harness.storage().valheim_profiles_dir / "p2");
-    EXPECT_TRUE(*valheim_session_live(harness.storage(), "p1"));
-    EXPECT_FALSE(*valheim_session_live(harness.storage(), "p2"));
-    EXPECT_FALSE(*valheim_session_live(harness.storage(), "P1"));
+    fs::create_directories(harness.storage().valheim.profiles_dir / "p1");
+    fs::create_directories(harness.storage().valheim.profiles_dir / "p2");
+    EXPECT_TRUE(*valheim_session_live(harness.storage().valheim.session_slot, "p1"));
+    EXPECT_FALSE(*valheim_session_live(harness.storage().valheim.session_slot, "p2"));
+    EXPECT_FALSE(*valheim_session_live(harness.storage().valheim.session_slot, "P1"));
 
     EXPECT_EQ(harness.call("delete_game_profile", R"({"gameId":"valheim","profileId":"p1"})").text,
               R"({"code":"PROFILE_RUNNING","message":"Exit the live Valheim session for this profile before deleting it."})");
-    EXPECT_TRUE(fs::exists(harness.storage().valheim_profiles_dir / "p1"));
+    EXPECT_TRUE(fs::exists(harness.storage().valheim.profiles_dir / "p1"));
     EXPECT_EQ(harness.call("delete_game_profile", R"({"gameId":"valheim","profileId":"p2"})").text,
               R"({"removedFolder":true})");
 
     processes.remove(kGamePid);
-    EXPECT_FALSE(*valheim_session_live(harness.storage(), "p1"));
+    EXPECT_FALSE(*valheim_session_live(harness.storage().valheim.session_slot, "p1"));
     EXPECT_FALSE(slot_filled());
     EXPECT_EQ(harness.call("delete_game_profile", R"({"gameId":"valheim","profileId":"p1"})").text,
               R"({"removedFolder":true})");
 }
 
 TEST_F(SessionStatusTest, APoisonedSlotIsReported) {
-    harness.storage().valheim_session_slot.lock()->poison();
+    harness.storage().valheim.session_slot.lock()->poison();
     const std::string expected = R"({"code":"SESSION_LOCK","message":"Launch state is unavailable."})";
     EXPECT_EQ(harness.call("valheim_session_status").text, expected);
-    auto live = valheim_session_live(harness.storage(), "p1");
+    auto live = valheim_session_live(harness.storage().valheim.session_slot, "p1");
     ASSERT_FALSE(live);
     EXPECT_EQ(live.error().code, "SESSION_LOCK");
+}
+
+TEST(ValheimSessionStatus, LaunchModeWireStrings) {
+    EXPECT_EQ(json::write_compact(ValheimLaunchMode::kProfile), "\"profile\"");
 }
 
 }  // namespace

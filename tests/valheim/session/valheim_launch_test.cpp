@@ -53,9 +53,9 @@ protected:
     std::string error(std::string_view code, std::string_view message) const {
         return R"({"code":")" + std::string(code) + R"(","message":")" + std::string(message) + R"("})";
     }
-    fs::path profiles() { return harness.storage().valheim_profiles_dir; }
+    fs::path profiles() { return harness.storage().valheim.profiles_dir; }
     fs::path preloader(std::string_view id = "p1") { return profiles() / id / "BepInEx/core/BepInEx.Preloader.dll"; }
-    std::shared_ptr<ValheimSession> session() { return **harness.storage().valheim_session_slot.lock(); }
+    std::shared_ptr<ValheimSession> session() { return **harness.storage().valheim.session_slot.lock(); }
 
     SessionWorld world;
     testing::FakeWindows windows;
@@ -65,7 +65,7 @@ protected:
 TEST_F(LaunchTest, AProfileLaunchStartsSteamWithDoorstopOnAndRecordsTheSession) {
     world.add_profile_runtime(profiles(), "p1");
     write_file(world.game / "BepInEx/core/BepInEx.Preloader.dll", "game copy");
-    testing_packs::make_library_pack(harness.storage().valheim_packs_dir / "pack1");
+    testing_packs::make_library_pack(harness.storage().valheim.packs_dir / "pack1");
 
     auto answer = launch("profile", "p1", R"("pack1")");
     ASSERT_EQ(answer.kind, Kind::kValue) << answer.text;
@@ -201,7 +201,7 @@ TEST_F(LaunchTest, WriteFailuresNameTheirStep) {
         auto answer = launch("vanilla");
         if (c.expected.empty()) {
             EXPECT_EQ(answer.kind, Kind::kValue) << answer.text;
-            harness.storage().valheim_session_slot.lock().value()->reset();
+            harness.storage().valheim.session_slot.lock().value()->reset();
         } else {
             EXPECT_EQ(answer.text, c.expected) << c.scope;
         }
@@ -363,7 +363,7 @@ TEST_F(LaunchTest, AGameAlreadyRunningSatisfiesTheWaitAtOnce) {
 }
 
 TEST_F(LaunchTest, APoisonedSlotIsReportedAndNothingIsStarted) {
-    harness.storage().valheim_session_slot.lock()->poison();
+    harness.storage().valheim.session_slot.lock()->poison();
     EXPECT_EQ(launch("vanilla").text, error("SESSION_LOCK", "Launch state is unavailable."));
     EXPECT_TRUE(world.launcher.started().empty());
 }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/storage.h"
+#include "app/app_storage.h"
 
 namespace tallowbox {
 

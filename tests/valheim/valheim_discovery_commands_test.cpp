@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "discovery/valheim_discovery_commands.h"
+#include "valheim/valheim_discovery_commands.h"
 #include "support/temp_dir.h"
 #include "support/valheim_install.h"
 
@@ -13,7 +13,7 @@ TEST(InspectValheimInstallationCommand, BlankPathIsRefused) {
     testing::TempDir dir;
     auto storage = make_app_storage(dir.path());
     for (std::string blank : {"", "   ", "\t\u3000"}) {
-        auto result = inspect_valheim_installation_command(*storage, blank);
+        auto result = inspect_valheim_installation_command(storage->valheim, blank);
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().code, "INVALID_INSTALLATION");
         EXPECT_EQ(result.error().message, "Choose a Valheim installation folder.");
@@ -25,11 +25,11 @@ TEST(InspectValheimInstallationCommand, PathIsUsedExactlyAsGiven) {
     auto storage = make_app_storage(dir.path());
     fs::path game = dir / "steamapps/common/Valheim";
     testing::make_valheim_markers(game);
-    auto result = inspect_valheim_installation_command(*storage, game.string());
+    auto result = inspect_valheim_installation_command(storage->valheim, game.string());
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->installation.source, InstallationSource::kSteam);  // its steam_appid.txt says so
     EXPECT_EQ(result->installation.discovery_method, "manual-selection");
-    auto spaced = inspect_valheim_installation_command(*storage, " " + game.string());
+    auto spaced = inspect_valheim_installation_command(storage->valheim, " " + game.string());
     ASSERT_FALSE(spaced.ok());
     EXPECT_EQ(spaced.error().code, "INSTALLATION_NOT_FOUND");
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The enumerations every subsystem shares, with the wire strings they travel as. The order of
-// each list is the declaration order of the enumerators.
+// The enumerations of the inspection records (inspection_records.h) that both games' inspections
+// fill, with the wire strings they travel as, in the declaration order of the enumerators.
 
 #include <array>
 #include <string_view>
@@ -9,7 +9,6 @@
 
 namespace tallowbox {
 
-enum class CacheState { kAvailable, kNotCached };
 enum class RuntimeKind { kBaseGame, kFramework };
 enum class RuntimeHealth { kHealthy, kDisabled, kIncomplete, kNotDetected, kUnknown };
 enum class LoadOrderStatus { kClean, kMissing, kMalformed };
@@ -18,11 +17,7 @@ enum class DiagnosticSeverity { kInfo, kWarning, kError };
 enum class InstallationSource { kSteam, kGog, kManual, kUnknown };
 enum class LoadOrderEntryState { kResolved, kUnknown, kMalformed };
 enum class ModSource { kNative, kSteamWorkshop };
-enum class ValheimLaunchMode { kVanilla, kProfile };
-enum class KenshiLaunchMethod { kSteam, kDirect };
-enum class SnapshotStatus { kAvailable, kUnsupported, kMalformed };
 
-constexpr std::array<std::string_view, 2> json_wire_names(json::Is<CacheState>) { return {"available", "not-cached"}; }
 constexpr std::array<std::string_view, 2> json_wire_names(json::Is<RuntimeKind>) { return {"base-game", "framework"}; }
 constexpr std::array<std::string_view, 5> json_wire_names(json::Is<RuntimeHealth>) {
     return {"healthy", "disabled", "incomplete", "not-detected", "unknown"};
@@ -43,10 +38,5 @@ constexpr std::array<std::string_view, 3> json_wire_names(json::Is<LoadOrderEntr
     return {"resolved", "unknown", "malformed"};
 }
 constexpr std::array<std::string_view, 2> json_wire_names(json::Is<ModSource>) { return {"native", "steam-workshop"}; }
-constexpr std::array<std::string_view, 2> json_wire_names(json::Is<ValheimLaunchMode>) { return {"vanilla", "profile"}; }
-constexpr std::array<std::string_view, 2> json_wire_names(json::Is<KenshiLaunchMethod>) { return {"steam", "direct"}; }
-constexpr std::array<std::string_view, 3> json_wire_names(json::Is<SnapshotStatus>) {
-    return {"available", "unsupported", "malformed"};
-}
 
 }  // namespace tallowbox

@@ -1,4 +1,4 @@
-#include "discovery/valheim_discovery_commands.h"
+#include "valheim/valheim_discovery_commands.h"
 
 #include "core/text/unicode.h"
 #include "discovery/steam.h"
@@ -8,14 +8,14 @@
 
 namespace tallowbox {
 
-Result<std::vector<ValheimInstallationInspection>> discover_valheim_installations_command(AppStorage& storage) {
-    return discover_valheim_installations(storage.valheim_profiles_dir);
+Result<std::vector<ValheimInstallationInspection>> discover_valheim_installations_command(valheim::ValheimStorage& storage) {
+    return discover_valheim_installations(storage.profiles_dir);
 }
 
-Result<ValheimInstallationInspection> inspect_valheim_installation_command(AppStorage& storage,
+Result<ValheimInstallationInspection> inspect_valheim_installation_command(valheim::ValheimStorage& storage,
                                                                            const std::string& path) {
     if (is_blank(path)) return command_error("INVALID_INSTALLATION", "Choose a Valheim installation folder.");
-    return inspect_valheim_folder(path, InstallationSource::kManual, "manual-selection", storage.valheim_profiles_dir);
+    return inspect_valheim_folder(path, InstallationSource::kManual, "manual-selection", storage.profiles_dir);
 }
 
 Result<GameLaunchOptions> read_valheim_launch_options_command() {

@@ -5,18 +5,18 @@
 #include <vector>
 
 #include "core/result.h"
-#include "core/storage.h"
 #include "discovery/launch_options.h"
 #include "discovery/valheim_records.h"
 #include "ipc/command_row.h"
+#include "valheim/valheim_storage.h"
 
 namespace tallowbox {
 
 // discover_valheim_installations: never fails.
-Result<std::vector<ValheimInstallationInspection>> discover_valheim_installations_command(AppStorage& storage);
+Result<std::vector<ValheimInstallationInspection>> discover_valheim_installations_command(valheim::ValheimStorage& storage);
 
 // inspect_valheim_installation: a folder the user chose; the path is used exactly as given.
-Result<ValheimInstallationInspection> inspect_valheim_installation_command(AppStorage& storage,
+Result<ValheimInstallationInspection> inspect_valheim_installation_command(valheim::ValheimStorage& storage,
                                                                            const std::string& path);
 
 // read_valheim_launch_options: whether Valheim's Steam launch options let Doorstop load under

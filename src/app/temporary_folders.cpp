@@ -1,8 +1,10 @@
-#include "core/files/temporary_folders.h"
+#include "app/temporary_folders.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
+
+#include "kenshi/mod_swap.h"
 
 namespace tallowbox {
 namespace {
@@ -18,19 +20,20 @@ struct TemporaryFolderRow {
 
 constexpr std::array kRows = {
     // state-v1.json and auth-session-v1.json
-    TemporaryFolderRow{[](const AppStorage& s) { return s.state_file.parent_path(); }, false, ""},
-    TemporaryFolderRow{[](const AppStorage& s) { return s.auth_state.auth_session_file.parent_path(); }, false, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.state.state_file.parent_path(); }, false, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.auth.auth_session_file.parent_path(); }, false, ""},
     // Kenshi snapshots
-    TemporaryFolderRow{[](const AppStorage& s) { return s.snapshots_dir; }, false, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.snapshots_dir; }, false, ""},
     // the records of Kenshi mod replaces under way
-    TemporaryFolderRow{[](const AppStorage& s) { return kenshi_mod_swaps_dir(s.kenshi_backups_dir); }, false, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return kenshi::kenshi_mod_swaps_dir(s.kenshi.backups_dir); }, false,
+                       ""},
     // catalog-v1.json; per version, the package, its installer and manifest-v1.json
-    TemporaryFolderRow{[](const AppStorage& s) { return s.re_kenshi_cache_dir; }, false, ""},
-    TemporaryFolderRow{[](const AppStorage& s) { return s.re_kenshi_cache_dir; }, true, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.re_kenshi.cache_dir; }, false, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.re_kenshi.cache_dir; }, true, ""},
     // per version, the BepInEx package
-    TemporaryFolderRow{[](const AppStorage& s) { return s.bepinex_cache_dir; }, true, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.bepinex_cache_dir; }, true, ""},
     // each Valheim workspace's plugin configuration files and their previous copies
-    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim_profiles_dir; }, true, "BepInEx/config"},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "BepInEx/config"},
 };
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// AppStorage: every subsystem's storage part (its folders and the few pieces of state that live
+// between commands, each behind its own lock), owned here at the composition root and lent to the
+// dispatcher by part (ipc/storage_parts.h), so no layer below knows the whole. Lock orders are
+// each part's own; no command takes locks of two parts.
+
+#include <filesystem>
+#include <memory>
+
+#include "auth/auth_state.h"
+#include "ipc/storage_parts.h"
+#include "kenshi/kenshi_storage.h"
+#include "runtime/re_kenshi/re_kenshi_storage.h"
+#include "state/state_storage.h"
+#include "valheim/valheim_storage.h"
+
+namespace tallowbox {
+
+struct AppStorage {
+    StateStorage state;
+    AuthState auth;
+    runtime::ReKenshiStorage re_kenshi;
+    valheim::ValheimStorage valheim;
+    kenshi::KenshiStorage kenshi;
+};
+
+// Derives every path from the data folder; creates nothing.
+std::unique_ptr<AppStorage> make_app_storage(const std::filesystem::path& data_dir);
+
+// Every part of `storage`, for the dispatcher; `storage` must outlive it.
+ipc::StorageParts storage_parts(AppStorage& storage);
+
+}  // namespace tallowbox
