@@ -117,9 +117,17 @@ describe("application frame", () => {
       await page.locator(".titlebar-gap").dispatchEvent("mousedown", { button: 0, detail: 1 });
       await page.getByRole("button", { name: "Home" }).dispatchEvent("mousedown", { button: 0, detail: 1 });
       await page.locator(".titlebar-gap").dblclick();
-      const calls = (await host.windowCalls()).map((call) => call.cmd).filter((cmd) => cmd !== "plugin:window|is_maximized");
-      assert.deepEqual(calls, [
-        "plugin:window|toggle_maximize",
+      const windowCalls = async () =>
+        (await host.windowCalls()).map((call) => call.cmd).filter((cmd) => cmd !== "plugin:window|is_maximized");
+      let calls = await windowCalls();
+      for (let tries = 0; calls.length < 5 && tries < 50; tries += 1) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        calls = await windowCalls();
+      }
+      // Only the Maximize click is awaited (by its Restore button); the presses after it go out as
+      // separate requests that may arrive in any order. The Home press is no drag region: no call.
+      assert.equal(calls[0], "plugin:window|toggle_maximize");
+      assert.deepEqual(calls.slice(1).sort(), [
         "plugin:window|minimize",
         "plugin:window|start_dragging",
         "plugin:window|start_dragging",
