@@ -58,6 +58,14 @@ std::string sha256_hex(std::string_view bytes) {
     return finish_hex(ctx.get());
 }
 
+bool is_sha256_hex(std::string_view text) {
+    if (text.size() != 64) return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+}
+
 Result<std::string, std::error_code> sha256_file_hex(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return fail(std::error_code(errno, std::generic_category()));

@@ -15,6 +15,8 @@ std::uint64_t fnv1a64(std::string_view bytes);
 std::string hex16(std::uint64_t value);  // 16 lower-case hex digits
 
 std::string sha256_hex(std::string_view bytes);
+// True for exactly 64 hexadecimal digits in either case: a SHA-256 as packages and releases give it.
+bool is_sha256_hex(std::string_view text);
 // Reads the file in chunks; never loads it whole.
 Result<std::string, std::error_code> sha256_file_hex(const std::filesystem::path& file);
 

@@ -5,6 +5,7 @@
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
+#include "core/hashing.h"
 #include "core/text/unicode.h"
 #include "runtime/archive/zip_extract.h"
 #include "runtime/download/download_failure.h"
@@ -42,12 +43,6 @@ bool is_catalog_release_url(std::string_view url) {
     return host == runtime::host_of(endpoints.storage_base) ||
            is_within_domain(host, to_lower_ascii(endpoints.storage_suffix)) ||
            host == runtime::host_of(endpoints.api_base) || is_within_domain(host, runtime::host_of(endpoints.site_url));
-}
-
-bool is_hex_digest(std::string_view text) {
-    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-           });
 }
 
 constexpr runtime::DownloadFailureTexts kCatalogDownloadFailures{
@@ -106,7 +101,7 @@ Result<ValheimCatalogInstallResult> install_catalog_package(const fs::path& prof
     std::optional<std::string> digest;
     if (request.content_sha256 && !is_blank(*request.content_sha256)) {
         digest = std::string(trim_white_space(*request.content_sha256));
-        if (!is_hex_digest(*digest)) {
+        if (!is_sha256_hex(*digest)) {
             return command_error("CATALOG_VERIFY", "The package metadata did not include a valid SHA-256 digest.");
         }
     }

@@ -1,5 +1,6 @@
 #include "runtime/bepinex/bepinex_release.h"
 
+#include "core/hashing.h"
 #include "core/text/unicode.h"
 #include "runtime/download/url_rules.h"
 #include "runtime/endpoints.h"
@@ -13,15 +14,6 @@ constexpr std::uint64_t kBuiltinSize = 629'910;
 constexpr std::string_view kBuiltinSha256 = "0000000000000000000000000000000000000000000000000000000000000000";
 // The channel answers one small record; anything longer is not that record.
 constexpr std::uint64_t kChannelAnswerLimit = 1024 * 1024;
-
-bool is_sha256_text(std::string_view text) {
-    if (text.size() != 64) return false;
-    for (char c : text) {
-        bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex) return false;
-    }
-    return true;
-}
 
 Result<BepinexRuntimeRelease> ask_channel() {
     auto client = build_bepinex_http_client();
@@ -51,7 +43,7 @@ Result<BepinexRuntimeRelease> read_bepinex_channel_answer(std::string_view text)
     if (release->sizeBytes < 1 || release->sizeBytes > kBepinexPackageLimit) {
         return command_error("RUNTIME_PACKAGE_SIZE", "The BepInEx package size is outside the safe download limit.");
     }
-    if (!is_sha256_text(release->contentSha256)) {
+    if (!is_sha256_hex(release->contentSha256)) {
         return command_error("RUNTIME_VERIFY", "The BepInEx runtime channel did not include a valid SHA-256 digest.");
     }
     if (!is_trusted_release_url(release->downloadUrl, current_endpoints())) {

@@ -1,6 +1,7 @@
 #include "runtime/re_kenshi/catalog_store.h"
 
 #include "core/files/file_steps.h"
+#include "core/hashing.h"
 #include "core/time_text.h"
 #include "platform/services.h"
 #include "runtime/download/url_rules.h"
@@ -8,14 +9,6 @@
 
 namespace tallowbox::runtime {
 namespace {
-
-bool is_hex_digest(std::string_view text) {
-    if (text.size() != 64) return false;
-    for (char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-    }
-    return true;
-}
 
 bool is_expected_download_address(std::string_view url) {
     const Endpoints endpoints = current_endpoints();
@@ -50,7 +43,7 @@ Result<RuntimeCatalog> store_re_kenshi_catalog(const std::filesystem::path& cach
     }
     for (const auto& release : catalog.releases) {
         if (auto checked = check_re_kenshi_package(release); !checked) return std::move(checked).error();
-        if (!is_hex_digest(release.asset.sha256)) {
+        if (!is_sha256_hex(release.asset.sha256)) {
             return command_error("RUNTIME_VERIFY", "Approved RE_Kenshi packages require a SHA-256 digest.");
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/files/file_steps.h"
+#include "core/hashing.h"
 #include "core/text/unicode.h"
 #include "core/time_text.h"
 #include "platform/services.h"
@@ -24,11 +25,9 @@ std::string version_of_tag(std::string_view tag) {
 // "sha256:" followed by 64 hexadecimal digits; gives the digits in lower case.
 std::optional<std::string> sha256_of_digest(const std::optional<std::string>& digest) {
     constexpr std::string_view kPrefix = "sha256:";
-    if (!digest || digest->size() != kPrefix.size() + 64 || !digest->starts_with(kPrefix)) return std::nullopt;
+    if (!digest || !digest->starts_with(kPrefix)) return std::nullopt;
     std::string digits = digest->substr(kPrefix.size());
-    for (char c : digits) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return std::nullopt;
-    }
+    if (!is_sha256_hex(digits)) return std::nullopt;
     return to_lower_ascii(digits);
 }
 
