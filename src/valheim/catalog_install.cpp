@@ -12,7 +12,6 @@
 #include "runtime/download/http_client.h"
 #include "runtime/download/url_rules.h"
 #include "runtime/endpoints.h"
-#include "runtime/files/file_digest.h"
 #include "valheim/catalog_layout.h"
 #include "valheim/profile_workspace.h"
 
@@ -67,9 +66,9 @@ Result<fs::path> download_package(const std::string& url, const std::optional<st
         return command_error("CATALOG_PACKAGE_SIZE", "The downloaded package size did not match the published metadata.");
     }
     if (digest) {
-        auto computed = runtime::sha256_catalog_file(archive);
+        auto computed = sha256_file_hex(archive);
         if (!computed) return command_error("CATALOG_VERIFY", "Could not verify the downloaded package.");
-        if (!runtime::digests_match(*computed, *digest)) {
+        if (!digests_match(*computed, *digest)) {
             return command_error("CATALOG_VERIFY", "The downloaded package did not match the published SHA-256 digest.");
         }
     }

@@ -2,10 +2,10 @@
 
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
+#include "core/hashing.h"
 #include "core/files/new_names.h"
 #include "runtime/archive/zip_extract.h"
 #include "runtime/download/download_failure.h"
-#include "runtime/files/file_digest.h"
 
 namespace tallowbox::runtime {
 namespace {
@@ -30,7 +30,7 @@ Result<void> download_verified(const BepinexRuntimeRelease& release, const fs::p
                              "The downloaded BepInEx package size did not match the published metadata.");
     }
     if (!sync_file(temporary)) return command_error("RUNTIME_CACHE_WRITE", "Cannot finish writing the BepInEx package.");
-    auto digest = sha256_bepinex_file(temporary);
+    auto digest = sha256_file_hex(temporary);
     if (!digest) return command_error("RUNTIME_VERIFY", "Could not verify the downloaded BepInEx package.");
     if (!digests_match(*digest, release.contentSha256)) {
         return command_error("RUNTIME_VERIFY",
@@ -59,7 +59,7 @@ Result<fs::path> fetch_bepinex_package(const fs::path& cache_dir, const BepinexR
     const fs::path archive = bepinex_archive_path(cache_dir, release.version);
     const fs::path package = bepinex_package_dir(cache_dir, release.version);
 
-    if (has_preloader(package) && digest_result_matches(sha256_bepinex_file(archive), release.contentSha256)) {
+    if (has_preloader(package) && digest_result_matches(sha256_file_hex(archive), release.contentSha256)) {
         return package;
     }
 

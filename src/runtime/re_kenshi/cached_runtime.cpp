@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/files/read_limited.h"
-#include "runtime/files/file_digest.h"
+#include "core/hashing.h"
 #include "runtime/files/metadata_write.h"
 
 namespace tallowbox::runtime {
@@ -94,8 +94,8 @@ bool verify_cached_runtime(const fs::path& cache_dir, const CachedRuntime& recor
     const fs::path installer = re_kenshi_installer_path(cache_dir, record.version);
     if (!same_path(record.packagePath, package) || !same_path(record.installerPath, installer)) return false;
     if (!is_file(package) || !is_file(installer)) return false;
-    return digest_result_matches(sha256_runtime_file(package), record.archiveSha256) &&
-           digest_result_matches(sha256_runtime_file(installer), record.installerSha256);
+    return digest_result_matches(sha256_file_hex(package), record.archiveSha256) &&
+           digest_result_matches(sha256_file_hex(installer), record.installerSha256);
 }
 
 Result<void> write_cached_runtime(const fs::path& manifest_path, const CachedRuntime& record) {

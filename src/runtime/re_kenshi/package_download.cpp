@@ -2,6 +2,7 @@
 
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
+#include "core/hashing.h"
 #include "core/files/new_names.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
@@ -9,7 +10,6 @@
 #include "platform/services.h"
 #include "runtime/archive/zip_reader.h"
 #include "runtime/download/download_failure.h"
-#include "runtime/files/file_digest.h"
 #include "runtime/re_kenshi/catalog_store.h"
 #include "runtime/re_kenshi/github_refresh.h"
 
@@ -133,7 +133,7 @@ Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, cons
     if (auto downloaded = download_re_kenshi_package(release->asset, guard.path()); !downloaded) {
         return std::move(downloaded).error();
     }
-    auto archive_digest = sha256_runtime_file(guard.path());
+    auto archive_digest = sha256_file_hex(guard.path());
     if (!archive_digest) return command_error("RUNTIME_VERIFY", "Could not verify the downloaded RE_Kenshi package.");
     if (!digests_match(*archive_digest, release->asset.sha256)) {
         return command_error("RUNTIME_VERIFY", "The downloaded package did not match the published SHA-256 digest.");
@@ -142,7 +142,7 @@ Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, cons
     if (auto extracted = extract_re_kenshi_installer(guard.path(), installer); !extracted) {
         return std::move(extracted).error();
     }
-    auto installer_digest = sha256_runtime_file(installer);
+    auto installer_digest = sha256_file_hex(installer);
     if (!installer_digest) return command_error("RUNTIME_VERIFY", "Could not verify the extracted RE_Kenshi installer.");
     const fs::path archive = version_dir / release->asset.name;
     if (!rename_path(guard.path(), archive)) {
