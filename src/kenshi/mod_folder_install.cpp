@@ -9,6 +9,7 @@
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
 #include "core/storage.h"
+#include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
@@ -189,7 +190,7 @@ Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& p
                                                                const fs::path& installation_path,
                                                                const fs::path& source_folder) {
     if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
-    if (auto valid = validate_kenshi_profile_id(profile_id); !valid) return std::move(valid).error();
+    if (auto valid = validate_profile_id(profile_id); !valid) return std::move(valid).error();
     if (!is_folder(source_folder)) {
         return command_error("MOD_SOURCE_INVALID", "Select a folder that contains a Kenshi .mod file.");
     }
