@@ -51,15 +51,15 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
         return command_error("INVALID_INSTALLATION", "The connected folder does not contain valheim.exe.");
     }
     // The id becomes a folder name: nothing outside the profiles folder is ever written.
-    auto folder_name = validate_profile_id(request.profile_id);
-    if (!folder_name) return std::move(folder_name).error();
-    auto workspace = profiles_dir / *folder_name;
+    auto profile = profile_folder(profiles_dir, request.profile_id);
+    if (!profile) return std::move(profile).error();
+    const fs::path& workspace = *profile;
     if (!create_folders(workspace)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile session folder.");
     }
 
     ValheimSession session;
-    session.profile_id = *folder_name;
+    session.profile_id = request.profile_id;
     session.profile_name = request.profile_name;
     session.log_path = workspace / "BepInEx" / "LogOutput.log";
     session.output_log_path = workspace / "session-output.log";
