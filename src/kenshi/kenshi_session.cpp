@@ -5,6 +5,7 @@
 
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
+#include "core/session_slot.h"
 #include "discovery/steam.h"
 #include "discovery/steam_client.h"
 #include "kenshi/game_layout.h"
@@ -106,16 +107,16 @@ Result<KenshiLaunchResult> start_kenshi_session(const fs::path& installation_pat
 Result<KenshiLaunchResult> launch_kenshi(AppStorage& storage, const std::string& installation_path,
                                          const std::string& profile_id, const std::string& profile_name,
                                          bool enable_re_kenshi) {
-    auto slot = storage.kenshi_session_slot.lock();
-    if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
-    return start_kenshi_session(installation_path, profile_id, profile_name, enable_re_kenshi,
-                                storage.kenshi_backups_dir, storage.kenshi_profiles_dir, **slot);
+    return with_session_slot(storage.kenshi_session_slot, [&](std::shared_ptr<KenshiSession>& slot) {
+        return start_kenshi_session(installation_path, profile_id, profile_name, enable_re_kenshi,
+                                    storage.kenshi_backups_dir, storage.kenshi_profiles_dir, slot);
+    });
 }
 
 Result<KenshiSessionStatus> kenshi_session_status(AppStorage& storage) {
-    auto slot = storage.kenshi_session_slot.lock();
-    if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
-    return describe_kenshi_session(**slot);
+    return with_session_slot(storage.kenshi_session_slot, [](std::shared_ptr<KenshiSession>& slot) {
+        return Result<KenshiSessionStatus>(describe_kenshi_session(slot));
+    });
 }
 
 }  // namespace tallowbox::kenshi

@@ -4,6 +4,7 @@
 #include "core/display_path.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
+#include "core/session_slot.h"
 #include "core/text/folder_name_id.h"
 #include "discovery/steam.h"
 #include "discovery/steam_client.h"
@@ -124,11 +125,9 @@ Result<ValheimLaunchResult> launch_valheim(ipc::AppHandle& app, AppStorage& stor
         if (!manifest) return std::move(manifest).error();
         request.pack_manifest = std::move(manifest).value();
     }
-    auto launched = [&]() -> Result<ValheimLaunchResult> {
-        auto slot = storage.valheim_session_slot.lock();
-        if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
-        return start_valheim_session(storage.valheim_profiles_dir, request, **slot);
-    }();
+    auto launched = with_session_slot(storage.valheim_session_slot, [&](std::shared_ptr<ValheimSession>& slot) {
+        return start_valheim_session(storage.valheim_profiles_dir, request, slot);
+    });
     // The window opens on its own task; its failures are only logged.
     if (launched) app.runtime.spawn([&app, profile_name] { show_valheim_session_window(app, profile_name); });
     return launched;
