@@ -24,6 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr ErrorText kModFolderUncreatable{"MOD_WRITE",
+                                          "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory."};
+
 constexpr int kMaxBackupsPerSecond = 100;
 
 bool denied(const std::error_code& error) { return classify_fs_error(error) == FsErrorKind::kPermissionDenied; }
@@ -67,8 +70,7 @@ CommandError copy_failure(const std::error_code& error) {
 CommandError tree_copy_failure(const TreeCopyFailure& failure) {
     switch (failure.step) {
         case TreeCopyStep::kCreateFolder:
-            return command_error("MOD_WRITE",
-                                 "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory.");
+            return command_error(kModFolderUncreatable);
         case TreeCopyStep::kList:
             if (denied(failure.error)) {
                 return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to read that mod folder.");
@@ -166,8 +168,7 @@ Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation
     // folder or the new one at every moment, a kill included; every failure leaves it as it was.
     auto swap = begin_mod_swap(kenshi_mod_swaps_dir(backups_dir), target);
     if (!swap) {
-        return command_error("MOD_WRITE",
-                             "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory.");
+        return command_error(kModFolderUncreatable);
     }
     if (auto copied = copy_mod_folder(source_folder, swap->staging); !copied) {
         abandon_mod_swap(*swap);

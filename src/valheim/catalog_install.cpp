@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr ErrorText kNoPackageFolder{"CATALOG_CACHE_WRITE", "Cannot create a temporary folder for the package."};
+constexpr ErrorText kPackageTooLarge{"CATALOG_PACKAGE_SIZE", "The package download exceeds the safe size limit."};
+
 constexpr std::string_view kBepinexSlugs[] = {"bepinex", "bepinexpack", "bepinexpack-valheim"};
 
 // `host` is `domain` or one of its subdomains.
@@ -45,7 +48,7 @@ bool is_catalog_release_url(std::string_view url) {
 }
 
 constexpr runtime::DownloadFailureTexts kCatalogDownloadFailures{
-    .too_large = {"CATALOG_PACKAGE_SIZE", "The package download exceeds the safe size limit."},
+    .too_large = kPackageTooLarge,
     .target_open = {"CATALOG_CACHE_WRITE", "Cannot create the package file."},
     .interrupted = {"CATALOG_DOWNLOAD", "The package download was interrupted."},
     .failed = {"CATALOG_DOWNLOAD", "The package download failed."},
@@ -60,7 +63,7 @@ Result<fs::path> download_package(const std::string& url, const std::optional<st
     auto download = client->download_to_file(url, archive, kCatalogPackageLimit);
     if (!download) return runtime::download_failure(download.error(), kCatalogDownloadFailures);
     if (download->bytes > kCatalogPackageLimit) {
-        return command_error("CATALOG_PACKAGE_SIZE", "The package download exceeds the safe size limit.");
+        return command_error(kPackageTooLarge);
     }
     if (size_bytes && *size_bytes != download->bytes) {
         return command_error("CATALOG_PACKAGE_SIZE", "The downloaded package size did not match the published metadata.");
@@ -111,7 +114,7 @@ Result<ValheimCatalogInstallResult> install_catalog_package(const fs::path& prof
     // A folder of its own under the system's temporary folder, removed with its contents when the
     // install ends, however it ends.
     auto temp_folder = create_temporary_folder(temp_root);
-    if (!temp_folder) return command_error("CATALOG_CACHE_WRITE", "Cannot create a temporary folder for the package.");
+    if (!temp_folder) return command_error(kNoPackageFolder);
     TemporaryGuard temp(*temp_folder);
     auto archive = download_package(url, digest, request.size_bytes, temp.path());
     if (!archive) return std::move(archive).error();
@@ -133,7 +136,7 @@ Result<ValheimCatalogInstallResult> install_valheim_catalog_release(AppStorage& 
                                                                     std::optional<std::string> package_slug) {
     std::error_code error;
     auto temp_root = fs::temp_directory_path(error);
-    if (error) return command_error("CATALOG_CACHE_WRITE", "Cannot create a temporary folder for the package.");
+    if (error) return command_error(kNoPackageFolder);
     return install_catalog_package(storage.valheim_profiles_dir, temp_root,
                                    {std::move(profile_id), std::move(download_url), std::move(content_sha256),
                                     size_bytes, std::move(package_slug)});

@@ -8,6 +8,9 @@
 namespace tallowbox::runtime {
 namespace {
 
+constexpr ErrorText kChannelMalformed{"RUNTIME_CATALOG_FORMAT",
+                                      "The BepInEx runtime channel response was malformed."};
+
 constexpr std::uint64_t kBuiltinSize = 629'910;
 // SHA-256 of the archive published at the built-in address. It must be set from the published
 // file: until then the built-in download fails its digest check and nothing unverified is used.
@@ -23,7 +26,7 @@ Result<BepinexRuntimeRelease> ask_channel() {
         if (body.error() == HttpFailure::kRequest) {
             return command_error("RUNTIME_CATALOG_NETWORK", "Could not reach the tallowbox BepInEx runtime channel.");
         }
-        return command_error("RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel response was malformed.");
+        return command_error(kChannelMalformed);
     }
     return read_bepinex_channel_answer(body->text);
 }
@@ -32,10 +35,10 @@ Result<BepinexRuntimeRelease> ask_channel() {
 
 Result<BepinexRuntimeRelease> read_bepinex_channel_answer(std::string_view text) {
     if (text.size() > kChannelAnswerLimit) {
-        return command_error("RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel response was malformed.");
+        return command_error(kChannelMalformed);
     }
     auto release = json::read_text<BepinexRuntimeRelease>(text);
-    if (!release) return command_error("RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel response was malformed.");
+    if (!release) return command_error(kChannelMalformed);
 
     if (trim_white_space(release->version) != kBepinexVersion) {
         return command_error("RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel returned an unexpected version.");

@@ -13,6 +13,9 @@
 namespace tallowbox::runtime {
 namespace {
 
+constexpr ErrorText kReleaseListMalformed{"RUNTIME_CATALOG_FORMAT",
+                                          "The official RE_Kenshi release response was malformed."};
+
 // One page of 50 releases is a few hundred kilobytes; the cap only stops an endless answer.
 constexpr std::uint64_t kReleaseListLimit = 32 * 1024 * 1024;
 
@@ -87,10 +90,10 @@ Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cach
         return command_error("RUNTIME_CATALOG_NETWORK", "Could not reach the official RE_Kenshi release catalog.");
     }
     if (!body || body->text.size() > kReleaseListLimit) {
-        return command_error("RUNTIME_CATALOG_FORMAT", "The official RE_Kenshi release response was malformed.");
+        return command_error(kReleaseListMalformed);
     }
     auto answer = json::read_text<std::vector<GithubRelease>>(body->text);
-    if (!answer) return command_error("RUNTIME_CATALOG_FORMAT", "The official RE_Kenshi release response was malformed.");
+    if (!answer) return command_error(kReleaseListMalformed);
 
     RuntimeCatalog catalog;
     catalog.releases = select_re_kenshi_releases(*answer);

@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr ErrorText kCatalogTooLarge{"RUNTIME_CATALOG_SIZE", "The runtime catalog exceeds the safe size limit."};
+
 // Answered while no catalog has been stored; never written by itself.
 RuntimeCatalog default_catalog() {
     RuntimeCatalog catalog;
@@ -35,11 +37,11 @@ Result<RuntimeCatalog> list_re_kenshi_releases(const fs::path& cache_dir) {
         return command_error("RUNTIME_CATALOG_READ", "Cannot inspect the runtime catalog.");
     }
     if (static_cast<std::uint64_t>(info.st_size) > kRuntimeCatalogLimit) {
-        return command_error("RUNTIME_CATALOG_SIZE", "The runtime catalog exceeds the safe size limit.");
+        return command_error(kCatalogTooLarge);
     }
     auto text = read_limited(file, kRuntimeCatalogLimit);
     if (!text && text.error().too_large) {
-        return command_error("RUNTIME_CATALOG_SIZE", "The runtime catalog exceeds the safe size limit.");
+        return command_error(kCatalogTooLarge);
     }
     if (!text || !is_valid_utf8(*text)) return command_error("RUNTIME_CATALOG_READ", "Cannot read the runtime catalog.");
     auto catalog = json::read_text<RuntimeCatalog>(*text);
