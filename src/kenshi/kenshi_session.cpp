@@ -76,9 +76,7 @@ Result<KenshiLaunchResult> start_kenshi_session(const fs::path& installation_pat
                              "Kenshi is already running from Tallowbox. Exit that session before launching again.");
     }
     if (!is_plain_file(game_executable(installation_path))) {
-        return command_error("INSTALL_INVALID",
-                             "This Kenshi folder does not look valid. Select the folder that contains kenshi_x64.exe, "
-                             "then try Play again.");
+        return command_error(kNotAKenshiFolder);
     }
     // Only Steam runs the Windows game here (under Proton); say so before the game folder changes.
     if (!appmanifest_path(installation_path, kKenshiSteamAppId)) {

@@ -128,7 +128,7 @@ SnapshotSummary read_snapshot_summary(const fs::path& file) {
 }
 
 Result<KenshiSnapshot> capture_kenshi_snapshot(const fs::path& snapshots_dir, const std::string& path) {
-    if (is_blank(path)) return command_error("INVALID_INSTALLATION", "Choose a Kenshi installation folder.");
+    if (is_blank(path)) return command_error(kNoKenshiFolderChosen);
     auto inspection = inspect_kenshi_folder(path, InstallationSource::kManual, "manual-selection");
     if (!inspection) return std::move(inspection).error();
     if (inspection->installation.validation.state != ValidationState::kValid) {

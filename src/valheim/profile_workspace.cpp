@@ -23,10 +23,10 @@ Result<fs::path> ensure_profile_bepinex_dirs(const fs::path& profiles_dir, std::
     auto workspace = profile_folder(profiles_dir, profile_id);
     if (!workspace) return std::move(workspace).error();
     if (!create_folders(*workspace / "BepInEx" / "plugins")) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile plugins folder.");
+        return command_error(kPluginsFolderUncreatable);
     }
     if (!create_folders(*workspace / "BepInEx" / "config")) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile configuration folder.");
+        return command_error(kConfigFolderUncreatable);
     }
     return workspace;
 }

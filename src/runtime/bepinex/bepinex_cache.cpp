@@ -2,8 +2,8 @@
 
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
-#include "core/hashing.h"
 #include "core/files/new_names.h"
+#include "core/hashing.h"
 #include "runtime/archive/zip_extract.h"
 #include "runtime/download/download_failure.h"
 
@@ -22,7 +22,7 @@ constexpr DownloadFailureTexts kBepinexDownloadFailures{
 // Downloads into the temporary file and checks size and digest; the caller commits it.
 Result<void> download_verified(const BepinexRuntimeRelease& release, const fs::path& temporary) {
     auto client = build_bepinex_http_client();
-    if (!client) return command_error("RUNTIME_NETWORK", "Cannot initialize secure BepInEx downloads.");
+    if (!client) return command_error(kBepinexDownloadsUnavailable);
     auto download = client->download_to_file(release.downloadUrl, temporary, kBepinexPackageLimit);
     if (!download) return download_failure(download.error(), kBepinexDownloadFailures);
     if (download->bytes > kBepinexPackageLimit || download->bytes != release.sizeBytes) {

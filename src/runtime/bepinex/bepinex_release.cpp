@@ -20,7 +20,7 @@ constexpr std::uint64_t kChannelAnswerLimit = 1024 * 1024;
 
 Result<BepinexRuntimeRelease> ask_channel() {
     auto client = build_bepinex_http_client();
-    if (!client) return command_error("RUNTIME_NETWORK", "Cannot initialize secure BepInEx downloads.");
+    if (!client) return command_error(kBepinexDownloadsUnavailable);
     auto body = client->get(current_endpoints().api_base + "/api/desktop/bepinex-runtime", {}, kChannelAnswerLimit);
     if (!body) {
         if (body.error() == HttpFailure::kRequest) {

@@ -5,6 +5,7 @@
 #include "core/files/read_limited.h"
 #include "core/hashing.h"
 #include "runtime/files/metadata_write.h"
+#include "runtime/re_kenshi/re_kenshi_errors.h"
 
 namespace tallowbox::runtime {
 namespace {
@@ -68,7 +69,7 @@ fs::path re_kenshi_installer_path(const fs::path& cache_dir, std::string_view ve
 }
 
 Result<fs::path> cached_runtime_manifest_path(const fs::path& cache_dir, std::string_view version) {
-    if (!is_valid_runtime_version(version)) return command_error("RUNTIME_VERSION", "The runtime version is invalid.");
+    if (!is_valid_runtime_version(version)) return command_error(kInvalidRuntimeVersion);
     return cache_dir / std::string(version) / "manifest-v1.json";
 }
 
@@ -86,7 +87,7 @@ Result<CachedRuntime> read_cached_runtime(const fs::path& cache_dir, std::string
 
 bool verify_cached_runtime(const fs::path& cache_dir, const CachedRuntime& record) {
     if (!is_valid_runtime_version(record.version)) {
-        (void)command_error("RUNTIME_VERSION", "The runtime version is invalid.");
+        (void)command_error(kInvalidRuntimeVersion);
         return false;
     }
     // The recorded paths equal these, so the files are read through the expected forms.

@@ -6,6 +6,7 @@
 #include "platform/services.h"
 #include "runtime/download/url_rules.h"
 #include "runtime/endpoints.h"
+#include "runtime/re_kenshi/re_kenshi_errors.h"
 
 namespace tallowbox::runtime {
 namespace {
@@ -36,7 +37,7 @@ Result<void> check_re_kenshi_package(const RuntimeRelease& release) {
 
 Result<RuntimeCatalog> store_re_kenshi_catalog(const std::filesystem::path& cache_dir, RuntimeCatalog catalog) {
     if (catalog.schemaVersion != 1) {
-        return command_error("RUNTIME_CATALOG_VERSION", "The runtime catalog uses an unsupported format.");
+        return command_error(kUnsupportedCatalogFormat);
     }
     if (catalog.releases.empty()) {
         return command_error("RUNTIME_CATALOG_EMPTY", "No approved RE_Kenshi packages were provided.");
@@ -47,7 +48,7 @@ Result<RuntimeCatalog> store_re_kenshi_catalog(const std::filesystem::path& cach
             return command_error("RUNTIME_VERIFY", "Approved RE_Kenshi packages require a SHA-256 digest.");
         }
     }
-    if (!create_folders(cache_dir)) return command_error("RUNTIME_CACHE_WRITE", "Cannot create the RE_Kenshi runtime cache.");
+    if (!create_folders(cache_dir)) return command_error(kRuntimeCacheUncreatable);
     if (catalog.refreshedAt.empty()) catalog.refreshedAt = rfc3339_millis_utc(platform::clock().now());
     apply_cache_states(cache_dir, catalog.releases);
     if (auto written = write_runtime_catalog(cache_dir / kRuntimeCatalogFile, catalog); !written) {

@@ -9,6 +9,7 @@
 #include "platform/services.h"
 #include "runtime/endpoints.h"
 #include "runtime/re_kenshi/cached_runtime.h"
+#include "runtime/re_kenshi/re_kenshi_errors.h"
 
 namespace tallowbox::runtime {
 namespace {
@@ -79,9 +80,9 @@ std::vector<RuntimeRelease> select_re_kenshi_releases(const std::vector<GithubRe
 }
 
 Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cache_dir) {
-    if (!create_folders(cache_dir)) return command_error("RUNTIME_CACHE_WRITE", "Cannot create the RE_Kenshi runtime cache.");
+    if (!create_folders(cache_dir)) return command_error(kRuntimeCacheUncreatable);
     auto client = build_runtime_http_client();
-    if (!client) return command_error("RUNTIME_NETWORK", "Cannot initialize secure runtime downloads.");
+    if (!client) return command_error(kRuntimeDownloadsUnavailable);
     const Endpoints endpoints = current_endpoints();
     const std::string url = endpoints.github_api_base + "/repos/" + endpoints.re_kenshi_owner + "/RE_Kenshi/releases?per_page=50";
     auto body = client->get(url, {"Accept: application/vnd.github+json", "X-GitHub-Api-Version: 2022-11-28"},

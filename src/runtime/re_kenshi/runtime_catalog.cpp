@@ -7,6 +7,7 @@
 #include "runtime/endpoints.h"
 #include "runtime/files/metadata_write.h"
 #include "runtime/re_kenshi/cached_runtime.h"
+#include "runtime/re_kenshi/re_kenshi_errors.h"
 
 namespace tallowbox::runtime {
 
@@ -47,7 +48,7 @@ Result<RuntimeCatalog> list_re_kenshi_releases(const fs::path& cache_dir) {
     auto catalog = json::read_text<RuntimeCatalog>(*text);
     if (!catalog) return command_error("RUNTIME_CATALOG_FORMAT", "The runtime catalog is malformed.");
     if (catalog->schemaVersion != 1) {
-        return command_error("RUNTIME_CATALOG_VERSION", "The runtime catalog uses an unsupported format.");
+        return command_error(kUnsupportedCatalogFormat);
     }
     apply_cache_states(cache_dir, catalog->releases);
     return std::move(catalog).value();
