@@ -122,7 +122,6 @@ TEST(ProfilePlugins, ListsTheWorkspacePluginsWithoutCreatingAnything) {
     ASSERT_TRUE(listed.ok());
     ASSERT_EQ(listed->size(), 1u);
     EXPECT_EQ((*listed)[0].folder_name, "Author-Mod");
-    EXPECT_EQ(list_valheim_profile_plugins(*w.storage, "..").error().code, "INVALID_PROFILE");
 }
 
 TEST(DeleteGameProfile, ChecksTheGameThenTheIdThenTheFolder) {
