@@ -8,9 +8,7 @@
 #include "support/kenshi_fixture.h"
 #include "json/json.h"
 #include "kenshi/mod_folder_install.h"
-#include "platform/services.h"
 #include "support/temp_dir.h"
-#include "support/fake_clock.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -18,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 using tallowbox::testing::read_file_text;
-using tallowbox::testing::TempDir;
 using tallowbox::testing::write_file;
 
 struct InstallFixture : tallowbox::testing::KenshiWorld {

@@ -10,8 +10,6 @@
 #include "kenshi/mod_backups.h"
 #include "kenshi/mod_folder_install.h"
 #include "kenshi/mod_swap.h"
-#include "platform/services.h"
-#include "support/fake_clock.h"
 #include "support/kenshi_fixture.h"
 #include "support/kill_loop.h"
 #include "support/temp_dir.h"
@@ -22,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 using tallowbox::testing::read_file_text;
-using tallowbox::testing::TempDir;
 using tallowbox::testing::write_file;
 
 // Relative path to content, for every file below `folder` (links and folders by kind).

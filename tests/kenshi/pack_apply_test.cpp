@@ -11,7 +11,6 @@ namespace {
 namespace fs = std::filesystem;
 using tallowbox::testing::make_kenshi_mod;
 using tallowbox::testing::read_file_text;
-using tallowbox::testing::TempDir;
 using tallowbox::testing::write_file;
 
 struct PackFixture : tallowbox::testing::KenshiWorld {
