@@ -22,9 +22,10 @@ import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 import { launchBrowser, newPage } from "../frontend/e2e/support/browser.mjs";
 import { manySettings, settingFields } from "../frontend/e2e/support/configFiles.mjs";
-import { makeBepinexPackage, makeSteamValheim } from "../frontend/e2e/support/fixtures.mjs";
+import { makeBepinexPackage } from "../frontend/e2e/support/fixtures.mjs";
 import { unreachableOrigin } from "../frontend/e2e/support/maker.mjs";
 import { startSponsor } from "../frontend/e2e/support/sponsor.mjs";
+import { makeSteamWorld } from "../frontend/e2e/support/steamWorld.mjs";
 import { startTestHost } from "../frontend/e2e/support/testhost.mjs";
 import { until } from "../frontend/e2e/support/until.mjs";
 
@@ -160,10 +161,14 @@ async function openEditor(page, host) {
 
 async function main() {
   const games = await mkdtemp(join(tmpdir(), "tallowbox-bench-editor-"));
-  await makeSteamValheim(join(games, "steam"), "6001");
+  const world = await makeSteamWorld(join(games, "machine"), { valheim: "6001" });
   const root = await makeBepinexPackage(join(games, "tallowbox-root"));
   const sponsor = await startSponsor("ok");
-  const host = await startTestHost({ origins: { maker: await unreachableOrigin(), sponsor: sponsor.origin }, env: { TALLOWBOX_ROOT: root } });
+  const host = await startTestHost({
+    home: world.home,
+    origins: { maker: await unreachableOrigin(), sponsor: sponsor.origin },
+    env: { ...world.env, TALLOWBOX_ROOT: root },
+  });
   const browser = await launchBrowser();
   try {
     const { page, context } = await newPage(browser, { width: 1440, height: 900 });

@@ -11,6 +11,7 @@
 
 #include "app/app_command_table.h"
 #include "app/page_permissions.h"
+#include "core/large_blocks.h"
 #include "core/storage.h"
 #include "ipc/command_host.h"
 #include "ipc/line_protocol.h"
@@ -42,6 +43,7 @@ class CommandLine {
 public:
     // The data folder is the benchmark's; `storage()` gives its derived folders.
     explicit CommandLine(const std::filesystem::path& data_dir) : storage_(tallowbox::make_app_storage(data_dir)) {
+        tallowbox::reuse_large_blocks();  // as app_setup does in the programs
         paths_.data_dir = data_dir;
         paths_.log_dir = data_dir / "logs";
         host_ = std::make_unique<tallowbox::ipc::CommandHost>(tallowbox::app_command_table(),

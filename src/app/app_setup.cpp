@@ -6,6 +6,7 @@
 #include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/temporary_folders.h"
+#include "core/large_blocks.h"
 #include "core/logging.h"
 #include "kenshi/mod_swap.h"
 
@@ -22,6 +23,7 @@ Result<void, std::string> create_folder(const std::filesystem::path& folder) {
 
 Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathResolver& resolver,
                                                            const SetupHooks& hooks) {
+    reuse_large_blocks();
     const auto started = std::filesystem::file_time_type::clock::now();
     auto data_dir = resolver.app_data_dir();
     if (!data_dir) return fail(data_dir.error());

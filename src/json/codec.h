@@ -396,15 +396,27 @@ struct Codec<R> {
         return ctx.invalid_type(v, "struct " + std::string(record_table_of<R>.name));
     }
 
+    // The keys in their quoted form, made once: a record of thousands is written without
+    // looking at its keys again.
+    static const std::array<std::string, N>& quoted_keys() {
+        static const std::array<std::string, N> quoted = [] {
+            std::array<std::string, N> out;
+            std::size_t i = 0;
+            for (std::string_view key : keys()) append_quoted(out[i++], key);
+            return out;
+        }();
+        return quoted;
+    }
+
     static void write(Writer& w, const R& record) {
+        const auto& quoted = quoted_keys();
         w.begin_object();
-        std::apply(
-            [&](const auto&... f) {
-                ((w.key(f.key),
-                  Codec<typename std::remove_cvref_t<decltype(f)>::member_type>::write(w, record.*(f.member))),
-                 ...);
-            },
-            record_table_of<R>.fields);
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((w.quoted_key(quoted[I]),
+              Codec<typename std::remove_cvref_t<decltype(std::get<I>(record_table_of<R>.fields))>::member_type>::write(
+                  w, record.*(std::get<I>(record_table_of<R>.fields).member))),
+             ...);
+        }(Indices{});
         w.end_object();
     }
 };

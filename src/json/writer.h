@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "json/value.h"
 
@@ -16,10 +15,12 @@ enum class Layout { Compact, Pretty };
 
 class Writer {
 public:
+    // `reserve`: the bytes the text is expected to take, so that it is not copied as it grows.
     explicit Writer(Layout layout = Layout::Compact, std::size_t reserve = 128);
 
     void begin_object();
     void key(std::string_view key);  // the next value is this member's
+    void quoted_key(std::string_view quoted);  // the same, the key given in its quoted form
     void end_object();
     void begin_array();
     void end_array();
@@ -32,16 +33,28 @@ public:
     void string(std::string_view text);  // invalid UTF-8 is written as U+FFFD, never refused
     void value(const Value& v);          // any parsed value, members in their stored order
 
-    const std::string& text() const { return out_; }
-    std::string take() { return std::move(out_); }
+    std::string_view text() const { return {out_.data(), used_}; }
+    std::string take();
 
 private:
     void before_value();
-    void line_break(std::size_t depth);
+    void line_break();
+    void quoted(std::string_view text);
+    void put(std::string_view text);
+    // Where the next bytes go, with `bytes` of room there.
+    char* room(std::size_t bytes) {
+        if (out_.size() - used_ < bytes) grow(bytes);
+        return out_.data() + used_;
+    }
+    void grow(std::size_t bytes);
 
     Layout layout_;
+    // The text is out_'s first used_ bytes: writing goes through a pointer, one size check for a
+    // whole piece, rather than one checked append per character or short piece.
     std::string out_;
-    std::vector<bool> has_items_;  // one entry per open object or array
+    std::size_t used_ = 0;
+    std::size_t depth_ = 0;   // open objects and arrays
+    bool has_items_ = false;  // the innermost open one has an item already
     bool after_key_ = false;
 };
 

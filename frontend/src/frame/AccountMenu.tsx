@@ -4,10 +4,10 @@ import { useAccount } from "../account/AccountContext";
 import { Avatar } from "../account/Avatar";
 import { avatarSource, triggerLabels } from "../account/display";
 import { origins } from "../services/origins";
-import { useFrame } from "./FrameContext";
-import { Popover } from "./Popover";
-import { Tooltip } from "./Tooltip";
-import { usePopover } from "./usePopover";
+import { useFrame } from "../context/FrameContext";
+import { Popover } from "../ui/Popover";
+import { Tooltip } from "../ui/Tooltip";
+import { usePopover } from "../ui/usePopover";
 
 interface EntryProps {
   icon: ReactNode;

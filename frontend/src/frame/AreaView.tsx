@@ -1,5 +1,5 @@
 import { GameWorkspace } from "../games/workspace/GameWorkspace";
-import { useFrame } from "./FrameContext";
+import { useFrame } from "../context/FrameContext";
 import { DownloadsPage } from "./pages/DownloadsPage";
 import { LibraryPage } from "./pages/LibraryPage";
 import { PlayPage } from "./pages/PlayPage";
@@ -19,8 +19,8 @@ export function AreaView() {
     case "settings":
       return <SettingsPage />;
     case "game": {
-      const game = registry.game(area.gameId);
-      return game ? <GameWorkspace game={game} /> : <LibraryPage kind="home" />;
+      const adapter = registry.adapter(area.gameId);
+      return adapter ? <GameWorkspace adapter={adapter} /> : <LibraryPage kind="home" />;
     }
   }
 }

@@ -1,10 +1,12 @@
 import { TriangleAlert } from "lucide-react";
-import { type DetailsContent, profileRuntimeLabel } from "./details";
-import { useFrame } from "./FrameContext";
-import { countText } from "./navigation";
+import { runtimeLabel } from "../games/profiles/profileRules";
+import type { DetailsContent } from "./details";
+import { useFrame } from "../context/FrameContext";
+import { countText } from "../context/navigation";
 
 export function DetailsPanel({ content }: { content: DetailsContent }) {
-  const { store, actions } = useFrame();
+  const { store, actions, registry } = useFrame();
+  const game = content.kind === "mod" ? registry.adapter(content.profile.gameId) : undefined;
   return (
     <aside className="context-panel" aria-label="Details">
       <div className="context-head">
@@ -46,7 +48,7 @@ export function DetailsPanel({ content }: { content: DetailsContent }) {
             <dt>Profile</dt>
             <dd>{content.profile.name}</dd>
             <dt>Runtime</dt>
-            <dd>{profileRuntimeLabel(content.profile)}</dd>
+            <dd>{game && runtimeLabel(content.profile, game)}</dd>
             <dt>Package</dt>
             <dd>{content.mod.packageId}</dd>
             <dt>Version</dt>

@@ -1,4 +1,4 @@
-import { useFrame } from "./FrameContext";
+import { useFrame } from "../context/FrameContext";
 
 /** The store's error: stays until a later successful save or a page clears it. */
 export function ErrorBanner() {

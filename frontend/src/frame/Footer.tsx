@@ -1,6 +1,6 @@
 import { inShell } from "../bridge/shell";
 import { SponsorBanner } from "../services/sponsor/SponsorBanner";
-import { useFrame } from "./FrameContext";
+import { useFrame } from "../context/FrameContext";
 
 /** The status bar; the sponsor slot sits at its end. */
 export function Footer({ offerDetails }: { offerDetails: boolean }) {

@@ -1,8 +1,8 @@
 import { Play, Plus, Settings } from "lucide-react";
 import type { ReactNode } from "react";
 import { GameArt } from "../games/GameArt";
-import { useFrame } from "./FrameContext";
-import { Tooltip } from "./Tooltip";
+import { useFrame } from "../context/FrameContext";
+import { Tooltip } from "../ui/Tooltip";
 
 interface RailButtonProps {
   label: string;

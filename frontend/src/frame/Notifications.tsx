@@ -1,9 +1,9 @@
 import { Bell } from "lucide-react";
-import { countText } from "./navigation";
-import { Popover } from "./Popover";
-import { Tooltip } from "./Tooltip";
-import { useFrame } from "./FrameContext";
-import { usePopover } from "./usePopover";
+import { countText } from "../context/navigation";
+import { Popover } from "../ui/Popover";
+import { Tooltip } from "../ui/Tooltip";
+import { useFrame } from "../context/FrameContext";
+import { usePopover } from "../ui/usePopover";
 
 const SHOWN_IN_POPOVER = 4;
 

@@ -1,5 +1,5 @@
 import { AccountMenu } from "./AccountMenu";
-import { useFrame } from "./FrameContext";
+import { useFrame } from "../context/FrameContext";
 import { Notifications } from "./Notifications";
 import { WindowButtons } from "./WindowButtons";
 

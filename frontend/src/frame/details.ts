@@ -1,5 +1,5 @@
 import type { AppState, Profile } from "../state/schemas";
-import type { Area, NavigationState } from "./navigation";
+import type { Area, NavigationState } from "../context/navigation";
 
 export type DetailsContent =
   | { kind: "warnings"; warnings: { code: string; message: string }[] }
@@ -20,12 +20,4 @@ export function detailsContent(area: Area, navigation: NavigationState, state: A
     return { kind: "mod", profile, mod };
   }
   return null;
-}
-
-/** The runtime a profile runs with, as the pages name it. */
-export function profileRuntimeLabel(profile: Profile): string {
-  const has = (id: string) => profile.runtimes.some((r) => r.runtimeId === id);
-  if (has("re-kenshi")) return "RE_Kenshi";
-  if (has("bepinex")) return "BepInEx";
-  return profile.gameId === "valheim" ? "Default Valheim" : "Vanilla Kenshi";
 }

@@ -1,9 +1,12 @@
 import { describe, expect, it } from "vitest";
+import { countText, effectiveArea, initialNavigation, visibleTab, workspaceTabs } from "../context/navigation";
 import { gameRegistry } from "../games/registry";
-import { defaultAppState } from "../state/schemas";
-import { detailsContent, profileRuntimeLabel } from "./details";
-import { countText, effectiveArea, initialNavigation, visibleTab, workspaceTabs } from "./navigation";
+import { kenshiAdapter } from "../games/kenshi/adapter";
+import { runtimeLabel } from "../games/profiles/profileRules";
+import { valheimAdapter } from "../games/valheim/adapter";
 import { newProfile } from "../state/factories";
+import { defaultAppState } from "../state/schemas";
+import { detailsContent } from "./details";
 
 const stateWith = (lastGameId: string | null, restoreWorkspace: boolean) => {
   const state = defaultAppState();
@@ -25,10 +28,10 @@ describe("navigation rules", () => {
   });
 
   it("gives Valheim no Mods tab and shows Discover instead", () => {
-    expect(workspaceTabs("valheim")).toEqual(["Overview", "Discover", "Profiles", "Runtimes"]);
-    expect(workspaceTabs("kenshi")).toEqual(["Overview", "Discover", "Profiles", "Mods", "Runtimes"]);
-    expect(visibleTab("valheim", "Mods")).toBe("Discover");
-    expect(visibleTab("kenshi", "Mods")).toBe("Mods");
+    expect(workspaceTabs(valheimAdapter)).toEqual(["Overview", "Discover", "Profiles", "Runtimes"]);
+    expect(workspaceTabs(kenshiAdapter)).toEqual(["Overview", "Discover", "Profiles", "Mods", "Runtimes"]);
+    expect(visibleTab(valheimAdapter, "Mods")).toBe("Discover");
+    expect(visibleTab(kenshiAdapter, "Mods")).toBe("Mods");
   });
 
   it.each([
@@ -39,7 +42,8 @@ describe("navigation rules", () => {
 
   it("registers the two games in order with their ids checked", () => {
     expect(gameRegistry.games().map((game) => game.id)).toEqual(["kenshi", "valheim"]);
-    expect(() => gameRegistry.register({ ...gameRegistry.game("kenshi")!, id: "Bad Id" })).toThrow();
+    expect(() => gameRegistry.register({ ...kenshiAdapter, game: { ...kenshiAdapter.game, id: "Bad Id" } })).toThrow();
+    expect(() => gameRegistry.register(kenshiAdapter)).toThrow();
   });
 });
 
@@ -68,5 +72,5 @@ describe("details panel", () => {
     [newProfile("valheim", "V", "bepinex"), "BepInEx"],
     [newProfile("valheim", "V"), "Default Valheim"],
     [newProfile("kenshi", "K"), "Vanilla Kenshi"],
-  ])("runtime label %#", (profile, label) => expect(profileRuntimeLabel(profile)).toBe(label));
+  ])("runtime label %#", (profile, label) => expect(runtimeLabel(profile, gameRegistry.adapter(profile.gameId)!)).toBe(label));
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { fakeInspection } from "../games/installation/fixtures";
-import { installationRecord } from "../games/installation/inspection";
+import { fakeInspection } from "../state/inspectionFixtures";
+import { installationRecord } from "../state/inspection";
 import { defaultAppState } from "../state/schemas";
 import { withInstallation } from "./profileActions";
 

@@ -2,27 +2,16 @@ import { type Dispatch, type SetStateAction, useMemo, useRef } from "react";
 import type { PageError } from "../bridge/errors";
 import { profileDelete } from "../bridge/profileDelete";
 import { inShell } from "../bridge/shell";
-import { type Inspection, inspectionPin, installationRecord, isValid, parseInspection, sameInstallation } from "../games/installation/inspection";
-import { ensurePin, updatePin } from "../games/installation/pins";
+import { type Inspection, inspectionPin, installationRecord, isValid, parseInspection, sameInstallation } from "../state/inspection";
+import { ensurePin, updatePin } from "../state/pins";
 import { normaliseProfileName, PROFILE_NAME_LIMIT } from "../games/profiles/profileRules";
-import { newProfile, type RuntimeChoice } from "../state/factories";
+import type { ProfileActions } from "../context/actions";
+import { type GameRegistry, supportsProfiles } from "../context/games";
+import { newProfile } from "../state/factories";
 import type { AppState, Profile } from "../state/schemas";
 import type { StateStoreView } from "../state/useStateStore";
-import type { NavigationState } from "./navigation";
-import { recentProfiles } from "./recentLists";
-
-/** The frame's handlers for installations, build pins and profiles; each answers whether it saved. */
-export interface ProfileActions {
-  persistInspection(inspection: Inspection): Promise<boolean>;
-  ensurePin(profileId: string): Promise<boolean>;
-  updatePin(profileId: string): Promise<boolean>;
-  createProfile(gameId: string, name: string, runtime: RuntimeChoice, templateId: string): Promise<string | null>;
-  renameProfile(profileId: string, name: string): Promise<boolean>;
-  changePicture(profileId: string, templateId: string): Promise<boolean>;
-  deleteProfile(profileId: string, skipTypingNext: boolean): Promise<boolean>;
-}
-
-const PROFILE_GAMES = new Set(["valheim", "kenshi"]);
+import type { NavigationState } from "../context/navigation";
+import { recentProfiles } from "../context/recentLists";
 
 function editProfile(doc: AppState, profileId: string, change: (profile: Profile) => Profile): AppState {
   let changed = false;
@@ -55,6 +44,7 @@ export function useProfileActions(
   store: StateStoreView,
   navigation: NavigationState,
   setNavigation: Dispatch<SetStateAction<NavigationState>>,
+  registry: GameRegistry,
 ): ProfileActions {
   // Handlers read the latest inspection and document when they run, not when they were made.
   const latest = useRef({ navigation, state: store.state });
@@ -78,7 +68,7 @@ export function useProfileActions(
         return isValid(current) ? update((doc) => editProfile(doc, profileId, (p) => updatePin(p, current))) : Promise.resolve(false);
       },
       createProfile: async (gameId, name, runtime, templateId) => {
-        if (!PROFILE_GAMES.has(gameId)) return null;
+        if (!supportsProfiles(registry.adapter(gameId))) return null;
         const current = inspection();
         const pin = isValid(current) && current.installation.gameId === gameId ? inspectionPin(current) : undefined;
         let profile: Profile;
@@ -116,7 +106,7 @@ export function useProfileActions(
       deleteProfile: async (profileId, skipTypingNext) => {
         const profile = latest.current.state.profiles.find((p) => p.id === profileId);
         if (!profile) return false;
-        if (!PROFILE_GAMES.has(profile.gameId)) return fail(invalidProfile("Only Valheim and Kenshi profiles can be deleted in this build."));
+        if (!supportsProfiles(registry.adapter(profile.gameId))) return fail(invalidProfile("Only Valheim and Kenshi profiles can be deleted in this build."));
         if (inShell) {
           const removed = await profileDelete.deleteWorkspace(profile.gameId, profile.id);
           if (!removed.ok) return fail(removed.error);
@@ -134,6 +124,6 @@ export function useProfileActions(
         return true;
       },
     };
-  }, [update, setError, setNavigation]);
+  }, [update, setError, setNavigation, registry]);
 }
 

@@ -1,38 +1,16 @@
 import { useCallback, useMemo, useState } from "react";
-import type { GameRegistry } from "../games/registry";
+import type { GameRegistry } from "../context/games";
 import type { StateStoreView } from "../state/useStateStore";
-import {
-  type Area,
-  effectiveArea,
-  initialNavigation,
-  type NavigationState,
-  type ReportedInspection,
-  type WorkspaceTab,
-} from "./navigation";
-import { type ProfileActions, useProfileActions } from "./profileActions";
-import { recentProfiles } from "./recentLists";
-
-export type SimpleArea = Exclude<Area["kind"], "game">;
-
-export interface NavigationActions extends ProfileActions {
-  showArea(kind: SimpleArea): void;
-  openGame(gameId: string): void;
-  setTab(tab: WorkspaceTab): void;
-  openProfile(profileId: string | null): void;
-  /** Jumps from another page to a game's profile (or its overview when none is given). */
-  openProfileInGame(gameId: string, profileId: string | null): void;
-  selectMod(packageId: string | null): void;
-  showWarnings(): void;
-  showDetails(): void;
-  hideDetails(): void;
-  reportInspection(inspection: ReportedInspection | null): void;
-}
+import type { NavigationActions } from "../context/actions";
+import { effectiveArea, initialNavigation, type NavigationState } from "../context/navigation";
+import { useProfileActions } from "./profileActions";
+import { recentProfiles } from "../context/recentLists";
 
 export function useNavigation(store: StateStoreView, registry: GameRegistry) {
   const [navigation, setNavigation] = useState<NavigationState>(initialNavigation);
   const area = effectiveArea(navigation, store.state, registry);
   const { update } = store;
-  const profileActions = useProfileActions(store, navigation, setNavigation);
+  const profileActions = useProfileActions(store, navigation, setNavigation, registry);
 
   const recordOpened = useCallback(
     (profileId: string) => {

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { type ArtVariant, type GameDefinition, gameArtFor } from "./registry";
+import { type ArtVariant, type GameDefinition, gameArtFor } from "../context/games";
 
 interface GameArtProps {
   game: GameDefinition;

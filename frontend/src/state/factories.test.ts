@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { newPackProfile, newProfile } from "./factories";
+import { newProfile } from "./factories";
 
 describe("new profiles", () => {
   it.each([
@@ -25,17 +25,5 @@ describe("new profiles", () => {
   it("throws on a name the rules refuse", () => {
     expect(() => newProfile("kenshi", "   ")).toThrow();
     expect(() => newProfile("kenshi", "x".repeat(61))).toThrow();
-  });
-
-  it("makes a pack profile with its mods in order", () => {
-    const profile = newPackProfile("valheim", "Pack", "pack-1", "profile-1", ["b", "a"]);
-    expect(profile).toMatchObject({
-      id: "profile-1",
-      mods: [{ packageId: "b", versionId: "local" }, { packageId: "a", versionId: "local" }],
-      loadOrder: ["b", "a"],
-      runtimes: [{ runtimeId: "bepinex", versionRequirement: "local" }],
-      launch: { targetId: "valheim", arguments: [] },
-      settings: { packId: "pack-1", isolated: true },
-    });
   });
 });

@@ -9,7 +9,8 @@ export interface BuildPin {
   productVersion?: string;
 }
 
-function pinFields(pin?: BuildPin) {
+/** A pin's fields as a profile record holds them: only those the pin has. */
+export function pinFields(pin?: BuildPin) {
   return {
     ...(pin?.steamBuildId !== undefined ? { steamBuildId: pin.steamBuildId } : {}),
     ...(pin?.productVersion !== undefined ? { productVersion: pin.productVersion } : {}),
@@ -39,23 +40,5 @@ export function newProfile(gameId: string, name: string, runtime: RuntimeChoice 
     runtimes: RUNTIMES[gameId]?.[runtime] ?? [],
     launch: { targetId: gameId === "valheim" ? "valheim" : null, arguments: [] },
     settings,
-  });
-}
-
-/** A profile made from an imported Valheim pack. */
-export function newPackProfile(gameId: string, name: string, packId: string, profileId: string, modIds: string[], pin?: BuildPin): Profile {
-  return profileSchema.parse({
-    id: profileId,
-    gameId,
-    name,
-    createdAt: timestampNow(),
-    status: "draft",
-    installationId: null,
-    ...pinFields(pin),
-    mods: modIds.map((packageId) => ({ packageId, versionId: "local" })),
-    loadOrder: [...modIds],
-    runtimes: [{ runtimeId: "bepinex", versionRequirement: "local" }],
-    launch: { targetId: "valheim", arguments: [] },
-    settings: { packId, isolated: true },
   });
 }

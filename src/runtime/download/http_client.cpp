@@ -1,22 +1,16 @@
 #include "runtime/download/http_client.h"
 
-#include <mutex>
 #include <optional>
 
-#include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include "core/files/file_handle.h"
+#include "runtime/download/curl_library.h"
 #include "runtime/endpoints.h"
 
 namespace tallowbox::runtime {
 namespace {
-
-void init_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool load_ca_file(X509_STORE* store, const std::string& file) {
     return X509_STORE_load_file(store, file.c_str()) == 1;
@@ -70,6 +64,7 @@ private:
 };
 
 struct Transfer {
+    const CurlLibrary& curl;
     CURL* handle;
     Sink& sink;
     std::uint64_t limit;
@@ -84,13 +79,13 @@ bool is_error_status(long status) { return status >= 400 && status <= 599; }
 // The final answer's status and announced length decide before any body byte is taken.
 bool accept_headers(Transfer& t) {
     long status = 0;
-    curl_easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &status);
+    t.curl.easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &status);
     if (is_error_status(status)) {
         t.failure = HttpFailure::kRequest;
         return false;
     }
     curl_off_t announced = -1;
-    curl_easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    t.curl.easy_getinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced >= 0 && static_cast<std::uint64_t>(announced) > t.limit) {
         t.failure = HttpFailure::kDeclaredTooLarge;
         return false;
@@ -116,9 +111,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     std::string_view line(data, length);
     if (line != "\r\n" && line != "\n") return length;
     long status = 0;
-    curl_easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &status);
+    t.curl.easy_getinfo(t.handle, CURLINFO_RESPONSE_CODE, &status);
     char* redirect = nullptr;
-    curl_easy_getinfo(t.handle, CURLINFO_REDIRECT_URL, &redirect);
+    t.curl.easy_getinfo(t.handle, CURLINFO_REDIRECT_URL, &redirect);
     if (status < 200 || (status >= 300 && status < 400 && redirect)) return length;
     return accept_headers(t) ? length : 0;
 }
@@ -142,49 +137,53 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 struct HandleDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    const CurlLibrary* curl;
+    void operator()(CURL* handle) const { curl->easy_cleanup(handle); }
 };
 struct HeaderListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const CurlLibrary* curl;
+    void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 
 Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, const std::string& ca_file,
                                            const std::string& url, const std::vector<std::string>& headers,
                                            Sink& sink, std::uint64_t limit) {
-    std::unique_ptr<CURL, HandleDeleter> handle(curl_easy_init());
+    const CurlLibrary* curl = curl_library();
+    if (!curl) return fail(HttpFailure::kRequest);
+    std::unique_ptr<CURL, HandleDeleter> handle(curl->easy_init(), HandleDeleter{curl});
     if (!handle) return fail(HttpFailure::kRequest);
     CURL* h = handle.get();
-    std::unique_ptr<curl_slist, HeaderListDeleter> header_list;
+    std::unique_ptr<curl_slist, HeaderListDeleter> header_list(nullptr, HeaderListDeleter{curl});
     for (const auto& header : headers) {
-        curl_slist* extended = curl_slist_append(header_list.get(), header.c_str());
+        curl_slist* extended = curl->slist_append(header_list.get(), header.c_str());
         if (!extended) return fail(HttpFailure::kRequest);
         header_list.release();
         header_list.reset(extended);
     }
 
-    Transfer transfer{.handle = h, .sink = sink, .limit = limit};
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count() * 1000));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count() * 1000));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    Transfer transfer{.curl = *curl, .handle = h, .sink = sink, .limit = limit};
+    curl->easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
+    curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count() * 1000));
+    curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count() * 1000));
+    curl->easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
+    curl->easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl->easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl->easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     if (!ca_file.empty()) {
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &ca_file);
+        curl->easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
+        curl->easy_setopt(h, CURLOPT_SSL_CTX_DATA, &ca_file);
     }
 
-    CURLcode code = curl_easy_perform(h);
+    CURLcode code = curl->easy_perform(h);
     bool finished = code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.capped);
     if (!finished) {
         if (transfer.opened) sink.close();
@@ -200,7 +199,7 @@ Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, con
 }  // namespace
 
 std::optional<HttpClient> HttpClient::build(HttpClientOptions options) {
-    init_curl_once();
+    if (!curl_library()) return std::nullopt;
     std::string ca_file = current_endpoints().ca_file;
     if (!ca_file.empty()) {
         std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> probe(X509_STORE_new(), X509_STORE_free);

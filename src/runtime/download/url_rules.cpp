@@ -2,22 +2,22 @@
 
 #include <memory>
 
-#include <curl/curl.h>
-
 #include "core/text/unicode.h"
+#include "runtime/download/curl_library.h"
 
 namespace tallowbox::runtime {
 namespace {
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    const CurlLibrary* curl;
+    void operator()(CURLU* url) const { curl->url_cleanup(url); }
 };
 
-std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
+std::optional<std::string> url_part(const CurlLibrary& curl, CURLU* url, CURLUPart part) {
     char* value = nullptr;
-    if (curl_url_get(url, part, &value, 0) != CURLUE_OK || !value) return std::nullopt;
+    if (curl.url_get(url, part, &value, 0) != CURLUE_OK || !value) return std::nullopt;
     std::string text(value);
-    curl_free(value);
+    curl.free(value);
     return text;
 }
 
@@ -29,16 +29,18 @@ bool ends_with_label(std::string_view host, std::string_view suffix) {
 }  // namespace
 
 std::optional<ParsedUrl> parse_url(std::string_view text) {
-    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    const CurlLibrary* curl = curl_library();
+    if (!curl) return std::nullopt;
+    std::unique_ptr<CURLU, UrlDeleter> url(curl->url(), UrlDeleter{curl});
     if (!url) return std::nullopt;
     std::string owned(text);
     // Non-default schemes are allowed so that an http address parses and is then refused by its scheme.
-    if (curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    if (curl->url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
         return std::nullopt;
     }
-    auto scheme = url_part(url.get(), CURLUPART_SCHEME);
-    auto host = url_part(url.get(), CURLUPART_HOST);
-    auto path = url_part(url.get(), CURLUPART_PATH);
+    auto scheme = url_part(*curl, url.get(), CURLUPART_SCHEME);
+    auto host = url_part(*curl, url.get(), CURLUPART_HOST);
+    auto path = url_part(*curl, url.get(), CURLUPART_PATH);
     if (!scheme || !host || host->empty()) return std::nullopt;
     return ParsedUrl{to_lower_ascii(*scheme), to_lower_ascii(*host), path ? *path : "/"};
 }

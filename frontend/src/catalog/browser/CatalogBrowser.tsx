@@ -1,6 +1,6 @@
 import { useState } from "react";
-import { useFrame } from "../../frame/FrameContext";
-import { EmptyState } from "../../frame/pages/PageHeading";
+import { useFrame } from "../../context/FrameContext";
+import { EmptyState } from "../../ui/PageHeading";
 import { catalogConfig } from "../config";
 import { isListingInstalled } from "../installed";
 import type { BrowseItem, CatalogKind, ToolItem } from "../records";
@@ -26,8 +26,6 @@ export interface CatalogBrowserProps {
 }
 
 type OpenPage = { page: "listing"; gameId: string; slug: string; key: string } | { page: "release"; item: BrowseItem; key: string };
-
-const ALL_GAMES = ["valheim", "kenshi"];
 
 function addRequest(item: BrowseItem | ToolItem): AddRequest {
   const tool = "slug" in item ? item : null;
@@ -85,7 +83,7 @@ export function CatalogBrowser({ gameId, kind = "mod", search = "", appendTools 
   const toolItems = searchTools(data.tools?.items ?? [], search);
   const shown: (BrowseItem | ToolItem)[] = tools
     ? toolItems
-    : [...searchItems(data.browse?.items ?? [], kind, search, gameId ? [gameId] : ALL_GAMES), ...(appendTools && data.toolsLoaded ? toolItems : [])];
+    : [...searchItems(data.browse?.items ?? [], kind, search, gameId ? [gameId] : registry.games().map((game) => game.id)), ...(appendTools && data.toolsLoaded ? toolItems : [])];
 
   if (shown.length === 0) {
     const empty = emptyNotice(tools, search);

@@ -1,4 +1,4 @@
-import type { GameDefinition } from "../../games/registry";
+import type { GameDefinition } from "../../context/games";
 import type { BrowseItem, ToolItem } from "../records";
 import { ItemActions } from "./ItemActions";
 import { ItemArt } from "./ItemArt";

@@ -1,6 +1,6 @@
 import { Compass, Search } from "lucide-react";
 import { useState } from "react";
-import type { GameDefinition } from "../../games/registry";
+import type { GameDefinition } from "../../context/games";
 import type { CatalogKind } from "../records";
 import { CatalogBrowser } from "./CatalogBrowser";
 

@@ -1,6 +1,6 @@
 import { Package, Wrench } from "lucide-react";
 import { useState } from "react";
-import type { GameBranding, GameDefinition } from "../../games/registry";
+import type { GameBranding, GameDefinition } from "../../context/games";
 import { imageSource } from "../addresses";
 import { catalogConfig } from "../config";
 import type { CatalogKind } from "../records";

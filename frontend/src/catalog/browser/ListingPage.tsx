@@ -1,7 +1,7 @@
 import { ExternalLink } from "lucide-react";
 import { useEffect, useState } from "react";
 import { openExternalLink } from "../../bridge/links";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import { httpsAddress, imageSource, normaliseSha256, releaseFileAddress } from "../addresses";
 import { catalogConfig, liveCatalog } from "../config";
 import { readCatalogEntries } from "../entries";
@@ -14,7 +14,8 @@ import { ItemActions } from "./ItemActions";
 import { environmentLabel, KIND_PLURAL, listingFailureMessage, NO_VERSIONS, NO_WRITE_UP, releaseDate, slugForm } from "./labels";
 import { Lightbox } from "./Lightbox";
 import type { BrowserMode } from "./mode";
-import { BackButton, Fact, ListingHeader, PageRoot, PageToolbar, Section, Tags } from "./PageParts";
+import { ListingHeader } from "./ListingHeader";
+import { BackButton, Fact, PageRoot, PageToolbar, Section, Tags } from "../../ui/PageParts";
 import type { AddActions } from "./useAddActions";
 
 interface ListingPageProps {

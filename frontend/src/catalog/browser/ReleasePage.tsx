@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import { releaseFileAddress } from "../addresses";
 import { catalogConfig, liveCatalog } from "../config";
 import { readCatalogEntries } from "../entries";
@@ -7,7 +7,8 @@ import type { BrowseItem } from "../records";
 import { ItemActions } from "./ItemActions";
 import { KIND_PLURAL, KIND_SINGULAR, NO_VERSIONS, NO_WRITE_UP } from "./labels";
 import type { BrowserMode } from "./mode";
-import { Fact, ListingHeader, PageRoot, PageToolbar, Section } from "./PageParts";
+import { ListingHeader } from "./ListingHeader";
+import { Fact, PageRoot, PageToolbar, Section } from "../../ui/PageParts";
 import type { AddActions } from "./useAddActions";
 
 interface ReleasePageProps {

@@ -1,5 +1,5 @@
 import { Download } from "lucide-react";
-import { EmptyState, PageHeading } from "./PageHeading";
+import { EmptyState, PageHeading } from "../../ui/PageHeading";
 
 /** Remote downloads are not offered yet, so the queue is always empty. */
 const QUEUED_JOBS = 0;

@@ -1,9 +1,9 @@
 import { ChevronRight, House, Plus } from "lucide-react";
 import { GameArt } from "../../games/GameArt";
 import { ProfilePicture } from "../../games/profiles/ProfilePicture";
-import { useFrame } from "../FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import { gameRowLine, profileCardLine, storedInstallation } from "./libraryRules";
-import { EmptyState, PageHeading } from "./PageHeading";
+import { EmptyState, PageHeading } from "../../ui/PageHeading";
 
 const HEADINGS = {
   home: { eyebrow: "YOUR LIBRARY", title: "Home", text: "Your games and profiles in one place.", icon: <House size={22} /> },

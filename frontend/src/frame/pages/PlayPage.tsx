@@ -1,37 +1,26 @@
 import { Play } from "lucide-react";
 import { useCallback, useState } from "react";
 import { ProfilePicture } from "../../games/profiles/ProfilePicture";
-import { LaunchOptionsNotice } from "../../games/play/LaunchOptionsNotice";
+import { useEachGame } from "../../context/games";
 import { RunningSessions } from "../../games/play/RunningSessions";
-import { isKenshiProfileRunning } from "../../games/play/kenshiSession";
-import { useKenshiSession } from "../../games/play/useKenshiSession";
-import { isProfileRunning, launchModeOf, useValheimSession } from "../../games/play/useValheimSession";
-import type { Profile } from "../../state/schemas";
-import { useFrame } from "../FrameContext";
-import { recentPlays } from "../recentLists";
+import { useFrame } from "../../context/FrameContext";
+import { recentPlays } from "../../context/recentLists";
 import { livePlays, playButtonLabel, recentPlayLine, storedInstallation } from "./libraryRules";
-import { PageHeading } from "./PageHeading";
-
-interface LaunchHook {
-  running(profileId: string): boolean;
-  launching: boolean;
-  launch(installationPath: string, profile: Profile): Promise<boolean>;
-}
+import { PageHeading } from "../../ui/PageHeading";
 
 export function PlayPage() {
   const { store, registry, actions } = useFrame();
-  const valheim = useValheimSession(store.setError);
-  const kenshi = useKenshiSession(store.setError);
+  const sessions = useEachGame(registry, (adapter) => adapter.useSession, store.setError, true);
+  const games = registry.adapters().map((adapter, index) => ({ adapter, session: sessions[index]! }));
   const [plays, setPlays] = useState(() => recentPlays.read());
   const reread = useCallback(() => setPlays(recentPlays.read()), []);
 
-  const hooks: Record<string, LaunchHook> = {
-    valheim: { running: (id) => isProfileRunning(valheim.status, id), launching: valheim.launching, launch: valheim.launch },
-    kenshi: { running: (id) => isKenshiProfileRunning(kenshi.status, id), launching: kenshi.launching, launch: kenshi.launch },
-  };
-
   const rows = livePlays(plays, store.state.profiles);
-  const modded = rows.some(({ play, profile }) => play.gameId === "valheim" && launchModeOf(profile) === "profile");
+  const notices = games.flatMap(({ adapter }) => {
+    const notice = adapter.PlayNotice;
+    const needed = notice && rows.some(({ play, profile }) => play.gameId === adapter.game.id && notice.needed(profile));
+    return needed ? [{ id: adapter.game.id, View: notice.View }] : [];
+  });
 
   return (
     <div className="page">
@@ -45,7 +34,9 @@ export function PlayPage() {
         <section className="play-panel" aria-label="Recently played">
           <h2 className="section-heading">Recently played</h2>
           <p className="section-text">Resume the profiles you launched most recently.</p>
-          {modded && <LaunchOptionsNotice />}
+          {notices.map(({ id, View }) => (
+            <View key={id} />
+          ))}
           {rows.length === 0 ? (
             <div className="play-empty">
               <strong>Nothing to hop back into yet</strong>
@@ -57,8 +48,9 @@ export function PlayPage() {
           ) : (
             <div className="recent-plays">
               {rows.map(({ play, profile }) => {
-                const hook = hooks[play.gameId];
-                const running = hook?.running(profile.id) ?? false;
+                const game = games.find(({ adapter }) => adapter.game.id === play.gameId);
+                const hook = game?.session;
+                const running = hook?.isRunning(profile.id) ?? false;
                 const installation = storedInstallation(store.state, play.gameId);
                 const launch = async () => {
                   if (hook && installation && (await hook.launch(installation.path, profile))) reread();
@@ -69,7 +61,7 @@ export function PlayPage() {
                       <ProfilePicture profile={profile} size="capsule" revision={0} />
                       <span className="recent-play-text">
                         <strong>{profile.name}</strong>
-                        <span>{recentPlayLine(registry.game(play.gameId)?.displayName, play, profile, running)}</span>
+                        <span>{recentPlayLine(game?.adapter, play, profile, running)}</span>
                       </span>
                     </button>
                     {hook ? (
@@ -92,7 +84,7 @@ export function PlayPage() {
             </div>
           )}
         </section>
-        <RunningSessions shared={valheim} kenshi={kenshi} />
+        <RunningSessions games={games} />
       </div>
     </div>
   );

@@ -3,9 +3,9 @@ import { useEffect, useState } from "react";
 import { type AppInfo, appInfo as readAppInfo, openAppFolder } from "../../bridge/app";
 import { normaliseError } from "../../bridge/errors";
 import { inShell } from "../../bridge/shell";
-import { useFrame } from "../FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import { installationBadge, storedInstallation } from "./libraryRules";
-import { PageHeading } from "./PageHeading";
+import { PageHeading } from "../../ui/PageHeading";
 import { SettingsSwitch } from "./SettingsSwitch";
 import { updateStatusLine } from "./updateStatus";
 
@@ -48,7 +48,7 @@ export function SettingsPage() {
     }
   };
 
-  const games = registry.games().filter((game) => registry.adapter(game.id) !== undefined);
+  const games = registry.games();
 
   return (
     <div className="page">

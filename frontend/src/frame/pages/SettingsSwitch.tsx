@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { useFrame } from "../FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import { type SwitchKey, switchTicked, withSwitch } from "./libraryRules";
 
 /**

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { RecentPlay } from "../recentLists";
+import { gameRegistry } from "../../games/registry";
+import type { RecentPlay } from "../../context/recentLists";
 import { defaultAppState, type Installation, type Profile } from "../../state/schemas";
 import {
   gameRowLine,
@@ -59,8 +60,7 @@ describe("library lines", () => {
     ["valheim", "profile", ["bepinex", "a"], true, "Valheim · 1 mod · running"],
     ["kenshi", "vanilla", ["a", "b"], false, "Kenshi · 2 mods"],
   ] as const)("recent play of %s in %s mode", (gameId, mode, mods, running, line) => {
-    const name = gameId === "valheim" ? "Valheim" : "Kenshi";
-    expect(recentPlayLine(name, play("p", gameId, mode), profile("p", gameId, [...mods]), running)).toBe(line);
+    expect(recentPlayLine(gameRegistry.adapter(gameId), play("p", gameId, mode), profile("p", gameId, [...mods]), running)).toBe(line);
   });
 
   it("skips recent plays of deleted profiles", () => {

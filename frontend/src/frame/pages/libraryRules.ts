@@ -1,5 +1,6 @@
+import type { GameAdapter } from "../../context/games";
 import { modCountText } from "../../games/profiles/profileRules";
-import type { RecentPlay } from "../recentLists";
+import type { RecentPlay } from "../../context/recentLists";
 import type { AppState, Installation, Profile, Settings } from "../../state/schemas";
 
 /** The games list's small line; "profiles" stays plural whatever the count. */
@@ -23,10 +24,10 @@ export function livePlays(plays: readonly RecentPlay[], profiles: readonly Profi
   });
 }
 
-/** A recent play's label: Valheim's vanilla launches say so, everything else counts mods. */
-export function recentPlayLine(gameName: string | undefined, play: RecentPlay, profile: Profile, running: boolean): string {
-  const label = play.gameId === "valheim" && play.mode === "vanilla" ? "Vanilla" : modCountText(profile);
-  return `${gameName ?? play.gameId} · ${label}${running ? " · running" : ""}`;
+/** A recent play's label: vanilla launches say so where the game tells them apart, everything else counts mods. */
+export function recentPlayLine(game: Pick<GameAdapter, "game" | "namesVanillaPlays"> | undefined, play: RecentPlay, profile: Profile, running: boolean): string {
+  const label = game?.namesVanillaPlays && play.mode === "vanilla" ? "Vanilla" : modCountText(profile);
+  return `${game?.game.displayName ?? play.gameId} · ${label}${running ? " · running" : ""}`;
 }
 
 export function playButtonLabel(running: boolean, launching: boolean): string {

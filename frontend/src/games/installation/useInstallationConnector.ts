@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { CommandResult } from "../../bridge/errors";
-import { useFrame } from "../../frame/FrameContext";
-import type { GameAdapter, GameDefinition } from "../registry";
+import { useFrame } from "../../context/FrameContext";
+import type { GameAdapter, GameDefinition } from "../../context/games";
 import {
   chooseDiscovered,
   differsFromStored,
@@ -11,7 +11,7 @@ import {
   parseInspectionList,
   shownAfterRefusedPick,
   withStoredMethod,
-} from "./inspection";
+} from "../../state/inspection";
 
 export interface InstallationConnector {
   inspection: Inspection | null;

@@ -1,8 +1,8 @@
 import { Plus } from "lucide-react";
 import { installedModsSchema } from "../../bridge/kenshiRecords";
-import { EmptyState } from "../../frame/pages/PageHeading";
+import { EmptyState } from "../../ui/PageHeading";
 import type { Profile } from "../../state/schemas";
-import { isValid } from "../installation/inspection";
+import { isValid } from "../../state/inspection";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { isHiddenTestModule, isInEnableList, requirementLines, sourceText } from "./kenshiTexts";
 

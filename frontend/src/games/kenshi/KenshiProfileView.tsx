@@ -1,8 +1,8 @@
 import { Play, Plus } from "lucide-react";
 import { useState } from "react";
 import type { Profile } from "../../state/schemas";
-import { isValid } from "../installation/inspection";
-import { pinLabel } from "../installation/pins";
+import { isValid } from "../../state/inspection";
+import { pinLabel } from "../../state/pins";
 import { playLabel } from "../profiles/ProfileCard";
 import { ProfileHeader, usePinOnOpen } from "../profiles/ProfileHeader";
 import { ProfileMenu } from "../profiles/ProfileMenu";
@@ -45,7 +45,7 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
   const count = shownModCount(mods.cfg);
   return (
     <div className="opened-profile kenshi-profile">
-      <ProfileHeader profile={profile} line={headerLine(workspace.game.displayName, runtimeLabel(profile), count, pinLabel(profile), running)}>
+      <ProfileHeader profile={profile} line={headerLine(workspace.game.displayName, runtimeLabel(profile, workspace.adapter), count, pinLabel(profile), running)}>
         <button type="button" className="button primary play-button" disabled={!ready || workspace.launching || running || busy} onClick={() => void play()}>
           <Play size={14} /> {playLabel(running, workspace.launching, false)}
         </button>

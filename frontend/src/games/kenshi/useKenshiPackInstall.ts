@@ -1,8 +1,8 @@
 import { useState } from "react";
 import { kenshi } from "../../bridge/kenshi";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import type { RuntimeChoice } from "../../state/factories";
-import { isValid } from "../installation/inspection";
+import { isValid } from "../../state/inspection";
 import { refreshProfileMods } from "../profiles/profileModsSync";
 import { createNameError } from "../profiles/profileRules";
 import { useWorkspace } from "../workspace/WorkspaceContext";

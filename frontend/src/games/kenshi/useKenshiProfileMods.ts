@@ -3,7 +3,7 @@ import { isNativeRequired } from "../../bridge/errors";
 import { kenshi } from "../../bridge/kenshi";
 import { type ModFolderInstall, type ModsCfg, modFolderInstallSchema, modsAppendSchema, modsCfgSchema, sharedInstallStatusSchema } from "../../bridge/kenshiRecords";
 import { typedResult } from "../../bridge/sessionRecords";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
 import { refreshProfileMods } from "../profiles/profileModsSync";
 import { modsCfgEntries } from "./loadOrder";

@@ -1,33 +1,24 @@
 import { ArrowLeft, UserPlus } from "lucide-react";
 import { useState } from "react";
-import { isNativeRequired } from "../../bridge/errors";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import type { RuntimeChoice } from "../../state/factories";
-import { useKenshiPackInstall } from "../kenshi/useKenshiPackInstall";
-import { prepareBepinex } from "../valheim/bepinexPreparation";
-import { PackProgress } from "../valheim/PackProgress";
-import { usePackInstall } from "../valheim/usePackInstall";
 import { useWorkspace } from "../workspace/WorkspaceContext";
-import { RUNTIME_OPTIONS, runtimeHelp } from "./createForm";
 import { PicturePicker } from "./PicturePicker";
 import { randomTemplateId } from "./pictures";
 import { createNameError, PROFILE_NAME_LIMIT } from "./profileRules";
-import { writeTemplatePicture } from "./writePicture";
 
 export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime: RuntimeChoice; onClose(): void }) {
   const { store, actions } = useFrame();
-  const { game, bumpPictureRevision, ready } = useWorkspace();
+  const { game, adapter, bumpPictureRevision, ready } = useWorkspace();
   const [name, setName] = useState("");
   const [runtime, setRuntime] = useState<RuntimeChoice>(initialRuntime);
   const [template, setTemplate] = useState(() => randomTemplateId());
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const siblings = store.state.profiles.filter((p) => p.gameId === game.id);
-  const valheimPack = usePackInstall(onClose);
-  const kenshiPack = useKenshiPackInstall(onClose);
-  const pack = game.id === "kenshi" ? kenshiPack : valheimPack;
+  const pack = adapter.usePackInstall(onClose);
   const installPack = async () => {
-    setError(game.id === "kenshi" ? await kenshiPack.install(name, runtime, template) : await valheimPack.install(name));
+    setError(await pack.install(name, runtime, template));
   };
 
   const create = async () => {
@@ -42,12 +33,10 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
       setSaving(false);
       return;
     }
-    if (game.id === "valheim") {
-      if (runtime === "bepinex") {
-        const prepared = await prepareBepinex(id);
-        if (!prepared.ok && !isNativeRequired(prepared)) store.setError(prepared.error);
-      }
-      const failure = await writeTemplatePicture(id, template);
+    const unprepared = (await adapter.prepareProfile?.(id, runtime)) ?? null;
+    if (unprepared) store.setError(unprepared);
+    if (adapter.pictures) {
+      const failure = await adapter.pictures.write(id, template);
       if (failure) store.setError(failure);
       else bumpPictureRevision();
     }
@@ -84,16 +73,16 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
         <label className="field">
           <span>Runtime</span>
           <select value={runtime} onChange={(event) => setRuntime(event.target.value as RuntimeChoice)}>
-            {(RUNTIME_OPTIONS[game.id] ?? []).map((option) => (
+            {adapter.runtimeOptions.map((option) => (
               <option key={option.value} value={option.value} disabled={option.disabled}>
                 {option.label}
               </option>
             ))}
           </select>
         </label>
-        <p className="field-help">{runtimeHelp(game.id, runtime)}</p>
+        <p className="field-help">{adapter.runtimeHelp(runtime)}</p>
         <PicturePicker value={template} onChange={setTemplate} disabled={saving} />
-        {valheimPack.progress && <PackProgress step={valheimPack.progress.step} startedAt={valheimPack.progress.startedAt} />}
+        {pack.progress}
         {error && (
           <p className="field-error" role="alert">
             {error}

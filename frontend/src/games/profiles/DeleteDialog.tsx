@@ -1,16 +1,11 @@
 import { useState } from "react";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
-import { Dialog } from "./Dialog";
+import { Dialog } from "../../ui/Dialog";
 import { DELETE_WORD } from "./profileRules";
 
-const WHAT_GOES: Record<string, string> = {
-  valheim: " and delete its mods, config, and runtime files for this profile.",
-  kenshi: ". Kenshi profiles store their mod list only; folders in the shared Kenshi install stay on disk.",
-};
-
 export function DeleteDialog({ profile, onClose }: { profile: Profile; onClose(): void }) {
-  const { store, actions } = useFrame();
+  const { store, actions, registry } = useFrame();
   const skipTyping = store.state.settings.profileDeleteSkipTyping;
   const [typed, setTyped] = useState("");
   const [skipNext, setSkipNext] = useState(false);
@@ -28,7 +23,7 @@ export function DeleteDialog({ profile, onClose }: { profile: Profile; onClose()
     <Dialog title={`Delete ${profile.name}?`} backdropLabel="Cancel delete" busy={busy} warning onClose={onClose}>
       <p className="mono-line">Profile id {profile.id.slice(0, 8)}</p>
       <p className="danger-note">This permanently deletes the profile. It cannot be undone.</p>
-      <p>tallowbox will remove the profile from your library{WHAT_GOES[profile.gameId] ?? "."}</p>
+      <p>tallowbox will remove the profile from your library{registry.adapter(profile.gameId)?.texts.deletes ?? "."}</p>
       {skipTyping ? (
         <p className="notice">You turned off DELETE typing in settings. Confirm below to delete this profile forever.</p>
       ) : (

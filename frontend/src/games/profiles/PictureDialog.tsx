@@ -1,20 +1,20 @@
 import { useState } from "react";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
-import { Dialog } from "./Dialog";
+import { Dialog } from "../../ui/Dialog";
 import { PicturePicker } from "./PicturePicker";
 import { profileTemplateId } from "./pictures";
-import { writeTemplatePicture } from "./writePicture";
 
 export function PictureDialog({ profile, onClose, onWritten }: { profile: Profile; onClose(): void; onWritten(): void }) {
-  const { store, actions } = useFrame();
+  const { store, actions, registry } = useFrame();
   const [choice, setChoice] = useState(profileTemplateId(profile));
   const [saving, setSaving] = useState(false);
 
   const save = async () => {
     setSaving(true);
-    if (profile.gameId === "valheim") {
-      const failure = await writeTemplatePicture(profile.id, choice);
+    const pictures = registry.adapter(profile.gameId)?.pictures;
+    if (pictures) {
+      const failure = await pictures.write(profile.id, choice);
       if (failure) {
         store.setError(failure);
         setSaving(false);

@@ -1,7 +1,7 @@
 import { useState } from "react";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
-import { mismatchTexts, showsMismatchBanner } from "../installation/pins";
+import { mismatchTexts, showsMismatchBanner } from "../../state/pins";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 
 /** "Connected game build changed": shown on an open profile whose pin differs from the connected build. */

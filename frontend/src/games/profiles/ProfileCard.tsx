@@ -1,21 +1,21 @@
 import { MoreHorizontal, Play } from "lucide-react";
 import { isNativeRequired } from "../../bridge/errors";
-import { valheim } from "../../bridge/valheim";
-import { useFrame } from "../../frame/FrameContext";
-import { Popover } from "../../frame/Popover";
-import { Tooltip } from "../../frame/Tooltip";
-import { usePopover } from "../../frame/usePopover";
+import { useFrame } from "../../context/FrameContext";
+import type { GameAdapter } from "../../context/games";
+import { Popover } from "../../ui/Popover";
+import { Tooltip } from "../../ui/Tooltip";
+import { usePopover } from "../../ui/usePopover";
 import type { Profile } from "../../state/schemas";
-import { pinLabel } from "../installation/pins";
+import { pinLabel } from "../../state/pins";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { ProfilePicture } from "./ProfilePicture";
-import { isBepinexProfile, modCountText, runtimeLabel } from "./profileRules";
+import { modCountText, runtimeLabel } from "./profileRules";
 
 export type ProfileDialog = { kind: "rename" | "delete"; profile: Profile };
 
-export function profileLine(profile: Profile): string {
+export function profileLine(profile: Profile, game: GameAdapter): string {
   const pin = pinLabel(profile);
-  return `${runtimeLabel(profile)} · ${modCountText(profile)}${pin ? ` · ${pin}` : ""}`;
+  return `${runtimeLabel(profile, game)} · ${modCountText(profile)}${pin ? ` · ${pin}` : ""}`;
 }
 
 export function playLabel(running: boolean, launching: boolean, compact: boolean): string {
@@ -27,6 +27,7 @@ export function playLabel(running: boolean, launching: boolean, compact: boolean
 export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(dialog: ProfileDialog): void }) {
   const { actions, store } = useFrame();
   const workspace = useWorkspace();
+  const folder = workspace.adapter.profileFolder;
   const menu = usePopover<HTMLDivElement>();
   const running = workspace.isRunning(profile.id);
   const canPlay = workspace.ready && !workspace.launching && !running;
@@ -38,7 +39,8 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
 
   const openFolder = async () => {
     menu.close();
-    const result = await valheim.openProfileFolder(profile.id);
+    if (!folder) return;
+    const result = await folder.open(profile.id);
     if (!result.ok && !isNativeRequired(result)) store.setError(result.error);
   };
 
@@ -48,7 +50,7 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
         <ProfilePicture profile={profile} size="card" revision={workspace.pictureRevision} />
         <span className="profile-card-text">
           <strong>{profile.name}</strong>
-          <span>{profileLine(profile)}</span>
+          <span>{profileLine(profile, workspace.adapter)}</span>
         </span>
       </button>
       <div className="profile-card-state">
@@ -77,7 +79,7 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
               <button type="button" role="menuitem" onClick={() => (menu.close(), open())}>
                 Open profile
               </button>
-              {isBepinexProfile(profile) && (
+              {folder?.has(profile) && (
                 <button type="button" role="menuitem" onClick={() => void openFolder()}>
                   Open folder
                 </button>

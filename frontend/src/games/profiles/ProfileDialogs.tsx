@@ -1,4 +1,4 @@
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { DeleteDialog } from "./DeleteDialog";
 import type { ProfileDialog } from "./ProfileCard";

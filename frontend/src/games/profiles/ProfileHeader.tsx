@@ -1,8 +1,8 @@
 import { Pencil } from "lucide-react";
 import { type ReactNode, useEffect, useState } from "react";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
-import { installationBuildId } from "../installation/inspection";
+import { installationBuildId } from "../../state/inspection";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { PictureDialog } from "./PictureDialog";
 import { PinBanner } from "./PinBanner";

@@ -1,7 +1,7 @@
 import { MoreHorizontal } from "lucide-react";
 import { type ReactNode, useState } from "react";
-import { Popover } from "../../frame/Popover";
-import { usePopover } from "../../frame/usePopover";
+import { Popover } from "../../ui/Popover";
+import { usePopover } from "../../ui/usePopover";
 import type { Profile } from "../../state/schemas";
 import type { ProfileDialog } from "./ProfileCard";
 import { ProfileDialogs, useProfileDialogRequest } from "./ProfileDialogs";

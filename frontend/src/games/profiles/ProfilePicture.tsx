@@ -1,23 +1,24 @@
 import { useEffect, useState } from "react";
 import { inShell } from "../../bridge/shell";
-import { valheim } from "../../bridge/valheim";
+import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
 import { profileTemplateId, templateUrl } from "./pictures";
 
 export type PictureSize = "compact" | "card" | "header" | "capsule";
 
 /**
- * A Valheim profile's own picture file when it has one, else its template. The file's bytes
+ * The profile's own picture file when its game keeps one, else its template. The file's bytes
  * become an in-memory image, released when replaced or no longer shown.
  */
 export function useDiskPicture(profile: Profile, revision: number): string | null {
   const [url, setUrl] = useState<string | null>(null);
-  const wanted = inShell && profile.gameId === "valheim";
+  const pictures = useFrame().registry.adapter(profile.gameId)?.pictures;
+  const wanted = inShell && pictures !== undefined;
   useEffect(() => {
-    if (!wanted) return undefined;
+    if (!wanted || !pictures) return undefined;
     let current: string | null = null;
     let live = true;
-    void valheim.readProfileArt(profile.id).then((result) => {
+    void pictures.read(profile.id).then((result) => {
       if (!live || !result.ok || !Array.isArray(result.value)) return;
       current = URL.createObjectURL(new Blob([new Uint8Array(result.value)], { type: "image/png" }));
       setUrl(current);
@@ -27,7 +28,7 @@ export function useDiskPicture(profile: Profile, revision: number): string | nul
       if (current) URL.revokeObjectURL(current);
       setUrl(null);
     };
-  }, [wanted, profile.id, revision]);
+  }, [wanted, pictures, profile.id, revision]);
   return url;
 }
 

@@ -1,7 +1,7 @@
 import { useState } from "react";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
-import { Dialog } from "./Dialog";
+import { Dialog } from "../../ui/Dialog";
 import { canSaveRename, isDuplicateRename, normaliseProfileName, PROFILE_NAME_LIMIT } from "./profileRules";
 
 export function RenameDialog({ profile, onClose }: { profile: Profile; onClose(): void }) {

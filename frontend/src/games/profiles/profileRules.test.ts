@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
+import type { GameAdapter, GameRuntime } from "../../context/games";
 import { newProfile } from "../../state/factories";
 import { canSaveRename, createNameError, headerLine, isDuplicateRename, modCountText, normaliseProfileName, runtimeLabel } from "./profileRules";
+
+const framework = (id: string, name: string): GameRuntime => ({ id, name, kind: "framework", status: "detectable" });
+const LABELS: Record<string, Pick<GameAdapter, "runtimes" | "vanillaLabel">> = {
+  valheim: { vanillaLabel: "Default Valheim", runtimes: [{ id: "base-valheim", name: "Valheim", kind: "base-game", status: "integrated" }, framework("bepinex", "BepInEx")] },
+  kenshi: { vanillaLabel: "Vanilla Kenshi", runtimes: [framework("re-kenshi", "RE_Kenshi"), framework("kenshi-lua", "KenshiLua")] },
+};
 
 const valheim = [newProfile("valheim", "Main"), newProfile("valheim", "Hardcore Run")];
 
@@ -47,7 +54,7 @@ describe("labels", () => {
     [newProfile("valheim", "a"), "Default Valheim"],
     [newProfile("kenshi", "a", "re-kenshi"), "RE_Kenshi"],
     [newProfile("kenshi", "a"), "Vanilla Kenshi"],
-  ])("runtime label %#", (profile, label) => expect(runtimeLabel(profile)).toBe(label));
+  ])("runtime label %#", (profile, label) => expect(runtimeLabel(profile, LABELS[profile.gameId]!)).toBe(label));
 
   it.each([
     [[], "0 mods"],

@@ -1,15 +1,14 @@
+import type { GameAdapter } from "../../context/games";
 import type { Profile } from "../../state/schemas";
 
 export const PROFILE_NAME_LIMIT = 60;
 
 const hasRuntime = (profile: Profile, runtimeId: string) => profile.runtimes.some((runtime) => runtime.runtimeId === runtimeId);
 
-export const isBepinexProfile = (profile: Profile): boolean => profile.gameId === "valheim" && hasRuntime(profile, "bepinex");
-
-export function runtimeLabel(profile: Profile): string {
-  if (hasRuntime(profile, "re-kenshi")) return "RE_Kenshi";
-  if (hasRuntime(profile, "bepinex")) return "BepInEx";
-  return profile.gameId === "kenshi" ? "Vanilla Kenshi" : "Default Valheim";
+/** The runtime a profile runs with, as every page names it: its game's framework, else the game's vanilla label. */
+export function runtimeLabel(profile: Profile, game: Pick<GameAdapter, "runtimes" | "vanillaLabel">): string {
+  const framework = game.runtimes.find((runtime) => runtime.kind === "framework" && hasRuntime(profile, runtime.id));
+  return framework?.name ?? game.vanillaLabel;
 }
 
 /** BepInEx itself is listed among a profile's mods but is not counted as one. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Inspection } from "../installation/inspection";
+import type { Inspection } from "../../state/inspection";
 import { baseGameRow, bepInExRow, reKenshiInstalledRow, type RuntimeComponent, runtimeComponent } from "./runtimeTexts";
 
 const inspection = (installation: Partial<Inspection["installation"]>, runtimeComponents: unknown[] = []): Inspection =>

@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { type Inspection, installationBuildId, installationDisplayName, isEngineVersion, isValid } from "../installation/inspection";
+import { type Inspection, installationBuildId, installationDisplayName, isEngineVersion, isValid } from "../../state/inspection";
 
 // The texts of the Runtimes tab's rows, from the runtime components of an inspection.
 

@@ -1,8 +1,9 @@
 import { FolderOpen } from "lucide-react";
 import { Fragment } from "react";
 import type { Profile } from "../../state/schemas";
-import { pinLabel } from "../installation/pins";
-import { isBepinexProfile, runtimeLabel } from "../profiles/profileRules";
+import { pinLabel } from "../../state/pins";
+import { runtimeLabel } from "../profiles/profileRules";
+import { isBepinexProfile } from "./bepinexProfile";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 
 function createdText(createdAt: string): string {
@@ -16,7 +17,7 @@ export function DetailsTab({ profile, modCount, onOpenFolder }: { profile: Profi
   const packId = typeof profile.settings.packId === "string" ? profile.settings.packId : "";
   const facts: [string, string][] = [
     ["Game", workspace.game.displayName],
-    ["Runtime", runtimeLabel(profile)],
+    ["Runtime", runtimeLabel(profile, workspace.adapter)],
     ["Mods", String(modCount)],
     ["Installation", workspace.ready ? "Connected" : "Not connected"],
     ["Pinned game version", pinLabel(profile) ?? "Not set yet"],

@@ -1,11 +1,12 @@
 import { FolderOpen, Plus } from "lucide-react";
 import type { ConfigFileSummary, PluginEntry } from "../../bridge/valheimRecords";
-import { useFrame } from "../../frame/FrameContext";
-import { EmptyState } from "../../frame/pages/PageHeading";
-import { Tooltip } from "../../frame/Tooltip";
+import { useFrame } from "../../context/FrameContext";
+import { EmptyState } from "../../ui/PageHeading";
+import { Tooltip } from "../../ui/Tooltip";
 import type { Profile } from "../../state/schemas";
 import { ResourceMeters } from "../play/ResourceMeters";
-import { isBepinexProfile } from "../profiles/profileRules";
+import { isBepinexProfile } from "./bepinexProfile";
+import { valheimSessionOf } from "./valheimSession";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { cfgButton, configFilesFor, isRuntimeConfig, loadedModsLine } from "./plugins";
 
@@ -20,8 +21,7 @@ interface ModsTabProps {
 }
 
 function SessionFacts({ profile, running }: { profile: Profile; running: boolean }) {
-  const { session } = useWorkspace();
-  if (!session) return null;
+  const session = valheimSessionOf(useWorkspace().session);
   const status = session.status;
   const loaded = status?.profileId === profile.id ? loadedModsLine(status.loadedPlugins, status.chainloaderComplete) : null;
   return (

@@ -1,15 +1,17 @@
 import { MonitorUp, Play, Plus } from "lucide-react";
 import { useState } from "react";
 import { valheim } from "../../bridge/valheim";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
-import { pinLabel } from "../installation/pins";
-import { LaunchOptionsNotice } from "../play/LaunchOptionsNotice";
+import { pinLabel } from "../../state/pins";
+import { LaunchOptionsNotice } from "./LaunchOptionsNotice";
 import { playLabel } from "../profiles/ProfileCard";
 import { ProfileHeader, usePinOnOpen } from "../profiles/ProfileHeader";
 import { ProfileMenu } from "../profiles/ProfileMenu";
 import { refreshProfileMods } from "../profiles/profileModsSync";
-import { headerLine, isBepinexProfile, runtimeLabel } from "../profiles/profileRules";
+import { headerLine, runtimeLabel } from "../profiles/profileRules";
+import { isBepinexProfile } from "./bepinexProfile";
+import { valheimSessionOf } from "./valheimSession";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { AddPanel } from "./AddPanel";
 import { ConfigurationTab } from "./ConfigurationTab";
@@ -28,7 +30,7 @@ const TABS: ProfileTab[] = ["Mods", "Configuration", "Details"];
 export function ValheimProfileView({ profile }: { profile: Profile }) {
   const { actions, store } = useFrame();
   const workspace = useWorkspace();
-  const { session } = workspace;
+  const session = valheimSessionOf(workspace.session);
   const bepinex = isBepinexProfile(profile);
   const running = workspace.isRunning(profile.id);
   const [tab, setTab] = useState<ProfileTab>("Mods");
@@ -87,8 +89,8 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
   const gameName = workspace.game.displayName;
   return (
     <div className="opened-profile valheim-profile">
-      <ProfileHeader profile={profile} line={headerLine(gameName, runtimeLabel(profile), shown.length, pinLabel(profile), running)}>
-        {running && session && (
+      <ProfileHeader profile={profile} line={headerLine(gameName, runtimeLabel(profile, workspace.adapter), shown.length, pinLabel(profile), running)}>
+        {running && (
           <button type="button" className="button" onClick={() => void session.focusSession()}>
             <MonitorUp size={14} /> Focus session
           </button>

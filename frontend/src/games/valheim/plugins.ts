@@ -1,6 +1,6 @@
 import type { ConfigFileSummary, PluginEntry } from "../../bridge/valheimRecords";
 import type { AppState, Profile } from "../../state/schemas";
-import { isBepinexProfile } from "../profiles/profileRules";
+import { isBepinexProfile } from "./bepinexProfile";
 
 const lowered = (text: string) => text.trim().toLowerCase();
 

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { valheim } from "../../bridge/valheim";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import { prepareBepinex, runningPreparation } from "./bepinexPreparation";
 
 /**

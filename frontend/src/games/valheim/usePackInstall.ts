@@ -3,12 +3,12 @@ import { profileDelete } from "../../bridge/profileDelete";
 import { typedResult } from "../../bridge/sessionRecords";
 import { valheim } from "../../bridge/valheim";
 import { packImportSchema, packInstallSchema } from "../../bridge/valheimRecords";
-import { useFrame } from "../../frame/FrameContext";
-import { recentProfiles } from "../../frame/recentLists";
-import { newPackProfile } from "../../state/factories";
-import { inspectionPin, isValid } from "../installation/inspection";
-import { packCompatibility } from "../installation/pins";
+import { useFrame } from "../../context/FrameContext";
+import { recentProfiles } from "../../context/recentLists";
+import { inspectionPin, isValid } from "../../state/inspection";
+import { packCompatibility } from "../../state/pins";
 import { useWorkspace } from "../workspace/WorkspaceContext";
+import { newPackProfile } from "./packProfile";
 import { incompatiblePackError, type PackStep, packFormError, uniquePackName } from "./packRules";
 import { refreshProfileMods } from "../profiles/profileModsSync";
 
@@ -75,7 +75,7 @@ export function usePackInstall(onDone: () => void) {
         return null;
       }
       toStep("record");
-      const profile = newPackProfile("valheim", name, pack.id, profileId, pack.mods.map((mod) => mod.id), pin);
+      const profile = newPackProfile(name, pack.id, profileId, pack.mods.map((mod) => mod.id), pin);
       const saved = await store.update((doc) => ({ ...doc, lastGameId: "valheim", profiles: [...doc.profiles, profile] }));
       if (!saved || !shown.current) return null;
       try {

@@ -5,7 +5,7 @@ import { valheim } from "../../bridge/valheim";
 import { type PluginEntry, pluginListSchema } from "../../bridge/valheimRecords";
 import type { StateStoreView } from "../../state/useStateStore";
 import { useProfileModsSync } from "../profiles/profileModsSync";
-import { isBepinexProfile } from "../profiles/profileRules";
+import { isBepinexProfile } from "./bepinexProfile";
 import { withPluginAnswers } from "./plugins";
 
 export async function readPlugins(profileId: string): Promise<PluginEntry[] | null> {

@@ -1,11 +1,9 @@
-import { useState } from "react";
+import { Fragment, useState } from "react";
 import { DiscoverTab } from "../../catalog/browser/DiscoverTab";
-import { useFrame } from "../../frame/FrameContext";
-import { visibleTab, type WorkspaceTab, workspaceTabs } from "../../frame/navigation";
+import { useFrame } from "../../context/FrameContext";
+import { visibleTab, type WorkspaceTab, workspaceTabs } from "../../context/navigation";
 import type { RuntimeChoice } from "../../state/factories";
-import { InstalledModsList } from "../kenshi/InstalledModsList";
-import type { GameDefinition } from "../registry";
-import { ReKenshiCatalogProvider } from "../runtimes/ReKenshiCatalogContext";
+import type { GameAdapter } from "../../context/games";
 import { RuntimesTab } from "../runtimes/RuntimesTab";
 import { LibraryHero } from "./LibraryHero";
 import { OverviewTab } from "./OverviewTab";
@@ -13,21 +11,23 @@ import { ProfilesTab } from "./ProfilesTab";
 import { WorkspaceProvider } from "./WorkspaceContext";
 
 /** A game's area: the hero, the section tabs and the current tab. */
-export function GameWorkspace({ game }: { game: GameDefinition }) {
+export function GameWorkspace({ adapter }: { adapter: GameAdapter }) {
   // Keyed by game: switching games discards the connector, the dismissals and the open form.
+  const Own = adapter.WorkspaceProvider ?? Fragment;
   return (
-    <WorkspaceProvider key={game.id} game={game}>
-      <ReKenshiCatalogProvider>
-        <WorkspaceBody game={game} />
-      </ReKenshiCatalogProvider>
+    <WorkspaceProvider key={adapter.game.id} adapter={adapter}>
+      <Own>
+        <WorkspaceBody adapter={adapter} />
+      </Own>
     </WorkspaceProvider>
   );
 }
 
-function WorkspaceBody({ game }: { game: GameDefinition }) {
+function WorkspaceBody({ adapter }: { adapter: GameAdapter }) {
+  const { game, ModsView } = adapter;
   const { navigation, actions } = useFrame();
   const [form, setForm] = useState<RuntimeChoice | null>(null);
-  const tab = visibleTab(game.id, navigation.tab);
+  const tab = visibleTab(adapter, navigation.tab);
   const profileOpen = tab === "Profiles" && navigation.openedProfileId !== null;
   const showTab = (name: WorkspaceTab) => {
     setForm(null);
@@ -43,7 +43,7 @@ function WorkspaceBody({ game }: { game: GameDefinition }) {
         <>
           <LibraryHero game={game} />
           <nav className="tabs" aria-label="Game sections">
-            {workspaceTabs(game.id).map((name) => (
+            {workspaceTabs(adapter).map((name) => (
               <button
                 type="button"
                 key={name}
@@ -61,7 +61,7 @@ function WorkspaceBody({ game }: { game: GameDefinition }) {
         {tab === "Overview" && <OverviewTab newProfile={newProfile} />}
         {tab === "Discover" && <DiscoverTab game={game} />}
         {tab === "Profiles" && <ProfilesTab form={form} setForm={setForm} />}
-        {tab === "Mods" && <InstalledModsList />}
+        {tab === "Mods" && ModsView && <ModsView />}
         {tab === "Runtimes" && <RuntimesTab />}
       </section>
     </div>

@@ -1,5 +1,5 @@
 import { CheckCircle2, CircleDashed, FolderOpen, RefreshCw, TriangleAlert } from "lucide-react";
-import { installationCardTexts } from "../installation/inspection";
+import { installationCardTexts } from "../../state/inspection";
 import { useWorkspace } from "./WorkspaceContext";
 
 const MARKS = { valid: CheckCircle2, invalid: TriangleAlert, incomplete: TriangleAlert, unknown: CircleDashed };

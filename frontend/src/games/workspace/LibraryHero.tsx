@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { type GameDefinition, gameArtFor } from "../registry";
+import { type GameDefinition, gameArtFor } from "../../context/games";
 
 /** The game's hero art under a shade, with its logo (or its name when it has none). */
 export function LibraryHero({ game, badge }: { game: GameDefinition; badge?: string }) {

@@ -1,24 +1,19 @@
 import { Plus } from "lucide-react";
 import { useState } from "react";
-import { useFrame } from "../../frame/FrameContext";
-import { EmptyState } from "../../frame/pages/PageHeading";
-import { recentProfiles } from "../../frame/recentLists";
+import { useFrame } from "../../context/FrameContext";
+import { EmptyState } from "../../ui/PageHeading";
+import { recentProfiles } from "../../context/recentLists";
 import type { RuntimeChoice } from "../../state/factories";
 import { ProfileCard, type ProfileDialog } from "../profiles/ProfileCard";
 import { ProfileDialogs, useProfileDialogRequest } from "../profiles/ProfileDialogs";
 import { InstallationCard } from "./InstallationCard";
 import { useWorkspace } from "./WorkspaceContext";
 
-const FIRST_PROFILE_TEXTS: Record<string, string> = {
-  valheim:
-    "A profile keeps one BepInEx mod setup and its config together. Packs are a set of plugins (including library deps such as Jötunn), not a load-order list.",
-  kenshi: "A profile keeps one mod setup, its enable list, and the runtime it needs together.",
-};
-
 /** The "Overview" tab: the installation card and the profiles opened or played most recently. */
 export function OverviewTab({ newProfile }: { newProfile(runtime: RuntimeChoice): void }) {
   const { store, actions } = useFrame();
-  const { game } = useWorkspace();
+  const { game, adapter } = useWorkspace();
+  const { packFromEmpty } = adapter;
   const [dialog, setDialog] = useState<ProfileDialog | null>(null);
   const request = useProfileDialogRequest(setDialog);
   const profiles = store.state.profiles.filter((p) => p.gameId === game.id);
@@ -43,10 +38,10 @@ export function OverviewTab({ newProfile }: { newProfile(runtime: RuntimeChoice)
         )}
       </div>
       {profiles.length === 0 ? (
-        <EmptyState title="Ready for your first profile!" text={FIRST_PROFILE_TEXTS[game.id] ?? ""}>
+        <EmptyState title="Ready for your first profile!" text={adapter.texts.firstProfile}>
           <div className="empty-actions">
-            {game.id === "valheim" && (
-              <button type="button" className="button" onClick={() => newProfile("bepinex")}>
+            {packFromEmpty && (
+              <button type="button" className="button" onClick={() => newProfile(packFromEmpty)}>
                 Install pack from folder
               </button>
             )}

@@ -1,20 +1,18 @@
 import { createContext, type ReactNode, useCallback, useContext, useMemo, useState } from "react";
 import { inShell } from "../../bridge/shell";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
-import { isValid } from "../installation/inspection";
-import { dismissalKey } from "../installation/pins";
+import type { GameAdapter, GameDefinition, GameSession } from "../../context/games";
+import { isValid } from "../../state/inspection";
+import { dismissalKey } from "../../state/pins";
 import { type InstallationConnector, useInstallationConnector } from "../installation/useInstallationConnector";
-import { isKenshiProfileRunning } from "../play/kenshiSession";
-import { useKenshiSession } from "../play/useKenshiSession";
-import { isProfileRunning, useValheimSession, type ValheimSessionHook } from "../play/useValheimSession";
-import type { GameDefinition } from "../registry";
 
 /** What the views of one game's workspace share; forgotten when the workspace is left. */
 export interface WorkspaceValue {
   game: GameDefinition;
+  adapter: GameAdapter;
   connector: InstallationConnector;
-  session: ValheimSessionHook | null;
+  session: GameSession;
   ready: boolean;
   launching: boolean;
   isRunning(profileId: string): boolean;
@@ -34,13 +32,12 @@ export function useWorkspace(): WorkspaceValue {
   return value;
 }
 
-export function WorkspaceProvider({ game, children }: { game: GameDefinition; children: ReactNode }) {
-  const { registry, store, actions } = useFrame();
-  const connector = useInstallationConnector(game, registry.adapter(game.id));
-  const valheimSession = useValheimSession(store.setError, game.id === "valheim");
-  const session = game.id === "valheim" ? valheimSession : null;
-  const kenshiGame = game.id === "kenshi";
-  const kenshiSession = useKenshiSession(store.setError, kenshiGame);
+/** Keyed by game by its parent, so the game's own hooks stay the same for its whole life. */
+export function WorkspaceProvider({ adapter, children }: { adapter: GameAdapter; children: ReactNode }) {
+  const { store, actions } = useFrame();
+  const { game } = adapter;
+  const connector = useInstallationConnector(game, adapter);
+  const session = adapter.useSession(store.setError, true);
   const [dismissals, setDismissals] = useState<ReadonlyMap<string, string>>(new Map());
   const [pictureRevision, setPictureRevision] = useState(0);
   const ready = isValid(connector.inspection);
@@ -49,12 +46,11 @@ export function WorkspaceProvider({ game, children }: { game: GameDefinition; ch
   const play = useCallback(
     async (profile: Profile) => {
       const inspection = connector.inspection;
-      const launcher = kenshiGame ? kenshiSession : session;
-      if (!launcher || !isValid(inspection)) return false;
+      if (!isValid(inspection)) return false;
       void ensurePin(profile.id);
-      return launcher.launch(inspection.installation.path, profile);
+      return session.launch(inspection.installation.path, profile);
     },
-    [connector.inspection, ensurePin, session, kenshiGame, kenshiSession],
+    [connector.inspection, ensurePin, session],
   );
 
   const dismissPin = useCallback(
@@ -69,18 +65,19 @@ export function WorkspaceProvider({ game, children }: { game: GameDefinition; ch
   const value = useMemo<WorkspaceValue>(
     () => ({
       game,
+      adapter,
       connector,
       session,
       ready,
-      launching: kenshiGame ? kenshiSession.launching : (session?.launching ?? false),
-      isRunning: (profileId) => (kenshiGame ? isKenshiProfileRunning(kenshiSession.status, profileId) : isProfileRunning(session?.status ?? null, profileId)),
+      launching: session.launching,
+      isRunning: session.isRunning,
       play,
       dismissals,
       dismissPin,
       pictureRevision,
       bumpPictureRevision: () => setPictureRevision((n) => n + 1),
     }),
-    [game, connector, session, kenshiGame, kenshiSession, ready, play, dismissals, dismissPin, pictureRevision],
+    [game, adapter, connector, session, ready, play, dismissals, dismissPin, pictureRevision],
   );
   return <WorkspaceContext.Provider value={value}>{children}</WorkspaceContext.Provider>;
 }

@@ -1,6 +1,6 @@
 import { Info } from "lucide-react";
 import { type RefObject, useEffect, useRef, useState } from "react";
-import { Tooltip } from "../../frame/Tooltip";
+import { Tooltip } from "../../ui/Tooltip";
 import { origins } from "../origins";
 import { startConsentSignal } from "./consent";
 import { FRAME_SANDBOX, type FrameStatus, REFRESH_MESSAGE, STATUS_KEY, sponsorFrameDocument } from "./sponsorFrame";

@@ -1,7 +1,7 @@
 import { RotateCcw, Save } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
 import type { ConfigEntry } from "../../../bridge/valheimRecords";
-import { useFrame } from "../../../frame/FrameContext";
+import { useFrame } from "../../../context/FrameContext";
 import { ConfigEntryRow, estimateRowHeight } from "./ConfigEntryRow";
 import {
   editedValue,

@@ -11,7 +11,7 @@ import {
   productVersion,
   shownAfterRefusedPick,
 } from "./inspection";
-import { fakeInspection } from "./fixtures";
+import { fakeInspection } from "./inspectionFixtures";
 
 
 describe("engine version test", () => {

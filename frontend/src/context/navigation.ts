@@ -1,4 +1,4 @@
-import type { GameRegistry } from "../games/registry";
+import type { GameAdapter, GameRegistry } from "./games";
 import type { AppState } from "../state/schemas";
 
 export type AreaKind = "home" | "play" | "game" | "games" | "settings" | "downloads";
@@ -38,7 +38,7 @@ export const initialNavigation: NavigationState = {
 };
 
 /** The user's choice; before one, the last game when the settings ask to restore it. */
-export function effectiveArea(navigation: NavigationState, state: AppState, registry: GameRegistry): Area {
+export function effectiveArea(navigation: NavigationState, state: AppState, registry: Pick<GameRegistry, "game">): Area {
   if (navigation.area) return navigation.area;
   const { lastGameId, settings } = state;
   if (settings.restoreWorkspace && lastGameId !== null && registry.game(lastGameId)) return { kind: "game", gameId: lastGameId };
@@ -47,13 +47,13 @@ export function effectiveArea(navigation: NavigationState, state: AppState, regi
 
 const ALL_TABS: WorkspaceTab[] = ["Overview", "Discover", "Profiles", "Mods", "Runtimes"];
 
-/** Valheim keeps its mods inside each profile, so it has no shared "Mods" tab. */
-export function workspaceTabs(gameId: string): WorkspaceTab[] {
-  return gameId === "valheim" ? ALL_TABS.filter((tab) => tab !== "Mods") : ALL_TABS;
+/** A game that keeps mods inside each profile, managing none for the whole game, has no shared "Mods" tab. */
+export function workspaceTabs(game: Pick<GameAdapter, "capabilities">): WorkspaceTab[] {
+  return game.capabilities.modManagement ? ALL_TABS : ALL_TABS.filter((tab) => tab !== "Mods");
 }
 
-export function visibleTab(gameId: string, tab: WorkspaceTab): WorkspaceTab {
-  return workspaceTabs(gameId).includes(tab) ? tab : "Discover";
+export function visibleTab(game: Pick<GameAdapter, "capabilities">, tab: WorkspaceTab): WorkspaceTab {
+  return workspaceTabs(game).includes(tab) ? tab : "Discover";
 }
 
 export function isSameArea(a: Area, b: Area): boolean {

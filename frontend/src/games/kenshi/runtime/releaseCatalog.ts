@@ -1,6 +1,6 @@
 import { z } from "zod";
-import { releaseFileAddress } from "../../catalog/addresses";
-import type { CatalogEntry } from "../../catalog/records";
+import { releaseFileAddress } from "../../../catalog/addresses";
+import type { CatalogEntry } from "../../../catalog/records";
 
 // The RE_Kenshi release catalog as the native side answers it, and the one the page builds from
 // the maker's hosted catalog entries.

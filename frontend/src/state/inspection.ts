@@ -1,5 +1,5 @@
 import { z } from "zod";
-import type { Installation } from "../../state/schemas";
+import type { Installation } from "./schemas";
 
 // The native inspection answer, read loosely: the connector needs the installation record, the
 // other views take the rest (mods, runtime components, warnings, plugin configs) as they come.

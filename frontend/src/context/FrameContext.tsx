@@ -1,10 +1,10 @@
 import { createContext, useContext } from "react";
 import type { AppInfo } from "../bridge/app";
-import type { GameRegistry } from "../games/registry";
+import type { NavigationActions } from "./actions";
+import type { GameRegistry } from "./games";
 import type { UpdateCheck } from "../services/updateChannel";
 import type { StateStoreView } from "../state/useStateStore";
 import type { Area, NavigationState } from "./navigation";
-import type { NavigationActions } from "./useNavigation";
 
 /** What every page of the main window gets from the frame. */
 export interface FrameContextValue {

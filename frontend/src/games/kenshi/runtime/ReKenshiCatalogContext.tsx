@@ -1,5 +1,5 @@
 import { createContext, type ReactNode, useContext } from "react";
-import { useFrame } from "../../frame/FrameContext";
+import { useFrame } from "../../../context/FrameContext";
 import { type ReKenshiCatalogView, useReKenshiCatalog } from "./useReKenshiCatalog";
 
 const ReKenshiCatalogContext = createContext<ReKenshiCatalogView | null>(null);

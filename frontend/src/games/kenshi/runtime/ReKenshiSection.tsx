@@ -1,11 +1,11 @@
 import { Download, RefreshCw } from "lucide-react";
 import { useEffect } from "react";
-import { isValid } from "../installation/inspection";
-import { useWorkspace } from "../workspace/WorkspaceContext";
+import { isValid } from "../../../state/inspection";
+import { useWorkspace } from "../../workspace/WorkspaceContext";
 import { useReKenshiCatalogView } from "./ReKenshiCatalogContext";
 import { listedReleases, releaseAction, releaseLine, type RuntimeRelease } from "./releaseCatalog";
-import { RuntimeRow, RuntimeSection } from "./RuntimeSection";
-import { reKenshiInstalledRow, runtimeComponent } from "./runtimeTexts";
+import { RuntimeRow, RuntimeSection } from "../../runtimes/RuntimeSection";
+import { reKenshiInstalledRow, runtimeComponent } from "../../runtimes/runtimeTexts";
 
 /** RE_Kenshi: what is installed, the approved releases, their downloads and the installer. */
 export function ReKenshiSection() {

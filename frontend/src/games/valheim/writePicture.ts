@@ -1,6 +1,6 @@
 import { isNativeRequired, type PageError } from "../../bridge/errors";
 import { valheim } from "../../bridge/valheim";
-import { loadTemplateBytes, pictureFailure } from "./templateBytes";
+import { loadTemplateBytes, pictureFailure } from "../profiles/templateBytes";
 
 /** Writes a template as a Valheim profile's picture file; null when done or not possible here. */
 export async function writeTemplatePicture(profileId: string, templateId: string): Promise<PageError | null> {

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { type CommandResult, isNativeRequired, type PageError } from "../../bridge/errors";
-import { kenshi } from "../../bridge/kenshi";
-import { catalogConfig, liveCatalog } from "../../catalog/config";
-import { readCatalogEntries } from "../../catalog/entries";
+import { type CommandResult, isNativeRequired, type PageError } from "../../../bridge/errors";
+import { kenshi } from "../../../bridge/kenshi";
+import { catalogConfig, liveCatalog } from "../../../catalog/config";
+import { readCatalogEntries } from "../../../catalog/entries";
 import {
   buildHostedCatalog,
   findRelease,

@@ -2,11 +2,11 @@ import { useCallback, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
 import { sessionResourcesSchema, type SessionResources, type SessionStatus, sessionStatusSchema, typedResult } from "../../bridge/sessionRecords";
 import { valheim } from "../../bridge/valheim";
-import { recentPlays, recentProfiles } from "../../frame/recentLists";
+import { recentPlays, recentProfiles } from "../../context/recentLists";
 import type { Profile } from "../../state/schemas";
 import type { StateStoreView } from "../../state/useStateStore";
-import { isBepinexProfile } from "../profiles/profileRules";
-import { type Live, usePolling } from "./usePolling";
+import { isBepinexProfile } from "./bepinexProfile";
+import { type Live, usePolling } from "../play/usePolling";
 
 const POLL_MS = 2000;
 

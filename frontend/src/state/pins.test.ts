@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { newProfile } from "../../state/factories";
-import type { Profile } from "../../state/schemas";
-import { fakeInspection } from "./fixtures";
+import { newProfile } from "./factories";
+import type { Profile } from "./schemas";
+import { fakeInspection } from "./inspectionFixtures";
 import { dismissalKey, ensurePin, mismatchTexts, packCompatibility, pinLabel, showsMismatchBanner, updatePin } from "./pins";
 
 const profile = (pin: { steamBuildId?: string; productVersion?: string } = {}): Profile => ({ ...newProfile("valheim", "Main"), ...pin });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { CatalogEntry } from "../../catalog/records";
+import type { CatalogEntry } from "../../../catalog/records";
 import {
   buildHostedCatalog,
   compareVersions,

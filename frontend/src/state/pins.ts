@@ -1,4 +1,4 @@
-import type { Profile } from "../../state/schemas";
+import type { Profile } from "./schemas";
 import { type Inspection, installationBuildId, inspectionPin, isValid, productVersion } from "./inspection";
 
 const trimmed = (value: string | undefined): string => (value ?? "").trim();

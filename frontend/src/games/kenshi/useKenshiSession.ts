@@ -2,11 +2,11 @@ import { useCallback, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
 import { kenshi } from "../../bridge/kenshi";
 import { type KenshiSessionStatus, kenshiSessionStatusSchema, typedResult } from "../../bridge/sessionRecords";
-import { recentPlays, recentProfiles } from "../../frame/recentLists";
+import { recentPlays, recentProfiles } from "../../context/recentLists";
 import type { Profile } from "../../state/schemas";
 import type { StateStoreView } from "../../state/useStateStore";
 import { enablesReKenshi } from "./kenshiSession";
-import { type Live, usePolling } from "./usePolling";
+import { type Live, usePolling } from "../play/usePolling";
 
 const POLL_MS = 2000;
 

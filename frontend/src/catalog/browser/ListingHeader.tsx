@@ -1,0 +1,36 @@
+import type { ReactNode } from "react";
+import { imageSource } from "../addresses";
+import { catalogConfig } from "../config";
+import { initials } from "./labels";
+
+interface ListingHeaderProps {
+  name: string;
+  iconUrl: unknown;
+  eyebrow: string;
+  summary: string;
+  children?: ReactNode;
+  actions: ReactNode;
+}
+
+export function ListingHeader({ name, iconUrl, eyebrow, summary, children, actions }: ListingHeaderProps) {
+  const icon = imageSource(iconUrl, catalogConfig.makerOrigin);
+  return (
+    <header className="listing-header">
+      {icon ? (
+        <img className="listing-icon" src={icon} alt="" referrerPolicy="no-referrer" />
+      ) : (
+        <span className="listing-icon listing-initials" aria-hidden="true">
+          {initials(name)}
+        </span>
+      )}
+      <div className="listing-title">
+        <div className="eyebrow">{eyebrow}</div>
+        {/* The game's hero above holds the page's one level-1 heading. */}
+        <h2 className="listing-name">{name}</h2>
+        {summary && <p>{summary}</p>}
+        {children}
+      </div>
+      <div className="listing-actions">{actions}</div>
+    </header>
+  );
+}

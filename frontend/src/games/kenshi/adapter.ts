@@ -1,0 +1,63 @@
+import { kenshi } from "../../bridge/kenshi";
+import type { GameAdapter } from "../../context/games";
+import { gameArt } from "../artPaths";
+import { InstalledModsList } from "./InstalledModsList";
+import { KenshiProfileView } from "./KenshiProfileView";
+import { KenshiRunningSession } from "./KenshiRunningSession";
+import { useKenshiGameSession } from "./kenshiGameSession";
+import { KenshiRuntimeSections } from "./runtime/KenshiRuntimeSections";
+import { ReKenshiCatalogProvider } from "./runtime/ReKenshiCatalogContext";
+import { useKenshiModsSync } from "./useKenshiModsSync";
+import { useKenshiPackInstall } from "./useKenshiPackInstall";
+
+export const kenshiAdapter: GameAdapter = {
+  game: {
+    id: "kenshi",
+    displayName: "Kenshi",
+    initials: "K",
+    status: "integration-target",
+    platforms: ["windows"],
+    branding: { ...gameArt("kenshi"), accent: "var(--indicator)", assetStatus: "approved", steamAppId: "233860" },
+  },
+  runtimes: [
+    { id: "base-kenshi", name: "Kenshi", kind: "base-game", status: "integrated" },
+    { id: "re-kenshi", name: "RE_Kenshi", kind: "framework", status: "detectable" },
+    { id: "kenshi-lua", name: "KenshiLua", kind: "framework", status: "planned" },
+  ],
+  capabilities: { detection: true, validation: true, launch: true, profiles: "draft-only", loadOrder: true, modManagement: true, isolation: "managed-shared" },
+  detectInstallations: kenshi.discover,
+  inspectInstallation: kenshi.inspect,
+  selectInstallationDirectory: () => kenshi.selectDirectory(),
+  captureSnapshot: kenshi.captureSnapshot,
+  listSnapshots: kenshi.listSnapshots,
+
+  vanillaLabel: "Vanilla Kenshi",
+  runtimeOptions: [
+    { value: "vanilla", label: "None - Vanilla Kenshi" },
+    { value: "re-kenshi", label: "RE_Kenshi" },
+    { value: "kenshi-lua", label: "KenshiLua - planned", disabled: true },
+  ],
+  runtimeHelp: (runtime) => {
+    const reKenshi = runtime === "vanilla" ? "Play turns RE_Kenshi off" : "Play turns RE_Kenshi on (when installed)";
+    return `${reKenshi} and enables only this profile’s mods. Install pack from folder can create the profile from a pack folder.`;
+  },
+  texts: {
+    profilesNotice: "Create a profile, add mods, then Play. Install pack from folder is on New profile.",
+    noProfiles: "Create a named profile for one mod setup. Pack and runtime requirements will stay with that profile.",
+    firstProfile: "A profile keeps one mod setup, its enable list, and the runtime it needs together.",
+    deletes: ". Kenshi profiles store their mod list only; folders in the shared Kenshi install stay on disk.",
+  },
+  packFromEmpty: null,
+  // Kenshi plays always carry "vanilla": the mode tells nothing, the mod count does.
+  namesVanillaPlays: false,
+
+  useModsSync: useKenshiModsSync,
+  useSession: useKenshiGameSession,
+  usePackInstall: useKenshiPackInstall,
+
+  ProfileView: KenshiProfileView,
+  RuntimeSections: KenshiRuntimeSections,
+  RunningSession: KenshiRunningSession,
+  WorkspaceProvider: ReKenshiCatalogProvider,
+  ModsView: InstalledModsList,
+};

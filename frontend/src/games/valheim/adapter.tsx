@@ -1,0 +1,80 @@
+import { isNativeRequired } from "../../bridge/errors";
+import { valheim } from "../../bridge/valheim";
+import type { GameAdapter, PackInstall } from "../../context/games";
+import { gameArt } from "../artPaths";
+import { BepinexRuntimeSection } from "./BepinexRuntimeSection";
+import { isBepinexProfile } from "./bepinexProfile";
+import { prepareBepinex } from "./bepinexPreparation";
+import { LaunchOptionsNotice } from "./LaunchOptionsNotice";
+import { PackProgress } from "./PackProgress";
+import { usePackInstall } from "./usePackInstall";
+import { usePluginSync } from "./usePluginSync";
+import { ValheimProfileView } from "./ValheimProfileView";
+import { ValheimRunningSession } from "./ValheimRunningSession";
+import { useValheimGameSession } from "./valheimSession";
+import { launchModeOf } from "./useValheimSession";
+import { writeTemplatePicture } from "./writePicture";
+
+function useValheimPackInstall(onDone: () => void): PackInstall {
+  const pack = usePackInstall(onDone);
+  return {
+    running: pack.running,
+    install: (name) => pack.install(name),
+    progress: pack.progress && <PackProgress step={pack.progress.step} startedAt={pack.progress.startedAt} />,
+  };
+}
+
+export const valheimAdapter: GameAdapter = {
+  game: {
+    id: "valheim",
+    displayName: "Valheim",
+    initials: "V",
+    status: "integration-target",
+    platforms: ["windows"],
+    branding: { ...gameArt("valheim"), accent: "var(--indicator)", assetStatus: "approved", steamAppId: "892970" },
+  },
+  runtimes: [
+    { id: "base-valheim", name: "Valheim", kind: "base-game", status: "integrated" },
+    { id: "bepinex", name: "BepInEx", kind: "framework", status: "detectable" },
+  ],
+  capabilities: { detection: true, validation: true, launch: true, profiles: "workspace", loadOrder: false, modManagement: false, isolation: "profile-workspace" },
+  detectInstallations: valheim.discover,
+  inspectInstallation: valheim.inspect,
+  selectInstallationDirectory: valheim.selectDirectory,
+
+  vanillaLabel: "Default Valheim",
+  runtimeOptions: [
+    { value: "vanilla", label: "Default Valheim" },
+    { value: "bepinex", label: "BepInEx" },
+  ],
+  runtimeHelp: (runtime) =>
+    runtime === "bepinex"
+      ? "BepInEx is required for Valheim mods. Create empty and use + Add mods, or Install pack from folder to copy plugins and config into this profile."
+      : "Launches Valheim without BepInEx mods.",
+  texts: {
+    profilesNotice: "Create a BepInEx profile, add mods, then Play. Install pack from folder is on New profile.",
+    noProfiles:
+      "Connect Valheim on this PC, then install a local pack from folder or create a BepInEx profile (seeded from the pinned local BepInEx package). Packs copy plugins, nested deps, and config into your tallowbox AppData profile, not the Steam game folder.",
+    firstProfile:
+      "A profile keeps one BepInEx mod setup and its config together. Packs are a set of plugins (including library deps such as Jötunn), not a load-order list.",
+    deletes: " and delete its mods, config, and runtime files for this profile.",
+  },
+  packFromEmpty: "bepinex",
+  namesVanillaPlays: true,
+  pictures: { read: valheim.readProfileArt, write: writeTemplatePicture },
+  profileFolder: { has: isBepinexProfile, open: valheim.openProfileFolder },
+  prepareProfile: async (profileId, runtime) => {
+    if (runtime !== "bepinex") return null;
+    const prepared = await prepareBepinex(profileId);
+    return prepared.ok || isNativeRequired(prepared) ? null : prepared.error;
+  },
+
+  useModsSync: usePluginSync,
+  useSession: useValheimGameSession,
+  usePackInstall: useValheimPackInstall,
+
+  ProfileView: ValheimProfileView,
+  RuntimeSections: BepinexRuntimeSection,
+  RunningSession: ValheimRunningSession,
+  PlayNotice: { needed: (profile) => launchModeOf(profile) === "profile", View: LaunchOptionsNotice },
+};

@@ -1,0 +1,48 @@
+#include "runtime/download/curl_library.h"
+
+#include <dlfcn.h>
+
+#include <optional>
+
+namespace tallowbox::runtime {
+namespace {
+
+// The name Debian's libcurl4 (built with OpenSSL, which the extra certificate authority relies
+// on) installs the library under.
+constexpr const char* kLibraryName = "libcurl.so.4";
+
+template <class F>
+bool find(void* library, const char* name, F*& out) {
+    out = reinterpret_cast<F*>(dlsym(library, name));
+    return out != nullptr;
+}
+
+std::optional<CurlLibrary> load() {
+    void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return std::nullopt;
+    CurlLibrary curl{};
+    CURLcode (*global_init)(long) = nullptr;
+    const bool found = find(library, "curl_global_init", global_init) &&
+                       find(library, "curl_easy_init", curl.easy_init) &&
+                       find(library, "curl_easy_setopt", curl.easy_setopt) &&
+                       find(library, "curl_easy_perform", curl.easy_perform) &&
+                       find(library, "curl_easy_getinfo", curl.easy_getinfo) &&
+                       find(library, "curl_easy_cleanup", curl.easy_cleanup) &&
+                       find(library, "curl_slist_append", curl.slist_append) &&
+                       find(library, "curl_slist_free_all", curl.slist_free_all) &&
+                       find(library, "curl_url", curl.url) && find(library, "curl_url_set", curl.url_set) &&
+                       find(library, "curl_url_get", curl.url_get) &&
+                       find(library, "curl_url_cleanup", curl.url_cleanup) && find(library, "curl_free", curl.free);
+    // Kept loaded for the rest of the process, like a library linked at start.
+    if (!found || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return std::nullopt;
+    return curl;
+}
+
+}  // namespace
+
+const CurlLibrary* curl_library() {
+    static const std::optional<CurlLibrary> library = load();
+    return library ? &*library : nullptr;
+}
+
+}  // namespace tallowbox::runtime
