@@ -21,13 +21,13 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "core/hashing.h"
 #include "runtime/archive/zip_extract.h"
-#include "runtime/files/file_digest.h"
 #include "support/timing.h"
 
 namespace fs = std::filesystem;
 using tallowbox::runtime::extract_catalog_zip;
-using tallowbox::runtime::sha256_runtime_file;
+using tallowbox::sha256_file_hex;
 
 namespace {
 
@@ -68,7 +68,7 @@ void write_random_file(const fs::path& file, std::size_t bytes) {
 int run_mode(std::string_view mode, const std::vector<std::string>& args) {
     if (mode == "extract" && args.size() == 2) return extract_catalog_zip(args[0], args[1]) ? 0 : 1;
     if (mode == "sha256" && args.size() == 1) {
-        auto digest = sha256_runtime_file(args[0]);
+        auto digest = sha256_file_hex(args[0]);
         if (!digest) return 1;
         std::printf("%s  %s\n", digest->c_str(), args[0].c_str());
         return 0;

@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <memory>
+#include <vector>
 
 #include <openssl/evp.h>
+
+#include "core/files/file_handle.h"
+#include "core/text/unicode.h"
 
 namespace tallowbox {
 namespace {
@@ -17,7 +20,7 @@ using Digest = std::unique_ptr<EVP_MD_CTX, DigestDeleter>;
 
 Digest new_sha256() {
     Digest ctx(EVP_MD_CTX_new());
-    EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
+    if (ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) ctx.reset();
     return ctx;
 }
 
@@ -58,17 +61,35 @@ std::string sha256_hex(std::string_view bytes) {
     return finish_hex(ctx.get());
 }
 
-Result<std::string, std::error_code> sha256_file_hex(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail(std::error_code(errno, std::generic_category()));
-    auto ctx = new_sha256();
-    std::array<char, 64 * 1024> buffer;
-    while (in) {
-        in.read(buffer.data(), buffer.size());
-        if (in.gcount() > 0) EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(in.gcount()));
+bool is_sha256_hex(std::string_view text) {
+    if (text.size() != 64) return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
     }
-    if (in.bad()) return fail(std::make_error_code(std::errc::io_error));
+    return true;
+}
+
+Result<std::string, std::error_code> sha256_file_hex(const std::filesystem::path& file) {
+    auto opened = open_for_reading(file);
+    if (!opened) return fail(opened.error());
+    auto ctx = new_sha256();
+    if (!ctx) return fail(std::make_error_code(std::errc::not_enough_memory));
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        auto n = opened->read_some(buffer);
+        if (!n) return fail(n.error());
+        if (*n == 0) break;
+        EVP_DigestUpdate(ctx.get(), buffer.data(), *n);
+    }
     return finish_hex(ctx.get());
+}
+
+bool digests_match(std::string_view computed, std::string_view expected) {
+    return equals_ignoring_ascii_case(computed, expected);
+}
+
+bool digest_result_matches(const Result<std::string, std::error_code>& computed, std::string_view expected) {
+    return computed.ok() && digests_match(*computed, expected);
 }
 
 }  // namespace tallowbox

@@ -12,7 +12,7 @@ Result<std::vector<KenshiInstallationInspection>> discover_kenshi_installations_
 }
 
 Result<KenshiInstallationInspection> inspect_kenshi_installation_command(const std::string& path) {
-    if (is_blank(path)) return command_error("INVALID_INSTALLATION", "Choose a Kenshi installation folder.");
+    if (is_blank(path)) return command_error(kNoKenshiFolderChosen);
     return inspect_kenshi_folder(path, InstallationSource::kManual, "manual-selection");
 }
 

@@ -16,6 +16,9 @@ namespace tallowbox {
 // Fails only when the folder cannot be resolved or is not a folder, when the load-order file is
 // too large or unreadable, or when a mods root cannot be listed. A given source steam or gog is
 // kept; manual and unknown are replaced by the store the folder shows.
+// The answer when the page gives no folder to inspect.
+inline constexpr ErrorText kNoKenshiFolderChosen{"INVALID_INSTALLATION", "Choose a Kenshi installation folder."};
+
 Result<KenshiInstallationInspection> inspect_kenshi_folder(
     const std::filesystem::path& path, InstallationSource source, std::string discovery_method,
     std::string_view expected_re_kenshi_dll_sha256 = kReKenshi035DllSha256);

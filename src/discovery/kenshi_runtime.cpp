@@ -121,8 +121,7 @@ std::optional<VersionSignal> detect_re_kenshi_version(const fs::path& folder, st
             }
         }
     }
-    auto digest = sha256_file_hex(folder / "RE_Kenshi.dll");
-    if (digest && equals_ignoring_ascii_case(*digest, expected_dll_sha256)) {
+    if (digest_result_matches(sha256_file_hex(folder / "RE_Kenshi.dll"), expected_dll_sha256)) {
         return VersionSignal{"runtime-binary-hash", "0.3.5", "RE_Kenshi.dll SHA-256"};
     }
     return std::nullopt;

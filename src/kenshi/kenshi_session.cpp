@@ -5,6 +5,7 @@
 
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
+#include "core/session_slot.h"
 #include "discovery/steam.h"
 #include "discovery/steam_client.h"
 #include "kenshi/game_layout.h"
@@ -75,9 +76,7 @@ Result<KenshiLaunchResult> start_kenshi_session(const fs::path& installation_pat
                              "Kenshi is already running from Tallowbox. Exit that session before launching again.");
     }
     if (!is_plain_file(game_executable(installation_path))) {
-        return command_error("INSTALL_INVALID",
-                             "This Kenshi folder does not look valid. Select the folder that contains kenshi_x64.exe, "
-                             "then try Play again.");
+        return command_error(kNotAKenshiFolder);
     }
     // Only Steam runs the Windows game here (under Proton); say so before the game folder changes.
     if (!appmanifest_path(installation_path, kKenshiSteamAppId)) {
@@ -107,16 +106,16 @@ Result<KenshiLaunchResult> launch_kenshi(KenshiSessionSlot& session_slot, const 
                                          const std::filesystem::path& profiles_dir,
                                          const std::string& installation_path, const std::string& profile_id,
                                          const std::string& profile_name, bool enable_re_kenshi) {
-    auto slot = session_slot.lock();
-    if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
-    return start_kenshi_session(installation_path, profile_id, profile_name, enable_re_kenshi,
-                                backups_dir, profiles_dir, **slot);
+    return with_session_slot(session_slot, [&](std::shared_ptr<KenshiSession>& slot) {
+        return start_kenshi_session(installation_path, profile_id, profile_name, enable_re_kenshi,
+                                    backups_dir, profiles_dir, slot);
+    });
 }
 
 Result<KenshiSessionStatus> kenshi_session_status(KenshiSessionSlot& session_slot) {
-    auto slot = session_slot.lock();
-    if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
-    return describe_kenshi_session(**slot);
+    return with_session_slot(session_slot, [](std::shared_ptr<KenshiSession>& slot) {
+        return Result<KenshiSessionStatus>(describe_kenshi_session(slot));
+    });
 }
 
 }  // namespace tallowbox::kenshi

@@ -8,6 +8,7 @@
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
+#include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
@@ -21,6 +22,9 @@ namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr ErrorText kModFolderUncreatable{"MOD_WRITE",
+                                          "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory."};
 
 constexpr int kMaxBackupsPerSecond = 100;
 
@@ -65,8 +69,7 @@ CommandError copy_failure(const std::error_code& error) {
 CommandError tree_copy_failure(const TreeCopyFailure& failure) {
     switch (failure.step) {
         case TreeCopyStep::kCreateFolder:
-            return command_error("MOD_WRITE",
-                                 "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory.");
+            return command_error(kModFolderUncreatable);
         case TreeCopyStep::kList:
             if (denied(failure.error)) {
                 return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to read that mod folder.");
@@ -164,8 +167,7 @@ Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation
     // folder or the new one at every moment, a kill included; every failure leaves it as it was.
     auto swap = begin_mod_swap(kenshi_mod_swaps_dir(backups_dir), target);
     if (!swap) {
-        return command_error("MOD_WRITE",
-                             "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory.");
+        return command_error(kModFolderUncreatable);
     }
     if (auto copied = copy_mod_folder(source_folder, swap->staging); !copied) {
         abandon_mod_swap(*swap);
@@ -188,7 +190,7 @@ Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& p
                                                                const fs::path& installation_path,
                                                                const fs::path& source_folder) {
     if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
-    if (auto valid = validate_kenshi_profile_id(profile_id); !valid) return std::move(valid).error();
+    if (auto valid = validate_profile_id(profile_id); !valid) return std::move(valid).error();
     if (!is_folder(source_folder)) {
         return command_error("MOD_SOURCE_INVALID", "Select a folder that contains a Kenshi .mod file.");
     }

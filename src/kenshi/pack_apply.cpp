@@ -7,6 +7,7 @@
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/read_limited.h"
+#include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "kenshi/mods_cfg_text.h"
@@ -64,7 +65,7 @@ Result<KenshiPackApplyResult> apply_kenshi_pack_folder(const fs::path& profiles_
                                                        const fs::path& installation_path,
                                                        const fs::path& pack_folder) {
     if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
-    if (auto valid = validate_kenshi_profile_id(profile_id); !valid) return std::move(valid).error();
+    if (auto valid = validate_profile_id(profile_id); !valid) return std::move(valid).error();
     if (!is_folder(pack_folder)) {
         return command_error("PACK_SOURCE_INVALID",
                              "Select a pack folder that contains Kenshi mod subfolders (and optionally mods.cfg or "

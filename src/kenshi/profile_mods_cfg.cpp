@@ -45,16 +45,10 @@ Result<void> copy_live_into_profile(const fs::path& mods_cfg, const fs::path& in
 
 }  // namespace
 
-Result<void> validate_kenshi_profile_id(const std::string& profile_id) {
-    if (!is_profile_id(profile_id)) {
-        return command_error("INVALID_PROFILE", "This profile cannot be opened on disk.");
-    }
-    return {};
-}
-
 Result<fs::path> profile_mods_cfg_path(const fs::path& profiles_dir, const std::string& profile_id) {
-    if (auto valid = validate_kenshi_profile_id(profile_id); !valid) return std::move(valid).error();
-    return profiles_dir / profile_id / "mods.cfg";
+    auto profile = profile_folder(profiles_dir, profile_id);
+    if (!profile) return std::move(profile).error();
+    return *profile / "mods.cfg";
 }
 
 Result<KenshiProfileModsCfg> read_kenshi_profile_mods_cfg(const fs::path& profiles_dir,

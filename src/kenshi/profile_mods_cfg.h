@@ -46,12 +46,8 @@ constexpr auto json_record(json::Is<KenshiModsAppendResult>) {
                            field("modsCfg", &R::mods_cfg));
 }
 
-// A profile id becomes a folder name under the profiles and backups folders, so it must be
-// letters, digits, "-" and "_" (not "." or "..") and at most 120 of them; anything else fails
-// with INVALID_PROFILE before any file is touched.
-Result<void> validate_kenshi_profile_id(const std::string& profile_id);
-
-// <profiles>/<profileId>/mods.cfg, for a valid profile id.
+// <profiles>/<profileId>/mods.cfg; INVALID_PROFILE for an id that is not a profile id
+// (core/text/folder_name_id.h), before any file is touched.
 Result<std::filesystem::path> profile_mods_cfg_path(const std::filesystem::path& profiles_dir,
                                                     const std::string& profile_id);
 

@@ -15,6 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr ErrorText kSharedModsUnreadable{"MOD_READ", "Tallowbox could not read the shared Kenshi mods folder."};
+
 bool has_utf8_name(const fs::path& path) { return is_valid_utf8(path.filename().native()); }
 
 // The ".mod" files directly inside a mod folder, ASCII-lower-cased. A folder that cannot be
@@ -23,7 +25,7 @@ std::vector<std::string> own_module_keys(const fs::path& folder) {
     std::vector<std::string> keys;
     auto entries = list_folder(folder);
     if (!entries) {
-        (void)command_error("MOD_READ", "Tallowbox could not read the shared Kenshi mods folder.");
+        (void)command_error(kSharedModsUnreadable);
         return keys;
     }
     for (const auto& entry : *entries) {
@@ -59,7 +61,7 @@ Result<KenshiSharedInstallStatus> read_kenshi_shared_install_status(const fs::pa
             return command_error("PERMISSION_FAILURE",
                                  "Tallowbox does not have permission to read the shared Kenshi mods folder.");
         }
-        return command_error("MOD_READ", "Tallowbox could not read the shared Kenshi mods folder.");
+        return command_error(kSharedModsUnreadable);
     }
     std::vector<std::string> others;
     for (const auto& entry : *entries) {

@@ -23,6 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr ErrorText kSnapshotMalformed{"SNAPSHOT_FORMAT", "Snapshot is malformed."};
+constexpr ErrorText kSnapshotTooLarge{"SNAPSHOT_SIZE", "Snapshot exceeds the safe read limit."};
+
 // The file's size as its metadata tells it (links followed), or none when that cannot be read.
 std::optional<std::uint64_t> metadata_size(const fs::path& file) {
     struct stat info {};
@@ -125,7 +128,7 @@ SnapshotSummary read_snapshot_summary(const fs::path& file) {
 }
 
 Result<KenshiSnapshot> capture_kenshi_snapshot(const fs::path& snapshots_dir, const std::string& path) {
-    if (is_blank(path)) return command_error("INVALID_INSTALLATION", "Choose a Kenshi installation folder.");
+    if (is_blank(path)) return command_error(kNoKenshiFolderChosen);
     auto inspection = inspect_kenshi_folder(path, InstallationSource::kManual, "manual-selection");
     if (!inspection) return std::move(inspection).error();
     if (inspection->installation.validation.state != ValidationState::kValid) {
@@ -168,21 +171,21 @@ Result<KenshiSnapshot> load_kenshi_snapshot(const fs::path& snapshots_dir, const
     fs::path file = snapshots_dir / (*canonical + ".json");
     auto size = metadata_size(file);
     if (!size) return command_error("SNAPSHOT_NOT_FOUND", "Snapshot was not found.");
-    if (*size > kSnapshotLimit) return command_error("SNAPSHOT_SIZE", "Snapshot exceeds the safe read limit.");
+    if (*size > kSnapshotLimit) return command_error(kSnapshotTooLarge);
     auto text = read_snapshot_text(file);
     if (!text) {
         if (text.error() == TextFailure::kTooLarge) {
-            return command_error("SNAPSHOT_SIZE", "Snapshot exceeds the safe read limit.");
+            return command_error(kSnapshotTooLarge);
         }
         return command_error("SNAPSHOT_READ", "Snapshot cannot be read.");
     }
     auto document = json::parse(*text);
-    if (!document) return command_error("SNAPSHOT_FORMAT", "Snapshot is malformed.");
+    if (!document) return command_error(kSnapshotMalformed);
     if (!has_schema_version_1(*document)) {
         return command_error("SNAPSHOT_VERSION", "Snapshot uses an unsupported schema and was preserved unchanged.");
     }
     auto snapshot = json::read_value<KenshiSnapshot>(*document);
-    if (!snapshot) return command_error("SNAPSHOT_FORMAT", "Snapshot is malformed.");
+    if (!snapshot) return command_error(kSnapshotMalformed);
     return std::move(snapshot).value();
 }
 

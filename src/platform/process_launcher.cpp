@@ -12,10 +12,9 @@ extern char** environ;
 namespace tallowbox::platform {
 namespace {
 
-// Starts `program` in `working_folder` (the current one when empty) and reaps it when it ends.
+// Starts `program` and reaps it when it ends.
 Result<void, std::error_code> spawn_detached(const std::filesystem::path& program,
-                                             const std::vector<std::string>& arguments,
-                                             const std::filesystem::path& working_folder) {
+                                             const std::vector<std::string>& arguments) {
     std::vector<std::string> owned;
     owned.reserve(arguments.size() + 1);
     owned.push_back(program.string());
@@ -29,7 +28,6 @@ Result<void, std::error_code> spawn_detached(const std::filesystem::path& progra
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (!working_folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
     pid_t pid = 0;
     int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
@@ -44,21 +42,9 @@ Result<void, std::error_code> spawn_detached(const std::filesystem::path& progra
 
 }  // namespace
 
-Result<void, std::error_code> ProcessLauncher::start_detached_in(const std::filesystem::path&,
-                                                                 const std::vector<std::string>&,
-                                                                 const std::filesystem::path&) const {
-    return fail(std::make_error_code(std::errc::operation_not_supported));
-}
-
 Result<void, std::error_code> SpawnLauncher::start_detached(const std::filesystem::path& program,
                                                             const std::vector<std::string>& arguments) const {
-    return spawn_detached(program, arguments, {});
-}
-
-Result<void, std::error_code> SpawnLauncher::start_detached_in(const std::filesystem::path& program,
-                                                               const std::vector<std::string>& arguments,
-                                                               const std::filesystem::path& working_folder) const {
-    return spawn_detached(program, arguments, working_folder);
+    return spawn_detached(program, arguments);
 }
 
 const ProcessLauncher& process_launcher() { return *services().launcher; }

@@ -18,20 +18,12 @@ public:
     // Starts `program` with `arguments` (argv[1]...), the current working folder and environment.
     virtual Result<void, std::error_code> start_detached(const std::filesystem::path& program,
                                                          const std::vector<std::string>& arguments) const = 0;
-    // The same with `working_folder` as the program's current folder. A launcher that cannot set
-    // one answers std::errc::operation_not_supported rather than starting in the wrong folder.
-    virtual Result<void, std::error_code> start_detached_in(const std::filesystem::path& program,
-                                                            const std::vector<std::string>& arguments,
-                                                            const std::filesystem::path& working_folder) const;
 };
 
 class SpawnLauncher final : public ProcessLauncher {
 public:
     Result<void, std::error_code> start_detached(const std::filesystem::path& program,
                                                  const std::vector<std::string>& arguments) const override;
-    Result<void, std::error_code> start_detached_in(const std::filesystem::path& program,
-                                                    const std::vector<std::string>& arguments,
-                                                    const std::filesystem::path& working_folder) const override;
 };
 
 // The launcher the program runs with; tests swap it with ScopedPlatform.

@@ -17,6 +17,8 @@
 namespace tallowbox {
 namespace {
 
+constexpr ErrorText kStateUnreadable{"STATE_READ", "Cannot read application state."};
+
 constexpr std::string_view kFileTooLarge = "State file exceeds the size limit; original data was preserved.";
 
 CommandError state_lock_error() { return command_error("STATE_LOCK", "State is unavailable."); }
@@ -54,13 +56,13 @@ Result<std::optional<std::string>> read_state_bytes(const std::filesystem::path&
     auto text = read_limited(file, kStateSizeLimit);
     if (!text) {
         if (text.error().too_large) return command_error("STATE_SIZE", kFileTooLarge);
-        return command_error("STATE_READ", "Cannot read application state.");
+        return command_error(kStateUnreadable);
     }
     return std::optional<std::string>(std::move(text).value());
 }
 
 Result<void> check_state_text(std::string_view text) {
-    if (!is_valid_utf8(text)) return command_error("STATE_READ", "Cannot read application state.");
+    if (!is_valid_utf8(text)) return command_error(kStateUnreadable);
     if (auto verdict = state_verdict(text); !verdict) return command_error("STATE_FORMAT", verdict.error());
     return {};
 }

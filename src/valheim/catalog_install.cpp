@@ -5,13 +5,13 @@
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
+#include "core/hashing.h"
 #include "core/text/unicode.h"
 #include "runtime/archive/zip_extract.h"
 #include "runtime/download/download_failure.h"
 #include "runtime/download/http_client.h"
 #include "runtime/download/url_rules.h"
 #include "runtime/endpoints.h"
-#include "runtime/files/file_digest.h"
 #include "valheim/catalog_layout.h"
 #include "valheim/profile_workspace.h"
 
@@ -20,6 +20,9 @@ namespace tallowbox::valheim {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr ErrorText kNoPackageFolder{"CATALOG_CACHE_WRITE", "Cannot create a temporary folder for the package."};
+constexpr ErrorText kPackageTooLarge{"CATALOG_PACKAGE_SIZE", "The package download exceeds the safe size limit."};
 
 constexpr std::string_view kBepinexSlugs[] = {"bepinex", "bepinexpack", "bepinexpack-valheim"};
 
@@ -44,14 +47,8 @@ bool is_catalog_release_url(std::string_view url) {
            host == runtime::host_of(endpoints.api_base) || is_within_domain(host, runtime::host_of(endpoints.site_url));
 }
 
-bool is_hex_digest(std::string_view text) {
-    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-           });
-}
-
 constexpr runtime::DownloadFailureTexts kCatalogDownloadFailures{
-    .too_large = {"CATALOG_PACKAGE_SIZE", "The package download exceeds the safe size limit."},
+    .too_large = kPackageTooLarge,
     .target_open = {"CATALOG_CACHE_WRITE", "Cannot create the package file."},
     .interrupted = {"CATALOG_DOWNLOAD", "The package download was interrupted."},
     .failed = {"CATALOG_DOWNLOAD", "The package download failed."},
@@ -66,15 +63,15 @@ Result<fs::path> download_package(const std::string& url, const std::optional<st
     auto download = client->download_to_file(url, archive, kCatalogPackageLimit);
     if (!download) return runtime::download_failure(download.error(), kCatalogDownloadFailures);
     if (download->bytes > kCatalogPackageLimit) {
-        return command_error("CATALOG_PACKAGE_SIZE", "The package download exceeds the safe size limit.");
+        return command_error(kPackageTooLarge);
     }
     if (size_bytes && *size_bytes != download->bytes) {
         return command_error("CATALOG_PACKAGE_SIZE", "The downloaded package size did not match the published metadata.");
     }
     if (digest) {
-        auto computed = runtime::sha256_catalog_file(archive);
+        auto computed = sha256_file_hex(archive);
         if (!computed) return command_error("CATALOG_VERIFY", "Could not verify the downloaded package.");
-        if (!runtime::digests_match(*computed, *digest)) {
+        if (!digests_match(*computed, *digest)) {
             return command_error("CATALOG_VERIFY", "The downloaded package did not match the published SHA-256 digest.");
         }
     }
@@ -106,7 +103,7 @@ Result<ValheimCatalogInstallResult> install_catalog_package(const fs::path& prof
     std::optional<std::string> digest;
     if (request.content_sha256 && !is_blank(*request.content_sha256)) {
         digest = std::string(trim_white_space(*request.content_sha256));
-        if (!is_hex_digest(*digest)) {
+        if (!is_sha256_hex(*digest)) {
             return command_error("CATALOG_VERIFY", "The package metadata did not include a valid SHA-256 digest.");
         }
     }
@@ -117,7 +114,7 @@ Result<ValheimCatalogInstallResult> install_catalog_package(const fs::path& prof
     // A folder of its own under the system's temporary folder, removed with its contents when the
     // install ends, however it ends.
     auto temp_folder = create_temporary_folder(temp_root);
-    if (!temp_folder) return command_error("CATALOG_CACHE_WRITE", "Cannot create a temporary folder for the package.");
+    if (!temp_folder) return command_error(kNoPackageFolder);
     TemporaryGuard temp(*temp_folder);
     auto archive = download_package(url, digest, request.size_bytes, temp.path());
     if (!archive) return std::move(archive).error();
@@ -140,7 +137,7 @@ Result<ValheimCatalogInstallResult> install_valheim_catalog_release(const std::f
                                                                     std::optional<std::string> package_slug) {
     std::error_code error;
     auto temp_root = fs::temp_directory_path(error);
-    if (error) return command_error("CATALOG_CACHE_WRITE", "Cannot create a temporary folder for the package.");
+    if (error) return command_error(kNoPackageFolder);
     return install_catalog_package(profiles_dir, temp_root,
                                    {std::move(profile_id), std::move(download_url), std::move(content_sha256),
                                     size_bytes, std::move(package_slug)});

@@ -6,6 +6,7 @@
 #include "core/files/file_steps.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
+#include "runtime/bepinex/bepinex_runtime.h"
 #include "valheim/profile_workspace.h"
 
 namespace tallowbox::valheim {
@@ -77,7 +78,7 @@ Result<void> install_bepinex_package(const fs::path& root, const fs::path& works
     if (is_folder(patchers)) {
         if (auto replaced = replace_profile_plugin_folder(patchers, bepinex / "patchers"); !replaced) return replaced;
     } else if (!create_folders(bepinex / "patchers")) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile patchers folder.");
+        return command_error(runtime::kPatchersFolderUncreatable);
     }
     if (!has_bepinex_core(workspace)) {
         return command_error("CATALOG_LAYOUT", "The BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");
@@ -120,7 +121,7 @@ Result<std::vector<std::string>> install_package_plugins(const fs::path& source,
 
 Result<void> copy_package_configs(const fs::path& config_dir, const fs::path& target) {
     if (!create_folders(target)) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile configuration folder.");
+        return command_error(kConfigFolderUncreatable);
     }
     auto entries = list_folder(config_dir);
     if (!entries) return command_error("CATALOG_LAYOUT", "Cannot read configuration files from the package.");
@@ -191,7 +192,7 @@ Result<PackageInstallOutcome> install_extracted_package(const fs::path& extracte
     if (!source) return std::move(source).error();
     auto plugins_dir = workspace / "BepInEx" / "plugins";
     if (!create_folders(plugins_dir)) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile plugins folder.");
+        return command_error(kPluginsFolderUncreatable);
     }
     auto folders = install_package_plugins(*source, plugins_dir);
     if (!folders) return std::move(folders).error();

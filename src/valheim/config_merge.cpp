@@ -11,7 +11,7 @@ namespace {
 // Into a folder that exists: the install made both before the merge.
 Result<void> write_config_copy(const std::filesystem::path& file, std::string_view bytes) {
     if (!write_file_in_place(file, bytes)) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot write a configuration file.");
+        return command_error(kConfigFileUnwritable);
     }
     return {};
 }

@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr ErrorText kInterruptedCopyStays{"PACK_WRITE", "Tallowbox cannot replace an interrupted pack copy."};
+
 fs::path with_extension(const fs::path& folder, const char* extension) {
     auto named = folder;
     named += extension;
@@ -35,7 +37,7 @@ Result<void> recover_interrupted_commit(const fs::path& pack) {
     std::error_code error;
     if (!fs::exists(fs::symlink_status(previous, error))) return {};
     auto recovered = status_readable(pack) ? remove_tree(previous) : rename_path(previous, pack);
-    if (!recovered) return command_error("PACK_WRITE", "Tallowbox cannot replace an interrupted pack copy.");
+    if (!recovered) return command_error(kInterruptedCopyStays);
     return {};
 }
 
@@ -87,7 +89,7 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
     bool created = !status_readable(pack);
     std::error_code error;
     if (fs::exists(fs::symlink_status(staging, error)) && !remove_tree(staging)) {
-        return command_error("PACK_WRITE", "Tallowbox cannot replace an interrupted pack copy.");
+        return command_error(kInterruptedCopyStays);
     }
     // Whatever stops the import from here on, the half-made copy goes with it.
     TemporaryGuard staging_guard(staging);

@@ -20,11 +20,11 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
     }
     auto manifest = read_library_pack_manifest(library, pack_id);
     if (!manifest) return std::move(manifest).error();
-    auto profile_folder = validate_profile_id(profile_id);
-    if (!profile_folder) return std::move(profile_folder).error();
+    auto profile = profile_folder(profiles_dir, profile_id);
+    if (!profile) return std::move(profile).error();
 
     auto pack = library / pack_id;
-    auto workspace = profiles_dir / *profile_folder;
+    const fs::path& workspace = *profile;
     if (!create_folders(workspace)) return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile workspace.");
     if (status_readable(pack / "runtime" / "BepInEx")) {
         if (auto copied = runtime::copy_pack_tree(pack / "runtime" / "BepInEx", workspace / "BepInEx"); !copied) {

@@ -9,6 +9,8 @@ namespace tallowbox::valheim {
 
 namespace {
 
+constexpr ErrorText kManifestUnreadable{"PACK_READ", "Tallowbox cannot read a pack manifest."};
+
 // The fields as the table reads them; the manifest's own codec writes them.
 struct ManifestFields : PackManifest {};
 
@@ -50,14 +52,14 @@ constexpr auto json_record(json::Is<PackBuildDeclaration>) {
 
 Result<PackManifest> read_pack_manifest(const std::filesystem::path& file) {
     auto text = read_file(file);
-    if (!text) return command_error("PACK_READ", "Tallowbox cannot read a pack manifest.");
+    if (!text) return command_error(kManifestUnreadable);
     auto manifest = json::read_text<PackManifest>(*text);
     if (!manifest) return command_error("PACK_FORMAT", "A local pack manifest is not valid Tallowbox JSON.");
     return std::move(manifest).value();
 }
 
 Result<PackManifest> read_library_pack_manifest(const std::filesystem::path& library, std::string_view pack_id) {
-    if (!is_folder_name_id(pack_id)) return command_error("PACK_READ", "Tallowbox cannot read a pack manifest.");
+    if (!is_folder_name_id(pack_id)) return command_error(kManifestUnreadable);
     return read_pack_manifest(library / pack_id / kPackManifestFileName);
 }
 

@@ -8,9 +8,9 @@ namespace tallowbox::valheim {
 
 Result<ProfileDeleteResult> delete_profile_folder(const std::filesystem::path& profiles_dir,
                                                   std::string_view profile_id) {
-    auto id = validate_profile_id(profile_id);
-    if (!id) return std::move(id).error();
-    auto workspace = profiles_dir / *id;
+    auto profile = profile_folder(profiles_dir, profile_id);
+    if (!profile) return std::move(profile).error();
+    const std::filesystem::path& workspace = *profile;
     if (!status_readable(workspace)) return ProfileDeleteResult{false};
     if (!is_folder(workspace)) {
         return command_error("PROFILE_DELETE", "This profile path is not a folder and cannot be deleted safely.");

@@ -15,7 +15,7 @@ Result<std::string> read_profile_file(const std::filesystem::path& file) {
 Result<void> write_profile_file(const std::filesystem::path& file, std::string_view bytes) {
     auto parent = file.parent_path();
     if ((!parent.empty() && !create_folders(parent)) || !write_file_in_place(file, bytes)) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot write a configuration file.");
+        return command_error(kConfigFileUnwritable);
     }
     return {};
 }

@@ -20,14 +20,13 @@ bool has_bepinex_core(const fs::path& folder) {
 }
 
 Result<fs::path> ensure_profile_bepinex_dirs(const fs::path& profiles_dir, std::string_view profile_id) {
-    auto id = validate_profile_id(profile_id);
-    if (!id) return std::move(id).error();
-    auto workspace = profiles_dir / *id;
-    if (!create_folders(workspace / "BepInEx" / "plugins")) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile plugins folder.");
+    auto workspace = profile_folder(profiles_dir, profile_id);
+    if (!workspace) return std::move(workspace).error();
+    if (!create_folders(*workspace / "BepInEx" / "plugins")) {
+        return command_error(kPluginsFolderUncreatable);
     }
-    if (!create_folders(workspace / "BepInEx" / "config")) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile configuration folder.");
+    if (!create_folders(*workspace / "BepInEx" / "config")) {
+        return command_error(kConfigFolderUncreatable);
     }
     return workspace;
 }
@@ -41,21 +40,20 @@ Result<bool> valheim_profile_has_bepinex(const std::filesystem::path& profiles_d
 Result<void> write_valheim_profile_art(const std::filesystem::path& profiles_dir, const std::string& profile_id,
                                        const std::vector<std::uint8_t>& png_bytes) {
     if (png_bytes.empty()) return command_error("INVALID_PROFILE_ART", "Profile art data was empty.");
-    auto id = validate_profile_id(profile_id);
-    if (!id) return std::move(id).error();
-    auto workspace = profiles_dir / *id;
-    if (!create_folders(workspace)) {
+    auto workspace = profile_folder(profiles_dir, profile_id);
+    if (!workspace) return std::move(workspace).error();
+    if (!create_folders(*workspace)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile workspace for art.");
     }
     std::string_view bytes(reinterpret_cast<const char*>(png_bytes.data()), png_bytes.size());
-    return write_profile_file(workspace / kProfileArtFileName, bytes);
+    return write_profile_file(*workspace / kProfileArtFileName, bytes);
 }
 
 Result<std::optional<std::vector<std::uint8_t>>> read_valheim_profile_art(const std::filesystem::path& profiles_dir,
                                                                            const std::string& profile_id) {
-    auto id = validate_profile_id(profile_id);
-    if (!id) return std::move(id).error();
-    auto art = profiles_dir / *id / kProfileArtFileName;
+    auto workspace = profile_folder(profiles_dir, profile_id);
+    if (!workspace) return std::move(workspace).error();
+    auto art = *workspace / kProfileArtFileName;
     if (!is_plain_file(art)) return std::optional<std::vector<std::uint8_t>>{};
     auto content = read_profile_file(art);
     if (!content) return std::move(content).error();
@@ -63,9 +61,9 @@ Result<std::optional<std::vector<std::uint8_t>>> read_valheim_profile_art(const 
 }
 
 Result<std::vector<PackMod>> list_valheim_profile_plugins(const std::filesystem::path& profiles_dir, const std::string& profile_id) {
-    auto id = validate_profile_id(profile_id);
-    if (!id) return std::move(id).error();
-    return list_pack_plugins(profiles_dir / *id / "BepInEx" / "plugins");
+    auto workspace = profile_folder(profiles_dir, profile_id);
+    if (!workspace) return std::move(workspace).error();
+    return list_pack_plugins(*workspace / "BepInEx" / "plugins");
 }
 
 }  // namespace tallowbox::valheim

@@ -16,6 +16,10 @@ namespace tallowbox::valheim {
 // Whether <folder>/BepInEx/core/BepInEx.Preloader.dll is a file (links followed; failures say no).
 bool has_bepinex_core(const std::filesystem::path& folder);
 
+inline constexpr ErrorText kPluginsFolderUncreatable{"PROFILE_WRITE", "Tallowbox cannot create this profile plugins folder."};
+inline constexpr ErrorText kConfigFolderUncreatable{"PROFILE_WRITE",
+                                                    "Tallowbox cannot create this profile configuration folder."};
+
 // Validates the id, creates BepInEx/plugins and BepInEx/config of its workspace and returns the
 // workspace path.
 Result<std::filesystem::path> ensure_profile_bepinex_dirs(const std::filesystem::path& profiles_dir,

@@ -2,6 +2,7 @@
 
 #include "core/command_error.h"
 #include "core/display_path.h"
+#include "core/session_slot.h"
 #include "valheim/session/bepinex_log.h"
 #include "valheim/session/valheim_process.h"
 #include "valheim/session/valheim_session.h"
@@ -49,16 +50,16 @@ ValheimSessionStatus describe_valheim_session(std::shared_ptr<ValheimSession>& s
 }
 
 Result<ValheimSessionStatus> valheim_session_status(ValheimSessionSlot& session_slot) {
-    auto slot = session_slot.lock();
-    if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
-    return describe_valheim_session(**slot);
+    return with_session_slot(session_slot, [](std::shared_ptr<ValheimSession>& slot) {
+        return Result<ValheimSessionStatus>(describe_valheim_session(slot));
+    });
 }
 
 Result<bool> valheim_session_live(ValheimSessionSlot& session_slot, const std::string& profile_id) {
-    auto slot = session_slot.lock();
-    if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
-    auto status = describe_valheim_session(**slot);
-    return status.running && status.profile_id == profile_id;
+    return with_session_slot(session_slot, [&](std::shared_ptr<ValheimSession>& slot) {
+        auto status = describe_valheim_session(slot);
+        return Result<bool>(status.running && status.profile_id == profile_id);
+    });
 }
 
 }  // namespace tallowbox::valheim

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/session_slot.h"
+
 #include <gtest/gtest.h>
 
 namespace tallowbox {
@@ -56,6 +58,18 @@ TEST(PoisonLock, AHolderThatEndsNormallyDuringAnUnwindDoesNotPoison) {
     }
     ASSERT_TRUE(lock.lock());
     EXPECT_EQ(**lock.lock(), 2);
+}
+
+TEST(PoisonLock, ASessionSlotRunsItsCommandOrAnswersSessionLockWhenPoisoned) {
+    PoisonLock<int, OnThrow::kKeep> slot(3);
+    auto add_one = [](int& value) { return Result<int>(++value); };
+    EXPECT_EQ(*with_session_slot(slot, add_one), 4);
+
+    slot.lock()->poison();
+    auto refused = with_session_slot(slot, add_one);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, "SESSION_LOCK");
+    EXPECT_EQ(refused.error().message, "Launch state is unavailable.");
 }
 
 }  // namespace

@@ -24,7 +24,6 @@ using tallowbox::testing::write_file;
 struct Start {
     fs::path program;
     std::vector<std::string> arguments;
-    std::optional<fs::path> working_folder;
     bool operator==(const Start&) const = default;
 };
 
@@ -34,11 +33,7 @@ public:
     std::error_code refusal;
     Result<void, std::error_code> start_detached(const fs::path& program,
                                                  const std::vector<std::string>& arguments) const override {
-        return record({program, arguments, std::nullopt});
-    }
-    Result<void, std::error_code> start_detached_in(const fs::path& program, const std::vector<std::string>& arguments,
-                                                    const fs::path& working_folder) const override {
-        return record({program, arguments, working_folder});
+        return record({program, arguments});
     }
 
 private:
@@ -97,7 +92,7 @@ TEST(KenshiLaunch, AFolderInALinuxSteamLibraryStartsThroughTheSteamCommand) {
     auto launched = f.launch();
     ASSERT_TRUE(launched) << launched.error().message;
     EXPECT_EQ(f.launcher.starts,
-              (std::vector<Start>{{f.steam.steam_command, {"-applaunch", "233860", "--norekenshi"}, std::nullopt}}));
+              (std::vector<Start>{{f.steam.steam_command, {"-applaunch", "233860", "--norekenshi"}}}));
     EXPECT_EQ(json::write_compact(*launched),
               R"({"profileId":"p1","profileName":"Main","processId":4242,"executable":")" +
                   f.steam.steam_command.string() + R"(","method":"steam","sharedInstall":true,)"
@@ -144,7 +139,7 @@ TEST(KenshiLaunch, ASteamExeInARegistryRootIsStillTakenFirst) {
     auto launched = f.launch(true);
     ASSERT_TRUE(launched) << launched.error().message;
     EXPECT_EQ(f.launcher.starts,
-              (std::vector<Start>{{f.dir / "Steam" / "steam.exe", {"-applaunch", "233860"}, std::nullopt}}));
+              (std::vector<Start>{{f.dir / "Steam" / "steam.exe", {"-applaunch", "233860"}}}));
     EXPECT_EQ(launched->method, KenshiLaunchMethod::kSteam);
     EXPECT_EQ(launched->executable, (f.dir / "Steam" / "steam.exe").string());
 }

@@ -8,9 +8,7 @@
 #include "support/kenshi_fixture.h"
 #include "json/json.h"
 #include "kenshi/mod_folder_install.h"
-#include "platform/services.h"
 #include "support/temp_dir.h"
-#include "support/fake_clock.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -18,22 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 using tallowbox::testing::read_file_text;
-using tallowbox::testing::TempDir;
 using tallowbox::testing::write_file;
 
-struct InstallFixture {
-    TempDir dir;
-    fs::path game = dir / "game";
-    fs::path profiles = dir / "profiles";
-    fs::path backups = dir / "backups";
+struct InstallFixture : tallowbox::testing::KenshiWorld {
     fs::path downloads = dir / "downloads";
-    testing::FakeClock clock;
-    platform::ScopedPlatform scoped{{.clock = &clock}};
 
-    InstallFixture() {
-        tallowbox::testing::make_valid_kenshi(game);
-        clock.time = sys_days{2026y / 12 / 12} + 18h + 59min + 40s;
-    }
     fs::path mod(const std::string& name, std::initializer_list<std::string> files) {
         tallowbox::testing::make_kenshi_mod(downloads, name, files);
         return downloads / name;

@@ -9,8 +9,6 @@
 #include "kenshi/mod_backups.h"
 #include "kenshi/mod_folder_install.h"
 #include "kenshi/mod_swap.h"
-#include "platform/services.h"
-#include "support/fake_clock.h"
 #include "support/kenshi_fixture.h"
 #include "support/kill_loop.h"
 #include "support/temp_dir.h"
@@ -21,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 using tallowbox::testing::read_file_text;
-using tallowbox::testing::TempDir;
 using tallowbox::testing::write_file;
 
 // Relative path to content, for every file below `folder` (links and folders by kind).
@@ -44,19 +41,10 @@ std::vector<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
-struct SwapFixture {
-    TempDir dir;
-    fs::path game = dir / "game";
-    fs::path backups = dir / "backups";
+struct SwapFixture : tallowbox::testing::KenshiWorld {
     fs::path swaps = kenshi_mod_swaps_dir(backups);
     fs::path target = game / "mods" / "Dark";
-    testing::FakeClock clock;
-    platform::ScopedPlatform scoped{{.clock = &clock}};
 
-    SwapFixture() {
-        tallowbox::testing::make_valid_kenshi(game);
-        clock.time = sys_days{2026y / 12 / 12} + 18h + 59min + 40s;
-    }
     // A mod folder "Dark" of its own shape per version, so a mix of two cannot pass for either.
     fs::path version(const std::string& label, int files, std::size_t size) {
         auto folder = dir / label / "Dark";

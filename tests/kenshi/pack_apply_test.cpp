@@ -11,18 +11,12 @@ namespace {
 namespace fs = std::filesystem;
 using tallowbox::testing::make_kenshi_mod;
 using tallowbox::testing::read_file_text;
-using tallowbox::testing::TempDir;
 using tallowbox::testing::write_file;
 
-struct PackFixture {
-    TempDir dir;
-    fs::path game = dir / "game";
-    fs::path profiles = dir / "profiles";
-    fs::path backups = dir / "backups";
+struct PackFixture : tallowbox::testing::KenshiWorld {
     fs::path pack = dir / "pack";
 
     PackFixture() {
-        tallowbox::testing::make_valid_kenshi(game);
         make_kenshi_mod(pack, "Zed", {"z.mod"});
         make_kenshi_mod(pack / "mods", "alpha", {"a.mod"});
         write_file(profiles / "p1" / "mods.cfg", "before.mod\n");

@@ -19,13 +19,13 @@ bool appears_within_seconds(const fs::path& file, int seconds) {
     return fs::exists(file);
 }
 
-TEST(SpawnLauncher, StartsAProgramInTheGivenWorkingFolder) {
+TEST(SpawnLauncher, StartsAProgramWithItsArguments) {
     testing::TempDir dir;
     SpawnLauncher launcher;
-    ASSERT_TRUE(launcher.start_detached_in("/usr/bin/touch", {"started here"}, dir.path()));
+    ASSERT_TRUE(launcher.start_detached("/usr/bin/touch", {(dir / "started here").string()}));
     EXPECT_TRUE(appears_within_seconds(dir / "started here", 10));
 
-    auto missing = launcher.start_detached_in(dir / "no-such-program", {}, dir.path());
+    auto missing = launcher.start_detached(dir / "no-such-program", {});
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
 }

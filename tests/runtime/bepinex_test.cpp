@@ -4,7 +4,6 @@
 #include "runtime/bepinex/bepinex_cache.h"
 #include "runtime/bepinex/bepinex_release.h"
 #include "runtime/bepinex/bepinex_runtime.h"
-#include "runtime/files/file_digest.h"
 #include "core/hashing.h"
 #include "support/runtime_server.h"
 #include "support/zip_builder.h"

@@ -34,10 +34,6 @@ TEST(ValheimPackCommands, ProfileCommandsAnswerTheirJsonForms) {
     EXPECT_EQ(harness.call("list_valheim_profile_plugins", R"({"profileId":"p1"})").text,
               R"([{"id":"author-mod","name":"Mod","folderName":"Author-Mod"}])");
 
-    auto bad = harness.call("list_valheim_profile_plugins", R"({"profileId":"../p1"})");
-    EXPECT_EQ(bad.kind, Kind::kError);
-    EXPECT_EQ(bad.text, R"({"code":"INVALID_PROFILE","message":"This profile cannot be opened on disk."})");
-
     EXPECT_EQ(harness.call("delete_game_profile", R"({"gameId":"valheim","profileId":"p1"})").text,
               R"({"removedFolder":true})");
     EXPECT_EQ(harness.call("delete_game_profile", R"({"gameId":"kenshi","profileId":"p1"})").text,
@@ -103,9 +99,6 @@ TEST(ValheimPackCommands, PrepareInstallsBepInExIntoTheWorkspaceOnce) {
     server.env.values["TALLOWBOX_ROOT"] = (server.dir / "nowhere").string();
     EXPECT_EQ(harness.call("prepare_valheim_profile", R"({"profileId":"p1"})").text, json_quoted(workspace));
     EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/core/BepInEx.Preloader.dll"), "installed");
-
-    EXPECT_EQ(harness.call("prepare_valheim_profile", R"({"profileId":"a/b"})").text,
-              R"({"code":"INVALID_PROFILE","message":"This profile cannot be opened on disk."})");
 }
 
 TEST(ValheimPackCommands, CatalogInstallDecodesItsOptionalArguments) {

@@ -27,12 +27,16 @@ TEST(ValidateProfileId, RefusesAnythingThatIsNotAPlainFolderNameOfAtMost120Chara
         ASSERT_FALSE(result.ok()) << id;
         EXPECT_EQ(result.error().code, "INVALID_PROFILE");
         EXPECT_EQ(result.error().message, "This profile cannot be opened on disk.");
+        auto folder = profile_folder("/profiles", id);
+        ASSERT_FALSE(folder.ok()) << id;
+        EXPECT_EQ(folder.error().code, "INVALID_PROFILE");
     }
     const std::vector<std::string> accepted = {"Profile-1_a", "-", "_x9", std::string(120, 'a')};
     for (const auto& id : accepted) {
         auto result = validate_profile_id(id);
         ASSERT_TRUE(result.ok()) << id;
         EXPECT_EQ(*result, id);
+        EXPECT_EQ(*profile_folder("/profiles", id), fs::path("/profiles") / id);
     }
 }
 
@@ -118,7 +122,6 @@ TEST(ProfilePlugins, ListsTheWorkspacePluginsWithoutCreatingAnything) {
     ASSERT_TRUE(listed.ok());
     ASSERT_EQ(listed->size(), 1u);
     EXPECT_EQ((*listed)[0].folder_name, "Author-Mod");
-    EXPECT_EQ(list_valheim_profile_plugins(w.profiles(), "..").error().code, "INVALID_PROFILE");
 }
 
 TEST(DeleteGameProfile, ChecksTheGameThenTheIdThenTheFolder) {

@@ -19,4 +19,10 @@ Result<std::string> validate_profile_id(std::string_view profile_id) {
     return std::string(profile_id);
 }
 
+Result<std::filesystem::path> profile_folder(const std::filesystem::path& profiles_dir, std::string_view profile_id) {
+    auto id = validate_profile_id(profile_id);
+    if (!id) return std::move(id).error();
+    return profiles_dir / *id;
+}
+
 }  // namespace tallowbox

@@ -2,6 +2,7 @@
 // The rule for ids that name a folder: profile ids, and pack ids before they are joined to a path.
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,9 @@ bool is_profile_id(std::string_view id);
 // refused rather than trimmed, so the session record, the live-session guard and the folder can
 // never disagree about which profile an id names.
 Result<std::string> validate_profile_id(std::string_view profile_id);
+
+// <profiles_dir>/<profile id> for a profile id, else validate_profile_id's INVALID_PROFILE: the one
+// way a profile id becomes a path.
+Result<std::filesystem::path> profile_folder(const std::filesystem::path& profiles_dir, std::string_view profile_id);
 
 }  // namespace tallowbox

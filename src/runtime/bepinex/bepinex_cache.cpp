@@ -3,9 +3,9 @@
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
+#include "core/hashing.h"
 #include "runtime/archive/zip_extract.h"
 #include "runtime/download/download_failure.h"
-#include "runtime/files/file_digest.h"
 
 namespace tallowbox::runtime {
 namespace {
@@ -22,7 +22,7 @@ constexpr DownloadFailureTexts kBepinexDownloadFailures{
 // Downloads into the temporary file and checks size and digest; the caller commits it.
 Result<void> download_verified(const BepinexRuntimeRelease& release, const fs::path& temporary) {
     auto client = build_bepinex_http_client();
-    if (!client) return command_error("RUNTIME_NETWORK", "Cannot initialize secure BepInEx downloads.");
+    if (!client) return command_error(kBepinexDownloadsUnavailable);
     auto download = client->download_to_file(release.downloadUrl, temporary, kBepinexPackageLimit);
     if (!download) return download_failure(download.error(), kBepinexDownloadFailures);
     if (download->bytes > kBepinexPackageLimit || download->bytes != release.sizeBytes) {
@@ -30,7 +30,7 @@ Result<void> download_verified(const BepinexRuntimeRelease& release, const fs::p
                              "The downloaded BepInEx package size did not match the published metadata.");
     }
     if (!sync_file(temporary)) return command_error("RUNTIME_CACHE_WRITE", "Cannot finish writing the BepInEx package.");
-    auto digest = sha256_bepinex_file(temporary);
+    auto digest = sha256_file_hex(temporary);
     if (!digest) return command_error("RUNTIME_VERIFY", "Could not verify the downloaded BepInEx package.");
     if (!digests_match(*digest, release.contentSha256)) {
         return command_error("RUNTIME_VERIFY",
@@ -59,7 +59,7 @@ Result<fs::path> fetch_bepinex_package(const fs::path& cache_dir, const BepinexR
     const fs::path archive = bepinex_archive_path(cache_dir, release.version);
     const fs::path package = bepinex_package_dir(cache_dir, release.version);
 
-    if (has_preloader(package) && digest_result_matches(sha256_bepinex_file(archive), release.contentSha256)) {
+    if (has_preloader(package) && digest_result_matches(sha256_file_hex(archive), release.contentSha256)) {
         return package;
     }
 

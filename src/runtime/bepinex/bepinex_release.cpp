@@ -1,11 +1,15 @@
 #include "runtime/bepinex/bepinex_release.h"
 
+#include "core/hashing.h"
 #include "core/text/unicode.h"
 #include "runtime/download/url_rules.h"
 #include "runtime/endpoints.h"
 
 namespace tallowbox::runtime {
 namespace {
+
+constexpr ErrorText kChannelMalformed{"RUNTIME_CATALOG_FORMAT",
+                                      "The BepInEx runtime channel response was malformed."};
 
 constexpr std::uint64_t kBuiltinSize = 629'910;
 // SHA-256 of the archive published at the built-in address. It must be set from the published
@@ -14,24 +18,15 @@ constexpr std::string_view kBuiltinSha256 = "00000000000000000000000000000000000
 // The channel answers one small record; anything longer is not that record.
 constexpr std::uint64_t kChannelAnswerLimit = 1024 * 1024;
 
-bool is_sha256_text(std::string_view text) {
-    if (text.size() != 64) return false;
-    for (char c : text) {
-        bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex) return false;
-    }
-    return true;
-}
-
 Result<BepinexRuntimeRelease> ask_channel() {
     auto client = build_bepinex_http_client();
-    if (!client) return command_error("RUNTIME_NETWORK", "Cannot initialize secure BepInEx downloads.");
+    if (!client) return command_error(kBepinexDownloadsUnavailable);
     auto body = client->get(current_endpoints().api_base + "/api/desktop/bepinex-runtime", {}, kChannelAnswerLimit);
     if (!body) {
         if (body.error() == HttpFailure::kRequest) {
             return command_error("RUNTIME_CATALOG_NETWORK", "Could not reach the tallowbox BepInEx runtime channel.");
         }
-        return command_error("RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel response was malformed.");
+        return command_error(kChannelMalformed);
     }
     return read_bepinex_channel_answer(body->text);
 }
@@ -40,10 +35,10 @@ Result<BepinexRuntimeRelease> ask_channel() {
 
 Result<BepinexRuntimeRelease> read_bepinex_channel_answer(std::string_view text) {
     if (text.size() > kChannelAnswerLimit) {
-        return command_error("RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel response was malformed.");
+        return command_error(kChannelMalformed);
     }
     auto release = json::read_text<BepinexRuntimeRelease>(text);
-    if (!release) return command_error("RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel response was malformed.");
+    if (!release) return command_error(kChannelMalformed);
 
     if (trim_white_space(release->version) != kBepinexVersion) {
         return command_error("RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel returned an unexpected version.");
@@ -51,7 +46,7 @@ Result<BepinexRuntimeRelease> read_bepinex_channel_answer(std::string_view text)
     if (release->sizeBytes < 1 || release->sizeBytes > kBepinexPackageLimit) {
         return command_error("RUNTIME_PACKAGE_SIZE", "The BepInEx package size is outside the safe download limit.");
     }
-    if (!is_sha256_text(release->contentSha256)) {
+    if (!is_sha256_hex(release->contentSha256)) {
         return command_error("RUNTIME_VERIFY", "The BepInEx runtime channel did not include a valid SHA-256 digest.");
     }
     if (!is_trusted_release_url(release->downloadUrl, current_endpoints())) {

@@ -130,7 +130,7 @@ Result<void> install_bepinex_runtime(const fs::path& workspace, const fs::path& 
             return patchers;
         }
     } else if (!create_folders(runtime_root / "patchers")) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile patchers folder.");
+        return command_error(kPatchersFolderUncreatable);
     }
     if (!has_preloader(workspace)) {
         return command_error("RUNTIME_PACKAGE_MISSING", "The BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");

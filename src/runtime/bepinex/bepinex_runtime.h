@@ -19,6 +19,10 @@ inline constexpr std::string_view kDevProjectDirVariable = "TALLOWBOX_DEV_PROJEC
 // copies the runtime folders of the first local package (see local_bepinex_candidates) or of
 // the cached package into the workspace, leaving BepInEx/plugins and BepInEx/config alone.
 // Blocks for network transfers when the cache has to be filled.
+// Also the answer of Valheim's catalog installs, which make the same folder.
+inline constexpr ErrorText kPatchersFolderUncreatable{"PROFILE_WRITE",
+                                                      "Tallowbox cannot create this profile patchers folder."};
+
 Result<void> install_bepinex_runtime(const std::filesystem::path& workspace, const std::filesystem::path& cache_dir,
                                      const BepinexRuntimeRelease& fallback = builtin_bepinex_release());
 

@@ -3,7 +3,7 @@
 namespace tallowbox::runtime {
 namespace {
 
-const DownloadFailureText& text_for(HttpFailure failure, const DownloadFailureTexts& texts) {
+const ErrorText& text_for(HttpFailure failure, const DownloadFailureTexts& texts) {
     switch (failure) {
         case HttpFailure::kDeclaredTooLarge:
             return texts.too_large;
@@ -20,8 +20,7 @@ const DownloadFailureText& text_for(HttpFailure failure, const DownloadFailureTe
 }  // namespace
 
 CommandError download_failure(HttpFailure failure, const DownloadFailureTexts& texts) {
-    const auto& text = text_for(failure, texts);
-    return command_error(text.code, text.message);
+    return command_error(text_for(failure, texts));
 }
 
 }  // namespace tallowbox::runtime

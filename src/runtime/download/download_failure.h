@@ -9,17 +9,12 @@
 
 namespace tallowbox::runtime {
 
-struct DownloadFailureText {
-    std::string_view code;
-    std::string_view message;
-};
-
 // A downloader's answers, one for each HttpFailure.
 struct DownloadFailureTexts {
-    DownloadFailureText too_large;    // the announced size is above the limit
-    DownloadFailureText target_open;  // the package file could not be created
-    DownloadFailureText interrupted;  // the body stopped arriving or could not be written
-    DownloadFailureText failed;       // the request itself failed
+    ErrorText too_large;    // the announced size is above the limit
+    ErrorText target_open;  // the package file could not be created
+    ErrorText interrupted;  // the body stopped arriving or could not be written
+    ErrorText failed;       // the request itself failed
 };
 
 CommandError download_failure(HttpFailure failure, const DownloadFailureTexts& texts);

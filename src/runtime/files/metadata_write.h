@@ -9,6 +9,9 @@
 
 namespace tallowbox::runtime {
 
+// A cache file's path with no folder in it.
+inline constexpr ErrorText kRuntimeCachePathInvalid{"RUNTIME_CACHE_WRITE", "The runtime cache path is invalid."};
+
 // Creates the parent folder when missing; failures are RUNTIME_CACHE_WRITE.
 Result<void> write_runtime_metadata(const std::filesystem::path& file, std::string_view text);
 

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "core/files/read_limited.h"
-#include "runtime/files/file_digest.h"
+#include "core/hashing.h"
 #include "runtime/files/metadata_write.h"
+#include "runtime/re_kenshi/re_kenshi_errors.h"
 
 namespace tallowbox::runtime {
 namespace {
@@ -68,7 +69,7 @@ fs::path re_kenshi_installer_path(const fs::path& cache_dir, std::string_view ve
 }
 
 Result<fs::path> cached_runtime_manifest_path(const fs::path& cache_dir, std::string_view version) {
-    if (!is_valid_runtime_version(version)) return command_error("RUNTIME_VERSION", "The runtime version is invalid.");
+    if (!is_valid_runtime_version(version)) return command_error(kInvalidRuntimeVersion);
     return cache_dir / std::string(version) / "manifest-v1.json";
 }
 
@@ -86,7 +87,7 @@ Result<CachedRuntime> read_cached_runtime(const fs::path& cache_dir, std::string
 
 bool verify_cached_runtime(const fs::path& cache_dir, const CachedRuntime& record) {
     if (!is_valid_runtime_version(record.version)) {
-        (void)command_error("RUNTIME_VERSION", "The runtime version is invalid.");
+        (void)command_error(kInvalidRuntimeVersion);
         return false;
     }
     // The recorded paths equal these, so the files are read through the expected forms.
@@ -94,8 +95,8 @@ bool verify_cached_runtime(const fs::path& cache_dir, const CachedRuntime& recor
     const fs::path installer = re_kenshi_installer_path(cache_dir, record.version);
     if (!same_path(record.packagePath, package) || !same_path(record.installerPath, installer)) return false;
     if (!is_file(package) || !is_file(installer)) return false;
-    return digest_result_matches(sha256_runtime_file(package), record.archiveSha256) &&
-           digest_result_matches(sha256_runtime_file(installer), record.installerSha256);
+    return digest_result_matches(sha256_file_hex(package), record.archiveSha256) &&
+           digest_result_matches(sha256_file_hex(installer), record.installerSha256);
 }
 
 Result<void> write_cached_runtime(const fs::path& manifest_path, const CachedRuntime& record) {

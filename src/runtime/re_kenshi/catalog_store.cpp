@@ -1,21 +1,15 @@
 #include "runtime/re_kenshi/catalog_store.h"
 
 #include "core/files/file_steps.h"
+#include "core/hashing.h"
 #include "core/time_text.h"
 #include "platform/services.h"
 #include "runtime/download/url_rules.h"
 #include "runtime/endpoints.h"
+#include "runtime/re_kenshi/re_kenshi_errors.h"
 
 namespace tallowbox::runtime {
 namespace {
-
-bool is_hex_digest(std::string_view text) {
-    if (text.size() != 64) return false;
-    for (char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-    }
-    return true;
-}
 
 bool is_expected_download_address(std::string_view url) {
     const Endpoints endpoints = current_endpoints();
@@ -43,18 +37,18 @@ Result<void> check_re_kenshi_package(const RuntimeRelease& release) {
 
 Result<RuntimeCatalog> store_re_kenshi_catalog(const std::filesystem::path& cache_dir, RuntimeCatalog catalog) {
     if (catalog.schemaVersion != 1) {
-        return command_error("RUNTIME_CATALOG_VERSION", "The runtime catalog uses an unsupported format.");
+        return command_error(kUnsupportedCatalogFormat);
     }
     if (catalog.releases.empty()) {
         return command_error("RUNTIME_CATALOG_EMPTY", "No approved RE_Kenshi packages were provided.");
     }
     for (const auto& release : catalog.releases) {
         if (auto checked = check_re_kenshi_package(release); !checked) return std::move(checked).error();
-        if (!is_hex_digest(release.asset.sha256)) {
+        if (!is_sha256_hex(release.asset.sha256)) {
             return command_error("RUNTIME_VERIFY", "Approved RE_Kenshi packages require a SHA-256 digest.");
         }
     }
-    if (!create_folders(cache_dir)) return command_error("RUNTIME_CACHE_WRITE", "Cannot create the RE_Kenshi runtime cache.");
+    if (!create_folders(cache_dir)) return command_error(kRuntimeCacheUncreatable);
     if (catalog.refreshedAt.empty()) catalog.refreshedAt = rfc3339_millis_utc(platform::clock().now());
     apply_cache_states(cache_dir, catalog.releases);
     if (auto written = write_runtime_catalog(cache_dir / kRuntimeCatalogFile, catalog); !written) {

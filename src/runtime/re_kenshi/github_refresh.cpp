@@ -3,14 +3,19 @@
 #include <algorithm>
 
 #include "core/files/file_steps.h"
+#include "core/hashing.h"
 #include "core/text/unicode.h"
 #include "core/time_text.h"
 #include "platform/services.h"
 #include "runtime/endpoints.h"
 #include "runtime/re_kenshi/cached_runtime.h"
+#include "runtime/re_kenshi/re_kenshi_errors.h"
 
 namespace tallowbox::runtime {
 namespace {
+
+constexpr ErrorText kReleaseListMalformed{"RUNTIME_CATALOG_FORMAT",
+                                          "The official RE_Kenshi release response was malformed."};
 
 // One page of 50 releases is a few hundred kilobytes; the cap only stops an endless answer.
 constexpr std::uint64_t kReleaseListLimit = 32 * 1024 * 1024;
@@ -24,11 +29,9 @@ std::string version_of_tag(std::string_view tag) {
 // "sha256:" followed by 64 hexadecimal digits; gives the digits in lower case.
 std::optional<std::string> sha256_of_digest(const std::optional<std::string>& digest) {
     constexpr std::string_view kPrefix = "sha256:";
-    if (!digest || digest->size() != kPrefix.size() + 64 || !digest->starts_with(kPrefix)) return std::nullopt;
+    if (!digest || !digest->starts_with(kPrefix)) return std::nullopt;
     std::string digits = digest->substr(kPrefix.size());
-    for (char c : digits) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return std::nullopt;
-    }
+    if (!is_sha256_hex(digits)) return std::nullopt;
     return to_lower_ascii(digits);
 }
 
@@ -77,9 +80,9 @@ std::vector<RuntimeRelease> select_re_kenshi_releases(const std::vector<GithubRe
 }
 
 Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cache_dir) {
-    if (!create_folders(cache_dir)) return command_error("RUNTIME_CACHE_WRITE", "Cannot create the RE_Kenshi runtime cache.");
+    if (!create_folders(cache_dir)) return command_error(kRuntimeCacheUncreatable);
     auto client = build_runtime_http_client();
-    if (!client) return command_error("RUNTIME_NETWORK", "Cannot initialize secure runtime downloads.");
+    if (!client) return command_error(kRuntimeDownloadsUnavailable);
     const Endpoints endpoints = current_endpoints();
     const std::string url = endpoints.github_api_base + "/repos/" + endpoints.re_kenshi_owner + "/RE_Kenshi/releases?per_page=50";
     auto body = client->get(url, {"Accept: application/vnd.github+json", "X-GitHub-Api-Version: 2022-11-28"},
@@ -88,10 +91,10 @@ Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cach
         return command_error("RUNTIME_CATALOG_NETWORK", "Could not reach the official RE_Kenshi release catalog.");
     }
     if (!body || body->text.size() > kReleaseListLimit) {
-        return command_error("RUNTIME_CATALOG_FORMAT", "The official RE_Kenshi release response was malformed.");
+        return command_error(kReleaseListMalformed);
     }
     auto answer = json::read_text<std::vector<GithubRelease>>(body->text);
-    if (!answer) return command_error("RUNTIME_CATALOG_FORMAT", "The official RE_Kenshi release response was malformed.");
+    if (!answer) return command_error(kReleaseListMalformed);
 
     RuntimeCatalog catalog;
     catalog.releases = select_re_kenshi_releases(*answer);

@@ -3,15 +3,17 @@
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
+#include "core/hashing.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
 #include "platform/services.h"
 #include "runtime/archive/zip_reader.h"
 #include "runtime/download/download_failure.h"
-#include "runtime/files/file_digest.h"
+#include "runtime/files/metadata_write.h"
 #include "runtime/re_kenshi/catalog_store.h"
 #include "runtime/re_kenshi/github_refresh.h"
+#include "runtime/re_kenshi/re_kenshi_errors.h"
 
 namespace tallowbox::runtime {
 namespace {
@@ -65,7 +67,7 @@ std::optional<std::uint64_t> copy_entry_capped(zip_file_t* entry, FileHandle fil
 
 Result<void> download_re_kenshi_package(const RuntimeAsset& asset, const fs::path& target) {
     auto client = build_runtime_http_client();
-    if (!client) return command_error("RUNTIME_NETWORK", "Cannot initialize secure runtime downloads.");
+    if (!client) return command_error(kRuntimeDownloadsUnavailable);
     auto download = client->download_to_file(asset.downloadUrl, target, kReKenshiPackageLimit);
     if (!download) return download_failure(download.error(), kReKenshiDownloadFailures);
     if (download->bytes > kReKenshiPackageLimit || download->bytes != asset.size) {
@@ -92,7 +94,7 @@ Result<void> extract_re_kenshi_installer(const fs::path& archive_path, const fs:
         return command_error("RUNTIME_PACKAGE_SIZE", "The installer size is outside the safe extraction limit.");
     }
     const fs::path folder = installer.parent_path();
-    if (folder.empty()) return command_error("RUNTIME_CACHE_WRITE", "The runtime cache path is invalid.");
+    if (folder.empty()) return command_error(kRuntimeCachePathInvalid);
     auto temporary = create_temporary_file(folder);
     if (!temporary) return command_error("RUNTIME_CACHE_WRITE", "Cannot create the installer file.");
     TemporaryGuard guard(temporary->path());
@@ -121,7 +123,7 @@ Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, cons
     if (auto cached = read_cached_runtime(cache_dir, version); cached && verify_cached_runtime(cache_dir, *cached)) {
         return std::move(cached).value();
     }
-    if (!is_valid_runtime_version(version)) return command_error("RUNTIME_VERSION", "The runtime version is invalid.");
+    if (!is_valid_runtime_version(version)) return command_error(kInvalidRuntimeVersion);
 
     const fs::path version_dir = cache_dir / version;
     if (!create_folders(version_dir)) {
@@ -133,7 +135,7 @@ Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, cons
     if (auto downloaded = download_re_kenshi_package(release->asset, guard.path()); !downloaded) {
         return std::move(downloaded).error();
     }
-    auto archive_digest = sha256_runtime_file(guard.path());
+    auto archive_digest = sha256_file_hex(guard.path());
     if (!archive_digest) return command_error("RUNTIME_VERIFY", "Could not verify the downloaded RE_Kenshi package.");
     if (!digests_match(*archive_digest, release->asset.sha256)) {
         return command_error("RUNTIME_VERIFY", "The downloaded package did not match the published SHA-256 digest.");
@@ -142,7 +144,7 @@ Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, cons
     if (auto extracted = extract_re_kenshi_installer(guard.path(), installer); !extracted) {
         return std::move(extracted).error();
     }
-    auto installer_digest = sha256_runtime_file(installer);
+    auto installer_digest = sha256_file_hex(installer);
     if (!installer_digest) return command_error("RUNTIME_VERIFY", "Could not verify the extracted RE_Kenshi installer.");
     const fs::path archive = version_dir / release->asset.name;
     if (!rename_path(guard.path(), archive)) {

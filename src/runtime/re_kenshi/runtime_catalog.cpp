@@ -7,12 +7,15 @@
 #include "runtime/endpoints.h"
 #include "runtime/files/metadata_write.h"
 #include "runtime/re_kenshi/cached_runtime.h"
+#include "runtime/re_kenshi/re_kenshi_errors.h"
 
 namespace tallowbox::runtime {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr ErrorText kCatalogTooLarge{"RUNTIME_CATALOG_SIZE", "The runtime catalog exceeds the safe size limit."};
 
 // Answered while no catalog has been stored; never written by itself.
 RuntimeCatalog default_catalog() {
@@ -35,17 +38,17 @@ Result<RuntimeCatalog> list_re_kenshi_releases(const fs::path& cache_dir) {
         return command_error("RUNTIME_CATALOG_READ", "Cannot inspect the runtime catalog.");
     }
     if (static_cast<std::uint64_t>(info.st_size) > kRuntimeCatalogLimit) {
-        return command_error("RUNTIME_CATALOG_SIZE", "The runtime catalog exceeds the safe size limit.");
+        return command_error(kCatalogTooLarge);
     }
     auto text = read_limited(file, kRuntimeCatalogLimit);
     if (!text && text.error().too_large) {
-        return command_error("RUNTIME_CATALOG_SIZE", "The runtime catalog exceeds the safe size limit.");
+        return command_error(kCatalogTooLarge);
     }
     if (!text || !is_valid_utf8(*text)) return command_error("RUNTIME_CATALOG_READ", "Cannot read the runtime catalog.");
     auto catalog = json::read_text<RuntimeCatalog>(*text);
     if (!catalog) return command_error("RUNTIME_CATALOG_FORMAT", "The runtime catalog is malformed.");
     if (catalog->schemaVersion != 1) {
-        return command_error("RUNTIME_CATALOG_VERSION", "The runtime catalog uses an unsupported format.");
+        return command_error(kUnsupportedCatalogFormat);
     }
     apply_cache_states(cache_dir, catalog->releases);
     return std::move(catalog).value();

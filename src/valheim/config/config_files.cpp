@@ -57,11 +57,11 @@ struct ConfigFileRef {
 
 Result<ConfigFileRef> config_file_ref(const fs::path& profiles_dir, std::string_view profile_id,
                                       std::string_view file_name) {
-    auto id = validate_profile_id(profile_id);
-    if (!id) return std::move(id).error();
+    auto workspace = profile_folder(profiles_dir, profile_id);
+    if (!workspace) return std::move(workspace).error();
     auto name = validate_config_file_name(file_name);
     if (!name) return std::move(name).error();
-    return ConfigFileRef{profiles_dir / *id, std::move(name).value()};
+    return ConfigFileRef{std::move(workspace).value(), std::move(name).value()};
 }
 
 // The bytes of the file, refused above the limit before and while reading.
@@ -93,9 +93,9 @@ std::optional<std::string> read_pack_baseline(const fs::path& file) {
 fs::path plugin_config_folder(const fs::path& workspace) { return workspace / "BepInEx" / "config"; }
 
 Result<ConfigFileList> list_plugin_config_files(const fs::path& profiles_dir, const std::string& profile_id) {
-    auto id = validate_profile_id(profile_id);
-    if (!id) return std::move(id).error();
-    const auto workspace = profiles_dir / *id;
+    auto folder_of_profile = profile_folder(profiles_dir, profile_id);
+    if (!folder_of_profile) return std::move(folder_of_profile).error();
+    const fs::path& workspace = *folder_of_profile;
     ConfigFileList list{profile_id, display_path(workspace), false, std::nullopt, {}};
     if (!status_readable(workspace)) {
         list.explanation = std::string(kNoWorkspace);

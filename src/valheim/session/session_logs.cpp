@@ -3,6 +3,7 @@
 #include "core/command_error.h"
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
+#include "core/session_slot.h"
 #include "valheim/session/bepinex_log.h"
 #include "valheim/session/valheim_process.h"
 #include "valheim/session/valheim_session.h"
@@ -39,9 +40,9 @@ ValheimSessionLog collect_valheim_session_logs(std::shared_ptr<ValheimSession>& 
 }
 
 Result<ValheimSessionLog> valheim_session_log(ValheimSessionSlot& session_slot) {
-    auto slot = session_slot.lock();
-    if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
-    return collect_valheim_session_logs(**slot);
+    return with_session_slot(session_slot, [](std::shared_ptr<ValheimSession>& slot) {
+        return Result<ValheimSessionLog>(collect_valheim_session_logs(slot));
+    });
 }
 
 }  // namespace tallowbox::valheim

@@ -1,6 +1,7 @@
 #include "valheim/session/session_resources.h"
 
 #include "core/command_error.h"
+#include "core/session_slot.h"
 #include "core/text/unicode.h"
 #include "valheim/session/process_usage_sampler.h"
 #include "valheim/session/valheim_process.h"
@@ -29,13 +30,14 @@ ValheimSessionResources sample_valheim_session_usage(std::shared_ptr<ValheimSess
 }
 
 Result<ValheimSessionResources> valheim_session_resources(ValheimSessionSlot& session_slot, ProcessUsageSlot& usage_slot) {
-    auto slot = session_slot.lock();
-    if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
-    auto sampler = usage_slot.lock();
-    if (!sampler) return command_error("SESSION_LOCK", "Process usage is unavailable.");
-    std::shared_ptr<ProcessUsageSampler>& held = **sampler;
-    if (!held) held = std::make_shared<ProcessUsageSampler>();
-    return sample_valheim_session_usage(**slot, *held);
+    constexpr ErrorText kSamplerPoisoned{"SESSION_LOCK", "Process usage is unavailable."};
+    return with_session_slot(session_slot, [&](std::shared_ptr<ValheimSession>& slot) {
+        return with_lock(usage_slot, kSamplerPoisoned,
+                         [&](std::shared_ptr<ProcessUsageSampler>& sampler) {
+                             if (!sampler) sampler = std::make_shared<ProcessUsageSampler>();
+                             return Result<ValheimSessionResources>(sample_valheim_session_usage(slot, *sampler));
+                         });
+    });
 }
 
 }  // namespace tallowbox::valheim

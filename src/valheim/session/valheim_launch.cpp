@@ -4,6 +4,7 @@
 #include "core/display_path.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
+#include "core/session_slot.h"
 #include "core/text/folder_name_id.h"
 #include "discovery/steam.h"
 #include "discovery/steam_client.h"
@@ -51,15 +52,15 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
         return command_error("INVALID_INSTALLATION", "The connected folder does not contain valheim.exe.");
     }
     // The id becomes a folder name: nothing outside the profiles folder is ever written.
-    auto folder_name = validate_profile_id(request.profile_id);
-    if (!folder_name) return std::move(folder_name).error();
-    auto workspace = profiles_dir / *folder_name;
+    auto profile = profile_folder(profiles_dir, request.profile_id);
+    if (!profile) return std::move(profile).error();
+    const fs::path& workspace = *profile;
     if (!create_folders(workspace)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile session folder.");
     }
 
     ValheimSession session;
-    session.profile_id = *folder_name;
+    session.profile_id = request.profile_id;
     session.profile_name = request.profile_name;
     session.log_path = workspace / "BepInEx" / "LogOutput.log";
     session.output_log_path = workspace / "session-output.log";
@@ -125,11 +126,9 @@ Result<ValheimLaunchResult> launch_valheim(ipc::AppHandle& app, const std::files
         if (!manifest) return std::move(manifest).error();
         request.pack_manifest = std::move(manifest).value();
     }
-    auto launched = [&]() -> Result<ValheimLaunchResult> {
-        auto slot = session_slot.lock();
-        if (!slot) return command_error("SESSION_LOCK", "Launch state is unavailable.");
-        return start_valheim_session(profiles_dir, request, **slot);
-    }();
+    auto launched = with_session_slot(session_slot, [&](std::shared_ptr<ValheimSession>& slot) {
+        return start_valheim_session(profiles_dir, request, slot);
+    });
     // The window opens on its own task; its failures are only logged.
     if (launched) app.runtime.spawn([&app, profile_name] { show_valheim_session_window(app, profile_name); });
     return launched;

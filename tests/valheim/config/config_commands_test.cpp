@@ -51,8 +51,6 @@ TEST(ValheimConfigCommands, ListAndLoadAnswerTheirJsonForms) {
 
     EXPECT_EQ(c.call("load_valheim_config", R"({"profileId":"p1","fileName":"a/b.cfg"})").text,
               R"({"code":"INVALID_CONFIG","message":"That configuration file name is not allowed."})");
-    EXPECT_EQ(c.call("list_valheim_configs", R"({"profileId":".."})").text,
-              R"({"code":"INVALID_PROFILE","message":"This profile cannot be opened on disk."})");
 }
 
 TEST(ValheimConfigCommands, SaveTakesTheRequestAsObjectOrArray) {
