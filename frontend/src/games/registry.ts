@@ -76,11 +76,6 @@ export class GameRegistry {
   }
 }
 
-/** Whether a game's adapter lets it hold profiles. */
-export function supportsProfiles(adapter: GameAdapter | undefined): boolean {
-  return adapter?.capabilities.profiles === "draft-only" || adapter?.capabilities.profiles === "workspace";
-}
-
 const gameArt = (id: string) => ({
   icon: `/games/${id}-icon.jpg`,
   capsule: `/games/${id}-capsule.jpg`,
