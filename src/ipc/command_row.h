@@ -125,7 +125,7 @@ struct Binding {
     using Traits = BodyTraits<decltype(Body)>;
     using Params = typename Traits::ParamTuple;
     static constexpr bool kApp = param_is<Params, 0, AppHandle&>();
-    static constexpr bool kStorage = param_is<Params, kApp ? 1 : 0, AppStorage&>();
+    static constexpr bool kStorage = param_is<Params, std::size_t{kApp}, AppStorage&>();
     static constexpr std::size_t kShellCount = std::size_t{kApp} + std::size_t{kStorage};
     static constexpr std::size_t kPageCount = std::tuple_size_v<Params> - kShellCount;
 
