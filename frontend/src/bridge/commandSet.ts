@@ -4,7 +4,7 @@ import { typedResult } from "./sessionRecords";
 import { inShell, invoke } from "./shell";
 
 /** A command's arguments as call parameters: none for a command without arguments. */
-export type ArgsParam<N extends CommandName> = {} extends CommandArgs<N> ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
+export type ArgsParam<N extends CommandName> = Record<never, never> extends CommandArgs<N> ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
 
 /** Sends one table command; the answer is checked against the table's shape where it has one. */
 export async function sendCommand<N extends CommandName>(command: N, ...args: ArgsParam<N>): Promise<unknown> {
@@ -32,16 +32,16 @@ async function settle(sent: () => Promise<unknown>): Promise<CommandResult<unkno
  */
 export function makeCommandCaller(nativeRequiredMessage: string) {
   const nativeRequired: PageError = { code: "NATIVE_REQUIRED", message: nativeRequiredMessage };
-  const call = async function <N extends CommandName, T = CommandAnswer<N>>(
+  const call = async <N extends CommandName, T = CommandAnswer<N>>(
     command: N,
     ...args: ArgsParam<N>
-  ): Promise<CommandResult<T>> {
+  ): Promise<CommandResult<T>> => {
     if (!inShell) return { ok: false, error: { ...nativeRequired } };
     const result = await settle(() => sendCommand(command, ...args));
     const schema = answerSchema(command);
     return (schema ? typedResult(result, schema) : result) as CommandResult<T>;
   };
-  const plugin = async function <T>(command: PluginCommand, args: Record<string, unknown>): Promise<CommandResult<T>> {
+  const plugin = async <T,>(command: PluginCommand, args: Record<string, unknown>): Promise<CommandResult<T>> => {
     if (!inShell) return { ok: false, error: { ...nativeRequired } };
     return (await settle(() => sendPluginCommand(command, args))) as CommandResult<T>;
   };

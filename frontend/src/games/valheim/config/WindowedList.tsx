@@ -44,10 +44,10 @@ export function WindowedList<T>({ items, itemKey, estimate, renderItem, label, c
             setView({ top: list.scrollTop, height: list.clientHeight });
             continue;
           }
-          const key = row.dataset["key"];
+          const key = row.dataset.key;
           if (key === undefined) continue;
           const height = record.borderBoxSize[0]?.blockSize ?? row.offsetHeight;
-          const before = heights.current.get(key) ?? Number(row.dataset["estimate"]);
+          const before = heights.current.get(key) ?? Number(row.dataset.estimate);
           if (Math.abs(height - before) < 0.5) continue;
           heights.current.set(key, height);
           changed = true;
@@ -94,7 +94,7 @@ export function WindowedList<T>({ items, itemKey, estimate, renderItem, label, c
 
   const onFocus = (event: FocusEvent<HTMLDivElement>) => {
     const row = (event.target as HTMLElement).closest<HTMLElement>("[data-key]");
-    setFocused(row?.dataset["key"] ?? null);
+    setFocused(row?.dataset.key ?? null);
   };
   const onBlur = (event: FocusEvent<HTMLDivElement>) => {
     if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setFocused(null);

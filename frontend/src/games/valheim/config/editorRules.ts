@@ -130,7 +130,7 @@ export function settingIndex(entries: readonly ConfigEntry[]): SettingIndex {
 
 /** An edit changes the file when some line of its setting holds another value. */
 const changes = (setting: SettingLines | undefined, value: string): setting is SettingLines =>
-  setting !== undefined && setting.lines.some((line) => line.value !== value);
+  setting?.lines.some((line) => line.value !== value) === true;
 
 /**
  * The edits a save would change the file with, in the file's order (a save writes the value to

@@ -57,7 +57,7 @@ describe("line ends of a text edit", () => {
 
   it("pairs lines by place when more lines change than a diff is worth", () => {
     const loaded = Array.from({ length: 1500 }, (_, i) => `line ${i}${i % 3 === 0 ? "\n" : "\r\n"}`).join("");
-    const edited = Array.from({ length: 1500 }, (_, i) => `new ${i}`).join("\n") + "\n";
+    const edited = `${Array.from({ length: 1500 }, (_, i) => `new ${i}`).join("\n")}\n`;
     const saved = Array.from({ length: 1500 }, (_, i) => `new ${i}${i % 3 === 0 ? "\n" : "\r\n"}`).join("");
     expect(withOwnLineEnds(loaded, edited)).toBe(saved);
   });
