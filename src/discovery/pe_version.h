@@ -40,7 +40,7 @@ struct FileVersion {
     bool operator==(const FileVersion&) const = default;
 };
 
-std::optional<FileVersion> read_pe_file_version(const ByteSource& image);
+std::optional<FileVersion> read_pe_file_version(const ByteSource& source);
 
 // "major.minor.build.revision" of an existing file, or nothing for anything that is not a
 // readable image with a version resource.

@@ -28,6 +28,7 @@ void CommandHost::call(const Caller& caller, std::string_view name, const std::f
         return;
     }
     if (!dispatcher_.invoke(name, read_payload(), std::move(respond))) {
+        // NOLINTNEXTLINE(bugprone-use-after-move): an unknown name leaves `respond` untouched
         respond(refusal_answer(not_found_text(name)));
     }
 }

@@ -141,7 +141,7 @@ struct Binding {
     using Traits = BodyTraits<decltype(Body)>;
     using Params = typename Traits::ParamTuple;
     static constexpr bool kApp = param_is<Params, 0, AppHandle&>();
-    using Part = typename PartParam<Params, kApp ? 1 : 0>::Part;
+    using Part = typename PartParam<Params, std::size_t{kApp}>::Part;
     static constexpr bool kStorage = !std::is_void_v<Part>;
     static constexpr std::size_t kShellCount = std::size_t{kApp} + std::size_t{kStorage};
     static constexpr std::size_t kPageCount = std::tuple_size_v<Params> - kShellCount;

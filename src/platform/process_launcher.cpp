@@ -4,10 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/services.h"
-
-extern char** environ;
 
 namespace tallowbox::platform {
 namespace {

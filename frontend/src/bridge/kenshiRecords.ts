@@ -35,5 +35,4 @@ export const installedModsSchema = z.object({ mods: z.array(installedModSchema).
 
 export type ModsCfg = z.infer<typeof modsCfgSchema>;
 export type ModFolderInstall = z.infer<typeof modFolderInstallSchema>;
-export type SharedInstallStatus = z.infer<typeof sharedInstallStatusSchema>;
 export type InstalledMod = z.infer<typeof installedModSchema>;

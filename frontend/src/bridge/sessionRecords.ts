@@ -37,7 +37,6 @@ export const sessionLogSchema = z.object({ profileName: z.string().nullish(), so
 
 export type SessionStatus = z.infer<typeof sessionStatusSchema>;
 export type SessionResources = z.infer<typeof sessionResourcesSchema>;
-export type SessionProcess = z.infer<typeof processSchema>;
 export type SessionLog = z.infer<typeof sessionLogSchema>;
 export type SessionLogSource = z.infer<typeof logSourceSchema>;
 

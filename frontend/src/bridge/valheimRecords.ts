@@ -58,4 +58,3 @@ export type ConfigFileSummary = z.infer<typeof configFileSummarySchema>;
 export type ConfigFileList = z.infer<typeof configFileListSchema>;
 export type ConfigEntry = z.infer<typeof configEntrySchema>;
 export type ConfigDocument = z.infer<typeof configDocumentSchema>;
-export type ImportedPack = z.infer<typeof packImportSchema>["pack"];

@@ -56,10 +56,6 @@ export function visibleTab(game: Pick<GameAdapter, "capabilities">, tab: Workspa
   return workspaceTabs(game).includes(tab) ? tab : "Discover";
 }
 
-export function isSameArea(a: Area, b: Area): boolean {
-  return a.kind === b.kind && (a.kind !== "game" || (b.kind === "game" && a.gameId === b.gameId));
-}
-
 /** "1 warning", "2 warnings". */
 export function countText(count: number, singular: string, plural = `${singular}s`): string {
   return `${count} ${count === 1 ? singular : plural}`;

@@ -104,7 +104,6 @@ export const appStateSchema = storedRecord(
 export type Settings = z.infer<typeof settingsSchema>;
 export type Profile = z.infer<typeof profileSchema>;
 export type Installation = z.infer<typeof installationSchema>;
-export type AppStateV1 = z.infer<typeof appStateV1Schema>;
 export type AppState = z.infer<typeof appStateSchema>;
 
 export function defaultAppState(): AppState {

@@ -157,7 +157,7 @@ Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, con
     for (const auto& header : headers) {
         curl_slist* extended = curl->slist_append(header_list.get(), header.c_str());
         if (!extended) return fail(HttpFailure::kRequest);
-        header_list.release();
+        (void)header_list.release();  // its nodes now belong to the extended list
         header_list.reset(extended);
     }
 
