@@ -32,9 +32,11 @@ std::string plugin_file(std::size_t limit, const std::string& value) {
     std::string text = "## Settings file was created by plugin Bench v1.0\n## Plugin GUID: bench\n";
     for (int i = 0; text.size() < limit - 400; ++i) {
         if (i % 25 == 0) text += "\n[Section " + std::to_string(i / 25) + "]\n";
-        text += "\n## What setting " + std::to_string(i) + " does, in a sentence or two of text.\n"
+        text += "\n## What setting " + std::to_string(i) +
+                " does, in a sentence or two of text.\n"
                 "# Setting type: Int32\n# Default value: 10\n# Acceptable value range: From 0 to 100\n"
-                "Setting" + std::to_string(i) + " = " + value + "\n";
+                "Setting" +
+                std::to_string(i) + " = " + value + "\n";
     }
     return text;
 }
@@ -72,10 +74,9 @@ int main() {
         write_text(file, text);
         write_text(baseline, plugin_file(size, "10"));
         std::size_t answer_bytes = 0;
-        auto [load, base] = bench::alternating_rounds<2>(
-            kRounds, [] {},
-            {[&] { return (answer_bytes = commands.answer(request)) > 0; },
-             [&] { return read_and_hash(file, baseline); }});
+        auto [load, base] = bench::alternating_rounds<2>(kRounds, [] {},
+                                                         {[&] { return (answer_bytes = commands.answer(request)) > 0; },
+                                                          [&] { return read_and_hash(file, baseline); }});
         if (!load.ok() || !base.ok()) {
             std::fprintf(stderr, "a configuration step failed at %zu bytes\n", text.size());
             fs::remove_all(root);

@@ -38,7 +38,8 @@ constexpr auto json_record(json::Is<Profile>) {
         field("name", &Profile::name), field("createdAt", &Profile::createdAt), field("status", &Profile::status),
         field("installationId", &Profile::installationId), field("steamBuildId", &Profile::steamBuildId),
         field("productVersion", &Profile::productVersion), field("mods", &Profile::mods),
-        field("loadOrder", &Profile::loadOrder), field("launch", &Profile::launch), field("settings", &Profile::settings));
+        field("loadOrder", &Profile::loadOrder), field("launch", &Profile::launch),
+        field("settings", &Profile::settings));
 }
 
 struct State {
@@ -60,7 +61,8 @@ std::string state_document(std::size_t target_bytes) {
                 R"("steamBuildId":"1234567","productVersion":null,"mods":[)";
         for (int m = 0; m < 40; ++m) {
             if (m > 0) text += ',';
-            text += R"({"packageId":"package-)" + std::to_string(m) + R"(","versionId":"1.0.)" + std::to_string(m) + "\"}";
+            text += R"({"packageId":"package-)" + std::to_string(m) + R"(","versionId":"1.0.)" + std::to_string(m) +
+                    "\"}";
         }
         text += R"(],"loadOrder":[)";
         for (int m = 0; m < 40; ++m) text += (m > 0 ? ",\"Mod " : "\"Mod ") + std::to_string(m) + ".mod\"";

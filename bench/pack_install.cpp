@@ -82,7 +82,9 @@ bool measure(int plugins, std::size_t megabytes) {
                                                        "bench-profile")
                  .ok();
          },
-         [&] { return bench::run_program({"cp", "-r", pack.string(), copy.string()}); }});
+         [&] {
+             return bench::run_program({"cp", "-r", pack.string(), copy.string()});
+         }});
     fs::remove_all(root);
     if (!install.ok() || !cp.ok()) {
         std::fprintf(stderr, "a step failed at %d plugins\n", plugins);

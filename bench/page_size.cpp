@@ -52,9 +52,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double stored_kb = static_cast<double>(stored) / 1024;
-    std::printf("page JavaScript and CSS, %zu files: %.1f KB Brotli (goal under %.0f KB without art: %s), "
-                "%.1f KB uncompressed\n",
-                files, stored_kb, kGoalKb, stored_kb < kGoalKb ? "met" : "missed", static_cast<double>(plain) / 1024);
+    std::printf(
+        "page JavaScript and CSS, %zu files: %.1f KB Brotli (goal under %.0f KB without art: %s), "
+        "%.1f KB uncompressed\n",
+        files, stored_kb, kGoalKb, stored_kb < kGoalKb ? "met" : "missed", static_cast<double>(plain) / 1024);
     std::printf("ratio Brotli / uncompressed: %.3f\n", static_cast<double>(stored) / static_cast<double>(plain));
     return 0;
 }

@@ -26,8 +26,8 @@
 #include "support/timing.h"
 
 namespace fs = std::filesystem;
-using tallowbox::runtime::extract_catalog_zip;
 using tallowbox::sha256_file_hex;
+using tallowbox::runtime::extract_catalog_zip;
 
 namespace {
 
@@ -97,12 +97,20 @@ int main(int argc, char** argv) {
             fs::remove_all(ours);
             fs::remove_all(theirs);
         },
-        {[&] { return bench::run_program({self, "extract", package.string(), ours.string()}); },
-         [&] { return bench::run_program({"unzip", "-q", "-o", package.string(), "-d", theirs.string()}); }});
+        {[&] {
+             return bench::run_program({self, "extract", package.string(), ours.string()});
+         },
+         [&] {
+             return bench::run_program({"unzip", "-q", "-o", package.string(), "-d", theirs.string()});
+         }});
     auto [digest, openssl] = bench::alternating_rounds<2>(
         kRounds, [] {},
-        {[&] { return bench::run_program({self, "sha256", big.string()}); },
-         [&] { return bench::run_program({"openssl", "dgst", "-sha256", big.string()}); }});
+        {[&] {
+             return bench::run_program({self, "sha256", big.string()});
+         },
+         [&] {
+             return bench::run_program({"openssl", "dgst", "-sha256", big.string()});
+         }});
     const double package_mb = static_cast<double>(fs::file_size(package)) / 1e6;
     fs::remove_all(dir);
     if (!extract.ok() || !unzip.ok() || !digest.ok() || !openssl.ok()) {

@@ -165,8 +165,8 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     if (argc != 3 || !std::getenv("DISPLAY")) {
-        std::fprintf(stderr,
-                     "usage (with a display): bench_shell_startup <tallowbox-shell-probe> <tallowbox-bench-baseline>\n");
+        std::fprintf(
+            stderr, "usage (with a display): bench_shell_startup <tallowbox-shell-probe> <tallowbox-bench-baseline>\n");
         return 2;
     }
     const fs::path work = fs::temp_directory_path() / ("tallowbox-bench-shell-" + std::to_string(::getpid()));

@@ -71,10 +71,11 @@ int main() {
             fs::remove_all(work);
             return 1;
         }
-        std::printf("valheim inspection %2dx: %d plugin folders, %d configs, answer %zu bytes: median %s; find's "
-                    "listing %s; ratio %s\n",
-                    scale, kPluginFolders * scale, kConfigFiles * scale, answer_bytes, bench::in_ms(inspect).c_str(),
-                    bench::in_ms(find).c_str(), bench::as_ratio(bench::ratios(inspect, find)).c_str());
+        std::printf(
+            "valheim inspection %2dx: %d plugin folders, %d configs, answer %zu bytes: median %s; find's "
+            "listing %s; ratio %s\n",
+            scale, kPluginFolders * scale, kConfigFiles * scale, answer_bytes, bench::in_ms(inspect).c_str(),
+            bench::in_ms(find).c_str(), bench::as_ratio(bench::ratios(inspect, find)).c_str());
     }
     fs::remove_all(work);
     return 0;

@@ -3,9 +3,9 @@
 // in front and ";" comment lines between the lines change no setting, and no key starts with a
 // comment character; a structured save keeps the mark in front; a text compared
 // with itself as its pack baseline is clean, and each setting's pack value is the value of the
-// baseline's first setting of its section and key, also when the baseline's order differs. A structured save without changes gives the same bytes,
-// and a change of one setting's value finds its lines and changes nothing else that the parser
-// sees.
+// baseline's first setting of its section and key, also when the baseline's order differs. A structured save without
+// changes gives the same bytes, and a change of one setting's value finds its lines and changes nothing else that the
+// parser sees.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -91,7 +91,8 @@ void check_byte_order_mark(const std::vector<ConfigSetting>& entries, const std:
     JoinedDescriptions joined;
     if (parse_bepinex_cfg(marked, joined) != entries) std::abort();
     if (entries.empty() || entries.front().key.find_first_of("\r\n") != std::string_view::npos) return;
-    const std::vector<ConfigValueChange> change = {{std::string(entries.front().section), std::string(entries.front().key), "m"}};
+    const std::vector<ConfigValueChange> change = {
+        {std::string(entries.front().section), std::string(entries.front().key), "m"}};
     auto plain = apply_config_value_changes(text, change);
     auto kept = apply_config_value_changes(marked, change);
     if (!plain.ok() || !kept.ok() || *kept != std::string(kMark) + *plain) std::abort();
@@ -107,8 +108,8 @@ bool holds_line_break(std::string_view text) { return text.find_first_of("\r\n")
 
 void check_value_change(const std::vector<ConfigSetting>& entries, const std::string& text,
                         const ConfigSetting& changed, const std::string& value) {
-    auto rewritten =
-        apply_config_value_changes(text, {{std::string(changed.section), std::string(changed.key), value}});
+    auto rewritten = apply_config_value_changes(text,
+                                                {{std::string(changed.section), std::string(changed.key), value}});
     if (holds_line_break(changed.key)) {
         if (rewritten.ok()) std::abort();
         return;

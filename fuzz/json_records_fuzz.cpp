@@ -62,7 +62,8 @@ fs::path put(const fs::path& file, std::string_view text) {
     fs::create_directories(file.parent_path());
     std::error_code ignored;
     fs::remove(file, ignored);
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
     return file;
 }
 
@@ -117,7 +118,8 @@ void cached_manifest(std::string_view text) {
 }
 
 void pack_manifest(std::string_view text) {
-    auto manifest = valheim::read_pack_manifest(put(root() / "library" / "pack" / valheim::kPackManifestFileName, text));
+    auto manifest = valheim::read_pack_manifest(
+        put(root() / "library" / "pack" / valheim::kPackManifestFileName, text));
     if (!manifest) return;
     const std::string written = valheim::manifest_file_text(*manifest);
     auto back = json::read_text<valheim::PackManifest>(written);
@@ -168,7 +170,7 @@ void auth_session(std::string_view text) {
 }
 
 constexpr void (*kReaders[])(std::string_view) = {
-    github_releases, bepinex_channel, runtime_catalog, cached_manifest, pack_manifest,
+    github_releases,  bepinex_channel, runtime_catalog, cached_manifest, pack_manifest,
     pack_declaration, snapshot,        last_applied,    auth_session,
 };
 

@@ -47,7 +47,8 @@ const fs::path& folder() {
 void put(const fs::path& file, std::string_view text) {
     std::error_code ignored;
     fs::remove(file, ignored);
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 bool is_version_word(std::string_view word) {
@@ -68,7 +69,8 @@ std::string upper_ascii(std::string_view text) {
 }
 
 void re_kenshi_log(std::string_view text) {
-    if (auto word = re_kenshi_version_in_line(text); word && (!is_version_word(*word) || text.find(*word) == std::string_view::npos)) {
+    if (auto word = re_kenshi_version_in_line(text);
+        word && (!is_version_word(*word) || text.find(*word) == std::string_view::npos)) {
         std::abort();
     }
     put(folder() / "RE_Kenshi_log.txt", text);
@@ -109,11 +111,13 @@ void load_order(std::string_view text) {
     for (const auto& mod : mods) {
         if (!mod.enabled || !mod.load_order_position) std::abort();
         const LoadOrderEntry& first = entries[*mod.load_order_position];
-        if (first.state != LoadOrderEntryState::kResolved || !equals_ignoring_ascii_case(*first.module_filename, mod.module_filename)) {
+        if (first.state != LoadOrderEntryState::kResolved ||
+            !equals_ignoring_ascii_case(*first.module_filename, mod.module_filename)) {
             std::abort();
         }
         for (std::size_t i = 0; i < *mod.load_order_position; ++i) {
-            if (entries[i].module_filename && equals_ignoring_ascii_case(*entries[i].module_filename, mod.module_filename)) {
+            if (entries[i].module_filename &&
+                equals_ignoring_ascii_case(*entries[i].module_filename, mod.module_filename)) {
                 std::abort();
             }
         }

@@ -29,10 +29,13 @@ void on_answer(GObject* view, GAsyncResult* result, gpointer) {
     g_free(json);
     if (value) g_object_unref(value);
     const char* linger = std::getenv("TALLOWBOX_PROBE_LINGER_MS");
-    g_timeout_add(linger ? static_cast<guint>(std::strtoul(linger, nullptr, 10)) : 0, [](gpointer) -> gboolean {
-        say("probe-idle");
-        return G_SOURCE_REMOVE;
-    }, nullptr);
+    g_timeout_add(
+        linger ? static_cast<guint>(std::strtoul(linger, nullptr, 10)) : 0,
+        [](gpointer) -> gboolean {
+            say("probe-idle");
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {

@@ -27,7 +27,8 @@ public:
 
 protected:
     std::streamsize xsputn(const char* data, std::streamsize n) override {
-        if (start.size() < 64) start.append(data, std::min<std::size_t>(64 - start.size(), static_cast<std::size_t>(n)));
+        if (start.size() < 64)
+            start.append(data, std::min<std::size_t>(64 - start.size(), static_cast<std::size_t>(n)));
         bytes += static_cast<std::size_t>(n);
         return n;
     }

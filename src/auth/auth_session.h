@@ -15,25 +15,25 @@ struct AuthSession {
     std::string refresh_token;  // never logged
     std::string user_id;
     std::string username;
-    std::string username_key;   // the lower-case key of the user name
+    std::string username_key;  // the lower-case key of the user name
     std::string email;
     std::string avatar_url;
-    std::string stored_at;      // RFC 3339 UTC, "+00:00" offset, when the callback arrived
+    std::string stored_at;  // RFC 3339 UTC, "+00:00" offset, when the callback arrived
     bool operator==(const AuthSession&) const = default;
 };
 
 // The two tokens are required; the other fields read as empty when missing. Unknown keys are
 // dropped, a key given twice is refused.
 constexpr auto json_record(json::Is<AuthSession>) {
-    return json::record<AuthSession>(
-        "AuthSession", json::UnknownKeys::Ignore, json::field("accessToken", &AuthSession::access_token),
-        json::field("refreshToken", &AuthSession::refresh_token),
-        json::field("userId", &AuthSession::user_id, json::default_when_missing),
-        json::field("username", &AuthSession::username, json::default_when_missing),
-        json::field("usernameKey", &AuthSession::username_key, json::default_when_missing),
-        json::field("email", &AuthSession::email, json::default_when_missing),
-        json::field("avatarUrl", &AuthSession::avatar_url, json::default_when_missing),
-        json::field("storedAt", &AuthSession::stored_at, json::default_when_missing));
+    return json::record<AuthSession>("AuthSession", json::UnknownKeys::Ignore,
+                                     json::field("accessToken", &AuthSession::access_token),
+                                     json::field("refreshToken", &AuthSession::refresh_token),
+                                     json::field("userId", &AuthSession::user_id, json::default_when_missing),
+                                     json::field("username", &AuthSession::username, json::default_when_missing),
+                                     json::field("usernameKey", &AuthSession::username_key, json::default_when_missing),
+                                     json::field("email", &AuthSession::email, json::default_when_missing),
+                                     json::field("avatarUrl", &AuthSession::avatar_url, json::default_when_missing),
+                                     json::field("storedAt", &AuthSession::stored_at, json::default_when_missing));
 }
 
 // The two tokens together, in UTF-8 bytes.

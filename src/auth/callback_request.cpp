@@ -59,7 +59,8 @@ std::map<std::string, std::string, std::less<>> collect_query_pairs(std::string_
         std::string_view piece = query.substr(start, end - start);
         if (std::size_t equals = piece.find('='); equals != std::string_view::npos) {
             std::string_view raw = piece.substr(equals + 1);
-            pairs.insert_or_assign(std::string(piece.substr(0, equals)), decode_query_value(raw).value_or(std::string(raw)));
+            pairs.insert_or_assign(std::string(piece.substr(0, equals)),
+                                   decode_query_value(raw).value_or(std::string(raw)));
         }
         start = end + 1;
     }

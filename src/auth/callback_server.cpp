@@ -135,14 +135,16 @@ void run_auth_callback_server(LoopbackListener listener, std::shared_ptr<Pending
         if (served == Served::kGoOn) {
             drop_overdue(connections);
             if (watched[0].revents & (POLLERR | POLLNVAL)) break;
-            if (watched[0].revents & POLLIN) served = accept_waiting(listener.socket.get(), connections, *login, timings);
+            if (watched[0].revents & POLLIN)
+                served = accept_waiting(listener.socket.get(), connections, *login, timings);
         }
         // The one callback is answered; the port closes with whatever else is still open.
         if (served == Served::kSignedIn) return;
         if (served == Served::kListenerFailed) break;
     }
     // Whoever is still connected hears that the sign-in is over rather than a bare close.
-    for (auto& connection : connections) answer_and_close(std::move(connection), refusal_answer(CallbackRefusal::kEnded));
+    for (auto& connection : connections)
+        answer_and_close(std::move(connection), refusal_answer(CallbackRefusal::kEnded));
 }
 
 }  // namespace tallowbox::auth

@@ -18,12 +18,9 @@ CommandError login_error(std::string_view message) { return command_error("AUTH_
 
 std::string_view listener_failure_message(ListenerFailure failure) {
     switch (failure) {
-        case ListenerFailure::kBind:
-            return "Could not start the local sign-in callback.";
-        case ListenerFailure::kConfigure:
-            return "Could not configure the local sign-in callback.";
-        case ListenerFailure::kReadPort:
-            break;
+        case ListenerFailure::kBind: return "Could not start the local sign-in callback.";
+        case ListenerFailure::kConfigure: return "Could not configure the local sign-in callback.";
+        case ListenerFailure::kReadPort: break;
     }
     return "Could not read the local sign-in port.";
 }

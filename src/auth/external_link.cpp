@@ -93,8 +93,7 @@ Result<void> open_external_url(const std::string& url) {
     switch (opened.error()) {
         case ExternalLinkFailure::kNotAllowed:
             return fail(command_error("OPEN_URL", "Only https links or the local sign-in callback can be opened."));
-        case ExternalLinkFailure::kOpenerFailed:
-            break;
+        case ExternalLinkFailure::kOpenerFailed: break;
     }
     return fail(command_error("OPEN_URL", "Could not open the system browser."));
 }

@@ -15,10 +15,10 @@
 namespace tallowbox {
 
 struct PendingDesktopAuthLogin {
-    std::string expected_state;                          // 32 lower-case hex digits
-    std::chrono::steady_clock::time_point started_at;  // platform::clock().steady_now()
+    std::string expected_state;                                // 32 lower-case hex digits
+    std::chrono::steady_clock::time_point started_at;          // platform::clock().steady_now()
     PoisonLock<std::optional<auth::AuthSession>> result_slot;  // filled by the listener, emptied by take
-    std::atomic<bool> cancelled{false};  // set once, never cleared; set with result_slot held
+    std::atomic<bool> cancelled{false};                        // set once, never cleared; set with result_slot held
     // Set when the program ends: the listener closes at once instead of answering late callbacks
     // for a while.
     std::atomic<bool> stop_listening{false};

@@ -64,12 +64,9 @@ Result<void> save_auth_session(AuthState& storage, AuthSession session) {
     auto replaced = atomic_replace_by_step(file, text, FileAccess::kOwnerOnly);
     if (!replaced) {
         switch (replaced.error().step) {
-            case AtomicReplaceStep::kCreate:
-                return fail(session_error("Cannot create temporary auth session."));
-            case AtomicReplaceStep::kWrite:
-                return fail(session_error("Cannot write auth session."));
-            case AtomicReplaceStep::kCommit:
-                return fail(session_error("Cannot commit auth session."));
+            case AtomicReplaceStep::kCreate: return fail(session_error("Cannot create temporary auth session."));
+            case AtomicReplaceStep::kWrite: return fail(session_error("Cannot write auth session."));
+            case AtomicReplaceStep::kCommit: return fail(session_error("Cannot commit auth session."));
         }
     }
     log::info(log::kAuthSession, "Desktop auth session saved");

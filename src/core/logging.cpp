@@ -19,14 +19,12 @@ namespace {
 class UpperLevelFlag final : public spdlog::custom_flag_formatter {
 public:
     void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest) override {
-        static constexpr std::array<std::string_view, 7> names = {"TRACE", "DEBUG", "INFO", "WARN",
+        static constexpr std::array<std::string_view, 7> names = {"TRACE", "DEBUG",    "INFO", "WARN",
                                                                   "ERROR", "CRITICAL", "OFF"};
         auto name = names[static_cast<std::size_t>(msg.level)];
         dest.append(name.data(), name.data() + name.size());
     }
-    std::unique_ptr<custom_flag_formatter> clone() const override {
-        return std::make_unique<UpperLevelFlag>();
-    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<UpperLevelFlag>(); }
 };
 
 struct Registry {
@@ -76,9 +74,7 @@ void add_sink(std::shared_ptr<spdlog::sinks::sink> sink) {
     registry().sinks->add_sink(std::move(sink));
 }
 
-void remove_sink(const std::shared_ptr<spdlog::sinks::sink>& sink) {
-    registry().sinks->remove_sink(sink);
-}
+void remove_sink(const std::shared_ptr<spdlog::sinks::sink>& sink) { registry().sinks->remove_sink(sink); }
 
 void start(const std::filesystem::path& log_dir, Console console) {
     {

@@ -23,9 +23,9 @@ template <class T, class E = CommandError>
 class [[nodiscard]] Result {
 public:
     Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}
-    template <class U, class = std::enable_if_t<std::is_constructible_v<T, U&&> &&
-                                                !std::is_same_v<std::decay_t<U>, Result> &&
-                                                !std::is_same_v<std::decay_t<U>, E>>>
+    template <class U,
+              class = std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Result> &&
+                                       !std::is_same_v<std::decay_t<U>, E>>>
     Result(U&& value) : data_(std::in_place_index<0>, T(std::forward<U>(value))) {}
     Result(E error) : data_(std::in_place_index<1>, std::move(error)) {}
     template <class F>

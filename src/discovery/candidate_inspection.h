@@ -31,8 +31,8 @@ std::vector<Inspection> inspect_candidates(std::vector<InstallCandidate>& candid
         if (error) continue;
         auto inspection = inspect(candidate);
         if (!inspection) {
-            log::warn(log_target, std::string(game) + " candidate inspection failed: " +
-                                      std::string(inspection.error().code));
+            log::warn(log_target,
+                      std::string(game) + " candidate inspection failed: " + std::string(inspection.error().code));
             continue;
         }
         inspections.push_back(std::move(inspection).value());

@@ -23,7 +23,7 @@ struct Diagnostic {
 
 // One piece of evidence of a game or runtime version.
 struct VersionSignal {
-    std::string kind;    // "game-version", "store-build", "steam-branch", "runtime-version", ...
+    std::string kind;  // "game-version", "store-build", "steam-branch", "runtime-version", ...
     std::string value;
     std::string source;  // file name or short phrase, e.g. "Steam app manifest"
     bool operator==(const VersionSignal&) const = default;
@@ -31,7 +31,7 @@ struct VersionSignal {
 
 struct InstallationValidation {
     ValidationState state = ValidationState::kUnknown;
-    std::vector<std::string> markers_found;    // relative marker names, e.g. "data/mods.cfg"
+    std::vector<std::string> markers_found;  // relative marker names, e.g. "data/mods.cfg"
     std::vector<std::string> markers_missing;
     std::vector<Diagnostic> diagnostics;
     bool operator==(const InstallationValidation&) const = default;
@@ -39,9 +39,9 @@ struct InstallationValidation {
 
 // One game installation. The Valheim inspection uses the same shape with game id "valheim".
 struct KenshiInstallation {
-    std::string id;        // game id, "-", 16 lower-case hex digits
-    std::string game_id;   // "kenshi"
-    std::string path;      // display path of the installation folder
+    std::string id;       // game id, "-", 16 lower-case hex digits
+    std::string game_id;  // "kenshi"
+    std::string path;     // display path of the installation folder
     InstallationSource source = InstallationSource::kUnknown;
     std::string discovery_method;  // "manual-selection", "steam-registry", "gog-registry", ...
     InstallationValidation validation;
@@ -56,9 +56,9 @@ struct KenshiInstallation {
 
 // One line of a load-order file.
 struct LoadOrderEntry {
-    std::uint64_t position = 0;                   // line index from 0
-    std::string raw;                              // the line as read
-    std::optional<std::string> module_filename;   // the trimmed line; empty for a blank line
+    std::uint64_t position = 0;                  // line index from 0
+    std::string raw;                             // the line as read
+    std::optional<std::string> module_filename;  // the trimmed line; empty for a blank line
     LoadOrderEntryState state = LoadOrderEntryState::kMalformed;
     std::optional<std::string> diagnostic;
     bool operator==(const LoadOrderEntry&) const = default;

@@ -65,7 +65,8 @@ constexpr auto json_record(json::Is<LoadOrderInspection>) {
 constexpr auto json_record(json::Is<NativeExtension>) {
     using json::field;
     return json::record<NativeExtension>("NativeExtension", json::UnknownKeys::Ignore,
-                                         field("phase", &NativeExtension::phase), field("path", &NativeExtension::path));
+                                         field("phase", &NativeExtension::phase),
+                                         field("path", &NativeExtension::path));
 }
 
 constexpr auto json_record(json::Is<InstalledMod>) {

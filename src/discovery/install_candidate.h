@@ -19,9 +19,8 @@ struct InstallCandidate {
 
 // Removes later candidates whose path is the same ignoring letter case (first one wins).
 inline void dedupe_install_candidates(std::vector<InstallCandidate>& candidates) {
-    dedupe_by_path(candidates, [](const InstallCandidate& candidate) -> const std::filesystem::path& {
-        return candidate.path;
-    });
+    dedupe_by_path(candidates,
+                   [](const InstallCandidate& candidate) -> const std::filesystem::path& { return candidate.path; });
 }
 
 }  // namespace tallowbox

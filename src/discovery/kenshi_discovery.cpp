@@ -91,8 +91,7 @@ std::vector<KenshiInstallationInspection> discover_kenshi_installations() {
         candidates, log::kKenshi, "Kenshi", [](InstallCandidate& candidate) {
             return inspect_kenshi_folder(candidate.path, candidate.source, std::move(candidate.discovery_method));
         });
-    log::info(log::kKenshi,
-              "Kenshi discovery completed with " + std::to_string(inspections.size()) + " candidate(s)");
+    log::info(log::kKenshi, "Kenshi discovery completed with " + std::to_string(inspections.size()) + " candidate(s)");
     return inspections;
 }
 

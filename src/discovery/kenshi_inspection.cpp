@@ -84,7 +84,8 @@ void append_gog_signals(const fs::path& folder, std::vector<VersionSignal>& sign
         auto document = json::parse(*text);
         if (!document) continue;
         const json::Value* version = json::find_member(*document, "version");
-        if (version && version->is_string()) signals.push_back({"game-version", version->string(), "GOG game metadata"});
+        if (version && version->is_string())
+            signals.push_back({"game-version", version->string(), "GOG game metadata"});
         const json::Value* build = json::find_member(*document, "buildId");
         if (build && build->is_string()) signals.push_back({"store-build", build->string(), "GOG game metadata"});
     }

@@ -36,8 +36,8 @@ struct FolderFindings {
 // listing does not tell the type).
 struct TypedEntry {
     fs::path path;
-    bool plain;            // its own metadata is readable and it is neither a folder nor a link
-    fs::file_type type;    // links followed; not_found when that fails
+    bool plain;          // its own metadata is readable and it is neither a folder nor a link
+    fs::file_type type;  // links followed; not_found when that fails
 };
 
 TypedEntry listed_entry(const fs::directory_entry& entry) {
@@ -115,8 +115,8 @@ void read_re_kenshi_json(const fs::path& file, FolderFindings& findings) {
     }
     auto document = json::parse(*text);
     if (!document) {
-        findings.diagnostics.push_back(
-            {"RE_KENSHI_CONFIG_MALFORMED", DiagnosticSeverity::kWarning, "This mod's RE_Kenshi.json file is malformed."});
+        findings.diagnostics.push_back({"RE_KENSHI_CONFIG_MALFORMED", DiagnosticSeverity::kWarning,
+                                        "This mod's RE_Kenshi.json file is malformed."});
         return;
     }
     if (document->is_object()) {

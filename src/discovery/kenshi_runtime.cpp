@@ -44,9 +44,7 @@ constexpr std::array<ReKenshiItem, 4> kReKenshiItems = {{
 constexpr std::size_t kVersionLinesPerLog = 20;
 constexpr std::size_t kMaxVersionLength = 32;
 
-bool is_ascii_alnum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 std::size_t utf8_sequence_length(unsigned char lead) {
     if (lead >= 0xF0) return 4;
@@ -132,8 +130,8 @@ std::vector<RuntimeLogSource> collect_log_sources(std::span<const LogSourceRow> 
     for (const auto& row : rows) {
         fs::path file = folder / row.file;
         if (!is_plain_file(file)) continue;
-        sources.push_back({std::string(row.id), std::string(row.display_name), display_path(file),
-                           std::string(row.format)});
+        sources.push_back(
+            {std::string(row.id), std::string(row.display_name), display_path(file), std::string(row.format)});
     }
     return sources;
 }

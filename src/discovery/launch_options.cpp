@@ -75,7 +75,8 @@ std::optional<std::string> winhttp_mode(std::string_view overrides) {
         if (equals == std::string_view::npos) continue;
         for (auto name : split(entry.substr(0, equals), ',')) {
             std::string dll = to_lower_ascii(trim_white_space(name));
-            if (dll == "winhttp" || dll == "winhttp.dll") mode = std::string(trim_white_space(entry.substr(equals + 1)));
+            if (dll == "winhttp" || dll == "winhttp.dll")
+                mode = std::string(trim_white_space(entry.substr(equals + 1)));
         }
     }
     return mode;
@@ -92,7 +93,8 @@ std::optional<AccountConfig> newest_account_config() {
         std::error_code error;
         for (fs::directory_iterator it(root / "userdata", error), end; !error && it != end; it.increment(error)) {
             std::string account = it->path().filename().string();
-            if (account.empty() || !std::all_of(account.begin(), account.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            if (account.empty() ||
+                !std::all_of(account.begin(), account.end(), [](char c) { return c >= '0' && c <= '9'; })) {
                 continue;
             }
             fs::path file = it->path() / "config" / "localconfig.vdf";
@@ -114,7 +116,8 @@ bool has_winhttp_override(std::string_view launch_options) {
     if (command == words.end()) return false;
     std::optional<std::string_view> overrides;
     for (auto word = words.begin(); word != command; ++word) {
-        if (std::string_view(*word).starts_with(kOverrideVariable)) overrides = std::string_view(*word).substr(kOverrideVariable.size());
+        if (std::string_view(*word).starts_with(kOverrideVariable))
+            overrides = std::string_view(*word).substr(kOverrideVariable.size());
     }
     if (!overrides) return false;
     auto mode = winhttp_mode(*overrides);

@@ -40,8 +40,7 @@ struct GameLaunchOptions {
 constexpr auto json_record(json::Is<GameLaunchOptions>) {
     using R = GameLaunchOptions;
     return json::record<R>("GameLaunchOptions", json::UnknownKeys::Ignore, json::field("state", &R::state),
-                           json::field("launchOptions", &R::launch_options),
-                           json::field("configPath", &R::config_path),
+                           json::field("launchOptions", &R::launch_options), json::field("configPath", &R::config_path),
                            json::field("requiredLine", &R::required_line));
 }
 

@@ -51,7 +51,8 @@ public:
         std::array<std::byte, 4> b;
         if (!source_.read_at(offset, b)) return std::nullopt;
         std::uint32_t value = 0;
-        for (int i = 3; i >= 0; --i) value = value << 8 | std::to_integer<std::uint32_t>(b[static_cast<std::size_t>(i)]);
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | std::to_integer<std::uint32_t>(b[static_cast<std::size_t>(i)]);
         return value;
     }
 

@@ -51,7 +51,8 @@ std::vector<fs::path> steam_registry_roots() {
     std::vector<fs::path> roots;
     for (auto& location : kSteamRegistryKeys) {
         for (auto value : kSteamRegistryValues) {
-            if (auto text = platform::registry().read_text(location.hive, location.key, value)) roots.emplace_back(*text);
+            if (auto text = platform::registry().read_text(location.hive, location.key, value))
+                roots.emplace_back(*text);
         }
     }
     return roots;

@@ -78,14 +78,16 @@ CommandError steam_missing_error(SteamClientMissing why) {
                              "Steam is installed as a Flatpak, but the flatpak command was not found. Install "
                              "Flatpak, then try Play again.");
     }
-    return command_error("STEAM_NOT_FOUND", "Steam was not found. Install Steam or repair its install, then try Play again.");
+    return command_error("STEAM_NOT_FOUND",
+                         "Steam was not found. Install Steam or repair its install, then try Play again.");
 }
 
 CommandError steam_start_error(const std::error_code& error) {
     if (classify_fs_error(error) == FsErrorKind::kPermissionDenied) {
         return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam.");
     }
-    return command_error("STEAM_NOT_FOUND", "Steam could not be started. Confirm Steam is installed, then try Play again.");
+    return command_error("STEAM_NOT_FOUND",
+                         "Steam could not be started. Confirm Steam is installed, then try Play again.");
 }
 
 Result<fs::path> start_steam_app(std::string_view app_id, const std::vector<std::string>& extra) {

@@ -76,8 +76,7 @@ std::optional<std::string> read_valheim_assembly_version(const std::filesystem::
     if (error || size == 0 || size > kValheimAssemblyLimit) return std::nullopt;
     auto bytes = read_limited(file, kValheimAssemblyLimit);
     if (!bytes) return std::nullopt;
-    return scan_assembly_version(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    return scan_assembly_version(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
 }
 
 }  // namespace tallowbox

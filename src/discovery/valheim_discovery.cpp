@@ -26,7 +26,8 @@ std::vector<ValheimInstallationInspection> discover_valheim_installations(const 
     auto candidates = gather_valheim_candidates();
     auto inspections = inspect_candidates<ValheimInstallationInspection>(
         candidates, log::kValheim, "Valheim", [&](const InstallCandidate& candidate) {
-            return inspect_valheim_folder(candidate.path, candidate.source, candidate.discovery_method, profiles_folder);
+            return inspect_valheim_folder(candidate.path, candidate.source, candidate.discovery_method,
+                                          profiles_folder);
         });
     log::info(log::kValheim,
               "Valheim discovery completed with " + std::to_string(inspections.size()) + " candidate(s)");

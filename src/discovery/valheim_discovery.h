@@ -14,7 +14,6 @@ namespace tallowbox {
 std::vector<InstallCandidate> gather_valheim_candidates();
 
 // Never fails: a missing candidate is dropped silently, a failed inspection is logged and dropped.
-std::vector<ValheimInstallationInspection> discover_valheim_installations(
-    const std::filesystem::path& profiles_folder);
+std::vector<ValheimInstallationInspection> discover_valheim_installations(const std::filesystem::path& profiles_folder);
 
 }  // namespace tallowbox

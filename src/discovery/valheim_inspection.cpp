@@ -39,8 +39,7 @@ constexpr std::array<InstallMarker, 6> kMarkers = {{
 constexpr std::size_t kSupportingMarkersForValid = 2;
 
 constexpr std::array<std::string_view, 2> kExecutables = {"valheim.exe", "UnityCrashHandler64.exe"};
-constexpr std::array<std::string_view, 4> kDataPaths = {"valheim_Data", "BepInEx", "BepInEx/plugins",
-                                                        "BepInEx/config"};
+constexpr std::array<std::string_view, 4> kDataPaths = {"valheim_Data", "BepInEx", "BepInEx/plugins", "BepInEx/config"};
 
 const MarkerVerdicts kVerdicts{
     {"INSTALLATION_VALID", DiagnosticSeverity::kInfo, "Expected Valheim executable and data markers were found."},
@@ -155,7 +154,8 @@ Result<ValheimInstallationInspection> inspect_valheim_folder(const fs::path& pat
     installation.executables = display_paths(existing_files(folder, kExecutables));
     installation.data_paths = display_paths(existing_folders(folder, kDataPaths));
 
-    result.load_order = {display_path(folder / "BepInEx" / "plugins"), LoadOrderStatus::kMissing, {}, {kLoadOrderMissing}};
+    result.load_order = {
+        display_path(folder / "BepInEx" / "plugins"), LoadOrderStatus::kMissing, {}, {kLoadOrderMissing}};
     append_problems(result.warnings, installation.validation.diagnostics);
 
     if (auto scanned = scan_valheim_plugins(folder / "BepInEx" / "plugins", ModSource::kNative, result.mods,
@@ -178,8 +178,8 @@ Result<ValheimInstallationInspection> inspect_valheim_folder(const fs::path& pat
     if (!configs) return std::move(configs).error();
     result.plugin_configs = std::move(configs).value();
 
-    result.runtime_components =
-        build_valheim_runtime_components(folder, installation.validation.state, profiles_folder);
+    result.runtime_components = build_valheim_runtime_components(folder, installation.validation.state,
+                                                                 profiles_folder);
     for (auto& component : result.runtime_components) append_problems(result.warnings, component.diagnostics);
 
     installation.id = valheim_installation_id(folder);

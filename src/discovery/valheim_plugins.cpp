@@ -22,9 +22,7 @@ std::string_view source_word(ModSource source) {
 
 std::string name_text(const fs::path& path) { return utf8_lossy(path.filename().native()); }
 
-bool is_plugin_file(const fs::path& path) {
-    return to_lower_ascii(utf8_lossy(path.extension().native())) == ".dll";
-}
+bool is_plugin_file(const fs::path& path) { return to_lower_ascii(utf8_lossy(path.extension().native())) == ".dll"; }
 
 InstalledMod plugin_record(const fs::path& file, const fs::path& location, ModSource source) {
     std::string file_name = name_text(file);
@@ -37,8 +35,8 @@ InstalledMod plugin_record(const fs::path& file, const fs::path& location, ModSo
     mod.enabled = false;
     mod.runtime_requirements = {"bepinex"};
     mod.native_extensions = {{"plugin", display_path(file)}};
-    mod.diagnostics = {{"NATIVE_CODE", DiagnosticSeverity::kWarning,
-                        "This plugin is a native assembly. Tallowbox does not load it."}};
+    mod.diagnostics = {
+        {"NATIVE_CODE", DiagnosticSeverity::kWarning, "This plugin is a native assembly. Tallowbox does not load it."}};
     return mod;
 }
 
@@ -100,8 +98,8 @@ std::vector<RuntimeLogSource> collect_valheim_log_sources(const fs::path& base, 
     for (auto& entry : table) {
         fs::path file = base / entry.relative_path;
         if (!is_plain_file(file)) continue;
-        sources.push_back({std::string(entry.id), std::string(entry.display_name), display_path(file),
-                           std::string(entry.format)});
+        sources.push_back(
+            {std::string(entry.id), std::string(entry.display_name), display_path(file), std::string(entry.format)});
     }
     return sources;
 }

@@ -15,8 +15,8 @@ namespace tallowbox {
 // Appends one record per .dll directly in `root` or up to two folders below a direct subfolder,
 // and a MOD_MODULE_MISSING warning per subfolder without one. A missing root adds nothing; a root
 // that cannot be listed fails.
-Result<void> scan_valheim_plugins(const std::filesystem::path& root, ModSource source,
-                                  std::vector<InstalledMod>& mods, std::vector<Diagnostic>& warnings);
+Result<void> scan_valheim_plugins(const std::filesystem::path& root, ModSource source, std::vector<InstalledMod>& mods,
+                                  std::vector<Diagnostic>& warnings);
 
 struct LogSourceEntry {
     std::string_view id;

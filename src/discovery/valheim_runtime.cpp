@@ -77,8 +77,8 @@ BepInExVerdict judge_bepinex(const BepInExFacts& f, const fs::path& folder) {
     const bool any_doorstop = f.doorstop_config || f.doorstop_library;
     const std::string game_bepinex = display_path(folder / "BepInEx");
     if (f.folder && f.preloader) {
-        BepInExVerdict v{true, RuntimeHealth::kHealthy, game_bepinex, f.game_version ? f.game_version : f.profile_version,
-                         {}};
+        BepInExVerdict v{
+            true, RuntimeHealth::kHealthy, game_bepinex, f.game_version ? f.game_version : f.profile_version, {}};
         if (f.doorstop_config && f.doorstop_library && f.doorstop_enabled) {
             v.diagnostics.push_back(kDoorstopEnabledInGameFolder);
         }
@@ -89,18 +89,21 @@ BepInExVerdict judge_bepinex(const BepInExFacts& f, const fs::path& folder) {
         return v;
     }
     if (f.folder && !any_profile) {
-        return {true, RuntimeHealth::kIncomplete, game_bepinex, f.game_version,
+        return {true,
+                RuntimeHealth::kIncomplete,
+                game_bepinex,
+                f.game_version,
                 {runtime_incomplete("BepInEx.Preloader.dll")}};
     }
     if (any_profile) {
-        BepInExVerdict v{true, RuntimeHealth::kHealthy, display_path(f.profiles.front().bepinex_dir), f.profile_version,
-                         {}};
+        BepInExVerdict v{
+            true, RuntimeHealth::kHealthy, display_path(f.profiles.front().bepinex_dir), f.profile_version, {}};
         if (any_doorstop) v.diagnostics.push_back(kDoorstopLeftoverWithProfiles);
         return v;
     }
     if (any_doorstop) {
-        return {true, RuntimeHealth::kNotDetected, display_path(folder), std::nullopt,
-                {kDoorstopLeftoverWithoutBepInEx}};
+        return {
+            true, RuntimeHealth::kNotDetected, display_path(folder), std::nullopt, {kDoorstopLeftoverWithoutBepInEx}};
     }
     return {};
 }

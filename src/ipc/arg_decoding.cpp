@@ -21,8 +21,8 @@ Result<const json::Value*, ArgError> find_arg(std::string_view command, std::str
         if (last != members.rend()) return &last->value;
     }
     if (is_optional_kind(kind)) return static_cast<const json::Value*>(nullptr);
-    return fail(ArgError{arg_refusal(key, command,
-                                     "command " + std::string(command) + " missing required key " + std::string(key))});
+    return fail(ArgError{
+        arg_refusal(key, command, "command " + std::string(command) + " missing required key " + std::string(key))});
 }
 
 }  // namespace tallowbox::ipc

@@ -7,8 +7,8 @@ constexpr std::string_view kShellCommandPrefix = "plugin:";
 
 }  // namespace
 
-CommandHost::CommandHost(const CommandTable& table, const Permissions& permissions,
-                         const platform::PathResolver& paths, StorageParts storage, platform::WindowHost* windows)
+CommandHost::CommandHost(const CommandTable& table, const Permissions& permissions, const platform::PathResolver& paths,
+                         StorageParts storage, platform::WindowHost* windows)
     : permissions_(permissions),
       app_{paths, runtime_, windows ? *windows : no_windows_},
       dispatcher_(table, app_, std::move(storage)) {}
@@ -34,7 +34,8 @@ void CommandHost::call(const Caller& caller, std::string_view name, const std::f
 }
 
 void CommandHost::call(const Caller& caller, std::string_view name, Payload payload, Responder respond) {
-    call(caller, name, [&payload] { return std::move(payload); }, std::move(respond));
+    call(
+        caller, name, [&payload] { return std::move(payload); }, std::move(respond));
 }
 
 }  // namespace tallowbox::ipc

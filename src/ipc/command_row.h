@@ -96,8 +96,8 @@ struct CommandRow {
     std::optional<DeadWorkerError> dead_worker;  // kAsyncBlocking only
     // Decodes the page arguments in order; the first that fails gives the refusal text.
     Result<BoundCall, ArgError> (*bind)(const CommandRow& row, const CommandContext& context,
-                                           const Payload& payload) = nullptr;
-    std::string_view slot;  // the session slot the body takes; empty: none (kSync only)
+                                        const Payload& payload) = nullptr;
+    std::string_view slot;       // the session slot the body takes; empty: none (kSync only)
     bool pages_may_call = true;  // false: routed, but left out of every page's allow list
 };
 
@@ -192,7 +192,7 @@ struct Binding {
 
     template <std::size_t... I>
     static Result<BoundCall, ArgError> bind(const CommandRow& row, const CommandContext& context,
-                                               const Payload& payload, std::index_sequence<I...>) {
+                                            const Payload& payload, std::index_sequence<I...>) {
         std::tuple<std::optional<PageType<I>>...> decoded;
         ArgError refusal;
         if (!(decode_into<I>(row, payload, std::get<I>(decoded), refusal) && ...)) return fail(std::move(refusal));
@@ -205,12 +205,13 @@ struct Binding {
     }
 
     static Result<BoundCall, ArgError> bind_row(const CommandRow& row, const CommandContext& context,
-                                                   const Payload& payload) {
+                                                const Payload& payload) {
         return bind(row, context, payload, std::make_index_sequence<kPageCount>{});
     }
 
     template <std::size_t... I>
-    static std::vector<PageArg> page_args([[maybe_unused]] std::span<const std::string_view> keys, std::index_sequence<I...>) {
+    static std::vector<PageArg> page_args([[maybe_unused]] std::span<const std::string_view> keys,
+                                          std::index_sequence<I...>) {
         return {PageArg{keys[I], arg_kind_of<PageType<I>>()}...};
     }
 

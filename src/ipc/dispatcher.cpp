@@ -44,7 +44,10 @@ Answer run_on_blocking_pool(const CommandRow& row, const CommandContext& context
 }  // namespace
 
 Dispatcher::Dispatcher(const CommandTable& table, AppHandle& app, StorageParts storage, std::size_t max_sync_workers)
-    : table_(table), storage_(std::move(storage)), context_{app, storage_}, workers_("command worker", max_sync_workers) {
+    : table_(table),
+      storage_(std::move(storage)),
+      context_{app, storage_},
+      workers_("command worker", max_sync_workers) {
     for (const auto& row : table.rows()) {
         if (row.shell.storage && !storage_.has(row.shell.storage)) {
             throw std::logic_error("Command " + std::string(row.name) + " takes a storage part nobody lent");

@@ -20,13 +20,12 @@ struct RequestFields {
 };
 
 constexpr auto json_record(json::Is<RequestFields>) {
-    return json::record<RequestFields>("Request", json::UnknownKeys::Ignore,
-                                       json::field("id", &RequestFields::id, json::default_when_missing),
-                                       json::field("window", &RequestFields::window, json::default_when_missing),
-                                       json::field("origin", &RequestFields::origin, json::default_when_missing),
-                                       json::field("cmd", &RequestFields::cmd),
-                                       json::field("args", &RequestFields::args, json::default_when_missing),
-                                       json::field("bytes", &RequestFields::bytes, json::default_when_missing));
+    return json::record<RequestFields>(
+        "Request", json::UnknownKeys::Ignore, json::field("id", &RequestFields::id, json::default_when_missing),
+        json::field("window", &RequestFields::window, json::default_when_missing),
+        json::field("origin", &RequestFields::origin, json::default_when_missing),
+        json::field("cmd", &RequestFields::cmd), json::field("args", &RequestFields::args, json::default_when_missing),
+        json::field("bytes", &RequestFields::bytes, json::default_when_missing));
 }
 
 PageOrigin origin_named(std::string_view name) {

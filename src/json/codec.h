@@ -85,8 +85,7 @@ struct Codec<I> {
                     }
                 }
                 return ctx.invalid_value(v, expected());
-            default:
-                return ctx.invalid_type(v, expected());
+            default: return ctx.invalid_type(v, expected());
         }
     }
     static void write(Writer& w, I n) {
@@ -217,7 +216,9 @@ struct Codec<std::map<std::string, T>> {
 // An enumeration travels as one of its wire strings, listed in declaration order by
 //   constexpr std::array<std::string_view, N> json_wire_names(json::Is<E>);
 template <class E>
-concept WireEnum = std::is_enum_v<E> && requires { json_wire_names(Is<E>{}); };
+concept WireEnum = std::is_enum_v<E> && requires {
+    json_wire_names(Is<E>{});
+};
 
 template <WireEnum E>
 inline constexpr auto wire_names_of = json_wire_names(Is<E>{});
@@ -312,7 +313,9 @@ constexpr RecordTable<R, M...> record(std::string_view name, UnknownKeys unknown
 }
 
 template <class R>
-concept Record = requires { json_record(Is<R>{}); };
+concept Record = requires {
+    json_record(Is<R>{});
+};
 
 template <Record R>
 inline constexpr auto record_table_of = json_record(Is<R>{});
@@ -329,7 +332,8 @@ struct Codec<R> {
     using Indices = std::make_index_sequence<N>;
 
     static constexpr std::array<std::string_view, N> keys() {
-        return std::apply([](const auto&... f) { return std::array<std::string_view, N>{f.key...}; }, record_table_of<R>.fields);
+        return std::apply([](const auto&... f) { return std::array<std::string_view, N>{f.key...}; },
+                          record_table_of<R>.fields);
     }
 
     template <std::size_t I>
@@ -380,8 +384,8 @@ struct Codec<R> {
         const auto& items = array.array();
         if (I < items.size()) return decode_field<I>(ctx, items[I], out);
         if (std::get<I>(record_table_of<R>.fields).defaulted) return true;
-        return ctx.too_few_elements(array, I,
-                                    "struct " + std::string(record_table_of<R>.name) + " with " + std::to_string(N) + " elements");
+        return ctx.too_few_elements(
+            array, I, "struct " + std::string(record_table_of<R>.name) + " with " + std::to_string(N) + " elements");
     }
 
     template <std::size_t... I>
@@ -416,7 +420,8 @@ struct Codec<R> {
               Codec<typename std::remove_cvref_t<decltype(std::get<I>(record_table_of<R>.fields))>::member_type>::write(
                   w, record.*(std::get<I>(record_table_of<R>.fields).member))),
              ...);
-        }(Indices{});
+        }
+        (Indices{});
         w.end_object();
     }
 };

@@ -68,7 +68,6 @@ public:
     std::size_t skip_white_space(std::size_t from) const;
 
 private:
-
     ReadMode mode_;
     std::string_view text_;
     std::optional<DecodeError> error_;

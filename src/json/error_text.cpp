@@ -132,9 +132,7 @@ std::string invalid_length_text(std::size_t length, std::string_view expected) {
 
 std::string missing_field_text(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
 
-std::string duplicate_field_text(std::string_view key) {
-    return "duplicate field `" + std::string(key) + "`";
-}
+std::string duplicate_field_text(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
 
 std::string unknown_field_text(std::string_view key, std::span<const std::string_view> keys) {
     std::string head = "unknown field `" + std::string(key) + "`, ";

@@ -139,9 +139,7 @@ private:
         return true;
     }
 
-    void fail(std::string message, std::size_t at) {
-        error = DecodeError{message + position_suffix(text_, at)};
-    }
+    void fail(std::string message, std::size_t at) { error = DecodeError{message + position_suffix(text_, at)}; }
 
     char last_significant_char() const {
         for (std::size_t i = text_.size(); i > 0; --i) {

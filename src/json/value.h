@@ -60,8 +60,7 @@ public:
     std::uint32_t end = 0;
 
 private:
-    std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, Array, Object>
-        data_;
+    std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, Array, Object> data_;
 };
 
 struct Member {

@@ -19,7 +19,7 @@ public:
     explicit Writer(Layout layout = Layout::Compact, std::size_t reserve = 128);
 
     void begin_object();
-    void key(std::string_view key);  // the next value is this member's
+    void key(std::string_view key);            // the next value is this member's
     void quoted_key(std::string_view quoted);  // the same, the key given in its quoted form
     void end_object();
     void begin_array();
@@ -29,7 +29,7 @@ public:
     void boolean(bool b);
     void unsigned_integer(std::uint64_t n);
     void signed_integer(std::int64_t n);
-    void floating(double f);  // shortest round-trip form; not finite: null
+    void floating(double f);             // shortest round-trip form; not finite: null
     void string(std::string_view text);  // invalid UTF-8 is written as U+FFFD, never refused
     void value(const Value& v);          // any parsed value, members in their stored order
 

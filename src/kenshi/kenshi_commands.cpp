@@ -37,22 +37,21 @@ Result<KenshiProfileModsCfg> set_load_order_command(KenshiStorage& storage, cons
 Result<KenshiModFolderInstallResult> install_mod_folder_command(KenshiStorage& storage, const std::string& profile_id,
                                                                 const std::string& installation_path,
                                                                 const std::string& source_folder) {
-    return install_kenshi_mod_folder(storage.profiles_dir, storage.backups_dir, profile_id,
-                                     installation_path, source_folder);
+    return install_kenshi_mod_folder(storage.profiles_dir, storage.backups_dir, profile_id, installation_path,
+                                     source_folder);
 }
 
 Result<KenshiPackApplyResult> apply_pack_folder_command(KenshiStorage& storage, const std::string& profile_id,
                                                         const std::string& installation_path,
                                                         const std::string& pack_folder) {
-    return apply_kenshi_pack_folder(storage.profiles_dir, storage.backups_dir, profile_id,
-                                    installation_path, pack_folder);
+    return apply_kenshi_pack_folder(storage.profiles_dir, storage.backups_dir, profile_id, installation_path,
+                                    pack_folder);
 }
 
 Result<KenshiSharedInstallStatus> shared_install_status_command(KenshiStorage& storage,
                                                                 const std::string& installation_path,
                                                                 const std::string& profile_id) {
-    return read_kenshi_shared_install_status(storage.backups_dir, storage.profiles_dir,
-                                             installation_path, profile_id);
+    return read_kenshi_shared_install_status(storage.backups_dir, storage.profiles_dir, installation_path, profile_id);
 }
 
 Result<KenshiLaunchResult> launch_command(KenshiStorage& storage, const std::string& installation_path,

@@ -94,11 +94,11 @@ Result<KenshiLaunchResult> start_kenshi_session(const fs::path& installation_pat
     auto started = start_steam_app(kKenshiSteamAppId, extra);
     if (!started) return std::move(started).error();
 
-    auto process_id = platform::wait_for_process_named(kenshi_process_table(), kKenshiProcessName,
-                                                       kWaitLimit,
+    auto process_id = platform::wait_for_process_named(kenshi_process_table(), kKenshiProcessName, kWaitLimit,
                                                        kLookInterval);
     if (!process_id) return command_error("LAUNCH_FAILED", "Timed out waiting for kenshi_x64.exe after launch.");
-    slot = std::make_shared<KenshiSession>(KenshiSession{profile_id, profile_name, *process_id, KenshiLaunchMethod::kSteam});
+    slot = std::make_shared<KenshiSession>(
+        KenshiSession{profile_id, profile_name, *process_id, KenshiLaunchMethod::kSteam});
     return launch_result(*slot, *started, installation_path, enable_re_kenshi, std::move(preparation).value());
 }
 
@@ -107,8 +107,8 @@ Result<KenshiLaunchResult> launch_kenshi(KenshiSessionSlot& session_slot, const 
                                          const std::string& installation_path, const std::string& profile_id,
                                          const std::string& profile_name, bool enable_re_kenshi) {
     return with_session_slot(session_slot, [&](std::shared_ptr<KenshiSession>& slot) {
-        return start_kenshi_session(installation_path, profile_id, profile_name, enable_re_kenshi,
-                                    backups_dir, profiles_dir, slot);
+        return start_kenshi_session(installation_path, profile_id, profile_name, enable_re_kenshi, backups_dir,
+                                    profiles_dir, slot);
     });
 }
 

@@ -64,8 +64,8 @@ constexpr auto json_record(json::Is<KenshiLaunchResult>) {
     using R = KenshiLaunchResult;
     return json::record<R>(
         "KenshiLaunchResult", json::UnknownKeys::Ignore, field("profileId", &R::profile_id),
-        field("profileName", &R::profile_name), field("processId", &R::process_id),
-        field("executable", &R::executable), field("method", &R::method), field("sharedInstall", &R::shared_install),
+        field("profileName", &R::profile_name), field("processId", &R::process_id), field("executable", &R::executable),
+        field("method", &R::method), field("sharedInstall", &R::shared_install),
         field("installationPath", &R::installation_path), field("reKenshiEnabled", &R::re_kenshi_enabled),
         field("backupPath", &R::backup_path), field("modsCfgSeeded", &R::mods_cfg_seeded),
         field("modsCfgApplied", &R::mods_cfg_applied), field("profileModsCfgPath", &R::profile_mods_cfg_path),

@@ -16,7 +16,8 @@ Result<std::optional<LastAppliedProfile>> read_last_applied_record(const std::fi
     if (!is_plain_file(file)) return std::optional<LastAppliedProfile>{};
     auto text = read_utf8_file(file);
     if (!text) {
-        return command_error("STATE_READ", "Tallowbox could not read the last Kenshi Play record. Check AppData permissions.");
+        return command_error("STATE_READ",
+                             "Tallowbox could not read the last Kenshi Play record. Check AppData permissions.");
     }
     auto record = json::read_text<LastAppliedProfile>(*text);
     if (!record) return std::optional<LastAppliedProfile>{};
@@ -30,7 +31,8 @@ Result<void> write_last_applied_record(const std::filesystem::path& backups_dir,
                              "AppData permissions.");
     }
     if (!write_file_in_place(last_applied_file(backups_dir), json::write_pretty(record))) {
-        return command_error("STATE_WRITE", "Tallowbox could not save the last Kenshi Play record. Check AppData permissions.");
+        return command_error("STATE_WRITE",
+                             "Tallowbox could not save the last Kenshi Play record. Check AppData permissions.");
     }
     return {};
 }

@@ -16,7 +16,7 @@ inline constexpr std::size_t kKeptModBackups = 5;
 // with their "mods" and stamp folders when nothing else is left in them. Backups are ordered by
 // their stamp's time, then by when their copy was written. Folders not named like a stamp are
 // not looked at; failures are passed over.
-void prune_mod_backups(const std::filesystem::path& backups_dir, const std::string& profile_id,
-                       const std::string& name, const std::filesystem::path& newest);
+void prune_mod_backups(const std::filesystem::path& backups_dir, const std::string& profile_id, const std::string& name,
+                       const std::filesystem::path& newest);
 
 }  // namespace tallowbox::kenshi

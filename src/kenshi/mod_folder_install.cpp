@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr ErrorText kModFolderUncreatable{"MOD_WRITE",
-                                          "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory."};
+constexpr ErrorText kModFolderUncreatable{
+    "MOD_WRITE", "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory."};
 
 constexpr int kMaxBackupsPerSecond = 100;
 
@@ -68,11 +68,11 @@ CommandError copy_failure(const std::error_code& error) {
 
 CommandError tree_copy_failure(const TreeCopyFailure& failure) {
     switch (failure.step) {
-        case TreeCopyStep::kCreateFolder:
-            return command_error(kModFolderUncreatable);
+        case TreeCopyStep::kCreateFolder: return command_error(kModFolderUncreatable);
         case TreeCopyStep::kList:
             if (denied(failure.error)) {
-                return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to read that mod folder.");
+                return command_error("PERMISSION_FAILURE",
+                                     "Tallowbox does not have permission to read that mod folder.");
             }
             return command_error("MOD_SOURCE_INVALID", "Tallowbox could not read that mod folder.");
         case TreeCopyStep::kRevisit:
@@ -130,10 +130,12 @@ Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std
 
 CommandError map_mod_replace_error(const std::error_code& error) {
     if (denied(error)) {
-        return command_error("PERMISSION_FAILURE",
-                             "Tallowbox does not have permission to replace that mod folder. Close Kenshi and try again.");
+        return command_error(
+            "PERMISSION_FAILURE",
+            "Tallowbox does not have permission to replace that mod folder. Close Kenshi and try again.");
     }
-    return command_error("MOD_WRITE", "Tallowbox could not replace the existing mod folder in the shared Kenshi mods directory.");
+    return command_error("MOD_WRITE",
+                         "Tallowbox could not replace the existing mod folder in the shared Kenshi mods directory.");
 }
 
 Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation_path, const fs::path& backups_dir,
@@ -145,7 +147,8 @@ Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation
     }
     fs::path mods_folder = installation_path / "mods";
     if (!create_folders(mods_folder)) {
-        return command_error("MOD_WRITE", "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable.");
+        return command_error("MOD_WRITE",
+                             "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable.");
     }
     fs::path target = mods_folder / *name;
     // Replacing a folder by itself, or by a folder inside it, would delete the source first.
@@ -185,7 +188,8 @@ Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation
     return installed;
 }
 
-Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& profiles_dir, const fs::path& backups_dir,
+Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& profiles_dir,
+                                                               const fs::path& backups_dir,
                                                                const std::string& profile_id,
                                                                const fs::path& installation_path,
                                                                const fs::path& source_folder) {

@@ -27,10 +27,9 @@ struct KenshiInstalledModFolder {
 constexpr auto json_record(json::Is<KenshiInstalledModFolder>) {
     using json::field;
     using R = KenshiInstalledModFolder;
-    return json::record<R>("KenshiInstalledModFolder", json::UnknownKeys::Ignore,
-                           field("folderName", &R::folder_name), field("moduleFilenames", &R::module_filenames),
-                           field("targetPath", &R::target_path), field("replacedExisting", &R::replaced_existing),
-                           field("backupPath", &R::backup_path));
+    return json::record<R>("KenshiInstalledModFolder", json::UnknownKeys::Ignore, field("folderName", &R::folder_name),
+                           field("moduleFilenames", &R::module_filenames), field("targetPath", &R::target_path),
+                           field("replacedExisting", &R::replaced_existing), field("backupPath", &R::backup_path));
 }
 
 struct KenshiModFolderInstallResult {

@@ -155,7 +155,8 @@ std::size_t finish_interrupted_mod_swaps(const fs::path& swaps_dir) {
         const auto& swap = recorded->swap;
         auto done = recorded->phase == SwapPhase::kCopy ? remove_tree(swap.staging) : finish_swap(swap);
         if (!done) {
-            log::warn(log::kKenshi, "An interrupted mod replace could not be finished; it is tried again at the next start.");
+            log::warn(log::kKenshi,
+                      "An interrupted mod replace could not be finished; it is tried again at the next start.");
             continue;
         }
         forget(swap);

@@ -61,8 +61,7 @@ Result<PackLoadOrder> read_pack_load_order(const fs::path& pack_folder) {
 }
 
 Result<KenshiPackApplyResult> apply_kenshi_pack_folder(const fs::path& profiles_dir, const fs::path& backups_dir,
-                                                       const std::string& profile_id,
-                                                       const fs::path& installation_path,
+                                                       const std::string& profile_id, const fs::path& installation_path,
                                                        const fs::path& pack_folder) {
     if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
     if (auto valid = validate_profile_id(profile_id); !valid) return std::move(valid).error();

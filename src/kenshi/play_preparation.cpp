@@ -52,7 +52,8 @@ Result<void> write_live_mods_cfg(const fs::path& installation_path, const fs::pa
     }
     fs::path live = live_mods_cfg(installation_path);
     if (!create_folders(live.parent_path())) {
-        return command_error("CONFIG_WRITE", "Tallowbox could not create the Kenshi data folder. Confirm the install is writable.");
+        return command_error("CONFIG_WRITE",
+                             "Tallowbox could not create the Kenshi data folder. Confirm the install is writable.");
     }
     if (auto copied = copy_file_replacing(profile_mods_cfg, live); !copied) {
         if (classify_fs_error(copied.error()) == FsErrorKind::kPermissionDenied) {

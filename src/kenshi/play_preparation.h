@@ -13,7 +13,7 @@
 namespace tallowbox::kenshi {
 
 struct KenshiPlayPreparation {
-    std::string backup_path;           // display path of this Play's backup folder
+    std::string backup_path;            // display path of this Play's backup folder
     std::string profile_mods_cfg_path;  // display path
     std::optional<std::string> previous_profile_id;
     std::optional<std::string> previous_profile_name;

@@ -51,15 +51,15 @@ Result<fs::path> profile_mods_cfg_path(const fs::path& profiles_dir, const std::
     return *profile / "mods.cfg";
 }
 
-Result<KenshiProfileModsCfg> read_kenshi_profile_mods_cfg(const fs::path& profiles_dir,
-                                                          const std::string& profile_id) {
+Result<KenshiProfileModsCfg> read_kenshi_profile_mods_cfg(const fs::path& profiles_dir, const std::string& profile_id) {
     auto file = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!file) return std::move(file).error();
     KenshiProfileModsCfg result{profile_id, display_path(*file), false, 0, ""};
     if (!is_plain_file(*file)) return result;
     auto text = read_utf8_file(*file);
     if (!text) {
-        return command_error("PROFILE_READ", "Tallowbox could not read this profile mods.cfg. Check AppData permissions.");
+        return command_error("PROFILE_READ",
+                             "Tallowbox could not read this profile mods.cfg. Check AppData permissions.");
     }
     result.exists = true;
     result.entry_count = count_mods_cfg_entries(*text);

@@ -34,8 +34,8 @@ constexpr auto json_record(json::Is<KenshiProfileModsCfg>) {
     using json::field;
     using R = KenshiProfileModsCfg;
     return json::record<R>("KenshiProfileModsCfg", json::UnknownKeys::Ignore, field("profileId", &R::profile_id),
-                           field("path", &R::path), field("exists", &R::exists),
-                           field("entryCount", &R::entry_count), field("text", &R::text));
+                           field("path", &R::path), field("exists", &R::exists), field("entryCount", &R::entry_count),
+                           field("text", &R::text));
 }
 
 constexpr auto json_record(json::Is<KenshiModsAppendResult>) {

@@ -30,12 +30,11 @@ struct KenshiSharedInstallStatus {
 constexpr auto json_record(json::Is<KenshiSharedInstallStatus>) {
     using json::field;
     using R = KenshiSharedInstallStatus;
-    return json::record<R>("KenshiSharedInstallStatus", json::UnknownKeys::Ignore,
-                           field("lastApplied", &R::last_applied),
-                           field("matchesOpenProfile", &R::matches_open_profile),
-                           field("totalModFolderCount", &R::total_mod_folder_count),
-                           field("otherModFolderCount", &R::other_mod_folder_count),
-                           field("otherModFolderNames", &R::other_mod_folder_names));
+    return json::record<R>(
+        "KenshiSharedInstallStatus", json::UnknownKeys::Ignore, field("lastApplied", &R::last_applied),
+        field("matchesOpenProfile", &R::matches_open_profile), field("totalModFolderCount", &R::total_mod_folder_count),
+        field("otherModFolderCount", &R::other_mod_folder_count),
+        field("otherModFolderNames", &R::other_mod_folder_names));
 }
 
 // A mod folder counts when its name is UTF-8; it is the profile's when one of the ".mod" files

@@ -13,7 +13,8 @@ bool is_hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; 
 std::optional<std::string> lower_hex_digits(std::string_view text, bool hyphenated) {
     std::string digits;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        bool hyphen_place = hyphenated && (i == kHyphenAt[0] || i == kHyphenAt[1] || i == kHyphenAt[2] || i == kHyphenAt[3]);
+        bool hyphen_place = hyphenated &&
+                            (i == kHyphenAt[0] || i == kHyphenAt[1] || i == kHyphenAt[2] || i == kHyphenAt[3]);
         if (hyphen_place) {
             if (text[i] != '-') return std::nullopt;
             continue;

@@ -83,8 +83,8 @@ SnapshotSummary available(const KenshiSnapshot& snapshot) {
     summary.captured_at = snapshot.captured_at;
     summary.installation_path = snapshot.installation.path;
     summary.mod_count = snapshot.mods.size();
-    summary.enabled_mod_count =
-        static_cast<std::uint64_t>(std::ranges::count_if(snapshot.mods, [](const InstalledMod& mod) { return mod.enabled; }));
+    summary.enabled_mod_count = static_cast<std::uint64_t>(
+        std::ranges::count_if(snapshot.mods, [](const InstalledMod& mod) { return mod.enabled; }));
     summary.warning_count = snapshot.warnings.size();
     return summary;
 }
@@ -117,7 +117,7 @@ SnapshotSummary read_snapshot_summary(const fs::path& file) {
     auto text = read_snapshot_text(file);
     if (!text) {
         return malformed(file, text.error() == TextFailure::kTooLarge ? "Snapshot exceeds the safe read limit."
-                                                                     : "Snapshot cannot be read.");
+                                                                      : "Snapshot cannot be read.");
     }
     auto document = json::parse(*text);
     if (!document) return malformed(file, "Snapshot is malformed.");
@@ -132,7 +132,8 @@ Result<KenshiSnapshot> capture_kenshi_snapshot(const fs::path& snapshots_dir, co
     auto inspection = inspect_kenshi_folder(path, InstallationSource::kManual, "manual-selection");
     if (!inspection) return std::move(inspection).error();
     if (inspection->installation.validation.state != ValidationState::kValid) {
-        return command_error("INVALID_INSTALLATION", "A snapshot can only be captured from a valid Kenshi installation.");
+        return command_error("INVALID_INSTALLATION",
+                             "A snapshot can only be captured from a valid Kenshi installation.");
     }
     KenshiSnapshot snapshot{1,
                             platform::uuid_v4(),

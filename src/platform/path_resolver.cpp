@@ -5,8 +5,7 @@ namespace tallowbox::platform {
 XdgPathResolver::XdgPathResolver(const Env& env, std::string identifier)
     : env_(env), identifier_(std::move(identifier)) {}
 
-Result<std::filesystem::path, std::string> XdgPathResolver::base(const char* variable,
-                                                                 const char* home_default) const {
+Result<std::filesystem::path, std::string> XdgPathResolver::base(const char* variable, const char* home_default) const {
     // Relative values are invalid under the XDG rules and are ignored.
     if (auto value = env_.get(variable); value && !value->empty() && (*value)[0] == '/') {
         return std::filesystem::path(*value);

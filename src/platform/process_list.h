@@ -18,7 +18,7 @@ struct ProcessEntry {
     // another start time is another process.
     std::uint64_t start_time = 0;
     std::chrono::microseconds cpu_time{0};  // kernel plus user time used so far
-    std::uint64_t memory_bytes = 0;        // resident set (the working set)
+    std::uint64_t memory_bytes = 0;         // resident set (the working set)
     bool operator==(const ProcessEntry&) const = default;
 };
 

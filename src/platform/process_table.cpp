@@ -24,8 +24,7 @@ bool ProcessTable::is_running(std::uint32_t pid, std::string_view name) {
 }
 
 std::optional<std::uint32_t> wait_for_process_named(ProcessTable& table, std::string_view name,
-                                                    std::chrono::seconds limit,
-                                                    std::chrono::milliseconds interval) {
+                                                    std::chrono::seconds limit, std::chrono::milliseconds interval) {
     const auto start = clock().steady_now();
     while (std::chrono::duration_cast<std::chrono::seconds>(clock().steady_now() - start) < limit) {
         if (auto pid = table.find_first_named(name)) return pid;

@@ -29,7 +29,6 @@ private:
 // released while sleeping) until `limit` whole seconds have passed; any matching process counts,
 // also one that ran before the wait began. Nothing when the time is up.
 std::optional<std::uint32_t> wait_for_process_named(ProcessTable& table, std::string_view name,
-                                                    std::chrono::seconds limit,
-                                                    std::chrono::milliseconds interval);
+                                                    std::chrono::seconds limit, std::chrono::milliseconds interval);
 
 }  // namespace tallowbox::platform

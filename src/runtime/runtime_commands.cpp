@@ -44,10 +44,9 @@ std::vector<ipc::CommandRow> runtime_commands() {
         ipc::sync_command<&list_releases_command>("list_re_kenshi_releases"),
         ipc::async_blocking_command<&refresh_releases_command>("refresh_re_kenshi_releases", kCatalogTaskDied),
         // The page builds the published catalog itself; no page may overwrite the native catalog file.
-        ipc::not_for_pages(ipc::async_blocking_command<&store_catalog_command>(
-            "store_published_re_kenshi_catalog", {"catalog"}, kCatalogTaskDied)),
-        ipc::async_blocking_command<&cache_release_command>("cache_re_kenshi_release", {"version"},
-                                                            kDownloadTaskDied),
+        ipc::not_for_pages(ipc::async_blocking_command<&store_catalog_command>("store_published_re_kenshi_catalog",
+                                                                               {"catalog"}, kCatalogTaskDied)),
+        ipc::async_blocking_command<&cache_release_command>("cache_re_kenshi_release", {"version"}, kDownloadTaskDied),
         ipc::sync_command<&open_installer_command>("open_re_kenshi_installer", {"version", "installationPath"}),
     };
 }

@@ -92,18 +92,17 @@ WebKitUserContentManager* make_bridge_content_manager(Shell& shell, ShellWindow&
     const std::string handler(webview::kBridgeHandler);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), world.c_str());
     auto* binding = new BridgeBinding{&shell, &window};
-    g_signal_connect_data(content, ("script-message-with-reply-received::" + handler).c_str(), G_CALLBACK(on_message),
-                          binding, [](gpointer data, GClosure*) { delete static_cast<BridgeBinding*>(data); },
-                          GConnectFlags{});
+    g_signal_connect_data(
+        content, ("script-message-with-reply-received::" + handler).c_str(), G_CALLBACK(on_message), binding,
+        [](gpointer data, GClosure*) { delete static_cast<BridgeBinding*>(data); }, GConnectFlags{});
 
     const std::string page_script(webview::page_bridge_script());
     const std::string relay(webview::relay_script());
-    WebKitUserScript* in_page =
-        webkit_user_script_new(page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    WebKitUserScript* in_world =
-        webkit_user_script_new_for_world(relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
+    WebKitUserScript* in_page = webkit_user_script_new(page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* in_world = webkit_user_script_new_for_world(relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                                  world.c_str(), nullptr, nullptr);
     webkit_user_content_manager_add_script(content, in_page);
     webkit_user_content_manager_add_script(content, in_world);
     webkit_user_script_unref(in_page);

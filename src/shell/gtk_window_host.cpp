@@ -74,24 +74,26 @@ std::optional<std::string> GtkWindowHost::url(std::string_view label) {
 }
 
 bool GtkWindowHost::create(const platform::NewWindow& new_window) {
-    return on_main_thread([&] {
-        if (shell_.find_window(new_window.label)) return false;
-        const std::string url = std::string(webview::kAppScheme) + "://localhost/" + new_window.page;
-        const webview::WindowConfig config{
-            .label = new_window.label,
-            .url = url,
-            .title = new_window.title,
-            .width = new_window.width,
-            .height = new_window.height,
-            .min_width = new_window.min_width,
-            .min_height = new_window.min_height,
-            .background = webview::colour_of(new_window.background),
-            .decorated = new_window.decorated,
-            .resizable = true,
-        };
-        shell_.open_window(config, WindowExtras{new_window.start_script, new_window.allow_navigation});
-        return true;
-    }, false);
+    return on_main_thread(
+        [&] {
+            if (shell_.find_window(new_window.label)) return false;
+            const std::string url = std::string(webview::kAppScheme) + "://localhost/" + new_window.page;
+            const webview::WindowConfig config{
+                .label = new_window.label,
+                .url = url,
+                .title = new_window.title,
+                .width = new_window.width,
+                .height = new_window.height,
+                .min_width = new_window.min_width,
+                .min_height = new_window.min_height,
+                .background = webview::colour_of(new_window.background),
+                .decorated = new_window.decorated,
+                .resizable = true,
+            };
+            shell_.open_window(config, WindowExtras{new_window.start_script, new_window.allow_navigation});
+            return true;
+        },
+        false);
 }
 
 bool GtkWindowHost::set_title(std::string_view label, std::string_view title) {
@@ -104,8 +106,8 @@ bool GtkWindowHost::navigate(std::string_view label, std::string_view url) {
 
 bool GtkWindowHost::run_script(std::string_view label, std::string_view script) {
     return with_window(label, [&](ShellWindow& w) {
-        webkit_web_view_evaluate_javascript(w.view, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(w.view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
     });
 }
 

@@ -30,10 +30,13 @@ void finish(const std::string& line) {
         gtk_main_quit();
         return;
     }
-    g_timeout_add(static_cast<guint>(std::strtoul(linger, nullptr, 10)), [](gpointer) -> gboolean {
-        print_line("probe-idle");
-        return G_SOURCE_REMOVE;
-    }, nullptr);
+    g_timeout_add(
+        static_cast<guint>(std::strtoul(linger, nullptr, 10)),
+        [](gpointer) -> gboolean {
+            print_line("probe-idle");
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
 }
 
 void on_result(GObject* view, GAsyncResult* result, gpointer) {
@@ -54,8 +57,9 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     auto* probe = static_cast<Probe*>(data);
     if (event != WEBKIT_LOAD_FINISHED || probe->started) return;
     probe->started = true;
-    webkit_web_view_call_async_javascript_function(view, probe->script.c_str(), static_cast<gssize>(probe->script.size()),
-                                                   nullptr, nullptr, nullptr, nullptr, on_result, nullptr);
+    webkit_web_view_call_async_javascript_function(view, probe->script.c_str(),
+                                                   static_cast<gssize>(probe->script.size()), nullptr, nullptr, nullptr,
+                                                   nullptr, on_result, nullptr);
 }
 
 }  // namespace
@@ -69,13 +73,17 @@ void start_probe(Shell&, ShellWindow& window) {
         std::exit(2);
     }
     auto* probe = new Probe{std::move(*script)};
-    g_signal_connect_data(window.view, "load-changed", G_CALLBACK(on_load_changed), probe,
-                          [](gpointer data, GClosure*) { delete static_cast<Probe*>(data); }, GConnectFlags{});
-    g_timeout_add_seconds(kProbeDeadlineSeconds, [](gpointer) -> gboolean {
-        print_line("probe-error: the page did not answer in time");
-        gtk_main_quit();
-        return G_SOURCE_REMOVE;
-    }, nullptr);
+    g_signal_connect_data(
+        window.view, "load-changed", G_CALLBACK(on_load_changed), probe,
+        [](gpointer data, GClosure*) { delete static_cast<Probe*>(data); }, GConnectFlags{});
+    g_timeout_add_seconds(
+        kProbeDeadlineSeconds,
+        [](gpointer) -> gboolean {
+            print_line("probe-error: the page did not answer in time");
+            gtk_main_quit();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
 }
 
 }  // namespace tallowbox::shell

@@ -28,9 +28,9 @@ Shell::Shell(const webview::AppContext& context, const std::filesystem::path& da
     : context_(context), development_build_(development_build) {
     // The page's storage lives with the application's data, so it survives restarts.
     const auto web_data = data_dir / "webview";
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-        "base-data-directory", (web_data / "data").c_str(), "base-cache-directory", (web_data / "cache").c_str(),
-        nullptr);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", (web_data / "data").c_str(),
+                                                                     "base-cache-directory",
+                                                                     (web_data / "cache").c_str(), nullptr);
     web_context_ = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     // Every page is served from memory; the web cache would only hold copies.
@@ -64,14 +64,14 @@ ShellWindow& Shell::open_window(const webview::WindowConfig& config, WindowExtra
 
     WebKitUserContentManager* content = make_bridge_content_manager(*this, shell_window);
     if (!extras.start_script.empty()) {
-        WebKitUserScript* script =
-            webkit_user_script_new(extras.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* script = webkit_user_script_new(
+            extras.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);
     }
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                              "user-content-manager", content, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", content, nullptr));
     g_object_unref(content);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, development_build_);
@@ -93,10 +93,9 @@ ShellWindow& Shell::open_window(const webview::WindowConfig& config, WindowExtra
     shell_window.window = window;
     shell_window.view = view;
     attach_window_behaviour(*this, shell_window);
-    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWindow* gone, gpointer shell) {
-                         static_cast<Shell*>(shell)->forget_window(gone);
-                     }),
-                     this);
+    g_signal_connect(
+        window, "destroy",
+        G_CALLBACK(+[](GtkWindow* gone, gpointer shell) { static_cast<Shell*>(shell)->forget_window(gone); }), this);
 
     webkit_web_view_load_uri(view, std::string(config.url).c_str());
     gtk_widget_show_all(GTK_WIDGET(window));

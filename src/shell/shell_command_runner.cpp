@@ -64,8 +64,9 @@ void open_dialog(ShellWindow& window, const json::Value& args, ipc::Responder re
 }
 
 void message_dialog(ShellWindow& window, const json::Value& args, ipc::Responder respond) {
-    GtkWidget* box = gtk_message_dialog_new(window.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                            GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", text_arg(args, "message").c_str());
+    GtkWidget* box = gtk_message_dialog_new(
+        window.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_INFO,
+        GTK_BUTTONS_OK, "%s", text_arg(args, "message").c_str());
     const std::string title = text_arg(args, "title");
     if (!title.empty()) gtk_window_set_title(GTK_WINDOW(box), title.c_str());
     auto* pending = new ipc::Responder(std::move(respond));
@@ -105,45 +106,21 @@ void run_shell_command(Shell& shell, ShellWindow& window, std::string_view name,
     }
     const webview::AppContext& context = shell.context();
     switch (*command) {
-        case ShellCommand::kMinimize:
-            gtk_window_iconify(window.window);
-            break;
-        case ShellCommand::kToggleMaximize:
-            toggle_maximize(window.window);
-            break;
+        case ShellCommand::kMinimize: gtk_window_iconify(window.window); break;
+        case ShellCommand::kToggleMaximize: toggle_maximize(window.window); break;
         case ShellCommand::kIsMaximized:
             respond(json_answer(static_cast<bool>(gtk_window_is_maximized(window.window))));
             return;
-        case ShellCommand::kClose:
-            gtk_window_close(window.window);
-            break;
-        case ShellCommand::kStartDragging:
-            start_dragging(window);
-            break;
-        case ShellCommand::kSetFocus:
-            shell.focus_window(window.label);
-            break;
-        case ShellCommand::kSetTitle:
-            gtk_window_set_title(window.window, text_arg(args, "value").c_str());
-            break;
-        case ShellCommand::kShow:
-            gtk_widget_show(GTK_WIDGET(window.window));
-            break;
-        case ShellCommand::kOpenDialog:
-            open_dialog(window, args, std::move(respond));
-            return;
-        case ShellCommand::kMessageDialog:
-            message_dialog(window, args, std::move(respond));
-            return;
-        case ShellCommand::kAppVersion:
-            respond(json_answer(std::string(context.version)));
-            return;
-        case ShellCommand::kAppName:
-            respond(json_answer(std::string(context.product_name)));
-            return;
-        case ShellCommand::kAppIdentifier:
-            respond(json_answer(std::string(context.identifier)));
-            return;
+        case ShellCommand::kClose: gtk_window_close(window.window); break;
+        case ShellCommand::kStartDragging: start_dragging(window); break;
+        case ShellCommand::kSetFocus: shell.focus_window(window.label); break;
+        case ShellCommand::kSetTitle: gtk_window_set_title(window.window, text_arg(args, "value").c_str()); break;
+        case ShellCommand::kShow: gtk_widget_show(GTK_WIDGET(window.window)); break;
+        case ShellCommand::kOpenDialog: open_dialog(window, args, std::move(respond)); return;
+        case ShellCommand::kMessageDialog: message_dialog(window, args, std::move(respond)); return;
+        case ShellCommand::kAppVersion: respond(json_answer(std::string(context.version))); return;
+        case ShellCommand::kAppName: respond(json_answer(std::string(context.product_name))); return;
+        case ShellCommand::kAppIdentifier: respond(json_answer(std::string(context.identifier))); return;
     }
     respond(json_answer(nullptr));
 }

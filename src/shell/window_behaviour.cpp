@@ -39,8 +39,8 @@ std::optional<GdkWindowEdge> edge_at(GtkWindow* window, double x, double y) {
 }
 
 const char* cursor_name(GdkWindowEdge edge) {
-    static constexpr std::array<const char*, 8> kNames{"nw-resize", "n-resize", "ne-resize", "w-resize",
-                                                       "e-resize",  "sw-resize", "s-resize", "se-resize"};
+    static constexpr std::array<const char*, 8> kNames{"nw-resize", "n-resize",  "ne-resize", "w-resize",
+                                                       "e-resize",  "sw-resize", "s-resize",  "se-resize"};
     return kNames[static_cast<std::size_t>(edge)];
 }
 
@@ -105,7 +105,8 @@ webview::NavigationRequest navigation_request(WebKitPolicyDecisionType type, Web
     return webview::NavigationRequest::kOtherLoad;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
     auto* binding = static_cast<Binding*>(data);
     const ShellWindow& window = *binding->window;
     const bool development = binding->shell->development_build();
@@ -118,8 +119,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
                                                         window.allow_navigation, development),
                              url);
     }
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const std::string url = request_uri(webkit_navigation_action_get_request(action));
     return apply_verdict(
         decision,
@@ -131,10 +132,10 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
     const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
     if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
     const bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
-    GtkWidget* box = gtk_message_dialog_new(binding->window->window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                            confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
-                                            confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
-                                            webkit_script_dialog_get_message(dialog));
+    GtkWidget* box = gtk_message_dialog_new(
+        binding->window->window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
+        webkit_script_dialog_get_message(dialog));
     gtk_window_set_title(GTK_WINDOW(box), gtk_window_get_title(binding->window->window));
     const gint response = gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
@@ -148,8 +149,9 @@ void attach_window_behaviour(Shell& shell, ShellWindow& window) {
     auto* binding = new Binding{&shell, &window};
     GtkWidget* view = GTK_WIDGET(window.view);
     gtk_widget_add_events(view, GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
-    g_signal_connect_data(view, "button-press-event", G_CALLBACK(on_button_press), binding,
-                          [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); }, GConnectFlags{});
+    g_signal_connect_data(
+        view, "button-press-event", G_CALLBACK(on_button_press), binding,
+        [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); }, GConnectFlags{});
     if (!window.decorated) g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_motion), binding);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), binding);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), binding);

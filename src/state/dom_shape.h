@@ -93,8 +93,7 @@ struct Shape<I> {
         using Limits = std::numeric_limits<I>;
         constexpr auto max = static_cast<std::uint64_t>(Limits::max());
         switch (value.type()) {
-            case Type::UINT64:
-                return fit_if(value.get_uint64().value_unsafe() <= max);
+            case Type::UINT64: return fit_if(value.get_uint64().value_unsafe() <= max);
             case Type::INT64: {
                 std::int64_t n = value.get_int64().value_unsafe();
                 if (n == 0) return Fit::kUnsure;  // "0" or "-0"
@@ -102,8 +101,7 @@ struct Shape<I> {
                 if constexpr (std::is_signed_v<I>) return fit_if(n >= static_cast<std::int64_t>(Limits::min()));
                 return Fit::kNo;
             }
-            default:
-                return Fit::kNo;
+            default: return Fit::kNo;
         }
     }
 };
@@ -173,7 +171,8 @@ struct Shape<R> {
             for (auto member : object_of(value)) {
                 std::size_t i = next < N && names[next] == member.key
                                     ? next
-                                    : static_cast<std::size_t>(std::find(names.begin(), names.end(), member.key) - names.begin());
+                                    : static_cast<std::size_t>(std::find(names.begin(), names.end(), member.key) -
+                                                               names.begin());
                 if (i < N) {
                     fields.at[i] = member.value;
                     next = i + 1;

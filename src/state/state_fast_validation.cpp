@@ -22,10 +22,8 @@ struct tallowbox::dom_shape::Shape<tallowbox::Scalar> {
             case Type::INT64:
             case Type::UINT64:
             case Type::DOUBLE:
-            case Type::BOOL:
-                return Fit::kYes;
-            default:
-                return Fit::kNo;
+            case Type::BOOL: return Fit::kYes;
+            default: return Fit::kNo;
         }
     }
 };
@@ -183,12 +181,9 @@ std::optional<StateVerdict> judge_root(Element root) {
         case Fit::kNo: return fail(kStateStructureMessage);
     }
     switch (version->get_uint64().value_unsafe()) {
-        case 1:
-            return judge<AppStateV1, InstallationV1View>(root);
-        case 2:
-            return judge<AppStateV2, InstallationV2View>(root);
-        default:
-            return fail(kStateVersionMessage);
+        case 1: return judge<AppStateV1, InstallationV1View>(root);
+        case 2: return judge<AppStateV2, InstallationV2View>(root);
+        default: return fail(kStateVersionMessage);
     }
 }
 

@@ -25,12 +25,9 @@ CommandError state_lock_error() { return command_error("STATE_LOCK", "State is u
 
 CommandError state_write_error(AtomicReplaceStep step) {
     switch (step) {
-        case AtomicReplaceStep::kCreate:
-            return command_error("STATE_WRITE", "Cannot create temporary state file.");
-        case AtomicReplaceStep::kWrite:
-            return command_error("STATE_WRITE", "Cannot write application state.");
-        case AtomicReplaceStep::kCommit:
-            break;
+        case AtomicReplaceStep::kCreate: return command_error("STATE_WRITE", "Cannot create temporary state file.");
+        case AtomicReplaceStep::kWrite: return command_error("STATE_WRITE", "Cannot write application state.");
+        case AtomicReplaceStep::kCommit: break;
     }
     return command_error("STATE_WRITE", "Cannot commit application state. Previous data was preserved.");
 }

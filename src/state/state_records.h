@@ -18,8 +18,8 @@ struct Settings {
     std::string theme;
     bool context_panel = false;
     bool restore_workspace = false;
-    bool profile_delete_skip_typing = false;         // absent means false
-    bool share_playtime_for_creator_rewards = true;  // absent means true (an opt-out)
+    bool profile_delete_skip_typing = false;                    // absent means false
+    bool share_playtime_for_creator_rewards = true;             // absent means true (an opt-out)
     std::map<std::string, std::string> installation_overrides;  // game id -> folder
 };
 
@@ -106,7 +106,8 @@ using StateDocument = std::variant<AppStateV1, AppStateV2>;
 constexpr auto json_record(json::Is<Settings>) {
     return json::record<Settings>(
         "Settings", json::UnknownKeys::Refuse, json::field("theme", &Settings::theme),
-        json::field("contextPanel", &Settings::context_panel), json::field("restoreWorkspace", &Settings::restore_workspace),
+        json::field("contextPanel", &Settings::context_panel),
+        json::field("restoreWorkspace", &Settings::restore_workspace),
         json::field("profileDeleteSkipTyping", &Settings::profile_delete_skip_typing, json::default_when_missing),
         json::field("sharePlaytimeForCreatorRewards", &Settings::share_playtime_for_creator_rewards,
                     json::default_when_missing),
@@ -125,7 +126,8 @@ constexpr auto json_record(json::Is<InstallationV2>) {
     return json::record<InstallationV2>(
         "InstallationV2", json::UnknownKeys::Refuse, json::field("id", &InstallationV2::id),
         json::field("gameId", &InstallationV2::game_id), json::field("path", &InstallationV2::path),
-        json::field("source", &InstallationV2::source), json::field("discoveryMethod", &InstallationV2::discovery_method),
+        json::field("source", &InstallationV2::source),
+        json::field("discoveryMethod", &InstallationV2::discovery_method),
         json::field("validationState", &InstallationV2::validation_state),
         json::field("version", &InstallationV2::version), json::field("buildId", &InstallationV2::build_id),
         json::field("verifiedAt", &InstallationV2::verified_at));

@@ -44,7 +44,8 @@ bool installation_passes(const auto& installation) {
     if constexpr (requires { installation.store; }) {
         return is_one_of(installation.store, kStoresV1);
     } else {
-        return is_one_of(installation.source, kSourcesV2) && is_one_of(installation.validation_state, kValidationStatesV2);
+        return is_one_of(installation.source, kSourcesV2) &&
+               is_one_of(installation.validation_state, kValidationStatesV2);
     }
 }
 

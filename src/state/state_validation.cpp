@@ -34,12 +34,9 @@ Result<StateDocument, std::string_view> validate_state_json(std::string_view tex
     auto version = schema_version(*root);
     if (!version) return fail(kStateStructureMessage);
     switch (*version) {
-        case 1:
-            return decode_and_check<AppStateV1>(*root);
-        case 2:
-            return decode_and_check<AppStateV2>(*root);
-        default:
-            return fail(kStateVersionMessage);
+        case 1: return decode_and_check<AppStateV1>(*root);
+        case 2: return decode_and_check<AppStateV2>(*root);
+        default: return fail(kStateVersionMessage);
     }
 }
 

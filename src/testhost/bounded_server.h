@@ -18,7 +18,7 @@ namespace tallowbox::testhost {
 
 struct ServerLimits {
     std::size_t workers = 8;
-    std::size_t max_gathering = 256;  // connections whose request has not arrived yet
+    std::size_t max_gathering = 256;         // connections whose request has not arrived yet
     std::size_t max_body_bytes = 32u << 20;  // profile pictures travel as JSON byte arrays
     std::chrono::milliseconds request_deadline{30'000};
     std::chrono::milliseconds answer_deadline{30'000};

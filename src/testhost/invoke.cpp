@@ -18,10 +18,9 @@ struct InvokeFields {
 };
 
 constexpr auto json_record(json::Is<InvokeFields>) {
-    return json::record<InvokeFields>("Invoke", json::UnknownKeys::Ignore,
-                                      json::field("window", &InvokeFields::window, json::default_when_missing),
-                                      json::field("cmd", &InvokeFields::cmd),
-                                      json::field("args", &InvokeFields::args, json::default_when_missing));
+    return json::record<InvokeFields>(
+        "Invoke", json::UnknownKeys::Ignore, json::field("window", &InvokeFields::window, json::default_when_missing),
+        json::field("cmd", &InvokeFields::cmd), json::field("args", &InvokeFields::args, json::default_when_missing));
 }
 
 // The shell's answer to a message it cannot read.

@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
     if (options->serve) testhost::hold_stop_signals();
 
     platform::XdgPathResolver resolver(platform::env(), std::string(kAppIdentifier));
-    SetupHooks hooks{.start_logging = [](const std::filesystem::path& log_dir) { log::start(log_dir, log::Console::kStderr); },
-                     .close_leftover_session_window = {}};
+    SetupHooks hooks{
+        .start_logging = [](const std::filesystem::path& log_dir) { log::start(log_dir, log::Console::kStderr); },
+        .close_leftover_session_window = {}};
     auto storage = app_setup(resolver, hooks);
     if (!storage) {
         std::cerr << "Failed to setup app: " << storage.error() << '\n';

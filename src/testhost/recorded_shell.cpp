@@ -26,14 +26,10 @@ ipc::Answer RecordedShell::run(std::string_view window, std::string_view name, c
     auto command = webview::shell_command_for(name);
     if (!command) return ipc::refusal_answer(webview::unsupported_text(name));
     switch (*command) {
-        case ShellCommand::kAppVersion:
-            return json_answer(std::string(kAppVersion));
-        case ShellCommand::kAppName:
-            return json_answer(std::string(kProductName));
-        case ShellCommand::kAppIdentifier:
-            return json_answer(std::string(kAppIdentifier));
-        default:
-            break;
+        case ShellCommand::kAppVersion: return json_answer(std::string(kAppVersion));
+        case ShellCommand::kAppName: return json_answer(std::string(kProductName));
+        case ShellCommand::kAppIdentifier: return json_answer(std::string(kAppIdentifier));
+        default: break;
     }
     record(window, name, args);
     std::lock_guard lock(mutex_);
@@ -45,8 +41,7 @@ ipc::Answer RecordedShell::run(std::string_view window, std::string_view name, c
                 maximized_.emplace(window);
             }
             break;
-        case ShellCommand::kIsMaximized:
-            return json_answer(maximized_.contains(window));
+        case ShellCommand::kIsMaximized: return json_answer(maximized_.contains(window));
         case ShellCommand::kClose:
             if (auto open = open_windows_.find(window); open != open_windows_.end()) open_windows_.erase(open);
             break;
@@ -58,10 +53,8 @@ ipc::Answer RecordedShell::run(std::string_view window, std::string_view name, c
             if (!pick) return json_answer(nullptr);
             return json_answer(flag(options, "multiple") ? json::Value(json::Value::Array{*pick}) : json::Value(*pick));
         }
-        case ShellCommand::kMessageDialog:
-            return json_answer(true);  // the user pressed OK
-        default:
-            break;
+        case ShellCommand::kMessageDialog: return json_answer(true);  // the user pressed OK
+        default: break;
     }
     return json_answer(nullptr);
 }

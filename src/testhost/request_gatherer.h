@@ -16,8 +16,8 @@
 namespace tallowbox::testhost {
 
 struct GatheredRequest {
-    int fd = -1;        // the connection, owned by whoever receives it
-    std::string bytes;  // everything read so far, the head first
+    int fd = -1;                                     // the connection, owned by whoever receives it
+    std::string bytes;                               // everything read so far, the head first
     std::chrono::steady_clock::time_point deadline;  // for reading whatever the request still lacks
 };
 

@@ -30,8 +30,8 @@ constexpr std::string_view kBepinexSlugs[] = {"bepinex", "bepinexpack", "bepinex
 bool is_within_domain(std::string_view host, std::string_view domain) {
     if (domain.starts_with('.')) domain.remove_prefix(1);
     if (domain.empty()) return false;
-    return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
-                              host[host.size() - domain.size() - 1] == '.');
+    return host == domain ||
+           (host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.');
 }
 
 // Catalog packages come only from the maker's release storage and the maker's own hosts; the
@@ -57,7 +57,8 @@ constexpr runtime::DownloadFailureTexts kCatalogDownloadFailures{
 // Downloads and verifies the package into <temp>/package.zip.
 Result<fs::path> download_package(const std::string& url, const std::optional<std::string>& digest,
                                   const std::optional<std::uint64_t>& size_bytes, const fs::path& temp) {
-    auto client = runtime::HttpClient::build({"tallowbox-desktop", std::chrono::seconds(20), std::chrono::seconds(120)});
+    auto client = runtime::HttpClient::build(
+        {"tallowbox-desktop", std::chrono::seconds(20), std::chrono::seconds(120)});
     if (!client) return command_error("CATALOG_DOWNLOAD", "Cannot create an HTTP client for package download.");
     auto archive = temp / "package.zip";
     auto download = client->download_to_file(url, archive, kCatalogPackageLimit);
@@ -66,13 +67,15 @@ Result<fs::path> download_package(const std::string& url, const std::optional<st
         return command_error(kPackageTooLarge);
     }
     if (size_bytes && *size_bytes != download->bytes) {
-        return command_error("CATALOG_PACKAGE_SIZE", "The downloaded package size did not match the published metadata.");
+        return command_error("CATALOG_PACKAGE_SIZE",
+                             "The downloaded package size did not match the published metadata.");
     }
     if (digest) {
         auto computed = sha256_file_hex(archive);
         if (!computed) return command_error("CATALOG_VERIFY", "Could not verify the downloaded package.");
         if (!digests_match(*computed, *digest)) {
-            return command_error("CATALOG_VERIFY", "The downloaded package did not match the published SHA-256 digest.");
+            return command_error("CATALOG_VERIFY",
+                                 "The downloaded package did not match the published SHA-256 digest.");
         }
     }
     return archive;
@@ -82,7 +85,8 @@ Result<fs::path> download_package(const std::string& url, const std::optional<st
 
 bool is_bepinex_package_slug(std::string_view slug) {
     std::string normalised = to_lower_ascii(trim_white_space(slug));
-    std::replace_if(normalised.begin(), normalised.end(), [](char c) { return c == ' ' || c == '_'; }, '-');
+    std::replace_if(
+        normalised.begin(), normalised.end(), [](char c) { return c == ' ' || c == '_'; }, '-');
     return std::find(std::begin(kBepinexSlugs), std::end(kBepinexSlugs), normalised) != std::end(kBepinexSlugs);
 }
 
@@ -98,7 +102,8 @@ Result<ValheimCatalogInstallResult> install_catalog_package(const fs::path& prof
 
     std::string url(trim_white_space(request.download_url));
     if (!is_catalog_release_url(url)) {
-        return command_error("CATALOG_PACKAGE_SOURCE", "That package does not point to an expected tallowbox release URL.");
+        return command_error("CATALOG_PACKAGE_SOURCE",
+                             "That package does not point to an expected tallowbox release URL.");
     }
     std::optional<std::string> digest;
     if (request.content_sha256 && !is_blank(*request.content_sha256)) {
@@ -120,7 +125,8 @@ Result<ValheimCatalogInstallResult> install_catalog_package(const fs::path& prof
     if (!archive) return std::move(archive).error();
     auto extracted = temp.path() / "extracted";
     if (!create_folders(extracted)) return command_error("CATALOG_CACHE_WRITE", "Cannot create the extraction folder.");
-    if (auto unpacked = runtime::extract_catalog_zip(*archive, extracted); !unpacked) return std::move(unpacked).error();
+    if (auto unpacked = runtime::extract_catalog_zip(*archive, extracted); !unpacked)
+        return std::move(unpacked).error();
     auto outcome = install_extracted_package(extracted, *workspace);
     if (!outcome) return std::move(outcome).error();
     result.already_installed = outcome->already_installed;
@@ -130,8 +136,7 @@ Result<ValheimCatalogInstallResult> install_catalog_package(const fs::path& prof
 }
 
 Result<ValheimCatalogInstallResult> install_valheim_catalog_release(const std::filesystem::path& profiles_dir,
-                                                                    std::string profile_id,
-                                                                    std::string download_url,
+                                                                    std::string profile_id, std::string download_url,
                                                                     std::optional<std::string> content_sha256,
                                                                     std::optional<std::uint64_t> size_bytes,
                                                                     std::optional<std::string> package_slug) {

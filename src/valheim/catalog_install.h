@@ -34,10 +34,10 @@ struct ValheimCatalogInstallResult {
 
 constexpr auto json_record(json::Is<ValheimCatalogInstallResult>) {
     using R = ValheimCatalogInstallResult;
-    return json::record<R>("ValheimCatalogInstallResult", json::UnknownKeys::Ignore,
-                           json::field("profileId", &R::profile_id), json::field("alreadyInstalled", &R::already_installed),
-                           json::field("kind", &R::kind), json::field("pluginFolders", &R::plugin_folders),
-                           json::field("workspacePath", &R::workspace_path));
+    return json::record<R>(
+        "ValheimCatalogInstallResult", json::UnknownKeys::Ignore, json::field("profileId", &R::profile_id),
+        json::field("alreadyInstalled", &R::already_installed), json::field("kind", &R::kind),
+        json::field("pluginFolders", &R::plugin_folders), json::field("workspacePath", &R::workspace_path));
 }
 
 // Whether a catalog slug names the BepInEx runtime package (spaces and "_" read as "-").
@@ -50,8 +50,7 @@ Result<ValheimCatalogInstallResult> install_catalog_package(const std::filesyste
 
 // Command body.
 Result<ValheimCatalogInstallResult> install_valheim_catalog_release(const std::filesystem::path& profiles_dir,
-                                                                    std::string profile_id,
-                                                                    std::string download_url,
+                                                                    std::string profile_id, std::string download_url,
                                                                     std::optional<std::string> content_sha256,
                                                                     std::optional<std::uint64_t> size_bytes,
                                                                     std::optional<std::string> package_slug);

@@ -20,7 +20,8 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 bool is_any_of(std::string_view name, std::initializer_list<std::string_view> names) {
-    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return same_ignoring_ascii_case(name, n); });
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view n) { return same_ignoring_ascii_case(name, n); });
 }
 
 // The part after the last "." of a name that has text before that ".".

@@ -62,10 +62,11 @@ Result<ValheimPackInstallResult> install_pack_command(ValheimStorage& storage, c
     return install_pack_into_profile(storage.packs_dir, storage.profiles_dir, pack_id, profile_id);
 }
 
-Result<ValheimCatalogInstallResult> install_catalog_release_command(
-    ValheimStorage& storage, std::string profile_id, std::string download_url,
-    std::optional<std::string> content_sha256, std::optional<std::uint64_t> size_bytes,
-    std::optional<std::string> package_slug) {
+Result<ValheimCatalogInstallResult> install_catalog_release_command(ValheimStorage& storage, std::string profile_id,
+                                                                    std::string download_url,
+                                                                    std::optional<std::string> content_sha256,
+                                                                    std::optional<std::uint64_t> size_bytes,
+                                                                    std::optional<std::string> package_slug) {
     return install_valheim_catalog_release(storage.profiles_dir, std::move(profile_id), std::move(download_url),
                                            std::move(content_sha256), size_bytes, std::move(package_slug));
 }

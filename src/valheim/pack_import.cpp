@@ -64,7 +64,8 @@ Result<void> commit_staging(const fs::path& staging, const fs::path& pack) {
     }
     if (!rename_path(staging, pack)) {
         if (had_previous) (void)rename_path(previous, pack);
-        return command_error("PACK_WRITE", "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
+        return command_error("PACK_WRITE",
+                             "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
     }
     if (had_previous && !remove_tree(previous)) {
         // The new copy is in place; the next import of this id drops the old one.

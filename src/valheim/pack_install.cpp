@@ -25,7 +25,8 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
 
     auto pack = library / pack_id;
     const fs::path& workspace = *profile;
-    if (!create_folders(workspace)) return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile workspace.");
+    if (!create_folders(workspace))
+        return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile workspace.");
     if (status_readable(pack / "runtime" / "BepInEx")) {
         if (auto copied = runtime::copy_pack_tree(pack / "runtime" / "BepInEx", workspace / "BepInEx"); !copied) {
             return std::move(copied).error();
@@ -35,7 +36,8 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
         return std::move(replaced).error();
     }
 
-    ConfigMergeFolders folders{pack / "config", workspace / "BepInEx" / "config", workspace / "pack-baseline" / "config"};
+    ConfigMergeFolders folders{pack / "config", workspace / "BepInEx" / "config",
+                               workspace / "pack-baseline" / "config"};
     if (!create_folders(folders.baseline)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create the pack configuration baseline.");
     }
@@ -53,8 +55,8 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
         }
     }
 
-    return ValheimPackInstallResult{std::string(profile_id), std::string(pack_id),        display_path(workspace),
-                                    manifest->mods.size(),  manifest->config_files, std::move(conflicts).value()};
+    return ValheimPackInstallResult{std::string(profile_id), std::string(pack_id),   display_path(workspace),
+                                    manifest->mods.size(),   manifest->config_files, std::move(conflicts).value()};
 }
 
 }  // namespace tallowbox::valheim

@@ -27,8 +27,9 @@ constexpr auto json_record(json::Is<ValheimPackInstallResult>) {
     using R = ValheimPackInstallResult;
     return json::record<R>("ValheimPackInstallResult", json::UnknownKeys::Ignore,
                            json::field("profileId", &R::profile_id), json::field("packId", &R::pack_id),
-                           json::field("workspacePath", &R::workspace_path), json::field("pluginCount", &R::plugin_count),
-                           json::field("configFiles", &R::config_files), json::field("conflicts", &R::conflicts));
+                           json::field("workspacePath", &R::workspace_path),
+                           json::field("pluginCount", &R::plugin_count), json::field("configFiles", &R::config_files),
+                           json::field("conflicts", &R::conflicts));
 }
 
 Result<ValheimPackInstallResult> install_pack_into_profile(const std::filesystem::path& library,

@@ -19,14 +19,12 @@ constexpr auto json_record(json::Is<ManifestFields>) {
     using Texts = std::vector<std::string>;
     using OptionalTexts = std::optional<Texts>;
     return json::record<R>(
-        "PackManifest", json::UnknownKeys::Ignore,
-        json::Field<R, std::uint32_t>{"schemaVersion", &R::schema_version},
+        "PackManifest", json::UnknownKeys::Ignore, json::Field<R, std::uint32_t>{"schemaVersion", &R::schema_version},
         json::Field<R, std::string>{"id", &R::id}, json::Field<R, std::string>{"name", &R::name},
         json::Field<R, std::string>{"version", &R::version}, json::Field<R, std::string>{"gameId", &R::game_id},
         json::Field<R, std::string>{"runtimeId", &R::runtime_id},
         json::Field<R, std::string>{"sourceKind", &R::source_kind},
-        json::Field<R, std::vector<PackMod>>{"mods", &R::mods},
-        json::Field<R, Texts>{"configFiles", &R::config_files},
+        json::Field<R, std::vector<PackMod>>{"mods", &R::mods}, json::Field<R, Texts>{"configFiles", &R::config_files},
         // The array form may end before the two optional lists.
         json::Field<R, OptionalTexts>{"compatibleGameVersions", &R::compatible_game_versions, true},
         json::Field<R, OptionalTexts>{"compatibleSteamBuildIds", &R::compatible_steam_build_ids, true});

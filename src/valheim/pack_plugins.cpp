@@ -74,8 +74,8 @@ PackMod describe_plugin_folder(const fs::path& folder, std::string folder_name) 
 
 std::string slugify_pack_name(std::string_view text) {
     std::string slug;
-    bool separated = false;       // a separating character came since the last kept one
-    bool after_lower = false;     // the last kept character was a lower-case letter
+    bool separated = false;    // a separating character came since the last kept one
+    bool after_lower = false;  // the last kept character was a lower-case letter
     // Bytes of non-ASCII characters are all above 0x7F, so each of them simply separates.
     for (char c : text) {
         bool kept = is_ascii_lower(c) || is_ascii_upper(c) || is_ascii_digit(c);

@@ -44,15 +44,13 @@ struct PackConfigConflict {
 
 constexpr auto json_record(json::Is<PackMod>) {
     return json::record<PackMod>("PackMod", json::UnknownKeys::Ignore, json::field("id", &PackMod::id),
-                                 json::field("name", &PackMod::name),
-                                 json::field("folderName", &PackMod::folder_name));
+                                 json::field("name", &PackMod::name), json::field("folderName", &PackMod::folder_name));
 }
 
 constexpr auto json_record(json::Is<PackConfigConflict>) {
-    return json::record<PackConfigConflict>("PackConfigConflict", json::UnknownKeys::Ignore,
-                                            json::field("fileName", &PackConfigConflict::file_name),
-                                            json::field("kind", &PackConfigConflict::kind),
-                                            json::field("message", &PackConfigConflict::message));
+    return json::record<PackConfigConflict>(
+        "PackConfigConflict", json::UnknownKeys::Ignore, json::field("fileName", &PackConfigConflict::file_name),
+        json::field("kind", &PackConfigConflict::kind), json::field("message", &PackConfigConflict::message));
 }
 
 }  // namespace tallowbox::valheim

@@ -27,7 +27,8 @@ bool looks_like_version(std::string_view word) {
 }
 
 std::string plugin_name_key(std::string_view name) {
-    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     std::string key = ascii ? to_lower_ascii(name) : to_lower_unicode(name);
     std::erase_if(key, [](char c) { return !is_key_byte(c); });
     return key;

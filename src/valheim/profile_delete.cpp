@@ -34,7 +34,8 @@ Result<ProfileDeleteResult> delete_game_profile(const std::filesystem::path& pro
     if (!id) return std::move(id).error();
     auto live = valheim_session_live(session_slot, *id);
     if (!live) return std::move(live).error();
-    if (*live) return command_error("PROFILE_RUNNING", "Exit the live Valheim session for this profile before deleting it.");
+    if (*live)
+        return command_error("PROFILE_RUNNING", "Exit the live Valheim session for this profile before deleting it.");
     return delete_profile_folder(profiles_dir, *id);
 }
 

@@ -50,7 +50,7 @@ Result<void> write_valheim_profile_art(const std::filesystem::path& profiles_dir
 }
 
 Result<std::optional<std::vector<std::uint8_t>>> read_valheim_profile_art(const std::filesystem::path& profiles_dir,
-                                                                           const std::string& profile_id) {
+                                                                          const std::string& profile_id) {
     auto workspace = profile_folder(profiles_dir, profile_id);
     if (!workspace) return std::move(workspace).error();
     auto art = *workspace / kProfileArtFileName;
@@ -60,7 +60,8 @@ Result<std::optional<std::vector<std::uint8_t>>> read_valheim_profile_art(const 
     return std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(content->begin(), content->end()));
 }
 
-Result<std::vector<PackMod>> list_valheim_profile_plugins(const std::filesystem::path& profiles_dir, const std::string& profile_id) {
+Result<std::vector<PackMod>> list_valheim_profile_plugins(const std::filesystem::path& profiles_dir,
+                                                          const std::string& profile_id) {
     auto workspace = profile_folder(profiles_dir, profile_id);
     if (!workspace) return std::move(workspace).error();
     return list_pack_plugins(*workspace / "BepInEx" / "plugins");

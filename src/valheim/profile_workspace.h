@@ -16,7 +16,8 @@ namespace tallowbox::valheim {
 // Whether <folder>/BepInEx/core/BepInEx.Preloader.dll is a file (links followed; failures say no).
 bool has_bepinex_core(const std::filesystem::path& folder);
 
-inline constexpr ErrorText kPluginsFolderUncreatable{"PROFILE_WRITE", "Tallowbox cannot create this profile plugins folder."};
+inline constexpr ErrorText kPluginsFolderUncreatable{"PROFILE_WRITE",
+                                                     "Tallowbox cannot create this profile plugins folder."};
 inline constexpr ErrorText kConfigFolderUncreatable{"PROFILE_WRITE",
                                                     "Tallowbox cannot create this profile configuration folder."};
 
@@ -30,7 +31,8 @@ Result<bool> valheim_profile_has_bepinex(const std::filesystem::path& profiles_d
 Result<void> write_valheim_profile_art(const std::filesystem::path& profiles_dir, const std::string& profile_id,
                                        const std::vector<std::uint8_t>& png_bytes);
 Result<std::optional<std::vector<std::uint8_t>>> read_valheim_profile_art(const std::filesystem::path& profiles_dir,
-                                                                           const std::string& profile_id);
-Result<std::vector<PackMod>> list_valheim_profile_plugins(const std::filesystem::path& profiles_dir, const std::string& profile_id);
+                                                                          const std::string& profile_id);
+Result<std::vector<PackMod>> list_valheim_profile_plugins(const std::filesystem::path& profiles_dir,
+                                                          const std::string& profile_id);
 
 }  // namespace tallowbox::valheim

@@ -39,8 +39,8 @@ Result<ValheimSessionResources> session_resources_command(ValheimStorage& storag
 std::vector<ipc::CommandRow> valheim_session_commands() {
     constexpr auto kSlot = kValheimSessionSlot;
     return {
-        ipc::waits_for(kSlot, ipc::sync_command<&launch_command>(
-                                  "launch_valheim", {"installationPath", "profileId", "profileName", "packId", "mode"})),
+        ipc::waits_for(kSlot, ipc::sync_command<&launch_command>("launch_valheim", {"installationPath", "profileId",
+                                                                                    "profileName", "packId", "mode"})),
         ipc::waits_for(kSlot, ipc::sync_command<&session_status_command>("valheim_session_status")),
         ipc::waits_for(kSlot, ipc::sync_command<&session_log_command>("valheim_session_log")),
         ipc::waits_for(kSlot, ipc::sync_command<&session_resources_command>("valheim_session_resources")),

@@ -8,7 +8,8 @@
 
 namespace tallowbox {
 
-Result<std::vector<ValheimInstallationInspection>> discover_valheim_installations_command(valheim::ValheimStorage& storage) {
+Result<std::vector<ValheimInstallationInspection>> discover_valheim_installations_command(
+    valheim::ValheimStorage& storage) {
     return discover_valheim_installations(storage.profiles_dir);
 }
 
@@ -18,9 +19,7 @@ Result<ValheimInstallationInspection> inspect_valheim_installation_command(valhe
     return inspect_valheim_folder(path, InstallationSource::kManual, "manual-selection", storage.profiles_dir);
 }
 
-Result<GameLaunchOptions> read_valheim_launch_options_command() {
-    return read_game_launch_options(kValheimSteamAppId);
-}
+Result<GameLaunchOptions> read_valheim_launch_options_command() { return read_game_launch_options(kValheimSteamAppId); }
 
 std::vector<ipc::CommandRow> valheim_discovery_commands() {
     return {

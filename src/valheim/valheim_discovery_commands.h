@@ -13,7 +13,8 @@
 namespace tallowbox {
 
 // discover_valheim_installations: never fails.
-Result<std::vector<ValheimInstallationInspection>> discover_valheim_installations_command(valheim::ValheimStorage& storage);
+Result<std::vector<ValheimInstallationInspection>> discover_valheim_installations_command(
+    valheim::ValheimStorage& storage);
 
 // inspect_valheim_installation: a folder the user chose; the path is used exactly as given.
 Result<ValheimInstallationInspection> inspect_valheim_installation_command(valheim::ValheimStorage& storage,

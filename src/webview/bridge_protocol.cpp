@@ -29,8 +29,8 @@ std::string encode_bridge_reply(const ipc::Answer& answer) {
         json::append_quoted(reply, answer.text);
         return reply + "}";
     }
-    const std::string_view start =
-        answer.kind == ipc::Answer::Kind::kValue ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+    const std::string_view start = answer.kind == ipc::Answer::Kind::kValue ? R"({"ok":true,"value":)"
+                                                                            : R"({"ok":false,"error":)";
     // Sized ahead: the answer's text is copied once, into the reply the page receives.
     std::string reply;
     reply.reserve(start.size() + answer.text.size() + 1);

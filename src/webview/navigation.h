@@ -1,7 +1,8 @@
 #pragma once
 // Where a window's page may go. The main frame stays on the application's origin (and, in
 // development builds, the development server); anything else is either handed to the system
-// opener, when the external-link rule (auth/external_link.h) allows it, or dropped. A page never opens a window of its own.
+// opener, when the external-link rule (auth/external_link.h) allows it, or dropped. A page never opens a window of its
+// own.
 
 #include <functional>
 #include <string_view>

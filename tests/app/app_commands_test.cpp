@@ -23,7 +23,11 @@ TEST(AppInfo, InvalidUtf8InAFolderBecomesTheReplacementCharacter) {
     testing::CommandHarness harness;
     harness.paths.data_dir = "/tmp/caf\xE9";
     auto answer = harness.call("app_info");
-    EXPECT_NE(answer.text.find(R"("dataDir":"/tmp/caf)" "\xEF\xBF\xBD" R"(")"), std::string::npos) << answer.text;
+    EXPECT_NE(answer.text.find(R"("dataDir":"/tmp/caf)"
+                               "\xEF\xBF\xBD"
+                               R"(")"),
+              std::string::npos)
+        << answer.text;
 }
 
 TEST(AppInfo, AnUnresolvableFolderAnswersAppPath) {
@@ -64,8 +68,9 @@ TEST_F(OpenAppFolder, FailuresOfResolvingAndOpeningHaveTheirOwnCodes) {
     opener.failure = "no file manager";
     EXPECT_EQ(harness.call("open_app_folder", R"({"folder":"data"})").text,
               R"({"code":"OPEN_FOLDER","message":"Could not open the application folder."})");
-    EXPECT_EQ(harness.call("open_app_folder").text,
-              "invalid args `folder` for command `open_app_folder`: command open_app_folder missing required key folder");
+    EXPECT_EQ(
+        harness.call("open_app_folder").text,
+        "invalid args `folder` for command `open_app_folder`: command open_app_folder missing required key folder");
 }
 
 TEST(TestLab, BothCommandsAreSwitchedOffOnceTheirArgumentsDecode) {

@@ -24,7 +24,8 @@ TEST(AppSetup, FreshStartCreatesOnlyTheDataAndLogFoldersAndLogsTheMilestoneOnce)
     SetupFixture f;
     testing::LogCapture capture;
     bool closed = false;
-    auto storage = app_setup(f.resolver(), {.start_logging = {}, .close_leftover_session_window = [&] { closed = true; }});
+    auto storage = app_setup(f.resolver(),
+                             {.start_logging = {}, .close_leftover_session_window = [&] { closed = true; }});
     ASSERT_TRUE(storage.ok()) << storage.error();
     auto data = f.root / "home/.local/share/com.tallowbox.desktop";
     auto logs = f.root / "home/.local/state/com.tallowbox.desktop/logs";
@@ -32,7 +33,8 @@ TEST(AppSetup, FreshStartCreatesOnlyTheDataAndLogFoldersAndLogsTheMilestoneOnce)
     EXPECT_TRUE(std::filesystem::is_directory(logs));
     EXPECT_TRUE(std::filesystem::is_empty(data));
     EXPECT_TRUE(closed);
-    EXPECT_EQ(capture.records(), std::vector<std::string>{"[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started"});
+    EXPECT_EQ(capture.records(),
+              std::vector<std::string>{"[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started"});
 
     const auto& s = **storage;
     EXPECT_EQ(s.state.state_file, data / "state-v1.json");
@@ -80,12 +82,12 @@ TEST(AppSetup, LeftoverTemporaryFilesOfInterruptedSavesAreRemovedWhereSavesWrite
     };
     const fs::path removed[] = {data / ".tmpAb12Z9", data / "snapshots/kenshi/.tmp000000", config / ".tmpzzzzzz"};
     const fs::path kept[] = {
-        data / ".tmpAb12Z",                          // one character short
-        data / ".tmpAb12Z90",                        // one too many
-        data / ".tmpAb-2Z9",                         // not a letter or digit
-        data / "x.tmpAb12Z9",                        // not the whole name
-        data / "profiles/valheim/p1/.tmpAb12Z9",     // not a folder that saves write into
-        config / "sub/.tmpAb12Z9",                   // below one
+        data / ".tmpAb12Z",                       // one character short
+        data / ".tmpAb12Z90",                     // one too many
+        data / ".tmpAb-2Z9",                      // not a letter or digit
+        data / "x.tmpAb12Z9",                     // not the whole name
+        data / "profiles/valheim/p1/.tmpAb12Z9",  // not a folder that saves write into
+        config / "sub/.tmpAb12Z9",                // below one
         data / "packs/valheim/.tmpAb12Z9",
     };
     for (const auto& file : removed) leave(file, before);

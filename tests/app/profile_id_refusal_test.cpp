@@ -43,13 +43,15 @@ TEST(ProfileIdRefusal, EveryCommandThatTakesAProfileIdRefusesABadOneWithInvalidP
         {"set_kenshi_profile_load_order", R"({"profileId":ID,"modules":["a.mod"]})"},
         {"install_kenshi_mod_folder",
          R"({"profileId":ID,"installationPath":)" + kenshi + R"(,"sourceFolder":)" + mod + "}"},
-        {"apply_kenshi_pack_folder", R"({"profileId":ID,"installationPath":)" + kenshi + R"(,"packFolder":)" + pack + "}"},
+        {"apply_kenshi_pack_folder",
+         R"({"profileId":ID,"installationPath":)" + kenshi + R"(,"packFolder":)" + pack + "}"},
         {"read_kenshi_shared_install_status", R"({"installationPath":)" + kenshi + R"(,"profileId":ID})"},
         {"launch_kenshi",
          R"({"installationPath":)" + kenshi + R"(,"profileId":ID,"profileName":"Main","enableReKenshi":false})"},
         {"list_valheim_configs", R"({"profileId":ID})"},
         {"load_valheim_config", R"({"profileId":ID,"fileName":"a.cfg"})"},
-        {"save_valheim_config", R"({"profileId":ID,"request":{"fileName":"a.cfg","expectedHash":"h","mode":"text","text":""}})"},
+        {"save_valheim_config",
+         R"({"profileId":ID,"request":{"fileName":"a.cfg","expectedHash":"h","mode":"text","text":""}})"},
         {"restore_valheim_pack_defaults", R"({"profileId":ID,"fileName":"a.cfg","expectedHash":"h"})"},
         {"restore_valheim_mod_defaults", R"({"profileId":ID,"fileName":"a.cfg","expectedHash":"h"})"},
         {"prepare_valheim_profile", R"({"profileId":ID})"},
@@ -63,8 +65,8 @@ TEST(ProfileIdRefusal, EveryCommandThatTakesAProfileIdRefusesABadOneWithInvalidP
         {"install_valheim_catalog_release",
          R"({"profileId":ID,"downloadUrl":"https://127.0.0.1/p.zip","contentSha256":")" + std::string(64, '0') +
              R"(","sizeBytes":10,"packageSlug":"a-b"})"},
-        {"launch_valheim",
-         R"({"installationPath":)" + valheim + R"(,"profileId":ID,"profileName":"Main","packId":null,"mode":"vanilla"})"},
+        {"launch_valheim", R"({"installationPath":)" + valheim +
+                               R"(,"profileId":ID,"profileName":"Main","packId":null,"mode":"vanilla"})"},
     };
 
     // A new command that takes a profile id joins the table.

@@ -70,10 +70,14 @@ TEST(AssetServing, LooksUpThePathThenItsFallbacks) {
 TEST(AssetServing, ContentTypeByExtensionAndImagesByContent) {
     Fixture fixture = site();
     const std::pair<std::string, std::string> cases[] = {
-        {"/index.html", "text/html"},           {"/assets/main-a1.js", "text/javascript"},
-        {"/assets/styles-b2.css", "text/css"},  {"/brand/symbol.svg", "image/svg+xml"},
-        {"/listing/ATTRIBUTION.txt", "text/plain"}, {"/games/kenshi.png", "image/png"},
-        {"/games/hero.jpg", "image/jpeg"},      {"/games/misnamed.jpg", "image/png"},
+        {"/index.html", "text/html"},
+        {"/assets/main-a1.js", "text/javascript"},
+        {"/assets/styles-b2.css", "text/css"},
+        {"/brand/symbol.svg", "image/svg+xml"},
+        {"/listing/ATTRIBUTION.txt", "text/plain"},
+        {"/games/kenshi.png", "image/png"},
+        {"/games/hero.jpg", "image/jpeg"},
+        {"/games/misnamed.jpg", "image/png"},
         {"/data.bin", "application/octet-stream"},
     };
     for (const auto& [request, type] : cases) {

@@ -53,7 +53,8 @@ TEST(CallbackRequest, OnlyAGetOfACallbackPathWithStateAndTokenIsACallback) {
         {"GET", false},
         {"", false},
     };
-    for (auto [request, is_callback] : cases) EXPECT_EQ(parse_auth_callback(request).has_value(), is_callback) << request;
+    for (auto [request, is_callback] : cases)
+        EXPECT_EQ(parse_auth_callback(request).has_value(), is_callback) << request;
 }
 
 TEST(CallbackRequest, TheQueryFillsTheSession) {

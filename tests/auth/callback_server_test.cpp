@@ -27,7 +27,9 @@ AuthSession with_token(std::string token) {
     return session;
 }
 
-std::string get(std::string_view target) { return "GET " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"; }
+std::string get(std::string_view target) {
+    return "GET " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
 
 // One listener thread over its own attempt, with short waits; joined at the end.
 class CallbackServer : public ::testing::Test {
@@ -86,7 +88,8 @@ TEST_F(CallbackServer, RefusalsKeepItListeningUntilTheRightCallback) {
     const std::pair<std::string, CallbackRefusal> refused[] = {
         {get("/callback?state=ffff&access_token=t"), CallbackRefusal::kStateMismatch},
         {"options /callback HTTP/1.1\r\n\r\n", CallbackRefusal::kNotFound},
-        {"POST /callback?state=" + std::string(kState) + "&access_token=t HTTP/1.1\r\n\r\n", CallbackRefusal::kNotFound},
+        {"POST /callback?state=" + std::string(kState) + "&access_token=t HTTP/1.1\r\n\r\n",
+         CallbackRefusal::kNotFound},
         {get("/callback/?state=" + std::string(kState) + "&access_token=t"), CallbackRefusal::kNotFound},
         {get("/callback?state=" + std::string(kState)), CallbackRefusal::kNotFound},
         {"", CallbackRefusal::kNotFound},
@@ -124,11 +127,10 @@ TEST_F(CallbackServer, TheAnswersAreExact) {
 
 TEST_F(CallbackServer, AHeadInSeveralPacketsIsGatheredUntilTheBlankLine) {
     start();
-    std::string answer = exchange_raw(
-        port, RawRequest{.parts = {"GET /callback?state=" + std::string(kState) + "&acc", "ess_token=t HTTP/1.1\r\n\r",
-                                   "\n"},
-                         .pause_between = 20ms,
-                         .end_sending = false});
+    std::string answer = exchange_raw(port, RawRequest{.parts = {"GET /callback?state=" + std::string(kState) + "&acc",
+                                                                 "ess_token=t HTTP/1.1\r\n\r", "\n"},
+                                                       .pause_between = 20ms,
+                                                       .end_sending = false});
     EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK");
     EXPECT_TRUE(ended());
     EXPECT_EQ(result()->access_token, "t");

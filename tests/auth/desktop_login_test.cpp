@@ -52,7 +52,9 @@ protected:
 
     std::string take() { return harness.call("take_desktop_auth_login_result").text; }
 
-    std::shared_ptr<PendingDesktopAuthLogin> pending() { return **harness.storage().auth.desktop_auth_login_slot.lock(); }
+    std::shared_ptr<PendingDesktopAuthLogin> pending() {
+        return **harness.storage().auth.desktop_auth_login_slot.lock();
+    }
 
     // Ends every listener as the program's end does: cancelled ones stop answering at once.
     void TearDown() override {
@@ -91,8 +93,9 @@ TEST_F(DesktopLogin, TakeSavesTheSessionAndAnswersItOnce) {
     EXPECT_EQ(take(), "null");
     ASSERT_TRUE(pending());
 
-    EXPECT_EQ(status_line(callback(started.listen_port, started.state, "&access_token=tok&refresh_token=ref&username=Al")),
-              "HTTP/1.1 200 OK");
+    EXPECT_EQ(
+        status_line(callback(started.listen_port, started.state, "&access_token=tok&refresh_token=ref&username=Al")),
+        "HTTP/1.1 200 OK");
     const std::string session =
         R"({"accessToken":"tok","refreshToken":"ref","userId":"","username":"Al","usernameKey":"al","email":"",)"
         R"("avatarUrl":"","storedAt":"2026-03-01T12:34:56.789+00:00"})";

@@ -54,7 +54,8 @@ TEST_F(AuthSessionFile, SaveWritesACompactPrivateFileThatLoadsBack) {
     EXPECT_EQ(read_file_text(file), kFullSession);
     EXPECT_EQ(mode_bits(file), 0600u);
     EXPECT_EQ(mode_bits(file.parent_path()), 0700u);
-    EXPECT_EQ(log.records(), std::vector<std::string>{"[tallowbox_desktop::auth_session][INFO] Desktop auth session saved"});
+    EXPECT_EQ(log.records(),
+              std::vector<std::string>{"[tallowbox_desktop::auth_session][INFO] Desktop auth session saved"});
 
     auto loaded = load();
     EXPECT_EQ(loaded.kind, Kind::kValue);
@@ -145,10 +146,12 @@ TEST_F(AuthSessionFile, SaveRefusesWhatLoadingWouldRefuse) {
     const std::pair<std::string, const char*> cases[] = {
         {R"({"accessToken":" ","refreshToken":"r"})", "Access token is missing from the saved session."},
         {R"({"accessToken":"","refreshToken":"r"})", "Access token is missing from the saved session."},
-        {R"({"accessToken":")" + std::string(40'000, 'a') + R"(","refreshToken":")" + std::string(25'537, 'r') + R"("})",
+        {R"({"accessToken":")" + std::string(40'000, 'a') + R"(","refreshToken":")" + std::string(25'537, 'r') +
+             R"("})",
          "Saved session exceeds the size limit."},
         // Tokens exactly at their limit still make a file above the file limit.
-        {R"({"accessToken":")" + std::string(40'000, 'a') + R"(","refreshToken":")" + std::string(25'536, 'r') + R"("})",
+        {R"({"accessToken":")" + std::string(40'000, 'a') + R"(","refreshToken":")" + std::string(25'536, 'r') +
+             R"("})",
          "Saved session exceeds the size limit."},
     };
     for (const auto& [session, message] : cases) {

@@ -26,7 +26,10 @@ TEST(DisplayPath, StripsExactlyOneVerbatimPrefix) {
         {R"(C:\Games)", R"(C:\Games)"},
         {"", ""},
         {"/home/user/Games/../Valheim/", "/home/user/Games/../Valheim/"},
-        {"bad\xff" "byte", "bad\xEF\xBF\xBD" "byte"},
+        {"bad\xff"
+         "byte",
+         "bad\xEF\xBF\xBD"
+         "byte"},
     };
     for (auto [input, expected] : cases) {
         EXPECT_EQ(display_path(std::filesystem::path(input)), expected) << input;

@@ -57,7 +57,8 @@ TEST(Hashing, DigestComparisonIgnoresAsciiCaseOnly) {
     EXPECT_TRUE(digests_match("abcdef01", "ABCDEF01"));
     EXPECT_FALSE(digests_match("abcdef01", "abcdef0"));
     EXPECT_FALSE(digests_match("abcdef01", "abcdef02"));
-    EXPECT_TRUE(digest_result_matches(sha256_hex("abc"), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"));
+    EXPECT_TRUE(
+        digest_result_matches(sha256_hex("abc"), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"));
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ TEST(Logging, LineLayoutHasUtcDateTimeTargetAndUpperCaseLevel) {
     auto lines = capture.lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(std::regex_match(
-        lines[0], std::regex(R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[tallowbox_desktop::kenshi\]\[INFO\] Kenshi discovery started)")))
+        lines[0],
+        std::regex(
+            R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[tallowbox_desktop::kenshi\]\[INFO\] Kenshi discovery started)")))
         << lines[0];
     EXPECT_EQ(capture.records()[1], "[tallowbox_desktop::valheim][ERROR] broken");
 }

@@ -26,9 +26,8 @@ TEST(StackThread, RunsTheJobOnItsOwnThreadWithTheRequestedStack) {
 }
 
 TEST(StackThread, AJobThatThrowsIsReportedAsFailed) {
-    auto outcome = run_on_stack_thread<int>(kContextThreadStack, "context", []() -> int {
-        throw std::runtime_error("bad literal");
-    });
+    auto outcome = run_on_stack_thread<int>(kContextThreadStack, "context",
+                                            []() -> int { throw std::runtime_error("bad literal"); });
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().kind, StackThreadFailure::Kind::kJobFailed);
     EXPECT_EQ(outcome.error().message, "bad literal");

@@ -16,8 +16,11 @@ TEST(Utf8, StrictCheckAndLossyDecoding) {
     for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xFF"}) {
         EXPECT_FALSE(is_valid_utf8(bad)) << bad;
     }
-    EXPECT_EQ(utf8_lossy("a\xE2\x82" "b"), "a\xEF\xBF\xBD" "b");       // truncated sequence: one replacement
-    EXPECT_EQ(utf8_lossy("\xFF\xFE"), "\xEF\xBF\xBD\xEF\xBF\xBD");   // two bad bytes: two
+    EXPECT_EQ(utf8_lossy("a\xE2\x82"
+                         "b"),
+              "a\xEF\xBF\xBD"
+              "b");                                                 // truncated sequence: one replacement
+    EXPECT_EQ(utf8_lossy("\xFF\xFE"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // two bad bytes: two
 }
 
 // ASCII is checked a word at a time: a bad byte or a sequence is found wherever it falls.
@@ -37,7 +40,10 @@ TEST(Utf8, EveryPositionAroundTheWordChecks) {
 
 TEST(Unicode, TrimLowerAndBlank) {
     EXPECT_EQ(trim_white_space("\xE3\x80\x80 \t name \xC2\xA0\n"), "name");
-    EXPECT_EQ(trim_white_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // zero-width space is not White_Space
+    EXPECT_EQ(trim_white_space("\xE2\x80\x8B"
+                               "x"),
+              "\xE2\x80\x8B"
+              "x");  // zero-width space is not White_Space
     EXPECT_TRUE(is_blank(" \xE2\x80\xA8 "));
     EXPECT_EQ(to_lower_unicode("\xC3\x84RGER \xC4\xB0"), "\xC3\xA4rger i\xCC\x87");
     EXPECT_EQ(to_lower_ascii("\xC3\x84Rger"), "\xC3\x84rger");

@@ -17,7 +17,9 @@ KenshiSnapshot sample_snapshot() {
     i.path = "/games/kenshi";
     i.source = InstallationSource::kGog;
     i.discovery_method = "gog-registry";
-    i.validation = {ValidationState::kIncomplete, {"kenshi_x64.exe", "data"}, {"mods"},
+    i.validation = {ValidationState::kIncomplete,
+                    {"kenshi_x64.exe", "data"},
+                    {"mods"},
                     {{"INSTALLATION_INCOMPLETE", DiagnosticSeverity::kWarning, "Quote \" back\\ tab\t \x01 é /"}}};
     i.version = "1.0.64";
     i.version_signals = {{"game-version", "1.0.64", "currentVersion.txt"}};
@@ -39,7 +41,8 @@ KenshiSnapshot sample_snapshot() {
     mod.load_order_position = 0;
     mod.runtime_requirements = {"re-kenshi"};
     mod.native_extensions = {{"preload", "a.dll"}};
-    mod.diagnostics = {{"NATIVE_CODE", DiagnosticSeverity::kInfo, "RE_Kenshi will load 1 declared native extension for this mod."}};
+    mod.diagnostics = {
+        {"NATIVE_CODE", DiagnosticSeverity::kInfo, "RE_Kenshi will load 1 declared native extension for this mod."}};
     s.mods = {mod, InstalledMod{}};
     RuntimeComponent re;
     re.id = "re-kenshi";
@@ -74,7 +77,8 @@ TEST(InspectionRecordsJson, CompactFormWritesEveryKeyAndEscapes) {
     EXPECT_EQ(json::write_compact(blank),
               R"({"position":0,"raw":"","moduleFilename":null,"state":"malformed","diagnostic":null})");
     Diagnostic text{"C", DiagnosticSeverity::kWarning, "q\" b\\ t\t u\x01 \xC3\xA9 /"};
-    EXPECT_EQ(json::write_compact(text), "{\"code\":\"C\",\"severity\":\"warning\",\"message\":\"q\\\" b\\\\ t\\t u\\u0001 \xC3\xA9 /\"}");
+    EXPECT_EQ(json::write_compact(text),
+              "{\"code\":\"C\",\"severity\":\"warning\",\"message\":\"q\\\" b\\\\ t\\t u\\u0001 \xC3\xA9 /\"}");
     KenshiInstallationInspection empty;
     std::string compact = json::write_compact(empty);
     EXPECT_NE(compact.find(R"("version":null,"buildId":null)"), std::string::npos);
@@ -118,15 +122,20 @@ TEST(InspectionRecordsJson, ReadingRules) {
 
     const Case mods[] = {
         {R"({"id":"","displayName":"","location":"","moduleFilename":"","source":"native","enabled":true,)"
-         R"("runtimeRequirements":[],"nativeExtensions":[],"diagnostics":[]})", true},
+         R"("runtimeRequirements":[],"nativeExtensions":[],"diagnostics":[]})",
+         true},
         {R"({"id":"","displayName":"","location":"","moduleFilename":"","source":"native","enabled":"true",)"
-         R"("runtimeRequirements":[],"nativeExtensions":[],"diagnostics":[]})", false},
+         R"("runtimeRequirements":[],"nativeExtensions":[],"diagnostics":[]})",
+         false},
         {R"({"id":"","displayName":"","location":"","moduleFilename":"","source":"Native","enabled":true,)"
-         R"("runtimeRequirements":[],"nativeExtensions":[],"diagnostics":[]})", false},
+         R"("runtimeRequirements":[],"nativeExtensions":[],"diagnostics":[]})",
+         false},
         {R"({"id":"","displayName":"","location":"","moduleFilename":"","source":"native","enabled":true,)"
-         R"("runtimeRequirements":null,"nativeExtensions":[],"diagnostics":[]})", false},
+         R"("runtimeRequirements":null,"nativeExtensions":[],"diagnostics":[]})",
+         false},
         {R"({"id":"","displayName":"","location":"","moduleFilename":"","source":"native","enabled":true,)"
-         R"("runtimeRequirements":[],"nativeExtensions":[],"diagnostics":[{"code":"C","severity":"info"}]})", false},
+         R"("runtimeRequirements":[],"nativeExtensions":[],"diagnostics":[{"code":"C","severity":"info"}]})",
+         false},
     };
     for (const auto& c : mods) EXPECT_EQ(json::read_text<InstalledMod>(c.text).ok(), c.ok) << c.text;
 

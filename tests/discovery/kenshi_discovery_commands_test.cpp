@@ -46,7 +46,8 @@ TEST(KenshiCommands, InspectPassesFailuresOn) {
 TEST(KenshiCommands, DiscoverAnswersAnArray) {
     testing::FakeEnv env;
     testing::FakeRegistry registry;
-    platform::ScopedPlatform scoped(platform::Services{.env = &env, .clock = nullptr, .random = nullptr, .registry = &registry});
+    platform::ScopedPlatform scoped(
+        platform::Services{.env = &env, .clock = nullptr, .random = nullptr, .registry = &registry});
     testing::CommandHarness harness;
     auto answer = harness.call("discover_kenshi_installations");
     EXPECT_EQ(answer.kind, ipc::Answer::Kind::kValue);

@@ -100,9 +100,10 @@ TEST(KenshiDiscovery, ValidInstallationsComeFirstAndFailuresAreLogged) {
     EXPECT_EQ(inspections[1].installation.path, incomplete_a.string());
     EXPECT_EQ(inspections[2].installation.path, incomplete_c.string());
     auto records = capture.records();
-    EXPECT_NE(std::find(records.begin(), records.end(),
-                        "[tallowbox_desktop::kenshi][WARN] Kenshi candidate inspection failed: MALFORMED_CONFIGURATION"),
-              records.end());
+    EXPECT_NE(
+        std::find(records.begin(), records.end(),
+                  "[tallowbox_desktop::kenshi][WARN] Kenshi candidate inspection failed: MALFORMED_CONFIGURATION"),
+        records.end());
     EXPECT_EQ(records.back(), "[tallowbox_desktop::kenshi][INFO] Kenshi discovery completed with 3 candidate(s)");
 }
 

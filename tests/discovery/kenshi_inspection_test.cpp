@@ -32,8 +32,7 @@ TEST(KenshiInspection, MarkerVerdicts) {
         {{"kenshi_x64.exe", "data/mods.cfg"}, {"mods"}, ValidationState::kValid, "INSTALLATION_VALID"},
         {{"kenshi_x64.exe"}, {"data"}, ValidationState::kIncomplete, "INSTALLATION_INCOMPLETE"},
         {{"kenshi_x64.exe", "data"}, {}, ValidationState::kIncomplete, "INSTALLATION_INCOMPLETE"},
-        {{"currentVersion.txt", "Plugins_x64.cfg"}, {"mods"}, ValidationState::kInvalid,
-         "INSTALLATION_INVALID"},
+        {{"currentVersion.txt", "Plugins_x64.cfg"}, {"mods"}, ValidationState::kInvalid, "INSTALLATION_INVALID"},
     };
     for (const auto& c : cases) {
         testing::TempDir dir;
@@ -183,10 +182,8 @@ TEST(KenshiInspection, WarningsInTheirOrder) {
                                         "DUPLICATE_LOAD_ORDER_ENTRY", "LOAD_ORDER_ENTRY", "LOAD_ORDER_ENTRY",
                                         "LOAD_ORDER_ENTRY", "RUNTIME_INCOMPLETE"}));
     EXPECT_EQ(result.warnings[4].message, "A blank load-order entry was preserved.");
-    EXPECT_EQ(result.warnings[5].message,
-              "Enabled entry 'Missing.mod' was not found in the discovered mod inventory.");
-    EXPECT_EQ(result.warnings[6].message,
-              "Enabled entry 'Idle2.mod' was not found in the discovered mod inventory.");
+    EXPECT_EQ(result.warnings[5].message, "Enabled entry 'Missing.mod' was not found in the discovered mod inventory.");
+    EXPECT_EQ(result.warnings[6].message, "Enabled entry 'Idle2.mod' was not found in the discovered mod inventory.");
 }
 
 TEST(KenshiInspection, LoadOrderDiagnosticsAreWarnings) {

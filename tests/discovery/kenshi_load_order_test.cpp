@@ -42,8 +42,16 @@ TEST(KenshiLoadOrder, LinesBecomeEntries) {
     };
     const std::vector<Case> cases = {
         {"", {}, LoadOrderStatus::kClean},
-        {"\xEF\xBB\xBF\xEF\xBB\xBF" "Foo.mod\r\nBar.mod", {"Foo.mod", "Bar.mod"}, LoadOrderStatus::kClean},
-        {"a.mod\n\xEF\xBB\xBF" "b.mod\n", {"a.mod", "\xEF\xBB\xBF" "b.mod"}, LoadOrderStatus::kClean},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "Foo.mod\r\nBar.mod",
+         {"Foo.mod", "Bar.mod"},
+         LoadOrderStatus::kClean},
+        {"a.mod\n\xEF\xBB\xBF"
+         "b.mod\n",
+         {"a.mod",
+          "\xEF\xBB\xBF"
+          "b.mod"},
+         LoadOrderStatus::kClean},
         {"Foo.mod\n\nBar.mod\n", {"Foo.mod", "", "Bar.mod"}, LoadOrderStatus::kMalformed},
         {"Foo.mod\r", {"Foo.mod\r"}, LoadOrderStatus::kClean},
         {"a.mod\n\n", {"a.mod", ""}, LoadOrderStatus::kMalformed},

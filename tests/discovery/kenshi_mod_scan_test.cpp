@@ -34,7 +34,8 @@ TEST(KenshiModScan, MissingRootYieldsNothing) {
 TEST(KenshiModScan, ModuleFilesByDepthAndExtension) {
     testing::TempDir dir;
     auto folder = dir / "Pack";
-    for (auto name : {"a.mod", "sub/b.MOD", "sub/deeper/c.mod", "x.mod.disabled", "x.mods", "x.mo", "z.mod/inner.mod"}) {
+    for (auto name :
+         {"a.mod", "sub/b.MOD", "sub/deeper/c.mod", "x.mod.disabled", "x.mods", "x.mo", "z.mod/inner.mod"}) {
         testing::write_file(folder / name, "");
     }
     std::vector<fs::path> limit1 = {folder / "a.mod", folder / "sub" / "b.MOD", folder / "z.mod" / "inner.mod"};
@@ -79,8 +80,8 @@ TEST(KenshiModScan, FolderWithoutModuleOnlyWarns) {
     auto result = scan(dir / "mods");
     EXPECT_TRUE(result.mods.empty());
     ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_EQ(result.warnings[0],
-              (Diagnostic{"MOD_MODULE_MISSING", DiagnosticSeverity::kWarning, "Mod folder 'Empty' contains no .mod module."}));
+    EXPECT_EQ(result.warnings[0], (Diagnostic{"MOD_MODULE_MISSING", DiagnosticSeverity::kWarning,
+                                              "Mod folder 'Empty' contains no .mod module."}));
 }
 
 TEST(KenshiModScan, ReKenshiMetadata) {
@@ -92,13 +93,20 @@ TEST(KenshiModScan, ReKenshiMetadata) {
         std::string last_message;
     };
     const std::vector<Case> cases = {
-        {"RE_Kenshi.json", R"({"PreloadPlugins":["a.dll",3],"Plugins":"b.dll"})", {{"preload", "a.dll"}},
+        {"RE_Kenshi.json",
+         R"({"PreloadPlugins":["a.dll",3],"Plugins":"b.dll"})",
+         {{"preload", "a.dll"}},
          {"RE_KENSHI_REQUIRED", "NATIVE_CODE", "UNDECLARED_NATIVE_CODE"},
          "This mod folder includes 1 native DLL not declared in RE_Kenshi.json."},
-        {"re_kenshi.JSON", R"({"Plugins":["x/b.dll","c.dll"]})", {{"plugin", "x/b.dll"}, {"plugin", "c.dll"}},
+        {"re_kenshi.JSON",
+         R"({"Plugins":["x/b.dll","c.dll"]})",
+         {{"plugin", "x/b.dll"}, {"plugin", "c.dll"}},
          {"RE_KENSHI_REQUIRED", "NATIVE_CODE", "UNDECLARED_NATIVE_CODE"},
          "This mod folder includes 1 native DLL not declared in RE_Kenshi.json."},
-        {"RE_Kenshi.json", "[]", {}, {"RE_KENSHI_REQUIRED", "UNDECLARED_NATIVE_CODE"},
+        {"RE_Kenshi.json",
+         "[]",
+         {},
+         {"RE_KENSHI_REQUIRED", "UNDECLARED_NATIVE_CODE"},
          "This mod folder includes 2 native DLLs not declared in RE_Kenshi.json."},
         {"RE_Kenshi.json", "\xEF\xBB\xBF{}", {}, {"RE_KENSHI_CONFIG_MALFORMED", "UNDECLARED_NATIVE_CODE"}, ""},
         {"RE_Kenshi.json", "{} x", {}, {"RE_KENSHI_CONFIG_MALFORMED", "UNDECLARED_NATIVE_CODE"}, ""},
@@ -136,8 +144,7 @@ TEST(KenshiModScan, NativeCodeCountsAndSizeLimit) {
     testing::write_file(folder / "RE_Kenshi.json", padded);
     EXPECT_EQ(codes(scan(dir / "mods").mods[0].diagnostics), std::vector<std::string>{"RE_KENSHI_REQUIRED"});
     testing::write_file(folder / "RE_Kenshi.json", padded + " ");
-    EXPECT_EQ(codes(scan(dir / "mods").mods[0].diagnostics),
-              std::vector<std::string>{"RE_KENSHI_CONFIG_UNREADABLE"});
+    EXPECT_EQ(codes(scan(dir / "mods").mods[0].diagnostics), std::vector<std::string>{"RE_KENSHI_CONFIG_UNREADABLE"});
 }
 
 TEST(KenshiModScan, AFolderNamedLikeTheMetadataIsIgnored) {
@@ -150,8 +157,11 @@ TEST(KenshiModScan, AFolderNamedLikeTheMetadataIsIgnored) {
 }
 
 TEST(KenshiModScan, DeclaredNames) {
-    std::vector<NativeExtension> extensions = {
-        {"plugin", "plugins/Foo.DLL"}, {"plugin", R"(x\Bar.dll)"}, {"plugin", "dir/"}, {"plugin", ".."}, {"plugin", ""}};
+    std::vector<NativeExtension> extensions = {{"plugin", "plugins/Foo.DLL"},
+                                               {"plugin", R"(x\Bar.dll)"},
+                                               {"plugin", "dir/"},
+                                               {"plugin", ".."},
+                                               {"plugin", ""}};
     EXPECT_EQ(declared_native_file_names(extensions), (std::set<std::string>{"bar.dll", "dir", "foo.dll"}));
 }
 

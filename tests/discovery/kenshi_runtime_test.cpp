@@ -53,7 +53,9 @@ TEST(KenshiRuntime, HealthFromItemsAndPluginLine) {
     };
     const std::vector<Case> cases = {
         {true, "[x]\n  plugin=re_kenshi  \r\n", RuntimeHealth::kHealthy, {"RUNTIME_VERSION_UNKNOWN"}},
-        {true, "Plugin = RE_Kenshi\nPlugin=RE_Kenshi;\n", RuntimeHealth::kDisabled,
+        {true,
+         "Plugin = RE_Kenshi\nPlugin=RE_Kenshi;\n",
+         RuntimeHealth::kDisabled,
          {"RUNTIME_DISABLED", "RUNTIME_VERSION_UNKNOWN"}},
         {false, "Plugin=RE_Kenshi\n", RuntimeHealth::kIncomplete, {"RUNTIME_INCOMPLETE", "RUNTIME_VERSION_UNKNOWN"}},
     };
@@ -144,8 +146,7 @@ TEST(KenshiRuntime, BaseGameAndLogSources) {
     auto valid = inspect_kenshi_runtime_components(dir.path(), ValidationState::kValid, "1.0.64");
     EXPECT_TRUE(valid[0].detected);
     EXPECT_EQ(valid[0].health, RuntimeHealth::kHealthy);
-    EXPECT_EQ(valid[0].version_signals,
-              (std::vector<VersionSignal>{{"game-version", "1.0.64", "currentVersion.txt"}}));
+    EXPECT_EQ(valid[0].version_signals, (std::vector<VersionSignal>{{"game-version", "1.0.64", "currentVersion.txt"}}));
 }
 
 }  // namespace

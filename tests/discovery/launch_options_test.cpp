@@ -53,16 +53,19 @@ TEST(LocalConfig, TheAppsBlockOfTheGameHoldsItsOptions) {
     };
     const std::string escaped = R"("892970" { "LaunchOptions" "WINEDLLOVERRIDES=\"winhttp=n,b\" %command%" })";
     const Case cases[] = {
-        {"set", local_config(escaped + "\n"), LaunchOptionsState::kSet,
-         R"(WINEDLLOVERRIDES="winhttp=n,b" %command%)"},
+        {"set", local_config(escaped + "\n"), LaunchOptionsState::kSet, R"(WINEDLLOVERRIDES="winhttp=n,b" %command%)"},
         {"other options", local_config(R"("892970" { "LaunchOptions" "-console" })"), LaunchOptionsState::kMissing,
          "-console"},
-        {"only another game's", local_config(R"("233860" { "LaunchOptions" "WINEDLLOVERRIDES=\"winhttp=n,b\" %command%" })"),
+        {"only another game's",
+         local_config(R"("233860" { "LaunchOptions" "WINEDLLOVERRIDES=\"winhttp=n,b\" %command%" })"),
          LaunchOptionsState::kMissing, std::nullopt},
         {"the same key elsewhere", R"("UserLocalConfigStore" { "892970" { "LaunchOptions" "x" } })",
          LaunchOptionsState::kMissing, std::nullopt},
         {"cut off", local_config(escaped).substr(0, 60), LaunchOptionsState::kUnreadable, std::nullopt},
-        {"not KeyValues", "\x7f" "ELF\x02\x01\x01 {{{ \"", LaunchOptionsState::kUnreadable, std::nullopt},
+        {"not KeyValues",
+         "\x7f"
+         "ELF\x02\x01\x01 {{{ \"",
+         LaunchOptionsState::kUnreadable, std::nullopt},
         {"a stray brace", "}\n" + local_config(""), LaunchOptionsState::kUnreadable, std::nullopt},
     };
     for (const auto& c : cases) {

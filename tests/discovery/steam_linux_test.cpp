@@ -19,9 +19,10 @@ TEST(LinuxSteam, BothGamesAreFoundInTheRootAndTheSecondLibrary) {
     auto kenshi = testing::install_steam_app(m.steam.second_library, kKenshiSteamAppId, "Kenshi");
 
     EXPECT_EQ(steam_roots(), std::vector<fs::path>{fs::canonical(m.steam.root)});
-    EXPECT_EQ(discover_steam_libraries(kValheimSteamAppId),
-              (std::vector<SteamAppCandidate>{{fs::canonical(m.steam.root) / "steamapps/common/Valheim", "steam-registry"},
-                                              {valheim, "steam-library-metadata"}}));
+    EXPECT_EQ(
+        discover_steam_libraries(kValheimSteamAppId),
+        (std::vector<SteamAppCandidate>{{fs::canonical(m.steam.root) / "steamapps/common/Valheim", "steam-registry"},
+                                        {valheim, "steam-library-metadata"}}));
     EXPECT_EQ(discover_steam_libraries(kKenshiSteamAppId),
               (std::vector<SteamAppCandidate>{{kenshi, "steam-library-metadata"}}));
     EXPECT_EQ(find_steam_client().value(), (SteamClient{m.steam.steam_command, {}}));
@@ -36,8 +37,8 @@ TEST(LinuxSteam, RootsComeInTheirOrderEachAsTheFolderItResolvesTo) {
     fs::create_directories(m.steam.home / "snap/steam/common/.local/share/Steam");
     m.env.values["XDG_DATA_HOME"] = xdg.string();
     EXPECT_EQ(linux_steam_roots(),
-              (std::vector<fs::path>{fs::canonical(m.steam.root), fs::canonical(m.steam.root), fs::canonical(xdg / "Steam"),
-                                     fs::canonical(flatpak_root(m.steam.home)),
+              (std::vector<fs::path>{fs::canonical(m.steam.root), fs::canonical(m.steam.root),
+                                     fs::canonical(xdg / "Steam"), fs::canonical(flatpak_root(m.steam.home)),
                                      fs::canonical(m.steam.home / ".var/app/com.valvesoftware.Steam/data/Steam"),
                                      fs::canonical(m.steam.home / "snap/steam/common/.local/share/Steam")}));
     // A relative XDG_DATA_HOME is not one: the default folder is used instead.

@@ -161,11 +161,12 @@ TEST(DedupeInstallCandidates, FirstSpellingWinsAndOrderIsKept) {
         {"/lib//steamapps/common/Kenshi", InstallationSource::kSteam, "conventional-path-fallback"},
     };
     dedupe_install_candidates(candidates);
-    EXPECT_EQ(candidates, (std::vector<InstallCandidate>{
-                              {"/lib/steamapps/common/Kenshi", InstallationSource::kSteam, "steam-registry"},
-                              {"/GOG/Kenshi", InstallationSource::kGog, "gog-registry"},
-                              {"/lib//steamapps/common/Kenshi", InstallationSource::kSteam, "conventional-path-fallback"},
-                          }));
+    EXPECT_EQ(candidates,
+              (std::vector<InstallCandidate>{
+                  {"/lib/steamapps/common/Kenshi", InstallationSource::kSteam, "steam-registry"},
+                  {"/GOG/Kenshi", InstallationSource::kGog, "gog-registry"},
+                  {"/lib//steamapps/common/Kenshi", InstallationSource::kSteam, "conventional-path-fallback"},
+              }));
 }
 
 TEST(SteamLaunchArgs, AppLaunchThenAppIdThenExtras) {

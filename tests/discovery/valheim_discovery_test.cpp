@@ -49,9 +49,9 @@ TEST(DiscoverValheimInstallations, RootListedInItsOwnLibrariesIsFoundOnce) {
     DiscoveryFixture::manifest(f.dir / "SteamLibrary", "Valheim");
     testing::make_valheim_markers(root / "steamapps/common/Valheim");
     testing::make_valheim_markers(f.dir / "SteamLibrary/steamapps/common/Valheim");
-    EXPECT_EQ(f.found(), (Found{{(root / "steamapps/common/Valheim").string(), "steam-registry"},
-                                {(f.dir / "SteamLibrary/steamapps/common/Valheim").string(),
-                                 "steam-library-metadata"}}));
+    EXPECT_EQ(f.found(),
+              (Found{{(root / "steamapps/common/Valheim").string(), "steam-registry"},
+                     {(f.dir / "SteamLibrary/steamapps/common/Valheim").string(), "steam-library-metadata"}}));
 }
 
 TEST(DiscoverValheimInstallations, ConventionalFolderAndMissingManifestTargets) {
@@ -64,9 +64,10 @@ TEST(DiscoverValheimInstallations, ConventionalFolderAndMissingManifestTargets) 
     testing::make_valheim_markers(fallback);
     testing::LogCapture logs;
     EXPECT_EQ(f.found(), (Found{{fallback.string(), "conventional-path-fallback"}}));
-    EXPECT_EQ(logs.records(), (std::vector<std::string>{
-                                  "[tallowbox_desktop::valheim][INFO] Valheim discovery started",
-                                  "[tallowbox_desktop::valheim][INFO] Valheim discovery completed with 1 candidate(s)"}));
+    EXPECT_EQ(logs.records(),
+              (std::vector<std::string>{
+                  "[tallowbox_desktop::valheim][INFO] Valheim discovery started",
+                  "[tallowbox_desktop::valheim][INFO] Valheim discovery completed with 1 candidate(s)"}));
 }
 
 TEST(DiscoverValheimInstallations, ValidFirstOtherwiseDiscoveryOrder) {
@@ -88,7 +89,8 @@ TEST(DiscoverValheimInstallations, ValidFirstOtherwiseDiscoveryOrder) {
     }
     DiscoveryFixture::libraries(root, libraries);
     std::vector<std::string> order;
-    for (auto& [path, method] : f.found()) order.push_back(fs::path(path).parent_path().parent_path().parent_path().filename());
+    for (auto& [path, method] : f.found())
+        order.push_back(fs::path(path).parent_path().parent_path().parent_path().filename());
     EXPECT_EQ(order, (std::vector<std::string>{"valid-a", "valid-b", "incomplete", "invalid"}));
 }
 

@@ -20,8 +20,10 @@ struct InspectionFixture {
     fs::path profiles = dir / "profiles";
     testing::FakeClock clock;
     platform::ScopedPlatform platform{platform::Services{.env = nullptr, .clock = &clock, .random = nullptr}};
-    InspectionFixture() { clock.time = std::chrono::sys_days{std::chrono::March / 1 / 2026} + std::chrono::hours{18} +
-                                       std::chrono::minutes{4} + std::chrono::milliseconds{5123}; }
+    InspectionFixture() {
+        clock.time = std::chrono::sys_days{std::chrono::March / 1 / 2026} + std::chrono::hours{18} +
+                     std::chrono::minutes{4} + std::chrono::milliseconds{5123};
+    }
 
     Result<ValheimInstallationInspection> inspect(InstallationSource source = InstallationSource::kManual,
                                                   const fs::path* path = nullptr) {
@@ -49,9 +51,11 @@ TEST(InspectValheimFolder, MarkerVerdicts) {
         {{"valheim.exe", "valheim_Data", "steam_appid.txt", "UnityPlayer.dll"}, ValidationState::kValid, {}},
         {{"valheim.exe", "valheim_Data", "UnityPlayer.dll"}, ValidationState::kIncomplete, {incomplete}},
         {{"valheim.exe", "steam_appid.txt", "UnityPlayer.dll", "UnityCrashHandler64.exe", "MonoBleedingEdge"},
-         ValidationState::kIncomplete, {incomplete}},
+         ValidationState::kIncomplete,
+         {incomplete}},
         {{"steam_appid.txt", "UnityPlayer.dll", "UnityCrashHandler64.exe", "MonoBleedingEdge"},
-         ValidationState::kInvalid, {invalid}},
+         ValidationState::kInvalid,
+         {invalid}},
     };
     for (auto& c : cases) {
         InspectionFixture f;
@@ -209,10 +213,11 @@ TEST(InspectValheimFolder, ExecutablesDataPathsAndLoadOrder) {
               (std::vector<std::string>{g + "/valheim.exe", g + "/UnityCrashHandler64.exe"}));
     EXPECT_EQ(result->installation.data_paths,
               (std::vector<std::string>{g + "/valheim_Data", g + "/BepInEx", g + "/BepInEx/config"}));
-    EXPECT_EQ(result->load_order,
-              (LoadOrderInspection{g + "/BepInEx/plugins", LoadOrderStatus::kMissing, {},
-                                   {{"LOAD_ORDER_MISSING", DiagnosticSeverity::kInfo,
-                                     "This adapter does not read a Valheim load-order file."}}}));
+    EXPECT_EQ(result->load_order, (LoadOrderInspection{g + "/BepInEx/plugins",
+                                                       LoadOrderStatus::kMissing,
+                                                       {},
+                                                       {{"LOAD_ORDER_MISSING", DiagnosticSeverity::kInfo,
+                                                         "This adapter does not read a Valheim load-order file."}}}));
 }
 
 TEST(InspectValheimFolder, ModsOfGameAndWorkshopFoldersSorted) {

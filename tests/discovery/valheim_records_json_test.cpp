@@ -13,8 +13,8 @@ TEST(ValheimInspectionJson, EveryKeyInOrderWithNullsForAbsentValues) {
     installation.path = "C:\\Games\\Valheim";
     installation.source = InstallationSource::kManual;
     installation.discovery_method = "manual-selection";
-    installation.validation = {ValidationState::kInvalid, {}, {"valheim.exe"},
-                               {{"INSTALLATION_INVALID", DiagnosticSeverity::kError, "x"}}};
+    installation.validation = {
+        ValidationState::kInvalid, {}, {"valheim.exe"}, {{"INSTALLATION_INVALID", DiagnosticSeverity::kError, "x"}}};
     installation.verified_at = "2026-03-01T18:04:05.123Z";
     inspection.load_order = {"p", LoadOrderStatus::kMissing, {}, {}};
     RuntimeComponent component;

@@ -31,23 +31,95 @@ struct Layout {
 TEST(BepInExJudgement, DecisionTable) {
     using H = RuntimeHealth;
     const Layout layouts[] = {
-        {"1 both doorstop files, enabled", true, true, true, true, "enabled = TRUE", 0, true, H::kHealthy, "bepinex",
+        {"1 both doorstop files, enabled",
+         true,
+         true,
+         true,
+         true,
+         "enabled = TRUE",
+         0,
+         true,
+         H::kHealthy,
+         "bepinex",
          {"DOORSTOP_ENABLED_IN_GAME_FOLDER"}},
-        {"1 both doorstop files, disabled", true, true, true, true, "enabled=false", 0, true, H::kHealthy, "bepinex",
+        {"1 both doorstop files, disabled",
+         true,
+         true,
+         true,
+         true,
+         "enabled=false",
+         0,
+         true,
+         H::kHealthy,
+         "bepinex",
          {}},
         {"1 no doorstop files", true, true, false, false, "", 0, true, H::kHealthy, "bepinex", {}},
-        {"1 config without winhttp", true, true, true, false, "enabled=true", 0, true, H::kIncomplete, "bepinex",
+        {"1 config without winhttp",
+         true,
+         true,
+         true,
+         false,
+         "enabled=true",
+         0,
+         true,
+         H::kIncomplete,
+         "bepinex",
          {"RUNTIME_INCOMPLETE"}},
-        {"1 winhttp without config", true, true, false, true, "", 0, true, H::kIncomplete, "bepinex",
+        {"1 winhttp without config",
+         true,
+         true,
+         false,
+         true,
+         "",
+         0,
+         true,
+         H::kIncomplete,
+         "bepinex",
          {"RUNTIME_INCOMPLETE"}},
-        {"1 config without winhttp, a profile runtime", true, true, true, false, "", 1, true, H::kHealthy, "bepinex",
+        {"1 config without winhttp, a profile runtime",
+         true,
+         true,
+         true,
+         false,
+         "",
+         1,
+         true,
+         H::kHealthy,
+         "bepinex",
          {}},
-        {"2 no preloader", true, false, true, true, "enabled=true", 0, true, H::kIncomplete, "bepinex",
+        {"2 no preloader",
+         true,
+         false,
+         true,
+         true,
+         "enabled=true",
+         0,
+         true,
+         H::kIncomplete,
+         "bepinex",
          {"RUNTIME_INCOMPLETE"}},
-        {"3 profile runtimes with leftovers", true, false, false, true, "", 2, true, H::kHealthy, "profile",
+        {"3 profile runtimes with leftovers",
+         true,
+         false,
+         false,
+         true,
+         "",
+         2,
+         true,
+         H::kHealthy,
+         "profile",
          {"DOORSTOP_LEFTOVER"}},
         {"3 profile runtimes, clean game folder", false, false, false, false, "", 1, true, H::kHealthy, "profile", {}},
-        {"4 leftover winhttp only", false, false, false, true, "", 0, true, H::kNotDetected, "game",
+        {"4 leftover winhttp only",
+         false,
+         false,
+         false,
+         true,
+         "",
+         0,
+         true,
+         H::kNotDetected,
+         "game",
          {"DOORSTOP_LEFTOVER"}},
         {"5 nothing at all", false, false, false, false, "", 0, false, H::kNotDetected, "", {}},
     };
@@ -86,7 +158,7 @@ TEST(BepInExJudgement, ExactTexts) {
     testing::write_file(game / "doorstop_config.ini", "");
     auto b = build_valheim_runtime_components(game, ValidationState::kValid, dir / "none")[1];
     EXPECT_EQ(b.diagnostics, (std::vector<Diagnostic>{{"RUNTIME_INCOMPLETE", DiagnosticSeverity::kWarning,
-                                                      "BepInEx is incomplete; missing: winhttp.dll."}}));
+                                                       "BepInEx is incomplete; missing: winhttp.dll."}}));
     touch(game / "winhttp.dll");
     testing::write_file(game / "doorstop_config.ini", "[General]\nenabled=true\n");
     b = build_valheim_runtime_components(game, ValidationState::kValid, dir / "none")[1];
@@ -106,9 +178,9 @@ TEST(BepInExJudgement, ExactTexts) {
     testing::make_bepinex_preloader(dir / "profiles/a/BepInEx");
     b = build_valheim_runtime_components(game, ValidationState::kValid, dir / "profiles")[1];
     EXPECT_EQ(b.diagnostics, (std::vector<Diagnostic>{{"DOORSTOP_LEFTOVER", DiagnosticSeverity::kInfo,
-                                                      "Doorstop leftover files remain in the Valheim install. "
-                                                      "Tallowbox launches BepInEx from each profile workspace "
-                                                      "instead."}}));
+                                                       "Doorstop leftover files remain in the Valheim install. "
+                                                       "Tallowbox launches BepInEx from each profile workspace "
+                                                       "instead."}}));
 }
 
 TEST(BepInExJudgement, VersionsAndSignals) {

@@ -73,9 +73,7 @@ public:
         if (body.size() > 16384) body = std::to_string(body.size()) + " bytes, sha256:" + sha256_hex(body);
         text_ += "== " + label + "\n" + std::to_string(static_cast<int>(answer.kind)) + " " + body + "\n";
     }
-    void note(const std::string& label, const std::string& body) {
-        text_ += "== " + label + "\n" + normalised(body);
-    }
+    void note(const std::string& label, const std::string& body) { text_ += "== " + label + "\n" + normalised(body); }
     const std::string& text() const { return text_; }
 
 private:
@@ -197,8 +195,8 @@ TEST(CommandAnswers, MatchTheRecordedTranscript) {
                              {harness.data_dir().string(), "$ROOT/data"}});
 
     make_config_fixture(storage.valheim.profiles_dir);
-    for (auto name : {"mix.cfg", "same.cfg", "nobase.cfg", "bom.cfg", "empty.cfg", "big.cfg", "limit.cfg",
-                      "folder.cfg", "gone.cfg", "../mix.cfg"}) {
+    for (auto name : {"mix.cfg", "same.cfg", "nobase.cfg", "bom.cfg", "empty.cfg", "big.cfg", "limit.cfg", "folder.cfg",
+                      "gone.cfg", "../mix.cfg"}) {
         out.call(std::string("load_valheim_config ") + name, "load_valheim_config",
                  R"({"profileId":"p1","fileName":)" + testing::json_quoted(name) + "}");
     }

@@ -60,9 +60,9 @@ private:
     testing::TempDir dir_;
     testing::FakePathResolver paths_;
     std::unique_ptr<AppStorage> storage_;
-    const ipc::Permissions permissions_{{{"main", {"routed_command", "unrouted_command", "plugin:window|close"}},
-                                         {"other", {"plugin:app|name"}}},
-                                        false};
+    const ipc::Permissions permissions_{
+        {{"main", {"routed_command", "unrouted_command", "plugin:window|close"}}, {"other", {"plugin:app|name"}}},
+        false};
     ipc::CommandHost host_{host_table(), permissions_, paths_, storage_parts(*storage_)};
 };
 
@@ -91,8 +91,8 @@ TEST(CommandHost, EveryCallIsCheckedBeforeItsArgumentsAreReadOrItIsRouted) {
         Reached reached;
         EXPECT_EQ(host.call(Caller{c.window, c.origin}, c.name, reached).text, c.answer) << c.name;
         EXPECT_EQ(reached.payload_reads, c.payload_reads) << c.name;
-        EXPECT_EQ(reached.shell_commands, c.reaches_shell ? std::vector<std::string>{std::string(c.name)}
-                                                          : std::vector<std::string>{})
+        EXPECT_EQ(reached.shell_commands,
+                  c.reaches_shell ? std::vector<std::string>{std::string(c.name)} : std::vector<std::string>{})
             << c.name;
     }
 }

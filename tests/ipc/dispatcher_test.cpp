@@ -91,8 +91,10 @@ const ipc::CommandTable& test_table() {
         ipc::sync_command<&throw_instead>("throw_instead", {"why"}),
         ipc::sync_command<&wait_for_gate>("wait_for_gate", {"id"}),
         ipc::sync_command<&open_gate>("open_gate", {"id"}),
-        ipc::async_blocking_command<&fail_plainly>("blocking_fail", {"why"}, {"TEST_TASK", "The test task stopped unexpectedly."}),
-        ipc::async_blocking_command<&throw_instead>("blocking_dies", {"why"}, {"TEST_TASK", "The test task stopped unexpectedly."}),
+        ipc::async_blocking_command<&fail_plainly>("blocking_fail", {"why"},
+                                                   {"TEST_TASK", "The test task stopped unexpectedly."}),
+        ipc::async_blocking_command<&throw_instead>("blocking_dies", {"why"},
+                                                    {"TEST_TASK", "The test task stopped unexpectedly."}),
         ipc::async_command<&wait_for_gate>("async_wait_for_gate", {"id"}),
         ipc::async_command<&open_gate>("async_open_gate", {"id"}),
         ipc::waits_for("slot_a", ipc::sync_command<&log_after_slot_gate>("slot_a_hold", {"id"})),
@@ -109,8 +111,9 @@ TEST(Dispatcher, DecodesEveryArgumentKindAndEncodesTheResult) {
     testing::CommandHarness harness(test_table());
     auto answer = harness.call("echo_every_kind", kFullArgs);
     EXPECT_EQ(answer.kind, Answer::Kind::kValue);
-    EXPECT_EQ(answer.text,
-              R"({"text":"a \"b\"","note":null,"size":18446744073709551615,"flag":true,"names":["x",""],"bytes":[0,255]})");
+    EXPECT_EQ(
+        answer.text,
+        R"({"text":"a \"b\"","note":null,"size":18446744073709551615,"flag":true,"names":["x",""],"bytes":[0,255]})");
 }
 
 TEST(Dispatcher, OptionalArgumentsMayBeAbsentAndUnknownKeysAreIgnored) {
@@ -128,25 +131,43 @@ TEST(Dispatcher, RefusesArgumentsThatDoNotDecodeWithTheShellText) {
     };
     const std::string base = R"("text":"t","flag":true,"names":[],"bytes":[])";
     const Case cases[] = {
-        {R"({})", "invalid args `text` for command `echo_every_kind`: command echo_every_kind missing required key text"},
-        {R"([])", "invalid args `text` for command `echo_every_kind`: command echo_every_kind missing required key text"},
-        {R"("text")", "invalid args `text` for command `echo_every_kind`: command echo_every_kind missing required key text"},
-        {R"({"text":null})", "invalid args `text` for command `echo_every_kind`: invalid type: null, expected a string"},
-        {R"({"text":5})", "invalid args `text` for command `echo_every_kind`: invalid type: integer `5`, expected a string"},
-        {"{" + base + R"(,"note":7})", "invalid args `note` for command `echo_every_kind`: invalid type: integer `7`, expected a string"},
-        {"{" + base + R"(,"size":-1})", "invalid args `size` for command `echo_every_kind`: invalid value: integer `-1`, expected u64"},
-        {"{" + base + R"(,"size":1.5})", "invalid args `size` for command `echo_every_kind`: invalid type: floating point `1.5`, expected u64"},
-        {"{" + base + R"(,"size":"1"})", "invalid args `size` for command `echo_every_kind`: invalid type: string \"1\", expected u64"},
-        {R"({"text":"t","flag":1})", "invalid args `flag` for command `echo_every_kind`: invalid type: integer `1`, expected a boolean"},
-        {R"({"text":"t","flag":null})", "invalid args `flag` for command `echo_every_kind`: invalid type: null, expected a boolean"},
-        {R"({"text":"t","flag":true})", "invalid args `names` for command `echo_every_kind`: command echo_every_kind missing required key names"},
-        {R"({"text":"t","flag":true,"names":"x"})", "invalid args `names` for command `echo_every_kind`: invalid type: string \"x\", expected a sequence"},
-        {R"({"text":"t","flag":true,"names":["x",1]})", "invalid args `names` for command `echo_every_kind`: invalid type: integer `1`, expected a string"},
-        {R"({"text":"t","flag":true,"names":[],"bytes":[256]})", "invalid args `bytes` for command `echo_every_kind`: invalid value: integer `256`, expected u8"},
-        {R"({"text":"t","flag":true,"names":[],"bytes":[-1]})", "invalid args `bytes` for command `echo_every_kind`: invalid value: integer `-1`, expected u8"},
-        {R"({"text":"t","flag":true,"names":[],"bytes":{}})", "invalid args `bytes` for command `echo_every_kind`: invalid type: map, expected a sequence"},
+        {R"({})",
+         "invalid args `text` for command `echo_every_kind`: command echo_every_kind missing required key text"},
+        {R"([])",
+         "invalid args `text` for command `echo_every_kind`: command echo_every_kind missing required key text"},
+        {R"("text")",
+         "invalid args `text` for command `echo_every_kind`: command echo_every_kind missing required key text"},
+        {R"({"text":null})",
+         "invalid args `text` for command `echo_every_kind`: invalid type: null, expected a string"},
+        {R"({"text":5})",
+         "invalid args `text` for command `echo_every_kind`: invalid type: integer `5`, expected a string"},
+        {"{" + base + R"(,"note":7})",
+         "invalid args `note` for command `echo_every_kind`: invalid type: integer `7`, expected a string"},
+        {"{" + base + R"(,"size":-1})",
+         "invalid args `size` for command `echo_every_kind`: invalid value: integer `-1`, expected u64"},
+        {"{" + base + R"(,"size":1.5})",
+         "invalid args `size` for command `echo_every_kind`: invalid type: floating point `1.5`, expected u64"},
+        {"{" + base + R"(,"size":"1"})",
+         "invalid args `size` for command `echo_every_kind`: invalid type: string \"1\", expected u64"},
+        {R"({"text":"t","flag":1})",
+         "invalid args `flag` for command `echo_every_kind`: invalid type: integer `1`, expected a boolean"},
+        {R"({"text":"t","flag":null})",
+         "invalid args `flag` for command `echo_every_kind`: invalid type: null, expected a boolean"},
+        {R"({"text":"t","flag":true})",
+         "invalid args `names` for command `echo_every_kind`: command echo_every_kind missing required key names"},
+        {R"({"text":"t","flag":true,"names":"x"})",
+         "invalid args `names` for command `echo_every_kind`: invalid type: string \"x\", expected a sequence"},
+        {R"({"text":"t","flag":true,"names":["x",1]})",
+         "invalid args `names` for command `echo_every_kind`: invalid type: integer `1`, expected a string"},
+        {R"({"text":"t","flag":true,"names":[],"bytes":[256]})",
+         "invalid args `bytes` for command `echo_every_kind`: invalid value: integer `256`, expected u8"},
+        {R"({"text":"t","flag":true,"names":[],"bytes":[-1]})",
+         "invalid args `bytes` for command `echo_every_kind`: invalid value: integer `-1`, expected u8"},
+        {R"({"text":"t","flag":true,"names":[],"bytes":{}})",
+         "invalid args `bytes` for command `echo_every_kind`: invalid type: map, expected a sequence"},
         // The first argument in decoding order that fails is the one reported.
-        {R"({"text":1,"flag":1})", "invalid args `text` for command `echo_every_kind`: invalid type: integer `1`, expected a string"},
+        {R"({"text":1,"flag":1})",
+         "invalid args `text` for command `echo_every_kind`: invalid type: integer `1`, expected a string"},
     };
     testing::CommandHarness harness(test_table());
     for (const auto& c : cases) {
@@ -175,7 +196,8 @@ TEST(Dispatcher, AnswersEachResultFormAndPassesCommandErrorsOnUnchanged) {
     auto failed = harness.call("fail_plainly", R"({"why":"x"})");
     EXPECT_EQ(failed.kind, Answer::Kind::kError);
     EXPECT_EQ(failed.text, R"({"code":"TEST_FAILED","message":"It failed as asked."})");
-    EXPECT_EQ(capture.records(), std::vector<std::string>{"[tallowbox_desktop][WARN] Local operation failed: TEST_FAILED"});
+    EXPECT_EQ(capture.records(),
+              std::vector<std::string>{"[tallowbox_desktop][WARN] Local operation failed: TEST_FAILED"});
 }
 
 TEST(Dispatcher, OnlyTheExactNameIsRouted) {
@@ -211,16 +233,19 @@ TEST(Dispatcher, ADeadBlockingWorkerAnswersTheCommandsOwnError) {
               R"({"code":"TEST_FAILED","message":"It failed as asked."})");
     auto refused = harness.call("blocking_fail", R"({"why":1})");
     EXPECT_EQ(refused.kind, Answer::Kind::kRefusal);
-    EXPECT_EQ(refused.text, "invalid args `why` for command `blocking_fail`: invalid type: integer `1`, expected a string");
+    EXPECT_EQ(refused.text,
+              "invalid args `why` for command `blocking_fail`: invalid type: integer `1`, expected a string");
 }
 
 // A command that waits does not hold up the next one: the second releases the first.
 TEST(Dispatcher, CommandsRunConcurrentlyAndEachAnswersThroughItsOwnResponder) {
-    for (auto [waiting, releasing] : {std::pair{"wait_for_gate", "open_gate"}, {"async_wait_for_gate", "async_open_gate"}}) {
+    for (auto [waiting, releasing] :
+         {std::pair{"wait_for_gate", "open_gate"}, {"async_wait_for_gate", "async_open_gate"}}) {
         std::promise<void> gate;
         release_gate = &gate;
         testing::CommandHarness harness(test_table());
-        auto first = std::async(std::launch::async, [&, command = waiting] { return harness.call(command, R"({"id":"first"})"); });
+        auto first = std::async(std::launch::async,
+                                [&, command = waiting] { return harness.call(command, R"({"id":"first"})"); });
         EXPECT_EQ(harness.call(releasing, R"({"id":"second"})").text, "\"second\"");
         EXPECT_EQ(first.get().text, "\"first\"");
     }

@@ -32,7 +32,8 @@ TEST(LineProtocol, ReadsWindowOriginArgumentsAndTheBytesMark) {
         bool bytes;
     };
     const Case cases[] = {
-        {R"({"id":1,"window":"valheim-session","origin":"dev","cmd":"x","args":{"a":1}})", ipc::PageOrigin::kDevServer, false},
+        {R"({"id":1,"window":"valheim-session","origin":"dev","cmd":"x","args":{"a":1}})", ipc::PageOrigin::kDevServer,
+         false},
         {R"({"id":1,"window":"valheim-session","origin":"https://example.com","cmd":"x","args":{"a":1}})",
          ipc::PageOrigin::kForeign, false},
         {R"({"id":1,"window":"valheim-session","origin":"app","cmd":"x","args":{"a":1},"bytes":true})",
@@ -78,11 +79,14 @@ std::string answer_line(const json::Value& id, const Answer& answer) {
 
 TEST(LineProtocol, AnswerLinesKeepTheThreeKindsApart) {
     json::Value id("r1");
-    EXPECT_EQ(answer_line(id, ipc::value_answer(R"({"a":[1]})")), R"({"id":"r1","ok":{"a":[1]}})" "\n");
+    EXPECT_EQ(answer_line(id, ipc::value_answer(R"({"a":[1]})")), R"({"id":"r1","ok":{"a":[1]}})"
+                                                                  "\n");
     EXPECT_EQ(answer_line(id, ipc::error_answer(CommandError{"X_Y", "Broke."})),
-              R"({"id":"r1","error":{"code":"X_Y","message":"Broke."}})" "\n");
+              R"({"id":"r1","error":{"code":"X_Y","message":"Broke."}})"
+              "\n");
     EXPECT_EQ(answer_line(json::Value(), ipc::refusal_answer("Command \"q\" not found")),
-              R"({"id":null,"refused":"Command \"q\" not found"})" "\n");
+              R"({"id":null,"refused":"Command \"q\" not found"})"
+              "\n");
 }
 
 TEST(LineProtocol, AnAnswersTextIsNotCopiedIntoItsMember) {
@@ -108,13 +112,15 @@ TEST(LineProtocol, ServesEveryLineAndReturnsAfterTheLastAnswer) {
     std::istringstream written(out.str());
     for (std::string line; std::getline(written, line);) lines.push_back(line);
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         R"({"id":1,"error":{"code":"TEST_LAB_DISABLED","message":"The Test Lab is available only in development builds."}})",
-                         R"({"id":2,"refused":"Command store_published_re_kenshi_catalog not allowed by ACL"})",
-                         R"({"id":3,"refused":"Command app_info not allowed by ACL"})",
-                         R"({"id":4,"refused":"invalid args `scenarioId` for command `run_kenshi_test_lab_scenario`: command run_kenshi_test_lab_scenario expected a value for key scenarioId but the IPC call used a bytes payload"})",
-                         R"({"id":null,"refused":"invalid request line: trailing comma at line 1 column 4"})",
-                     }));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            R"({"id":1,"error":{"code":"TEST_LAB_DISABLED","message":"The Test Lab is available only in development builds."}})",
+            R"({"id":2,"refused":"Command store_published_re_kenshi_catalog not allowed by ACL"})",
+            R"({"id":3,"refused":"Command app_info not allowed by ACL"})",
+            R"({"id":4,"refused":"invalid args `scenarioId` for command `run_kenshi_test_lab_scenario`: command run_kenshi_test_lab_scenario expected a value for key scenarioId but the IPC call used a bytes payload"})",
+            R"({"id":null,"refused":"invalid request line: trailing comma at line 1 column 4"})",
+        }));
 }
 
 // Counts the flushes that reach the answer stream.

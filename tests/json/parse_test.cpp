@@ -10,7 +10,9 @@ namespace {
 TEST(Parse, KeepsMembersInTextOrderWithDuplicatesAndIntegerKinds) {
     auto v = parse(R"( {"b":1,"a":-2,"b":2.5,"c":[true,null,"x"]} )");
     ASSERT_TRUE(v) << v.error().message;
-    Value expected(Value::Object{{"b", Value(1)}, {"a", Value(-2)}, {"b", Value(2.5)},
+    Value expected(Value::Object{{"b", Value(1)},
+                                 {"a", Value(-2)},
+                                 {"b", Value(2.5)},
                                  {"c", Value(Value::Array{Value(true), Value(), Value("x")})}});
     EXPECT_EQ(*v, expected);
     EXPECT_EQ(v->object()[0].value.kind(), Value::Kind::Unsigned);

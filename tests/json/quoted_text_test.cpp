@@ -28,7 +28,10 @@ const std::vector<QuotedCase>& quoted_cases() {
         {std::string_view("\x00\x01\x1F", 3), R"("\u0000\u0001\u001f")"},
         {"\x7F", "\"\x7F\""},
         {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
-        {"a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},
+        {"a\xFF"
+         "b",
+         "\"a\xEF\xBF\xBD"
+         "b\""},
         {"\xC3", "\"\xEF\xBF\xBD\""},
         {"\xE2\x82", "\"\xEF\xBF\xBD\""},
         {"\xE2\x82x", "\"\xEF\xBF\xBDx\""},

@@ -63,7 +63,8 @@ TEST(RecordReader, AcceptanceAndErrorTexts) {
          "invalid type: floating point `2.0`, expected u32"},
         {outcome<Entry>, R"({"id":"a","size":-1})", "invalid value: integer `-1`, expected u64 at line 1 column 19",
          "invalid value: integer `-1`, expected u64"},
-        {outcome<Entry>, R"({"id":"a","size":-0})", "invalid type: floating point `-0.0`, expected u64 at line 1 column 19",
+        {outcome<Entry>, R"({"id":"a","size":-0})",
+         "invalid type: floating point `-0.0`, expected u64 at line 1 column 19",
          "invalid type: floating point `-0.0`, expected u64"},
         {outcome<Entry>, R"({"id":"a","position":1e3})",
          "invalid type: floating point `1000.0`, expected u64 at line 1 column 24",
@@ -108,7 +109,8 @@ TEST(RecordReader, AcceptanceAndErrorTexts) {
          "invalid value: map, expected map with a single key"},
         {outcome<Entry>, R"({"id":"a","method":3})", "expected value at line 1 column 20",
          "invalid type: integer `3`, expected string or map"},
-        {outcome<ModReference>, R"("x\"y")", "invalid type: string \"x\\\"y\", expected struct ModReference at line 1 column 6",
+        {outcome<ModReference>, R"("x\"y")",
+         "invalid type: string \"x\\\"y\", expected struct ModReference at line 1 column 6",
          "invalid type: string \"x\\\"y\", expected struct ModReference"},
     };
     for (const Case& c : cases) {

@@ -82,7 +82,8 @@ constexpr auto json_record(json::Is<Entry>) {
         field("enabled", &Entry::enabled, default_when_missing), field("size", &Entry::size, default_when_missing),
         field("position", &Entry::position), field("ratio", &Entry::ratio, default_when_missing),
         field("tags", &Entry::tags, default_when_missing), field("launch", &Entry::launch, default_when_missing),
-        field("note", &Entry::note, default_when_missing), field("diagnostics", &Entry::diagnostics, default_when_missing),
+        field("note", &Entry::note, default_when_missing),
+        field("diagnostics", &Entry::diagnostics, default_when_missing),
         field("health", &Entry::health, default_when_missing), field("method", &Entry::method, default_when_missing),
         field("settings", &Entry::settings, default_when_missing));
 }

@@ -19,16 +19,19 @@ TEST(KenshiCommands, ProfileModsCfgCommandsAnswerTheirJsonForms) {
 
     EXPECT_EQ(harness.call("read_kenshi_profile_mods_cfg", R"({"profileId":"p1"})").text,
               R"({"profileId":"p1","path":)" + file + R"(,"exists":false,"entryCount":0,"text":""})");
-    EXPECT_EQ(harness.call("sync_kenshi_profile_mods_cfg",
-                           R"({"profileId":"p1","installationPath":)" + testing::json_quoted(game) + "}")
+    EXPECT_EQ(harness
+                  .call("sync_kenshi_profile_mods_cfg",
+                        R"({"profileId":"p1","installationPath":)" + testing::json_quoted(game) + "}")
                   .text,
               R"({"profileId":"p1","path":)" + file + R"(,"exists":true,"entryCount":1,"text":"x.mod\n"})");
-    EXPECT_EQ(harness.call("append_kenshi_profile_mods",
-                           R"({"profileId":"p1","installationPath":)" + testing::json_quoted(game) +
-                               R"(,"modules":["X.MOD","y.mod"]})")
-                  .text,
-              R"({"profileId":"p1","addedModules":["y.mod"],"alreadyPresent":["X.MOD"],"modsCfg":{"profileId":"p1",)"
-              R"("path":)" + file + R"(,"exists":true,"entryCount":2,"text":"x.mod\ny.mod\n"}})");
+    EXPECT_EQ(
+        harness
+            .call("append_kenshi_profile_mods", R"({"profileId":"p1","installationPath":)" +
+                                                    testing::json_quoted(game) + R"(,"modules":["X.MOD","y.mod"]})")
+            .text,
+        R"({"profileId":"p1","addedModules":["y.mod"],"alreadyPresent":["X.MOD"],"modsCfg":{"profileId":"p1",)"
+        R"("path":)" +
+            file + R"(,"exists":true,"entryCount":2,"text":"x.mod\ny.mod\n"}})");
     EXPECT_EQ(harness.call("set_kenshi_profile_load_order", R"({"profileId":"p1","modules":[]})").text,
               R"({"profileId":"p1","path":)" + file + R"(,"exists":true,"entryCount":0,"text":""})");
 

@@ -95,8 +95,10 @@ TEST(KenshiLaunch, AFolderInALinuxSteamLibraryStartsThroughTheSteamCommand) {
               (std::vector<Start>{{f.steam.steam_command, {"-applaunch", "233860", "--norekenshi"}}}));
     EXPECT_EQ(json::write_compact(*launched),
               R"({"profileId":"p1","profileName":"Main","processId":4242,"executable":")" +
-                  f.steam.steam_command.string() + R"(","method":"steam","sharedInstall":true,)"
-                  R"("installationPath":")" + f.game.string() + R"(","reKenshiEnabled":false,"backupPath":")" +
+                  f.steam.steam_command.string() +
+                  R"(","method":"steam","sharedInstall":true,)"
+                  R"("installationPath":")" +
+                  f.game.string() + R"(","reKenshiEnabled":false,"backupPath":")" +
                   (f.storage->kenshi.backups_dir / "19700101T000000Z").string() +
                   R"(","modsCfgSeeded":true,"modsCfgApplied":true,"profileModsCfgPath":")" +
                   (f.storage->kenshi.profiles_dir / "p1" / "mods.cfg").string() +
@@ -119,8 +121,8 @@ TEST(KenshiLaunch, AFolderOutsideASteamLibraryIsRefusedBeforeAnythingChanges) {
     fs::path loose = f.dir / "Games" / "Kenshi";
     tallowbox::testing::make_valid_kenshi(loose);
     auto& kenshi = f.storage->kenshi;
-    auto launched =
-        launch_kenshi(kenshi.session_slot, kenshi.backups_dir, kenshi.profiles_dir, loose.string(), "p1", "Main", false);
+    auto launched = launch_kenshi(kenshi.session_slot, kenshi.backups_dir, kenshi.profiles_dir, loose.string(), "p1",
+                                  "Main", false);
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error().code, "LAUNCH_FAILED");
     EXPECT_EQ(launched.error().message,
@@ -138,8 +140,7 @@ TEST(KenshiLaunch, ASteamExeInARegistryRootIsStillTakenFirst) {
     f.game_appears_after_start(7);
     auto launched = f.launch(true);
     ASSERT_TRUE(launched) << launched.error().message;
-    EXPECT_EQ(f.launcher.starts,
-              (std::vector<Start>{{f.dir / "Steam" / "steam.exe", {"-applaunch", "233860"}}}));
+    EXPECT_EQ(f.launcher.starts, (std::vector<Start>{{f.dir / "Steam" / "steam.exe", {"-applaunch", "233860"}}}));
     EXPECT_EQ(launched->method, KenshiLaunchMethod::kSteam);
     EXPECT_EQ(launched->executable, (f.dir / "Steam" / "steam.exe").string());
 }
@@ -150,7 +151,8 @@ TEST(KenshiLaunch, WithoutSteamTheLaunchFailsAfterThePlayChangedTheGame) {
     auto launched = f.launch();
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error().code, "STEAM_NOT_FOUND");
-    EXPECT_EQ(launched.error().message, "Steam was not found. Install Steam or repair its install, then try Play again.");
+    EXPECT_EQ(launched.error().message,
+              "Steam was not found. Install Steam or repair its install, then try Play again.");
     EXPECT_TRUE(read_last_applied_record(f.storage->kenshi.backups_dir).value());
     EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
 }
@@ -211,7 +213,8 @@ TEST(KenshiLaunch, StartFailuresNameSteam) {
         std::string message;
     };
     const Case cases[] = {
-        {false, std::errc::permission_denied, "PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam."},
+        {false, std::errc::permission_denied, "PERMISSION_FAILURE",
+         "Tallowbox does not have permission to start Steam."},
         {false, std::errc::io_error, "STEAM_NOT_FOUND",
          "Steam could not be started. Confirm Steam is installed, then try Play again."},
         {true, std::errc::io_error, "STEAM_NOT_FOUND",
@@ -256,7 +259,8 @@ TEST(KenshiLaunch, TheCommandsAreRouted) {
               R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
               R"("sharedInstall":true,"explanation":null})");
     auto launched = harness.call(
-        "launch_kenshi", R"({"installationPath":"/nowhere","profileId":"p1","profileName":"Main","enableReKenshi":true})");
+        "launch_kenshi",
+        R"({"installationPath":"/nowhere","profileId":"p1","profileName":"Main","enableReKenshi":true})");
     EXPECT_EQ(launched.text,
               R"({"code":"INSTALL_INVALID","message":"This Kenshi folder does not look valid. Select the folder that )"
               R"(contains kenshi_x64.exe, then try Play again."})");

@@ -53,8 +53,9 @@ TEST(KenshiModFolderInstall, ACopyEnablesTheModulesInTheProfile) {
     EXPECT_EQ(installed->method, "copy");
     EXPECT_TRUE(fs::is_regular_file(target / "sub" / "readme.txt"));
     EXPECT_EQ(installed->mods_cfg.text, "first.mod\nDark.mod\nExtra.mod\n");
-    EXPECT_EQ(json::write_compact(KenshiInstalledModFolder{"a", {"a.mod"}, "/t", true, "/b"}),
-              R"({"folderName":"a","moduleFilenames":["a.mod"],"targetPath":"/t","replacedExisting":true,"backupPath":"/b"})");
+    EXPECT_EQ(
+        json::write_compact(KenshiInstalledModFolder{"a", {"a.mod"}, "/t", true, "/b"}),
+        R"({"folderName":"a","moduleFilenames":["a.mod"],"targetPath":"/t","replacedExisting":true,"backupPath":"/b"})");
 }
 
 TEST(KenshiModFolderInstall, AReplacedFolderIsBackedUpFirst) {
@@ -126,7 +127,8 @@ TEST(KenshiModFolderInstall, TheSourceAndItsNameAreCheckedBeforeAnythingChanges)
          "That folder has no .mod module. Select the mod's root folder (the one that contains its .mod file)."},
         {f.downloads / "Pack" / "Inner" / "..", "MOD_SOURCE_INVALID", "Select a named mod folder, not a drive root."},
         {f.mod(" ", {"x.mod"}), "MOD_SOURCE_INVALID", "Select a named mod folder, not a drive root."},
-        {f.mod("C:Mod", {"x.mod"}), "MOD_SOURCE_INVALID", "That mod folder name is not safe to install into Kenshi mods."},
+        {f.mod("C:Mod", {"x.mod"}), "MOD_SOURCE_INVALID",
+         "That mod folder name is not safe to install into Kenshi mods."},
     };
     for (const auto& c : cases) {
         auto installed = f.install(c.source);

@@ -59,13 +59,12 @@ struct SwapFixture : tallowbox::testing::KenshiWorld {
 TEST(KenshiModSwap, AnInterruptedSwapIsUndoneOrFinishedAtTheNextStart) {
     struct Case {
         std::string what;
-        std::string phase;                                 // what the record says
+        std::string phase;                                // what the record says
         std::function<void(const ModSwap&)> interrupted;  // where the kill stopped it
         std::string expected;                             // the Dark.mod the target holds afterwards
     };
     const Case cases[] = {
-        {"a kill during the copy", "copy",
-         [](const ModSwap& s) { fs::remove(s.staging / "Dark.mod"); }, "old"},
+        {"a kill during the copy", "copy", [](const ModSwap& s) { fs::remove(s.staging / "Dark.mod"); }, "old"},
         {"a kill before the old folder stepped aside", "swap", [](const ModSwap&) {}, "new"},
         {"a kill between the two renames", "swap", [](const ModSwap& s) { fs::rename(s.target, s.aside); }, "new"},
         {"a kill before the old folder was removed", "swap",
@@ -100,18 +99,23 @@ TEST(KenshiModSwap, AKillAtAnyMomentOfAReplaceLeavesTheOldOrTheNewFolderWhole) {
 
     tallowbox::testing::kill_while_repeating(
         30,
-        [&](int round, int i) { return install_mod_folder(f.game, f.backups, "p1", sources[(round + i + 1) % 2]).ok(); },
+        [&](int round, int i) {
+            return install_mod_folder(f.game, f.backups, "p1", sources[(round + i + 1) % 2]).ok();
+        },
         [&](int round) {
             finish_interrupted_mod_swaps(f.swaps);
             auto now = contents_of(f.target);
-            EXPECT_TRUE(now == versions[0] || now == versions[1]) << "round " << round << ": " << now.size() << " entries";
+            EXPECT_TRUE(now == versions[0] || now == versions[1])
+                << "round " << round << ": " << now.size() << " entries";
             EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << "round " << round;
-            EXPECT_TRUE(std::ranges::all_of(names_in(f.swaps), [](const std::string& n) { return n.starts_with(".tmp"); }))
+            EXPECT_TRUE(
+                std::ranges::all_of(names_in(f.swaps), [](const std::string& n) { return n.starts_with(".tmp"); }))
                 << "round " << round;
         });
     auto backups_of_dark = [&] {
         auto stamps = names_in(f.backups / "p1");
-        return std::ranges::count_if(stamps, [&](const auto& s) { return fs::exists(f.backups / "p1" / s / "mods/Dark"); });
+        return std::ranges::count_if(stamps,
+                                     [&](const auto& s) { return fs::exists(f.backups / "p1" / s / "mods/Dark"); });
     };
     // A kill between a backup and its pruning leaves one more, which the next replace prunes.
     EXPECT_LE(backups_of_dark(), static_cast<long>(kKeptModBackups + 1));

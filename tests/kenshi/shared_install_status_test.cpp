@@ -73,7 +73,8 @@ TEST(KenshiSharedInstallStatus, FailuresEndTheReadInStepOrder) {
     {
         ScopedFsFault fault(FsStep::kList, f.mods, std::errc::permission_denied);
         EXPECT_EQ(f.read().error().code, "PERMISSION_FAILURE");
-        EXPECT_EQ(f.read().error().message, "Tallowbox does not have permission to read the shared Kenshi mods folder.");
+        EXPECT_EQ(f.read().error().message,
+                  "Tallowbox does not have permission to read the shared Kenshi mods folder.");
     }
     {
         ScopedFsFault fault(FsStep::kList, f.mods, std::errc::io_error);
@@ -87,10 +88,10 @@ TEST(KenshiSharedInstallStatus, FailuresEndTheReadInStepOrder) {
 
 TEST(KenshiSharedInstallStatus, TheCommandIsRouted) {
     tallowbox::testing::CommandHarness harness;
-    EXPECT_EQ(harness.call("read_kenshi_shared_install_status", R"({"installationPath":"/nowhere","profileId":"p1"})")
-                  .text,
-              R"({"lastApplied":null,"matchesOpenProfile":false,"totalModFolderCount":0,"otherModFolderCount":0,)"
-              R"("otherModFolderNames":[]})");
+    EXPECT_EQ(
+        harness.call("read_kenshi_shared_install_status", R"({"installationPath":"/nowhere","profileId":"p1"})").text,
+        R"({"lastApplied":null,"matchesOpenProfile":false,"totalModFolderCount":0,"otherModFolderCount":0,)"
+        R"("otherModFolderNames":[]})");
 }
 
 }  // namespace

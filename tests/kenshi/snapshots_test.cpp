@@ -61,13 +61,14 @@ struct SnapshotFixture {
 
 TEST(KenshiSnapshotId, EveryUuidFormNamesTheSameFile) {
     const std::string canonical(kId);
-    for (const std::string& text : std::vector<std::string>{canonical, std::string("0A1B2C3D-4E5F-4A6B-8C7D-8E9F0A1B2C3D"),
-                                   "{" + canonical + "}", "urn:uuid:" + canonical,
-                                   std::string("0a1b2c3d4e5f4a6b8c7d8e9f0a1b2c3d")}) {
+    for (const std::string& text :
+         std::vector<std::string>{canonical, std::string("0A1B2C3D-4E5F-4A6B-8C7D-8E9F0A1B2C3D"), "{" + canonical + "}",
+                                  "urn:uuid:" + canonical, std::string("0a1b2c3d4e5f4a6b8c7d8e9f0a1b2c3d")}) {
         EXPECT_EQ(canonical_snapshot_id(text), canonical) << text;
     }
-    for (const std::string& text : std::vector<std::string>{"abc", "", "../0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c", "{0a1b2c3d4e5f4a6b8c7d8e9f0a1b2c3d}",
-                                   "0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3g", "0a1b2c3d04e5f-4a6b-8c7d-8e9f0a1b2c3d"}) {
+    for (const std::string& text : std::vector<std::string>{
+             "abc", "", "../0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c", "{0a1b2c3d4e5f4a6b8c7d8e9f0a1b2c3d}",
+             "0a1b2c3d-4e5f-4a6b-8c7d-8e9f0a1b2c3g", "0a1b2c3d04e5f-4a6b-8c7d-8e9f0a1b2c3d"}) {
         EXPECT_EQ(canonical_snapshot_id(text), std::nullopt) << text;
     }
 }
@@ -175,9 +176,10 @@ TEST(KenshiSnapshots, TheListSummarisesEveryFileNewestFirst) {
     auto find = [&](const std::string& id) {
         return *std::ranges::find_if(*listed, [&](const SnapshotSummary& s) { return s.id == id; });
     };
-    EXPECT_EQ(json::write_compact(find("newer-id")),
-              R"({"id":"newer-id","schemaVersion":1,"status":"available","capturedAt":"2026-06-01T00:00:00.000Z",)"
-              R"("installationPath":"/games/Kenshi","modCount":2,"enabledModCount":1,"warningCount":1,"diagnostic":null})");
+    EXPECT_EQ(
+        json::write_compact(find("newer-id")),
+        R"({"id":"newer-id","schemaVersion":1,"status":"available","capturedAt":"2026-06-01T00:00:00.000Z",)"
+        R"("installationPath":"/games/Kenshi","modCount":2,"enabledModCount":1,"warningCount":1,"diagnostic":null})");
     EXPECT_EQ(json::write_compact(find("x")),
               R"({"id":"x","schemaVersion":2,"status":"unsupported","capturedAt":"2030-01-01T00:00:00.000Z",)"
               R"("installationPath":null,"modCount":null,"enabledModCount":null,"warningCount":null,)"
@@ -196,8 +198,7 @@ TEST(KenshiSnapshots, TheListSummarisesEveryFileNewestFirst) {
 TEST(KenshiSnapshots, TheSizeLimitIsInclusive) {
     SnapshotFixture f;
     std::string document = R"({"schemaVersion":2})";
-    write_file(f.store / (std::string(kId) + ".json"),
-               document + std::string(kSnapshotLimit - document.size(), ' '));
+    write_file(f.store / (std::string(kId) + ".json"), document + std::string(kSnapshotLimit - document.size(), ' '));
     auto at_limit = load_kenshi_snapshot(f.store, std::string(kId));
     ASSERT_FALSE(at_limit);
     EXPECT_EQ(at_limit.error().code, "SNAPSHOT_VERSION");

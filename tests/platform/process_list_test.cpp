@@ -90,8 +90,9 @@ TEST(ProcProcessList, NamesAProcessByItsCommAndSkipsZombies) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->name, "Valheim.exe");
     auto named = processes_named(snapshot, "valheim.exe");
-    EXPECT_TRUE(std::any_of(named.begin(), named.end(),
-                            [&](const ProcessEntry& entry) { return entry.pid == static_cast<std::uint32_t>(renamed); }));
+    EXPECT_TRUE(std::any_of(named.begin(), named.end(), [&](const ProcessEntry& entry) {
+        return entry.pid == static_cast<std::uint32_t>(renamed);
+    }));
 }
 
 TEST(ProcProcessList, TakesALongNameFromTheExecutableWhereCommWasCut) {
@@ -176,7 +177,8 @@ TEST_F(ProcessTableTest, WaitLooksAtOnceThenEveryIntervalUntilTheProcessAppears)
 }
 
 TEST_F(ProcessTableTest, WaitGivesUpWhenNinetyWholeSecondsHavePassed) {
-    EXPECT_FALSE(wait_for_process_named(table, "valheim.exe", std::chrono::seconds(90), std::chrono::milliseconds(500)));
+    EXPECT_FALSE(
+        wait_for_process_named(table, "valheim.exe", std::chrono::seconds(90), std::chrono::milliseconds(500)));
     EXPECT_EQ(processes.snapshots_taken(), 180);
 }
 

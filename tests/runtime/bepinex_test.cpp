@@ -19,8 +19,8 @@ constexpr const char* kPackage = "/runtime/bepinex/test/bepinex.zip";
 
 std::string package_bytes(const fs::path& folder, bool with_preloader = true, bool with_patchers = true) {
     std::vector<ZipEntryToWrite> entries{{.name = "BepInEx/core/0Harmony.dll", .content = "harmony"},
-                                      {.name = "BepInEx/core/LogOutput.log", .content = "log"},
-                                      {.name = "changelog.txt", .content = "changes"}};
+                                         {.name = "BepInEx/core/LogOutput.log", .content = "log"},
+                                         {.name = "changelog.txt", .content = "changes"}};
     if (with_preloader) entries.push_back({.name = "BepInEx/core/BepInEx.Preloader.dll", .content = "preloader"});
     if (with_patchers) entries.push_back({.name = "BepInEx/patchers/patch.dll", .content = "patch"});
     auto file = folder / "built.zip";
@@ -145,7 +145,8 @@ TEST_F(BepinexTest, FailedDownloadsLeaveThePreviousArchiveAndNoTemporaryFile) {
         std::string_view message;
     };
     const Case cases[] = {
-        {"/longer.zip", "RUNTIME_PACKAGE_SIZE", "The downloaded BepInEx package size did not match the published metadata."},
+        {"/longer.zip", "RUNTIME_PACKAGE_SIZE",
+         "The downloaded BepInEx package size did not match the published metadata."},
         {"/other-digest.zip", "RUNTIME_VERIFY",
          "The downloaded BepInEx package did not match the published SHA-256 digest."},
         {"/broken.zip", "RUNTIME_DOWNLOAD", "The BepInEx package download failed."},

@@ -20,10 +20,21 @@ namespace fs = std::filesystem;
 
 TEST(RuntimeVersion, RuleAcceptsShortAsciiVersionsOnly) {
     const std::pair<std::string, bool> cases[] = {
-        {"0.3.5", true},         {"V1.0-beta", true},  {std::string(32, 'a'), true}, {std::string(33, 'a'), false},
-        {"", false},             {"0.3 5", false},     {"0.3/5", false},             {"0.3\\5", false},
-        {"0_3", false},          {"0+3", false},       {"0.3.5é", false},            {".", false},
-        {"..", false},           {"...", false},       {".5", true},
+        {"0.3.5", true},
+        {"V1.0-beta", true},
+        {std::string(32, 'a'), true},
+        {std::string(33, 'a'), false},
+        {"", false},
+        {"0.3 5", false},
+        {"0.3/5", false},
+        {"0.3\\5", false},
+        {"0_3", false},
+        {"0+3", false},
+        {"0.3.5é", false},
+        {".", false},
+        {"..", false},
+        {"...", false},
+        {".5", true},
     };
     for (const auto& [version, valid] : cases) EXPECT_EQ(is_valid_runtime_version(version), valid) << version;
 }

@@ -12,7 +12,7 @@ namespace {
 TEST(Endpoints, TheEnvironmentCountsOnlyAfterTheOptIn) {
     testing::FakeEnv env;
     env.values = {
-        {"TALLOWBOX_API_BASE", "https://127.0.0.1:1/"},       {"TALLOWBOX_STORAGE_BASE", "https://127.0.0.1:2//"},
+        {"TALLOWBOX_API_BASE", "https://127.0.0.1:1/"},        {"TALLOWBOX_STORAGE_BASE", "https://127.0.0.1:2//"},
         {"TALLOWBOX_STORAGE_SUFFIX", "evil.invalid"},          {"TALLOWBOX_GITHUB_API_BASE", "https://127.0.0.1:3"},
         {"TALLOWBOX_GITHUB_WEB_BASE", "https://127.0.0.1:4/"}, {"TALLOWBOX_CA_FILE", "/tmp/other-ca.pem"},
     };

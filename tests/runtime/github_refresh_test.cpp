@@ -47,24 +47,32 @@ protected:
 };
 
 TEST_F(GithubRefreshTest, KeepsVerifiableReleasesNewestFirstAndStoresThem) {
-    const std::string body = "[" +
-        release("v0.3.4", R"("2024-01-01T00:00:00Z")", one(asset("RE_Kenshi_v0.3.4.zip"))) + "," +
+    const std::string body =
+        "[" + release("v0.3.4", R"("2024-01-01T00:00:00Z")", one(asset("RE_Kenshi_v0.3.4.zip"))) + "," +
         release("vv0.3.5", R"("2025-01-01T00:00:00Z")",
-                "[" + asset("re_kenshi_v0.3.5.zip") + "," + asset("RE_Kenshi_v0.3.5.zip", "\"sha256:" + std::string(64, 'B') + "\"") + "," +
-                    asset("RE_Kenshi_v0.3.5.zip", "\"sha256:" + std::string(64, 'c') + "\"") + "]") + "," +
-        release("0.3.6-beta", "null", one(asset("RE_Kenshi_v0.3.6-beta.zip", "\"sha256:" + kDigits + "\"", "314572800")), false, true) + "," +
-        release("V1.0", R"("2024-01-01T00:00:00Z")", one(asset("RE_Kenshi_vV1.0.zip"))) + "," +
+                "[" + asset("re_kenshi_v0.3.5.zip") + "," +
+                    asset("RE_Kenshi_v0.3.5.zip", "\"sha256:" + std::string(64, 'B') + "\"") + "," +
+                    asset("RE_Kenshi_v0.3.5.zip", "\"sha256:" + std::string(64, 'c') + "\"") + "]") +
+        "," +
+        release("0.3.6-beta", "null",
+                one(asset("RE_Kenshi_v0.3.6-beta.zip", "\"sha256:" + kDigits + "\"", "314572800")), false, true) +
+        "," + release("V1.0", R"("2024-01-01T00:00:00Z")", one(asset("RE_Kenshi_vV1.0.zip"))) + "," +
         release("v9", R"("2030-01-01T00:00:00Z")", one(asset("RE_Kenshi_v9.zip")), true) + "," +
         release("v", R"("2030-01-01T00:00:00Z")", one(asset("RE_Kenshi_v.zip"))) + "," +
         release("v1_0", R"("2030-01-01T00:00:00Z")", one(asset("RE_Kenshi_v1_0.zip"))) + "," +
         release("v1+0", R"("2030-01-01T00:00:00Z")", one(asset("RE_Kenshi_v1+0.zip"))) + "," +
-        release("v" + std::string(33, '1'), R"("2030-01-01T00:00:00Z")", one(asset("RE_Kenshi_v" + std::string(33, '1') + ".zip"))) + "," +
+        release("v" + std::string(33, '1'), R"("2030-01-01T00:00:00Z")",
+                one(asset("RE_Kenshi_v" + std::string(33, '1') + ".zip"))) +
+        "," +
         release("v2", R"("2030-01-01T00:00:00Z")", one(asset("RE_Kenshi_v2.zip")), false, false,
-                server.url("/someone/RE_Kenshi/releases/tag/v2")) + "," +
-        release("v3", R"("2030-01-01T00:00:00Z")", one(asset("RE_Kenshi_v3.zip", "null"))) + "," +
+                server.url("/someone/RE_Kenshi/releases/tag/v2")) +
+        "," + release("v3", R"("2030-01-01T00:00:00Z")", one(asset("RE_Kenshi_v3.zip", "null"))) + "," +
         release("v4", R"("2030-01-01T00:00:00Z")", one(asset("RE_Kenshi_v4.zip", "\"SHA256:" + kDigits + "\""))) + "," +
-        release("v5", R"("2030-01-01T00:00:00Z")", one(asset("RE_Kenshi_v5.zip", "\"sha256:" + kDigits.substr(1) + "\""))) + "," +
-        release("v6", R"("2030-01-01T00:00:00Z")", one(R"({"name":"RE_Kenshi_v6.zip","browser_download_url":"u","size":1})")) +
+        release("v5", R"("2030-01-01T00:00:00Z")",
+                one(asset("RE_Kenshi_v5.zip", "\"sha256:" + kDigits.substr(1) + "\""))) +
+        "," +
+        release("v6", R"("2030-01-01T00:00:00Z")",
+                one(R"({"name":"RE_Kenshi_v6.zip","browser_download_url":"u","size":1})")) +
         "]";
     answer(body);
     auto written = testing::write_cached_version(cache, "0.3.5");
@@ -103,9 +111,12 @@ TEST_F(GithubRefreshTest, FailuresKeepThePreviousCatalog) {
         {"[" + good + "]", 403, "RUNTIME_CATALOG_NETWORK"},
         {"[" + good + "]", 404, "RUNTIME_CATALOG_NETWORK"},
         {"{\"message\":\"x\"}", 200, "RUNTIME_CATALOG_FORMAT"},
-        {"[" + release("v1", "null", one(asset("RE_Kenshi_v1.zip", "null", "-1"))) + "]", 200, "RUNTIME_CATALOG_FORMAT"},
-        {"[" + release("v1", "null", one(asset("RE_Kenshi_v1.zip", "null", "1.5"))) + "]", 200, "RUNTIME_CATALOG_FORMAT"},
-        {R"([{"tag_name":"v1","html_url":"u","draft":"false","prerelease":false,"assets":[]}])", 200, "RUNTIME_CATALOG_FORMAT"},
+        {"[" + release("v1", "null", one(asset("RE_Kenshi_v1.zip", "null", "-1"))) + "]", 200,
+         "RUNTIME_CATALOG_FORMAT"},
+        {"[" + release("v1", "null", one(asset("RE_Kenshi_v1.zip", "null", "1.5"))) + "]", 200,
+         "RUNTIME_CATALOG_FORMAT"},
+        {R"([{"tag_name":"v1","html_url":"u","draft":"false","prerelease":false,"assets":[]}])", 200,
+         "RUNTIME_CATALOG_FORMAT"},
         {"[]", 200, "RUNTIME_CATALOG_EMPTY"},
         {"[" + release("v1", "null", "[]") + "]", 200, "RUNTIME_CATALOG_EMPTY"},
     };

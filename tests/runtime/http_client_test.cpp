@@ -35,23 +35,24 @@ protected:
             res.set_content("not here", "text/plain");
         });
         r.Get("/announced-large", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(
-                1000, "application/octet-stream", [](std::size_t, std::size_t, httplib::DataSink& sink) {
-                    std::string chunk(1000, 'x');
-                    sink.write(chunk.data(), chunk.size());
-                    return true;
-                });
+            res.set_content_provider(1000, "application/octet-stream",
+                                     [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         std::string chunk(1000, 'x');
+                                         sink.write(chunk.data(), chunk.size());
+                                         return true;
+                                     });
         });
         r.Get("/chunked-large", [](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
-                if (offset >= 4000) {
-                    sink.done();
-                    return true;
-                }
-                std::string chunk(500, 'y');
-                sink.write(chunk.data(), chunk.size());
-                return true;
-            });
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [](std::size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= 4000) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 std::string chunk(500, 'y');
+                                                 sink.write(chunk.data(), chunk.size());
+                                                 return true;
+                                             });
         });
         r.Get("/cut-short", [](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(1000, "application/octet-stream",
@@ -65,7 +66,8 @@ protected:
             res.set_content("plain text", "text/plain");
         });
         const std::string plain_url = plain->base_url() + "/plain";
-        r.Get("/to-http", [plain_url](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain_url); });
+        r.Get("/to-http",
+              [plain_url](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain_url); });
         r.Get("/to-ok", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
         server->start();
         plain->start();

@@ -23,11 +23,22 @@ protected:
 };
 
 TEST_F(PackTreeTest, CopiesTheTreeLeavingOutSkippedNamesAtEveryDepth) {
-    const char* copied[] = {"output.log.old", "log.txt", "catalog", "changelog.md", "caches/a.dll", "state/b.dll",
-                            "mods.yml/inside.txt", "sub/cache", "sub/plugin.dll"};
-    const char* skipped[] = {"LogOutput.log", "BepInEx.LOG", "notes.Log", ".log", "log", "LOG", "Changelog.TXT",
-                             "MODS.YML", "start_game_bepinex.sh", "Start_Server_BepInEx.sh", "Cache/a.dll",
-                             "sub/CACHE/b.dll", "sub/_State/c.dll"};
+    const char* copied[] = {"output.log.old",      "log.txt",      "catalog",
+                            "changelog.md",        "caches/a.dll", "state/b.dll",
+                            "mods.yml/inside.txt", "sub/cache",    "sub/plugin.dll"};
+    const char* skipped[] = {"LogOutput.log",
+                             "BepInEx.LOG",
+                             "notes.Log",
+                             ".log",
+                             "log",
+                             "LOG",
+                             "Changelog.TXT",
+                             "MODS.YML",
+                             "start_game_bepinex.sh",
+                             "Start_Server_BepInEx.sh",
+                             "Cache/a.dll",
+                             "sub/CACHE/b.dll",
+                             "sub/_State/c.dll"};
     for (auto name : copied) testing::write_file(source / name, name);
     for (auto name : skipped) testing::write_file(source / name, name);
 

@@ -62,8 +62,8 @@ TEST_F(PackageDownloadTest, CachesArchiveAndInstallerThenReusesThemWithoutNetwor
     EXPECT_EQ(cached->archiveSha256, sha256_hex(archive));
     EXPECT_EQ(cached->installerSha256, sha256_hex("installer"));
     EXPECT_EQ(testing::read_file_text(cached->installerPath), "installer");
-    EXPECT_EQ(version_files(), (std::vector<std::string>{"RE_Kenshi_v0.3.5.zip", "manifest-v1.json",
-                                                         "re-kenshi-installer-0.3.5.exe"}));
+    EXPECT_EQ(version_files(),
+              (std::vector<std::string>{"RE_Kenshi_v0.3.5.zip", "manifest-v1.json", "re-kenshi-installer-0.3.5.exe"}));
     EXPECT_EQ(list_re_kenshi_releases(cache)->releases[0].cacheState, CacheState::kAvailable);
 
     server.env.values["TALLOWBOX_CA_FILE"] = (server.dir / "no-ca.pem").string();  // no network from here on
@@ -109,10 +109,11 @@ TEST_F(PackageDownloadTest, DownloadAndVerifyFailuresLeaveOnlyTheVersionFolder) 
                                  [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
     });
     server.routes().Get("/releases/cut.zip", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(archive.size(), "application/zip", [](std::size_t, std::size_t, httplib::DataSink& sink) {
-            sink.write("PK", 2);
-            return false;
-        });
+        res.set_content_provider(archive.size(), "application/zip",
+                                 [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                     sink.write("PK", 2);
+                                     return false;
+                                 });
     });
     server.start();
     struct Case {
@@ -121,8 +122,10 @@ TEST_F(PackageDownloadTest, DownloadAndVerifyFailuresLeaveOnlyTheVersionFolder) 
         std::string_view message;
     };
     const Case cases[] = {
-        {"/releases/longer.zip", "RUNTIME_PACKAGE_SIZE", "The downloaded package size did not match the official release metadata."},
-        {"/releases/shorter.zip", "RUNTIME_PACKAGE_SIZE", "The downloaded package size did not match the official release metadata."},
+        {"/releases/longer.zip", "RUNTIME_PACKAGE_SIZE",
+         "The downloaded package size did not match the official release metadata."},
+        {"/releases/shorter.zip", "RUNTIME_PACKAGE_SIZE",
+         "The downloaded package size did not match the official release metadata."},
         {"/releases/other.zip", "RUNTIME_VERIFY", "The downloaded package did not match the published SHA-256 digest."},
         {"/releases/missing.zip", "RUNTIME_DOWNLOAD", "The RE_Kenshi package download failed."},
         {"/releases/announced.zip", "RUNTIME_PACKAGE_SIZE", "The download exceeds the safe package size limit."},
@@ -146,11 +149,14 @@ TEST_F(PackageDownloadTest, InstallerEntrySearch) {
     const Case cases[] = {
         {{{.name = "re_kenshi.EXE", .content = "a"}}, "a"},
         {{{.name = "Setup-RE_KENSHI-0.3.5.exe", .content = "b"}}, "b"},
-        {{{.name = "a/RE_Kenshi.exe", .content = "x"}, {.name = "RE_Kenshi_setup.exe", .content = "c"},
+        {{{.name = "a/RE_Kenshi.exe", .content = "x"},
+          {.name = "RE_Kenshi_setup.exe", .content = "c"},
           {.name = "RE_Kenshi_later.exe", .content = "y"}},
          "c"},
-        {{{.name = "RE-Kenshi.exe", .content = "x"}, {.name = "RE_Kenshi.msi", .content = "x"},
-          {.name = "bin/RE_Kenshi.exe", .content = "x"}, {.name = "bin\\RE_Kenshi.exe", .content = "x"}},
+        {{{.name = "RE-Kenshi.exe", .content = "x"},
+          {.name = "RE_Kenshi.msi", .content = "x"},
+          {.name = "bin/RE_Kenshi.exe", .content = "x"},
+          {.name = "bin\\RE_Kenshi.exe", .content = "x"}},
          ""},
     };
     const fs::path zip = server.dir / "package.zip";
@@ -179,14 +185,22 @@ TEST_F(PackageDownloadTest, InstallerExtractionFailures) {
         std::string_view message;
     };
     const Case cases[] = {
-        {{{.name = "a.txt", .content = "x", .encrypted = true}, {.name = "RE_Kenshi.exe", .content = "x"}}, nullptr,
-         "RUNTIME_ARCHIVE", "Cannot inspect the verified runtime package."},
-        {{{.name = "a.txt", .content = "x", .method = ZipEntryToWrite::Method::kBzip2}}, nullptr, "RUNTIME_ARCHIVE",
+        {{{.name = "a.txt", .content = "x", .encrypted = true}, {.name = "RE_Kenshi.exe", .content = "x"}},
+         nullptr,
+         "RUNTIME_ARCHIVE",
          "Cannot inspect the verified runtime package."},
-        {{{.name = "RE_Kenshi.exe", .content = ""}}, nullptr, "RUNTIME_PACKAGE_SIZE",
+        {{{.name = "a.txt", .content = "x", .method = ZipEntryToWrite::Method::kBzip2}},
+         nullptr,
+         "RUNTIME_ARCHIVE",
+         "Cannot inspect the verified runtime package."},
+        {{{.name = "RE_Kenshi.exe", .content = ""}},
+         nullptr,
+         "RUNTIME_PACKAGE_SIZE",
          "The installer size is outside the safe extraction limit."},
         {{{.name = "RE_Kenshi.exe", .content = "INSTALLER-BYTES", .method = ZipEntryToWrite::Method::kStore}},
-         "INSTALLER-BYTES", "RUNTIME_ARCHIVE", "Could not extract the official installer."},
+         "INSTALLER-BYTES",
+         "RUNTIME_ARCHIVE",
+         "Could not extract the official installer."},
     };
     for (const auto& c : cases) {
         testing::write_zip(zip, c.entries);
@@ -217,8 +231,7 @@ TEST_F(PackageDownloadTest, LateFailuresLeaveWhatWasCommittedAndTheVersionUncach
         ScopedFsFault fault(FsStep::kRename, cache / "0.3.5/manifest-v1.json", std::errc::io_error);
         auto result = download_re_kenshi_release(cache, "0.3.5");
         EXPECT_EQ(result.error().message, "Cannot commit runtime metadata.");
-        EXPECT_EQ(version_files(),
-                  (std::vector<std::string>{"RE_Kenshi_v0.3.5.zip", "re-kenshi-installer-0.3.5.exe"}));
+        EXPECT_EQ(version_files(), (std::vector<std::string>{"RE_Kenshi_v0.3.5.zip", "re-kenshi-installer-0.3.5.exe"}));
         EXPECT_EQ(list_re_kenshi_releases(cache)->releases[0].cacheState, CacheState::kNotCached);
     }
     ASSERT_TRUE(download_re_kenshi_release(cache, "0.3.5").ok());

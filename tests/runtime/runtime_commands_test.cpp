@@ -12,11 +12,14 @@ TEST(RuntimeCommands, AnswerThroughTheDispatcher) {
     testing::CommandHarness harness;
     auto listed = harness.call("list_re_kenshi_releases");
     EXPECT_EQ(listed.kind, Answer::Kind::kValue);
-    EXPECT_EQ(listed.text, R"({"schemaVersion":1,"source":"github:BFrizzleFoShizzle/RE_Kenshi","refreshedAt":"","releases":[]})");
+    EXPECT_EQ(listed.text,
+              R"({"schemaVersion":1,"source":"github:BFrizzleFoShizzle/RE_Kenshi","refreshedAt":"","releases":[]})");
 
     auto unknown = harness.call("cache_re_kenshi_release", R"({"version":"0.3.5"})");
     EXPECT_EQ(unknown.kind, Answer::Kind::kError);
-    EXPECT_EQ(unknown.text, R"({"code":"RUNTIME_RELEASE_UNKNOWN","message":"Refresh official releases before downloading this RE_Kenshi version."})");
+    EXPECT_EQ(
+        unknown.text,
+        R"({"code":"RUNTIME_RELEASE_UNKNOWN","message":"Refresh official releases before downloading this RE_Kenshi version."})");
 
     auto not_cached = harness.call("open_re_kenshi_installer", R"({"version":"0.3.5","installationPath":"/nowhere"})");
     EXPECT_EQ(not_cached.kind, Answer::Kind::kError);

@@ -58,17 +58,18 @@ protected:
 };
 
 TEST_F(ZipExtractTest, WritesEntriesSkipsUnsafeNamesAndKeepsTheLaterDuplicate) {
-    testing::write_zip(archive, {
-                                    {.name = "BepInEx\\core\\", .content = ""},
-                                    {.name = "BepInEx\\core\\BepInEx.Preloader.dll", .content = "pre", .method = Method::kStore},
-                                    {.name = "deep/er/file.txt", .content = "deep"},
-                                    {.name = "BepInEx/../evil.dll", .content = "evil"},
-                                    {.name = "readme..txt", .content = "dots"},
-                                    {.name = "/abs.txt", .content = "abs"},
-                                    {.name = "C:/drive.txt", .content = "drive"},
-                                    {.name = "DUP1.txt", .content = "first"},
-                                    {.name = "DUP2.txt", .content = "second"},
-                                });
+    testing::write_zip(archive,
+                       {
+                           {.name = "BepInEx\\core\\", .content = ""},
+                           {.name = "BepInEx\\core\\BepInEx.Preloader.dll", .content = "pre", .method = Method::kStore},
+                           {.name = "deep/er/file.txt", .content = "deep"},
+                           {.name = "BepInEx/../evil.dll", .content = "evil"},
+                           {.name = "readme..txt", .content = "dots"},
+                           {.name = "/abs.txt", .content = "abs"},
+                           {.name = "C:/drive.txt", .content = "drive"},
+                           {.name = "DUP1.txt", .content = "first"},
+                           {.name = "DUP2.txt", .content = "second"},
+                       });
     testing::patch_bytes(archive, "DUP2.txt", "DUP1.txt");
 
     ASSERT_TRUE(extract_bepinex_zip(archive, out).ok());
@@ -116,12 +117,21 @@ TEST_F(ZipExtractTest, EntriesThatCannotBeReadFailWithTheFlavoursTexts) {
         std::string_view message;
     };
     std::vector<Case> cases;
-    cases.push_back({"bzip2", {{.name = "a.txt", .content = "bzip", .method = Method::kBzip2}}, nullptr, nullptr,
+    cases.push_back({"bzip2",
+                     {{.name = "a.txt", .content = "bzip", .method = Method::kBzip2}},
+                     nullptr,
+                     nullptr,
                      "Cannot read an entry from the BepInEx package."});
-    cases.push_back({"encrypted", {{.name = "a.txt", .content = "secret", .encrypted = true}}, nullptr, nullptr,
+    cases.push_back({"encrypted",
+                     {{.name = "a.txt", .content = "secret", .encrypted = true}},
+                     nullptr,
+                     nullptr,
                      "Cannot read an entry from the BepInEx package."});
-    cases.push_back({"bad crc", {{.name = "a.txt", .content = "HELLO-CRC", .method = Method::kStore}}, "HELLO-CRC",
-                     "HELLO-CRX", "Could not extract the BepInEx package."});
+    cases.push_back({"bad crc",
+                     {{.name = "a.txt", .content = "HELLO-CRC", .method = Method::kStore}},
+                     "HELLO-CRC",
+                     "HELLO-CRX",
+                     "Could not extract the BepInEx package."});
     for (auto& c : cases) {
         testing::write_zip(archive, c.entries);
         if (c.corrupt_from) testing::patch_bytes(archive, c.corrupt_from, c.corrupt_to);

@@ -47,7 +47,9 @@ std::vector<StateCase> tricky_cases() {
     const auto profile = kStateProfileMessage;
     const std::string valid = state_v2().dump();
     const std::string version_3 = with_schema_version("3");
-    auto setting = [&](std::string_view literal) { return replaced(valid, "\"fov\":90", "\"fov\":" + std::string(literal)); };
+    auto setting = [&](std::string_view literal) {
+        return replaced(valid, "\"fov\":90", "\"fov\":" + std::string(literal));
+    };
     auto name = [&](std::string_view literal) { return replaced(valid, "\"Profile p0\"", literal); };
     auto before_settings = [&](const std::string& text, std::string_view member) {
         return replaced(text, "\"settings\":{\"theme\"", std::string(member) + ",\"settings\":{\"theme\"");
@@ -66,11 +68,12 @@ std::vector<StateCase> tricky_cases() {
         {"version 3, a number beyond a double", replaced(version_3, "\"fov\":90", "\"fov\":1e400"), structure},
         {"version 3, a lone leading surrogate", replaced(version_3, "\"Profile p0\"", "\"\\ud800\""), structure},
         {"version 3, a lone trailing surrogate", replaced(version_3, "\"Profile p0\"", "\"\\udc00\""), structure},
-        {"version 3, 128 arrays under an earlier equal key", before_settings(version_3, "\"settings\":" + nested(128, "")),
-         structure},
-        {"version 3, 127 arrays under an earlier equal key", before_settings(version_3, "\"settings\":" + nested(127, "")),
-         version},
-        {"127 arrays under an earlier equal key", before_settings(valid, "\"settings\":" + nested(127, "")), std::nullopt},
+        {"version 3, 128 arrays under an earlier equal key",
+         before_settings(version_3, "\"settings\":" + nested(128, "")), structure},
+        {"version 3, 127 arrays under an earlier equal key",
+         before_settings(version_3, "\"settings\":" + nested(127, "")), version},
+        {"127 arrays under an earlier equal key", before_settings(valid, "\"settings\":" + nested(127, "")),
+         std::nullopt},
         {"127 arrays around a number under an earlier equal key",
          before_settings(valid, "\"settings\":" + nested(127, "1")), std::nullopt},
         {"128 arrays under an earlier equal key", before_settings(valid, "\"settings\":" + nested(128, "")), structure},
@@ -92,9 +95,10 @@ std::vector<StateCase> tricky_cases() {
         {"setting of a literal run on", setting("truex"), structure},
         {"schemaVersion of u64 max", with_schema_version("18446744073709551615"), version},
         {"schemaVersion beyond u64", with_schema_version("18446744073709551616"), structure},
-        {"schemaVersion 3 before the real one", replaced(valid, "{\"schemaVersion\":2", "{\"schemaVersion\":3,\"schemaVersion\":2"),
-         std::nullopt},
-        {"schemaVersion -0 after the real one", valid.substr(0, valid.size() - 1) + ",\"schemaVersion\":-0}", structure},
+        {"schemaVersion 3 before the real one",
+         replaced(valid, "{\"schemaVersion\":2", "{\"schemaVersion\":3,\"schemaVersion\":2"), std::nullopt},
+        {"schemaVersion -0 after the real one", valid.substr(0, valid.size() - 1) + ",\"schemaVersion\":-0}",
+         structure},
         {"schemaVersion 0 after the real one", valid.substr(0, valid.size() - 1) + ",\"schemaVersion\":0}", version},
         {"only a version", "{\"schemaVersion\":5}", version},
         {"a version, cut", "{\"schemaVersion\":5", structure},
@@ -106,7 +110,8 @@ std::vector<StateCase> tricky_cases() {
         {"override text, then a number", overrides("\"a\":\"/g\",\"a\":5"), structure},
         {"many overrides, too long then short", overrides(many_members + "\"a\":" + long_override + ",\"a\":\"/g\""),
          std::nullopt},
-        {"many overrides, short then too long", overrides(many_members + "\"a\":\"/g\",\"a\":" + long_override), limits},
+        {"many overrides, short then too long", overrides(many_members + "\"a\":\"/g\",\"a\":" + long_override),
+         limits},
         {"many overrides, text then null", overrides(many_members + "\"a\":\"/g\",\"a\":null"), structure},
         {"profile setting null, then a number", replaced(valid, "\"fov\":90", "\"fov\":null,\"fov\":90"), std::nullopt},
         {"empty key in a profile", replaced(valid, "\"status\":\"draft\"", "\"status\":\"draft\",\"\":1"), structure},
@@ -115,10 +120,10 @@ std::vector<StateCase> tricky_cases() {
         {"schemaVersion key of escapes", replaced(valid, "\"schemaVersion\"", "\"\\u0073chemaVersion\""), std::nullopt},
         {"theme of escapes", replaced(valid, "\"dark\"", "\"d\\u0061rk\""), std::nullopt},
         {"status of uppercase escapes", replaced(valid, "\"draft\"", "\"dr\\u0041ft\""), profile},
-        {"profile ids equal once read", [&] {
-             auto text = testing::changed(state_v2(), [](testing::Json& d) {
-                 d["profiles"].push_back(state_profile("PROFILE-1", "kenshi"));
-             });
+        {"profile ids equal once read",
+         [&] {
+             auto text = testing::changed(
+                 state_v2(), [](testing::Json& d) { d["profiles"].push_back(state_profile("PROFILE-1", "kenshi")); });
              return replaced(text, "\"PROFILE-1\"", "\"p\\u0030\"");
          }(),
          profile},
@@ -142,9 +147,12 @@ std::vector<StateCase> tricky_cases() {
         {"NUL byte and text after the document", valid + std::string(1, '\0') + "x", std::nullopt},
         {"NUL byte inside the document", replaced(valid, "\"fov\":90", std::string("\"fov\":9\0", 8)), structure},
         {"form feed before the document", "\f" + valid, structure},
-        {"settings as an array of 7", testing::changed(state_v2(), [](testing::Json& d) {
-             d["settings"] = testing::Json::array({"dark", true, true, false, true, testing::Json::object(), 1});
-         }),
+        {"settings as an array of 7",
+         testing::changed(
+             state_v2(),
+             [](testing::Json& d) {
+                 d["settings"] = testing::Json::array({"dark", true, true, false, true, testing::Json::object(), 1});
+             }),
          structure},
     };
 }

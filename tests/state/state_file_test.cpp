@@ -65,8 +65,8 @@ TEST_F(StateFileTest, FirstStartLoadsNothingThenSavesAndReturnsTheTextByteForByt
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(loaded->value(), unusual);
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"state-v1.json"});
-    EXPECT_EQ(capture.records(), (std::vector<std::string>{std::string(kLoaded), std::string(kSaved),
-                                                           std::string(kLoaded)}));
+    EXPECT_EQ(capture.records(),
+              (std::vector<std::string>{std::string(kLoaded), std::string(kSaved), std::string(kLoaded)}));
 }
 
 TEST_F(StateFileTest, SaveBeforeAnyLoadIsRefusedWhetherOrNotAFileExists) {
@@ -124,7 +124,8 @@ TEST_F(StateFileTest, AFileOfExactlyTheLimitLoads) {
 TEST_F(StateFileTest, AFileTooLargeIsRefusedWithoutBeingOpened) {
     write_file(state_file(), valid_text_of_size(kStateSizeLimit + 1));
     ScopedFsFault unopenable(FsStep::kOpen, state_file(), std::errc::io_error);
-    EXPECT_EQ(load_state(storage->state).error().message, "State file exceeds the size limit; original data was preserved.");
+    EXPECT_EQ(load_state(storage->state).error().message,
+              "State file exceeds the size limit; original data was preserved.");
 }
 
 TEST_F(StateFileTest, MetadataAndOpenFailures) {
@@ -166,8 +167,7 @@ TEST_F(StateFileTest, ASaveThatFailsAtAnyStepLeavesThePreviousFileByteIdentical)
         {"invalid new text", std::nullopt, "{}", "STATE_FORMAT", kStateStructureMessage},
         // The check and the write run together; the text's verdict still comes first.
         {"invalid new text while the write fails", FsStep::kWrite, "{}", "STATE_FORMAT", kStateStructureMessage},
-        {"invalid new text while the rename would fail", FsStep::kRename, "{}", "STATE_FORMAT",
-         kStateStructureMessage},
+        {"invalid new text while the rename would fail", FsStep::kRename, "{}", "STATE_FORMAT", kStateStructureMessage},
         {"new text over the limit", std::nullopt, valid_text_of_size(kStateSizeLimit + 1), "STATE_SIZE",
          "State exceeds the size limit."},
         {"file on disk unreadable", FsStep::kRead, replacement, "STATE_READ", "Cannot read application state."},

@@ -52,7 +52,7 @@ inline std::vector<StateCase> document_cases() {
     const std::string valid = state_v2().dump();
     const std::string sixty_chars = std::string(20, 'a') + [] {
         std::string s;
-        for (int i = 0; i < 20; ++i) s += "\xC3\xA9";  // é, two bytes
+        for (int i = 0; i < 20; ++i) s += "\xC3\xA9";      // é, two bytes
         for (int i = 0; i < 20; ++i) s += "\xE2\x82\xAC";  // €, three bytes
         return s;
     }();
@@ -68,7 +68,9 @@ inline std::vector<StateCase> document_cases() {
         {"invalid UTF-8 in a string",
          [&] {
              auto text = valid;
-             return text.replace(text.find("Profile p0"), 10, "Pro\xFF" "file");
+             return text.replace(text.find("Profile p0"), 10,
+                                 "Pro\xFF"
+                                 "file");
          }(),
          structure},
         {"empty text", "", structure},
@@ -129,7 +131,10 @@ inline std::vector<StateCase> document_cases() {
                  }),
          std::nullopt},
         {"settings array without defaulted booleans",
-         changed(state_v2(), [](Json& d) { d["settings"] = Json::array({"dark", true, true, Json::object()}); }),
+         changed(state_v2(),
+                 [](Json& d) {
+                     d["settings"] = Json::array({"dark", true, true, Json::object()});
+                 }),
          structure},
         {"installation in array form",
          changed(state_v2(),
@@ -141,8 +146,8 @@ inline std::vector<StateCase> document_cases() {
         {"installation array of 8",
          changed(state_v2(),
                  [](Json& d) {
-                     d["installations"][0] =
-                         Json::array({"v", "valheim", "/g", "gog", "manual-selection", "unknown", nullptr, nullptr});
+                     d["installations"][0] = Json::array(
+                         {"v", "valheim", "/g", "gog", "manual-selection", "unknown", nullptr, nullptr});
                  }),
          structure},
         {"profile in array form with nested arrays",
@@ -163,7 +168,11 @@ inline std::vector<StateCase> document_cases() {
                  }),
          structure},
         {"mod reference array of 3",
-         changed(state_v2(), [](Json& d) { d["profiles"][0]["mods"][0] = Json::array({"a", "b", "c"}); }), structure},
+         changed(state_v2(),
+                 [](Json& d) {
+                     d["profiles"][0]["mods"][0] = Json::array({"a", "b", "c"});
+                 }),
+         structure},
         {"version 1 installation with source",
          changed(state_v1(), [](Json& d) { d["installations"][0]["source"] = "steam"; }), structure},
         {"version 1 installation without optional fields",
@@ -193,18 +202,17 @@ inline std::vector<StateCase> document_cases() {
          std::nullopt},
         {"launch argument number",
          changed(state_v2(), [](Json& d) { d["profiles"][0]["launch"]["arguments"].push_back(1); }), structure},
-        {"last profile fails to decode",
-         changed(state_v2(3), [](Json& d) { d["profiles"][2].erase("mods"); }), structure},
+        {"last profile fails to decode", changed(state_v2(3), [](Json& d) { d["profiles"][2].erase("mods"); }),
+         structure},
         {"theme light", changed(state_v2(), [](Json& d) { d["settings"]["theme"] = "light"; }), limits},
         {"store with capital", changed(state_v1(), [](Json& d) { d["installations"][0]["store"] = "Steam"; }), limits},
-        {"version 1 store unknown",
-         changed(state_v1(), [](Json& d) { d["installations"][0]["store"] = "unknown"; }), limits},
-        {"version 2 source unknown",
-         changed(state_v2(), [](Json& d) { d["installations"][0]["source"] = "unknown"; }), std::nullopt},
+        {"version 1 store unknown", changed(state_v1(), [](Json& d) { d["installations"][0]["store"] = "unknown"; }),
+         limits},
+        {"version 2 source unknown", changed(state_v2(), [](Json& d) { d["installations"][0]["source"] = "unknown"; }),
+         std::nullopt},
         {"validationState invalid",
          changed(state_v2(), [](Json& d) { d["installations"][0]["validationState"] = "invalid"; }), limits},
-        {"installation path empty", changed(state_v2(), [](Json& d) { d["installations"][0]["path"] = ""; }),
-         limits},
+        {"installation path empty", changed(state_v2(), [](Json& d) { d["installations"][0]["path"] = ""; }), limits},
         {"1000 profiles", state_v2(1000).dump(), std::nullopt},
         {"1001 profiles", state_v2(1001).dump(), limits},
         {"override of 16384 bytes",
@@ -225,13 +233,13 @@ inline std::vector<StateCase> document_cases() {
          limits},
         {"name of 60 characters", changed(state_v2(), [&](Json& d) { d["profiles"][0]["name"] = sixty_chars; }),
          std::nullopt},
-        {"name of 61 characters",
-         changed(state_v2(), [&](Json& d) { d["profiles"][0]["name"] = sixty_chars + "b"; }), profile},
+        {"name of 61 characters", changed(state_v2(), [&](Json& d) { d["profiles"][0]["name"] = sixty_chars + "b"; }),
+         profile},
         {"name of 59 and two trailing spaces",
          changed(state_v2(), [](Json& d) { d["profiles"][0]["name"] = std::string(59, 'n') + "  "; }), profile},
         {"blank name", changed(state_v2(), [](Json& d) { d["profiles"][0]["name"] = " "; }), profile},
-        {"name of ideographic space",
-         changed(state_v2(), [](Json& d) { d["profiles"][0]["name"] = "\xE3\x80\x80"; }), profile},
+        {"name of ideographic space", changed(state_v2(), [](Json& d) { d["profiles"][0]["name"] = "\xE3\x80\x80"; }),
+         profile},
         {"empty profile id", changed(state_v2(), [](Json& d) { d["profiles"][0]["id"] = ""; }), profile},
         {"empty profile game", changed(state_v2(), [](Json& d) { d["profiles"][0]["gameId"] = ""; }), profile},
         {"status not draft", changed(state_v2(), [](Json& d) { d["profiles"][0]["status"] = "Draft"; }), profile},
@@ -246,8 +254,8 @@ inline std::vector<StateCase> document_cases() {
          limits},
     };
     for (const auto& [where, pointer] : kRecordPositions) {
-        cases.push_back({"unknown key in " + where, changed(state_v2(), [at = pointer](Json& d) { d[at]["extra"] = 1; }),
-                         structure});
+        cases.push_back({"unknown key in " + where,
+                         changed(state_v2(), [at = pointer](Json& d) { d[at]["extra"] = 1; }), structure});
     }
     return cases;
 }

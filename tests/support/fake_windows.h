@@ -25,7 +25,7 @@ public:
     };
     std::map<std::string, Window, std::less<>> windows;
     std::optional<std::string> page_shown_after_create;  // the url of a new window; blank when unset
-    bool navigation_loads = true;  // false: a window keeps its address whatever it is sent to
+    bool navigation_loads = true;                        // false: a window keeps its address whatever it is sent to
     bool close_removes = true;
     bool create_fails = false;
 

@@ -33,10 +33,11 @@ LinuxSteam make_linux_steam(const fs::path& home) {
     fs::create_directory_symlink(steam.root, home / ".steam/root");
     fs::create_directory_symlink(steam.root, home / ".steam/steam");
     // What real mirrors hold: the client's own settings, no SteamPath or InstallPath.
-    write_file(home / ".steam/registry.vdf",
-               "\"Registry\"\n{\n\t\"HKCU\"\n\t{\n\t\t\"Software\"\n\t\t{\n\t\t\t\"Valve\"\n\t\t\t{\n\t\t\t\t\"Steam\"\n"
-               "\t\t\t\t{\n\t\t\t\t\t\"language\"\t\t\"english\"\n\t\t\t\t\t\"RunningAppID\"\t\t\"0\"\n"
-               "\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n");
+    write_file(
+        home / ".steam/registry.vdf",
+        "\"Registry\"\n{\n\t\"HKCU\"\n\t{\n\t\t\"Software\"\n\t\t{\n\t\t\t\"Valve\"\n\t\t\t{\n\t\t\t\t\"Steam\"\n"
+        "\t\t\t\t{\n\t\t\t\t\t\"language\"\t\t\"english\"\n\t\t\t\t\t\"RunningAppID\"\t\t\"0\"\n"
+        "\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n");
     write_file(steam.root / "steamapps/libraryfolders.vdf",
                "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + steam.root.string() +
                    "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + steam.second_library.string() + "\"\n\t}\n}\n");
@@ -60,12 +61,15 @@ fs::path install_steam_app(const fs::path& library, std::string_view app_id, std
 
 fs::path write_local_config(const fs::path& root, std::string_view account, std::string_view launch_options) {
     fs::path file = root / "userdata" / account / "config/localconfig.vdf";
-    write_file(file, "\"UserLocalConfigStore\"\n{\n\t\"Software\"\n\t{\n\t\t\"Valve\"\n\t\t{\n\t\t\t\"Steam\"\n\t\t\t{\n"
-                     "\t\t\t\t\"apps\"\n\t\t\t\t{\n\t\t\t\t\t\"233860\"\n\t\t\t\t\t{\n"
-                     "\t\t\t\t\t\t\"LaunchOptions\"\t\t\"-nosplash\"\n\t\t\t\t\t}\n"
-                     "\t\t\t\t\t\"892970\"\n\t\t\t\t\t{\n\t\t\t\t\t\t\"LastPlayed\"\t\t\"1700000000\"\n"
-                     "\t\t\t\t\t\t\"LaunchOptions\"\t\t\"" + keyvalues_escaped(launch_options) + "\"\n"
-                     "\t\t\t\t\t}\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n");
+    write_file(file,
+               "\"UserLocalConfigStore\"\n{\n\t\"Software\"\n\t{\n\t\t\"Valve\"\n\t\t{\n\t\t\t\"Steam\"\n\t\t\t{\n"
+               "\t\t\t\t\"apps\"\n\t\t\t\t{\n\t\t\t\t\t\"233860\"\n\t\t\t\t\t{\n"
+               "\t\t\t\t\t\t\"LaunchOptions\"\t\t\"-nosplash\"\n\t\t\t\t\t}\n"
+               "\t\t\t\t\t\"892970\"\n\t\t\t\t\t{\n\t\t\t\t\t\t\"LastPlayed\"\t\t\"1700000000\"\n"
+               "\t\t\t\t\t\t\"LaunchOptions\"\t\t\"" +
+                   keyvalues_escaped(launch_options) +
+                   "\"\n"
+                   "\t\t\t\t\t}\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n");
     return file;
 }
 

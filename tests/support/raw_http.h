@@ -11,9 +11,9 @@
 namespace tallowbox::testing {
 
 struct RawRequest {
-    std::vector<std::string> parts;                  // sent in order, each as its own write
-    std::chrono::milliseconds pause_between{0};      // before each part after the first
-    bool end_sending = true;                         // half-close after the last part
+    std::vector<std::string> parts;              // sent in order, each as its own write
+    std::chrono::milliseconds pause_between{0};  // before each part after the first
+    bool end_sending = true;                     // half-close after the last part
 };
 
 // Everything the server answers until it closes the connection; reading gives up after 10 s.

@@ -11,7 +11,7 @@ namespace tallowbox::testing {
 // One entry of a test archive: its name, its bytes and how they are stored.
 struct ZipEntryToWrite {
     enum class Method { kStore, kDeflate, kBzip2 };
-    std::string name;     // a name ending in "/" or "\" is written as a folder entry
+    std::string name;  // a name ending in "/" or "\" is written as a folder entry
     std::string content;
     Method method = Method::kDeflate;
     bool encrypted = false;  // AES-256 with a fixed password

@@ -39,8 +39,12 @@ private:
 
 TEST(BoundedServer, ARequestThatDoesNotArriveByTheDeadlineIsNotAnswered) {
     RunningServer server(ServerLimits{.workers = 2, .request_deadline = 300ms});
-    const std::vector<std::string> parts = {"GET / HTTP/1.1\r\n", "Host: 127.0.0.1\r\n", "Accept: */*\r\n",
-                                            "X-One: 1\r\n",       "X-Two: 2\r\n",         "X-Three: 3\r\n",
+    const std::vector<std::string> parts = {"GET / HTTP/1.1\r\n",
+                                            "Host: 127.0.0.1\r\n",
+                                            "Accept: */*\r\n",
+                                            "X-One: 1\r\n",
+                                            "X-Two: 2\r\n",
+                                            "X-Three: 3\r\n",
                                             "\r\n"};
     std::string whole;
     for (const auto& part : parts) whole += part;

@@ -186,9 +186,12 @@ TEST(TestHostServe, PageSettingsReachTheBridgeScript) {
 
 TEST(TestHostServe, RefusesMalformedOptionsWithUsage) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--serve", "port"},           {"--serve", "65536"},
-        {"--serve", "--page-settings"}, {"--serve", "0", "--page-settings", "[1]"},
-        {"--serve", "--page-settings", "{"}, {"--stdio", "--serve"},
+        {"--serve", "port"},
+        {"--serve", "65536"},
+        {"--serve", "--page-settings"},
+        {"--serve", "0", "--page-settings", "[1]"},
+        {"--serve", "--page-settings", "{"},
+        {"--stdio", "--serve"},
         {"--page-settings", "{}"},
     };
     for (const auto& args : cases) {
@@ -264,17 +267,18 @@ TEST(TestHostServe, RecordsWindowCallsAndAnswersThePickerFromItsQueue) {
     EXPECT_EQ(call("main", "open_valheim_session_window", R"({"profileName":"Ash"})"), R"({"ok":null})");
     EXPECT_EQ(call("valheim-session", "plugin:window|internal_toggle_maximize"), R"({"ok":null})");
     EXPECT_EQ(call("main", "dismiss_valheim_session_window"), R"({"ok":null})");
-    EXPECT_EQ(host.window_calls(),
-              R"([{"window":"main","cmd":"plugin:window|is_maximized","args":{}},)"
-              R"({"window":"main","cmd":"plugin:window|toggle_maximize","args":{}},)"
-              R"({"window":"main","cmd":"plugin:window|is_maximized","args":{}},)"
-              R"({"window":"main","cmd":"plugin:window|set_title","args":{"value":"Library"}},)"
-              R"({"window":"valheim-session","cmd":"host:create","args":{"page":"session.html","title":"Valheim session · Ash"}},)"
-              R"({"window":"valheim-session","cmd":"host:unminimize","args":{}},)"
-              R"({"window":"valheim-session","cmd":"host:show","args":{}},)"
-              R"({"window":"valheim-session","cmd":"host:focus","args":{}},)"
-              R"({"window":"valheim-session","cmd":"plugin:window|internal_toggle_maximize","args":{}},)"
-              R"({"window":"valheim-session","cmd":"host:request_close","args":{}}])");
+    EXPECT_EQ(
+        host.window_calls(),
+        R"([{"window":"main","cmd":"plugin:window|is_maximized","args":{}},)"
+        R"({"window":"main","cmd":"plugin:window|toggle_maximize","args":{}},)"
+        R"({"window":"main","cmd":"plugin:window|is_maximized","args":{}},)"
+        R"({"window":"main","cmd":"plugin:window|set_title","args":{"value":"Library"}},)"
+        R"({"window":"valheim-session","cmd":"host:create","args":{"page":"session.html","title":"Valheim session · Ash"}},)"
+        R"({"window":"valheim-session","cmd":"host:unminimize","args":{}},)"
+        R"({"window":"valheim-session","cmd":"host:show","args":{}},)"
+        R"({"window":"valheim-session","cmd":"host:focus","args":{}},)"
+        R"({"window":"valheim-session","cmd":"plugin:window|internal_toggle_maximize","args":{}},)"
+        R"({"window":"valheim-session","cmd":"host:request_close","args":{}}])");
 
     auto queued = host.post("/__test/picker", R"(["/games/Valheim", null, "/games/Kenshi"])");
     ASSERT_TRUE(queued);
@@ -296,7 +300,8 @@ TEST(TestHostServe, WritesDownWhatTheOpenerIsAskedToOpen) {
     EXPECT_EQ(host.invoke(R"({"window":"main","cmd":"open_external_url","args":{"url":"https://tallowbox.gg/"}})"),
               R"({"ok":null})");
     const std::string calls = host.window_calls();
-    EXPECT_NE(calls.find(R"({"window":"system","cmd":"host:open_folder","args":{"path":")"), std::string::npos) << calls;
+    EXPECT_NE(calls.find(R"({"window":"system","cmd":"host:open_folder","args":{"path":")"), std::string::npos)
+        << calls;
     EXPECT_NE(calls.find(R"(/com.tallowbox.desktop/logs"}})"), std::string::npos) << calls;
     EXPECT_NE(calls.find(R"({"window":"system","cmd":"host:open_url","args":{"url":"https://tallowbox.gg/"}})"),
               std::string::npos)

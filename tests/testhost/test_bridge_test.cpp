@@ -15,7 +15,8 @@ TEST(TestBridge, GoesWhereItRunsBeforeThePagesScripts) {
          "<!doctype html><html><head><script>B</script><script src=a></script></head></html>"},
         {"<HTML><HEAD lang=en><TITLE>t</TITLE></HEAD></HTML>",
          "<HTML><HEAD lang=en><script>B</script><TITLE>t</TITLE></HEAD></HTML>"},
-        {"<body><header>x</header><script>1</script></body>", "<body><header>x</header><script>B</script><script>1</script></body>"},
+        {"<body><header>x</header><script>1</script></body>",
+         "<body><header>x</header><script>B</script><script>1</script></body>"},
         {"<p>plain</p>", "<p>plain</p><script>B</script>"},
     };
     for (const auto& c : cases) {

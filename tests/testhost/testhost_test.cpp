@@ -64,26 +64,28 @@ Run run_testhost(const testing::TempDir& root, const std::string& input, std::ve
 
 TEST(Testhost, AnswersEachLineWithTheSameFoldersAndPermissionsAsTheApplication) {
     testing::TempDir root;
-    auto run = run_testhost(root,
-                            R"({"id":1,"window":"main","origin":"app","cmd":"app_info","args":{}})"
-                            "\n{\"a\":1\n"
-                            R"({"id":2,"cmd":"store_published_re_kenshi_catalog"})"
-                            "\n"
-                            R"({"id":3,"cmd":"app_info","origin":"https://example.com"})"
-                            "\n"
-                            R"({"id":4,"window":"valheim-session","cmd":"run_kenshi_test_lab_scenario","args":{"scenarioId":"x"}})"
-                            "\n");
+    auto run = run_testhost(
+        root, R"({"id":1,"window":"main","origin":"app","cmd":"app_info","args":{}})"
+              "\n{\"a\":1\n"
+              R"({"id":2,"cmd":"store_published_re_kenshi_catalog"})"
+              "\n"
+              R"({"id":3,"cmd":"app_info","origin":"https://example.com"})"
+              "\n"
+              R"({"id":4,"window":"valheim-session","cmd":"run_kenshi_test_lab_scenario","args":{"scenarioId":"x"}})"
+              "\n");
     EXPECT_EQ(run.exit_code, 0);
     auto data = root / "home/.local/share/com.tallowbox.desktop";
     auto logs = root / "home/.local/state/com.tallowbox.desktop/logs";
-    EXPECT_EQ(run.lines,
-              (std::vector<std::string>{
-                  R"({"id":1,"ok":{"version":")" + std::string(kAppVersion) + R"(","dataDir":")" + data.string() + R"(","logDir":")" + logs.string() + R"("}})",
-                  R"({"id":2,"refused":"Command store_published_re_kenshi_catalog not allowed by ACL"})",
-                  R"({"id":3,"refused":"Command app_info not allowed by ACL"})",
-                  R"({"id":4,"error":{"code":"TEST_LAB_DISABLED","message":"The Test Lab is available only in development builds."}})",
-                  R"({"id":null,"refused":"invalid request line: EOF while parsing an object at line 1 column 6"})",
-              }));
+    EXPECT_EQ(
+        run.lines,
+        (std::vector<std::string>{
+            R"({"id":1,"ok":{"version":")" + std::string(kAppVersion) + R"(","dataDir":")" + data.string() +
+                R"(","logDir":")" + logs.string() + R"("}})",
+            R"({"id":2,"refused":"Command store_published_re_kenshi_catalog not allowed by ACL"})",
+            R"({"id":3,"refused":"Command app_info not allowed by ACL"})",
+            R"({"id":4,"error":{"code":"TEST_LAB_DISABLED","message":"The Test Lab is available only in development builds."}})",
+            R"({"id":null,"refused":"invalid request line: EOF while parsing an object at line 1 column 6"})",
+        }));
     auto log = testing::read_file_text(logs / "tallowbox.log");
     EXPECT_NE(log.find("tallowbox desktop milestone 2 started"), std::string::npos);
     EXPECT_NE(log.find("Local operation failed: TEST_LAB_DISABLED"), std::string::npos);
@@ -149,7 +151,8 @@ TEST(Testhost, QuitsCleanlyWhileASignInAttemptIsServingCallbacks) {
         testing::TempDir root;
         LiveTesthost host(root);
         ASSERT_TRUE(host.started());
-        host.send(R"({"id":1,"cmd":"start_desktop_auth_login"})" "\n");
+        host.send(R"({"id":1,"cmd":"start_desktop_auth_login"})"
+                  "\n");
         auto started = nlohmann::json::parse(host.read_line(), nullptr, false);
         ASSERT_TRUE(started.is_object() && started.contains("ok")) << started;
         const auto port = started["ok"]["listenPort"].get<std::uint16_t>();
@@ -178,7 +181,10 @@ TEST(Testhost, PipelinedRequestsAreEachAnsweredOnceOnALineOfTheirOwn) {
     testing::TempDir root;
     constexpr int kRequests = 400;
     std::string input;
-    for (int id = 0; id < kRequests; ++id) input += R"({"id":)" + std::to_string(id) + R"(,"cmd":"app_info"})" "\n";
+    for (int id = 0; id < kRequests; ++id)
+        input += R"({"id":)" + std::to_string(id) +
+                 R"(,"cmd":"app_info"})"
+                 "\n";
     auto run = run_testhost(root, input, {"--stdio"});
     EXPECT_EQ(run.exit_code, 0);
     std::vector<int> answered(kRequests, 0);

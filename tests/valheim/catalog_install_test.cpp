@@ -76,9 +76,10 @@ TEST_F(CatalogInstall, InstallsAVerifiedPluginPackage) {
     EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/plugins/Mod/Mod.dll"), "dll");
     EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/config/mod.cfg"), "cfg");
     EXPECT_TRUE(temp_root_is_empty());
-    EXPECT_EQ(json::write_compact(*result),
-              R"({"profileId":"p1","alreadyInstalled":false,"kind":"plugins","pluginFolders":["Mod"],"workspacePath":")" +
-                  workspace.string() + R"("})");
+    EXPECT_EQ(
+        json::write_compact(*result),
+        R"({"profileId":"p1","alreadyInstalled":false,"kind":"plugins","pluginFolders":["Mod"],"workspacePath":")" +
+            workspace.string() + R"("})");
 }
 
 TEST_F(CatalogInstall, InstallsARuntimePackageOnce) {

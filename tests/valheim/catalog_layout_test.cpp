@@ -23,21 +23,34 @@ TEST(CatalogLayout, PluginPackagesInEveryLayout) {
     struct Case {
         const char* layout;
         std::vector<std::string> files;
-        std::vector<std::string> folders;     // expected plugin folders
-        std::vector<std::string> installed;   // files expected under BepInEx/
+        std::vector<std::string> folders;    // expected plugin folders
+        std::vector<std::string> installed;  // files expected under BepInEx/
     };
     const Case cases[] = {
-        {"BepInEx/plugins", {"BepInEx/plugins/Mod/Mod.dll", "BepInEx/config/mod.cfg"}, {"Mod"},
+        {"BepInEx/plugins",
+         {"BepInEx/plugins/Mod/Mod.dll", "BepInEx/config/mod.cfg"},
+         {"Mod"},
          {"plugins/Mod/Mod.dll", "config/mod.cfg"}},
-        {"plugins", {"plugins/Mod/Mod.dll", "config/mod.cfg", "README.md"}, {"Mod"},
+        {"plugins",
+         {"plugins/Mod/Mod.dll", "config/mod.cfg", "README.md"},
+         {"Mod"},
          {"plugins/Mod/Mod.dll", "config/mod.cfg"}},
-        {"bare folder", {"Mod/Mod.dll", "Mod/Mod.log", "Other/a.txt"}, {"Mod", "Other"},
+        {"bare folder",
+         {"Mod/Mod.dll", "Mod/Mod.log", "Other/a.txt"},
+         {"Mod", "Other"},
          {"plugins/Mod/Mod.dll", "plugins/Mod/Mod.log", "plugins/Other/a.txt"}},
-        {"loose DLLs", {"Foo.DLL", "Bar.dll", "readme.txt"}, {"Bar", "Foo"}, {"plugins/Foo/Foo.DLL", "plugins/Bar/Bar.dll"}},
-        {"one wrapping folder", {"MyMod/plugins/Mod/Mod.dll", "MyMod/config/mod.cfg"}, {"Mod"},
+        {"loose DLLs",
+         {"Foo.DLL", "Bar.dll", "readme.txt"},
+         {"Bar", "Foo"},
+         {"plugins/Foo/Foo.DLL", "plugins/Bar/Bar.dll"}},
+        {"one wrapping folder",
+         {"MyMod/plugins/Mod/Mod.dll", "MyMod/config/mod.cfg"},
+         {"Mod"},
          {"plugins/Mod/Mod.dll", "config/mod.cfg"}},
         {"only a plugins folder", {"plugins/Mod/Mod.dll"}, {"Mod"}, {"plugins/Mod/Mod.dll"}},
-        {"other case", {"bepinex/Plugins/Mod/Mod.dll", "bepinex/CONFIG/mod.cfg"}, {"Mod"},
+        {"other case",
+         {"bepinex/Plugins/Mod/Mod.dll", "bepinex/CONFIG/mod.cfg"},
+         {"Mod"},
          {"plugins/Mod/Mod.dll", "config/mod.cfg"}},
         {"a DLL and a folder of the same name", {"A.dll", "A/extra.txt"}, {"A"}, {"plugins/A/extra.txt"}},
     };

@@ -69,8 +69,8 @@ TEST(ValheimPackCommands, ImportListAndInstallAPack) {
         R"("runtimeId":"bepinex","sourceKind":"local-folder","mods":[)"
         R"({"id":"author-mod-name","name":"ModName","folderName":"Author-ModName"},)"
         R"({"id":"zeta","name":"zeta","folderName":"zeta"}],"configFiles":["A.cfg","b.cfg"]})";
-    EXPECT_EQ(imported.text,
-              R"({"pack":)" + manifest + R"(,"packPath":)" + json_quoted(pack_path) + R"(,"created":true,"conflicts":[]})");
+    EXPECT_EQ(imported.text, R"({"pack":)" + manifest + R"(,"packPath":)" + json_quoted(pack_path) +
+                                 R"(,"created":true,"conflicts":[]})");
     EXPECT_EQ(harness.call("list_valheim_packs").text, "[" + manifest + "]");
 
     auto installed = harness.call("install_valheim_pack", R"({"packId":"my-pack","profileId":"p1"})");
@@ -106,10 +106,12 @@ TEST(ValheimPackCommands, CatalogInstallDecodesItsOptionalArguments) {
     auto refused = harness.call("install_valheim_catalog_release",
                                 R"({"profileId":"p1","downloadUrl":"http://example.com/a.zip",)"
                                 R"("contentSha256":null,"sizeBytes":null})");
-    EXPECT_EQ(refused.text,
-              R"({"code":"CATALOG_PACKAGE_SOURCE","message":"That package does not point to an expected tallowbox release URL."})");
-    EXPECT_EQ(harness.call("install_valheim_catalog_release", R"({"profileId":"p1","downloadUrl":"x","sizeBytes":-1})").kind,
-              Kind::kRefusal);
+    EXPECT_EQ(
+        refused.text,
+        R"({"code":"CATALOG_PACKAGE_SOURCE","message":"That package does not point to an expected tallowbox release URL."})");
+    EXPECT_EQ(
+        harness.call("install_valheim_catalog_release", R"({"profileId":"p1","downloadUrl":"x","sizeBytes":-1})").kind,
+        Kind::kRefusal);
 }
 
 }  // namespace

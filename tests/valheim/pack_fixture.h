@@ -40,8 +40,9 @@ inline void make_bepinex_source(const std::filesystem::path& root, const SourceO
 // A library pack folder as an import leaves it: runtime, plugins, config and the manifest.
 inline void make_library_pack(const std::filesystem::path& pack, const SourceOptions& options = {}) {
     using tallowbox::testing::write_file;
-    PackManifest manifest{1, pack.filename().string(), "My Pack", "local", "valheim", "bepinex", "local-folder",
-                          {}, {}, std::nullopt, std::nullopt};
+    PackManifest manifest{1,           pack.filename().string(), "My Pack", "local", "valheim",
+                          "bepinex",   "local-folder",           {},        {},      std::nullopt,
+                          std::nullopt};
     std::filesystem::remove_all(pack);
     write_file(pack / "runtime/BepInEx/core/BepInEx.Preloader.dll", "preloader");
     if (options.plugins) {

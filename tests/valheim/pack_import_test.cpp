@@ -41,8 +41,8 @@ TEST(PackImport, CopiesTheRuntimePluginsAndConfigUnderTheSlugWithItsManifest) {
     EXPECT_EQ(result->pack.name, "My Pack");
     EXPECT_EQ(result->pack.version, "local");
     EXPECT_EQ(result->pack.source_kind, "local-folder");
-    EXPECT_EQ(result->pack.mods, (std::vector<PackMod>{{"author-mod-name", "ModName", "Author-ModName"},
-                                                      {"zeta", "zeta", "zeta"}}));
+    EXPECT_EQ(result->pack.mods,
+              (std::vector<PackMod>{{"author-mod-name", "ModName", "Author-ModName"}, {"zeta", "zeta", "zeta"}}));
     EXPECT_EQ(result->pack.config_files, (std::vector<std::string>{"A.cfg", "b.cfg"}));
     EXPECT_FALSE(result->pack.compatible_game_versions);
 
@@ -71,8 +71,17 @@ TEST(PackImport, ASourceWithoutOptionalPartsGivesEmptyLists) {
 
 TEST(PackImport, KeepsTheGameBuildsTheFolderDeclaresInItsOwnManifest) {
     using Texts = std::optional<std::vector<std::string>>;
-    PackManifest exported{1, "other-id", "Exported", "2.0", "valheim", "bepinex", "catalog", {}, {},
-                          std::vector<std::string>{"0.218.15"}, std::vector<std::string>{"100", "101"}};
+    PackManifest exported{1,
+                          "other-id",
+                          "Exported",
+                          "2.0",
+                          "valheim",
+                          "bepinex",
+                          "catalog",
+                          {},
+                          {},
+                          std::vector<std::string>{"0.218.15"},
+                          std::vector<std::string>{"100", "101"}};
     struct Case {
         const char* what;
         std::string file;
@@ -234,7 +243,8 @@ TEST(PackImport, AFailedImportRemovesEverythingItMade) {
                 EXPECT_EQ(result.error().code, c.code) << c.what;
             }
             std::vector<std::string> left;
-            for (const auto& entry : fs::directory_iterator(l.packs())) left.push_back(entry.path().filename().string());
+            for (const auto& entry : fs::directory_iterator(l.packs()))
+                left.push_back(entry.path().filename().string());
             EXPECT_EQ(left, earlier_pack ? std::vector<std::string>{"my-pack"} : std::vector<std::string>{}) << c.what;
             if (earlier_pack) {
                 EXPECT_EQ(testing::read_file_text(l.packs() / "my-pack/config/b.cfg"), "old") << c.what;

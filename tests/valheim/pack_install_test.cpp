@@ -97,13 +97,16 @@ TEST(PackInstall, IdsAreCheckedBeforeAnythingIsWritten) {
         {"my-pack", "..", "INVALID_PROFILE"},
     };
     for (const auto& c : cases) {
-        auto result = install_pack_into_profile(i.storage->valheim.packs_dir, i.storage->valheim.profiles_dir, c.pack, c.profile);
+        auto result = install_pack_into_profile(i.storage->valheim.packs_dir, i.storage->valheim.profiles_dir, c.pack,
+                                                c.profile);
         ASSERT_FALSE(result.ok()) << c.pack << " " << c.profile;
         EXPECT_EQ(result.error().code, c.code) << c.pack << " " << c.profile;
     }
     EXPECT_FALSE(fs::exists(i.storage->valheim.profiles_dir));
     EXPECT_FALSE(fs::exists(i.dir / "data/profiles/escape"));
-    EXPECT_EQ(install_pack_into_profile(i.storage->valheim.packs_dir, i.storage->valheim.profiles_dir, " ", "p1").error().message,
+    EXPECT_EQ(install_pack_into_profile(i.storage->valheim.packs_dir, i.storage->valheim.profiles_dir, " ", "p1")
+                  .error()
+                  .message,
               "A pack and profile are required to create an isolated workspace.");
 }
 

@@ -66,9 +66,8 @@ TEST(PackManifest, ReadsBothFormsAndRefusesWhatIsNotAManifest) {
         R"({"author":"x","configFiles":["a.cfg"],"mods":[["author-mod","Mod","Author-Mod"]],"sourceKind":"local-folder",)"
         R"("runtimeId":"bepinex","gameId":"valheim","version":"local","name":"My Pack","id":"my-pack",)"
         R"("schemaVersion":1,"compatibleGameVersions":null})";
-    const std::string array_form =
-        R"([1,"my-pack","My Pack","local","valheim","bepinex","local-folder",)"
-        R"([{"id":"author-mod","name":"Mod","folderName":"Author-Mod","x":1}],["a.cfg"]])";
+    const std::string array_form = R"([1,"my-pack","My Pack","local","valheim","bepinex","local-folder",)"
+                                   R"([{"id":"author-mod","name":"Mod","folderName":"Author-Mod","x":1}],["a.cfg"]])";
     for (const auto& text : {object_form, array_form, manifest_file_text(sample())}) {
         testing::write_file(file, text);
         auto read = read_pack_manifest(file);
@@ -76,14 +75,16 @@ TEST(PackManifest, ReadsBothFormsAndRefusesWhatIsNotAManifest) {
         EXPECT_EQ(*read, sample()) << text;
     }
 
-    const std::string body = R"("name":"n","version":"v","gameId":"g","runtimeId":"r","sourceKind":"s","mods":[],"configFiles":[])";
-    for (std::string bad : {R"({"schemaVersion":1,"id":"a","id":"b",)" + body + "}",
-                            R"({"schemaVersion":1,"id":"a",)" + body + "} x",
-                            R"({"schemaVersion":1.5,"id":"a",)" + body + "}",
-                            R"({"schemaVersion":-1,"id":"a",)" + body + "}",
-                            R"({"schemaVersion":1,)" + body + "}",
-                            "\xEF\xBB\xBF" R"({"schemaVersion":1,"id":"a",)" + body + "}",
-                            std::string(R"([1,"a","n","v","g","r","s",[],[],null,null,null])")}) {
+    const std::string body =
+        R"("name":"n","version":"v","gameId":"g","runtimeId":"r","sourceKind":"s","mods":[],"configFiles":[])";
+    for (std::string bad :
+         {R"({"schemaVersion":1,"id":"a","id":"b",)" + body + "}", R"({"schemaVersion":1,"id":"a",)" + body + "} x",
+          R"({"schemaVersion":1.5,"id":"a",)" + body + "}", R"({"schemaVersion":-1,"id":"a",)" + body + "}",
+          R"({"schemaVersion":1,)" + body + "}",
+          "\xEF\xBB\xBF"
+          R"({"schemaVersion":1,"id":"a",)" +
+              body + "}",
+          std::string(R"([1,"a","n","v","g","r","s",[],[],null,null,null])")}) {
         testing::write_file(file, bad);
         auto read = read_pack_manifest(file);
         ASSERT_FALSE(read.ok()) << bad;
@@ -132,7 +133,8 @@ TEST(PackLibrary, ListsReadableManifestsSortedByName) {
     std::vector<std::string> names;
     for (const auto& m : *listed) names.push_back(m.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "charlie"}));
-    EXPECT_EQ(log.records(), (std::vector<std::string>{"[tallowbox_desktop][WARN] Local operation failed: PACK_FORMAT"}));
+    EXPECT_EQ(log.records(),
+              (std::vector<std::string>{"[tallowbox_desktop][WARN] Local operation failed: PACK_FORMAT"}));
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ TEST(SlugifyPackName, FollowsTheWordRules) {
         {"Mod2Go", "mod2go"},
         {"aB1c", "a-b1c"},
         {"valheimPlus 2.0", "valheim-plus-2-0"},
-        {"\xC3\x9C" "ber Pack", "ber-pack"},
+        {"\xC3\x9C"
+         "ber Pack",
+         "ber-pack"},
         {"  --  ", ""},
         {"...", ""},
         {"--Lead and trail--", "lead-and-trail"},

@@ -19,9 +19,23 @@ struct Workspace {
 };
 
 TEST(ValidateProfileId, RefusesAnythingThatIsNotAPlainFolderNameOfAtMost120Characters) {
-    const std::vector<std::string> refused = {
-        "", "   ", ".", "..", " .. ", "a/b", "a.b", "a\\b", "caf\xC3\xA9", "a b", "\xE2\x80\x83",
-        " Profile-1_a ", "p1 ", "\tp1", "\xE2\x80\x83id", std::string(121, 'a'), std::string(5000, 'x')};
+    const std::vector<std::string> refused = {"",
+                                              "   ",
+                                              ".",
+                                              "..",
+                                              " .. ",
+                                              "a/b",
+                                              "a.b",
+                                              "a\\b",
+                                              "caf\xC3\xA9",
+                                              "a b",
+                                              "\xE2\x80\x83",
+                                              " Profile-1_a ",
+                                              "p1 ",
+                                              "\tp1",
+                                              "\xE2\x80\x83id",
+                                              std::string(121, 'a'),
+                                              std::string(5000, 'x')};
     for (const auto& id : refused) {
         auto result = validate_profile_id(id);
         ASSERT_FALSE(result.ok()) << id;
@@ -136,7 +150,8 @@ TEST(DeleteGameProfile, ChecksTheGameThenTheIdThenTheFolder) {
         EXPECT_EQ(result.error().code, "INVALID_PROFILE");
         EXPECT_EQ(result.error().message, "Only Valheim and Kenshi profiles can be deleted in this build.");
     }
-    EXPECT_EQ(delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "..").error().code, "INVALID_PROFILE");
+    EXPECT_EQ(delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "..").error().code,
+              "INVALID_PROFILE");
 
     auto missing = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "p1");
     ASSERT_TRUE(missing.ok());

@@ -11,13 +11,20 @@ namespace tallowbox::webview {
 namespace {
 
 TEST(ShellCommands, EveryCommandTheShellCarriesOutIsOneAPageMayCall) {
-    const char* carried[] = {"plugin:window|minimize",      "plugin:window|toggle_maximize",
-                             "plugin:window|internal_toggle_maximize", "plugin:window|is_maximized",
-                             "plugin:window|close",         "plugin:window|start_dragging",
-                             "plugin:window|set_focus",     "plugin:window|set_title",
-                             "plugin:window|show",          "plugin:dialog|open",
-                             "plugin:dialog|message",       "plugin:app|version",
-                             "plugin:app|name",             "plugin:app|identifier"};
+    const char* carried[] = {"plugin:window|minimize",
+                             "plugin:window|toggle_maximize",
+                             "plugin:window|internal_toggle_maximize",
+                             "plugin:window|is_maximized",
+                             "plugin:window|close",
+                             "plugin:window|start_dragging",
+                             "plugin:window|set_focus",
+                             "plugin:window|set_title",
+                             "plugin:window|show",
+                             "plugin:dialog|open",
+                             "plugin:dialog|message",
+                             "plugin:app|version",
+                             "plugin:app|name",
+                             "plugin:app|identifier"};
     const auto for_pages = plugin_commands_for_pages();
     std::set<std::string_view> names(for_pages.begin(), for_pages.end());
     EXPECT_EQ(names.size(), 102u);

@@ -15,11 +15,7 @@ namespace {
 
 // Indexed by WriteMode.
 constexpr std::array<int, 5> kWriteFlags = {
-    O_CREAT | O_TRUNC,
-    O_CREAT | O_TRUNC | O_NOFOLLOW,
-    O_CREAT | O_APPEND,
-    O_TRUNC,
-    O_CREAT | O_EXCL,
+    O_CREAT | O_TRUNC, O_CREAT | O_TRUNC | O_NOFOLLOW, O_CREAT | O_APPEND, O_TRUNC, O_CREAT | O_EXCL,
 };
 
 }  // namespace

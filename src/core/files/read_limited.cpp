@@ -41,9 +41,7 @@ Result<std::string, ReadFailure> read_limited(const std::filesystem::path& file,
     return std::move(content).value();
 }
 
-Result<std::string, std::error_code> read_file(const std::filesystem::path& file) {
-    return read_up_to(file, 0, true);
-}
+Result<std::string, std::error_code> read_file(const std::filesystem::path& file) { return read_up_to(file, 0, true); }
 
 Result<std::string, std::error_code> read_utf8_file(const std::filesystem::path& file) {
     auto content = read_file(file);

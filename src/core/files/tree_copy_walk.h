@@ -19,10 +19,10 @@
 namespace tallowbox {
 
 struct TreeCopyWalk {
-    std::set<FolderId> open;    // source folders on the current path
-    std::set<FolderId> copied;  // every source folder entered so far
-    std::set<FolderId> target;  // every folder the copy writes into
-    std::set<FolderId> files;   // every source file met so far
+    std::set<FolderId> open;                  // source folders on the current path
+    std::set<FolderId> copied;                // every source folder entered so far
+    std::set<FolderId> target;                // every folder the copy writes into
+    std::set<FolderId> files;                 // every source file met so far
     std::vector<std::filesystem::path> made;  // folders and files that did not exist before, oldest first
     std::set<std::filesystem::path> fresh;    // folders made by one mkdir: nothing else is in them
 };

@@ -28,8 +28,14 @@ bool is_white_space(char32_t c) {
 std::size_t decode(std::string_view text, std::size_t i, char32_t& out) {
     auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
     std::uint8_t lead = b(i);
-    if (lead < 0x80) { out = lead; return 1; }
-    if (lead < 0xE0 && i + 1 < text.size()) { out = ((lead & 0x1Fu) << 6) | (b(i + 1) & 0x3Fu); return 2; }
+    if (lead < 0x80) {
+        out = lead;
+        return 1;
+    }
+    if (lead < 0xE0 && i + 1 < text.size()) {
+        out = ((lead & 0x1Fu) << 6) | (b(i + 1) & 0x3Fu);
+        return 2;
+    }
     if (lead < 0xF0 && i + 2 < text.size()) {
         out = ((lead & 0x0Fu) << 12) | ((b(i + 1) & 0x3Fu) << 6) | (b(i + 2) & 0x3Fu);
         return 3;
@@ -88,7 +94,8 @@ std::vector<std::string_view> split_at_white_space(std::string_view text) {
 }
 
 std::string to_lower_unicode(std::string_view text) {
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     unicode.toLower(icu::Locale::getRoot());
     std::string out;
     unicode.toUTF8String(out);

@@ -152,8 +152,7 @@ Result<void> extract_zip(const std::filesystem::path& archive_path, const std::f
     const auto same_file = std::filesystem::path("/proc/self/fd") / std::to_string(held->descriptor());
     auto archive = open_zip(same_file);
     if (!archive) {
-        return command_error(texts.archive_code,
-                             archive.error() == ZipOpenFailure::kOpen ? texts.open : texts.not_zip);
+        return command_error(texts.archive_code, archive.error() == ZipOpenFailure::kOpen ? texts.open : texts.not_zip);
     }
     zip_t* za = archive->get();
     zip_int64_t count = zip_get_num_entries(za, 0);

@@ -29,7 +29,8 @@ Result<void> download_verified(const BepinexRuntimeRelease& release, const fs::p
         return command_error("RUNTIME_PACKAGE_SIZE",
                              "The downloaded BepInEx package size did not match the published metadata.");
     }
-    if (!sync_file(temporary)) return command_error("RUNTIME_CACHE_WRITE", "Cannot finish writing the BepInEx package.");
+    if (!sync_file(temporary))
+        return command_error("RUNTIME_CACHE_WRITE", "Cannot finish writing the BepInEx package.");
     auto digest = sha256_file_hex(temporary);
     if (!digest) return command_error("RUNTIME_VERIFY", "Could not verify the downloaded BepInEx package.");
     if (!digests_match(*digest, release.contentSha256)) {
@@ -63,7 +64,8 @@ Result<fs::path> fetch_bepinex_package(const fs::path& cache_dir, const BepinexR
         return package;
     }
 
-    if (!create_folders(cache_dir)) return command_error("RUNTIME_CACHE_WRITE", "Cannot create the BepInEx runtime cache.");
+    if (!create_folders(cache_dir))
+        return command_error("RUNTIME_CACHE_WRITE", "Cannot create the BepInEx runtime cache.");
     if (!create_folders(archive.parent_path())) {
         return command_error("RUNTIME_CACHE_WRITE", "Cannot create the BepInEx package cache folder.");
     }

@@ -8,8 +8,7 @@
 namespace tallowbox::runtime {
 namespace {
 
-constexpr ErrorText kChannelMalformed{"RUNTIME_CATALOG_FORMAT",
-                                      "The BepInEx runtime channel response was malformed."};
+constexpr ErrorText kChannelMalformed{"RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel response was malformed."};
 
 constexpr std::uint64_t kBuiltinSize = 629'910;
 // SHA-256 of the archive published at the built-in address. It must be set from the published

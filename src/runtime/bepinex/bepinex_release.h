@@ -37,7 +37,8 @@ BepinexRuntimeRelease builtin_bepinex_release();
 // Blocking HTTPS client with the runtime user agent, 15 s to connect and 120 s per request.
 std::optional<HttpClient> build_bepinex_http_client();
 // The answer when that client cannot be made.
-inline constexpr ErrorText kBepinexDownloadsUnavailable{"RUNTIME_NETWORK", "Cannot initialize secure BepInEx downloads."};
+inline constexpr ErrorText kBepinexDownloadsUnavailable{"RUNTIME_NETWORK",
+                                                        "Cannot initialize secure BepInEx downloads."};
 
 // The channel's answer, checked: the expected version, a size within the limit, a SHA-256
 // digest (answered in lower case) and an address of the maker's release storage.

@@ -40,12 +40,14 @@ std::optional<std::string> unicode_variable(std::string_view name) {
 }
 
 // The three codes of a cache failure that a missing local package may explain.
-constexpr std::array<std::string_view, 3> kComposedCodes{"RUNTIME_VERIFY", "RUNTIME_DOWNLOAD", "RUNTIME_PACKAGE_MISSING"};
+constexpr std::array<std::string_view, 3> kComposedCodes{"RUNTIME_VERIFY", "RUNTIME_DOWNLOAD",
+                                                         "RUNTIME_PACKAGE_MISSING"};
 
 CommandError compose_with_local_failure(CommandError cache_failure, const CommandError& local_failure) {
     for (auto code : kComposedCodes) {
         if (cache_failure.code == code) {
-            return command_error(code, cache_failure.message + " Local package lookup also failed: " + local_failure.message);
+            return command_error(code,
+                                 cache_failure.message + " Local package lookup also failed: " + local_failure.message);
         }
     }
     return cache_failure;
@@ -87,7 +89,8 @@ Result<fs::path> find_local_bepinex_package(const std::vector<fs::path>& candida
 }
 
 Result<fs::path> resolve_bepinex_pack_source(std::string_view folder) {
-    if (is_blank(folder)) return command_error("INVALID_PACK", "Choose a folder that contains a BepInEx runtime and plugins.");
+    if (is_blank(folder))
+        return command_error("INVALID_PACK", "Choose a folder that contains a BepInEx runtime and plugins.");
     const fs::path path{std::string(folder)};
     auto canonical = canonical_path(path);
     if (!canonical) {
@@ -96,8 +99,7 @@ Result<fs::path> resolve_bepinex_pack_source(std::string_view folder) {
                 return command_error("PACK_NOT_FOUND", "The selected pack folder no longer exists.");
             case FsErrorKind::kPermissionDenied:
                 return command_error("PERMISSION_FAILURE", "Tallowbox cannot read the selected pack folder.");
-            case FsErrorKind::kOther:
-                break;
+            case FsErrorKind::kOther: break;
         }
         return command_error("FILE_UNREADABLE", "The selected pack folder could not be read.");
     }
@@ -126,14 +128,16 @@ Result<void> install_bepinex_runtime(const fs::path& workspace, const fs::path& 
     if (auto core = replace_pack_folder(package / "BepInEx" / "core", runtime_root / "core"); !core) return core;
     std::error_code error;
     if (fs::is_directory(package / "BepInEx" / "patchers", error)) {
-        if (auto patchers = replace_pack_folder(package / "BepInEx" / "patchers", runtime_root / "patchers"); !patchers) {
+        if (auto patchers = replace_pack_folder(package / "BepInEx" / "patchers", runtime_root / "patchers");
+            !patchers) {
             return patchers;
         }
     } else if (!create_folders(runtime_root / "patchers")) {
         return command_error(kPatchersFolderUncreatable);
     }
     if (!has_preloader(workspace)) {
-        return command_error("RUNTIME_PACKAGE_MISSING", "The BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");
+        return command_error("RUNTIME_PACKAGE_MISSING",
+                             "The BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");
     }
     return {};
 }

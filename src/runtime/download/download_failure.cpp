@@ -5,14 +5,10 @@ namespace {
 
 const ErrorText& text_for(HttpFailure failure, const DownloadFailureTexts& texts) {
     switch (failure) {
-        case HttpFailure::kDeclaredTooLarge:
-            return texts.too_large;
-        case HttpFailure::kTargetOpen:
-            return texts.target_open;
-        case HttpFailure::kInterrupted:
-            return texts.interrupted;
-        case HttpFailure::kRequest:
-            break;
+        case HttpFailure::kDeclaredTooLarge: return texts.too_large;
+        case HttpFailure::kTargetOpen: return texts.target_open;
+        case HttpFailure::kInterrupted: return texts.interrupted;
+        case HttpFailure::kRequest: break;
     }
     return texts.failed;
 }

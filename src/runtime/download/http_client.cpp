@@ -12,9 +12,7 @@
 namespace tallowbox::runtime {
 namespace {
 
-bool load_ca_file(X509_STORE* store, const std::string& file) {
-    return X509_STORE_load_file(store, file.c_str()) == 1;
-}
+bool load_ca_file(X509_STORE* store, const std::string& file) { return X509_STORE_load_file(store, file.c_str()) == 1; }
 
 // Adds the extra certificate authority to the system's trust store of this connection.
 CURLcode add_extra_ca(CURL*, void* ssl_ctx, void* user) {
@@ -146,8 +144,8 @@ struct HeaderListDeleter {
 };
 
 Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, const std::string& ca_file,
-                                           const std::string& url, const std::vector<std::string>& headers,
-                                           Sink& sink, std::uint64_t limit) {
+                                           const std::string& url, const std::vector<std::string>& headers, Sink& sink,
+                                           std::uint64_t limit) {
     const CurlLibrary* curl = curl_library();
     if (!curl) return fail(HttpFailure::kRequest);
     std::unique_ptr<CURL, HandleDeleter> handle(curl->easy_init(), HandleDeleter{curl});

@@ -22,7 +22,8 @@ Result<void> write_runtime_metadata(const std::filesystem::path& file, std::stri
     if (folder.empty()) return command_error(kRuntimeCachePathInvalid);
     if (!create_folders(folder)) return command_error("RUNTIME_CACHE_WRITE", "Cannot create the runtime cache folder.");
     auto replaced = atomic_replace_by_step(file, text);
-    if (!replaced) return command_error("RUNTIME_CACHE_WRITE", kStepMessages[static_cast<std::size_t>(replaced.error().step)]);
+    if (!replaced)
+        return command_error("RUNTIME_CACHE_WRITE", kStepMessages[static_cast<std::size_t>(replaced.error().step)]);
     return {};
 }
 

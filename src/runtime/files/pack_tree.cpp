@@ -12,8 +12,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 2> kSkippedFolders{"cache", "_state"};
-constexpr std::array<std::string_view, 5> kSkippedFiles{
-    "start_game_bepinex.sh", "start_server_bepinex.sh", "mods.yml", "changelog.txt", "logoutput.log"};
+constexpr std::array<std::string_view, 5> kSkippedFiles{"start_game_bepinex.sh", "start_server_bepinex.sh", "mods.yml",
+                                                        "changelog.txt", "logoutput.log"};
 
 template <std::size_t N>
 bool is_listed(const std::string& lower_name, const std::array<std::string_view, N>& names) {

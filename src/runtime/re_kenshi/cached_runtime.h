@@ -24,13 +24,12 @@ struct CachedRuntime {
 };
 
 constexpr auto json_record(json::Is<CachedRuntime>) {
-    return json::record<CachedRuntime>("CachedRuntime", json::UnknownKeys::Ignore,
-                                       json::field("version", &CachedRuntime::version),
-                                       json::field("archiveSha256", &CachedRuntime::archiveSha256),
-                                       json::field("installerSha256", &CachedRuntime::installerSha256),
-                                       json::field("packagePath", &CachedRuntime::packagePath),
-                                       json::field("installerPath", &CachedRuntime::installerPath),
-                                       json::field("cachedAt", &CachedRuntime::cachedAt));
+    return json::record<CachedRuntime>(
+        "CachedRuntime", json::UnknownKeys::Ignore, json::field("version", &CachedRuntime::version),
+        json::field("archiveSha256", &CachedRuntime::archiveSha256),
+        json::field("installerSha256", &CachedRuntime::installerSha256),
+        json::field("packagePath", &CachedRuntime::packagePath),
+        json::field("installerPath", &CachedRuntime::installerPath), json::field("cachedAt", &CachedRuntime::cachedAt));
 }
 
 // The command result: compact JSON, keys in declaration order.

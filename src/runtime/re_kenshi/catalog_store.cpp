@@ -13,7 +13,8 @@ namespace {
 
 bool is_expected_download_address(std::string_view url) {
     const Endpoints endpoints = current_endpoints();
-    const std::string prefix = endpoints.github_web_base + "/" + endpoints.re_kenshi_owner + "/RE_Kenshi/releases/download/";
+    const std::string prefix = endpoints.github_web_base + "/" + endpoints.re_kenshi_owner +
+                               "/RE_Kenshi/releases/download/";
     if (url.starts_with(prefix)) return true;
     bool named = url.find("tallowbox") != std::string_view::npos || url.find("/releases/") != std::string_view::npos;
     return named && is_trusted_release_url(url, endpoints);
@@ -30,7 +31,8 @@ Result<void> check_re_kenshi_package(const RuntimeRelease& release) {
                              "The runtime package does not use the expected RE_Kenshi archive name.");
     }
     if (!is_expected_download_address(release.asset.downloadUrl)) {
-        return command_error("RUNTIME_PACKAGE_SOURCE", "The runtime package does not point to an expected release asset.");
+        return command_error("RUNTIME_PACKAGE_SOURCE",
+                             "The runtime package does not point to an expected release asset.");
     }
     return {};
 }

@@ -20,5 +20,4 @@ Result<void> check_re_kenshi_package(const RuntimeRelease& release);
 // cache states, then replaces catalog-v1.json.
 Result<RuntimeCatalog> store_re_kenshi_catalog(const std::filesystem::path& cache_dir, RuntimeCatalog catalog);
 
-
 }  // namespace tallowbox::runtime

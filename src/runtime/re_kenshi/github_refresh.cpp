@@ -48,14 +48,15 @@ std::optional<RuntimeRelease> keep_release(const GithubRelease& release, const s
     if (!sha256) return std::nullopt;
 
     RuntimeRelease kept;
-    kept.supportedGameVersions =
-        version == "0.3.5" ? std::vector<std::string>{"1.0.65", "1.0.68"} : std::vector<std::string>{};
+    kept.supportedGameVersions = version == "0.3.5" ? std::vector<std::string>{"1.0.65", "1.0.68"}
+                                                    : std::vector<std::string>{};
     kept.version = std::move(version);
     kept.tagName = release.tag_name;
     kept.publishedAt = release.published_at.value_or("");
     kept.pageUrl = release.html_url;
     kept.prerelease = release.prerelease;
-    kept.asset = {.name = asset->name, .downloadUrl = asset->browser_download_url, .size = asset->size, .sha256 = *sha256};
+    kept.asset = {
+        .name = asset->name, .downloadUrl = asset->browser_download_url, .size = asset->size, .sha256 = *sha256};
     return kept;
 }
 
@@ -69,7 +70,8 @@ std::optional<HttpClient> build_runtime_http_client() {
 
 std::vector<RuntimeRelease> select_re_kenshi_releases(const std::vector<GithubRelease>& answer) {
     const Endpoints endpoints = current_endpoints();
-    const std::string page_prefix = endpoints.github_web_base + "/" + endpoints.re_kenshi_owner + "/RE_Kenshi/releases/";
+    const std::string page_prefix = endpoints.github_web_base + "/" + endpoints.re_kenshi_owner +
+                                    "/RE_Kenshi/releases/";
     std::vector<RuntimeRelease> kept;
     for (const auto& release : answer) {
         if (auto runtime_release = keep_release(release, page_prefix)) kept.push_back(std::move(*runtime_release));
@@ -84,7 +86,8 @@ Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cach
     auto client = build_runtime_http_client();
     if (!client) return command_error(kRuntimeDownloadsUnavailable);
     const Endpoints endpoints = current_endpoints();
-    const std::string url = endpoints.github_api_base + "/repos/" + endpoints.re_kenshi_owner + "/RE_Kenshi/releases?per_page=50";
+    const std::string url = endpoints.github_api_base + "/repos/" + endpoints.re_kenshi_owner +
+                            "/RE_Kenshi/releases?per_page=50";
     auto body = client->get(url, {"Accept: application/vnd.github+json", "X-GitHub-Api-Version: 2022-11-28"},
                             kReleaseListLimit);
     if (!body && body.error() == HttpFailure::kRequest) {

@@ -33,21 +33,18 @@ struct GithubRelease {
 };
 
 constexpr auto json_record(json::Is<GithubAsset>) {
-    return json::record<GithubAsset>("GithubAsset", json::UnknownKeys::Ignore,
-                                     json::field("name", &GithubAsset::name),
+    return json::record<GithubAsset>("GithubAsset", json::UnknownKeys::Ignore, json::field("name", &GithubAsset::name),
                                      json::field("browser_download_url", &GithubAsset::browser_download_url),
                                      json::field("size", &GithubAsset::size),
                                      json::field("digest", &GithubAsset::digest));
 }
 
 constexpr auto json_record(json::Is<GithubRelease>) {
-    return json::record<GithubRelease>("GithubRelease", json::UnknownKeys::Ignore,
-                                       json::field("tag_name", &GithubRelease::tag_name),
-                                       json::field("html_url", &GithubRelease::html_url),
-                                       json::field("published_at", &GithubRelease::published_at),
-                                       json::field("draft", &GithubRelease::draft),
-                                       json::field("prerelease", &GithubRelease::prerelease),
-                                       json::field("assets", &GithubRelease::assets));
+    return json::record<GithubRelease>(
+        "GithubRelease", json::UnknownKeys::Ignore, json::field("tag_name", &GithubRelease::tag_name),
+        json::field("html_url", &GithubRelease::html_url), json::field("published_at", &GithubRelease::published_at),
+        json::field("draft", &GithubRelease::draft), json::field("prerelease", &GithubRelease::prerelease),
+        json::field("assets", &GithubRelease::assets));
 }
 
 // The HTTPS client of RE_Kenshi requests: runtime user agent, 15 s to connect, 120 s per request.
@@ -59,6 +56,5 @@ std::vector<RuntimeRelease> select_re_kenshi_releases(const std::vector<GithubRe
 // The whole refresh: creates the cache folder, asks GitHub, filters, sets cache states and
 // replaces catalog-v1.json. Every failure leaves the previous catalog file as it was.
 Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cache_dir);
-
 
 }  // namespace tallowbox::runtime

@@ -12,5 +12,4 @@ namespace tallowbox::runtime {
 Result<void> launch_re_kenshi_installer(const std::filesystem::path& cache_dir, const std::string& version,
                                         const std::string& installation_path);
 
-
 }  // namespace tallowbox::runtime

@@ -117,7 +117,8 @@ Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, cons
     auto release = std::find_if(catalog->releases.begin(), catalog->releases.end(),
                                 [&](const RuntimeRelease& r) { return r.version == version; });
     if (release == catalog->releases.end()) {
-        return command_error("RUNTIME_RELEASE_UNKNOWN", "Refresh official releases before downloading this RE_Kenshi version.");
+        return command_error("RUNTIME_RELEASE_UNKNOWN",
+                             "Refresh official releases before downloading this RE_Kenshi version.");
     }
     if (auto checked = check_re_kenshi_package(*release); !checked) return std::move(checked).error();
     if (auto cached = read_cached_runtime(cache_dir, version); cached && verify_cached_runtime(cache_dir, *cached)) {
@@ -145,7 +146,8 @@ Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, cons
         return std::move(extracted).error();
     }
     auto installer_digest = sha256_file_hex(installer);
-    if (!installer_digest) return command_error("RUNTIME_VERIFY", "Could not verify the extracted RE_Kenshi installer.");
+    if (!installer_digest)
+        return command_error("RUNTIME_VERIFY", "Could not verify the extracted RE_Kenshi installer.");
     const fs::path archive = version_dir / release->asset.name;
     if (!rename_path(guard.path(), archive)) {
         return command_error("RUNTIME_CACHE_WRITE", "Could not commit the verified RE_Kenshi package.");

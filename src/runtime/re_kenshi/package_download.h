@@ -24,5 +24,4 @@ Result<void> extract_re_kenshi_installer(const std::filesystem::path& archive, c
 // The whole operation; answers the existing manifest when the cached copy is intact.
 Result<CachedRuntime> download_re_kenshi_release(const std::filesystem::path& cache_dir, const std::string& version);
 
-
 }  // namespace tallowbox::runtime

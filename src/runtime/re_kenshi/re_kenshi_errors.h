@@ -8,7 +8,9 @@ namespace tallowbox::runtime {
 inline constexpr ErrorText kInvalidRuntimeVersion{"RUNTIME_VERSION", "The runtime version is invalid."};
 inline constexpr ErrorText kUnsupportedCatalogFormat{"RUNTIME_CATALOG_VERSION",
                                                      "The runtime catalog uses an unsupported format."};
-inline constexpr ErrorText kRuntimeCacheUncreatable{"RUNTIME_CACHE_WRITE", "Cannot create the RE_Kenshi runtime cache."};
-inline constexpr ErrorText kRuntimeDownloadsUnavailable{"RUNTIME_NETWORK", "Cannot initialize secure runtime downloads."};
+inline constexpr ErrorText kRuntimeCacheUncreatable{"RUNTIME_CACHE_WRITE",
+                                                    "Cannot create the RE_Kenshi runtime cache."};
+inline constexpr ErrorText kRuntimeDownloadsUnavailable{"RUNTIME_NETWORK",
+                                                        "Cannot initialize secure runtime downloads."};
 
 }  // namespace tallowbox::runtime

@@ -44,7 +44,8 @@ Result<RuntimeCatalog> list_re_kenshi_releases(const fs::path& cache_dir) {
     if (!text && text.error().too_large) {
         return command_error(kCatalogTooLarge);
     }
-    if (!text || !is_valid_utf8(*text)) return command_error("RUNTIME_CATALOG_READ", "Cannot read the runtime catalog.");
+    if (!text || !is_valid_utf8(*text))
+        return command_error("RUNTIME_CATALOG_READ", "Cannot read the runtime catalog.");
     auto catalog = json::read_text<RuntimeCatalog>(*text);
     if (!catalog) return command_error("RUNTIME_CATALOG_FORMAT", "The runtime catalog is malformed.");
     if (catalog->schemaVersion != 1) {

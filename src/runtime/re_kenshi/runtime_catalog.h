@@ -52,11 +52,10 @@ struct RuntimeCatalog {
 };
 
 constexpr auto json_record(json::Is<RuntimeAsset>) {
-    return json::record<RuntimeAsset>("RuntimeAsset", json::UnknownKeys::Ignore,
-                                      json::field("name", &RuntimeAsset::name),
-                                      json::field("downloadUrl", &RuntimeAsset::downloadUrl),
-                                      json::field("size", &RuntimeAsset::size),
-                                      json::field("sha256", &RuntimeAsset::sha256));
+    return json::record<RuntimeAsset>(
+        "RuntimeAsset", json::UnknownKeys::Ignore, json::field("name", &RuntimeAsset::name),
+        json::field("downloadUrl", &RuntimeAsset::downloadUrl), json::field("size", &RuntimeAsset::size),
+        json::field("sha256", &RuntimeAsset::sha256));
 }
 
 constexpr auto json_record(json::Is<RuntimeRelease>) {
@@ -70,11 +69,10 @@ constexpr auto json_record(json::Is<RuntimeRelease>) {
 }
 
 constexpr auto json_record(json::Is<RuntimeCatalog>) {
-    return json::record<RuntimeCatalog>("RuntimeCatalog", json::UnknownKeys::Ignore,
-                                        json::field("schemaVersion", &RuntimeCatalog::schemaVersion),
-                                        json::field("source", &RuntimeCatalog::source),
-                                        json::field("refreshedAt", &RuntimeCatalog::refreshedAt),
-                                        json::field("releases", &RuntimeCatalog::releases));
+    return json::record<RuntimeCatalog>(
+        "RuntimeCatalog", json::UnknownKeys::Ignore, json::field("schemaVersion", &RuntimeCatalog::schemaVersion),
+        json::field("source", &RuntimeCatalog::source), json::field("refreshedAt", &RuntimeCatalog::refreshedAt),
+        json::field("releases", &RuntimeCatalog::releases));
 }
 
 // The command result: compact JSON.
@@ -87,7 +85,6 @@ std::string re_kenshi_catalog_source();
 // The stored catalog with current cache states, or the default catalog (no releases) when no
 // catalog file can be found. Changes nothing on disk.
 Result<RuntimeCatalog> list_re_kenshi_releases(const std::filesystem::path& cache_dir);
-
 
 // Sets cacheState and cachedAt of every release from the package cache; never fails.
 void apply_cache_states(const std::filesystem::path& cache_dir, std::vector<RuntimeRelease>& releases);

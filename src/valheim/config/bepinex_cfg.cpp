@@ -72,7 +72,7 @@ void apply_value_range(PendingMetadata& pending, std::string_view range) {
 }
 
 struct MetadataComment {
-    std::string_view prefix;  // case-sensitive
+    std::string_view prefix;                                         // case-sensitive
     void (*apply)(PendingMetadata& pending, std::string_view rest);  // rest is trimmed
 };
 
@@ -87,8 +87,8 @@ void apply_comment(PendingMetadata& pending, std::string_view comment) {
     for (const auto& kind : kMetadataComments) {
         // The first and last characters rule out most prefixes without a call to compare.
         const auto size = kind.prefix.size();
-        if (comment.size() >= size && comment.front() == kind.prefix.front() && comment[size - 1] == kind.prefix.back() &&
-            comment.starts_with(kind.prefix)) {
+        if (comment.size() >= size && comment.front() == kind.prefix.front() &&
+            comment[size - 1] == kind.prefix.back() && comment.starts_with(kind.prefix)) {
             kind.apply(pending, trim_white_space(comment.substr(kind.prefix.size())));
             return;
         }
@@ -112,11 +112,11 @@ void add_description_line(PendingMetadata& pending, std::string& joining, std::s
 // Each field is written once: the records are the bulk of what a parse writes.
 ConfigSetting make_setting(std::string_view section, const CfgAssignment& line, const PendingMetadata& pending,
                            std::string& joining, JoinedDescriptions& joined) {
-    auto acceptable_values =
-        pending.acceptable_values ? split_acceptable_values(*pending.acceptable_values) : std::vector<std::string_view>();
+    auto acceptable_values = pending.acceptable_values ? split_acceptable_values(*pending.acceptable_values)
+                                                       : std::vector<std::string_view>();
     const auto editor = config_editor_for(pending.setting_type, line.value, acceptable_values);
-    const auto description =
-        pending.description_joined ? std::string_view(joined.emplace_back(std::move(joining))) : pending.description;
+    const auto description = pending.description_joined ? std::string_view(joined.emplace_back(std::move(joining)))
+                                                        : pending.description;
     return ConfigSetting{section,
                          line.key,
                          line.value,

@@ -23,8 +23,8 @@ Result<ConfigFileList> list_plugin_config_files(const std::filesystem::path& pro
 
 // CONFIG_MISSING, CONFIG_SIZE and CONFIG_READ for the file; a missing or unreadable pack
 // baseline only means the document has none.
-Result<ConfigDocument> load_plugin_config_file(const std::filesystem::path& profiles_dir,
-                                               std::string_view profile_id, std::string_view file_name);
+Result<ConfigDocument> load_plugin_config_file(const std::filesystem::path& profiles_dir, std::string_view profile_id,
+                                               std::string_view file_name);
 
 // Copies the current file to "<name>.previous", then replaces the file with the text; CONFIG_WRITE
 // on failure, which leaves the file as it was.

@@ -89,23 +89,21 @@ constexpr auto json_record(json::Is<ConfigFileList>) {
     return json::record<ConfigFileList>(
         "ConfigFileList", json::UnknownKeys::Ignore, json::field("profileId", &ConfigFileList::profile_id),
         json::field("workspacePath", &ConfigFileList::workspace_path),
-        json::field("generated", &ConfigFileList::generated),
-        json::field("explanation", &ConfigFileList::explanation), json::field("files", &ConfigFileList::files));
+        json::field("generated", &ConfigFileList::generated), json::field("explanation", &ConfigFileList::explanation),
+        json::field("files", &ConfigFileList::files));
 }
 
 constexpr auto json_record(json::Is<ConfigValueChange>) {
-    return json::record<ConfigValueChange>("ConfigValueChange", json::UnknownKeys::Ignore,
-                                           json::field("section", &ConfigValueChange::section),
-                                           json::field("key", &ConfigValueChange::key),
-                                           json::field("value", &ConfigValueChange::value));
+    return json::record<ConfigValueChange>(
+        "ConfigValueChange", json::UnknownKeys::Ignore, json::field("section", &ConfigValueChange::section),
+        json::field("key", &ConfigValueChange::key), json::field("value", &ConfigValueChange::value));
 }
 
 constexpr auto json_record(json::Is<ConfigSaveRequest>) {
     return json::record<ConfigSaveRequest>(
         "ConfigSaveRequest", json::UnknownKeys::Ignore, json::field("fileName", &ConfigSaveRequest::file_name),
-        json::field("expectedHash", &ConfigSaveRequest::expected_hash),
-        json::field("mode", &ConfigSaveRequest::mode), json::field("text", &ConfigSaveRequest::text),
-        json::field("values", &ConfigSaveRequest::values));
+        json::field("expectedHash", &ConfigSaveRequest::expected_hash), json::field("mode", &ConfigSaveRequest::mode),
+        json::field("text", &ConfigSaveRequest::text), json::field("values", &ConfigSaveRequest::values));
 }
 
 constexpr auto json_record(json::Is<ConfigSaveResult>) {

@@ -24,9 +24,8 @@ Result<ConfigDocument> load_unchanged(const std::filesystem::path& profiles_dir,
 using Restore = Result<ConfigSaveResult> (*)(const std::filesystem::path&, const RestoreRequest&);
 
 Result<ConfigSaveResult> guarded_restore(const std::filesystem::path& profiles_dir, ValheimSessionSlot& session_slot,
-                                         const std::string& profile_id,
-                                         const std::string& file_name, const std::string& expected_hash,
-                                         Restore restore) {
+                                         const std::string& profile_id, const std::string& file_name,
+                                         const std::string& expected_hash, Restore restore) {
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();
     auto live = valheim_session_live(session_slot, *id);
@@ -76,13 +75,15 @@ Result<ConfigSaveResult> restore_pack_default_file(const std::filesystem::path& 
 Result<ConfigSaveResult> restore_valheim_mod_defaults(const std::filesystem::path& profiles_dir,
                                                       ValheimSessionSlot& session_slot, const std::string& profile_id,
                                                       const std::string& file_name, const std::string& expected_hash) {
-    return guarded_restore(profiles_dir, session_slot, profile_id, file_name, expected_hash, &restore_plugin_default_values);
+    return guarded_restore(profiles_dir, session_slot, profile_id, file_name, expected_hash,
+                           &restore_plugin_default_values);
 }
 
 Result<ConfigSaveResult> restore_valheim_pack_defaults(const std::filesystem::path& profiles_dir,
                                                        ValheimSessionSlot& session_slot, const std::string& profile_id,
                                                        const std::string& file_name, const std::string& expected_hash) {
-    return guarded_restore(profiles_dir, session_slot, profile_id, file_name, expected_hash, &restore_pack_default_file);
+    return guarded_restore(profiles_dir, session_slot, profile_id, file_name, expected_hash,
+                           &restore_pack_default_file);
 }
 
 }  // namespace tallowbox::valheim

@@ -7,9 +7,8 @@
 
 namespace tallowbox::valheim {
 
-Result<ConfigSaveResult> save_plugin_config_file(const std::filesystem::path& profiles_dir,
-                                                 std::string_view profile_id, const ConfigSaveRequest& request,
-                                                 bool running) {
+Result<ConfigSaveResult> save_plugin_config_file(const std::filesystem::path& profiles_dir, std::string_view profile_id,
+                                                 const ConfigSaveRequest& request, bool running) {
     if (running) {
         return command_error(
             "PROFILE_RUNNING",

@@ -13,9 +13,8 @@
 namespace tallowbox::valheim {
 
 // `running`: the live-session guard's answer for this profile.
-Result<ConfigSaveResult> save_plugin_config_file(const std::filesystem::path& profiles_dir,
-                                                 std::string_view profile_id, const ConfigSaveRequest& request,
-                                                 bool running);
+Result<ConfigSaveResult> save_plugin_config_file(const std::filesystem::path& profiles_dir, std::string_view profile_id,
+                                                 const ConfigSaveRequest& request, bool running);
 
 // Command body.
 Result<ConfigSaveResult> save_valheim_config(const std::filesystem::path& profiles_dir,

@@ -58,7 +58,9 @@ std::vector<std::string> loaded_plugins_from_log(std::string_view text) {
     return names;
 }
 
-bool chainloader_complete(std::string_view text) { return text.find("Chainloader startup complete") != std::string_view::npos; }
+bool chainloader_complete(std::string_view text) {
+    return text.find("Chainloader startup complete") != std::string_view::npos;
+}
 
 std::vector<std::string> find_missing_plugins(const std::vector<std::string>& expected,
                                               const std::vector<std::string>& loaded) {

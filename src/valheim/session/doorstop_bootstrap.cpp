@@ -55,7 +55,8 @@ Result<void> install_doorstop_bootstrap(const fs::path& game_folder) {
     // The marker only tells other tools which Doorstop is there; the launch works without it.
     if (!is_plain_file(version_file)) (void)write_file_in_place(version_file, kDoorstopVersion);
     if (!write_file_in_place(game_folder / "doorstop_config.ini", kDoorstopConfig)) {
-        return command_error("DOORSTOP_BOOTSTRAP", "Tallowbox could not write doorstop_config.ini into the Valheim folder.");
+        return command_error("DOORSTOP_BOOTSTRAP",
+                             "Tallowbox could not write doorstop_config.ini into the Valheim folder.");
     }
     return {};
 }

@@ -29,14 +29,14 @@ ValheimSessionResources sample_valheim_session_usage(std::shared_ptr<ValheimSess
     return resources;
 }
 
-Result<ValheimSessionResources> valheim_session_resources(ValheimSessionSlot& session_slot, ProcessUsageSlot& usage_slot) {
+Result<ValheimSessionResources> valheim_session_resources(ValheimSessionSlot& session_slot,
+                                                          ProcessUsageSlot& usage_slot) {
     constexpr ErrorText kSamplerPoisoned{"SESSION_LOCK", "Process usage is unavailable."};
     return with_session_slot(session_slot, [&](std::shared_ptr<ValheimSession>& slot) {
-        return with_lock(usage_slot, kSamplerPoisoned,
-                         [&](std::shared_ptr<ProcessUsageSampler>& sampler) {
-                             if (!sampler) sampler = std::make_shared<ProcessUsageSampler>();
-                             return Result<ValheimSessionResources>(sample_valheim_session_usage(slot, *sampler));
-                         });
+        return with_lock(usage_slot, kSamplerPoisoned, [&](std::shared_ptr<ProcessUsageSampler>& sampler) {
+            if (!sampler) sampler = std::make_shared<ProcessUsageSampler>();
+            return Result<ValheimSessionResources>(sample_valheim_session_usage(slot, *sampler));
+        });
     });
 }
 

@@ -50,6 +50,7 @@ ValheimSessionResources sample_valheim_session_usage(std::shared_ptr<ValheimSess
                                                      ProcessUsageSampler& sampler);
 
 // The command: SESSION_LOCK when the slot or the sampler is poisoned.
-Result<ValheimSessionResources> valheim_session_resources(ValheimSessionSlot& session_slot, ProcessUsageSlot& usage_slot);
+Result<ValheimSessionResources> valheim_session_resources(ValheimSessionSlot& session_slot,
+                                                          ProcessUsageSlot& usage_slot);
 
 }  // namespace tallowbox::valheim

@@ -19,13 +19,15 @@ namespace tallowbox {
 inline constexpr std::string_view kValheimSessionSlot = "valheim_session_slot";
 
 enum class ValheimLaunchMode { kVanilla, kProfile };
-constexpr std::array<std::string_view, 2> json_wire_names(json::Is<ValheimLaunchMode>) { return {"vanilla", "profile"}; }
+constexpr std::array<std::string_view, 2> json_wire_names(json::Is<ValheimLaunchMode>) {
+    return {"vanilla", "profile"};
+}
 
 struct ValheimSession {
-    std::string profile_id;    // a valid profile id: the workspace folder's name
-    std::string profile_name;  // as the page sent it
-    std::filesystem::path log_path;         // <workspace>/BepInEx/LogOutput.log
-    std::filesystem::path output_log_path;  // <workspace>/session-output.log
+    std::string profile_id;                     // a valid profile id: the workspace folder's name
+    std::string profile_name;                   // as the page sent it
+    std::filesystem::path log_path;             // <workspace>/BepInEx/LogOutput.log
+    std::filesystem::path output_log_path;      // <workspace>/session-output.log
     std::vector<std::string> expected_plugins;  // the launched pack's mod names, in manifest order
     std::filesystem::path installation_path;
     std::optional<std::filesystem::path> doorstop_target;  // the profile's preloader; none for vanilla

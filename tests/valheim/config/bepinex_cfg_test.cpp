@@ -41,16 +41,43 @@ TEST(BepInExCfg, ReadsSettingsWithTheirMetadata) {
     auto settings = parse_bepinex_cfg(kPluginFile, joined);
     ASSERT_EQ(settings.size(), 4u);
 
-    EXPECT_EQ(settings[0], (ConfigSetting{"General", "Enabled", "True", "Turns the thing on. Second line.", "Boolean",
-                                          "true", {}, std::nullopt, std::nullopt, Kind::kToggle, std::nullopt}));
-    EXPECT_EQ(settings[1], (ConfigSetting{"General", "Count", "7", "How many.", "Int32", "5", {}, "1", "10",
-                                          Kind::kNumber, std::nullopt}));
-    EXPECT_EQ(settings[2], (ConfigSetting{" Other Things ", "Level", "Info, Fatal", std::nullopt, "LogLevel", "Info",
-                                          {"None", "Fatal", "Info", "All"}, std::nullopt, std::nullopt, Kind::kText,
+    EXPECT_EQ(settings[0], (ConfigSetting{"General",
+                                          "Enabled",
+                                          "True",
+                                          "Turns the thing on. Second line.",
+                                          "Boolean",
+                                          "true",
+                                          {},
+                                          std::nullopt,
+                                          std::nullopt,
+                                          Kind::kToggle,
+                                          std::nullopt}));
+    EXPECT_EQ(settings[1],
+              (ConfigSetting{
+                  "General", "Count", "7", "How many.", "Int32", "5", {}, "1", "10", Kind::kNumber, std::nullopt}));
+    EXPECT_EQ(settings[2], (ConfigSetting{" Other Things ",
+                                          "Level",
+                                          "Info, Fatal",
+                                          std::nullopt,
+                                          "LogLevel",
+                                          "Info",
+                                          {"None", "Fatal", "Info", "All"},
+                                          std::nullopt,
+                                          std::nullopt,
+                                          Kind::kText,
                                           std::nullopt}));
     // Metadata never carries over to the next key line.
-    EXPECT_EQ(settings[3], (ConfigSetting{" Other Things ", "Plain", "1=2", std::nullopt, std::nullopt, std::nullopt,
-                                          {}, std::nullopt, std::nullopt, Kind::kText, std::nullopt}));
+    EXPECT_EQ(settings[3], (ConfigSetting{" Other Things ",
+                                          "Plain",
+                                          "1=2",
+                                          std::nullopt,
+                                          std::nullopt,
+                                          std::nullopt,
+                                          {},
+                                          std::nullopt,
+                                          std::nullopt,
+                                          Kind::kText,
+                                          std::nullopt}));
 
     EXPECT_EQ(json::write_compact(settings[1]),
               R"({"section":"General","key":"Count","value":"7","description":"How many.","settingType":"Int32",)"
@@ -112,15 +139,21 @@ TEST(BepInExCfg, PendingMetadataRules) {
         {"# alone is an ignored comment", "#\nk=1", std::nullopt},
         {"; comments keep metadata", "## d\n# Setting type: Int32\n; Requires other=true\nk = 1", "d", "Int32"},
         {"an empty default", "# Default value:\nk=1", std::nullopt, std::nullopt, ""},
-        {"range in capitals", "# Acceptable value range: FROM -1.5 TO 2\nk=1", std::nullopt, std::nullopt,
-         std::nullopt, "-1.5", "2"},
+        {"range in capitals", "# Acceptable value range: FROM -1.5 TO 2\nk=1", std::nullopt, std::nullopt, std::nullopt,
+         "-1.5", "2"},
         {"range without to", "# Acceptable value range: From 1\nk=1", std::nullopt},
         {"range with nothing between", "# Acceptable value range: From to 5\nk=1", std::nullopt},
         {"a bad range keeps the earlier bounds",
-         "# Acceptable value range: From 1 to 2\n# Acceptable value range: From 3 to \nk=1", std::nullopt,
-         std::nullopt, std::nullopt, "1", "2"},
-        {"acceptable values are trimmed pieces", "# Acceptable values: a ,, b,\nk=1", std::nullopt, std::nullopt,
-         std::nullopt, std::nullopt, std::nullopt, {"a", "b"}},
+         "# Acceptable value range: From 1 to 2\n# Acceptable value range: From 3 to \nk=1", std::nullopt, std::nullopt,
+         std::nullopt, "1", "2"},
+        {"acceptable values are trimmed pieces",
+         "# Acceptable values: a ,, b,\nk=1",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         {"a", "b"}},
     };
     for (const auto& c : cases) {
         JoinedDescriptions joined;
@@ -189,7 +222,8 @@ TEST(CfgLines, Assignment) {
     ASSERT_TRUE(empty_value);
     EXPECT_EQ(empty_value->value, "");
     EXPECT_FALSE(empty_value->ends_with_newline);
-    for (std::string_view none : {"", "\n", " # k = 1", "; k = 1", "\t;k=1\r\n", "[k] = 1", "no equals", " = 1", "\t=\n"}) {
+    for (std::string_view none :
+         {"", "\n", " # k = 1", "; k = 1", "\t;k=1\r\n", "[k] = 1", "no equals", " = 1", "\t=\n"}) {
         EXPECT_FALSE(parse_cfg_assignment(none)) << none;
     }
 }

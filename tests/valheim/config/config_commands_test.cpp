@@ -120,14 +120,14 @@ TEST(ValheimConfigCommands, RestoresAnswerTheSaveResult) {
 TEST(ValheimConfigCommands, AnUnusableSessionSlotRefusesEveryWrite) {
     ConfigCommands c;
     c.harness.storage().valheim.session_slot.lock()->poison();
-    auto answer = c.call("save_valheim_config", R"({"profileId":"p1","request":["a.cfg",")" + sha256_hex(kFile) +
-                                                    R"(","text","x",null]})");
+    auto answer = c.call("save_valheim_config",
+                         R"({"profileId":"p1","request":["a.cfg",")" + sha256_hex(kFile) + R"(","text","x",null]})");
     EXPECT_EQ(answer.text, R"({"code":"SESSION_LOCK","message":"Launch state is unavailable."})");
     for (const char* restore : {"restore_valheim_mod_defaults", "restore_valheim_pack_defaults"}) {
-        EXPECT_EQ(c.call(restore, R"({"profileId":"p1","fileName":"a.cfg","expectedHash":")" + sha256_hex(kFile) +
-                                      R"("})")
-                      .text,
-                  R"({"code":"SESSION_LOCK","message":"Launch state is unavailable."})");
+        EXPECT_EQ(
+            c.call(restore, R"({"profileId":"p1","fileName":"a.cfg","expectedHash":")" + sha256_hex(kFile) + R"("})")
+                .text,
+            R"({"code":"SESSION_LOCK","message":"Launch state is unavailable."})");
     }
     EXPECT_EQ(testing::read_file_text(c.config / "a.cfg"), kFile);
     // Listing and loading never ask the guard.
@@ -156,11 +156,11 @@ TEST(ValheimConfigCommands, ALiveSessionMakesOnlyItsOwnProfileReadOnly) {
               R"(Exit the game, then edit again."})");
     EXPECT_EQ(save("p2").kind, Kind::kValue);
     for (const char* restore : {"restore_valheim_mod_defaults", "restore_valheim_pack_defaults"}) {
-        EXPECT_EQ(c.call(restore, R"({"profileId":"p1","fileName":"a.cfg","expectedHash":")" + sha256_hex(kFile) +
-                                      R"("})")
-                      .text,
-                  R"({"code":"PROFILE_RUNNING","message":"Configuration is read-only while this profile is )"
-                  R"(running."})");
+        EXPECT_EQ(
+            c.call(restore, R"({"profileId":"p1","fileName":"a.cfg","expectedHash":")" + sha256_hex(kFile) + R"("})")
+                .text,
+            R"({"code":"PROFILE_RUNNING","message":"Configuration is read-only while this profile is )"
+            R"(running."})");
     }
     EXPECT_FALSE(fs::exists(c.config / "a.cfg.previous"));
 

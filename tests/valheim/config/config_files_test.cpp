@@ -51,8 +51,8 @@ TEST(ConfigList, ExplainsWhyThereIsNothingToEdit) {
 
 TEST(ConfigList, ListsSettingsFilesInCaseInsensitiveOrder) {
     ConfigProfile p;
-    for (const char* name : {"B.cfg", "a.cfg", "c.CFG", "x.cfg.previous", "y.cfg.bak", "z.txt", "notes.yaml",
-                             "w.YML", "v.cfg.last-good", ".tmpAbc123"}) {
+    for (const char* name : {"B.cfg", "a.cfg", "c.CFG", "x.cfg.previous", "y.cfg.bak", "z.txt", "notes.yaml", "w.YML",
+                             "v.cfg.last-good", ".tmpAbc123"}) {
         p.put_config(name, "k = 1");
     }
     fs::create_directories(p.config / "sub.cfg");
@@ -167,7 +167,8 @@ TEST(ConfigWrite, EachFailingStepLeavesTheFileAsItWas) {
         {FsStep::kRename, "a.cfg.previous", "Tallowbox could not keep a previous copy of this file.", false},
         {FsStep::kOpen, "", "Tallowbox cannot write a temporary configuration file.", true},
         {FsStep::kWrite, "", "Tallowbox cannot write configuration text.", true},
-        {FsStep::kRename, "a.cfg", "Tallowbox cannot replace the configuration file. The previous copy was kept.", true},
+        {FsStep::kRename, "a.cfg", "Tallowbox cannot replace the configuration file. The previous copy was kept.",
+         true},
     };
     for (const auto& c : cases) {
         ConfigProfile p;

@@ -22,9 +22,7 @@ struct ConfigProfile {
     void put_baseline(const std::string& name, const std::string& bytes) const {
         tallowbox::testing::write_file(baseline / name, bytes);
     }
-    std::string config_text(const std::string& name) const {
-        return tallowbox::testing::read_file_text(config / name);
-    }
+    std::string config_text(const std::string& name) const { return tallowbox::testing::read_file_text(config / name); }
     static std::string hash(const std::string& bytes) { return sha256_hex(bytes); }
 };
 

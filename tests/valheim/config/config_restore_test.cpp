@@ -39,7 +39,8 @@ void expect_error(const Result<ConfigSaveResult>& result, std::string_view code,
 TEST(RestorePluginDefaults, RewritesOnlySettingsWithADefault) {
     ConfigProfile p;
     p.put_config("a.cfg", kRestoredPluginFile);
-    auto restored = restore_plugin_default_values(p.profiles, restore_request(ConfigProfile::hash(kRestoredPluginFile)));
+    auto restored = restore_plugin_default_values(p.profiles,
+                                                  restore_request(ConfigProfile::hash(kRestoredPluginFile)));
     ASSERT_TRUE(restored.ok()) << restored.error().message;
     const std::string expected =
         "## Settings file was created by plugin Foo\r\n"
@@ -76,8 +77,7 @@ TEST(RestorePluginDefaults, Refusals) {
                  "This file does not include plugin default metadata. Use pack defaults or edit the text.");
     expect_error(restore_plugin_default_values(p.profiles, restore_request(ConfigProfile::hash(no_defaults), true)),
                  "PROFILE_RUNNING", "Configuration is read-only while this profile is running.");
-    expect_error(restore_plugin_default_values(p.profiles, RestoreRequest{"p1", "b.cfg", "", false}),
-                 "CONFIG_MISSING",
+    expect_error(restore_plugin_default_values(p.profiles, RestoreRequest{"p1", "b.cfg", "", false}), "CONFIG_MISSING",
                  "That configuration file is not in this profile. Launch the profile if the plugin has not created it "
                  "yet.");
     // A default that would add lines to the file.

@@ -34,7 +34,8 @@ TEST(ConfigRewrite, ReplacesEveryLineOfTheKeyInItsSection) {
 
 TEST(ConfigRewrite, RewrittenLinesKeepTheirOwnLineEnding) {
     EXPECT_EQ(rewrite("[S]\r\na = 1\r\nb = 2\r\n", {{"S", "a", "9"}}), "[S]\r\na = 9\r\nb = 2\r\n");
-    EXPECT_EQ(rewrite("a = 1\r\nb = 2\nc = 3", {{"", "a", "x"}, {"", "b", "y"}, {"", "c", "z"}}), "a = x\r\nb = y\nc = z");
+    EXPECT_EQ(rewrite("a = 1\r\nb = 2\nc = 3", {{"", "a", "x"}, {"", "b", "y"}, {"", "c", "z"}}),
+              "a = x\r\nb = y\nc = z");
 }
 
 TEST(ConfigRewrite, AByteOrderMarkStaysInFrontOfTheFirstLine) {
@@ -44,8 +45,10 @@ TEST(ConfigRewrite, AByteOrderMarkStaysInFrontOfTheFirstLine) {
 }
 
 TEST(ConfigRewrite, CommentLinesKeepTheirBytes) {
-    EXPECT_EQ(rewrite("[S]\r\n; k = 1\r\n#k = 1\r\nk = 1\r\n", {{"S", "k", "2"}}), "[S]\r\n; k = 1\r\n#k = 1\r\nk = 2\r\n");
-    auto refused = apply_config_value_changes("; Requires enableAreaRepair=true\n", {{"", "; Requires enableAreaRepair", "1"}});
+    EXPECT_EQ(rewrite("[S]\r\n; k = 1\r\n#k = 1\r\nk = 1\r\n", {{"S", "k", "2"}}),
+              "[S]\r\n; k = 1\r\n#k = 1\r\nk = 2\r\n");
+    auto refused = apply_config_value_changes("; Requires enableAreaRepair=true\n",
+                                              {{"", "; Requires enableAreaRepair", "1"}});
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().code, "INVALID_CONFIG");
 }
@@ -53,7 +56,8 @@ TEST(ConfigRewrite, CommentLinesKeepTheirBytes) {
 TEST(ConfigRewrite, ChangesToTheValueALineAlreadyHoldsLeaveItsBytes) {
     // A structured save sends every setting of the file, changed or not.
     const std::string text = "[S]\r\n  a=1  \r\nb = 2\r\n[T]\r\nc =\r\n";
-    EXPECT_EQ(rewrite(text, {{"S", "a", "1"}, {"S", "b", "3"}, {"T", "c", ""}}), "[S]\r\n  a=1  \r\nb = 3\r\n[T]\r\nc =\r\n");
+    EXPECT_EQ(rewrite(text, {{"S", "a", "1"}, {"S", "b", "3"}, {"T", "c", ""}}),
+              "[S]\r\n  a=1  \r\nb = 3\r\n[T]\r\nc =\r\n");
     EXPECT_EQ(rewrite(text, {{"S", "a", " 1"}}), "[S]\r\na =  1\r\nb = 2\r\n[T]\r\nc =\r\n");
 }
 
@@ -67,13 +71,10 @@ TEST(ConfigRewrite, RefusesChangesThatMatchNoLineOrHoldLineBreaks) {
     const std::string line_break =
         "A setting key or value cannot hold a line break. Use the text editor for that change.";
     const Case cases[] = {
-        {{"s", "k", "1"}, not_found},        // sections differ in case
-        {{"S", "K", "1"}, not_found},
-        {{"S", "# k", "1"}, not_found},
-        {{"", "k", "1"}, not_found},
-        {{"S", "k", "1\n[Other]\nk = 2"}, line_break},
-        {{"S", "k", "1\r"}, line_break},
-        {{"S", "k\nx", "1"}, line_break},
+        {{"s", "k", "1"}, not_found},  // sections differ in case
+        {{"S", "K", "1"}, not_found},    {{"S", "# k", "1"}, not_found},
+        {{"", "k", "1"}, not_found},     {{"S", "k", "1\n[Other]\nk = 2"}, line_break},
+        {{"S", "k", "1\r"}, line_break}, {{"S", "k\nx", "1"}, line_break},
     };
     for (const auto& c : cases) {
         auto result = apply_config_value_changes("[S]\nk = 0\n", {{"S", "k", "ok"}, c.change});

@@ -1,8 +1,8 @@
 #pragma once
 // A Valheim game folder, a Steam client and the game process, all stand-ins: Steam is a Linux
 // Steam in a fresh HOME with its `steam` command on PATH, starting it only records the argv (and,
-// when asked, makes valheim.exe appear in the fake process list), time passes only when the launch sleeps, and the carried
-// Doorstop library is a stand-in of the right size.
+// when asked, makes valheim.exe appear in the fake process list), time passes only when the launch sleeps, and the
+// carried Doorstop library is a stand-in of the right size.
 
 #include <cstdint>
 #include <filesystem>

@@ -11,8 +11,8 @@ namespace tallowbox::valheim {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_sessions::kGamePid;
 using tallowbox::testing::write_file;
+using testing_sessions::kGamePid;
 
 constexpr const char* kWaiting = "Waiting for BepInEx LogOutput.log from this profile launch.";
 constexpr const char* kNotCaptured =
@@ -23,7 +23,9 @@ class SessionLogsTest : public ::testing::Test {
 protected:
     SessionLogsTest() { processes.add({kGamePid, "valheim.exe"}); }
 
-    ValheimSessionLog collect() { return collect_valheim_session_logs(**harness.storage().valheim.session_slot.lock()); }
+    ValheimSessionLog collect() {
+        return collect_valheim_session_logs(**harness.storage().valheim.session_slot.lock());
+    }
     fs::path workspace() { return harness.storage().valheim.profiles_dir / "p1"; }
 
     testing::FakeProcessList processes;
@@ -42,10 +44,11 @@ TEST_F(SessionLogsTest, BothLogsAreReturnedWholeWithTheirPaths) {
     auto output_path = (workspace() / "session-output.log").string();
     EXPECT_EQ(harness.call("valheim_session_log").text,
               R"({"profileId":"p1","profileName":"Name p1","running":true,"sources":[)"
-              R"({"id":"bepinex","displayName":"BepInEx console","path":")" + log_path +
+              R"({"id":"bepinex","displayName":"BepInEx console","path":")" +
+                  log_path +
                   R"(","text":"Loading [A]\r\nhalf a li","available":true},)"
-                  R"({"id":"launch","displayName":"Process output","path":")" + output_path +
-                  R"(","text":"Steam is starting Valheim.\n","available":true}]})");
+                  R"({"id":"launch","displayName":"Process output","path":")" +
+                  output_path + R"(","text":"Steam is starting Valheim.\n","available":true}]})");
 }
 
 TEST_F(SessionLogsTest, EmptyMissingOrUnreadableLogsShowTheirPlaceholders) {

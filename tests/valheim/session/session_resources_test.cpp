@@ -84,7 +84,8 @@ protected:
 };
 
 TEST_F(SessionResourcesTest, GameProcessesAreListedAndSummed) {
-    constexpr const char* kIdle = R"({"running":false,"processCount":0,"cpuPercent":0.0,"memoryBytes":0,"processes":[]})";
+    constexpr const char* kIdle =
+        R"({"running":false,"processCount":0,"cpuPercent":0.0,"memoryBytes":0,"processes":[]})";
     EXPECT_EQ(harness.call("valheim_session_resources").text, kIdle);
 
     testing_sessions::record_session(harness.storage(), "p1", ValheimLaunchMode::kProfile);

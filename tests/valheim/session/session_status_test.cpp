@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
-using testing_sessions::kGamePid;
 using tallowbox::testing::write_file;
+using testing_sessions::kGamePid;
 
 TEST(BepinexLog, LoadedPluginsAreTheNamesOfEachLinesFirstLoadingBracket) {
     struct Case {
@@ -41,11 +41,14 @@ TEST(BepinexLog, LoadedPluginsAreTheNamesOfEachLinesFirstLoadingBracket) {
          "[Info   :   BepInEx] Loading [Quick Stack - Store - Sort - Trash - Restock 1.2]\r\n"
          "[Info   :   BepInEx] Loading [Spawn That! 1.1.5]\r\n",
          {"Auto Fuel", "Valheim Configuration Manager", "Quick Stack - Store - Sort - Trash - Restock", "Spawn That!"}},
-        {"Loading [Auto Fuel 1.3.0]\nLoading [Auto Feeder 0.4]\nLoading [auto fuel 1.3.1]", {"Auto Fuel", "Auto Feeder"}},
+        {"Loading [Auto Fuel 1.3.0]\nLoading [Auto Feeder 0.4]\nLoading [auto fuel 1.3.1]",
+         {"Auto Fuel", "Auto Feeder"}},
         {"Loading [Pre 0.9.2-beta]\nLoading [Build 2.0.0+abc]\nLoading [Letter 1.0a]", {"Pre", "Build", "Letter"}},
         {"Loading [Better 3D]\nLoading [Mod v1.2]\nLoading [Mod 1.]\nLoading [No Version]",
          {"Better 3D", "Mod v1.2", "Mod 1.", "No Version"}},
-        {"Loading [\xE3\x80\x80Wide\xC2\xA0Name\xC2\xA0" "2.1\xE3\x80\x80]", {"Wide\xC2\xA0Name"}},
+        {"Loading [\xE3\x80\x80Wide\xC2\xA0Name\xC2\xA0"
+         "2.1\xE3\x80\x80]",
+         {"Wide\xC2\xA0Name"}},
         {"Loading [Two  Spaces\t 1.0]", {"Two  Spaces"}},
         // A name that is only a version, a line cut mid-name while the game writes, a long name.
         {"Loading [1.2.3]\nLoading [1.2 3.4]", {"1.2.3", "1.2"}},
@@ -63,8 +66,8 @@ TEST(BepinexLog, ChainloaderAndMissingPlugins) {
 
 TEST(BepinexLog, PluginsMatchByNamesReducedToLettersAndDigits) {
     // Folder names as packs hold them, log names as BepInEx writes them.
-    const Names loaded = {"Auto Fuel", "Drop That!", "Valheim Configuration Manager", "Spawn That!", "\xC3\x84rger",
-                          "!!!", "\xE6\x97\xA5\xE6\x9C\xAC"};
+    const Names loaded = {"Auto Fuel",    "Drop That!", "Valheim Configuration Manager", "Spawn That!",
+                          "\xC3\x84rger", "!!!",        "\xE6\x97\xA5\xE6\x9C\xAC"};
     EXPECT_EQ(find_missing_plugins({"AutoFuel", "Drop_That", "valheim-configuration-manager", "SpawnThat", "Spawn",
                                     "rger", "!!!", "\xE6\x97\xA5\xE6\x9C\xAC", "?", "\xE4\xB8\xAD"},
                                    loaded),
@@ -120,13 +123,14 @@ TEST_F(SessionStatusTest, AProfileSessionReportsItsLogProgress) {
     record("p1", ValheimLaunchMode::kProfile, {"ModA", "ModB"});
     auto workspace = harness.storage().valheim.profiles_dir / "p1";
     auto waiting = harness.call("valheim_session_status");
-    EXPECT_EQ(waiting.text,
-              R"({"running":true,"profileId":"p1","mode":"profile","processId":4242,"profileName":"Name p1","logPath":")" +
-                  (workspace / "BepInEx/LogOutput.log").string() + R"(","outputLogPath":")" +
-                  (workspace / "session-output.log").string() +
-                  R"(","chainloaderComplete":false,"loadedPlugins":[],"expectedPlugins":["ModA","ModB"],)"
-                  R"("missingPlugins":["ModA","ModB"],"gameBepinexPresent":true,)"
-                  R"("explanation":"Waiting for BepInEx LogOutput.log from this profile launch."})");
+    EXPECT_EQ(
+        waiting.text,
+        R"({"running":true,"profileId":"p1","mode":"profile","processId":4242,"profileName":"Name p1","logPath":")" +
+            (workspace / "BepInEx/LogOutput.log").string() + R"(","outputLogPath":")" +
+            (workspace / "session-output.log").string() +
+            R"(","chainloaderComplete":false,"loadedPlugins":[],"expectedPlugins":["ModA","ModB"],)"
+            R"("missingPlugins":["ModA","ModB"],"gameBepinexPresent":true,)"
+            R"("explanation":"Waiting for BepInEx LogOutput.log from this profile launch."})");
 
     write_log("p1", "Loading [moda 1.0]\r\nLoading [Extra]\r\n[Message:   BepInEx] Chainloader startup complete\r\n");
     auto status = describe_valheim_session(**harness.storage().valheim.session_slot.lock());
@@ -173,8 +177,9 @@ TEST_F(SessionStatusTest, TheGuardAndProfileDeletionBlockOnlyTheRunningProfile) 
     EXPECT_FALSE(*valheim_session_live(harness.storage().valheim.session_slot, "p2"));
     EXPECT_FALSE(*valheim_session_live(harness.storage().valheim.session_slot, "P1"));
 
-    EXPECT_EQ(harness.call("delete_game_profile", R"({"gameId":"valheim","profileId":"p1"})").text,
-              R"({"code":"PROFILE_RUNNING","message":"Exit the live Valheim session for this profile before deleting it."})");
+    EXPECT_EQ(
+        harness.call("delete_game_profile", R"({"gameId":"valheim","profileId":"p1"})").text,
+        R"({"code":"PROFILE_RUNNING","message":"Exit the live Valheim session for this profile before deleting it."})");
     EXPECT_TRUE(fs::exists(harness.storage().valheim.profiles_dir / "p1"));
     EXPECT_EQ(harness.call("delete_game_profile", R"({"gameId":"valheim","profileId":"p2"})").text,
               R"({"removedFolder":true})");

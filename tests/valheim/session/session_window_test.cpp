@@ -88,8 +88,9 @@ TEST(SessionWindow, ABlankNewWindowIsSentToThePageAndAPageThatNeverShowsIsOnlyLo
     f.windows.navigation_loads = false;
     ASSERT_TRUE(open_session_window(f.windows, "").ok());
 
-    EXPECT_EQ(f.windows.requests(),
-              joined({"create:valheim-session:session.html", std::string("navigate:valheim-session:") + kPage}, kFocus));
+    EXPECT_EQ(
+        f.windows.requests(),
+        joined({"create:valheim-session:session.html", std::string("navigate:valheim-session:") + kPage}, kFocus));
     EXPECT_EQ(f.waited(), 80 * 50ms);
     EXPECT_EQ(f.log.records().back(), "[tallowbox_desktop][WARN] Local operation failed: SESSION_WINDOW");
 }
@@ -106,9 +107,9 @@ TEST(SessionWindow, AWindowShowingSomethingElseIsSentBack) {
     SessionWindowFixture f;
     f.open_existing("about:blank");
     ASSERT_TRUE(open_session_window(f.windows, "").ok());
-    EXPECT_EQ(f.windows.requests(), joined({"title:valheim-session:Valheim session",
-                                            std::string("navigate:valheim-session:") + kPage},
-                                           kFocus));
+    EXPECT_EQ(
+        f.windows.requests(),
+        joined({"title:valheim-session:Valheim session", std::string("navigate:valheim-session:") + kPage}, kFocus));
     EXPECT_EQ(f.windows.windows.at("valheim-session").url, kPage);
 }
 
@@ -148,7 +149,8 @@ TEST(SessionWindow, CommandsAnswerNullOrTheWindowError) {
     testing::CommandHarness headless;
     auto refused = headless.call("open_valheim_session_window", R"({"profileName":"P"})");
     EXPECT_EQ(refused.kind, Kind::kError);
-    EXPECT_EQ(refused.text, R"({"code":"SESSION_WINDOW","message":"Tallowbox could not open the live session window."})");
+    EXPECT_EQ(refused.text,
+              R"({"code":"SESSION_WINDOW","message":"Tallowbox could not open the live session window."})");
     EXPECT_EQ(headless.call("dismiss_valheim_session_window").text, "null");
 }
 

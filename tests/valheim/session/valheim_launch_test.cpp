@@ -24,11 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Kind = ipc::Answer::Kind;
+using tallowbox::testing::read_file_text;
+using tallowbox::testing::write_file;
 using testing_sessions::kGamePid;
 using testing_sessions::SessionWorld;
 using testing_sessions::StartedProgram;
-using tallowbox::testing::read_file_text;
-using tallowbox::testing::write_file;
 
 using tallowbox::testing::json_quoted;
 
@@ -70,8 +70,9 @@ TEST_F(LaunchTest, AProfileLaunchStartsSteamWithDoorstopOnAndRecordsTheSession) 
     auto answer = launch("profile", "p1", R"("pack1")");
     ASSERT_EQ(answer.kind, Kind::kValue) << answer.text;
     EXPECT_EQ(answer.text, R"({"profileId":"p1","mode":"profile","processId":4242,"executable":)" +
-                               json_quoted(world.game / "valheim.exe") + R"(,"doorstopTarget":)" + json_quoted(preloader()) +
-                               R"(,"logPath":)" + json_quoted(profiles() / "p1/BepInEx/LogOutput.log") +
+                               json_quoted(world.game / "valheim.exe") + R"(,"doorstopTarget":)" +
+                               json_quoted(preloader()) + R"(,"logPath":)" +
+                               json_quoted(profiles() / "p1/BepInEx/LogOutput.log") +
                                R"(,"profileName":" My Pack ","gameBepinexPresent":true})");
     EXPECT_EQ(world.launcher.started(),
               (std::vector<StartedProgram>{{world.steam.steam_command,
@@ -127,7 +128,7 @@ TEST_F(LaunchTest, RefusalsBeforeAnythingIsWritten) {
         {"profile", "../p1", "null", error("INVALID_PROFILE", "This profile cannot be opened on disk.")},
         {"vanilla", " p1", "null", error("INVALID_PROFILE", "This profile cannot be opened on disk.")},
         {"vanilla", "p1\\t", "null", error("INVALID_PROFILE", "This profile cannot be opened on disk.")},
-        {"profile", "p2",  "null",
+        {"profile", "p2", "null",
          error("RUNTIME_MISSING",
                "This profile does not contain BepInEx. Install a pack before launching it as a modded setup.")},
     };
@@ -211,15 +212,17 @@ TEST_F(LaunchTest, WriteFailuresNameTheirStep) {
 
 TEST_F(LaunchTest, SteamThatIsMissingOrCannotStartFailsAfterTheFilesAreWritten) {
     fs::remove(world.steam.steam_command);
-    EXPECT_EQ(launch("vanilla").text,
-              error("STEAM_NOT_FOUND", "Steam was not found. Install Steam or repair its install, then try Play again."));
+    EXPECT_EQ(
+        launch("vanilla").text,
+        error("STEAM_NOT_FOUND", "Steam was not found. Install Steam or repair its install, then try Play again."));
     EXPECT_EQ(read_file_text(profiles() / "p1/session-output.log"),
               "Steam is starting Valheim. Waiting for the game process (vanilla:  My Pack )\n");
     EXPECT_EQ(read_file_text(world.game / "doorstop_config.ini"), kDoorstopConfig);
 
     tallowbox::testing::write_script(world.steam.steam_command, "exit 0\n");
     world.launcher.failure = std::make_error_code(std::errc::permission_denied);
-    EXPECT_EQ(launch("vanilla").text, error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam."));
+    EXPECT_EQ(launch("vanilla").text,
+              error("PERMISSION_FAILURE", "Tallowbox does not have permission to start Steam."));
     world.launcher.failure = std::make_error_code(std::errc::executable_format_error);
     EXPECT_EQ(launch("vanilla").text,
               error("STEAM_NOT_FOUND", "Steam could not be started. Confirm Steam is installed, then try Play again."));
@@ -241,7 +244,9 @@ TEST_F(LaunchTest, OnALinuxSteamTheSteamCommandGetsTheWinePathOfThePreloader) {
 
 TEST_F(LaunchTest, TheNativeLinuxBuildIsNamedAsSuch) {
     fs::remove(world.game / "valheim.exe");
-    write_file(world.game / "valheim.x86_64", "\x7f" "ELF");
+    write_file(world.game / "valheim.x86_64",
+               "\x7f"
+               "ELF");
     EXPECT_EQ(launch("vanilla").text,
               error("INVALID_INSTALLATION",
                     "This folder holds the native Linux build of Valheim. Tallowbox profiles need the Windows build "
@@ -273,7 +278,8 @@ TEST_F(LaunchTest, ALiveSessionBlocksEveryLaunchUntilItsGameExits) {
     EXPECT_EQ(read_file_text(profiles() / "p1/session-output.log"),
               "Steam is starting Valheim. Waiting for the game process (vanilla:  My Pack )\n"
               "Steam is starting Valheim. Waiting for the game process (profile:  My Pack )\n"
-              "Doorstop target: " + preloader().string() + "\n");
+              "Doorstop target: " +
+                  preloader().string() + "\n");
 }
 
 TEST_F(LaunchTest, APaddedFormOfTheRunningProfilesIdIsRefusedByEveryCommand) {
@@ -373,9 +379,9 @@ TEST_F(LaunchTest, ASuccessfulLaunchOpensTheSessionWindowOnItsOwnTask) {
     ASSERT_EQ(launch("vanilla").kind, Kind::kValue);
     // The launch does not wait for the window: look for it for a bounded time.
     for (int i = 0; i < 3000 && windows.requests().size() < 4; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(windows.requests(), (std::vector<std::string>{"create:valheim-session:session.html",
-                                                            "unminimize:valheim-session", "show:valheim-session",
-                                                            "focus:valheim-session"}));
+    EXPECT_EQ(windows.requests(),
+              (std::vector<std::string>{"create:valheim-session:session.html", "unminimize:valheim-session",
+                                        "show:valheim-session", "focus:valheim-session"}));
     EXPECT_EQ(windows.windows.at("valheim-session").title, "Valheim session \u00b7 My Pack");
 }
 
