@@ -16,8 +16,8 @@ set(TALLOWBOX_LAYERS
   "runtime core ipc json platform"
   "discovery core ipc json platform"
   "valheim core discovery ipc json platform runtime webview"
-  "kenshi core discovery ipc json platform"
-  "app auth core discovery ipc json kenshi platform runtime state valheim webview"
+  "kenshi core discovery ipc json platform runtime"
+  "app auth core ipc json kenshi platform state valheim webview"
 )
 
 # A folder of include root that shows src/<folder> and nothing else.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "discovery/valheim_assembly_version.h"
+#include "valheim/discovery/valheim_assembly_version.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto version = tallowbox::scan_assembly_version(std::span(data, size));

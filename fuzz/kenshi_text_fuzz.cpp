@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "core/text/unicode.h"
-#include "discovery/kenshi_load_order.h"
-#include "discovery/kenshi_runtime.h"
+#include "kenshi/discovery/kenshi_load_order.h"
+#include "kenshi/discovery/kenshi_runtime.h"
 
 namespace {
 

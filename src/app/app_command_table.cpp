@@ -2,10 +2,10 @@
 
 #include "app/app_commands.h"
 #include "auth/auth_commands.h"
-#include "discovery/kenshi_discovery_commands.h"
+#include "kenshi/kenshi_discovery_commands.h"
 #include "valheim/valheim_discovery_commands.h"
 #include "kenshi/kenshi_commands.h"
-#include "runtime/runtime_commands.h"
+#include "kenshi/re_kenshi_commands.h"
 #include "state/state_commands.h"
 #include "valheim/config/config_commands.h"
 #include "valheim/pack_commands.h"
@@ -17,7 +17,7 @@ const ipc::CommandTable& app_command_table() {
     static const ipc::CommandTable table([] {
         std::vector<ipc::CommandRow> rows;
         for (auto list : {app_commands, state_commands, valheim_discovery_commands, kenshi_discovery_commands,
-                          runtime_commands, valheim_pack_commands, valheim_session_commands, valheim_config_commands,
+                          re_kenshi_commands, valheim_pack_commands, valheim_session_commands, valheim_config_commands,
                           kenshi_commands, auth_commands}) {
             for (auto& row : list()) rows.push_back(std::move(row));
         }

@@ -10,7 +10,7 @@
 #include "auth/auth_state.h"
 #include "ipc/storage_parts.h"
 #include "kenshi/kenshi_storage.h"
-#include "runtime/re_kenshi/re_kenshi_storage.h"
+#include "kenshi/re_kenshi/re_kenshi_storage.h"
 #include "state/state_storage.h"
 #include "valheim/valheim_storage.h"
 

@@ -12,7 +12,7 @@
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
-#include "discovery/kenshi_mod_scan.h"
+#include "kenshi/discovery/kenshi_mod_scan.h"
 #include "kenshi/game_layout.h"
 #include "kenshi/mod_backups.h"
 #include "kenshi/mod_swap.h"

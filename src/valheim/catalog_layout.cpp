@@ -6,7 +6,7 @@
 #include "core/files/file_steps.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
-#include "runtime/bepinex/bepinex_runtime.h"
+#include "valheim/bepinex/bepinex_runtime.h"
 #include "valheim/profile_workspace.h"
 
 namespace tallowbox::valheim {

@@ -6,7 +6,7 @@
 #include "core/logging.h"
 #include "core/text/text_order.h"
 #include "core/text/unicode.h"
-#include "runtime/bepinex/bepinex_runtime.h"
+#include "valheim/bepinex/bepinex_runtime.h"
 #include "runtime/files/pack_tree.h"
 #include "valheim/pack_manifest.h"
 #include "valheim/pack_plugins.h"

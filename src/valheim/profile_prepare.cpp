@@ -1,7 +1,7 @@
 #include "valheim/profile_actions.h"
 
 #include "core/display_path.h"
-#include "runtime/bepinex/bepinex_runtime.h"
+#include "valheim/bepinex/bepinex_runtime.h"
 #include "valheim/profile_workspace.h"
 
 namespace tallowbox::valheim {

@@ -2,9 +2,9 @@
 
 #include "core/text/unicode.h"
 #include "discovery/steam.h"
-#include "discovery/valheim_discovery.h"
-#include "discovery/valheim_inspection.h"
-#include "discovery/valheim_records_json.h"
+#include "valheim/discovery/valheim_discovery.h"
+#include "valheim/discovery/valheim_inspection.h"
+#include "valheim/discovery/valheim_records_json.h"
 
 namespace tallowbox {
 

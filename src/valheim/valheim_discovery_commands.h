@@ -6,7 +6,7 @@
 
 #include "core/result.h"
 #include "discovery/launch_options.h"
-#include "discovery/valheim_records.h"
+#include "valheim/discovery/valheim_records.h"
 #include "ipc/command_row.h"
 #include "valheim/valheim_storage.h"
 

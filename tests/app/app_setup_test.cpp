@@ -2,9 +2,9 @@
 
 #include "app/app_setup.h"
 #include "kenshi/mod_swap.h"
-#include "runtime/bepinex/bepinex_cache.h"
-#include "runtime/re_kenshi/cached_runtime.h"
-#include "runtime/re_kenshi/runtime_catalog.h"
+#include "valheim/bepinex/bepinex_cache.h"
+#include "kenshi/re_kenshi/cached_runtime.h"
+#include "kenshi/re_kenshi/runtime_catalog.h"
 #include "valheim/config/config_files.h"
 #include "support/fake_env.h"
 #include "support/log_capture.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/hashing.h"
-#include "discovery/kenshi_inspection.h"
+#include "kenshi/discovery/kenshi_inspection.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
 #include "support/fake_clock.h"

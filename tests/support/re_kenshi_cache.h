@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/re_kenshi/cached_runtime.h"
-#include "runtime/re_kenshi/runtime_catalog.h"
+#include "kenshi/re_kenshi/cached_runtime.h"
+#include "kenshi/re_kenshi/runtime_catalog.h"
 
 namespace tallowbox::testing {
 
