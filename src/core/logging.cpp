@@ -1,9 +1,10 @@
 #include "core/logging.h"
 
 #include <array>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/dist_sink.h>
@@ -30,7 +31,7 @@ public:
 struct Registry {
     std::mutex mutex;
     std::shared_ptr<spdlog::sinks::dist_sink_mt> sinks = std::make_shared<spdlog::sinks::dist_sink_mt>();
-    std::vector<std::shared_ptr<spdlog::logger>> loggers;
+    std::map<std::string, std::shared_ptr<spdlog::logger>, std::less<>> loggers;
     bool started = false;
 };
 
@@ -40,21 +41,14 @@ Registry& registry() {
 }
 
 std::shared_ptr<spdlog::logger> logger_for(std::string_view target) {
-    static const std::array<std::string_view, 5> targets = {kMain, kAuthSession, kKenshi, kSnapshot, kValheim};
     auto& reg = registry();
     std::lock_guard lock(reg.mutex);
-    if (reg.loggers.empty()) {
-        for (auto name : targets) {
-            auto logger = std::make_shared<spdlog::logger>(std::string(name), reg.sinks);
-            logger->set_level(spdlog::level::info);
-            logger->flush_on(spdlog::level::trace);
-            reg.loggers.push_back(std::move(logger));
-        }
-    }
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        if (targets[i] == target) return reg.loggers[i];
-    }
-    return reg.loggers[0];
+    if (auto found = reg.loggers.find(target); found != reg.loggers.end()) return found->second;
+    auto logger = std::make_shared<spdlog::logger>(std::string(target), reg.sinks);
+    logger->set_level(spdlog::level::info);
+    logger->flush_on(spdlog::level::trace);
+    reg.loggers.emplace(std::string(target), logger);
+    return logger;
 }
 
 void write(spdlog::level::level_enum level, std::string_view target, std::string_view text) {

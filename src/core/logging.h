@@ -1,7 +1,8 @@
 #pragma once
 // The logging facade: one spdlog logger per target, all writing to the same sinks
 // (standard output and tallowbox.log) with the line layout
-// "[YYYY-MM-DD][HH:MM:SS][target][LEVEL] message", in UTC.
+// "[YYYY-MM-DD][HH:MM:SS][target][LEVEL] message", in UTC. Core names only the targets that
+// belong to no game; each game's code declares its own target and passes it in.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,9 +15,7 @@ namespace tallowbox::log {
 
 inline constexpr std::string_view kMain = "tallowbox_desktop";
 inline constexpr std::string_view kAuthSession = "tallowbox_desktop::auth_session";
-inline constexpr std::string_view kKenshi = "tallowbox_desktop::kenshi";
 inline constexpr std::string_view kSnapshot = "tallowbox_desktop::snapshot";
-inline constexpr std::string_view kValheim = "tallowbox_desktop::valheim";
 
 inline constexpr std::uint64_t kLogFileLimit = 1'000'000;
 inline constexpr std::string_view kLogFileName = "tallowbox.log";
@@ -31,6 +30,7 @@ void start(const std::filesystem::path& log_dir, Console console = Console::kStd
 void add_sink(std::shared_ptr<spdlog::sinks::sink> sink);
 void remove_sink(const std::shared_ptr<spdlog::sinks::sink>& sink);
 
+// Each call writes under the target it names; a target's logger is made on its first line.
 void error(std::string_view target, std::string_view text);
 void warn(std::string_view target, std::string_view text);
 void info(std::string_view target, std::string_view text);

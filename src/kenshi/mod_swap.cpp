@@ -12,6 +12,7 @@
 #include "core/files/read_limited.h"
 #include "core/ids.h"
 #include "core/logging.h"
+#include "discovery/kenshi_log.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -133,7 +134,7 @@ Result<void, std::error_code> complete_mod_swap(const ModSwap& swap) {
     sync_folder(swap.target.parent_path());
     // The new folder is in place; an old one that cannot be removed now goes at the next start.
     if (!remove_tree(swap.aside)) {
-        log::warn(log::kKenshi, "The replaced mod folder could not be removed; it is removed at the next start.");
+        log::warn(kKenshiLog, "The replaced mod folder could not be removed; it is removed at the next start.");
         return {};
     }
     forget(swap);
@@ -148,14 +149,14 @@ std::size_t finish_interrupted_mod_swaps(const fs::path& swaps_dir) {
         if (entry.name.starts_with(".") || !is_plain_file(entry.path)) continue;  // temporaries of the records
         auto recorded = read_record(entry.path);
         if (!recorded) {
-            log::warn(log::kKenshi, "A mod replace record could not be read; it is dropped.");
+            log::warn(kKenshiLog, "A mod replace record could not be read; it is dropped.");
             (void)remove_file(entry.path);
             continue;
         }
         const auto& swap = recorded->swap;
         auto done = recorded->phase == SwapPhase::kCopy ? remove_tree(swap.staging) : finish_swap(swap);
         if (!done) {
-            log::warn(log::kKenshi,
+            log::warn(kKenshiLog,
                       "An interrupted mod replace could not be finished; it is tried again at the next start.");
             continue;
         }

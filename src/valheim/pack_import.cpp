@@ -4,6 +4,7 @@
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
 #include "core/logging.h"
+#include "discovery/valheim_log.h"
 #include "core/text/text_order.h"
 #include "core/text/unicode.h"
 #include "valheim/bepinex/bepinex_runtime.h"
@@ -69,7 +70,7 @@ Result<void> commit_staging(const fs::path& staging, const fs::path& pack) {
     }
     if (had_previous && !remove_tree(previous)) {
         // The new copy is in place; the next import of this id drops the old one.
-        log::warn(log::kValheim, "The previous pack copy could not be removed after an import.");
+        log::warn(kValheimLog, "The previous pack copy could not be removed after an import.");
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "core/files/read_limited.h"
 #include "core/logging.h"
+#include "discovery/valheim_log.h"
 #include "json/json.h"
 #include "core/text/folder_name_id.h"
 
@@ -69,7 +70,7 @@ PackBuildDeclaration read_pack_build_declaration(const std::filesystem::path& so
     }
     auto declaration = json::read_text<PackBuildDeclaration>(*text);
     if (!declaration) {
-        log::warn(log::kValheim, "The pack folder's own manifest is not valid; its game builds are ignored.");
+        log::warn(kValheimLog, "The pack folder's own manifest is not valid; its game builds are ignored.");
         return {};
     }
     return std::move(declaration).value();

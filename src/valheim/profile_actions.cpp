@@ -1,6 +1,7 @@
 #include "valheim/profile_actions.h"
 
 #include "core/logging.h"
+#include "discovery/valheim_log.h"
 #include "platform/opener.h"
 #include "valheim/profile_workspace.h"
 
@@ -10,7 +11,7 @@ Result<void> open_valheim_profile_folder(const std::filesystem::path& profiles_d
     auto workspace = ensure_profile_bepinex_dirs(profiles_dir, profile_id);
     if (!workspace) return std::move(workspace).error();
     if (auto opened = platform::opener().open_folder(*workspace / "BepInEx" / "plugins"); !opened) {
-        log::warn(log::kValheim, "The system opener failed: " + opened.error());
+        log::warn(kValheimLog, "The system opener failed: " + opened.error());
         return command_error("OPEN_FOLDER", "Tallowbox could not open this profile mods folder.");
     }
     return {};

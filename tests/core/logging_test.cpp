@@ -12,10 +12,11 @@
 namespace tallowbox {
 namespace {
 
+// Game targets are named by their callers; core writes whatever target it is given.
 TEST(Logging, LineLayoutHasUtcDateTimeTargetAndUpperCaseLevel) {
     testing::LogCapture capture;
-    log::info(log::kKenshi, "Kenshi discovery started");
-    log::error(log::kValheim, "broken");
+    log::info("tallowbox_desktop::kenshi", "Kenshi discovery started");
+    log::error("tallowbox_desktop::valheim", "broken");
     log::debug(log::kMain, "dropped below Info");
     auto lines = capture.lines();
     ASSERT_EQ(lines.size(), 2u);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/logging.h"
+#include "discovery/kenshi_log.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "discovery/candidate_inspection.h"
@@ -83,15 +84,15 @@ std::vector<InstallCandidate> gather_kenshi_candidates() {
 }
 
 std::vector<KenshiInstallationInspection> discover_kenshi_installations() {
-    log::info(log::kKenshi, "Kenshi discovery started");
+    log::info(kKenshiLog, "Kenshi discovery started");
     auto candidates = gather_kenshi_candidates();
     dedupe_install_candidates(candidates);
 
     auto inspections = inspect_candidates<KenshiInstallationInspection>(
-        candidates, log::kKenshi, "Kenshi", [](InstallCandidate& candidate) {
+        candidates, kKenshiLog, "Kenshi", [](InstallCandidate& candidate) {
             return inspect_kenshi_folder(candidate.path, candidate.source, std::move(candidate.discovery_method));
         });
-    log::info(log::kKenshi, "Kenshi discovery completed with " + std::to_string(inspections.size()) + " candidate(s)");
+    log::info(kKenshiLog, "Kenshi discovery completed with " + std::to_string(inspections.size()) + " candidate(s)");
     return inspections;
 }
 

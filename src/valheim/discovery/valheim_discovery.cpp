@@ -1,6 +1,7 @@
 #include "valheim/discovery/valheim_discovery.h"
 
 #include "core/logging.h"
+#include "discovery/valheim_log.h"
 #include "discovery/candidate_inspection.h"
 #include "discovery/steam.h"
 #include "valheim/discovery/valheim_inspection.h"
@@ -22,15 +23,14 @@ std::vector<InstallCandidate> gather_valheim_candidates() {
 }
 
 std::vector<ValheimInstallationInspection> discover_valheim_installations(const fs::path& profiles_folder) {
-    log::info(log::kValheim, "Valheim discovery started");
+    log::info(kValheimLog, "Valheim discovery started");
     auto candidates = gather_valheim_candidates();
     auto inspections = inspect_candidates<ValheimInstallationInspection>(
-        candidates, log::kValheim, "Valheim", [&](const InstallCandidate& candidate) {
+        candidates, kValheimLog, "Valheim", [&](const InstallCandidate& candidate) {
             return inspect_valheim_folder(candidate.path, candidate.source, candidate.discovery_method,
                                           profiles_folder);
         });
-    log::info(log::kValheim,
-              "Valheim discovery completed with " + std::to_string(inspections.size()) + " candidate(s)");
+    log::info(kValheimLog, "Valheim discovery completed with " + std::to_string(inspections.size()) + " candidate(s)");
     return inspections;
 }
 
