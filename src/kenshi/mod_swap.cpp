@@ -12,7 +12,7 @@
 #include "core/files/read_limited.h"
 #include "core/ids.h"
 #include "core/logging.h"
-#include "discovery/kenshi_log.h"
+#include "kenshi/kenshi_log.h"
 
 namespace tallowbox::kenshi {
 namespace {

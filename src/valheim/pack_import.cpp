@@ -4,7 +4,7 @@
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
 #include "core/logging.h"
-#include "discovery/valheim_log.h"
+#include "valheim/valheim_log.h"
 #include "core/text/text_order.h"
 #include "core/text/unicode.h"
 #include "valheim/bepinex/bepinex_runtime.h"

@@ -2,7 +2,7 @@
 
 #include "core/files/read_limited.h"
 #include "core/logging.h"
-#include "discovery/valheim_log.h"
+#include "valheim/valheim_log.h"
 #include "json/json.h"
 #include "core/text/folder_name_id.h"
 

@@ -1,7 +1,7 @@
 #include "valheim/profile_actions.h"
 
 #include "core/logging.h"
-#include "discovery/valheim_log.h"
+#include "valheim/valheim_log.h"
 #include "platform/opener.h"
 #include "valheim/profile_workspace.h"
 

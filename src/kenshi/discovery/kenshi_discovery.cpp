@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/logging.h"
-#include "discovery/kenshi_log.h"
+#include "kenshi/kenshi_log.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "discovery/candidate_inspection.h"

@@ -1,7 +1,7 @@
 #include "valheim/discovery/valheim_discovery.h"
 
 #include "core/logging.h"
-#include "discovery/valheim_log.h"
+#include "valheim/valheim_log.h"
 #include "discovery/candidate_inspection.h"
 #include "discovery/steam.h"
 #include "valheim/discovery/valheim_inspection.h"
