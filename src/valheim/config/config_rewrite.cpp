@@ -21,6 +21,7 @@ struct SettingKeyHash {
 };
 
 constexpr std::size_t kNoChange = static_cast<std::size_t>(-1);
+constexpr std::string_view kByteOrderMarkKey = "\xEF\xBB\xBF";
 
 // The changes of one section and key: the first and the last, in order; next_change links each
 // to the following one of the same key.
@@ -87,9 +88,18 @@ Result<std::string> apply_config_value_changes(std::string_view text, const std:
                 for (auto i = found->second.first; i != kNoChange; i = next_change[i]) {
                     const auto& change = changes[i];
                     // A save sends every setting; the ones that keep their value keep their bytes too.
-                    if (parse_cfg_assignment(line)->value == change.value) continue;
-                    const std::string terminator(terminator_of(line));
-                    rewritten = change.key + " = " + change.value + terminator;
+                    const auto current = parse_cfg_assignment(line);
+                    if (current->value == change.value) continue;
+                    // A key that starts with U+FEFF keeps its indentation: at the file's start it
+                    // would otherwise read as a byte-order mark on the next load, and the key would change.
+                    const auto indentation = current->key.starts_with(kByteOrderMarkKey)
+                                                 ? line.substr(
+                                                       0, static_cast<std::size_t>(current->key.data() - line.data()))
+                                                 : std::string_view();
+                    std::string next(indentation);
+                    next += change.key + " = " + change.value;
+                    next += terminator_of(line);
+                    rewritten = std::move(next);
                     line = rewritten;
                 }
             }

@@ -42,6 +42,9 @@ TEST(ConfigRewrite, AByteOrderMarkStaysInFrontOfTheFirstLine) {
     EXPECT_EQ(rewrite("\xEF\xBB\xBF[S]\r\nk = 1\r\n", {{"S", "k", "2"}}), "\xEF\xBB\xBF[S]\r\nk = 2\r\n");
     EXPECT_EQ(rewrite("\xEF\xBB\xBF  k=1\nj = 1", {{"", "k", "2"}}), "\xEF\xBB\xBFk = 2\nj = 1");
     EXPECT_EQ(rewrite("\xEF\xBB\xBF", {}), "\xEF\xBB\xBF");
+    // A first-line key that itself starts with U+FEFF keeps the indentation in front of it, so the
+    // next load does not take that character for a byte-order mark.
+    EXPECT_EQ(rewrite("\t\xEF\xBB\xBFk = 1\n", {{"", "\xEF\xBB\xBFk", "2"}}), "\t\xEF\xBB\xBFk = 2\n");
 }
 
 TEST(ConfigRewrite, CommentLinesKeepTheirBytes) {
