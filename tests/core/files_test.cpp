@@ -7,9 +7,12 @@
 #include "core/files/atomic_write.h"
 #include "core/files/copy_tree.h"
 #include "core/files/file_holds.h"
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
+#include "core/files/leftover_temporaries.h"
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox {
@@ -210,6 +213,33 @@ TEST(CopyTree, AFileReachedASecondTimeThroughLinksFailsTheCopy) {
     ASSERT_TRUE(copy_tree(dir / "source", dir / "target").ok());
     EXPECT_EQ(testing::read_file_text(dir / "target" / "one"), "x");
     EXPECT_FALSE(fs::is_symlink(dir / "target" / "one"));
+}
+
+TEST(FileSizeLimit, ACopyCutShortLeavesTheReplacedFileWholeAndNoTemporary) {
+    namespace fs = std::filesystem;
+    struct Case {
+        std::string what;
+        bool (*copy)(const fs::path& source_folder, const fs::path& target_folder);
+    };
+    const Case cases[] = {
+        {"one file",
+         [](const fs::path& source, const fs::path& target) {
+             return copy_file_replacing(source / "big.bin", target / "big.bin").ok();
+         }},
+        {"a tree", [](const fs::path& source, const fs::path& target) { return copy_tree(source, target).ok(); }},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        testing::write_file(dir / "source" / "big.bin", std::string(4096, 'n'));
+        testing::write_file(dir / "target" / "big.bin", "the old content");
+        auto answer = testing::under_file_size_limit(
+            1024, [&] { return c.copy(dir / "source", dir / "target") ? "copied" : "failed"; });
+        EXPECT_EQ(answer, "failed") << c.what;
+        EXPECT_EQ(testing::read_file_text(dir / "target" / "big.bin"), "the old content") << c.what;
+        for (const auto& entry : fs::directory_iterator(dir / "target")) {
+            EXPECT_FALSE(is_atomic_replace_temporary(entry.path().filename().native())) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/files/file_steps.h"
 
 #include "core/files/fs_error.h"
+#include "core/files/new_names.h"
 #include "core/text/utf8.h"
 
 namespace tallowbox {
@@ -59,9 +60,18 @@ Result<void, std::error_code> rename_path(const fs::path& from, const fs::path& 
 
 Result<void, std::error_code> copy_file_replacing(const fs::path& from, const fs::path& to) {
     if (auto injected = injected_fs_error(FsStep::kCopy, to)) return fail(injected);
+    // Copied beside the target, then renamed over it: a copy cut short (a full disk, a file size
+    // limit) would otherwise leave the target emptied or half written.
+    const auto folder = to.parent_path();
+    auto copy = copy_to_temporary_file(from, folder.empty() ? fs::path(".") : folder);
+    if (!copy) return fail(copy.error());
     std::error_code error;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    if (error) return fail(error);
+    fs::rename(*copy, to, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(*copy, ignored);
+        return fail(error);
+    }
     return {};
 }
 

@@ -27,7 +27,9 @@ Result<void, std::error_code> remove_tree(const std::filesystem::path& path);
 Result<bool, std::error_code> remove_file(const std::filesystem::path& file);
 // Moves `from` to `to` in one step, replacing a file at `to`.
 Result<void, std::error_code> rename_path(const std::filesystem::path& from, const std::filesystem::path& to);
-// Copies a file's content (following a link at `from`), replacing a file at `to`.
+// Copies a file's content (following a link at `from`) into a temporary file beside `to`, then
+// renames it over `to` (a link there is replaced, not followed): a failed copy leaves `to` as it
+// was and no temporary file behind.
 Result<void, std::error_code> copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The entries of a folder in the order the system yields them, with the types the listing gave;

@@ -1,0 +1,16 @@
+#pragma once
+// A full disk without root: a forked child runs a step under a file size limit (RLIMIT_FSIZE,
+// SIGXFSZ ignored), where every write past the limit fails as a full disk makes it fail, often
+// after part of the bytes went in. The test then looks at what the step left on disk.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tallowbox::testing {
+
+// Runs `step` in a child whose files cannot grow past `limit_bytes`; answers the text the step
+// answered there, or "child failed" when it did not come back.
+std::string under_file_size_limit(std::uint64_t limit_bytes, const std::function<std::string()>& step);
+
+}  // namespace tallowbox::testing
