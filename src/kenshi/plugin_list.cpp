@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/files/file_handle.h"
+#include "core/files/atomic_write.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/read_limited.h"
@@ -58,8 +58,9 @@ Result<void> sync_re_kenshi_plugin_line(const std::filesystem::path& plugin_list
     }
     std::string new_text = with_re_kenshi_line(old_text, enable);
     if (new_text == old_text) return {};
-    if (auto written = write_file_in_place(plugin_list, new_text); !written) {
-        if (classify_fs_error(written.error()) == FsErrorKind::kPermissionDenied) {
+    // Replaced whole: a write cut short (a full disk) would leave the game's plugin list cut.
+    if (auto written = atomic_replace_by_step(plugin_list, new_text); !written) {
+        if (classify_fs_error(written.error().error) == FsErrorKind::kPermissionDenied) {
             return command_error("PERMISSION_FAILURE",
                                  "Tallowbox does not have permission to update Plugins_x64.cfg. Close Kenshi and try "
                                  "Play again.");

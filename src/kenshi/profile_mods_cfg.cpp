@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "core/display_path.h"
-#include "core/files/file_handle.h"
+#include "core/files/atomic_write.h"
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "core/text/folder_name_id.h"
@@ -35,7 +35,7 @@ Result<void> copy_live_into_profile(const fs::path& mods_cfg, const fs::path& in
                                  "Tallowbox could not copy the live mods.cfg into this profile. Check AppData "
                                  "permissions.");
         }
-    } else if (!write_file_in_place(mods_cfg, "")) {
+    } else if (!atomic_replace_by_step(mods_cfg, "")) {
         return command_error("PROFILE_WRITE",
                              "Tallowbox could not create an empty mods.cfg for this profile. Check AppData "
                              "permissions.");
@@ -72,7 +72,8 @@ Result<void> write_profile_mods_cfg(const fs::path& profiles_dir, const std::str
     auto file = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!file) return std::move(file).error();
     if (auto created = create_profile_folder(*file); !created) return created;
-    if (!write_file_in_place(*file, text)) {
+    // Replaced whole: a write cut short (a full disk) would leave the profile's load order cut.
+    if (!atomic_replace_by_step(*file, text)) {
         return command_error("PROFILE_WRITE",
                              "Tallowbox could not update this profile mods.cfg. Check AppData permissions.");
     }

@@ -65,7 +65,7 @@ TEST(KenshiPluginList, FilesAreWrittenOnlyWhenTheirTextChanges) {
     EXPECT_EQ(read_file_text(file), "Plugin=RE_Kenshi\n");
 
     write_file(file, "A=1\nPlugin=RE_Kenshi\n");
-    ScopedFsFault no_writes(FsStep::kWrite, file, std::errc::io_error);
+    ScopedFsFault no_writes(FsStep::kWrite, dir.path(), std::errc::io_error);
     EXPECT_TRUE(sync_re_kenshi_plugin_line(file, true));
     auto denied = sync_re_kenshi_plugin_line(file, false);
     ASSERT_FALSE(denied);
@@ -83,7 +83,7 @@ TEST(KenshiPluginList, FailuresNameTheirCause) {
               "Tallowbox could not read Plugins_x64.cfg. Confirm the Kenshi install is writable, then try Play again.");
 
     write_file(file, "A=1\n");
-    ScopedFsFault denied(FsStep::kWrite, file, std::errc::permission_denied);
+    ScopedFsFault denied(FsStep::kWrite, dir.path(), std::errc::permission_denied);
     auto written = sync_re_kenshi_plugin_line(file, true);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().code, "PERMISSION_FAILURE");

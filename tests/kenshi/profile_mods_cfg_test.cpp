@@ -125,7 +125,7 @@ TEST(KenshiProfileModsCfg, WriteFailuresNameTheirStep) {
         EXPECT_EQ(set.error().message,
                   "Tallowbox could not create the Kenshi profile folder for mods.cfg. Check AppData permissions.");
     }
-    ScopedFsFault fault(FsStep::kWrite, f.file, std::errc::io_error);
+    ScopedFsFault fault(FsStep::kWrite, f.file.parent_path(), std::errc::io_error);
     auto set = replace_profile_load_order(f.profiles, "p1", {"a.mod"});
     ASSERT_FALSE(set);
     EXPECT_EQ(set.error().message, "Tallowbox could not update this profile mods.cfg. Check AppData permissions.");
@@ -208,7 +208,7 @@ TEST(KenshiProfileModsCfg, SeedingFailuresNameTheirStep) {
     }
     fs::remove(f.game / "data" / "mods.cfg");
     {
-        ScopedFsFault fault(FsStep::kOpen, f.file, std::errc::io_error);
+        ScopedFsFault fault(FsStep::kOpen, f.file.parent_path(), std::errc::io_error);
         auto seeded = ensure_profile_mods_cfg(f.profiles, "p1", f.game);
         ASSERT_FALSE(seeded);
         EXPECT_EQ(seeded.error().message,
