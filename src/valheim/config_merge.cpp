@@ -1,6 +1,6 @@
 #include "valheim/config_merge.h"
 
-#include "core/files/file_handle.h"
+#include "core/files/atomic_write.h"
 #include "core/files/file_steps.h"
 #include "core/text/utf8.h"
 #include "valheim/profile_files.h"
@@ -8,9 +8,11 @@
 namespace tallowbox::valheim {
 namespace {
 
-// Into a folder that exists: the install made both before the merge.
+// Into a folder that exists: the install made both before the merge. Replaced whole: a copy cut
+// short (a full disk) would lose the player's file, and a cut baseline or profile copy would
+// read as the player's own change at the next merge.
 Result<void> write_config_copy(const std::filesystem::path& file, std::string_view bytes) {
-    if (!write_file_in_place(file, bytes)) {
+    if (!atomic_replace_by_step(file, bytes)) {
         return command_error(kConfigFileUnwritable);
     }
     return {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "valheim/config_merge.h"
 
@@ -84,11 +85,43 @@ TEST(ConfigMerge, ReadAndWriteFailures) {
         ScopedFsFault fault(FsStep::kRead, m.folders.pack / "a.cfg", std::errc::io_error);
         EXPECT_EQ(merge_pack_configs(m.folders).error().code, "FILE_UNREADABLE");
     }
-    ScopedFsFault fault(FsStep::kOpen, m.folders.baseline / "a.cfg", std::errc::io_error);
+    ScopedFsFault fault(FsStep::kOpen, m.folders.baseline, std::errc::io_error);
     auto result = merge_pack_configs(m.folders);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().code, "PROFILE_WRITE");
     EXPECT_EQ(m.profile(), "pack");  // the profile copy was written before the baseline failed
+}
+
+TEST(ConfigMerge, AMergeCutShortByAFullDiskLeavesBothCopiesWholeAndTheNextMergeDecidesAsBefore) {
+    struct Case {
+        const char* what;
+        std::string profile;
+        std::string profile_after;  // after the next merge, with room on the disk
+    };
+    const std::string pack(4096, 'p');
+    const Case cases[] = {
+        {"profile unchanged", "base", pack},
+        {"both changed it differently", "edited", "edited"},
+    };
+    for (const auto& c : cases) {
+        Merge m;
+        m.put(m.folders.baseline, "base");
+        m.put(m.folders.profile, c.profile);
+        m.put(m.folders.pack, pack);
+        auto answer = testing::under_file_size_limit(1024, [&] {
+            auto merged = merge_pack_configs(m.folders);
+            return std::string(merged ? "merged" : merged.error().code);
+        });
+        EXPECT_EQ(answer, "PROFILE_WRITE") << c.what;
+        EXPECT_EQ(m.profile(), c.profile) << c.what;
+        EXPECT_EQ(m.baseline(), "base") << c.what;
+        for (const auto* folder : {&m.folders.profile, &m.folders.baseline}) {
+            EXPECT_EQ(std::distance(fs::directory_iterator(*folder), fs::directory_iterator()), 1) << c.what;
+        }
+        ASSERT_TRUE(merge_pack_configs(m.folders).ok()) << c.what;
+        EXPECT_EQ(m.profile(), c.profile_after) << c.what;
+        EXPECT_EQ(m.baseline(), pack) << c.what;
+    }
 }
 
 }  // namespace
