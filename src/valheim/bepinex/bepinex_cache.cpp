@@ -85,7 +85,12 @@ Result<fs::path> fetch_bepinex_package(const fs::path& cache_dir, const BepinexR
     if (!create_folders(package)) {
         return command_error("RUNTIME_CACHE_WRITE", "Cannot create the extracted BepInEx package folder.");
     }
-    if (auto extracted = extract_bepinex_zip(archive, package); !extracted) return std::move(extracted).error();
+    if (auto extracted = extract_bepinex_zip(archive, package); !extracted) {
+        // A package cut short (a full disk) may hold the preloader already: it must not pass for
+        // a ready one next time.
+        (void)remove_tree(package);
+        return std::move(extracted).error();
+    }
     if (!has_preloader(package)) {
         return command_error("RUNTIME_PACKAGE_MISSING",
                              "The downloaded BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");

@@ -5,6 +5,7 @@
 #include "valheim/bepinex/bepinex_release.h"
 #include "valheim/bepinex/bepinex_runtime.h"
 #include "core/hashing.h"
+#include "support/file_size_limit.h"
 #include "support/runtime_server.h"
 #include "support/zip_builder.h"
 
@@ -124,6 +125,31 @@ TEST_F(BepinexTest, DownloadsOnceThenReusesTheVerifiedCacheWhileStillAskingTheCh
     ASSERT_TRUE(fetch_bepinex_package(cache, fallback).ok());
     EXPECT_EQ(server.hits(kPackage), 2);
     EXPECT_FALSE(fs::exists(*first / "stale.txt"));
+}
+
+TEST_F(BepinexTest, AnExtractionCutShortByAFullDiskIsNotTakenForAReadyPackageNextTime) {
+    // Small as an archive, large once extracted: the download fits under the limit, the
+    // extraction does not.
+    const std::string library(64 * 1024, 'L');
+    auto file = server.dir / "large.zip";
+    testing::write_zip(file, {{.name = "BepInEx/core/BepInEx.Preloader.dll", .content = "preloader"},
+                              {.name = "BepInEx/core/Large.dll", .content = library}});
+    const std::string large_package = testing::read_file_text(file);
+    auto release = fallback;
+    release.contentSha256 = sha256_hex(large_package);
+    release.sizeBytes = large_package.size();
+    server.serve(kChannel, "", 404);
+    server.serve(kPackage, large_package);
+    server.start();
+
+    auto answer = testing::under_file_size_limit(16 * 1024, [&] {
+        auto fetched = fetch_bepinex_package(cache, release);
+        return std::string(fetched ? "fetched" : fetched.error().code);
+    });
+    EXPECT_EQ(answer, "RUNTIME_ARCHIVE");
+    auto fetched = fetch_bepinex_package(cache, release);
+    ASSERT_TRUE(fetched.ok()) << fetched.error().message;
+    EXPECT_EQ(fs::file_size(*fetched / "BepInEx/core/Large.dll"), library.size());
 }
 
 TEST_F(BepinexTest, FailedDownloadsLeaveThePreviousArchiveAndNoTemporaryFile) {
