@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/command_error.h"
+#include "core/files/atomic_write.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "valheim/session/doorstop_library.h"
@@ -45,7 +46,9 @@ Result<void> install_doorstop_bootstrap(const fs::path& game_folder) {
                                  "again.");
         }
         std::string_view bytes(reinterpret_cast<const char*>(library->data()), library->size());
-        if (!write_file_in_place(library_file, bytes)) {
+        // Written whole or not at all: a library cut short (a full disk) would be taken for the
+        // installed one by every later launch.
+        if (!atomic_replace_by_step(library_file, bytes)) {
             return command_error("DOORSTOP_BOOTSTRAP",
                                  "Tallowbox could not install Doorstop (winhttp.dll) into the Valheim folder. Without "
                                  "it, the profile BepInEx log never appears.");

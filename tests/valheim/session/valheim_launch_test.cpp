@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
+#include "core/files/leftover_temporaries.h"
 #include "core/hashing.h"
 #include "support/command_harness.h"
+#include "support/file_size_limit.h"
 #include "support/fake_windows.h"
 #include "support/json_quote.h"
 #include "support/linux_steam.h"
@@ -208,6 +210,20 @@ TEST_F(LaunchTest, WriteFailuresNameTheirStep) {
         }
     }
     EXPECT_EQ(world.launcher.started().size(), 1u);
+}
+
+TEST_F(LaunchTest, ADoorstopLibraryCutShortByAFullDiskIsNotKeptForTheNextLaunch) {
+    auto answer = tallowbox::testing::under_file_size_limit(8192, [&] {
+        auto installed = install_doorstop_bootstrap(world.game);
+        return std::string(installed ? "installed" : installed.error().code);
+    });
+    EXPECT_EQ(answer, "DOORSTOP_BOOTSTRAP");
+    EXPECT_FALSE(fs::exists(world.game / "winhttp.dll"));
+    for (const auto& entry : fs::directory_iterator(world.game)) {
+        EXPECT_FALSE(is_atomic_replace_temporary(entry.path().filename().native())) << entry.path();
+    }
+    ASSERT_TRUE(install_doorstop_bootstrap(world.game));
+    EXPECT_EQ(fs::file_size(world.game / "winhttp.dll"), kDoorstopLibrarySize);
 }
 
 TEST_F(LaunchTest, SteamThatIsMissingOrCannotStartFailsAfterTheFilesAreWritten) {
