@@ -1,6 +1,7 @@
 #include "valheim/pack_import.h"
 
 #include "core/display_path.h"
+#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
 #include "core/logging.h"
@@ -124,8 +125,9 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
     auto config_files = list_config_files(staging / "config");
     if (!config_files) return std::move(config_files).error();
     manifest.config_files = std::move(config_files).value();
-    if (auto written = write_profile_file(staging / kPackManifestFileName, manifest_file_text(manifest)); !written) {
-        return std::move(written).error();
+    // Into the staging copy, which goes whole when anything fails: written in place.
+    if (!write_file_in_place(staging / kPackManifestFileName, manifest_file_text(manifest))) {
+        return command_error(kConfigFileUnwritable);
     }
 
     if (auto committed = commit_staging(staging, pack); !committed) return std::move(committed).error();

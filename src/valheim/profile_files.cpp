@@ -1,6 +1,6 @@
 #include "valheim/profile_files.h"
 
-#include "core/files/file_handle.h"
+#include "core/files/atomic_write.h"
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 
@@ -14,7 +14,7 @@ Result<std::string> read_profile_file(const std::filesystem::path& file) {
 
 Result<void> write_profile_file(const std::filesystem::path& file, std::string_view bytes) {
     auto parent = file.parent_path();
-    if ((!parent.empty() && !create_folders(parent)) || !write_file_in_place(file, bytes)) {
+    if ((!parent.empty() && !create_folders(parent)) || !atomic_replace_by_step(file, bytes)) {
         return command_error(kConfigFileUnwritable);
     }
     return {};

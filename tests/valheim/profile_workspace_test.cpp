@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
+#include "core/files/leftover_temporaries.h"
 #include "app/app_storage.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "valheim/profile_delete.h"
 #include "core/text/folder_name_id.h"
@@ -114,15 +116,31 @@ TEST(ProfileArt, EmptyDataIsRefusedBeforeTheIdAndFailuresAreReported) {
         EXPECT_EQ(result.error().message, "Tallowbox cannot create the profile workspace for art.");
     }
     {
-        ScopedFsFault fault(FsStep::kWrite, w.profiles() / "p1/profile-art.png", std::errc::no_space_on_device);
+        ScopedFsFault fault(FsStep::kWrite, w.profiles() / "p1", std::errc::no_space_on_device);
         auto result = write_valheim_profile_art(w.profiles(), "p1", {1});
         EXPECT_EQ(result.error().code, "PROFILE_WRITE");
         EXPECT_EQ(result.error().message, "Tallowbox cannot write a configuration file.");
     }
+    ASSERT_TRUE(write_valheim_profile_art(w.profiles(), "p1", {1}).ok());
     ScopedFsFault fault(FsStep::kRead, w.profiles() / "p1/profile-art.png", std::errc::io_error);
     auto read = read_valheim_profile_art(w.profiles(), "p1");
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().code, "FILE_UNREADABLE");
+}
+
+TEST(ProfileArt, ANewPictureCutShortByAFullDiskLeavesTheOldOneWhole) {
+    Workspace w;
+    const std::vector<std::uint8_t> old_picture = {0, 137, 80, 255, 10};
+    ASSERT_TRUE(write_valheim_profile_art(w.profiles(), "p1", old_picture).ok());
+    auto answer = testing::under_file_size_limit(1024, [&] {
+        auto written = write_valheim_profile_art(w.profiles(), "p1", std::vector<std::uint8_t>(4096, 1));
+        return std::string(written ? "written" : written.error().code);
+    });
+    EXPECT_EQ(answer, "PROFILE_WRITE");
+    EXPECT_EQ(**read_valheim_profile_art(w.profiles(), "p1"), old_picture);
+    for (const auto& entry : fs::directory_iterator(w.profiles() / "p1")) {
+        EXPECT_FALSE(is_atomic_replace_temporary(entry.path().filename().native())) << entry.path();
+    }
 }
 
 TEST(ProfilePlugins, ListsTheWorkspacePluginsWithoutCreatingAnything) {
