@@ -32,8 +32,13 @@ constexpr std::array kRows = {
     TemporaryFolderRow{[](const AppStorage& s) { return s.re_kenshi.cache_dir; }, true, ""},
     // per version, the BepInEx package
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.bepinex_cache_dir; }, true, ""},
-    // each Valheim workspace's plugin configuration files and their previous copies
+    // each Valheim workspace's plugin configuration files and their previous copies, its pack
+    // baseline and its picture
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "BepInEx/config"},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "pack-baseline/config"},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, ""},
+    // each Kenshi profile's mods.cfg
+    TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.profiles_dir; }, true, ""},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/app_setup.h"
 #include "kenshi/mod_swap.h"
+#include "kenshi/profile_mods_cfg.h"
 #include "valheim/bepinex/bepinex_cache.h"
 #include "kenshi/re_kenshi/cached_runtime.h"
 #include "kenshi/re_kenshi/runtime_catalog.h"
@@ -82,12 +83,12 @@ TEST(AppSetup, LeftoverTemporaryFilesOfInterruptedSavesAreRemovedWhereSavesWrite
     };
     const fs::path removed[] = {data / ".tmpAb12Z9", data / "snapshots/kenshi/.tmp000000", config / ".tmpzzzzzz"};
     const fs::path kept[] = {
-        data / ".tmpAb12Z",                       // one character short
-        data / ".tmpAb12Z90",                     // one too many
-        data / ".tmpAb-2Z9",                      // not a letter or digit
-        data / "x.tmpAb12Z9",                     // not the whole name
-        data / "profiles/valheim/p1/.tmpAb12Z9",  // not a folder that saves write into
-        config / "sub/.tmpAb12Z9",                // below one
+        data / ".tmpAb12Z",                               // one character short
+        data / ".tmpAb12Z90",                             // one too many
+        data / ".tmpAb-2Z9",                              // not a letter or digit
+        data / "x.tmpAb12Z9",                             // not the whole name
+        data / "profiles/valheim/p1/BepInEx/.tmpAb12Z9",  // not a folder that saves write into
+        config / "sub/.tmpAb12Z9",                        // below one
         data / "packs/valheim/.tmpAb12Z9",
     };
     for (const auto& file : removed) leave(file, before);
@@ -127,6 +128,9 @@ TEST(AppSetup, EveryFolderAWriterMakesTemporaryFilesInIsSwept) {
         runtime::re_kenshi_installer_path(re_kenshi, "0.3.6").parent_path(),
         runtime::bepinex_archive_path(storage->valheim.bepinex_cache_dir, "5.4.23").parent_path(),
         valheim::plugin_config_folder(storage->valheim.profiles_dir / "p1"),
+        storage->valheim.profiles_dir / "p1" / "pack-baseline" / "config",
+        storage->valheim.profiles_dir / "p1",
+        kenshi::profile_mods_cfg_path(storage->kenshi.profiles_dir, "p1").value().parent_path(),
     };
     const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (const auto& folder : folders) {
