@@ -4,6 +4,7 @@
 
 #include "core/files/copy_tree.h"
 #include "core/files/file_steps.h"
+#include "core/files/replace_folder.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "valheim/bepinex/bepinex_runtime.h"
@@ -61,11 +62,10 @@ bool package_has_bepinex_core(const fs::path& root) {
 
 Result<void> replace_profile_plugin_folder(const fs::path& source, const fs::path& target) {
     if (!status_readable(source)) return {};
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(target, error)) && !remove_tree(target)) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot replace plugin files in this profile.");
-    }
-    return copy_package_tree(source, target);
+    static constexpr ErrorText kReplaceFailed{"PROFILE_WRITE",
+                                              "Tallowbox cannot replace plugin files in this profile."};
+    return replace_folder_whole(
+        target, [&](const fs::path& fresh) { return copy_package_tree(source, fresh); }, kReplaceFailed);
 }
 
 Result<void> install_bepinex_package(const fs::path& root, const fs::path& workspace) {

@@ -2,6 +2,7 @@
 
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
+#include "core/files/replace_folder.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "runtime/files/pack_tree.h"
@@ -12,6 +13,12 @@
 namespace tallowbox::valheim {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr ErrorText kPluginsUnreplaceable{"PACK_WRITE", "Tallowbox cannot replace copied pack files."};
+
+}  // namespace
 
 Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& library, const fs::path& profiles_dir,
                                                            std::string_view pack_id, std::string_view profile_id) {
@@ -32,8 +39,14 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
             return std::move(copied).error();
         }
     }
-    if (auto replaced = runtime::replace_pack_folder(pack / "plugins", workspace / "BepInEx" / "plugins"); !replaced) {
-        return std::move(replaced).error();
+    // The pack's plugins take the place of the profile's only once copied whole: a copy cut short
+    // (a full disk) leaves the profile's plugins as they were.
+    if (status_readable(pack / "plugins")) {
+        auto replaced = replace_folder_whole(
+            workspace / "BepInEx" / "plugins",
+            [&](const fs::path& fresh) { return runtime::copy_pack_tree(pack / "plugins", fresh); },
+            kPluginsUnreplaceable);
+        if (!replaced) return std::move(replaced).error();
     }
 
     ConfigMergeFolders folders{pack / "config", workspace / "BepInEx" / "config",

@@ -1,0 +1,23 @@
+#include "core/files/replace_folder.h"
+
+#include "core/files/file_steps.h"
+#include "core/files/new_names.h"
+
+namespace tallowbox {
+
+Result<void> replace_folder_whole(const std::filesystem::path& target,
+                                  const std::function<Result<void>(const std::filesystem::path&)>& fill,
+                                  const ErrorText& replace_failed) {
+    const auto parent = target.parent_path();
+    if (!create_folders(parent)) return command_error(replace_failed);
+    auto holder = create_temporary_folder(parent);
+    if (!holder) return command_error(replace_failed);
+    TemporaryGuard guard(*holder);
+    // Inside the private holder, the filled folder gets the usual permissions of a new folder.
+    const auto filled = *holder / target.filename();
+    if (auto done = fill(filled); !done) return done;
+    if (!remove_tree(target) || !rename_path(filled, target)) return command_error(replace_failed);
+    return {};
+}
+
+}  // namespace tallowbox
