@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "core/display_path.h"
-#include "core/files/atomic_write.h"
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
+#include "core/files/replace_keeping_old.h"
 #include "core/hashing.h"
 #include "core/side_job.h"
 #include "core/text/folder_name_id.h"
@@ -165,27 +165,21 @@ Result<ConfigSaveResult> write_plugin_config_file(const fs::path& profiles_dir, 
     if (!ref) return std::move(ref).error();
     const auto file = ref->file();
 
-    std::optional<std::string> previous_copy_path;
-    if (status_readable(file)) {
-        auto previous = file;
-        previous += ".previous";
-        // Replaced whole, like the file itself: a copy in place cut short by a kill would leave
-        // the only older version empty or truncated.
-        if (!atomic_copy_by_step(file, previous)) {
-            return command_error("CONFIG_WRITE", "Tallowbox could not keep a previous copy of this file.");
-        }
-        previous_copy_path = display_path(previous);
-    }
-
-    // By the step of the replacement that failed, in AtomicReplaceStep order.
-    static constexpr std::array<std::string_view, 3> kWriteFailures = {
+    auto previous = file;
+    previous += ".previous";
+    // By the step that failed, in KeepingReplaceStep order.
+    static constexpr std::array<std::string_view, 4> kWriteFailures = {
         "Tallowbox cannot write a temporary configuration file.",
         "Tallowbox cannot write configuration text.",
+        "Tallowbox could not keep a previous copy of this file.",
         "Tallowbox cannot replace the configuration file. The previous copy was kept.",
     };
-    if (auto replaced = atomic_replace_by_step(file, text); !replaced) {
+    auto replaced = atomic_replace_keeping_old(file, previous, text);
+    if (!replaced) {
         return command_error("CONFIG_WRITE", kWriteFailures[static_cast<std::size_t>(replaced.error().step)]);
     }
+    std::optional<std::string> previous_copy_path;
+    if (*replaced) previous_copy_path = display_path(previous);
     return ConfigSaveResult{ref->name, sha256_hex(text), std::move(previous_copy_path)};
 }
 

@@ -26,7 +26,7 @@ Result<ConfigFileList> list_plugin_config_files(const std::filesystem::path& pro
 Result<ConfigDocument> load_plugin_config_file(const std::filesystem::path& profiles_dir, std::string_view profile_id,
                                                std::string_view file_name);
 
-// Copies the current file to "<name>.previous", then replaces the file with the text; CONFIG_WRITE
+// Replaces the file with the text, keeping its current content as "<name>.previous"; CONFIG_WRITE
 // on failure, which leaves the file as it was.
 Result<ConfigSaveResult> write_plugin_config_file(const std::filesystem::path& profiles_dir,
                                                   std::string_view profile_id, std::string_view file_name,

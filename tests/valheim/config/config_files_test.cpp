@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/fs_error.h"
@@ -157,17 +159,18 @@ TEST(ConfigWrite, KeepsThePreviousVersionBesideTheFile) {
 
 TEST(ConfigWrite, EachFailingStepLeavesTheFileAsItWas) {
     struct Case {
-        FsStep step;
-        std::string scope;  // below the configuration folder; empty for all of it
+        // Each refused step with its scope below the configuration folder, empty for all of it.
+        std::vector<std::pair<FsStep, std::string>> refused;
         std::string message;
         bool fresh_previous_copy;
     };
     const Case cases[] = {
-        {FsStep::kCopy, "", "Tallowbox could not keep a previous copy of this file.", false},
-        {FsStep::kRename, "a.cfg.previous", "Tallowbox could not keep a previous copy of this file.", false},
-        {FsStep::kOpen, "", "Tallowbox cannot write a temporary configuration file.", true},
-        {FsStep::kWrite, "", "Tallowbox cannot write configuration text.", true},
-        {FsStep::kRename, "a.cfg", "Tallowbox cannot replace the configuration file. The previous copy was kept.",
+        {{{FsStep::kLink, ""}, {FsStep::kCopy, ""}}, "Tallowbox could not keep a previous copy of this file.", false},
+        {{{FsStep::kRename, "a.cfg.previous"}}, "Tallowbox could not keep a previous copy of this file.", false},
+        {{{FsStep::kOpen, ""}}, "Tallowbox cannot write a temporary configuration file.", false},
+        {{{FsStep::kWrite, ""}}, "Tallowbox cannot write configuration text.", false},
+        {{{FsStep::kRename, "a.cfg"}},
+         "Tallowbox cannot replace the configuration file. The previous copy was kept.",
          true},
     };
     for (const auto& c : cases) {
@@ -175,7 +178,10 @@ TEST(ConfigWrite, EachFailingStepLeavesTheFileAsItWas) {
         p.put_config("a.cfg", "original");
         p.put_config("a.cfg.previous", "older");
         {
-            ScopedFsFault fault(c.step, p.config / c.scope, std::errc::io_error);
+            std::vector<std::unique_ptr<ScopedFsFault>> faults;
+            for (const auto& [step, scope] : c.refused) {
+                faults.push_back(std::make_unique<ScopedFsFault>(step, p.config / scope, std::errc::io_error));
+            }
             auto saved = write_plugin_config_file(p.profiles, "p1", "a.cfg", "new");
             ASSERT_FALSE(saved.ok()) << c.message;
             expect_error(saved.error(), "CONFIG_WRITE", c.message);
