@@ -81,6 +81,22 @@ Result<std::string> read_config_bytes(const fs::path& file) {
     return std::move(bytes).value();
 }
 
+// A file's text as the editor shows it, with the bytes as read kept apart only when they are not
+// UTF-8 (the content hash is of the bytes).
+struct DecodedConfig {
+    std::string text;  // lossy UTF-8
+    std::optional<std::string> undecoded;
+    const std::string& bytes() const { return undecoded ? *undecoded : text; }
+};
+
+Result<DecodedConfig> read_config_text(const fs::path& file) {
+    auto bytes = read_config_bytes(file);
+    if (!bytes) return std::move(bytes).error();
+    if (is_valid_utf8(*bytes)) return DecodedConfig{std::move(bytes).value(), std::nullopt};
+    auto text = utf8_lossy(*bytes);
+    return DecodedConfig{std::move(text), std::move(bytes).value()};
+}
+
 // The pack's copy of the file, decoded; none when it cannot be read.
 std::optional<std::string> read_pack_baseline(const fs::path& file) {
     auto read = read_file(file);
@@ -123,17 +139,12 @@ Result<ConfigDocument> load_plugin_config_file(const fs::path& profiles_dir, std
     auto ref = config_file_ref(profiles_dir, profile_id, file_name);
     if (!ref) return std::move(ref).error();
     const auto file = ref->file();
-    auto bytes = read_config_bytes(file);
-    if (!bytes) return std::move(bytes).error();
+    auto decoded = read_config_text(file);
+    if (!decoded) return std::move(decoded).error();
 
     auto texts = std::make_shared<ConfigTexts>();
-    std::optional<std::string> undecoded;  // the bytes as read, kept apart only when they are not UTF-8
-    if (is_valid_utf8(*bytes)) {
-        texts->text = std::move(bytes).value();
-    } else {
-        texts->text = utf8_lossy(*bytes);
-        undecoded = std::move(bytes).value();
-    }
+    texts->text = std::move(decoded->text);
+    const auto& undecoded = decoded->undecoded;
     // The pack's copy is read and the bytes hashed on the helper thread while this one parses;
     // the pack's settings are read here after the parse, where the comparison finds them in the
     // cache.
@@ -157,6 +168,16 @@ Result<ConfigDocument> load_plugin_config_file(const fs::path& profiles_dir, std
     document.content_hash = content_hash.finish();
     document.texts = std::move(texts);
     return document;
+}
+
+Result<ConfigFileText> read_plugin_config_text(const fs::path& profiles_dir, std::string_view profile_id,
+                                               std::string_view file_name) {
+    auto ref = config_file_ref(profiles_dir, profile_id, file_name);
+    if (!ref) return std::move(ref).error();
+    auto decoded = read_config_text(ref->file());
+    if (!decoded) return std::move(decoded).error();
+    auto hash = sha256_hex(decoded->bytes());
+    return ConfigFileText{std::move(decoded->text), std::move(hash)};
 }
 
 Result<ConfigSaveResult> write_plugin_config_file(const fs::path& profiles_dir, std::string_view profile_id,

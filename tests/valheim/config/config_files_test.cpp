@@ -134,6 +134,26 @@ TEST(ConfigLoad, RefusesMissingUnreadableAndLargeFiles) {
                  "Tallowbox cannot read that configuration file.");
 }
 
+TEST(ConfigText, IsTheLoadsTextAndHashWithItsErrors) {
+    ConfigProfile p;
+    for (const std::string bytes : {"[S]\r\nname = caf\xC3\xA9\r\n", "[S]\nbad = \xFF\n", ""}) {
+        p.put_config("a.cfg", bytes);
+        auto document = load_plugin_config_file(p.profiles, "p1", "a.cfg");
+        auto text = read_plugin_config_text(p.profiles, "p1", " a.cfg");
+        ASSERT_TRUE(document.ok() && text.ok());
+        EXPECT_EQ(text->text, document->text);
+        EXPECT_EQ(text->content_hash, document->content_hash);
+    }
+    for (const auto& [name, code] :
+         {std::pair{"none.cfg", "CONFIG_MISSING"}, std::pair{"../x.cfg", "INVALID_CONFIG"}}) {
+        auto document = load_plugin_config_file(p.profiles, "p1", name);
+        auto text = read_plugin_config_text(p.profiles, "p1", name);
+        ASSERT_FALSE(document.ok() || text.ok());
+        EXPECT_EQ(text.error().code, code);
+        EXPECT_EQ(text.error().message, document.error().message);
+    }
+}
+
 TEST(ConfigWrite, KeepsThePreviousVersionBesideTheFile) {
     ConfigProfile p;
     struct Case {
