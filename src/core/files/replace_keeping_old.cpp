@@ -9,6 +9,7 @@
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
+#include "core/side_job.h"
 
 namespace tallowbox {
 namespace {
@@ -27,15 +28,6 @@ bool has_sole_name(const fs::path& file) {
     return ::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
 }
 
-// The old file itself under a temporary name. Its content is synced first: a plugin may have
-// written it without syncing, and the kept copy must outlive a crash whole.
-std::optional<fs::path> linked_old(const fs::path& target) {
-    if (!has_sole_name(target) || !sync_file(target)) return std::nullopt;
-    auto linked = link_to_temporary_file(target, folder_holding(target));
-    if (!linked) return std::nullopt;
-    return std::move(linked).value();
-}
-
 // A synced copy of the old content under a temporary name, for when the file cannot be linked.
 Result<fs::path, std::error_code> copied_old(const fs::path& target) {
     auto copy = copy_to_temporary_file(target, folder_holding(target));
@@ -46,11 +38,19 @@ Result<fs::path, std::error_code> copied_old(const fs::path& target) {
     return copy;
 }
 
-// Renames the old content over `kept`, without syncing the folder.
-Result<void, std::error_code> keep_old(const fs::path& target, const fs::path& kept) {
-    auto linked = linked_old(target);
-    auto temporary = linked ? Result<fs::path, std::error_code>(std::move(*linked)) : copied_old(target);
-    if (!temporary) return fail(temporary.error());
+// Renames the old content over `kept`, without syncing the folder: the old file itself under a
+// second name when `linkable` (its content on disk), else or when the link is refused (a file
+// system without hard links, or too many of them) a synced copy.
+Result<void, std::error_code> keep_old(const fs::path& target, const fs::path& kept, bool linkable) {
+    std::optional<fs::path> temporary;
+    if (linkable) {
+        if (auto linked = link_to_temporary_file(target, folder_holding(target))) temporary = std::move(linked).value();
+    }
+    if (!temporary) {
+        auto copied = copied_old(target);
+        if (!copied) return fail(copied.error());
+        temporary = std::move(copied).value();
+    }
     TemporaryGuard guard(*temporary);
     if (auto renamed = rename_path(*temporary, kept); !renamed) return fail(renamed.error());
     guard.keep();
@@ -67,13 +67,16 @@ KeepingReplaceFailure keeping_failure(const AtomicReplaceFailure& failure) {
 
 Result<bool, KeepingReplaceFailure> atomic_replace_keeping_old(const fs::path& target, const fs::path& kept,
                                                                std::string_view bytes) {
-    // The new content is written and synced before anything is renamed, so a failure to write it
-    // leaves the kept copy as it was.
+    // A plugin may have written the old file without syncing it, and the kept copy must outlive a
+    // crash whole: its content is synced on the helper thread while this one writes and syncs the
+    // new content, before anything is renamed (so a failure to write leaves the kept copy as it was).
+    SideJob<bool> old_synced([&] { return has_sole_name(target) && sync_file(target).ok(); });
     auto prepared = prepare_replacement(target, bytes);
+    const bool linkable = old_synced.finish();
     if (!prepared) return fail(keeping_failure(prepared.error()));
     const bool had_target = status_readable(target);
     if (had_target) {
-        if (auto held = keep_old(target, kept); !held) {
+        if (auto held = keep_old(target, kept, linkable); !held) {
             return fail(KeepingReplaceFailure{KeepingReplaceStep::kKeep, held.error()});
         }
     }
