@@ -1,10 +1,10 @@
 #include "valheim/valheim_discovery_commands.h"
 
 #include "core/text/unicode.h"
-#include "discovery/steam.h"
 #include "valheim/discovery/valheim_discovery.h"
 #include "valheim/discovery/valheim_inspection.h"
 #include "valheim/discovery/valheim_records_json.h"
+#include "valheim/valheim_steam_app.h"
 
 namespace tallowbox {
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/steam.h"
 #include "json/json.h"
 #include "support/json_quote.h"
 #include "support/linux_steam.h"
@@ -69,7 +68,7 @@ TEST(LocalConfig, TheAppsBlockOfTheGameHoldsItsOptions) {
         {"a stray brace", "}\n" + local_config(""), LaunchOptionsState::kUnreadable, std::nullopt},
     };
     for (const auto& c : cases) {
-        auto found = launch_options_in_local_config(c.text, kValheimSteamAppId);
+        auto found = launch_options_in_local_config(c.text, "892970");
         EXPECT_EQ(found.state, c.state) << c.name;
         EXPECT_EQ(found.launch_options, c.options) << c.name;
         EXPECT_EQ(found.required_line, R"(WINEDLLOVERRIDES="winhttp=n,b" %command%)");
@@ -87,7 +86,7 @@ std::map<fs::path, std::string> tree_bytes(const fs::path& folder) {
 
 TEST(ReadGameLaunchOptions, TheAccountWrittenLastCountsAndNothingIsWritten) {
     testing::LinuxSteamMachine m;
-    EXPECT_EQ(read_game_launch_options(kValheimSteamAppId), GameLaunchOptions{});
+    EXPECT_EQ(read_game_launch_options("892970"), GameLaunchOptions{});
 
     auto older = testing::write_local_config(m.steam.root, "1001", R"(WINEDLLOVERRIDES="winhttp=n,b" %command%)");
     auto newer = testing::write_local_config(m.steam.root, "2002", "-console");
@@ -95,12 +94,12 @@ TEST(ReadGameLaunchOptions, TheAccountWrittenLastCountsAndNothingIsWritten) {
     testing::write_local_config(m.steam.root, "anonymous", R"(WINEDLLOVERRIDES="winhttp=n,b" %command%)");
     auto before = tree_bytes(m.steam.home);
 
-    auto read = read_game_launch_options(kValheimSteamAppId);
+    auto read = read_game_launch_options("892970");
     EXPECT_EQ(json::write_compact(read), R"({"state":"missing","launchOptions":"-console","configPath":)" +
                                              testing::json_quoted(newer) +
                                              R"(,"requiredLine":"WINEDLLOVERRIDES=\"winhttp=n,b\" %command%"})");
     fs::last_write_time(older, fs::file_time_type::clock::now() + std::chrono::hours(1));
-    EXPECT_EQ(read_game_launch_options(kValheimSteamAppId).state, LaunchOptionsState::kSet);
+    EXPECT_EQ(read_game_launch_options("892970").state, LaunchOptionsState::kSet);
     EXPECT_EQ(tree_bytes(m.steam.home), before);
 }
 
@@ -108,7 +107,7 @@ TEST(ReadGameLaunchOptions, AHugeFileIsNotRead) {
     testing::LinuxSteamMachine m;
     auto file = testing::write_local_config(m.steam.root, "1001", R"(WINEDLLOVERRIDES="winhttp=n,b" %command%)");
     fs::resize_file(file, kLocalConfigLimit + 1);
-    auto read = read_game_launch_options(kValheimSteamAppId);
+    auto read = read_game_launch_options("892970");
     EXPECT_EQ(read.state, LaunchOptionsState::kUnreadable);
     EXPECT_EQ(read.config_path, file.string());
     EXPECT_EQ(fs::file_size(file), kLocalConfigLimit + 1);

@@ -19,6 +19,7 @@
 #include "discovery/steam.h"
 #include "discovery/vdf.h"
 #include "json/parse.h"
+#include "kenshi/kenshi_steam_app.h"
 #include "platform/services.h"
 
 namespace tallowbox {
