@@ -57,7 +57,7 @@ TEST(PluginReplaceCutShort, TheProfilesPluginsStayAsTheyWere) {
                   c.code)
             << c.what;
         EXPECT_EQ(testing::read_file_text(plugins / "Mod/Mod.dll"), "the player's plugin") << c.what;
-        for (const auto& entry : fs::directory_iterator(plugins.parent_path())) {
+        for (const auto& entry : fs::recursive_directory_iterator(plugins.parent_path().parent_path())) {
             EXPECT_FALSE(entry.path().filename().string().starts_with(".tmp")) << c.what << " " << entry.path();
         }
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Replacing a folder whole: the new content is made beside it and takes its place only once
+// Replacing a folder whole: the new content is made apart and takes its place only once
 // complete, so a copy cut short (a full disk) leaves the folder as it was.
 
 #include <filesystem>
@@ -10,11 +10,11 @@
 
 namespace tallowbox {
 
-// Calls `fill` with a path beside `target` (in a new private folder ".tmp" + six letters or
-// digits, removed afterwards) where nothing is yet; once it succeeded, `target` is removed and the
-// filled path takes its name. A failed fill is answered as it is and leaves `target` untouched;
-// `replace_failed` is answered when the folder beside it cannot be made, or `target` cannot be
-// removed or replaced.
+// Calls `fill` with a path where nothing is yet, in a new private folder ".tmp" + six letters or
+// digits (removed afterwards) made in the folder above `target`'s; once it succeeded, `target` is
+// removed and the filled path takes its place. A failed fill is answered as it is and leaves
+// `target` untouched; `replace_failed` is answered when that folder cannot be made, or `target`
+// cannot be removed or replaced.
 Result<void> replace_folder_whole(const std::filesystem::path& target,
                                   const std::function<Result<void>(const std::filesystem::path&)>& fill,
                                   const ErrorText& replace_failed);
