@@ -10,27 +10,22 @@
 //   Baselines: the same save posted from the same browser page without the editor (a bare fetch),
 //   with the one change and with every setting (what the page sent before it sent only changes).
 //
-// Rounds alternate which side goes first; prints medians with their spread and the ratios, lower is
-// better. From the page's folder, after a build:
+// Rounds alternate which side goes first, after a warm-up round that is not counted; prints medians
+// with their spread and the ratios, lower is better. From the page's folder, after a build:
 //   TALLOWBOX_BUILD=$PWD/../build node ../bench/config_editor.mjs
 
 import { createHash } from "node:crypto";
 import { watch } from "node:fs";
-import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
-import { launchBrowser, newPage } from "../frontend/e2e/support/browser.mjs";
 import { manySettings, settingFields } from "../frontend/e2e/support/configFiles.mjs";
-import { makeBepinexPackage } from "../frontend/e2e/support/fixtures.mjs";
-import { unreachableOrigin } from "../frontend/e2e/support/maker.mjs";
-import { startSponsor } from "../frontend/e2e/support/sponsor.mjs";
-import { makeSteamWorld } from "../frontend/e2e/support/steamWorld.mjs";
-import { startTestHost } from "../frontend/e2e/support/testhost.mjs";
 import { until } from "../frontend/e2e/support/until.mjs";
+import { openWorld } from "../frontend/e2e/support/world.mjs";
 
 const SETTINGS = 6000;
 const ROUNDS = 9;
+const WARMUP = 1; // rounds first run and dropped: the page's and the host's first runs of each path
 const GOAL_MS = 50;
 const TYPED = "setting 12";
 const CONFIG_NAME = "com.example.coolmod.cfg";
@@ -160,119 +155,112 @@ async function openEditor(page, host) {
 }
 
 async function main() {
-  const games = await mkdtemp(join(tmpdir(), "tallowbox-bench-editor-"));
-  const world = await makeSteamWorld(join(games, "machine"), { valheim: "6001" });
-  const root = await makeBepinexPackage(join(games, "tallowbox-root"));
-  const sponsor = await startSponsor("ok");
-  const host = await startTestHost({
-    home: world.home,
-    origins: { maker: await unreachableOrigin(), sponsor: sponsor.origin },
-    env: { ...world.env, TALLOWBOX_ROOT: root },
-  });
-  const browser = await launchBrowser();
+  const world = await openWorld({ sponsor: "ok", bepinex: true });
   try {
-    const { page, context } = await newPage(browser, { width: 1440, height: 900 });
-    // The test host compresses at Brotli's slowest level when asked, which would time the
-    // compressor instead of the editor on every load.
-    await context.setExtraHTTPHeaders({ "Accept-Encoding": "identity" });
-    const folder = await openEditor(page, host);
-    await page.evaluate(() => {
-      const bare = document.createElement("input");
-      bare.id = "bench-bare";
-      bare.setAttribute("aria-label", "bench bare field");
-      bare.style.cssText = "position:fixed;left:8px;bottom:8px;width:200px;z-index:9";
-      document.body.append(bare);
-    });
-    const search = page.getByRole("searchbox", { name: "Search settings" });
-    const bare = page.locator("#bench-bare");
-
-    const first = { editor: [], bare: [] };
-    const keys = { editor: [], bare: [] };
-    for (let round = 0; round < ROUNDS; round++) {
-      const order = round % 2 === 0 ? ["editor", "bare"] : ["bare", "editor"];
-      for (const target of order) {
-        const times = await typeTimed(page, target, target === "editor" ? search : bare);
-        first[target].push(times[0]);
-        keys[target].push(...times);
-      }
-    }
-    await search.fill("");
-
-    const row = page.getByRole("list", { name: "Settings" });
-    const saveButton = page.getByRole("button", { name: "Save" });
-    const { section, key } = settingFields(EDITED);
-    const every = Array.from({ length: SETTINGS }, (_, i) => {
-      const s = settingFields(i);
-      return { section: s.section, key: s.key, value: s.value };
-    });
-    const saves = { page: [], changed: [], every: [] };
-    const dispatched = [];
-    const sent = [];
-    await search.fill(`setting ${EDITED}`);
-    await page.getByText("1 match across the whole file.").waitFor();
-    for (let round = 0; round < ROUNDS; round++) {
-      const value = String(round % 2 === 0 ? 7 : 8);
-      const steps = {
-        page: async () => {
-          await row.getByRole("spinbutton").fill(value);
-          await until(() => saveButton.isEnabled(), "Save enabled");
-          const box = await saveButton.boundingBox();
-          await page.evaluate(() => {
-            window.__clickAt = new Promise((resolve) =>
-              addEventListener("click", (event) => resolve(performance.timeOrigin + event.timeStamp), { capture: true, once: true }),
-            );
-            // The moment the page hands the request to the browser: the page's own share ends there.
-            window.__sentAt = new Promise((resolve) => {
-              const send = window.fetch;
-              window.fetch = (...request) => {
-                if (String(request[1]?.body).includes('"save_valheim_config"')) {
-                  window.fetch = send;
-                  resolve(performance.timeOrigin + performance.now());
-                }
-                return send(...request);
-              };
-            });
-          });
-          const { start, end } = await untilWritten(folder, CONFIG_NAME, () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2));
-          const clicked = await page.evaluate(() => window.__clickAt);
-          sent.push((await page.evaluate(() => window.__sentAt)) - clicked);
-          await until(async () => (await saveButton.isDisabled()) && (await row.getByRole("spinbutton").inputValue()) === value, "the reloaded editor");
-          dispatched.push(end - start);
-          return end - clicked;
-        },
-        changed: () => bareSave(page, host, folder, [{ section, key, value }]),
-        every: () => bareSave(page, host, folder, every.map((s) => (s.key === key ? { ...s, value } : s))),
-      };
-      const names = Object.keys(steps);
-      const order = round % 2 === 0 ? names : [...names].reverse();
-      for (const name of order) saves[name].push(await steps[name]());
-    }
-
-    const firstKey = median(first.editor);
-    const anyKey = median(keys.editor);
-    const pageSave = median(saves.page);
-    console.log(`configuration editor, ${SETTINGS} settings, Chromium, ${ROUNDS} rounds`);
-    console.log(line(`first key of "${TYPED}" (every setting matches), key to filtered rows`, first.editor));
-    console.log(line(`every key of "${TYPED}", key to filtered rows`, keys.editor));
-    console.log(line("baseline: every key into a bare text field, key to frame", keys.bare));
-    console.log(`ratio first key / baseline: ${(firstKey / median(keys.bare)).toFixed(2)}`);
-    console.log(`ratio every key / baseline: ${(anyKey / median(keys.bare)).toFixed(2)}`);
-    console.log(`keystroke goal ≤ ${GOAL_MS} ms: ${Math.max(firstKey, anyKey) <= GOAL_MS ? "met" : "missed"}`);
-    console.log(line("save of one changed value, click event to file written", saves.page));
-    console.log(line("the same, from the test's click dispatch (two DevTools round trips more)", dispatched));
-    console.log(line("the page's share: click event to the request handed to the browser", sent));
-    console.log(line("baseline: the same save as a bare fetch from the page, the change only", saves.changed));
-    console.log(line("baseline: the same save as a bare fetch from the page, every setting", saves.every));
-    console.log(`ratio editor save / bare change-only fetch: ${(pageSave / median(saves.changed)).toFixed(2)}`);
-    console.log(`ratio editor save / bare every-setting fetch: ${(pageSave / median(saves.every)).toFixed(2)}`);
-    console.log(`save goal ≤ ${GOAL_MS} ms: ${pageSave <= GOAL_MS ? "met" : "missed"}`);
-    await context.close();
+    const machine = await world.machine("bench", { valheim: "6001" });
+    await world.withHost({ machine, viewport: { width: 1440, height: 900 } }, ({ host, page }) => timeEditor(host, page));
   } finally {
-    await browser.close();
-    await host.stop();
-    await sponsor.stop();
-    await rm(games, { recursive: true, force: true });
+    await world.close();
   }
+}
+
+async function timeEditor(host, page) {
+  const folder = await openEditor(page, host);
+  await page.evaluate(() => {
+    const bare = document.createElement("input");
+    bare.id = "bench-bare";
+    bare.setAttribute("aria-label", "bench bare field");
+    bare.style.cssText = "position:fixed;left:8px;bottom:8px;width:200px;z-index:9";
+    document.body.append(bare);
+  });
+  const search = page.getByRole("searchbox", { name: "Search settings" });
+  const bare = page.locator("#bench-bare");
+
+  const first = { editor: [], bare: [] };
+  const keys = { editor: [], bare: [] };
+  for (let round = -WARMUP; round < ROUNDS; round++) {
+    const order = round % 2 === 0 ? ["editor", "bare"] : ["bare", "editor"];
+    for (const target of order) {
+      const times = await typeTimed(page, target, target === "editor" ? search : bare);
+      if (round < 0) continue;
+      first[target].push(times[0]);
+      keys[target].push(...times);
+    }
+  }
+  await search.fill("");
+
+  const row = page.getByRole("list", { name: "Settings" });
+  const saveButton = page.getByRole("button", { name: "Save" });
+  const { section, key } = settingFields(EDITED);
+  const every = Array.from({ length: SETTINGS }, (_, i) => {
+    const s = settingFields(i);
+    return { section: s.section, key: s.key, value: s.value };
+  });
+  const saves = { page: [], changed: [], every: [] };
+  const dispatched = [];
+  const sent = [];
+  await search.fill(`setting ${EDITED}`);
+  await page.getByText("1 match across the whole file.").waitFor();
+  for (let round = -WARMUP; round < ROUNDS; round++) {
+    const value = String(round % 2 === 0 ? 7 : 8);
+    const steps = {
+      page: async () => {
+        await row.getByRole("spinbutton").fill(value);
+        await until(() => saveButton.isEnabled(), "Save enabled");
+        const box = await saveButton.boundingBox();
+        await page.evaluate(() => {
+          window.__clickAt = new Promise((resolve) =>
+            addEventListener("click", (event) => resolve(performance.timeOrigin + event.timeStamp), { capture: true, once: true }),
+          );
+          // The moment the page hands the request to the browser: the page's own share ends there.
+          window.__sentAt = new Promise((resolve) => {
+            const send = window.fetch;
+            window.fetch = (...request) => {
+              if (String(request[1]?.body).includes('"save_valheim_config"')) {
+                window.fetch = send;
+                resolve(performance.timeOrigin + performance.now());
+              }
+              return send(...request);
+            };
+          });
+        });
+        const { start, end } = await untilWritten(folder, CONFIG_NAME, () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2));
+        const clicked = await page.evaluate(() => window.__clickAt);
+        const handedOver = (await page.evaluate(() => window.__sentAt)) - clicked;
+        if (round >= 0) sent.push(handedOver);
+        await until(async () => (await saveButton.isDisabled()) && (await row.getByRole("spinbutton").inputValue()) === value, "the reloaded editor");
+        if (round >= 0) dispatched.push(end - start);
+        return end - clicked;
+      },
+      changed: () => bareSave(page, host, folder, [{ section, key, value }]),
+      every: () => bareSave(page, host, folder, every.map((s) => (s.key === key ? { ...s, value } : s))),
+    };
+    const names = Object.keys(steps);
+    const order = round % 2 === 0 ? names : [...names].reverse();
+    for (const name of order) {
+      const time = await steps[name]();
+      if (round >= 0) saves[name].push(time);
+    }
+  }
+
+  const firstKey = median(first.editor);
+  const anyKey = median(keys.editor);
+  const pageSave = median(saves.page);
+  console.log(`configuration editor, ${SETTINGS} settings, Chromium, ${ROUNDS} rounds after ${WARMUP} dropped`);
+  console.log(line(`first key of "${TYPED}" (every setting matches), key to filtered rows`, first.editor));
+  console.log(line(`every key of "${TYPED}", key to filtered rows`, keys.editor));
+  console.log(line("baseline: every key into a bare text field, key to frame", keys.bare));
+  console.log(`ratio first key / baseline: ${(firstKey / median(keys.bare)).toFixed(2)}`);
+  console.log(`ratio every key / baseline: ${(anyKey / median(keys.bare)).toFixed(2)}`);
+  console.log(`keystroke goal ≤ ${GOAL_MS} ms: ${Math.max(firstKey, anyKey) <= GOAL_MS ? "met" : "missed"}`);
+  console.log(line("save of one changed value, click event to file written", saves.page));
+  console.log(line("the same, from the test's click dispatch (two DevTools round trips more)", dispatched));
+  console.log(line("the page's share: click event to the request handed to the browser", sent));
+  console.log(line("baseline: the same save as a bare fetch from the page, the change only", saves.changed));
+  console.log(line("baseline: the same save as a bare fetch from the page, every setting", saves.every));
+  console.log(`ratio editor save / bare change-only fetch: ${(pageSave / median(saves.changed)).toFixed(2)}`);
+  console.log(`ratio editor save / bare every-setting fetch: ${(pageSave / median(saves.every)).toFixed(2)}`);
+  console.log(`save goal ≤ ${GOAL_MS} ms: ${pageSave <= GOAL_MS ? "met" : "missed"}`);
 }
 
 await main();

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "discovery/launch_options.h"
+#include "valheim/winhttp_override.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tallowbox;
     std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    auto found = launch_options_in_local_config(text, "892970");
+    auto found = launch_options_in_local_config(text, "892970", kWinhttpOverride);
     if (found.launch_options && found.launch_options->size() > text.size()) std::abort();
     bool set = found.state == LaunchOptionsState::kSet;
     if (set != (found.launch_options && has_winhttp_override(*found.launch_options))) std::abort();

@@ -109,6 +109,12 @@ describe("Discover", () => {
       // The write-up's own "# Jotunn" sits below the listing's name; the game's name stays the one h1.
       await about.locator("h3", { hasText: "Jotunn" }).waitFor();
       assert.equal(await page.locator("h1").count(), 1);
+      // Its headings stay below the "About" section's title in size.
+      const fontSizes = (all) => all.map((element) => Number.parseFloat(getComputedStyle(element).fontSize));
+      const [titleSize] = await page.getByRole("region", { name: "About" }).locator("h2").evaluateAll(fontSizes);
+      const headingSizes = await about.locator("h3, h4").evaluateAll(fontSizes);
+      assert.equal(headingSizes.length, 2);
+      for (const size of headingSizes) assert.ok(size < titleSize, `a write-up heading of ${size}px under a ${titleSize}px section title`);
       assert.equal(await about.locator("strong").first().textContent(), "modding library");
       assert.equal(await about.locator("ul ul li").textContent(), "nested recipes");
       assert.equal(await about.locator("table td .md-ink-mint").textContent(), "ready");

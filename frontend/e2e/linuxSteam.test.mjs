@@ -15,6 +15,7 @@ const LINE = 'WINEDLLOVERRIDES="winhttp=n,b" %command%';
 const world = browserWorld({ sponsor: "ok", bepinex: true });
 
 const exists = (path) => access(path).then(() => true, () => false);
+const rail = (page) => page.getByRole("complementary", { name: "Game navigation" });
 
 async function invoke(host, cmd, args = {}) {
   const answer = await fetch(new URL("/invoke", host.url), { method: "POST", body: JSON.stringify({ window: "main", cmd, args }) });
@@ -81,6 +82,48 @@ describe("a Linux Steam", () => {
         await screenshot(page, "linux-play-page-notice");
       },
     );
+  });
+
+  it("lists both games' running sessions on the Play page", async () => {
+    const machine = await linuxMachine("both", LINE);
+    await world.withHost({ machine, viewport: { width: 1440, height: 900 } }, async ({ page, host }) => {
+      await page.goto(host.url);
+      // A long name without spaces, as players give them, to see the cards hold it.
+      for (const [game, name, found] of [
+        ["Valheim", "Hearth and Home", "Valheim Build 6001"],
+        ["Kenshi", "Holy_Nation_Outlaws_the_Second_Attempt_at_the_Swamp", "Steam"],
+      ]) {
+        await rail(page).getByRole("button", { name: game }).click();
+        await page.getByRole("region", { name: "Game installation" }).getByText(found, { exact: false }).waitFor();
+        await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
+        await page.getByRole("button", { name: "New profile" }).first().click();
+        await page.getByLabel("Profile name").fill(name);
+        await page.getByLabel("Runtime").selectOption("vanilla");
+        await page.getByRole("button", { name: "Create profile" }).click();
+        await page.getByRole("heading", { name, exact: true }).waitFor();
+        await page.locator(".profile-header").getByRole("button", { name: "Play", exact: true }).click();
+        await page.locator(".profile-header").getByRole("button", { name: "Running", exact: true }).waitFor();
+      }
+
+      await rail(page).getByRole("button", { name: "Play" }).click();
+      const running = page.getByRole("region", { name: "Running sessions" });
+      const cards = running.locator(".running-session");
+      await until(async () => (await cards.count()) === 2, "both sessions on the Play page");
+      const kenshi = "Holy_Nation_Outlaws_the_Second_Attempt_at_the_Swamp";
+      assert.deepEqual(await cards.locator(".running-session-text strong").allTextContents(), [kenshi, "Hearth and Home"]);
+      const valheimCard = cards.filter({ hasText: "Hearth and Home" });
+      await valheimCard.getByText("Vanilla launch").waitFor();
+      await valheimCard.getByRole("button", { name: "Focus session" }).waitFor();
+      await cards.filter({ hasText: kenshi }).getByRole("button", { name: "Open game" }).waitFor();
+      for (const [width, height] of [[1440, 900], [1024, 640]]) {
+        await page.setViewportSize({ width, height });
+        for (const card of await cards.all()) {
+          const [box, button] = await Promise.all([card.boundingBox(), card.getByRole("button").first().boundingBox()]);
+          assert.ok(button.x + button.width <= box.x + box.width, `a card's button inside its card at ${width}px`);
+        }
+        await screenshot(page, `linux-play-two-sessions-${width}x${height}`);
+      }
+    });
   });
 
   it("reads the launch options as set when the override stands among other variables", async () => {

@@ -361,23 +361,23 @@ describe("configuration editor on real files", () => {
   });
 });
 
-describe("pack profiles from a folder", () => {
-  it("makes a profile from a pack folder, and leaves nothing of an incompatible pack", async () => {
-    const machine = await valheimMachine("packs", "5006");
-    const good = await makePackFolder(world.folder("packs", "Good Pack"), {
-      plugins: ["Author-PackMod"],
-      configs: { "packmod.cfg": "[General]\r\n# Setting type: Boolean\r\n# Default value: true\r\nOn = true\r\n" },
-      steamBuilds: ["5006"],
-    });
-    const old = await makePackFolder(world.folder("packs", "Old Pack"), { plugins: ["Author-OldMod"], steamBuilds: ["100"] });
-    await world.withHost({ machine }, async ({ host, page }) => {
-      await openValheim(page, host, "5006");
-      await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
-      await page.getByRole("button", { name: "Install pack from folder" }).click();
-      await page.getByLabel("Profile name").fill("Viking Run");
-      await host.queuePicker([good]);
-      await page.getByRole("button", { name: "Install pack from folder" }).click();
-      await page.getByRole("heading", { name: "Viking Run" }).waitFor();
+/**
+ * Profiles made from a pack folder through the Profiles page: each case makes its machine's pack,
+ * installs it under `name`, and once the profile opens runs its `check`.
+ */
+const PACK_CASES = [
+  {
+    title: "makes a profile from a pack folder, and leaves nothing of an incompatible pack",
+    machine: "packs",
+    build: "5006",
+    name: "Viking Run",
+    pack: () =>
+      makePackFolder(world.folder("packs", "Good Pack"), {
+        plugins: ["Author-PackMod"],
+        configs: { "packmod.cfg": "[General]\r\n# Setting type: Boolean\r\n# Default value: true\r\nOn = true\r\n" },
+        steamBuilds: ["5006"],
+      }),
+    async check({ host, page }) {
       await page.locator(".plugin-row", { hasText: "Author-PackMod" }).waitFor();
       const [profile] = (await readState(host)).profiles;
       assert.equal(profile.name, "Viking Run");
@@ -389,6 +389,7 @@ describe("pack profiles from a folder", () => {
       assert.equal(await exists(join(workspace, "pack-baseline", "config", "packmod.cfg")), true);
       await screenshot(page, "valheim-pack-profile");
 
+      const old = await makePackFolder(world.folder("packs", "Old Pack"), { plugins: ["Author-OldMod"], steamBuilds: ["100"] });
       await page.getByRole("button", { name: "Back to profiles" }).first().click();
       await page.getByRole("button", { name: "New profile" }).click();
       await page.getByLabel("Profile name").fill("Old Run");
@@ -402,30 +403,26 @@ describe("pack profiles from a folder", () => {
       await screenshot(page, "valheim-pack-incompatible");
       assert.deepEqual((await readState(host)).profiles.map((p) => p.name), ["Viking Run"]);
       assert.deepEqual(await readdir(join(host.dataDir, "profiles", "valheim")), [profile.id]);
-    });
-  });
-});
-
-describe("a pack profile's live session", () => {
-  it("names the pack's plugins as the log does, and those it never named as not seen", async () => {
-    const machine = await valheimMachine("pack-session", "5007");
+    },
+  },
+  {
+    title: "names the pack's plugins as the log does in its live session, and those it never named as not seen",
+    machine: "pack-session",
+    build: "5007",
+    name: "Real Run",
     // Folders as mod managers install them; the first keeps the manifest.json Thunderstore ships,
     // byte-order mark and all.
-    const pack = await makePackFolder(join(machine.home, "Real Pack"), {
-      plugins: ["Smoothbrain-AutoFuel-1.3.0", "Drop_That", "RandyKnapp-EquipmentAndQuickSlots-2.1.3", "Author-Gone-1.0.0"],
-    });
-    await writeFile(
-      join(pack, "BepInEx", "plugins", "Smoothbrain-AutoFuel-1.3.0", "manifest.json"),
-      `\uFEFF${JSON.stringify({ name: "AutoFuel", version_number: "1.3.0", dependencies: [] })}`,
-    );
-    await world.withHost({ machine }, async ({ host, page }) => {
-      await openValheim(page, host, "5007");
-      await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
-      await page.getByRole("button", { name: "Install pack from folder" }).click();
-      await page.getByLabel("Profile name").fill("Real Run");
-      await host.queuePicker([pack]);
-      await page.getByRole("button", { name: "Install pack from folder" }).click();
-      await page.getByRole("heading", { name: "Real Run" }).waitFor();
+    async pack(machine) {
+      const pack = await makePackFolder(join(machine.home, "Real Pack"), {
+        plugins: ["Smoothbrain-AutoFuel-1.3.0", "Drop_That", "RandyKnapp-EquipmentAndQuickSlots-2.1.3", "Author-Gone-1.0.0"],
+      });
+      await writeFile(
+        join(pack, "BepInEx", "plugins", "Smoothbrain-AutoFuel-1.3.0", "manifest.json"),
+        `\uFEFF${JSON.stringify({ name: "AutoFuel", version_number: "1.3.0", dependencies: [] })}`,
+      );
+      return pack;
+    },
+    async check({ host, page, machine }) {
       const names = page.locator(".plugin-row strong");
       await until(async () => (await names.count()) === 4, "the pack's plugins");
       assert.deepEqual((await names.allTextContents()).sort(), ["AutoFuel", "Drop_That", "EquipmentAndQuickSlots", "Gone"]);
@@ -455,8 +452,27 @@ describe("a pack profile's live session", () => {
       await screenshot(page, "session-pack-plugins-1440");
       await page.setViewportSize({ width: 1024, height: 640 });
       await screenshot(page, "session-pack-plugins-1024");
+    },
+  },
+];
+
+describe("pack profiles from a folder", () => {
+  for (const { title, machine: machineName, build, name, pack, check } of PACK_CASES) {
+    it(title, async () => {
+      const machine = await valheimMachine(machineName, build);
+      const folder = await pack(machine);
+      await world.withHost({ machine }, async ({ host, page }) => {
+        await openValheim(page, host, build);
+        await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
+        await page.getByRole("button", { name: "Install pack from folder" }).click();
+        await page.getByLabel("Profile name").fill(name);
+        await host.queuePicker([folder]);
+        await page.getByRole("button", { name: "Install pack from folder" }).click();
+        await page.getByRole("heading", { name }).waitFor();
+        await check({ host, page, machine });
+      });
     });
-  });
+  }
 });
 
 describe("catalog adds", () => {

@@ -1,6 +1,7 @@
 #include "app/app_command_table.h"
 
 #include "app/app_commands.h"
+#include "app/game_profile_commands.h"
 #include "auth/auth_commands.h"
 #include "kenshi/kenshi_discovery_commands.h"
 #include "valheim/valheim_discovery_commands.h"
@@ -16,9 +17,9 @@ namespace tallowbox {
 const ipc::CommandTable& app_command_table() {
     static const ipc::CommandTable table([] {
         std::vector<ipc::CommandRow> rows;
-        for (auto list : {app_commands, state_commands, valheim_discovery_commands, kenshi_discovery_commands,
-                          re_kenshi_commands, valheim_pack_commands, valheim_session_commands, valheim_config_commands,
-                          kenshi_commands, auth_commands}) {
+        for (auto list : {app_commands, game_profile_commands, state_commands, valheim_discovery_commands,
+                          kenshi_discovery_commands, re_kenshi_commands, valheim_pack_commands,
+                          valheim_session_commands, valheim_config_commands, kenshi_commands, auth_commands}) {
             for (auto& row : list()) rows.push_back(std::move(row));
         }
         return rows;

@@ -18,6 +18,7 @@ std::unique_ptr<AppStorage> make_app_storage(const std::filesystem::path& data_d
 
 ipc::StorageParts storage_parts(AppStorage& storage) {
     ipc::StorageParts parts;
+    parts.lend(storage);
     parts.lend(storage.state);
     parts.lend(storage.auth);
     parts.lend(storage.re_kenshi);

@@ -1,8 +1,10 @@
 #pragma once
 // AppStorage: every subsystem's storage part (its folders and the few pieces of state that live
 // between commands, each behind its own lock), owned here at the composition root and lent to the
-// dispatcher by part (ipc/storage_parts.h), so no layer below knows the whole. Lock orders are
-// each part's own; no command takes locks of two parts.
+// dispatcher by part (ipc/storage_parts.h), so no layer below knows the whole. The whole is lent
+// too, to the commands of this folder that hand a profile to its game's own handling
+// (app/game_profile_commands.h). Lock orders are each part's own; no command takes locks of two
+// parts.
 
 #include <filesystem>
 #include <memory>

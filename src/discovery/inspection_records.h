@@ -1,6 +1,7 @@
 #pragma once
-// The records of an inspected game installation. The Kenshi and Valheim inspections fill them,
-// the inspection and discovery commands answer them, and Kenshi snapshots store them.
+// The records of an inspected game installation that every game's inspection shares: each game
+// adds its own inspection result around them in its folder, the inspection and discovery commands
+// answer them, and stored snapshots keep them.
 // Paths found on disk are kept as display paths, never as raw operating-system paths.
 // Field order is the order in which the JSON writers emit keys and the array form lists values.
 
@@ -37,10 +38,10 @@ struct InstallationValidation {
     bool operator==(const InstallationValidation&) const = default;
 };
 
-// One game installation. The Valheim inspection uses the same shape with game id "valheim".
-struct KenshiInstallation {
+// One game installation.
+struct GameInstallation {
     std::string id;       // game id, "-", 16 lower-case hex digits
-    std::string game_id;  // "kenshi"
+    std::string game_id;  // the game's own id
     std::string path;     // display path of the installation folder
     InstallationSource source = InstallationSource::kUnknown;
     std::string discovery_method;  // "manual-selection", "steam-registry", "gog-registry", ...
@@ -51,7 +52,7 @@ struct KenshiInstallation {
     std::vector<std::string> executables;  // display paths
     std::vector<std::string> data_paths;   // display paths
     std::string verified_at;               // RFC 3339 UTC with milliseconds and "Z"
-    bool operator==(const KenshiInstallation&) const = default;
+    bool operator==(const GameInstallation&) const = default;
 };
 
 // One line of a load-order file.
@@ -117,30 +118,6 @@ struct RuntimeComponent {
     std::vector<RuntimeLogSource> log_sources;
     std::vector<Diagnostic> diagnostics;
     bool operator==(const RuntimeComponent&) const = default;
-};
-
-// The result of inspecting one Kenshi folder.
-struct KenshiInstallationInspection {
-    KenshiInstallation installation;
-    std::vector<InstalledMod> mods;
-    LoadOrderInspection load_order;
-    std::vector<RuntimeComponent> runtime_components;
-    std::vector<Diagnostic> warnings;  // what the user should see, gathered from the whole result
-    bool operator==(const KenshiInstallationInspection&) const = default;
-};
-
-// A stored inspection of a Kenshi installation. Written pretty to the snapshot file.
-struct KenshiSnapshot {
-    std::uint32_t schema_version = 0;
-    std::string id;
-    std::string game_id;
-    std::string captured_at;
-    KenshiInstallation installation;
-    std::vector<InstalledMod> mods;
-    LoadOrderInspection load_order;
-    std::vector<RuntimeComponent> runtime_components;
-    std::vector<Diagnostic> warnings;
-    bool operator==(const KenshiSnapshot&) const = default;
 };
 
 }  // namespace tallowbox

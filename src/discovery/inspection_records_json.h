@@ -1,11 +1,7 @@
 #pragma once
-// The JSON forms of the inspection records: keys in declaration order, absent optional values as
-// null, enumerations as their wire strings. Every record reads back from either the object or the
-// array form; keys a record does not know are ignored, except at the top level of a snapshot.
-//
-//   json::write_compact(inspection)               command answers
-//   json::write_pretty(snapshot)                  the snapshot file
-//   json::read_value<KenshiSnapshot>(document)    a stored snapshot read back
+// The JSON forms of the shared inspection records: keys in declaration order, absent optional
+// values as null, enumerations as their wire strings. Every record reads back from either the
+// object or the array form; keys a record does not know are ignored.
 
 #include <string>
 #include <string_view>
@@ -35,10 +31,10 @@ constexpr auto json_record(json::Is<InstallationValidation>) {
                            field("diagnostics", &R::diagnostics));
 }
 
-constexpr auto json_record(json::Is<KenshiInstallation>) {
+constexpr auto json_record(json::Is<GameInstallation>) {
     using json::field;
-    using R = KenshiInstallation;
-    return json::record<R>("KenshiInstallation", json::UnknownKeys::Ignore, field("id", &R::id),
+    using R = GameInstallation;
+    return json::record<R>("GameInstallation", json::UnknownKeys::Ignore, field("id", &R::id),
                            field("gameId", &R::game_id), field("path", &R::path), field("source", &R::source),
                            field("discoveryMethod", &R::discovery_method), field("validation", &R::validation),
                            field("version", &R::version), field("buildId", &R::build_id),
@@ -97,25 +93,6 @@ constexpr auto json_record(json::Is<RuntimeComponent>) {
                            field("versionSignals", &R::version_signals), field("location", &R::location),
                            field("health", &R::health), field("dependencies", &R::dependencies),
                            field("logSources", &R::log_sources), field("diagnostics", &R::diagnostics));
-}
-
-constexpr auto json_record(json::Is<KenshiInstallationInspection>) {
-    using json::field;
-    using R = KenshiInstallationInspection;
-    return json::record<R>("KenshiInstallationInspection", json::UnknownKeys::Ignore,
-                           field("installation", &R::installation), field("mods", &R::mods),
-                           field("loadOrder", &R::load_order), field("runtimeComponents", &R::runtime_components),
-                           field("warnings", &R::warnings));
-}
-
-constexpr auto json_record(json::Is<KenshiSnapshot>) {
-    using json::field;
-    using R = KenshiSnapshot;
-    return json::record<R>("KenshiSnapshot", json::UnknownKeys::Refuse, field("schemaVersion", &R::schema_version),
-                           field("id", &R::id), field("gameId", &R::game_id), field("capturedAt", &R::captured_at),
-                           field("installation", &R::installation), field("mods", &R::mods),
-                           field("loadOrder", &R::load_order), field("runtimeComponents", &R::runtime_components),
-                           field("warnings", &R::warnings));
 }
 
 }  // namespace tallowbox

@@ -1,7 +1,8 @@
 #pragma once
 // Everything the program knows about the Steam client: where it is installed, its libraries,
 // where an app is installed in them, and how Steam is asked to start a game. Each call reads
-// the registry and Steam's files anew; every failure just contributes nothing.
+// the registry and Steam's files anew; every failure just contributes nothing. Each game keeps
+// its own app id in its folder and hands it to these readers.
 
 #include <filesystem>
 #include <optional>
@@ -13,9 +14,6 @@
 #include "core/text/unicode.h"
 
 namespace tallowbox {
-
-inline constexpr std::string_view kValheimSteamAppId = "892970";
-inline constexpr std::string_view kKenshiSteamAppId = "233860";
 
 // An install folder found through Steam for one app id.
 struct SteamAppCandidate {

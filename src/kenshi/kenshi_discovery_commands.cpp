@@ -1,7 +1,7 @@
 #include "kenshi/kenshi_discovery_commands.h"
 
 #include "core/text/unicode.h"
-#include "discovery/inspection_records_json.h"
+#include "kenshi/discovery/kenshi_records_json.h"
 #include "kenshi/discovery/kenshi_discovery.h"
 #include "kenshi/discovery/kenshi_inspection.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "discovery/inspection_records.h"
+#include "kenshi/discovery/kenshi_records.h"
 #include "ipc/command_row.h"
 
 namespace tallowbox {

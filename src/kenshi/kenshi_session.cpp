@@ -9,6 +9,7 @@
 #include "discovery/steam.h"
 #include "discovery/steam_client.h"
 #include "kenshi/game_layout.h"
+#include "kenshi/kenshi_steam_app.h"
 #include "kenshi/play_preparation.h"
 
 namespace tallowbox::kenshi {

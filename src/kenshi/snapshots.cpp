@@ -11,7 +11,7 @@
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
-#include "discovery/inspection_records_json.h"
+#include "kenshi/discovery/kenshi_records_json.h"
 #include "kenshi/discovery/kenshi_inspection.h"
 #include "json/json.h"
 #include "kenshi/snapshot_id.h"

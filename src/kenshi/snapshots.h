@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "discovery/inspection_records_json.h"  // KenshiSnapshot and its JSON form
+#include "kenshi/discovery/kenshi_records_json.h"  // KenshiSnapshot and its JSON form
 #include "json/codec.h"
 
 namespace tallowbox {

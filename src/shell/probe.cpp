@@ -1,8 +1,11 @@
 #include "shell/probe.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <system_error>
 
 #include "core/files/read_limited.h"
 
@@ -62,11 +65,27 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
                                                    nullptr, on_result, nullptr);
 }
 
+// $TALLOWBOX_PROBE_WINDOW_SIZE ("1024x640") gives the window another size than its own, as on a
+// smaller screen; anything else leaves it as it opened.
+void apply_window_size(GtkWindow* window) {
+    const char* size = std::getenv("TALLOWBOX_PROBE_WINDOW_SIZE");
+    if (!size) return;
+    const char* end = size + std::strlen(size);
+    int width = 0;
+    int height = 0;
+    auto [rest, width_error] = std::from_chars(size, end, width);
+    if (width_error != std::errc{} || rest == end || *rest != 'x') return;
+    auto [last, height_error] = std::from_chars(rest + 1, end, height);
+    if (height_error != std::errc{} || last != end || width <= 0 || height <= 0) return;
+    gtk_window_resize(window, width, height);
+}
+
 }  // namespace
 
 void start_probe(Shell&, ShellWindow& window) {
     const char* script_file = std::getenv("TALLOWBOX_PROBE_SCRIPT");
     if (!script_file) return;
+    apply_window_size(window.window);
     auto script = read_file(script_file);
     if (!script) {
         std::fprintf(stderr, "probe: cannot read %s\n", script_file);

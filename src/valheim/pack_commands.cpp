@@ -6,9 +6,7 @@
 #include "valheim/pack_library.h"
 #include "valheim/pack_manifest.h"
 #include "valheim/profile_actions.h"
-#include "valheim/profile_delete.h"
 #include "valheim/profile_workspace.h"
-#include "valheim/session/valheim_session.h"
 #include "valheim/valheim_storage.h"
 
 namespace tallowbox {
@@ -52,11 +50,6 @@ Result<void> open_profile_folder_command(ValheimStorage& storage, const std::str
     return open_valheim_profile_folder(storage.profiles_dir, profile_id);
 }
 
-Result<ProfileDeleteResult> delete_profile_command(ValheimStorage& storage, const std::string& game_id,
-                                                   const std::string& profile_id) {
-    return delete_game_profile(storage.profiles_dir, storage.session_slot, game_id, profile_id);
-}
-
 Result<ValheimPackInstallResult> install_pack_command(ValheimStorage& storage, const std::string& pack_id,
                                                       const std::string& profile_id) {
     return install_pack_into_profile(storage.packs_dir, storage.profiles_dir, pack_id, profile_id);
@@ -85,9 +78,6 @@ std::vector<ipc::CommandRow> valheim_pack_commands() {
         ipc::sync_command<&read_profile_art_command>("read_valheim_profile_art", {"profileId"}),
         ipc::sync_command<&list_profile_plugins_command>("list_valheim_profile_plugins", {"profileId"}),
         ipc::sync_command<&open_profile_folder_command>("open_valheim_profile_folder", {"profileId"}),
-        // Asks the live-session guard, which takes the Valheim session slot.
-        ipc::waits_for(kValheimSessionSlot,
-                       ipc::sync_command<&delete_profile_command>("delete_game_profile", {"gameId", "profileId"})),
         ipc::sync_command<&install_pack_command>("install_valheim_pack", {"packId", "profileId"}),
         ipc::sync_command<&install_catalog_release_command>(
             "install_valheim_catalog_release",

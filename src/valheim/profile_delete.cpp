@@ -6,12 +6,11 @@
 
 namespace tallowbox::valheim {
 
-Result<ProfileDeleteResult> delete_profile_folder(const std::filesystem::path& profiles_dir,
-                                                  std::string_view profile_id) {
+Result<bool> delete_profile_folder(const std::filesystem::path& profiles_dir, std::string_view profile_id) {
     auto profile = profile_folder(profiles_dir, profile_id);
     if (!profile) return std::move(profile).error();
     const std::filesystem::path& workspace = *profile;
-    if (!status_readable(workspace)) return ProfileDeleteResult{false};
+    if (!status_readable(workspace)) return false;
     if (!is_folder(workspace)) {
         return command_error("PROFILE_DELETE", "This profile path is not a folder and cannot be deleted safely.");
     }
@@ -20,16 +19,11 @@ Result<ProfileDeleteResult> delete_profile_folder(const std::filesystem::path& p
                              "Tallowbox could not delete this profile folder. Close any programs using those "
                              "files, then try again.");
     }
-    return ProfileDeleteResult{true};
+    return true;
 }
 
-Result<ProfileDeleteResult> delete_game_profile(const std::filesystem::path& profiles_dir,
-                                                ValheimSessionSlot& session_slot, const std::string& game_id,
-                                                const std::string& profile_id) {
-    if (game_id == "kenshi") return ProfileDeleteResult{false};
-    if (game_id != "valheim") {
-        return command_error("INVALID_PROFILE", "Only Valheim and Kenshi profiles can be deleted in this build.");
-    }
+Result<bool> delete_valheim_profile(const std::filesystem::path& profiles_dir, ValheimSessionSlot& session_slot,
+                                    const std::string& profile_id) {
     auto id = validate_profile_id(profile_id);
     if (!id) return std::move(id).error();
     auto live = valheim_session_live(session_slot, *id);

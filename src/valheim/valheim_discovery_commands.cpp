@@ -1,10 +1,11 @@
 #include "valheim/valheim_discovery_commands.h"
 
 #include "core/text/unicode.h"
-#include "discovery/steam.h"
 #include "valheim/discovery/valheim_discovery.h"
 #include "valheim/discovery/valheim_inspection.h"
 #include "valheim/discovery/valheim_records_json.h"
+#include "valheim/valheim_steam_app.h"
+#include "valheim/winhttp_override.h"
 
 namespace tallowbox {
 
@@ -19,7 +20,9 @@ Result<ValheimInstallationInspection> inspect_valheim_installation_command(valhe
     return inspect_valheim_folder(path, InstallationSource::kManual, "manual-selection", storage.profiles_dir);
 }
 
-Result<GameLaunchOptions> read_valheim_launch_options_command() { return read_game_launch_options(kValheimSteamAppId); }
+Result<GameLaunchOptions> read_valheim_launch_options_command() {
+    return read_game_launch_options(kValheimSteamAppId, kWinhttpOverride);
+}
 
 std::vector<ipc::CommandRow> valheim_discovery_commands() {
     return {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app_command_table.h"
-#include "discovery/steam.h"
+#include "kenshi/kenshi_steam_app.h"
 #include "support/command_harness.h"
 #include "support/json_quote.h"
 #include "support/kenshi_fixture.h"

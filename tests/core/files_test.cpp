@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/files/atomic_write.h"
 #include "core/files/copy_tree.h"
@@ -10,6 +14,7 @@
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
+#include "core/files/replace_keeping_old.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox {
@@ -52,24 +57,99 @@ TEST(AtomicReplace, MissingFolderIsNotFound) {
     EXPECT_EQ(classify_fs_error(result.error().error), FsErrorKind::kNotFound);
 }
 
-TEST(AtomicCopy, ReplacesTheTargetByACopyAndAFailingStepLeavesItWhole) {
-    testing::TempDir dir;
-    auto source = dir / "a.cfg";
-    auto target = dir / "a.cfg.previous";
-    testing::write_file(source, "current");
-    testing::write_file(target, "older");
-    for (const auto& [step, scope] : {std::pair{FsStep::kCopy, dir.path()}, std::pair{FsStep::kRename, target}}) {
-        ScopedFsFault fault(step, scope, std::errc::io_error);
-        auto copied = atomic_copy_by_step(source, target);
-        ASSERT_FALSE(copied.ok());
-        EXPECT_EQ(copied.error().step, step == FsStep::kCopy ? AtomicReplaceStep::kWrite : AtomicReplaceStep::kCommit);
-        EXPECT_EQ(testing::read_file_text(target), "older");
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ino_t inode_of(const std::filesystem::path& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+TEST(ReplaceKeepingOld, KeepsTheOldFileByLinkOrElseByACopyWithTheSameResult) {
+    struct Case {
+        std::string name;
+        std::optional<FsStep> refused;
+        std::string scope;  // of the refusal, in the folder; empty for all of it
+        bool earlier_kept;  // a kept copy is there before
+        bool second_name;   // the target has another name besides its own
+        bool linked;        // the kept copy is the old file itself
+    };
+    const Case cases[] = {
+        {"link", std::nullopt, "", true, false, true},
+        {"first kept copy", std::nullopt, "", false, false, true},
+        {"link refused", FsStep::kLink, "", true, false, false},
+        {"old file cannot be synced", FsStep::kSync, "a.cfg", true, false, false},
+        {"target with a second name", std::nullopt, "", true, true, false},
+    };
+    const std::string old_text = "old\r\n" + std::string(70'000, 'o'), new_text = "new\n";
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        auto target = dir / "a.cfg";
+        auto kept = dir / "a.cfg.previous";
+        testing::write_file(target, old_text);
+        if (c.earlier_kept) testing::write_file(kept, "earlier");
+        if (c.second_name) std::filesystem::create_hard_link(target, dir / "other");
+        const auto old_inode = inode_of(target);
+        auto replaced = [&] {
+            std::optional<ScopedFsFault> fault;
+            if (c.refused) fault.emplace(*c.refused, dir / c.scope, std::errc::operation_not_permitted);
+            return atomic_replace_keeping_old(target, kept, new_text);
+        }();
+        ASSERT_TRUE(replaced.ok()) << c.name;
+        EXPECT_TRUE(*replaced) << c.name;
+        EXPECT_EQ(testing::read_file_text(target), new_text) << c.name;
+        EXPECT_EQ(testing::read_file_text(kept), old_text) << c.name;
+        EXPECT_EQ(inode_of(kept) == old_inode, c.linked) << c.name;
+        auto expected = c.second_name ? std::vector<std::string>{"a.cfg", "a.cfg.previous", "other"}
+                                      : std::vector<std::string>{"a.cfg", "a.cfg.previous"};
+        EXPECT_EQ(names_in(dir.path()), expected) << c.name;
     }
-    ASSERT_TRUE(atomic_copy_by_step(source, target).ok());
-    EXPECT_EQ(testing::read_file_text(target), "current");
-    std::size_t entries = 0;
-    for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
-    EXPECT_EQ(entries, 2u);
+}
+
+TEST(ReplaceKeepingOld, WithoutATargetKeepsNothing) {
+    testing::TempDir dir;
+    testing::write_file(dir / "a.cfg.previous", "earlier");
+    auto replaced = atomic_replace_keeping_old(dir / "a.cfg", dir / "a.cfg.previous", "new");
+    ASSERT_TRUE(replaced.ok());
+    EXPECT_FALSE(*replaced);
+    EXPECT_EQ(testing::read_file_text(dir / "a.cfg"), "new");
+    EXPECT_EQ(testing::read_file_text(dir / "a.cfg.previous"), "earlier");
+}
+
+TEST(ReplaceKeepingOld, AFailingStepLeavesTheFileOldAndTheKeptCopyWholeWithNoTemporary) {
+    struct Case {
+        std::vector<std::pair<FsStep, std::string>> refused;  // each step's scope in the folder, empty for all
+        KeepingReplaceStep step;
+        std::string kept_after;
+    };
+    const Case cases[] = {
+        {{{FsStep::kOpen, ""}}, KeepingReplaceStep::kCreate, "earlier"},
+        {{{FsStep::kWrite, ""}}, KeepingReplaceStep::kWrite, "earlier"},
+        {{{FsStep::kLink, ""}, {FsStep::kCopy, ""}}, KeepingReplaceStep::kKeep, "earlier"},
+        {{{FsStep::kRename, "a.cfg.previous"}}, KeepingReplaceStep::kKeep, "earlier"},
+        {{{FsStep::kLink, ""}, {FsStep::kRename, "a.cfg.previous"}}, KeepingReplaceStep::kKeep, "earlier"},
+        {{{FsStep::kRename, "a.cfg"}}, KeepingReplaceStep::kCommit, "old"},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        testing::write_file(dir / "a.cfg", "old");
+        testing::write_file(dir / "a.cfg.previous", "earlier");
+        std::vector<std::unique_ptr<ScopedFsFault>> faults;
+        for (const auto& [step, scope] : c.refused) {
+            faults.push_back(std::make_unique<ScopedFsFault>(step, dir / scope, std::errc::io_error));
+        }
+        auto replaced = atomic_replace_keeping_old(dir / "a.cfg", dir / "a.cfg.previous", "new");
+        faults.clear();
+        ASSERT_FALSE(replaced.ok()) << static_cast<int>(c.step);
+        EXPECT_EQ(replaced.error().step, c.step);
+        EXPECT_EQ(testing::read_file_text(dir / "a.cfg"), "old");
+        EXPECT_EQ(testing::read_file_text(dir / "a.cfg.previous"), c.kept_after);
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.cfg", "a.cfg.previous"}));
+    }
 }
 
 TEST(ReadLimited, AcceptsExactlyTheLimitAndRefusesOneByteMore) {

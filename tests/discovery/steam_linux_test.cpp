@@ -15,16 +15,15 @@ fs::path flatpak_root(const fs::path& home) { return home / ".var/app/com.valves
 
 TEST(LinuxSteam, BothGamesAreFoundInTheRootAndTheSecondLibrary) {
     LinuxSteamMachine m;
-    auto valheim = testing::install_steam_app(m.steam.root, kValheimSteamAppId, "Valheim");
-    auto kenshi = testing::install_steam_app(m.steam.second_library, kKenshiSteamAppId, "Kenshi");
+    auto valheim = testing::install_steam_app(m.steam.root, "892970", "Valheim");
+    auto kenshi = testing::install_steam_app(m.steam.second_library, "233860", "Kenshi");
 
     EXPECT_EQ(steam_roots(), std::vector<fs::path>{fs::canonical(m.steam.root)});
     EXPECT_EQ(
-        discover_steam_libraries(kValheimSteamAppId),
+        discover_steam_libraries("892970"),
         (std::vector<SteamAppCandidate>{{fs::canonical(m.steam.root) / "steamapps/common/Valheim", "steam-registry"},
                                         {valheim, "steam-library-metadata"}}));
-    EXPECT_EQ(discover_steam_libraries(kKenshiSteamAppId),
-              (std::vector<SteamAppCandidate>{{kenshi, "steam-library-metadata"}}));
+    EXPECT_EQ(discover_steam_libraries("233860"), (std::vector<SteamAppCandidate>{{kenshi, "steam-library-metadata"}}));
     EXPECT_EQ(find_steam_client().value(), (SteamClient{m.steam.steam_command, {}}));
 }
 

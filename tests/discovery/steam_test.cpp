@@ -76,7 +76,7 @@ TEST(DiscoverSteamLibraries, RootFirstThenItsListedLibraries) {
     SteamFixture::write_manifest(root, "Valheim");
     SteamFixture::write_manifest(library, "Valheim Dedicated");
     SteamFixture::write_libraries(root, {root, library, f.dir / "Empty"});
-    auto found = discover_steam_libraries(kValheimSteamAppId);
+    auto found = discover_steam_libraries("892970");
     EXPECT_EQ(found, (std::vector<SteamAppCandidate>{
                          {root / "steamapps/common/Valheim", "steam-registry"},
                          {root / "steamapps/common/Valheim", "steam-library-metadata"},
@@ -88,13 +88,13 @@ TEST(DiscoverSteamLibraries, EnvironmentRootsAreLabelledRegistryToo) {
     SteamFixture f;
     f.env.values["ProgramFiles(x86)"] = f.dir.path().string();
     SteamFixture::write_manifest(f.dir / "Steam", "Valheim");
-    EXPECT_EQ(discover_steam_libraries(kValheimSteamAppId),
+    EXPECT_EQ(discover_steam_libraries("892970"),
               (std::vector<SteamAppCandidate>{{f.dir / "Steam/steamapps/common/Valheim", "steam-registry"}}));
 }
 
 TEST(DiscoverSteamLibraries, NoSteamAtAllFindsNothing) {
     SteamFixture f;
-    EXPECT_TRUE(discover_steam_libraries(kValheimSteamAppId).empty());
+    EXPECT_TRUE(discover_steam_libraries("892970").empty());
     EXPECT_EQ(find_steam_client().error(), SteamClientMissing::kNoSteam);
 }
 
@@ -104,12 +104,12 @@ TEST(ReadAppmanifestInstall, ReadsManifestsUpToTheInspectionLimit) {
     for (std::uint64_t size : {kInspectionTextLimit, kInspectionTextLimit + 1}) {
         testing::write_file(f.dir / "steamapps/appmanifest_892970.acf", head + std::string(size - head.size(), ' '));
         std::vector<SteamAppCandidate> out;
-        read_appmanifest_install(f.dir.path(), kValheimSteamAppId, out, "label");
+        read_appmanifest_install(f.dir.path(), "892970", out, "label");
         EXPECT_EQ(out.size(), size == kInspectionTextLimit ? 1u : 0u) << size;
     }
     testing::write_file(f.dir / "steamapps/appmanifest_892970.acf", head + "\xff");
     std::vector<SteamAppCandidate> out;
-    read_appmanifest_install(f.dir.path(), kValheimSteamAppId, out, "label");
+    read_appmanifest_install(f.dir.path(), "892970", out, "label");
     EXPECT_TRUE(out.empty());
 }
 
@@ -138,11 +138,11 @@ TEST(SteamappsRootOfInstall, NeedsCommonThenSteamappsIgnoringAsciiCase) {
 TEST(AppmanifestPath, IsTheManifestFileOfTheInstallsLibrary) {
     testing::TempDir dir;
     fs::path install = dir / "steamapps/common/Valheim";
-    EXPECT_EQ(appmanifest_path(install, kValheimSteamAppId), std::nullopt);
+    EXPECT_EQ(appmanifest_path(install, "892970"), std::nullopt);
     fs::create_directories(dir / "steamapps/appmanifest_233860.acf");
-    EXPECT_EQ(appmanifest_path(install, kKenshiSteamAppId), std::nullopt);
+    EXPECT_EQ(appmanifest_path(install, "233860"), std::nullopt);
     SteamFixture::write_manifest(dir.path(), "Valheim");
-    EXPECT_EQ(appmanifest_path(install, kValheimSteamAppId), dir / "steamapps/appmanifest_892970.acf");
+    EXPECT_EQ(appmanifest_path(install, "892970"), dir / "steamapps/appmanifest_892970.acf");
 }
 
 TEST(DefaultSteamGamePath, UsesProgramFilesX86Only) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "discovery/inspection_records_json.h"
+#include "kenshi/discovery/kenshi_records_json.h"
 #include "support/kenshi_fixture.h"
 #include "platform/services.h"
 #include "support/command_harness.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/steam.h"
 #include "kenshi/kenshi_session.h"
+#include "kenshi/kenshi_steam_app.h"
 #include "platform/process_launcher.h"
 #include "platform/process_list.h"
 #include "platform/services.h"

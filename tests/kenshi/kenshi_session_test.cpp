@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "discovery/steam.h"
 #include "kenshi/kenshi_session.h"
+#include "kenshi/kenshi_steam_app.h"
 #include "kenshi/last_applied.h"
 #include "platform/process_launcher.h"
 #include "platform/process_list.h"

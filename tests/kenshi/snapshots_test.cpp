@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "core/files/fs_error.h"
-#include "discovery/inspection_records_json.h"
+#include "kenshi/discovery/kenshi_records_json.h"
 #include "support/kenshi_fixture.h"
 #include "json/json.h"
 #include "kenshi/snapshot_id.h"

@@ -138,69 +138,58 @@ TEST(ProfilePlugins, ListsTheWorkspacePluginsWithoutCreatingAnything) {
     EXPECT_EQ((*listed)[0].folder_name, "Author-Mod");
 }
 
-TEST(DeleteGameProfile, ChecksTheGameThenTheIdThenTheFolder) {
+TEST(DeleteValheimProfile, ChecksTheIdThenTheFolder) {
     Workspace w;
-    auto kenshi = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "kenshi", "../anything");
-    ASSERT_TRUE(kenshi.ok());
-    EXPECT_FALSE(kenshi->removed_folder);
-
-    for (auto game : {"Valheim", "KENSHI", "minecraft", ""}) {
-        auto result = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, game, "p1");
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().code, "INVALID_PROFILE");
-        EXPECT_EQ(result.error().message, "Only Valheim and Kenshi profiles can be deleted in this build.");
-    }
-    EXPECT_EQ(delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "..").error().code,
+    EXPECT_EQ(delete_valheim_profile(w.profiles(), w.storage->valheim.session_slot, "..").error().code,
               "INVALID_PROFILE");
 
-    auto missing = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "p1");
+    auto missing = delete_valheim_profile(w.profiles(), w.storage->valheim.session_slot, "p1");
     ASSERT_TRUE(missing.ok());
-    EXPECT_FALSE(missing->removed_folder);
+    EXPECT_FALSE(*missing);
 
     testing::write_file(w.profiles() / "file-profile", "not a folder");
-    auto file = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "file-profile");
+    auto file = delete_valheim_profile(w.profiles(), w.storage->valheim.session_slot, "file-profile");
     ASSERT_FALSE(file.ok());
     EXPECT_EQ(file.error().code, "PROFILE_DELETE");
     EXPECT_EQ(file.error().message, "This profile path is not a folder and cannot be deleted safely.");
     EXPECT_TRUE(fs::exists(w.profiles() / "file-profile"));
 
     testing::write_file(w.profiles() / "p1/BepInEx/config/a.cfg", "x");
-    auto removed = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "p1");
+    auto removed = delete_valheim_profile(w.profiles(), w.storage->valheim.session_slot, "p1");
     ASSERT_TRUE(removed.ok());
-    EXPECT_TRUE(removed->removed_folder);
+    EXPECT_TRUE(*removed);
     EXPECT_FALSE(fs::exists(w.profiles() / "p1"));
 }
 
-TEST(DeleteGameProfile, ALinkedWorkspaceLosesOnlyTheLink) {
+TEST(DeleteValheimProfile, ALinkedWorkspaceLosesOnlyTheLink) {
     Workspace w;
     testing::write_file(w.dir / "elsewhere/keep.txt", "keep");
     fs::create_directories(w.profiles());
     fs::create_directory_symlink(w.dir / "elsewhere", w.profiles() / "linked");
-    auto removed = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "linked");
+    auto removed = delete_valheim_profile(w.profiles(), w.storage->valheim.session_slot, "linked");
     ASSERT_TRUE(removed.ok());
-    EXPECT_TRUE(removed->removed_folder);
+    EXPECT_TRUE(*removed);
     EXPECT_FALSE(fs::exists(fs::symlink_status(w.profiles() / "linked")));
     EXPECT_EQ(testing::read_file_text(w.dir / "elsewhere/keep.txt"), "keep");
 }
 
-TEST(DeleteGameProfile, FailuresOfTheRemovalAndOfTheSessionSlot) {
+TEST(DeleteValheimProfile, FailuresOfTheRemovalAndOfTheSessionSlot) {
     Workspace w;
     fs::create_directories(w.profiles() / "p1");
     {
         ScopedFsFault fault(FsStep::kRemove, w.profiles() / "p1", std::errc::device_or_resource_busy);
-        auto result = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "p1");
+        auto result = delete_valheim_profile(w.profiles(), w.storage->valheim.session_slot, "p1");
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().message,
                   "Tallowbox could not delete this profile folder. Close any programs using those files, then try "
                   "again.");
     }
     w.storage->valheim.session_slot.lock()->poison();
-    auto locked = delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "valheim", "p1");
+    auto locked = delete_valheim_profile(w.profiles(), w.storage->valheim.session_slot, "p1");
     ASSERT_FALSE(locked.ok());
     EXPECT_EQ(locked.error().code, "SESSION_LOCK");
     EXPECT_EQ(locked.error().message, "Launch state is unavailable.");
     EXPECT_TRUE(fs::exists(w.profiles() / "p1"));
-    EXPECT_TRUE(delete_game_profile(w.profiles(), w.storage->valheim.session_slot, "kenshi", "p1").ok());
 }
 
 }  // namespace

@@ -4,9 +4,18 @@
 # through Steam as a Linux desktop has it: the root ~/.local/share/Steam with ~/.steam/steam
 # linking to it, a second library, and a stand-in `steam` command on PATH.
 #
-#   tools/window_walk/window_walk.sh [build folder] [screenshot folder]
+#   tools/window_walk/window_walk.sh [--size WIDTHxHEIGHT] [build folder] [screenshot folder]
+#
+# Without --size the window opens at its own size on a 1440x900 screen; with it, the screen and
+# the window both take that size, so each screenshot is the window alone.
 set -euo pipefail
 
+size=""
+if [ "${1:-}" = "--size" ]; then
+  [[ "${2:-}" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || { echo "--size takes WIDTHxHEIGHT, such as 1024x640" >&2; exit 2; }
+  size=$2
+  shift 2
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 out=$(mkdir -p "${2:-$build/window-walk}" && cd "${2:-$build/window-walk}" && pwd)
@@ -14,7 +23,7 @@ probe=$build/tallowbox-shell-probe
 [ -x "$probe" ] || { echo "no $probe: build the release tree first" >&2; exit 1; }
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1440x900x24" "$0" "$build" "$out"
+  exec xvfb-run -a -s "-screen 0 ${size:-1440x900}x24" "$0" ${size:+--size "$size"} "$build" "$out"
 fi
 
 work=$(mktemp -d)
@@ -126,7 +135,7 @@ for view in "${views[@]}"; do
   done
   { echo "const steps = [${steps}];"; cat "$here/walk.js"; } >"$work/step.js"
   env "PATH=$work/bin:$PATH" TALLOWBOX_PROBE_SCRIPT=$work/step.js TALLOWBOX_PROBE_LINGER_MS=2500 \
-    timeout 120 "$probe" >"$work/probe.log" 2>&1 &
+    ${size:+TALLOWBOX_PROBE_WINDOW_SIZE=$size} timeout 120 "$probe" >"$work/probe.log" 2>&1 &
   pid=$!
   # The window paints a moment after the page has changed: the screenshot waits for the idle line.
   for _ in $(seq 1 900); do

@@ -8,6 +8,7 @@ export const WRITE_UP = [
   "# Jotunn",
   "The **modding library** for *Valheim*, with ~~no~~ `helpers`.",
   "",
+  "## What it adds",
   "- Items and pieces",
   "\t- nested recipes",
   "- Console commands",

@@ -1,6 +1,6 @@
-// The world a browser test file plays in, made and removed in one place: Chromium, the outside
-// services the page reaches (the maker's site, the sponsor), a scratch folder for the machines the
-// tests build (each a HOME with the Linux Steam and its games), and a test host per test.
+// The world a browser test file (or a benchmark) plays in, made and removed in one place: Chromium,
+// the outside services the page reaches (the maker's site, the sponsor), a scratch folder for the
+// machines the tests build (each a HOME with the Linux Steam and its games), and a test host per test.
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -12,12 +12,8 @@ import { startMaker, unreachableOrigin } from "./maker.mjs";
 import { startSponsor } from "./sponsor.mjs";
 import { makeSteamWorld, stopStandIns } from "./steamWorld.mjs";
 
-/**
- * Registers the file's before and after hooks and answers the world they fill in. `maker`: the
- * maker stand-in's mode, or null for an origin where nothing listens; `sponsor`: the sponsor
- * stand-in's mode, or null for none; `bepinex`: every test host finds the local BepInEx package.
- */
-export function browserWorld({ maker = null, sponsor = null, bepinex = false } = {}) {
+/** The world's parts, filled in by `fill` and emptied by `empty`. */
+function emptyWorld() {
   const world = {
     browser: null,
     scratch: null,
@@ -50,25 +46,54 @@ export function browserWorld({ maker = null, sponsor = null, bepinex = false } =
       }
     },
   };
+  return world;
+}
 
-  before(async () => {
-    const [browser, scratch, makerServer, sponsorServer] = await Promise.all([
-      launchBrowser(),
-      mkdtemp(join(tmpdir(), "tallowbox-e2e-world-")),
-      maker === null ? null : startMaker(maker),
-      sponsor === null ? null : startSponsor(sponsor),
-    ]);
-    Object.assign(world, { browser, scratch, maker: makerServer, sponsor: sponsorServer });
-    world.offline = await unreachableOrigin();
-    world.origins.maker = makerServer?.origin ?? world.offline;
-    if (sponsorServer) world.origins.sponsor = sponsorServer.origin;
-    if (bepinex) world.env.TALLOWBOX_ROOT = await makeBepinexPackage(world.folder("tallowbox-root"));
-  });
+/** Starts what `options` asks for into `world` (see browserWorld). */
+async function fill(world, { maker = null, sponsor = null, bepinex = false } = {}) {
+  const [browser, scratch, makerServer, sponsorServer] = await Promise.all([
+    launchBrowser(),
+    mkdtemp(join(tmpdir(), "tallowbox-e2e-world-")),
+    maker === null ? null : startMaker(maker),
+    sponsor === null ? null : startSponsor(sponsor),
+  ]);
+  Object.assign(world, { browser, scratch, maker: makerServer, sponsor: sponsorServer });
+  world.offline = await unreachableOrigin();
+  world.origins.maker = makerServer?.origin ?? world.offline;
+  if (sponsorServer) world.origins.sponsor = sponsorServer.origin;
+  if (bepinex) world.env.TALLOWBOX_ROOT = await makeBepinexPackage(world.folder("tallowbox-root"));
+}
 
-  after(async () => {
-    await Promise.all([world.browser?.close(), world.maker?.stop(), world.sponsor?.stop()]);
-    if (world.scratch) await rm(world.scratch, { recursive: true, force: true });
-  });
+async function empty(world) {
+  await Promise.all([world.browser?.close(), world.maker?.stop(), world.sponsor?.stop()]);
+  if (world.scratch) await rm(world.scratch, { recursive: true, force: true });
+}
 
+/**
+ * Registers the file's before and after hooks and answers the world they fill in. `maker`: the
+ * maker stand-in's mode, or null for an origin where nothing listens; `sponsor`: the sponsor
+ * stand-in's mode, or null for none; `bepinex`: every test host finds the local BepInEx package.
+ */
+export function browserWorld(options = {}) {
+  const world = emptyWorld();
+  before(() => fill(world, options));
+  after(() => empty(world));
+  return world;
+}
+
+/**
+ * The same world for a script outside the test runner (bench/config_editor.mjs), made at once;
+ * `close()` removes it.
+ * @public (its user is outside the page's folder, where knip does not look)
+ */
+export async function openWorld(options = {}) {
+  const world = emptyWorld();
+  world.close = () => empty(world);
+  try {
+    await fill(world, options);
+  } catch (error) {
+    await empty(world);
+    throw error;
+  }
   return world;
 }

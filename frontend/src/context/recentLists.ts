@@ -1,3 +1,4 @@
+import type { Profile } from "../state/schemas";
 import { timestampNow } from "../state/timestamp";
 
 export const RECENT_PLAYS_KEY = "tallowbox.desktop.recent-plays.v1";
@@ -106,3 +107,18 @@ export const recentProfiles = {
 };
 
 export const recentListShapes = { plays: PLAYS, profiles: PROFILES };
+
+/** Notes a started play in both lists. The lists are a convenience: a full storage loses only the entry. */
+export function rememberPlay(profile: Pick<Profile, "id" | "gameId" | "name">, mode: RecentPlay["mode"]): void {
+  const records = [
+    () => recentPlays.record(profile.id, profile.gameId, profile.name, mode),
+    () => recentProfiles.record(profile.id, profile.gameId, profile.name, "played"),
+  ];
+  for (const record of records) {
+    try {
+      record();
+    } catch {
+      // This list misses the play; the other list and the launch stand.
+    }
+  }
+}

@@ -1,8 +1,5 @@
 #include "core/files/atomic_write.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <utility>
 
 #include "core/files/file_handle.h"
@@ -16,15 +13,6 @@ namespace {
 std::filesystem::path folder_of(const std::filesystem::path& target) {
     auto folder = target.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-// fsync of a file written by someone else's call (the copy), so it is on disk before the rename.
-std::error_code sync_copied(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return last_error();
-    std::error_code error = ::fsync(fd) == 0 ? std::error_code() : last_error();
-    ::close(fd);
-    return error;
 }
 
 }  // namespace
@@ -69,15 +57,6 @@ Result<void, AtomicReplaceFailure> atomic_replace_by_step(const std::filesystem:
     auto prepared = prepare_replacement(target, bytes, access);
     if (!prepared) return fail(prepared.error());
     return commit_replacement(std::move(prepared).value());
-}
-
-Result<void, AtomicReplaceFailure> atomic_copy_by_step(const std::filesystem::path& source,
-                                                       const std::filesystem::path& target) {
-    auto copy = copy_to_temporary_file(source, folder_of(target));
-    if (!copy) return fail(AtomicReplaceFailure{AtomicReplaceStep::kWrite, copy.error()});
-    PreparedReplacement prepared(target, *copy);
-    if (auto error = sync_copied(*copy)) return fail(AtomicReplaceFailure{AtomicReplaceStep::kWrite, error});
-    return commit_replacement(std::move(prepared));
 }
 
 }  // namespace tallowbox

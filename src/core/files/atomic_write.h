@@ -54,9 +54,4 @@ Result<void, AtomicReplaceFailure> commit_replacement(PreparedReplacement replac
 Result<void, AtomicReplaceFailure> atomic_replace_by_step(const std::filesystem::path& target, std::string_view bytes,
                                                           FileAccess access = FileAccess::kShared);
 
-// Replaces `target` by a copy of `source`'s content the same way: the content is copied into a new
-// temporary file beside the target (kWrite when that fails), synced and renamed over the target.
-Result<void, AtomicReplaceFailure> atomic_copy_by_step(const std::filesystem::path& source,
-                                                       const std::filesystem::path& target);
-
 }  // namespace tallowbox

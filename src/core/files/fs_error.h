@@ -18,7 +18,7 @@ FsErrorKind classify_fs_error(const std::error_code& error);
 // errno as an error code, right after a failed POSIX call.
 inline std::error_code last_error() { return {errno, std::generic_category()}; }
 
-enum class FsStep { kOpen, kRead, kWrite, kSync, kRename, kCreateDir, kList, kRemove, kCopy };
+enum class FsStep { kOpen, kRead, kWrite, kSync, kRename, kCreateDir, kList, kRemove, kCopy, kLink };
 
 // The error a test armed for this step on this path (or on a folder above it), or none.
 // Every file helper asks before it acts.

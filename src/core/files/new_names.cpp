@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -75,6 +76,15 @@ Result<fs::path, std::error_code> copy_to_temporary_file(const fs::path& source,
                 fs::remove(candidate, ignored);
             }
             return error;
+        });
+}
+
+Result<fs::path, std::error_code> link_to_temporary_file(const fs::path& source, const fs::path& folder) {
+    return claim_name(
+        kTemporaryAttempts, [&](int n) { return temporary_name(folder, n); },
+        [&](const fs::path& candidate) {
+            if (auto injected = injected_fs_error(FsStep::kLink, candidate)) return injected;
+            return ::link(source.c_str(), candidate.c_str()) == 0 ? std::error_code() : last_error();
         });
 }
 

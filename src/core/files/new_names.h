@@ -23,6 +23,11 @@ Result<std::filesystem::path, std::error_code> create_empty_temporary_file(const
 Result<std::filesystem::path, std::error_code> copy_to_temporary_file(const std::filesystem::path& source,
                                                                       const std::filesystem::path& folder);
 
+// Gives the file `source` (not following a link) a second name ".tmp" + six random letters or
+// digits in `folder`, which must be on the same file system.
+Result<std::filesystem::path, std::error_code> link_to_temporary_file(const std::filesystem::path& source,
+                                                                      const std::filesystem::path& folder);
+
 // Creates a new folder ".tmp" + six random letters or digits in `root`, private to the user.
 Result<std::filesystem::path, std::error_code> create_temporary_folder(const std::filesystem::path& root);
 

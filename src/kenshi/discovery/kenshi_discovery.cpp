@@ -10,6 +10,7 @@
 #include "discovery/candidate_inspection.h"
 #include "kenshi/discovery/kenshi_inspection.h"
 #include "discovery/steam.h"
+#include "kenshi/kenshi_steam_app.h"
 #include "platform/services.h"
 
 namespace tallowbox {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "discovery/inspection_records.h"
+#include "kenshi/discovery/kenshi_records.h"
 #include "discovery/install_candidate.h"
 
 namespace tallowbox {

@@ -19,6 +19,7 @@
 #include "discovery/steam.h"
 #include "discovery/vdf.h"
 #include "json/parse.h"
+#include "kenshi/kenshi_steam_app.h"
 #include "platform/services.h"
 
 namespace tallowbox {
@@ -130,7 +131,7 @@ Result<KenshiInstallationInspection> inspect_kenshi_folder(const fs::path& path,
     const fs::path& folder = *resolved;
 
     KenshiInstallationInspection result;
-    KenshiInstallation& installation = result.installation;
+    GameInstallation& installation = result.installation;
     installation.validation = validate_markers(folder, kKenshiMarkers, kKenshiSupportingMarkers, kKenshiVerdicts);
     installation.source = detect_kenshi_store(folder, source);
     installation.version_signals = collect_kenshi_version_signals(folder, installation.source);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "discovery/inspection_records.h"
+#include "kenshi/discovery/kenshi_records.h"
 #include "kenshi/discovery/kenshi_runtime.h"
 
 namespace tallowbox {

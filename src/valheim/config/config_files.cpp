@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "core/display_path.h"
-#include "core/files/atomic_write.h"
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
+#include "core/files/replace_keeping_old.h"
 #include "core/hashing.h"
 #include "core/side_job.h"
 #include "core/text/folder_name_id.h"
@@ -81,6 +81,22 @@ Result<std::string> read_config_bytes(const fs::path& file) {
     return std::move(bytes).value();
 }
 
+// A file's text as the editor shows it, with the bytes as read kept apart only when they are not
+// UTF-8 (the content hash is of the bytes).
+struct DecodedConfig {
+    std::string text;  // lossy UTF-8
+    std::optional<std::string> undecoded;
+    const std::string& bytes() const { return undecoded ? *undecoded : text; }
+};
+
+Result<DecodedConfig> read_config_text(const fs::path& file) {
+    auto bytes = read_config_bytes(file);
+    if (!bytes) return std::move(bytes).error();
+    if (is_valid_utf8(*bytes)) return DecodedConfig{std::move(bytes).value(), std::nullopt};
+    auto text = utf8_lossy(*bytes);
+    return DecodedConfig{std::move(text), std::move(bytes).value()};
+}
+
 // The pack's copy of the file, decoded; none when it cannot be read.
 std::optional<std::string> read_pack_baseline(const fs::path& file) {
     auto read = read_file(file);
@@ -123,17 +139,12 @@ Result<ConfigDocument> load_plugin_config_file(const fs::path& profiles_dir, std
     auto ref = config_file_ref(profiles_dir, profile_id, file_name);
     if (!ref) return std::move(ref).error();
     const auto file = ref->file();
-    auto bytes = read_config_bytes(file);
-    if (!bytes) return std::move(bytes).error();
+    auto decoded = read_config_text(file);
+    if (!decoded) return std::move(decoded).error();
 
     auto texts = std::make_shared<ConfigTexts>();
-    std::optional<std::string> undecoded;  // the bytes as read, kept apart only when they are not UTF-8
-    if (is_valid_utf8(*bytes)) {
-        texts->text = std::move(bytes).value();
-    } else {
-        texts->text = utf8_lossy(*bytes);
-        undecoded = std::move(bytes).value();
-    }
+    texts->text = std::move(decoded->text);
+    const auto& undecoded = decoded->undecoded;
     // The pack's copy is read and the bytes hashed on the helper thread while this one parses;
     // the pack's settings are read here after the parse, where the comparison finds them in the
     // cache.
@@ -159,33 +170,37 @@ Result<ConfigDocument> load_plugin_config_file(const fs::path& profiles_dir, std
     return document;
 }
 
+Result<ConfigFileText> read_plugin_config_text(const fs::path& profiles_dir, std::string_view profile_id,
+                                               std::string_view file_name) {
+    auto ref = config_file_ref(profiles_dir, profile_id, file_name);
+    if (!ref) return std::move(ref).error();
+    auto decoded = read_config_text(ref->file());
+    if (!decoded) return std::move(decoded).error();
+    auto hash = sha256_hex(decoded->bytes());
+    return ConfigFileText{std::move(decoded->text), std::move(hash)};
+}
+
 Result<ConfigSaveResult> write_plugin_config_file(const fs::path& profiles_dir, std::string_view profile_id,
                                                   std::string_view file_name, std::string_view text) {
     auto ref = config_file_ref(profiles_dir, profile_id, file_name);
     if (!ref) return std::move(ref).error();
     const auto file = ref->file();
 
-    std::optional<std::string> previous_copy_path;
-    if (status_readable(file)) {
-        auto previous = file;
-        previous += ".previous";
-        // Replaced whole, like the file itself: a copy in place cut short by a kill would leave
-        // the only older version empty or truncated.
-        if (!atomic_copy_by_step(file, previous)) {
-            return command_error("CONFIG_WRITE", "Tallowbox could not keep a previous copy of this file.");
-        }
-        previous_copy_path = display_path(previous);
-    }
-
-    // By the step of the replacement that failed, in AtomicReplaceStep order.
-    static constexpr std::array<std::string_view, 3> kWriteFailures = {
+    auto previous = file;
+    previous += ".previous";
+    // By the step that failed, in KeepingReplaceStep order.
+    static constexpr std::array<std::string_view, 4> kWriteFailures = {
         "Tallowbox cannot write a temporary configuration file.",
         "Tallowbox cannot write configuration text.",
+        "Tallowbox could not keep a previous copy of this file.",
         "Tallowbox cannot replace the configuration file. The previous copy was kept.",
     };
-    if (auto replaced = atomic_replace_by_step(file, text); !replaced) {
+    auto replaced = atomic_replace_keeping_old(file, previous, text);
+    if (!replaced) {
         return command_error("CONFIG_WRITE", kWriteFailures[static_cast<std::size_t>(replaced.error().step)]);
     }
+    std::optional<std::string> previous_copy_path;
+    if (*replaced) previous_copy_path = display_path(previous);
     return ConfigSaveResult{ref->name, sha256_hex(text), std::move(previous_copy_path)};
 }
 

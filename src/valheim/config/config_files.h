@@ -26,7 +26,16 @@ Result<ConfigFileList> list_plugin_config_files(const std::filesystem::path& pro
 Result<ConfigDocument> load_plugin_config_file(const std::filesystem::path& profiles_dir, std::string_view profile_id,
                                                std::string_view file_name);
 
-// Copies the current file to "<name>.previous", then replaces the file with the text; CONFIG_WRITE
+// A file's text as a load gives it and the hash of its bytes, without its settings or the pack's
+// copy: what a writer checks the caller's hash against and rewrites. The same errors as a load.
+struct ConfigFileText {
+    std::string text;  // lossy UTF-8
+    std::string content_hash;
+};
+Result<ConfigFileText> read_plugin_config_text(const std::filesystem::path& profiles_dir, std::string_view profile_id,
+                                               std::string_view file_name);
+
+// Replaces the file with the text, keeping its current content as "<name>.previous"; CONFIG_WRITE
 // on failure, which leaves the file as it was.
 Result<ConfigSaveResult> write_plugin_config_file(const std::filesystem::path& profiles_dir,
                                                   std::string_view profile_id, std::string_view file_name,

@@ -14,20 +14,20 @@ Result<ConfigSaveResult> save_plugin_config_file(const std::filesystem::path& pr
             "PROFILE_RUNNING",
             "Configuration is read-only while this profile is running. Exit the game, then edit again.");
     }
-    auto document = load_plugin_config_file(profiles_dir, profile_id, request.file_name);
-    if (!document) return std::move(document).error();
-    if (document->content_hash != request.expected_hash) {
+    auto current = read_plugin_config_text(profiles_dir, profile_id, request.file_name);
+    if (!current) return std::move(current).error();
+    if (current->content_hash != request.expected_hash) {
         return command_error("CONFIG_CHANGED",
                              "The file changed outside Tallowbox. Reload it before saving so your edits are not "
                              "overwritten.");
     }
     if (request.mode == "text") {
         return write_plugin_config_file(profiles_dir, profile_id, request.file_name,
-                                        request.text ? *request.text : document->text);
+                                        request.text ? *request.text : current->text);
     }
     if (request.mode == "structured") {
         static const std::vector<ConfigValueChange> kNoChanges;
-        auto text = apply_config_value_changes(document->text, request.values ? *request.values : kNoChanges);
+        auto text = apply_config_value_changes(current->text, request.values ? *request.values : kNoChanges);
         if (!text) return std::move(text).error();
         return write_plugin_config_file(profiles_dir, profile_id, request.file_name, *text);
     }

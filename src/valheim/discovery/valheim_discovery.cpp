@@ -5,6 +5,7 @@
 #include "discovery/candidate_inspection.h"
 #include "discovery/steam.h"
 #include "valheim/discovery/valheim_inspection.h"
+#include "valheim/valheim_steam_app.h"
 
 namespace tallowbox {
 

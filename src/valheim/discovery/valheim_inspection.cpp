@@ -22,6 +22,7 @@
 #include "valheim/discovery/valheim_runtime.h"
 #include "discovery/vdf.h"
 #include "platform/clock.h"
+#include "valheim/valheim_steam_app.h"
 
 namespace tallowbox {
 namespace {

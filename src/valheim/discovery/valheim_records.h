@@ -1,6 +1,6 @@
 #pragma once
-// The result of inspecting one Valheim folder. It shares the installation, mod, load-order and
-// runtime records with the Kenshi inspection and adds the plugin configuration files.
+// The result of inspecting one Valheim folder, around the installation, mod, load-order and
+// runtime records every game's inspection shares, with the plugin configuration files added.
 
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 
 namespace tallowbox {
 
-using ValheimInstallation = KenshiInstallation;  // same shape, game id "valheim"
+using ValheimInstallation = GameInstallation;  // game id "valheim"
 
 // A file directly inside BepInEx/config.
 struct PluginConfigFile {

@@ -6,7 +6,6 @@
 #include "core/files/file_steps.h"
 #include "core/session_slot.h"
 #include "core/text/folder_name_id.h"
-#include "discovery/steam.h"
 #include "discovery/steam_client.h"
 #include "valheim/discovery/valheim_linux_build.h"
 #include "valheim/pack_manifest.h"
@@ -14,6 +13,7 @@
 #include "valheim/session/session_window.h"
 #include "valheim/session/valheim_process.h"
 #include "valheim/session/wine_path.h"
+#include "valheim/valheim_steam_app.h"
 
 namespace tallowbox::valheim {
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/fs_error.h"
@@ -132,6 +134,26 @@ TEST(ConfigLoad, RefusesMissingUnreadableAndLargeFiles) {
                  "Tallowbox cannot read that configuration file.");
 }
 
+TEST(ConfigText, IsTheLoadsTextAndHashWithItsErrors) {
+    ConfigProfile p;
+    for (const std::string bytes : {"[S]\r\nname = caf\xC3\xA9\r\n", "[S]\nbad = \xFF\n", ""}) {
+        p.put_config("a.cfg", bytes);
+        auto document = load_plugin_config_file(p.profiles, "p1", "a.cfg");
+        auto text = read_plugin_config_text(p.profiles, "p1", " a.cfg");
+        ASSERT_TRUE(document.ok() && text.ok());
+        EXPECT_EQ(text->text, document->text);
+        EXPECT_EQ(text->content_hash, document->content_hash);
+    }
+    for (const auto& [name, code] :
+         {std::pair{"none.cfg", "CONFIG_MISSING"}, std::pair{"../x.cfg", "INVALID_CONFIG"}}) {
+        auto document = load_plugin_config_file(p.profiles, "p1", name);
+        auto text = read_plugin_config_text(p.profiles, "p1", name);
+        ASSERT_FALSE(document.ok() || text.ok());
+        EXPECT_EQ(text.error().code, code);
+        EXPECT_EQ(text.error().message, document.error().message);
+    }
+}
+
 TEST(ConfigWrite, KeepsThePreviousVersionBesideTheFile) {
     ConfigProfile p;
     struct Case {
@@ -157,17 +179,18 @@ TEST(ConfigWrite, KeepsThePreviousVersionBesideTheFile) {
 
 TEST(ConfigWrite, EachFailingStepLeavesTheFileAsItWas) {
     struct Case {
-        FsStep step;
-        std::string scope;  // below the configuration folder; empty for all of it
+        // Each refused step with its scope below the configuration folder, empty for all of it.
+        std::vector<std::pair<FsStep, std::string>> refused;
         std::string message;
         bool fresh_previous_copy;
     };
     const Case cases[] = {
-        {FsStep::kCopy, "", "Tallowbox could not keep a previous copy of this file.", false},
-        {FsStep::kRename, "a.cfg.previous", "Tallowbox could not keep a previous copy of this file.", false},
-        {FsStep::kOpen, "", "Tallowbox cannot write a temporary configuration file.", true},
-        {FsStep::kWrite, "", "Tallowbox cannot write configuration text.", true},
-        {FsStep::kRename, "a.cfg", "Tallowbox cannot replace the configuration file. The previous copy was kept.",
+        {{{FsStep::kLink, ""}, {FsStep::kCopy, ""}}, "Tallowbox could not keep a previous copy of this file.", false},
+        {{{FsStep::kRename, "a.cfg.previous"}}, "Tallowbox could not keep a previous copy of this file.", false},
+        {{{FsStep::kOpen, ""}}, "Tallowbox cannot write a temporary configuration file.", false},
+        {{{FsStep::kWrite, ""}}, "Tallowbox cannot write configuration text.", false},
+        {{{FsStep::kRename, "a.cfg"}},
+         "Tallowbox cannot replace the configuration file. The previous copy was kept.",
          true},
     };
     for (const auto& c : cases) {
@@ -175,7 +198,10 @@ TEST(ConfigWrite, EachFailingStepLeavesTheFileAsItWas) {
         p.put_config("a.cfg", "original");
         p.put_config("a.cfg.previous", "older");
         {
-            ScopedFsFault fault(c.step, p.config / c.scope, std::errc::io_error);
+            std::vector<std::unique_ptr<ScopedFsFault>> faults;
+            for (const auto& [step, scope] : c.refused) {
+                faults.push_back(std::make_unique<ScopedFsFault>(step, p.config / scope, std::errc::io_error));
+            }
             auto saved = write_plugin_config_file(p.profiles, "p1", "a.cfg", "new");
             ASSERT_FALSE(saved.ok()) << c.message;
             expect_error(saved.error(), "CONFIG_WRITE", c.message);

@@ -1,12 +1,11 @@
 import { useCallback, useState } from "react";
-import { isNativeRequired } from "../../bridge/errors";
 import { kenshi } from "../../bridge/kenshi";
 import { type KenshiSessionStatus, kenshiSessionStatusSchema, typedResult } from "../../bridge/sessionRecords";
-import { recentPlays, recentProfiles } from "../../context/recentLists";
+import { rememberPlay } from "../../context/recentLists";
+import { usePolledStatus } from "../../context/usePolledStatus";
 import type { Profile } from "../../state/schemas";
 import type { StateStoreView } from "../../state/useStateStore";
 import { enablesReKenshi } from "./kenshiSession";
-import { type Live, usePolling } from "../play/usePolling";
 
 const POLL_MS = 2000;
 
@@ -16,31 +15,14 @@ export interface KenshiSessionHook {
   launch(installationPath: string, profile: Profile): Promise<boolean>;
 }
 
-function remember(record: () => unknown) {
-  try {
-    record();
-  } catch {
-    // The recent lists are a convenience; a full storage loses only the entry.
-  }
-}
-
 /** Polls the Kenshi session every two seconds while enabled, and starts launches. */
 export function useKenshiSession(setError: StateStoreView["setError"], enabled = true): KenshiSessionHook {
-  const [status, setStatus] = useState<KenshiSessionStatus | null>(null);
   const [launching, setLaunching] = useState(false);
-
-  const poll = usePolling(
+  const { status, refresh: poll } = usePolledStatus(
     enabled,
-    async (live: Live) => {
-      const typed = typedResult(await kenshi.sessionStatus(), kenshiSessionStatusSchema);
-      if (!live()) return;
-      if (!typed.ok) {
-        if (!isNativeRequired(typed)) setError(typed.error);
-        return;
-      }
-      setStatus(typed.value);
-    },
     POLL_MS,
+    async () => typedResult(await kenshi.sessionStatus(), kenshiSessionStatusSchema),
+    setError,
   );
 
   const launch = useCallback(
@@ -54,8 +36,7 @@ export function useKenshiSession(setError: StateStoreView["setError"], enabled =
         return false;
       }
       // Kenshi plays always carry "vanilla": the list's mode only distinguishes Valheim's launches.
-      remember(() => recentPlays.record(profile.id, profile.gameId, profile.name, "vanilla"));
-      remember(() => recentProfiles.record(profile.id, profile.gameId, profile.name, "played"));
+      rememberPlay(profile, "vanilla");
       poll();
       return true;
     },

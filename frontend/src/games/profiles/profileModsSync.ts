@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { type Live, usePolling } from "../play/usePolling";
+import { type Live, usePolling } from "../../ui/usePolling";
 
 export const PROFILE_MODS_POLL_MS = 4000;
 

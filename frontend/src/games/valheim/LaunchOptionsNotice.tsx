@@ -45,7 +45,7 @@ export function LaunchOptionsNotice() {
   const notice = launchOptionsNotice(reading);
   if (!notice) return null;
   return (
-    <div className="launch-options-notice" role="note" aria-label="Valheim launch options">
+    <div className="notice launch-options-notice" role="note" aria-label="Valheim launch options">
       <TriangleAlert size={15} className="launch-options-icon" aria-hidden />
       <div className="launch-options-body">
         <p>{notice.lead}</p>

@@ -1,12 +1,13 @@
 import { useCallback, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
-import { sessionResourcesSchema, type SessionResources, type SessionStatus, sessionStatusSchema, typedResult } from "../../bridge/sessionRecords";
+import type { SessionResources, SessionStatus } from "../../bridge/sessionRecords";
 import { valheim } from "../../bridge/valheim";
-import { recentPlays, recentProfiles } from "../../context/recentLists";
+import { rememberPlay } from "../../context/recentLists";
+import { usePolledStatus } from "../../context/usePolledStatus";
 import type { Profile } from "../../state/schemas";
 import type { StateStoreView } from "../../state/useStateStore";
 import { isBepinexProfile } from "./bepinexProfile";
-import { type Live, usePolling } from "../play/usePolling";
+import { keepLastMeters, sessionReading } from "./sessionReading";
 
 const POLL_MS = 2000;
 
@@ -28,36 +29,21 @@ function packIdOf(profile: Profile): string | null {
   return typeof packId === "string" && packId !== "" ? packId : null;
 }
 
-function remember(record: () => unknown) {
-  try {
-    record();
-  } catch {
-    // The recent lists are a convenience; a full storage loses only the entry.
-  }
-}
-
 /** Polls the Valheim session every two seconds while enabled, and starts launches. */
 export function useValheimSession(setError: StateStoreView["setError"], enabled = true): ValheimSessionHook {
-  const [status, setStatus] = useState<SessionStatus | null>(null);
-  const [resources, setResources] = useState<SessionResources | null>(null);
   const [launching, setLaunching] = useState(false);
-
-  const poll = usePolling(
+  const { status: reading, refresh: poll } = usePolledStatus(
     enabled,
-    async (live: Live) => {
-      const [statusAnswer, resourceAnswer] = await Promise.all([valheim.sessionStatus(), valheim.sessionResources()]);
-      if (!live()) return;
-      const typedStatus = typedResult(statusAnswer, sessionStatusSchema);
-      if (!typedStatus.ok) {
-        if (!isNativeRequired(typedStatus)) setError(typedStatus.error);
-        return;
-      }
-      setStatus(typedStatus.value);
-      const typedResources = typedResult(resourceAnswer, sessionResourcesSchema);
-      if (typedResources.ok) setResources(typedResources.value);
-    },
     POLL_MS,
+    async () => {
+      const [statusAnswer, resourceAnswer] = await Promise.all([valheim.sessionStatus(), valheim.sessionResources()]);
+      return sessionReading(statusAnswer, resourceAnswer);
+    },
+    setError,
+    keepLastMeters,
   );
+  const status = reading?.status ?? null;
+  const resources = reading?.resources ?? null;
 
   const launch = useCallback(
     async (installationPath: string, profile: Profile) => {
@@ -70,8 +56,7 @@ export function useValheimSession(setError: StateStoreView["setError"], enabled 
         setError(result.error);
         return false;
       }
-      remember(() => recentPlays.record(profile.id, profile.gameId, profile.name, mode));
-      remember(() => recentProfiles.record(profile.id, profile.gameId, profile.name, "played"));
+      rememberPlay(profile, mode);
       poll();
       return true;
     },
