@@ -9,30 +9,17 @@
 #include <cstring>
 
 #include "core/text/utf8.h"
+#include "json/escape_scan.h"
 #include "json/error_text.h"
 
 namespace tallowbox::json {
 
 namespace {
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
-constexpr std::size_t kWidest = 6;          // \u00xx: the most one byte of text becomes
-constexpr std::size_t kWordSlack = 8;       // room past the text's end for one whole word
-constexpr std::size_t kPiece = 4096;        // text escaped per size check
-constexpr std::size_t kGrowthStep = 65536;  // bytes made ready at a time
-
-// The high bit of each byte of `word` that is zero (and perhaps of bytes above one that is).
-constexpr std::uint64_t zero_bytes(std::uint64_t word) { return (word - kEveryByte) & ~word & kHighBits; }
-
-// The high bit of each of eight bytes that is a control character, a quote or a backslash, and
-// perhaps of bytes above such a one: the lowest bit set is always the first byte to escape. Most
-// text has none, and one test per word beats one per byte. Bytes of multi-byte characters pass.
-constexpr std::uint64_t escape_bits(std::uint64_t word) {
-    const std::uint64_t control = (word - 0x20 * kEveryByte) & ~word & kHighBits;
-    return control | zero_bytes(word ^ ('"' * kEveryByte)) | zero_bytes(word ^ ('\\' * kEveryByte));
-}
+constexpr std::size_t kWidest = 6;           // \u00xx: the most one byte of text becomes
+constexpr std::size_t kBlockSlack = kBlock;  // room past the text's end for one whole block
+constexpr std::size_t kPiece = 4096;         // text escaped per size check
+constexpr std::size_t kGrowthStep = 65536;   // bytes made ready at a time
 
 constexpr bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
@@ -49,17 +36,6 @@ constexpr std::array<char, 0x60> kShortEscapes = [] {
     return letters;
 }();
 
-// The one to seven bytes at `from` as the low bytes of a word, the rest zero.
-std::uint64_t last_bytes(const char* from, std::size_t count) {
-    auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(from[i])} << (8 * i); };
-    if (count < 4) return byte(0) | byte(count / 2) | byte(count - 1);
-    std::uint32_t low;
-    std::uint32_t high;
-    std::memcpy(&low, from, 4);
-    std::memcpy(&high, from + count - 4, 4);
-    return low | (std::uint64_t{high} << (8 * (count - 4)));
-}
-
 char* write_escape(char* to, unsigned char c) {
     static constexpr char kHex[] = "0123456789abcdef";
     to[0] = '\\';
@@ -75,41 +51,38 @@ char* write_escape(char* to, unsigned char c) {
     return to + 6;
 }
 
-// Writes `text` at `to` with its quotes, backslashes and control characters escaped, eight bytes
-// at a time up to the next one to escape, and returns the end. `to` has room for kWidest bytes
-// per byte of text and kWordSlack more, so a whole word may be stored ahead of the check. `seen` gathers the bits of
-// every byte: without a high bit, the text was ASCII.
-char* write_escaped(char* to, std::string_view text, std::uint64_t& seen) {
+// Writes `text` at `to` with its quotes, backslashes and control characters escaped, a block at
+// a time up to the next one to escape, and returns the end. `to` has room for kWidest bytes per
+// byte of text and kBlockSlack more, so a whole block may be stored ahead of the check.
+// `non_ascii` gathers the bytes with their high bit set: without any, the text was ASCII.
+char* write_escaped(char* to, std::string_view text, unsigned& non_ascii) {
     const char* from = text.data();
     const char* const end = from + text.size();
-    while (end - from >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, from, 8);
-        std::memcpy(to, &word, 8);
-        seen |= word;
-        const std::uint64_t escapes = escape_bits(word);
-        if (escapes == 0) {
-            from += 8;
-            to += 8;
+    while (from < end) {
+        const auto left = static_cast<std::size_t>(end - from);
+        if (left < kBlock && !block_readable(from)) break;
+        auto block = scan_block(from);
+        if (left < kBlock) {
+            const unsigned in_text = (1u << left) - 1;
+            block.escapes &= in_text;
+            block.non_ascii &= in_text;
+        }
+        copy_block(to, from);
+        non_ascii |= block.non_ascii;
+        if (block.escapes == 0) {
+            const std::size_t plain = std::min(left, kBlock);
+            from += plain;
+            to += plain;
             continue;
         }
-        const auto plain = static_cast<std::size_t>(std::countr_zero(escapes) / 8);
+        const auto plain = static_cast<std::size_t>(std::countr_zero(block.escapes));
         from += plain;
         to = write_escape(to + plain, static_cast<unsigned char>(*from++));
     }
-    if (from == end) return to;
-    // The last one to seven bytes, gathered into one word with a few loads that may overlap.
-    const auto left = static_cast<std::size_t>(end - from);
-    const std::uint64_t word = last_bytes(from, left);
-    seen |= word;
-    const std::uint64_t escapes = escape_bits(word) & (kHighBits >> (64 - 8 * left));
-    if (escapes == 0) {
-        std::memcpy(to, &word, 8);
-        return to + left;
-    }
+    // The last bytes of a text that ends near the end of a page, one at a time.
     for (; from < end; ++from) {
         const auto c = static_cast<unsigned char>(*from);
-        seen |= c;
+        non_ascii |= c & 0x80u;
         if (needs_escape(c)) {
             to = write_escape(to, c);
         } else {
@@ -146,19 +119,33 @@ void Writer::put(std::string_view text) {
 
 // A text of up to one piece takes one size check, quotes included; a longer one one per piece.
 void Writer::quoted(std::string_view text) {
+    // Most texts of a record are one block of ASCII with nothing to escape: copied whole. (An
+    // empty view may point nowhere.)
+    if (!text.empty() && text.size() <= kBlock && block_readable(text.data())) {
+        const auto block = scan_block(text.data());
+        const unsigned in_text = (1u << text.size()) - 1;
+        if (((block.escapes | block.non_ascii) & in_text) == 0) {
+            char* to = room(kBlock + 2);
+            to[0] = '"';
+            copy_block(to + 1, text.data());
+            to[1 + text.size()] = '"';
+            used_ += text.size() + 2;
+            return;
+        }
+    }
     const std::size_t start = used_;
-    std::uint64_t seen = 0;
-    char* to = room(std::min(text.size(), kPiece) * kWidest + kWordSlack + 2);
+    unsigned non_ascii = 0;
+    char* to = room(std::min(text.size(), kPiece) * kWidest + kBlockSlack + 2);
     *to++ = '"';
     for (std::size_t at = 0;;) {
         const auto piece = text.substr(at, kPiece);
-        to = write_escaped(to, piece, seen);
+        to = write_escaped(to, piece, non_ascii);
         at += piece.size();
         if (at >= text.size()) break;
         used_ = static_cast<std::size_t>(to - out_.data());
-        to = room(std::min(text.size() - at, kPiece) * kWidest + kWordSlack + 1);
+        to = room(std::min(text.size() - at, kPiece) * kWidest + kBlockSlack + 1);
     }
-    if ((seen & kHighBits) != 0 && !is_valid_utf8(text)) {
+    if (non_ascii != 0 && !is_valid_utf8(text)) {
         used_ = start;
         quoted(utf8_lossy(text));
         return;
@@ -176,11 +163,7 @@ void Writer::line_break() {
 
 // The innermost open object or array holds one more item. Once one closes, the one around it
 // has an item (the closed one), so that is all the state kept per level.
-void Writer::before_value() {
-    if (after_key_) {
-        after_key_ = false;
-        return;
-    }
+void Writer::next_item() {
     if (depth_ == 0) return;
     if (has_items_) put(",");
     has_items_ = true;
@@ -194,10 +177,21 @@ void Writer::key(std::string_view key) {
     after_key_ = true;
 }
 
+// Compact, the comma before the member, its key and the colon take one size check: records of
+// thousands write this once per field.
 void Writer::quoted_key(std::string_view quoted) {
-    before_value();
-    put(quoted);
-    put(layout_ == Layout::Pretty ? ": " : ":");
+    if (layout_ == Layout::Pretty) {
+        before_value();
+        put(quoted);
+        put(": ");
+    } else {
+        char* to = room(quoted.size() + 2);
+        if (has_items_) *to++ = ',';
+        has_items_ = true;
+        std::memcpy(to, quoted.data(), quoted.size());
+        to[quoted.size()] = ':';
+        used_ = static_cast<std::size_t>(to + quoted.size() + 1 - out_.data());
+    }
     after_key_ = true;
 }
 

@@ -37,12 +37,22 @@ public:
     std::string take();
 
 private:
-    void before_value();
+    // After a key the value follows at once; only an item of a list or a top-level value asks
+    // more, out of line.
+    void before_value() {
+        if (after_key_) {
+            after_key_ = false;
+        } else {
+            next_item();
+        }
+    }
+    void next_item();
     void line_break();
     void quoted(std::string_view text);
     void put(std::string_view text);
-    // Where the next bytes go, with `bytes` of room there.
-    char* room(std::size_t bytes) {
+    // Where the next bytes go, with `bytes` of room there. Inlined everywhere: it is asked once
+    // per piece written, and a call costs more than the check.
+    [[gnu::always_inline]] char* room(std::size_t bytes) {
         if (out_.size() - used_ < bytes) grow(bytes);
         return out_.data() + used_;
     }

@@ -2,8 +2,12 @@
 // UTF-8 kept and invalid bytes replaced; the table pins those bytes and checks both writers
 // against it, so answers stay byte for byte what they were.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +70,40 @@ TEST(QuotedText, SameBytesAsTheEarlierWriter) {
             nlohmann::json(std::string(c.text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         EXPECT_EQ(earlier, c.quoted) << "text " << ::testing::PrintToString(std::string(c.text));
     }
+}
+
+std::string earlier_quoted(std::string_view text) {
+    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Texts are read a block at a time, which may run past their end but never into the next page:
+// each text here ends just before a page the process may not read, or a few bytes earlier with
+// quotes after it that are no part of it; every length up to a few blocks, with a byte that
+// needs a look at each place.
+TEST(QuotedText, EveryLengthAndPlaceUpToAPageThatMayNotBeRead) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* mapped = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* const guard = static_cast<char*>(mapped) + page;
+    ASSERT_EQ(::mprotect(guard, page, PROT_NONE), 0);
+    const std::string_view marks[] = {"\"", "\\", "\n", std::string_view("\0", 1), "\x7F", "\xC3\xA9", "\xFF"};
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::string_view mark : marks) {
+            for (std::size_t at = 0; at + mark.size() <= length; ++at) {
+                std::string text(length, 'a');
+                text.replace(at, mark.size(), mark);
+                for (std::size_t after : {0, 1, 20}) {
+                    char* start = guard - after - length;
+                    std::memcpy(start, text.data(), length);
+                    std::memset(start + length, '"', after);
+                    std::string ours;
+                    append_quoted(ours, std::string_view(start, length));
+                    EXPECT_EQ(ours, earlier_quoted(text)) << "text " << ::testing::PrintToString(text);
+                }
+            }
+        }
+    }
+    ::munmap(mapped, 2 * page);
 }
 
 }  // namespace
