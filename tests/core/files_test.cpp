@@ -16,6 +16,7 @@
 #include "core/files/leftover_temporaries.h"
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
+#include "core/files/replace_folder.h"
 #include "core/files/replace_keeping_old.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -319,6 +320,48 @@ TEST(FileSizeLimit, ACopyCutShortLeavesTheReplacedFileWholeAndNoTemporary) {
         for (const auto& entry : fs::directory_iterator(dir / "target")) {
             EXPECT_FALSE(is_atomic_replace_temporary(entry.path().filename().native())) << c.what;
         }
+    }
+}
+
+// A folder is replaced only once its new content is whole; a fill or a swap that fails leaves
+// the old folder in place and nothing of the attempt beside it.
+TEST(ReplaceFolderWhole, TheOldFolderStaysUntilTheNewOneTakesItsPlace) {
+    namespace fs = std::filesystem;
+    static constexpr ErrorText kReplaceFailed{"TEST_WRITE", "The folder could not be replaced."};
+    struct Case {
+        std::string what;
+        bool fill_fails;
+        bool swap_fails;
+        std::string answer;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"a whole fill", false, false, "ok", "new"},
+        {"a failed fill", true, false, "FILL_FAILED", "old"},
+        {"a refused swap", false, true, "TEST_WRITE", "old"},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        const auto target = dir / "profile/plugins";
+        testing::write_file(target / "Mod.dll", "old");
+        std::optional<ScopedFsFault> fault;
+        auto replaced = replace_folder_whole(
+            target,
+            [&](const fs::path& filled) -> Result<void> {
+                testing::write_file(filled / "Mod.dll", "new");
+                if (c.fill_fails) return command_error("FILL_FAILED", "The copy failed.");
+                if (c.swap_fails) fault.emplace(FsStep::kRename, filled, std::errc::io_error);
+                return {};
+            },
+            kReplaceFailed);
+        EXPECT_EQ(replaced ? std::string("ok") : replaced.error().code, c.answer) << c.what;
+        EXPECT_EQ(testing::read_file_text(target / "Mod.dll"), c.content) << c.what;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+            left.push_back(fs::relative(entry.path(), dir.path()).string());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"profile", "profile/plugins", "profile/plugins/Mod.dll"})) << c.what;
     }
 }
 

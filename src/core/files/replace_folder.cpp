@@ -5,6 +5,8 @@
 
 namespace tallowbox {
 
+namespace fs = std::filesystem;
+
 Result<void> replace_folder_whole(const std::filesystem::path& target,
                                   const std::function<Result<void>(const std::filesystem::path&)>& fill,
                                   const ErrorText& replace_failed) {
@@ -19,7 +21,15 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
     // Inside the private holder, the filled folder gets the usual permissions of a new folder.
     const auto filled = *holder / target.filename();
     if (auto done = fill(filled); !done) return done;
-    if (!remove_tree(target) || !rename_path(filled, target)) return command_error(replace_failed);
+    // The old folder steps aside into the holder rather than being removed first, so a swap that
+    // fails puts it back; the guard then removes whichever copy is left in the holder.
+    const auto set_aside = *holder / (target.filename().string() + ".old");
+    const bool had_target = fs::symlink_status(target).type() != fs::file_type::not_found;
+    if (had_target && !rename_path(target, set_aside)) return command_error(replace_failed);
+    if (!rename_path(filled, target)) {
+        if (had_target) (void)rename_path(set_aside, target);
+        return command_error(replace_failed);
+    }
     return {};
 }
 
