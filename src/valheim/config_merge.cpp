@@ -1,6 +1,5 @@
 #include "valheim/config_merge.h"
 
-#include "core/files/new_names.h"
 #include "core/files/file_steps.h"
 #include "core/text/utf8.h"
 #include "valheim/profile_files.h"
@@ -8,18 +7,12 @@
 namespace tallowbox::valheim {
 namespace {
 
-// Into a folder that exists: the install made both before the merge. Replaced whole through a
-// temporary file: a copy cut short (a full disk) would lose the player's file, and a cut baseline
-// or profile copy would read as the player's own change at the next merge. Not synced: a pack has
-// hundreds of these, and waiting for each to reach the disk made an install many times slower.
+// Into a folder that exists: the install made both before the merge. Replaced whole: a copy cut
+// short (a full disk) would lose the player's file, and a cut baseline or profile copy would read
+// as the player's own change at the next merge. Not synced: a pack has hundreds of these, and
+// waiting for each to reach the disk made an install many times slower.
 Result<void> write_config_copy(const std::filesystem::path& file, std::string_view bytes) {
-    auto temporary = create_temporary_file(file.parent_path());
-    if (!temporary) return command_error(kConfigFileUnwritable);
-    TemporaryGuard guard(temporary->path());
-    if (!temporary->write_all(bytes) || !temporary->close() || !rename_path(guard.path(), file)) {
-        return command_error(kConfigFileUnwritable);
-    }
-    guard.keep();
+    if (!write_file_replacing(file, bytes)) return command_error(kConfigFileUnwritable);
     return {};
 }
 

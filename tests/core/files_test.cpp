@@ -307,6 +307,10 @@ TEST(FileSizeLimit, ACopyCutShortLeavesTheReplacedFileWholeAndNoTemporary) {
          [](const fs::path& source, const fs::path& target) {
              return copy_file_replacing(source / "big.bin", target / "big.bin").ok();
          }},
+        {"a file where none was",
+         [](const fs::path& source, const fs::path& target) {
+             return copy_file_replacing(source / "big.bin", target / "new.bin").ok();
+         }},
         {"a tree", [](const fs::path& source, const fs::path& target) { return copy_tree(source, target).ok(); }},
     };
     for (const auto& c : cases) {
@@ -317,9 +321,7 @@ TEST(FileSizeLimit, ACopyCutShortLeavesTheReplacedFileWholeAndNoTemporary) {
             1024, [&] { return c.copy(dir / "source", dir / "target") ? "copied" : "failed"; });
         EXPECT_EQ(answer, "failed") << c.what;
         EXPECT_EQ(testing::read_file_text(dir / "target" / "big.bin"), "the old content") << c.what;
-        for (const auto& entry : fs::directory_iterator(dir / "target")) {
-            EXPECT_FALSE(is_atomic_replace_temporary(entry.path().filename().native())) << c.what;
-        }
+        EXPECT_TRUE(only_target_in(dir / "target")) << c.what;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/files/file_steps.h"
 
+#include "core/files/file_handle.h"
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
 #include "core/text/utf8.h"
@@ -60,12 +61,21 @@ Result<void, std::error_code> rename_path(const fs::path& from, const fs::path& 
 
 Result<void, std::error_code> copy_file_replacing(const fs::path& from, const fs::path& to) {
     if (auto injected = injected_fs_error(FsStep::kCopy, to)) return fail(injected);
-    // Copied beside the target, then renamed over it: a copy cut short (a full disk, a file size
-    // limit) would otherwise leave the target emptied or half written.
+    std::error_code error;
+    // Where nothing stands yet (the common case: filling a new folder), the copy takes the name
+    // itself, and a copy cut short is removed; a rename per file would cost a pack install of
+    // thousands of files a tenth of its time.
+    if (fs::copy_file(from, to, fs::copy_options::none, error)) return {};
+    if (error != std::errc::file_exists) {
+        std::error_code ignored;
+        if (fs::symlink_status(to, ignored).type() == fs::file_type::regular) fs::remove(to, ignored);
+        return fail(error);
+    }
+    // Something stands there: copied beside it, then renamed over it, so a copy cut short (a full
+    // disk, a file size limit) does not leave it emptied or half written.
     const auto folder = to.parent_path();
     auto copy = copy_to_temporary_file(from, folder.empty() ? fs::path(".") : folder);
     if (!copy) return fail(copy.error());
-    std::error_code error;
     fs::rename(*copy, to, error);
     if (error) {
         std::error_code ignored;
@@ -73,6 +83,29 @@ Result<void, std::error_code> copy_file_replacing(const fs::path& from, const fs
         return fail(error);
     }
     return {};
+}
+
+Result<void, std::error_code> write_file_replacing(const fs::path& file, std::string_view bytes) {
+    // As a copy: a new name is written where it is, one that stands is replaced through a rename.
+    auto created = write_file(file, bytes, WriteMode::kCreateNew);
+    if (created) return {};
+    if (created.error() != std::errc::file_exists) {
+        std::error_code ignored;
+        if (fs::symlink_status(file, ignored).type() == fs::file_type::regular) fs::remove(file, ignored);
+        return created;
+    }
+    const auto folder = file.parent_path();
+    auto temporary = create_temporary_file(folder.empty() ? fs::path(".") : folder);
+    if (!temporary) return fail(temporary.error());
+    const auto path = temporary->path();
+    auto written = temporary->write_all(bytes);
+    if (written) written = temporary->close();
+    if (written) written = rename_path(path, file);
+    if (!written) {
+        std::error_code ignored;
+        fs::remove(path, ignored);
+    }
+    return written;
 }
 
 Result<std::vector<fs::directory_entry>, std::error_code> list_folder_entries(const fs::path& folder) {

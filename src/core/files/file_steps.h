@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -27,10 +28,14 @@ Result<void, std::error_code> remove_tree(const std::filesystem::path& path);
 Result<bool, std::error_code> remove_file(const std::filesystem::path& file);
 // Moves `from` to `to` in one step, replacing a file at `to`.
 Result<void, std::error_code> rename_path(const std::filesystem::path& from, const std::filesystem::path& to);
-// Copies a file's content (following a link at `from`) into a temporary file beside `to`, then
-// renames it over `to` (a link there is replaced, not followed): a failed copy leaves `to` as it
-// was and no temporary file behind.
+// Copies a file's content (following a link at `from`) to `to`: straight there when nothing stands
+// at `to`, else into a temporary file beside it renamed over it (a link there is replaced, not
+// followed). A failed copy leaves `to` as it was and no temporary or partial file behind.
 Result<void, std::error_code> copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Writes `bytes` as `file` the same way (not synced): straight there when nothing stands at `file`,
+// else through a temporary file renamed over it; a failed write leaves `file` as it was.
+Result<void, std::error_code> write_file_replacing(const std::filesystem::path& file, std::string_view bytes);
 
 // The entries of a folder in the order the system yields them, with the types the listing gave;
 // entries that cannot be read are left out, only opening the folder can fail.
