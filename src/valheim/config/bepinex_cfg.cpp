@@ -46,14 +46,24 @@ std::vector<std::string_view> split_acceptable_values(std::string_view list) {
 
 char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Where the needle (lower-case ASCII) first occurs in the text once A-Z are folded.
-std::size_t find_ignoring_ascii_case(std::string_view text, std::string_view lower_needle) {
-    for (std::size_t at = 0; at + lower_needle.size() <= text.size(); ++at) {
+// Where the needle (lower-case ASCII) first occurs in the text once A-Z are folded, from `start`
+// on. Only the places where the first byte matches are compared further.
+std::size_t find_ignoring_ascii_case(std::string_view text, std::string_view lower_needle, std::size_t start = 0) {
+    if (lower_needle.size() > text.size()) return std::string_view::npos;
+    const char first = lower_needle.front();
+    const auto rest = lower_needle.substr(1);
+    for (std::size_t at = start; at + lower_needle.size() <= text.size(); ++at) {
+        if (fold_ascii(text[at]) != first) continue;
         std::size_t i = 0;
-        while (i < lower_needle.size() && fold_ascii(text[at + i]) == lower_needle[i]) ++i;
-        if (i == lower_needle.size()) return at;
+        while (i < rest.size() && fold_ascii(text[at + 1 + i]) == rest[i]) ++i;
+        if (i == rest.size()) return at;
     }
     return std::string_view::npos;
+}
+
+bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view lower_prefix) {
+    return text.size() >= lower_prefix.size() &&
+           equals_ignoring_ascii_case(text.substr(0, lower_prefix.size()), lower_prefix);
 }
 
 // "From <min> to <max>", matched without regard to the case of ASCII letters; the bounds keep
@@ -61,8 +71,10 @@ std::size_t find_ignoring_ascii_case(std::string_view text, std::string_view low
 void apply_value_range(PendingMetadata& pending, std::string_view range) {
     static constexpr std::string_view kFrom = "from ";
     static constexpr std::string_view kTo = " to ";
-    const auto from = find_ignoring_ascii_case(range, kFrom);
-    const auto to = find_ignoring_ascii_case(range, kTo);
+    // The range nearly always starts with "From ", which then holds no " to " before its space.
+    const bool from_first = starts_with_ignoring_ascii_case(range, kFrom);
+    const auto from = from_first ? 0 : find_ignoring_ascii_case(range, kFrom);
+    const auto to = find_ignoring_ascii_case(range, kTo, from_first ? kFrom.size() - 1 : 0);
     if (from == std::string_view::npos || to == std::string_view::npos || to <= from + kFrom.size()) return;
     auto min = trim_white_space(range.substr(from + kFrom.size(), to - from - kFrom.size()));
     auto max = trim_white_space(range.substr(to + kTo.size()));
@@ -157,7 +169,11 @@ ConfigEditorKind config_editor_for(std::optional<std::string_view> setting_type,
                                    const std::vector<std::string_view>& acceptable_values) {
     static constexpr std::string_view kNumberTypes[] = {"byte", "int32", "int64", "uint32", "single", "double"};
     const std::string_view type = setting_type.value_or(std::string_view());
-    auto is_type = [&](std::string_view lower) { return equals_ignoring_ascii_case(type, lower); };
+    // The length and the first letter rule out most names before the whole is compared.
+    auto is_type = [&](std::string_view lower) {
+        return type.size() == lower.size() && fold_ascii(type.front()) == lower.front() &&
+               equals_ignoring_ascii_case(type, lower);
+    };
     if (is_type("boolean")) return ConfigEditorKind::kToggle;
     if ((value == "true" || value == "false") && acceptable_values.empty() && type.empty()) {
         return ConfigEditorKind::kToggle;
@@ -199,6 +215,7 @@ std::vector<ConfigSetting> parse_bepinex_cfg(std::string_view text, JoinedDescri
         if (first == '#') return comment(line);
         if (first > ' ' && first < 0x80 && first != '[') return assignment(line);
         auto trimmed = trim_white_space(line);
+        if (trimmed.empty()) return;  // a blank line: no header, comment or setting
         if (auto header = section_header_name(trimmed)) {
             section = *header;
             pending.clear();
