@@ -62,8 +62,11 @@ std::size_t find_ignoring_ascii_case(std::string_view text, std::string_view low
 }
 
 bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view lower_prefix) {
-    return text.size() >= lower_prefix.size() &&
-           equals_ignoring_ascii_case(text.substr(0, lower_prefix.size()), lower_prefix);
+    if (text.size() < lower_prefix.size()) return false;
+    for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
+        if (fold_ascii(text[i]) != lower_prefix[i]) return false;
+    }
+    return true;
 }
 
 // "From <min> to <max>", matched without regard to the case of ASCII letters; the bounds keep
