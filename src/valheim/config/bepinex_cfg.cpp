@@ -46,27 +46,26 @@ std::vector<std::string_view> split_acceptable_values(std::string_view list) {
 
 char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Where the needle (lower-case ASCII) first occurs in the text once A-Z are folded, from `start`
-// on. Only the places where the first byte matches are compared further.
-std::size_t find_ignoring_ascii_case(std::string_view text, std::string_view lower_needle, std::size_t start = 0) {
-    if (lower_needle.size() > text.size()) return std::string_view::npos;
-    const char first = lower_needle.front();
-    const auto rest = lower_needle.substr(1);
-    for (std::size_t at = start; at + lower_needle.size() <= text.size(); ++at) {
-        if (fold_ascii(text[at]) != first) continue;
-        std::size_t i = 0;
-        while (i < rest.size() && fold_ascii(text[at + 1 + i]) == rest[i]) ++i;
-        if (i == rest.size()) return at;
-    }
-    return std::string_view::npos;
-}
-
+// Whether the text starts with the prefix (lower-case ASCII) once A-Z are folded.
 bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view lower_prefix) {
     if (text.size() < lower_prefix.size()) return false;
     for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
         if (fold_ascii(text[i]) != lower_prefix[i]) return false;
     }
     return true;
+}
+
+// Where the needle (lower-case ASCII) first occurs in the text once A-Z are folded, from `start`
+// on. Only the places where the first byte matches, in either case, are compared further.
+std::size_t find_ignoring_ascii_case(std::string_view text, std::string_view lower_needle, std::size_t start = 0) {
+    if (lower_needle.size() > text.size()) return std::string_view::npos;
+    const char first = lower_needle.front();
+    const char first_upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+    for (std::size_t at = start; at + lower_needle.size() <= text.size(); ++at) {
+        if (text[at] != first && text[at] != first_upper) continue;
+        if (starts_with_ignoring_ascii_case(text.substr(at + 1), lower_needle.substr(1))) return at;
+    }
+    return std::string_view::npos;
 }
 
 // "From <min> to <max>", matched without regard to the case of ASCII letters; the bounds keep
@@ -172,10 +171,9 @@ ConfigEditorKind config_editor_for(std::optional<std::string_view> setting_type,
                                    const std::vector<std::string_view>& acceptable_values) {
     static constexpr std::string_view kNumberTypes[] = {"byte", "int32", "int64", "uint32", "single", "double"};
     const std::string_view type = setting_type.value_or(std::string_view());
-    // The length and the first letter rule out most names before the whole is compared.
+    // The length rules out most names before a letter is compared.
     auto is_type = [&](std::string_view lower) {
-        return type.size() == lower.size() && fold_ascii(type.front()) == lower.front() &&
-               equals_ignoring_ascii_case(type, lower);
+        return type.size() == lower.size() && starts_with_ignoring_ascii_case(type, lower);
     };
     if (is_type("boolean")) return ConfigEditorKind::kToggle;
     if ((value == "true" || value == "false") && acceptable_values.empty() && type.empty()) {
