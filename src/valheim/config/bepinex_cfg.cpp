@@ -1,6 +1,7 @@
 #include "valheim/config/bepinex_cfg.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/text/byte_order_mark.h"
@@ -44,7 +45,15 @@ std::vector<std::string_view> split_acceptable_values(std::string_view list) {
     }
 }
 
-char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// Every byte with A-Z folded to a-z, looked up rather than tested: the searches below fold
+// nearly every byte of the comments they read.
+constexpr auto kFoldedBytes = [] {
+    std::array<char, 256> folded{};
+    for (int c = 0; c < 256; ++c) folded[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return folded;
+}();
+
+char fold_ascii(char c) { return kFoldedBytes[static_cast<unsigned char>(c)]; }
 
 // Whether the text starts with the prefix (lower-case ASCII) once A-Z are folded.
 bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view lower_prefix) {
