@@ -140,13 +140,16 @@ TEST_F(BepinexTest, AnExtractionCutShortByAFullDiskIsNotTakenForAReadyPackageNex
     release.sizeBytes = large_package.size();
     server.serve(kChannel, "", 404);
     server.serve(kPackage, large_package);
-    server.start();
 
+    // The server starts in the child, then in this process: forked while the server's threads run,
+    // the child could inherit a lock one of them held (the sanitizers' allocator keeps it locked).
     auto answer = testing::under_file_size_limit(16 * 1024, [&] {
+        server.start();
         auto fetched = fetch_bepinex_package(cache, release);
         return std::string(fetched ? "fetched" : fetched.error().code);
     });
     EXPECT_EQ(answer, "RUNTIME_ARCHIVE");
+    server.start();
     auto fetched = fetch_bepinex_package(cache, release);
     ASSERT_TRUE(fetched.ok()) << fetched.error().message;
     EXPECT_EQ(fs::file_size(*fetched / "BepInEx/core/Large.dll"), library.size());
