@@ -24,6 +24,8 @@ constexpr std::array kRows = {
     TemporaryFolderRow{[](const AppStorage& s) { return s.auth.auth_session_file.parent_path(); }, false, ""},
     // Kenshi snapshots
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.snapshots_dir; }, false, ""},
+    // last-applied.json
+    TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.backups_dir; }, false, ""},
     // the records of Kenshi mod replaces under way
     TemporaryFolderRow{[](const AppStorage& s) { return kenshi::kenshi_mod_swaps_dir(s.kenshi.backups_dir); }, false,
                        ""},

@@ -1,6 +1,6 @@
 #include "kenshi/last_applied.h"
 
-#include "core/files/file_handle.h"
+#include "core/files/atomic_write.h"
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "json/json.h"
@@ -30,7 +30,9 @@ Result<void> write_last_applied_record(const std::filesystem::path& backups_dir,
                              "Tallowbox could not create the Kenshi backup folder for the last Play record. Check "
                              "AppData permissions.");
     }
-    if (!write_file_in_place(last_applied_file(backups_dir), json::write_pretty(record))) {
+    // Replaced whole and synced: the record names the backup of the game's files, and one cut short
+    // (a full disk) would read as no record at all.
+    if (!atomic_replace_by_step(last_applied_file(backups_dir), json::write_pretty(record))) {
         return command_error("STATE_WRITE",
                              "Tallowbox could not save the last Kenshi Play record. Check AppData permissions.");
     }

@@ -1,7 +1,7 @@
 #pragma once
 // last-applied.json in the Kenshi backups folder: what the last successful Play preparation put
 // into the game folder. The shared install status reads it to tell which profile the game shows.
-// Written in place, pretty, keys in field order.
+// Written pretty, keys in field order, through a temporary file renamed over it.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_setup.h"
+#include "kenshi/last_applied.h"
 #include "kenshi/mod_swap.h"
 #include "kenshi/profile_mods_cfg.h"
 #include "valheim/bepinex/bepinex_cache.h"
@@ -123,6 +124,7 @@ TEST(AppSetup, EveryFolderAWriterMakesTemporaryFilesInIsSwept) {
         storage->auth.auth_session_file.parent_path(),
         storage->kenshi.snapshots_dir,
         kenshi::kenshi_mod_swaps_dir(storage->kenshi.backups_dir),
+        kenshi::last_applied_file(storage->kenshi.backups_dir).parent_path(),
         (re_kenshi / runtime::kRuntimeCatalogFile).parent_path(),
         runtime::cached_runtime_manifest_path(re_kenshi, "0.3.6").value().parent_path(),
         runtime::re_kenshi_installer_path(re_kenshi, "0.3.6").parent_path(),

@@ -236,7 +236,7 @@ TEST(KenshiPlay, EachStepFailsWithItsOwnWords) {
          "Tallowbox does not have permission to update data/mods.cfg. Close Kenshi and try Play again."},
         {FsStep::kCopy, "game/data/mods.cfg", std::errc::io_error, "CONFIG_WRITE",
          "Tallowbox could not update data/mods.cfg. Confirm the Kenshi install is writable, then try Play again."},
-        {FsStep::kOpen, "backups/last-applied.json", std::errc::io_error, "STATE_WRITE",
+        {FsStep::kRename, "backups/last-applied.json", std::errc::io_error, "STATE_WRITE",
          "Tallowbox could not save the last Kenshi Play record. Check AppData permissions."},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "core/files/leftover_temporaries.h"
+#include "json/json.h"
+#include "kenshi/last_applied.h"
 #include "kenshi/play_preparation.h"
 #include "kenshi/plugin_list.h"
 #include "kenshi/profile_mods_cfg.h"
@@ -26,6 +28,11 @@ std::string long_load_order() {
     std::string text;
     for (int i = 0; i < 200; ++i) text += "module-" + std::to_string(i) + ".mod\n";
     return text;
+}
+
+// A Play record whose text is well past the limit.
+LastAppliedProfile long_record(const std::string& profile_id) {
+    return {profile_id, std::string(2 * kLimit, 'n'), false, "2026-12-12T18:59:40+00:00", "/b", "/game", 1};
 }
 
 std::string answer_of(const Result<void>& result) { return std::string(result ? "ok" : result.error().code); }
@@ -77,6 +84,11 @@ TEST(KenshiWriteCutShort, TheFileBeingReplacedStaysWhole) {
         {"the game's plugin list", [](const World& w) { return w.game / "Plugins_x64.cfg"; },
          "Plugin=Other\n" + long_load_order(), "CONFIG_WRITE", no_arrangement,
          [](const World& w) { return sync_re_kenshi_plugin_line(w.game / "Plugins_x64.cfg", true); }},
+        // The last Play's record names its backup: cut, it would read as no record at all.
+        {"the last Play record", [](const World& w) { return last_applied_file(w.backups); },
+         json::write_pretty(LastAppliedProfile{"p0", "P0", false, "2026-12-11T10:00:00+00:00", "/b", "/game", 1}),
+         "STATE_WRITE", no_arrangement,
+         [](const World& w) { return write_last_applied_record(w.backups, long_record("p1")); }},
     };
     for (const auto& c : cases) {
         World w;
