@@ -4,7 +4,6 @@
 
 #include "core/command_error.h"
 #include "core/files/atomic_write.h"
-#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "valheim/session/doorstop_library.h"
 
@@ -56,8 +55,9 @@ Result<void> install_doorstop_bootstrap(const fs::path& game_folder) {
     }
     auto version_file = game_folder / ".doorstop_version";
     // The marker only tells other tools which Doorstop is there; the launch works without it.
-    if (!is_plain_file(version_file)) (void)write_file_in_place(version_file, kDoorstopVersion);
-    if (!write_file_in_place(game_folder / "doorstop_config.ini", kDoorstopConfig)) {
+    if (!is_plain_file(version_file)) (void)write_file_replacing(version_file, kDoorstopVersion);
+    // Replaced whole: cut short (a full disk), the game's own configuration would be left cut.
+    if (!write_file_replacing(game_folder / "doorstop_config.ini", kDoorstopConfig)) {
         return command_error("DOORSTOP_BOOTSTRAP",
                              "Tallowbox could not write doorstop_config.ini into the Valheim folder.");
     }
