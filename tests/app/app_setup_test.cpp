@@ -82,8 +82,11 @@ TEST(AppSetup, LeftoverTemporaryFilesOfInterruptedSavesAreRemovedWhereSavesWrite
         testing::write_file(file, "partial");
         fs::last_write_time(file, written);
     };
-    const fs::path removed[] = {data / ".tmpAb12Z9", data / "snapshots/kenshi/.tmp000000", config / ".tmpzzzzzz"};
+    // The names this version gives, and those of earlier versions.
+    const fs::path removed[] = {data / ".tallowbox-tmp-Ab12Z9", data / ".tmpAb12Z9",
+                                data / "snapshots/kenshi/.tmp000000", config / ".tmpzzzzzz"};
     const fs::path kept[] = {
+        data / ".tallowbox-tmp-Ab12Z",                    // one character short
         data / ".tmpAb12Z",                               // one character short
         data / ".tmpAb12Z90",                             // one too many
         data / ".tmpAb-2Z9",                              // not a letter or digit
@@ -108,7 +111,7 @@ TEST(AppSetup, LeftoverTemporaryFilesOfInterruptedSavesAreRemovedWhereSavesWrite
     EXPECT_TRUE(fs::is_symlink(data / ".tmpLINK00"));
     EXPECT_EQ(testing::read_file_text(config / "a.cfg"), "kept");
     EXPECT_EQ(capture.records(),
-              (std::vector<std::string>{"[tallowbox_desktop][INFO] Removed 3 leftover temporary files",
+              (std::vector<std::string>{"[tallowbox_desktop][INFO] Removed 4 leftover temporary files",
                                         "[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started"}));
 }
 

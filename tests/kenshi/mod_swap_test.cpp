@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/leftover_temporaries.h"
 #include "kenshi/mod_backups.h"
 #include "kenshi/mod_folder_install.h"
 #include "kenshi/mod_swap.h"
@@ -109,7 +110,7 @@ TEST(KenshiModSwap, AKillAtAnyMomentOfAReplaceLeavesTheOldOrTheNewFolderWhole) {
                 << "round " << round << ": " << now.size() << " entries";
             EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << "round " << round;
             EXPECT_TRUE(
-                std::ranges::all_of(names_in(f.swaps), [](const std::string& n) { return n.starts_with(".tmp"); }))
+                std::ranges::all_of(names_in(f.swaps), [](const std::string& n) { return is_tallowbox_temporary(n); }))
                 << "round " << round;
         });
     auto backups_of_dark = [&] {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/leftover_temporaries.h"
 #include "state/state_file.h"
 #include "state_documents.h"
 #include "support/kill_loop.h"
@@ -40,7 +41,7 @@ TEST(StateFileCrash, ASaverKilledAtAnyMomentLeavesOneCompleteSavedDocument) {
     // A kill between creating and renaming the temporary file may leave it behind; nothing else appears.
     for (auto& entry : std::filesystem::directory_iterator(dir.path())) {
         auto name = entry.path().filename().string();
-        EXPECT_TRUE(name == "state-v1.json" || name.starts_with(".tmp")) << name;
+        EXPECT_TRUE(name == "state-v1.json" || is_tallowbox_temporary(name)) << name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/files/leftover_temporaries.h"
 #include "app/app_storage.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -58,7 +59,8 @@ TEST(PluginReplaceCutShort, TheProfilesPluginsStayAsTheyWere) {
             << c.what;
         EXPECT_EQ(testing::read_file_text(plugins / "Mod/Mod.dll"), "the player's plugin") << c.what;
         for (const auto& entry : fs::recursive_directory_iterator(plugins.parent_path().parent_path())) {
-            EXPECT_FALSE(entry.path().filename().string().starts_with(".tmp")) << c.what << " " << entry.path();
+            EXPECT_FALSE(is_atomic_replace_temporary(entry.path().filename().native()))
+                << c.what << " " << entry.path();
         }
     }
 }

@@ -48,7 +48,7 @@ Result<PreparedReplacement, AtomicReplaceFailure> prepare_replacement(const std:
 // The commit step: the rename over the target, then a sync of the folder.
 Result<void, AtomicReplaceFailure> commit_replacement(PreparedReplacement replacement);
 
-// Writes `bytes` to a new temporary file ".tmp" + six random characters in the target's folder
+// Writes `bytes` to a new temporary file (core/files/new_names.h) in the target's folder
 // (created exclusively), syncs it, renames it over the target and syncs the folder, telling which
 // step failed. The temporary file is removed on any failure.
 Result<void, AtomicReplaceFailure> atomic_replace_by_step(const std::filesystem::path& target, std::string_view bytes,

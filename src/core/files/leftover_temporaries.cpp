@@ -2,27 +2,33 @@
 
 #include <algorithm>
 
+#include "core/files/new_names.h"
+
 namespace tallowbox {
 
 namespace fs = std::filesystem;
 
-bool is_atomic_replace_temporary(std::string_view name) {
-    constexpr std::string_view kPrefix = ".tmp";
-    constexpr std::size_t kRandomLength = 6;
-    if (name.size() != kPrefix.size() + kRandomLength || !name.starts_with(kPrefix)) return false;
-    return std::ranges::all_of(name.substr(kPrefix.size()), [](char c) {
+namespace {
+
+// Taken when the program is loaded: a temporary file written before was left by an earlier run.
+const fs::file_time_type kProgramStarted = fs::file_time_type::clock::now();
+
+bool is_prefix_and_random(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + kTemporaryNameRandomLength || !name.starts_with(prefix)) return false;
+    return std::ranges::all_of(name.substr(prefix.size()), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
 }
 
-std::size_t remove_leftover_temporaries(std::span<const fs::path> folders, fs::file_time_type started) {
+std::size_t remove_named(std::span<const fs::path> folders, fs::file_time_type started,
+                         bool (*is_ours)(std::string_view)) {
     std::size_t removed = 0;
     for (const auto& folder : folders) {
         std::error_code error;
         fs::directory_iterator it(folder, error);
         for (; !error && it != fs::directory_iterator(); it.increment(error)) {
             const auto& entry = *it;
-            if (!is_atomic_replace_temporary(entry.path().filename().native())) continue;
+            if (!is_ours(entry.path().filename().native())) continue;
             std::error_code look;
             // A link is never one of ours, and what it points to is not ours to remove.
             if (!entry.is_regular_file(look) || entry.is_symlink(look)) continue;
@@ -32,6 +38,22 @@ std::size_t remove_leftover_temporaries(std::span<const fs::path> folders, fs::f
         }
     }
     return removed;
+}
+
+}  // namespace
+
+bool is_tallowbox_temporary(std::string_view name) { return is_prefix_and_random(name, kTemporaryNamePrefix); }
+
+bool is_atomic_replace_temporary(std::string_view name) {
+    return is_tallowbox_temporary(name) || is_prefix_and_random(name, ".tmp");
+}
+
+std::size_t remove_leftover_temporaries(std::span<const fs::path> folders, fs::file_time_type started) {
+    return remove_named(folders, started, is_atomic_replace_temporary);
+}
+
+std::size_t remove_our_leftover_temporaries(std::span<const fs::path> folders) {
+    return remove_named(folders, kProgramStarted, is_tallowbox_temporary);
 }
 
 }  // namespace tallowbox

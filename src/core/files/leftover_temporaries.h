@@ -1,7 +1,8 @@
 #pragma once
-// Temporary files that an atomic replacement (core/files/atomic_write.h) leaves behind when the
-// program is killed between creating and renaming them. Nothing else ever removes them, so
-// start-up clears them out.
+// Temporary files that an atomic replacement or copy (core/files/atomic_write.h, file_steps.h)
+// leaves behind when the program is killed between creating and renaming them. Nothing else ever
+// removes them: start-up clears them out of this program's own folders, and a step about to
+// write into a game folder clears that folder first.
 
 #include <cstddef>
 #include <filesystem>
@@ -10,13 +11,23 @@
 
 namespace tallowbox {
 
-// Exactly the temporary names of core/files/new_names.h: ".tmp" and six ASCII letters or digits.
+// Exactly the temporary names of core/files/new_names.h: ".tallowbox-tmp-" and six ASCII letters
+// or digits.
+bool is_tallowbox_temporary(std::string_view name);
+
+// Those, or the ".tmp" and six letters or digits that earlier versions gave. Other programs give
+// such names too, so they are taken for ours only in this program's own folders.
 bool is_atomic_replace_temporary(std::string_view name);
 
-// Removes the regular files with such a name directly inside each folder (not below it) that
-// were last written before `started`, so a replacement still under way is left alone. Folders
-// that do not exist and files that cannot be removed are passed over. Answers how many went.
+// Removes the regular files with an is_atomic_replace_temporary name directly inside each folder
+// of this program's own (not below it) that were last written before `started`, so a replacement
+// still under way is left alone. Folders that do not exist and files that cannot be removed are
+// passed over. Answers how many went.
 std::size_t remove_leftover_temporaries(std::span<const std::filesystem::path> folders,
                                         std::filesystem::file_time_type started);
+
+// The same in folders that the player and other programs write into too (game folders): only
+// is_tallowbox_temporary names, last written before this program started.
+std::size_t remove_our_leftover_temporaries(std::span<const std::filesystem::path> folders);
 
 }  // namespace tallowbox

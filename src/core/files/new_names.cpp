@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 constexpr int kTemporaryAttempts = 16;
 
-fs::path temporary_name(const fs::path& folder, int) { return folder / (".tmp" + random_alphanumeric(6)); }
+fs::path temporary_name(const fs::path& folder, int) {
+    return folder / (std::string(kTemporaryNamePrefix) + random_alphanumeric(kTemporaryNameRandomLength));
+}
 
 // Tries the names `name(1)`, `name(2)`... up to `most`, each with `create`; a name that exists
 // already moves on to the next, any other failure ends the search.

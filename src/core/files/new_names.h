@@ -1,7 +1,12 @@
 #pragma once
 // Files and folders created under a name nobody else holds: each candidate name is created
 // exclusively and a taken one moves on to the next, so two callers never get the same one.
+//
+// Temporary files and folders are named ".tallowbox-tmp-" + six random letters or digits: some of
+// them are made in game folders, which other programs write into too, and a name no other program
+// gives lets a sweep tell ours from theirs (core/files/leftover_temporaries.h).
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -11,24 +16,27 @@
 
 namespace tallowbox {
 
-// Creates and opens a new file ".tmp" + six random letters or digits in `folder`.
+inline constexpr std::string_view kTemporaryNamePrefix = ".tallowbox-tmp-";
+inline constexpr std::size_t kTemporaryNameRandomLength = 6;
+
+// Creates and opens a new file of a temporary name in `folder`.
 Result<FileHandle, std::error_code> create_temporary_file(const std::filesystem::path& folder,
                                                           mode_t permissions = 0644);
 
 // create_temporary_file, closed at once, for a caller that fills it by name.
 Result<std::filesystem::path, std::error_code> create_empty_temporary_file(const std::filesystem::path& folder);
 
-// Copies `source`'s content (following a link) into a new file ".tmp" + six random letters or
-// digits in `folder`, created by the copy itself.
+// Copies `source`'s content (following a link) into a new file of a temporary name in `folder`,
+// created by the copy itself.
 Result<std::filesystem::path, std::error_code> copy_to_temporary_file(const std::filesystem::path& source,
                                                                       const std::filesystem::path& folder);
 
-// Gives the file `source` (not following a link) a second name ".tmp" + six random letters or
-// digits in `folder`, which must be on the same file system.
+// Gives the file `source` (not following a link) a second, temporary name in `folder`, which
+// must be on the same file system.
 Result<std::filesystem::path, std::error_code> link_to_temporary_file(const std::filesystem::path& source,
                                                                       const std::filesystem::path& folder);
 
-// Creates a new folder ".tmp" + six random letters or digits in `root`, private to the user.
+// Creates a new folder of a temporary name in `root`, private to the user.
 Result<std::filesystem::path, std::error_code> create_temporary_folder(const std::filesystem::path& root);
 
 // Creates `parent` when missing, then a new folder `stamp` in it, or "stamp-2", "stamp-3"... when

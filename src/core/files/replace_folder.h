@@ -10,8 +10,8 @@
 
 namespace tallowbox {
 
-// Calls `fill` with a path where nothing is yet, in a new private folder ".tmp" + six letters or
-// digits (removed afterwards) made in the folder above `target`'s; once it succeeded, `target` moves
+// Calls `fill` with a path where nothing is yet, in a new private folder of a temporary name
+// (removed afterwards) made in the folder above `target`'s; once it succeeded, `target` moves
 // into that folder and the filled path takes its place. A failed fill is answered as it is and
 // leaves `target` untouched; `replace_failed` is answered when that folder cannot be made or a
 // rename fails, and a failed swap puts `target` back.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/files/leftover_temporaries.h"
 #include "core/files/fs_error.h"
 #include "valheim/bepinex/bepinex_cache.h"
 #include "valheim/bepinex/bepinex_release.h"
@@ -190,7 +191,7 @@ TEST_F(BepinexTest, FailedDownloadsLeaveThePreviousArchiveAndNoTemporaryFile) {
         EXPECT_EQ(result.error().message, c.message) << c.path;
         EXPECT_EQ(testing::read_file_text(archive), "previous archive") << c.path;
         for (const auto& entry : fs::directory_iterator(archive.parent_path())) {
-            EXPECT_FALSE(entry.path().filename().string().starts_with(".tmp")) << c.path;
+            EXPECT_FALSE(is_atomic_replace_temporary(entry.path().filename().native())) << c.path;
         }
     }
 }

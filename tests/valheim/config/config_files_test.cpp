@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/leftover_temporaries.h"
 #include "core/files/fs_error.h"
 #include "support/kill_loop.h"
 #include "valheim/config/config_files.h"
@@ -54,7 +55,7 @@ TEST(ConfigList, ExplainsWhyThereIsNothingToEdit) {
 TEST(ConfigList, ListsSettingsFilesInCaseInsensitiveOrder) {
     ConfigProfile p;
     for (const char* name : {"B.cfg", "a.cfg", "c.CFG", "x.cfg.previous", "y.cfg.bak", "z.txt", "notes.yaml", "w.YML",
-                             "v.cfg.last-good", ".tmpAbc123"}) {
+                             "v.cfg.last-good", ".tmpAbc123", ".tallowbox-tmp-Abc123"}) {
         p.put_config(name, "k = 1");
     }
     fs::create_directories(p.config / "sub.cfg");
@@ -237,7 +238,7 @@ TEST(ConfigWriteCrash, ASaverKilledAtAnyMomentLeavesTheFileAndItsPreviousCopyWho
     // A kill between creating and renaming a temporary file may leave it behind; nothing else appears.
     for (const auto& entry : fs::directory_iterator(p.config)) {
         auto name = entry.path().filename().string();
-        EXPECT_TRUE(name == "a.cfg" || name == "a.cfg.previous" || name.starts_with(".tmp")) << name;
+        EXPECT_TRUE(name == "a.cfg" || name == "a.cfg.previous" || is_tallowbox_temporary(name)) << name;
     }
 }
 
