@@ -3,6 +3,7 @@
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
+#include "core/files/leftover_temporaries.h"
 #include "core/files/new_names.h"
 #include "core/time_text.h"
 #include "kenshi/game_layout.h"
@@ -77,6 +78,11 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     }
     auto profile_mods_cfg = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!profile_mods_cfg) return std::move(profile_mods_cfg).error();
+    // A Play killed while replacing the game's plug-in list or load order left its temporary file
+    // beside them; only Play writes there, and one Play at a time.
+    const fs::path game_folders[] = {plugin_list(installation_path).parent_path(),
+                                     live_mods_cfg(installation_path).parent_path()};
+    remove_our_leftover_temporaries(game_folders);
 
     // An unreadable record only loses the "switched profile" hint; command_error has logged it.
     auto previous_read = read_last_applied_record(backups_dir);

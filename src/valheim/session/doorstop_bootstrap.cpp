@@ -1,10 +1,12 @@
 #include "valheim/session/doorstop_bootstrap.h"
 
+#include <span>
 #include <string>
 
 #include "core/command_error.h"
 #include "core/files/atomic_write.h"
 #include "core/files/file_steps.h"
+#include "core/files/leftover_temporaries.h"
 #include "valheim/session/doorstop_library.h"
 
 namespace tallowbox::valheim {
@@ -35,6 +37,9 @@ constexpr std::string_view kDoorstopVersion = "4.4.0";
 }  // namespace
 
 Result<void> install_doorstop_bootstrap(const fs::path& game_folder) {
+    // A launch killed while replacing these files left its temporary file beside them; only
+    // launches write there, and one at a time.
+    remove_our_leftover_temporaries(std::span(&game_folder, 1));
     auto library_file = game_folder / "winhttp.dll";
     if (!is_plain_file(library_file)) {
         auto library = doorstop_library();
