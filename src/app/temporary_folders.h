@@ -1,9 +1,11 @@
 #pragma once
 // Every folder of the data folder in which this program creates temporary files
-// (core/files/new_names.h): atomic replacements, atomic copies, downloads and extractions write a temporary file there
-// and rename it. A kill between the two leaves the temporary file behind; start-up sweeps exactly these folders
-// (core/files/leftover_temporaries.h). A writer that makes temporary files anywhere else adds its row to the table in
-// temporary_folders.cpp.
+// (core/files/new_names.h): atomic replacements, atomic copies, downloads and extractions write a
+// temporary file there and rename it. A kill between the two leaves the temporary file behind;
+// start-up sweeps exactly these folders (core/files/leftover_temporaries.h). A writer that makes
+// temporary files anywhere else in the data folder adds its row to the table in
+// temporary_folders.cpp; in a game folder, the step that writes there sweeps it first
+// (remove_our_leftover_temporaries).
 
 #include <filesystem>
 #include <vector>
