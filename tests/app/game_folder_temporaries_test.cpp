@@ -50,7 +50,7 @@ void leave_as_an_earlier_run(const fs::path& folder) {
     write_file(folder / ".tallowbox-tmp-Killed", "partial");
     for (const auto& name : kLookAlikes) write_file(folder / name, "the player's");
     write_file(folder / "sub/.tallowbox-tmp-Ab12Z9", "below");  // below the folder
-    fs::create_directories(folder / ".tallowbox-tmp-Folder");    // ours there are files only
+    fs::create_directories(folder / ".tallowbox-tmp-Folder");   // ours there are files only
     if (!fs::is_symlink(folder / ".tallowbox-tmp-Link00")) {    // what it points to is not ours
         fs::create_symlink(folder / ".tmpAb12Z9", folder / ".tallowbox-tmp-Link00");
     }
