@@ -5,6 +5,7 @@
 
 #include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
+#include "core/files/replace_folder.h"
 #include "core/large_blocks.h"
 #include "core/logging.h"
 #include "app/temporary_folders.h"
@@ -43,6 +44,9 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     // Saves interrupted by a kill leave their temporary files behind; nothing else removes them.
     if (auto removed = remove_leftover_temporaries(temporary_folders(*storage), started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover temporary files");
+    }
+    if (auto removed = remove_leftover_replacements(replacement_folders(*storage), started)) {
+        log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover folder replacements");
     }
     log::info(log::kMain, "tallowbox desktop milestone 2 started");
     return storage;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "kenshi/mod_swap.h"
@@ -43,14 +44,19 @@ constexpr std::array kRows = {
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.profiles_dir; }, true, ""},
 };
 
-}  // namespace
+// Where a Valheim workspace's folders are replaced whole, a level above each: its BepInEx folder
+// (core, patchers, plugins) and each plugin folder.
+constexpr std::array kReplacementRows = {
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "BepInEx"},
+};
 
-std::vector<fs::path> temporary_folders(const AppStorage& storage) {
+std::vector<fs::path> folders_of(std::span<const TemporaryFolderRow> rows, const AppStorage& storage) {
     std::vector<fs::path> folders;
     auto add = [&](fs::path folder) {
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
     };
-    for (const auto& row : kRows) {
+    for (const auto& row : rows) {
         auto root = row.root(storage);
         if (!row.each_sub_folder) {
             add(root / row.below);
@@ -66,5 +72,11 @@ std::vector<fs::path> temporary_folders(const AppStorage& storage) {
     }
     return folders;
 }
+
+}  // namespace
+
+std::vector<fs::path> temporary_folders(const AppStorage& storage) { return folders_of(kRows, storage); }
+
+std::vector<fs::path> replacement_folders(const AppStorage& storage) { return folders_of(kReplacementRows, storage); }
 
 }  // namespace tallowbox

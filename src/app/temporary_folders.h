@@ -18,4 +18,8 @@ namespace tallowbox {
 // there are at the time of the call.
 std::vector<std::filesystem::path> temporary_folders(const AppStorage& storage);
 
+// The folders in which folders are replaced whole (core/files/replace_folder.h), where a kill
+// leaves a private folder behind; listed the same way.
+std::vector<std::filesystem::path> replacement_folders(const AppStorage& storage);
+
 }  // namespace tallowbox

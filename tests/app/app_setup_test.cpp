@@ -146,6 +146,43 @@ TEST(AppSetup, EveryFolderAWriterMakesTemporaryFilesInIsSwept) {
     for (const auto& folder : folders) EXPECT_FALSE(fs::exists(folder / ".tmpKilled")) << folder;
 }
 
+TEST(AppSetup, FolderReplacementsAKillLeftAreRemovedUnlessTheyHoldTheOnlyOldCopy) {
+    namespace fs = std::filesystem;
+    SetupFixture f;
+    const auto profile = f.root / "home/.local/share/com.tallowbox.desktop/profiles/valheim/p1";
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    // Where replace_folder_whole makes its private folder: a level above the folder it replaces.
+    const fs::path aboves[] = {profile, profile / "BepInEx"};
+    struct Case {
+        std::string name;
+        std::vector<std::string> entries;  // folders inside it
+        bool removed;
+    };
+    const Case cases[] = {
+        {".tallowbox-tmp-Filled", {"plugins"}, true},                  // killed while the copy was made
+        {".tallowbox-tmp-Swappd", {"plugins.old"}, true},              // killed after the swap
+        {".tmpAb12Z9", {"core"}, true},                                // an earlier version's
+        {".tallowbox-tmp-Midswp", {"plugins", "plugins.old"}, false},  // between the renames: the only old copy
+        {".tallowbox-tmp-Ab12Z", {"plugins"}, false},                  // one character short
+    };
+    for (const auto& above : aboves) {
+        for (const auto& c : cases) {
+            for (const auto& entry : c.entries) testing::write_file(above / c.name / entry / "Mod.dll", "mod");
+            fs::last_write_time(above / c.name, before);
+        }
+        testing::write_file(above / ".tallowbox-tmp-Newer1/plugins/Mod.dll", "being made");
+        fs::last_write_time(above / ".tallowbox-tmp-Newer1", fs::file_time_type::clock::now() + std::chrono::hours(1));
+        fs::create_symlink(above / ".tallowbox-tmp-Filled", above / ".tallowbox-tmp-Link00");
+    }
+
+    ASSERT_TRUE(app_setup(f.resolver(), {}).ok());
+    for (const auto& above : aboves) {
+        for (const auto& c : cases) EXPECT_EQ(fs::exists(above / c.name), !c.removed) << above / c.name;
+        EXPECT_TRUE(fs::exists(above / ".tallowbox-tmp-Newer1/plugins/Mod.dll")) << above;  // changed after the start
+        EXPECT_TRUE(fs::is_symlink(above / ".tallowbox-tmp-Link00")) << above;
+    }
+}
+
 TEST(AppSetup, NoHomeAndNoXdgVariablesIsASetUpError) {
     testing::FakeEnv env;
     platform::XdgPathResolver resolver(env, "com.tallowbox.desktop");

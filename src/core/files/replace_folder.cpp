@@ -1,11 +1,30 @@
 #include "core/files/replace_folder.h"
 
 #include "core/files/file_steps.h"
+#include "core/files/leftover_temporaries.h"
 #include "core/files/new_names.h"
 
 namespace tallowbox {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kSetAsideSuffix = ".old";
+
+// Whether the private folder holds a copy and the old folder set aside beside it.
+bool holds_both_sides_of_a_swap(const fs::path& holder) {
+    auto entries = list_folder(holder);
+    if (!entries) return true;  // unreadable: left as it is
+    for (const auto& entry : *entries) {
+        if (!entry.name.ends_with(kSetAsideSuffix)) continue;
+        auto copy = entry.name.substr(0, entry.name.size() - kSetAsideSuffix.size());
+        if (status_readable(holder / copy)) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 Result<void> replace_folder_whole(const std::filesystem::path& target,
                                   const std::function<Result<void>(const std::filesystem::path&)>& fill,
@@ -23,7 +42,7 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
     if (auto done = fill(filled); !done) return done;
     // The old folder steps aside into the holder rather than being removed first, so a swap that
     // fails puts it back; the guard then removes whichever copy is left in the holder.
-    const auto set_aside = *holder / (target.filename().string() + ".old");
+    const auto set_aside = *holder / (target.filename().string() + std::string(kSetAsideSuffix));
     const bool had_target = fs::symlink_status(target).type() != fs::file_type::not_found;
     if (had_target && !rename_path(target, set_aside)) return command_error(replace_failed);
     if (!rename_path(filled, target)) {
@@ -31,6 +50,24 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
         return command_error(replace_failed);
     }
     return {};
+}
+
+std::size_t remove_leftover_replacements(std::span<const fs::path> folders, fs::file_time_type started) {
+    std::size_t removed = 0;
+    for (const auto& folder : folders) {
+        auto entries = list_folder_entries(folder);
+        if (!entries) continue;
+        for (const auto& entry : *entries) {
+            if (!is_atomic_replace_temporary(entry.path().filename().native())) continue;
+            std::error_code look;
+            // A link is never one of ours, and what it points to is not ours to remove.
+            if (entry.is_symlink(look) || !entry.is_directory(look)) continue;
+            auto changed = entry.last_write_time(look);
+            if (look || changed >= started || holds_both_sides_of_a_swap(entry.path())) continue;
+            if (remove_tree(entry.path())) ++removed;
+        }
+    }
+    return removed;
 }
 
 }  // namespace tallowbox

@@ -2,8 +2,10 @@
 // Replacing a folder whole: the new content is made apart and takes its place only once
 // complete, so a copy cut short (a full disk) leaves the folder as it was.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <span>
 
 #include "core/command_error.h"
 #include "core/result.h"
@@ -18,5 +20,13 @@ namespace tallowbox {
 Result<void> replace_folder_whole(const std::filesystem::path& target,
                                   const std::function<Result<void>(const std::filesystem::path&)>& fill,
                                   const ErrorText& replace_failed);
+
+// Removes the private folders that replace_folder_whole left directly inside each of `folders`
+// when killed, last changed before `started` (so one under way is left alone): a copy being made,
+// or an old folder already swapped out. One that holds both a copy and, beside it, the old folder
+// set aside was killed between the two renames, when the target had moved away: it stays, as the
+// one place the old folder is. Answers how many went.
+std::size_t remove_leftover_replacements(std::span<const std::filesystem::path> folders,
+                                         std::filesystem::file_time_type started);
 
 }  // namespace tallowbox
