@@ -161,7 +161,7 @@ TEST(AppSetup, FolderReplacementsAKillLeftAreRemovedUnlessTheyHoldTheOnlyOldCopy
     const Case cases[] = {
         {".tallowbox-tmp-Filled", {"plugins"}, true},                  // killed while the copy was made
         {".tallowbox-tmp-Swappd", {"plugins.old"}, true},              // killed after the swap
-        {".tmpAb12Z9", {"core"}, true},                                // an earlier version's
+        {".tmpAb12Z9", {"core"}, false},                               // an earlier version's, or a plugin's
         {".tallowbox-tmp-Midswp", {"plugins", "plugins.old"}, false},  // between the renames: the only old copy
         {".tallowbox-tmp-Ab12Z", {"plugins"}, false},                  // one character short
     };

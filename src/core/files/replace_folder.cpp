@@ -58,7 +58,8 @@ std::size_t remove_leftover_replacements(std::span<const fs::path> folders, fs::
         auto entries = list_folder_entries(folder);
         if (!entries) continue;
         for (const auto& entry : *entries) {
-            if (!is_atomic_replace_temporary(entry.path().filename().native())) continue;
+            // Only today's name: plugins write below the folders these are made in.
+            if (!is_tallowbox_temporary(entry.path().filename().native())) continue;
             std::error_code look;
             // A link is never one of ours, and what it points to is not ours to remove.
             if (entry.is_symlink(look) || !entry.is_directory(look)) continue;
