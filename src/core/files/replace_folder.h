@@ -23,10 +23,9 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
 
 // Removes the private folders (of the name is_tallowbox_temporary takes) that replace_folder_whole
 // left directly inside each of `folders` when killed, last changed before `started` (so one under
-// way is left alone): a copy being made,
-// or an old folder already swapped out. One that holds both a copy and, beside it, the old folder
-// set aside was killed between the two renames, when the target had moved away: it stays, as the
-// one place the old folder is. Answers how many went.
+// way is left alone): a copy being made, or an old folder already swapped out. One that holds both
+// a copy and, beside it, the old folder set aside was killed between the two renames, when the
+// target had moved away: it stays, as the one place the old folder is. Answers how many went.
 std::size_t remove_leftover_replacements(std::span<const std::filesystem::path> folders,
                                          std::filesystem::file_time_type started);
 
