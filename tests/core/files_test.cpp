@@ -19,6 +19,7 @@
 #include "core/files/replace_folder.h"
 #include "core/files/replace_keeping_old.h"
 #include "support/file_size_limit.h"
+#include "support/kill_loop.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox {
@@ -333,14 +334,16 @@ TEST(ReplaceFolderWhole, TheOldFolderStaysUntilTheNewOneTakesItsPlace) {
     struct Case {
         std::string what;
         bool fill_fails;
-        bool swap_fails;
+        std::optional<std::errc> swap_error;
         std::string answer;
         std::string content;
     };
     const Case cases[] = {
-        {"a whole fill", false, false, "ok", "new"},
-        {"a failed fill", true, false, "FILL_FAILED", "old"},
-        {"a refused swap", false, true, "TEST_WRITE", "old"},
+        {"a whole fill", false, std::nullopt, "ok", "new"},
+        {"a failed fill", true, std::nullopt, "FILL_FAILED", "old"},
+        {"a refused swap", false, std::errc::io_error, "TEST_WRITE", "old"},
+        // Then the old folder steps aside and the new one is refused: the old one comes back.
+        {"a refused swap where folders cannot be exchanged", false, std::errc::invalid_argument, "TEST_WRITE", "old"},
     };
     for (const auto& c : cases) {
         testing::TempDir dir;
@@ -352,7 +355,7 @@ TEST(ReplaceFolderWhole, TheOldFolderStaysUntilTheNewOneTakesItsPlace) {
             [&](const fs::path& filled) -> Result<void> {
                 testing::write_file(filled / "Mod.dll", "new");
                 if (c.fill_fails) return command_error("FILL_FAILED", "The copy failed.");
-                if (c.swap_fails) fault.emplace(FsStep::kRename, filled, std::errc::io_error);
+                if (c.swap_error) fault.emplace(FsStep::kRename, filled, *c.swap_error);
                 return {};
             },
             kReplaceFailed);
@@ -365,6 +368,28 @@ TEST(ReplaceFolderWhole, TheOldFolderStaysUntilTheNewOneTakesItsPlace) {
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"profile", "profile/plugins", "profile/plugins/Mod.dll"})) << c.what;
     }
+}
+
+// Killed at any moment, a replace leaves the old folder or the new one in the target's place.
+TEST(ReplaceFolderWhole, AKillAtAnyMomentLeavesTheOldFolderOrTheNewOne) {
+    namespace fs = std::filesystem;
+    static constexpr ErrorText kReplaceFailed{"TEST_WRITE", "The folder could not be replaced."};
+    testing::TempDir dir;
+    const auto target = dir / "profile/BepInEx/plugins";
+    testing::write_file(target / "Mod.dll", "0");
+    testing::kill_while_repeating(
+        150,
+        [&](int, int i) {
+            return replace_folder_whole(
+                       target,
+                       [&](const fs::path& filled) -> Result<void> {
+                           testing::write_file(filled / "Mod.dll", std::to_string(i + 1));
+                           return {};
+                       },
+                       kReplaceFailed)
+                .ok();
+        },
+        [&](int round) { EXPECT_TRUE(fs::is_regular_file(target / "Mod.dll")) << "round " << round; });
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "core/files/file_steps.h"
 
+#include <fcntl.h>
+
+#include <cstdio>
+
 #include "core/files/file_handle.h"
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
@@ -56,6 +60,13 @@ Result<void, std::error_code> rename_path(const fs::path& from, const fs::path& 
     std::error_code error;
     fs::rename(from, to, error);
     if (error) return fail(error);
+    return {};
+}
+
+Result<void, std::error_code> exchange_paths(const fs::path& a, const fs::path& b) {
+    if (auto injected = injected_fs_error(FsStep::kRename, b)) return fail(injected);
+    if (auto injected = injected_fs_error(FsStep::kRename, a)) return fail(injected);
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) return fail(last_error());
     return {};
 }
 

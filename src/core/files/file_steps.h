@@ -28,6 +28,9 @@ Result<void, std::error_code> remove_tree(const std::filesystem::path& path);
 Result<bool, std::error_code> remove_file(const std::filesystem::path& file);
 // Moves `from` to `to` in one step, replacing a file at `to`.
 Result<void, std::error_code> rename_path(const std::filesystem::path& from, const std::filesystem::path& to);
+// Swaps what stands at `a` and `b` (both must exist) in one step; fails with EINVAL (or ENOSYS)
+// where the file system (or the kernel) cannot.
+Result<void, std::error_code> exchange_paths(const std::filesystem::path& a, const std::filesystem::path& b);
 // Copies a file's content (following a link at `from`) to `to`: straight there when nothing stands
 // at `to`, else into a temporary file beside it renamed over it (a link there is replaced, not
 // followed). A failed copy leaves `to` as it was and no temporary or partial file behind.

@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::string_view kSetAsideSuffix = ".old";
 
+bool cannot_exchange_here(const std::error_code& error) {
+    return error == std::errc::invalid_argument || error == std::errc::function_not_supported ||
+           error == std::errc::operation_not_supported;
+}
+
 // Whether the private folder holds a copy and the old folder set aside beside it.
 bool holds_both_sides_of_a_swap(const fs::path& holder) {
     auto entries = list_folder(holder);
@@ -40,10 +45,17 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
     // Inside the private holder, the filled folder gets the usual permissions of a new folder.
     const auto filled = *holder / target.filename();
     if (auto done = fill(filled); !done) return done;
-    // The old folder steps aside into the holder rather than being removed first, so a swap that
-    // fails puts it back; the guard then removes whichever copy is left in the holder.
-    const auto set_aside = *holder / (target.filename().string() + std::string(kSetAsideSuffix));
     const bool had_target = fs::symlink_status(target).type() != fs::file_type::not_found;
+    // Swapped in one step where the file system can, so that a kill at any moment leaves the old
+    // folder or the new one in the target's place; the guard then removes the old one.
+    if (had_target) {
+        auto exchanged = exchange_paths(filled, target);
+        if (exchanged) return {};
+        if (!cannot_exchange_here(exchanged.error())) return command_error(replace_failed);
+    }
+    // Else the old folder steps aside into the holder rather than being removed first, so a swap
+    // that fails puts it back; the guard then removes whichever copy is left in the holder.
+    const auto set_aside = *holder / (target.filename().string() + std::string(kSetAsideSuffix));
     if (had_target && !rename_path(target, set_aside)) return command_error(replace_failed);
     if (!rename_path(filled, target)) {
         if (had_target) (void)rename_path(set_aside, target);
