@@ -28,9 +28,9 @@ public:
     // Whether process `pid` runs and is named `name` (ASCII case ignored); a later process given
     // the same id and name passes too.
     bool is_running(std::uint32_t pid, std::string_view name);
-    // Whether the process found earlier still runs: its id, its start time and its name `name`
+    // Whether the process `found` earlier still runs: its id, its start time and its name `name`
     // (ASCII case ignored) all match.
-    bool is_running(const FoundProcess& process, std::string_view name);
+    bool is_running(const FoundProcess& found, std::string_view name);
 
 private:
     std::mutex mutex_;
