@@ -23,8 +23,10 @@ bool is_valheim_process_alive(std::uint32_t process_id) {
 }
 
 std::optional<std::uint32_t> wait_for_valheim_process() {
-    return platform::wait_for_process_named(valheim_process_table(), kValheimProcessName, std::chrono::seconds(90),
-                                            std::chrono::milliseconds(500));
+    auto found = platform::wait_for_process_named(valheim_process_table(), kValheimProcessName,
+                                                  std::chrono::seconds(90), std::chrono::milliseconds(500));
+    if (!found) return std::nullopt;
+    return found->pid;
 }
 
 }  // namespace tallowbox::valheim
