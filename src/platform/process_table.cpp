@@ -14,15 +14,6 @@ std::optional<FoundProcess> ProcessTable::find_first_named(std::string_view name
     return std::nullopt;
 }
 
-bool ProcessTable::is_running(std::uint32_t pid, std::string_view name) {
-    std::lock_guard lock(mutex_);
-    snapshot_ = process_list().snapshot();
-    for (const auto& process : snapshot_.processes) {
-        if (process.pid == pid) return equals_ignoring_ascii_case(process.name, name);
-    }
-    return false;
-}
-
 bool ProcessTable::is_running(const FoundProcess& found, std::string_view name) {
     std::lock_guard lock(mutex_);
     snapshot_ = process_list().snapshot();

@@ -25,9 +25,6 @@ class ProcessTable {
 public:
     // The first process named `name` (ASCII case ignored) in enumeration order.
     std::optional<FoundProcess> find_first_named(std::string_view name);
-    // Whether process `pid` runs and is named `name` (ASCII case ignored); a later process given
-    // the same id and name passes too.
-    bool is_running(std::uint32_t pid, std::string_view name);
     // Whether the process `found` earlier still runs: its id, its start time and its name `name`
     // (ASCII case ignored) all match.
     bool is_running(const FoundProcess& found, std::string_view name);

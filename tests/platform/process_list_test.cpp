@@ -158,11 +158,11 @@ TEST_F(ProcessTableTest, FindsTheFirstMatchAndChecksOneProcessByIdAndName) {
     processes.add({9, "VALHEIM.exe", 900});
     processes.add({3, "valheim.exe"});
     EXPECT_EQ(table.find_first_named("valheim.exe"), (FoundProcess{9, 900}));
-    EXPECT_TRUE(table.is_running(3, "valheim.exe"));
-    EXPECT_FALSE(table.is_running(7, "valheim.exe"));
-    EXPECT_FALSE(table.is_running(4, "valheim.exe"));
+    EXPECT_TRUE(table.is_running(FoundProcess{3, 0}, "valheim.exe"));
+    EXPECT_FALSE(table.is_running(FoundProcess{7, 0}, "valheim.exe"));
+    EXPECT_FALSE(table.is_running(FoundProcess{4, 0}, "valheim.exe"));
     processes.remove(3);
-    EXPECT_FALSE(table.is_running(3, "valheim.exe"));
+    EXPECT_FALSE(table.is_running(FoundProcess{3, 0}, "valheim.exe"));
 }
 
 TEST_F(ProcessTableTest, AProcessFoundEarlierRunsOnlyWithItsIdStartTimeAndName) {
