@@ -24,10 +24,12 @@
 #include "core/hashing.h"
 #include "runtime/archive/zip_extract.h"
 #include "support/timing.h"
+#include "valheim/catalog_zip_texts.h"
 
 namespace fs = std::filesystem;
 using tallowbox::sha256_file_hex;
-using tallowbox::runtime::extract_catalog_zip;
+using tallowbox::runtime::extract_zip;
+using tallowbox::valheim::kCatalogZipTexts;
 
 namespace {
 
@@ -66,7 +68,7 @@ void write_random_file(const fs::path& file, std::size_t bytes) {
 
 // The two modes the comparison starts as processes.
 int run_mode(std::string_view mode, const std::vector<std::string>& args) {
-    if (mode == "extract" && args.size() == 2) return extract_catalog_zip(args[0], args[1]) ? 0 : 1;
+    if (mode == "extract" && args.size() == 2) return extract_zip(args[0], args[1], kCatalogZipTexts) ? 0 : 1;
     if (mode == "sha256" && args.size() == 1) {
         auto digest = sha256_file_hex(args[0]);
         if (!digest) return 1;

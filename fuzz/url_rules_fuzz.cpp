@@ -22,7 +22,6 @@ const tallowbox::runtime::Endpoints kEndpoints{
     .storage_suffix = "r2.cloudflarestorage.com",
     .github_api_base = "https://api.github.com",
     .github_web_base = "https://github.com",
-    .re_kenshi_owner = "owner",
     .ca_file = "",
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // The runtime for commands that answer later: tasks run on their own threads, and work that blocks
-// for long (downloads, archive extraction, BepInEx preparation) moves to a separate blocking pool.
+// for long (downloads, archive extraction, runtime loader preparation) moves to a separate blocking pool.
 // Joining a blocking job tells whether its worker returned or died, so a command can answer with
 // its own error instead of never answering.
 

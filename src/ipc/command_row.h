@@ -5,9 +5,9 @@
 //
 //   std::vector<ipc::CommandRow> kenshi_commands() {
 //       return {
-//           ipc::sync_command<&launch_command>(
-//               "launch_kenshi", {"installationPath", "profileId", "profileName", "enableReKenshi"}),
-//           ipc::sync_command<&session_status_command>("kenshi_session_status"),
+//           ipc::sync_command<&install_mod_folder_command>("install_kenshi_mod_folder",
+//                                                          {"profileId", "installationPath", "sourceFolder"}),
+//           ipc::sync_command<&list_snapshots_command>("list_kenshi_snapshots"),
 //       };
 //   }
 //

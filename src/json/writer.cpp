@@ -112,11 +112,6 @@ std::string Writer::take() {
 // while it is still in the cache.
 void Writer::grow(std::size_t bytes) { out_.resize(used_ + std::max(bytes, kGrowthStep)); }
 
-void Writer::put(std::string_view text) {
-    std::memcpy(room(text.size()), text.data(), text.size());
-    used_ += text.size();
-}
-
 // A text of up to one piece takes one size check, quotes included; a longer one one per piece.
 void Writer::quoted(std::string_view text) {
     // Most texts of a record are one block of ASCII with nothing to escape: copied whole. (An
@@ -185,10 +180,17 @@ void Writer::quoted_key(std::string_view quoted) {
         put(quoted);
         put(": ");
     } else {
-        char* to = room(quoted.size() + 2);
+        // A key of up to two blocks is copied as two blocks, without a call; what follows it is
+        // written over the rest.
+        char* to = room(std::max(quoted.size(), 2 * kBlock) + 2);
         if (has_items_) *to++ = ',';
         has_items_ = true;
-        std::memcpy(to, quoted.data(), quoted.size());
+        if (quoted.size() <= 2 * kBlock && block_readable(quoted.data()) && block_readable(quoted.data() + kBlock)) {
+            copy_block(to, quoted.data());
+            copy_block(to + kBlock, quoted.data() + kBlock);
+        } else {
+            std::memcpy(to, quoted.data(), quoted.size());
+        }
         to[quoted.size()] = ':';
         used_ = static_cast<std::size_t>(to + quoted.size() + 1 - out_.data());
     }

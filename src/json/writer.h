@@ -49,7 +49,11 @@ private:
     void next_item();
     void line_break();
     void quoted(std::string_view text);
-    void put(std::string_view text);
+    // Inlined, so that the pieces of constant size ("{", "null", ...) are stored without a call.
+    [[gnu::always_inline]] void put(std::string_view text) {
+        __builtin_memcpy(room(text.size()), text.data(), text.size());
+        used_ += text.size();
+    }
     // Where the next bytes go, with `bytes` of room there. Inlined everywhere: it is asked once
     // per piece written, and a call costs more than the check.
     [[gnu::always_inline]] char* room(std::size_t bytes) {

@@ -50,7 +50,8 @@ platform::ProcessTable& kenshi_process_table() {
 
 void refresh_kenshi_session(std::shared_ptr<KenshiSession>& slot) {
     if (!slot) return;
-    if (!kenshi_process_table().is_running(slot->process_id, kKenshiProcessName)) slot.reset();
+    const platform::FoundProcess game{slot->process_id, slot->process_start_time};
+    if (!kenshi_process_table().is_running(game, kKenshiProcessName)) slot.reset();
 }
 
 KenshiSessionStatus describe_kenshi_session(std::shared_ptr<KenshiSession>& slot) {
@@ -95,11 +96,13 @@ Result<KenshiLaunchResult> start_kenshi_session(const fs::path& installation_pat
     auto started = start_steam_app(kKenshiSteamAppId, extra);
     if (!started) return std::move(started).error();
 
-    auto process_id = platform::wait_for_process_named(kenshi_process_table(), kKenshiProcessName, kWaitLimit,
-                                                       kLookInterval);
-    if (!process_id) return command_error("LAUNCH_FAILED", "Timed out waiting for kenshi_x64.exe after launch.");
-    slot = std::make_shared<KenshiSession>(
-        KenshiSession{profile_id, profile_name, *process_id, KenshiLaunchMethod::kSteam});
+    auto game = platform::wait_for_process_named(kenshi_process_table(), kKenshiProcessName, kWaitLimit, kLookInterval);
+    if (!game) return command_error("LAUNCH_FAILED", "Timed out waiting for kenshi_x64.exe after launch.");
+    slot = std::make_shared<KenshiSession>(KenshiSession{.profile_id = profile_id,
+                                                         .profile_name = profile_name,
+                                                         .process_id = game->pid,
+                                                         .process_start_time = game->start_time,
+                                                         .method = KenshiLaunchMethod::kSteam});
     return launch_result(*slot, *started, installation_path, enable_re_kenshi, std::move(preparation).value());
 }
 

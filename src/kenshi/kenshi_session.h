@@ -31,6 +31,9 @@ struct KenshiSession {
     std::string profile_id;
     std::string profile_name;
     std::uint32_t process_id = 0;
+    // When the game's process started, as the session found it: a later process given the same
+    // id, even one of the same name, is not the game.
+    std::uint64_t process_start_time = 0;
     KenshiLaunchMethod method = KenshiLaunchMethod::kDirect;
 };
 
@@ -103,7 +106,7 @@ Result<KenshiLaunchResult> start_kenshi_session(const std::filesystem::path& ins
                                                 const std::filesystem::path& profiles_dir,
                                                 std::shared_ptr<KenshiSession>& slot);
 
-// Empties the slot when its process is gone or the id now belongs to another program.
+// Empties the slot when its process is gone or the id now belongs to another process.
 void refresh_kenshi_session(std::shared_ptr<KenshiSession>& slot);
 
 KenshiSessionStatus describe_kenshi_session(std::shared_ptr<KenshiSession>& slot);

@@ -13,12 +13,21 @@
 
 namespace tallowbox::platform {
 
+// A process as a table found it. Process ids are reused, also by processes of the same name;
+// the start time tells the process found from a later one given its id.
+struct FoundProcess {
+    std::uint32_t pid = 0;
+    std::uint64_t start_time = 0;  // as ProcessEntry::start_time
+    bool operator==(const FoundProcess&) const = default;
+};
+
 class ProcessTable {
 public:
-    // The id of the first process named `name` (ASCII case ignored) in enumeration order.
-    std::optional<std::uint32_t> find_first_named(std::string_view name);
-    // Whether process `pid` runs and is named `name` (ASCII case ignored).
-    bool is_running(std::uint32_t pid, std::string_view name);
+    // The first process named `name` (ASCII case ignored) in enumeration order.
+    std::optional<FoundProcess> find_first_named(std::string_view name);
+    // Whether the process `found` earlier still runs: its id, its start time and its name `name`
+    // (ASCII case ignored) all match.
+    bool is_running(const FoundProcess& found, std::string_view name);
 
 private:
     std::mutex mutex_;
@@ -28,7 +37,7 @@ private:
 // Looks for a process named `name` at once and then after every `interval` (the table's lock is
 // released while sleeping) until `limit` whole seconds have passed; any matching process counts,
 // also one that ran before the wait began. Nothing when the time is up.
-std::optional<std::uint32_t> wait_for_process_named(ProcessTable& table, std::string_view name,
-                                                    std::chrono::seconds limit, std::chrono::milliseconds interval);
+std::optional<FoundProcess> wait_for_process_named(ProcessTable& table, std::string_view name,
+                                                   std::chrono::seconds limit, std::chrono::milliseconds interval);
 
 }  // namespace tallowbox::platform

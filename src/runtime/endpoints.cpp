@@ -15,7 +15,6 @@ const Endpoints kProduction{
     .storage_suffix = "r2.cloudflarestorage.com",
     .github_api_base = "https://api.github.com",
     .github_web_base = "https://github.com",
-    .re_kenshi_owner = "BFrizzleFoShizzle",
     .ca_file = "",
 };
 

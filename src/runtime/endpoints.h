@@ -15,7 +15,6 @@ struct Endpoints {
     std::string storage_suffix;   // domain suffix of the object-storage service
     std::string github_api_base;  // GitHub's REST API
     std::string github_web_base;  // GitHub's web host, which also serves release assets
-    std::string re_kenshi_owner;  // owner account of the RE_Kenshi repository
     std::string ca_file;          // an extra certificate authority file; empty: none
 };
 

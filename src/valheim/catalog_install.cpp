@@ -13,6 +13,7 @@
 #include "runtime/download/url_rules.h"
 #include "runtime/endpoints.h"
 #include "valheim/catalog_layout.h"
+#include "valheim/catalog_zip_texts.h"
 #include "valheim/profile_workspace.h"
 
 namespace tallowbox::valheim {
@@ -125,7 +126,7 @@ Result<ValheimCatalogInstallResult> install_catalog_package(const fs::path& prof
     if (!archive) return std::move(archive).error();
     auto extracted = temp.path() / "extracted";
     if (!create_folders(extracted)) return command_error("CATALOG_CACHE_WRITE", "Cannot create the extraction folder.");
-    if (auto unpacked = runtime::extract_catalog_zip(*archive, extracted); !unpacked)
+    if (auto unpacked = runtime::extract_zip(*archive, extracted, kCatalogZipTexts); !unpacked)
         return std::move(unpacked).error();
     auto outcome = install_extracted_package(extracted, *workspace);
     if (!outcome) return std::move(outcome).error();

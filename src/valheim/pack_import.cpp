@@ -9,7 +9,7 @@
 #include "core/text/text_order.h"
 #include "core/text/unicode.h"
 #include "valheim/bepinex/bepinex_runtime.h"
-#include "runtime/files/pack_tree.h"
+#include "valheim/pack_tree.h"
 #include "valheim/pack_manifest.h"
 #include "valheim/pack_plugins.h"
 #include "valheim/profile_files.h"
@@ -105,7 +105,7 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
         {bepinex / "config", staging / "config"},
     };
     for (const auto& [from, to] : copies) {
-        if (auto copied = runtime::replace_pack_folder(from, to); !copied) return std::move(copied).error();
+        if (auto copied = replace_pack_folder(from, to); !copied) return std::move(copied).error();
     }
 
     PackManifest manifest;

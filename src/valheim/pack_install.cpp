@@ -5,7 +5,7 @@
 #include "core/files/replace_folder.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
-#include "runtime/files/pack_tree.h"
+#include "valheim/pack_tree.h"
 #include "valheim/config_merge.h"
 #include "valheim/pack_manifest.h"
 #include "valheim/profile_files.h"
@@ -35,7 +35,7 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
     if (!create_folders(workspace))
         return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile workspace.");
     if (status_readable(pack / "runtime" / "BepInEx")) {
-        if (auto copied = runtime::copy_pack_tree(pack / "runtime" / "BepInEx", workspace / "BepInEx"); !copied) {
+        if (auto copied = copy_pack_tree(pack / "runtime" / "BepInEx", workspace / "BepInEx"); !copied) {
             return std::move(copied).error();
         }
     }
@@ -44,8 +44,7 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
     if (status_readable(pack / "plugins")) {
         auto replaced = replace_folder_whole(
             workspace / "BepInEx" / "plugins",
-            [&](const fs::path& fresh) { return runtime::copy_pack_tree(pack / "plugins", fresh); },
-            kPluginsUnreplaceable);
+            [&](const fs::path& fresh) { return copy_pack_tree(pack / "plugins", fresh); }, kPluginsUnreplaceable);
         if (!replaced) return std::move(replaced).error();
     }
 

@@ -26,7 +26,7 @@ std::optional<std::string> explanation_for(ValheimLaunchMode mode, bool chainloa
 
 ValheimSessionStatus describe_valheim_session(std::shared_ptr<ValheimSession>& slot) {
     if (!slot) return no_session();
-    if (!is_valheim_process_alive(slot->process_id)) {
+    if (!is_valheim_process_alive(*slot)) {
         slot.reset();
         return no_session();
     }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -171,6 +176,46 @@ TEST(ReadLimited, AcceptsExactlyTheLimitAndRefusesOneByteMore) {
     ASSERT_FALSE(missing.ok());
     EXPECT_FALSE(missing.error().too_large);
     EXPECT_EQ(classify_fs_error(missing.error().error), FsErrorKind::kNotFound);
+}
+
+// A pipe tells no size, so the text grows step by step as it is read; a file tells its size.
+TEST(ReadLimited, ReadsWholeWhetherOrNotTheSizeIsKnown) {
+    testing::TempDir dir;
+    std::string large(200'000, 'x');
+    large[150'000] = 'y';
+    testing::write_file(dir / "large", large);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::uint64_t limit;
+        bool too_large;
+    } cases[] = {
+        {"large", 200'000, false}, {"large", 199'999, true}, {"pipe", 200'000, false}, {"pipe", 199'999, true}};
+    for (const auto& c : cases) {
+        std::thread writer;
+        if (std::string_view(c.name) == "pipe") {
+            writer = std::thread([&] {
+                // Opening blocks until the reader opens. A refused read closes before all is written:
+                // the write then fails instead of raising SIGPIPE, held for this thread.
+                sigset_t pipe_signal;
+                sigemptyset(&pipe_signal);
+                sigaddset(&pipe_signal, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+                std::FILE* out = std::fopen((dir / "pipe").c_str(), "w");
+                std::fwrite(large.data(), 1, large.size(), out);
+                std::fclose(out);
+            });
+        }
+        auto read = read_limited(dir / c.name, c.limit);
+        if (writer.joinable()) writer.join();
+        ASSERT_EQ(read.ok(), !c.too_large) << c.name << " " << c.limit;
+        if (read) {
+            EXPECT_EQ(*read, large) << c.name;
+        }
+    }
+    auto whole = read_file(dir / "large");
+    ASSERT_TRUE(whole.ok());
+    EXPECT_EQ(*whole, large);
 }
 
 TEST(FileHolds, OnlyExactlyTheBytesOfAReadableFile) {

@@ -44,8 +44,9 @@ private:
     }
 };
 
-platform::ProcessEntry kenshi_process(std::uint32_t pid, std::string name = "kenshi_x64.exe") {
-    return platform::ProcessEntry{.pid = pid, .name = std::move(name)};
+platform::ProcessEntry kenshi_process(std::uint32_t pid, std::string name = "kenshi_x64.exe",
+                                      std::uint64_t start_time = 1000) {
+    return platform::ProcessEntry{.pid = pid, .name = std::move(name), .start_time = start_time};
 }
 
 // Kenshi in the second library of a Linux Steam, with the stand-in `steam` on PATH.
@@ -191,6 +192,17 @@ TEST(KenshiLaunch, AProcessIdTakenOverByAnotherProgramEndsTheSession) {
     f.processes.remove(99);
     f.processes.add({.pid = 99, .name = "bash"});
     EXPECT_FALSE(f.status().running);
+}
+
+TEST(KenshiLaunch, AProcessIdReusedByAnotherKenshiIsNotTheGame) {
+    LaunchFixture f;
+    f.processes.add(kenshi_process(99, "kenshi_x64.exe", 1000));
+    ASSERT_TRUE(f.launch());
+    EXPECT_TRUE(f.status().running);
+    f.processes.remove(99);
+    f.processes.add(kenshi_process(99, "kenshi_x64.exe", 2000));
+    EXPECT_FALSE(f.status().running);
+    EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
 }
 
 TEST(KenshiLaunch, NoGameWithinNinetySecondsIsATimeout) {

@@ -155,14 +155,34 @@ protected:
 
 TEST_F(ProcessTableTest, FindsTheFirstMatchAndChecksOneProcessByIdAndName) {
     processes.add({7, "steam"});
-    processes.add({9, "VALHEIM.exe"});
+    processes.add({9, "VALHEIM.exe", 900});
     processes.add({3, "valheim.exe"});
-    EXPECT_EQ(table.find_first_named("valheim.exe"), 9u);
-    EXPECT_TRUE(table.is_running(3, "valheim.exe"));
-    EXPECT_FALSE(table.is_running(7, "valheim.exe"));
-    EXPECT_FALSE(table.is_running(4, "valheim.exe"));
+    EXPECT_EQ(table.find_first_named("valheim.exe"), (FoundProcess{9, 900}));
+    EXPECT_TRUE(table.is_running(FoundProcess{3, 0}, "valheim.exe"));
+    EXPECT_FALSE(table.is_running(FoundProcess{7, 0}, "valheim.exe"));
+    EXPECT_FALSE(table.is_running(FoundProcess{4, 0}, "valheim.exe"));
     processes.remove(3);
-    EXPECT_FALSE(table.is_running(3, "valheim.exe"));
+    EXPECT_FALSE(table.is_running(FoundProcess{3, 0}, "valheim.exe"));
+}
+
+TEST_F(ProcessTableTest, AProcessFoundEarlierRunsOnlyWithItsIdStartTimeAndName) {
+    struct Case {
+        const char* label;
+        ProcessEntry now;  // what runs under the found process's id at the check
+        bool running;
+    };
+    const FoundProcess found{40, 1200};
+    const Case cases[] = {
+        {"the same process", {40, "KENSHI_X64.exe", 1200}, true},
+        {"its id reused by one of the same name", {40, "kenshi_x64.exe", 5300}, false},
+        {"its id reused by another program", {40, "bash", 5300}, false},
+        {"another name at the same start time", {40, "bash", 1200}, false},
+        {"gone", {41, "kenshi_x64.exe", 1200}, false},
+    };
+    for (const auto& c : cases) {
+        processes.set({.processes = {c.now}});
+        EXPECT_EQ(table.is_running(found, "kenshi_x64.exe"), c.running) << c.label;
+    }
 }
 
 TEST_F(ProcessTableTest, WaitLooksAtOnceThenEveryIntervalUntilTheProcessAppears) {
@@ -171,7 +191,7 @@ TEST_F(ProcessTableTest, WaitLooksAtOnceThenEveryIntervalUntilTheProcessAppears)
     };
     auto start = clock.steady;
     EXPECT_EQ(wait_for_process_named(table, "valheim.exe", std::chrono::seconds(90), std::chrono::milliseconds(500)),
-              42u);
+              (FoundProcess{42, 0}));
     EXPECT_EQ(processes.snapshots_taken(), 3);
     EXPECT_EQ(clock.steady - start, std::chrono::milliseconds(1000));
 }
@@ -183,9 +203,9 @@ TEST_F(ProcessTableTest, WaitGivesUpWhenNinetyWholeSecondsHavePassed) {
 }
 
 TEST_F(ProcessTableTest, AProcessRunningBeforeTheWaitSatisfiesItAtOnce) {
-    processes.add({5, "valheim.exe"});
+    processes.add({5, "valheim.exe", 77});
     EXPECT_EQ(wait_for_process_named(table, "valheim.exe", std::chrono::seconds(90), std::chrono::milliseconds(500)),
-              5u);
+              (FoundProcess{5, 77}));
     EXPECT_EQ(processes.snapshots_taken(), 1);
 }
 

@@ -12,7 +12,6 @@ const Endpoints kEndpoints{
     .storage_suffix = "objects.example",
     .github_api_base = "https://api.github.test",
     .github_web_base = "https://github.test",
-    .re_kenshi_owner = "owner",
     .ca_file = "",
 };
 

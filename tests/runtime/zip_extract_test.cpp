@@ -50,6 +50,9 @@ TEST(ZipEntryTarget, NamesThatCouldLeaveTheFolderAreSkipped) {
     }
 }
 
+// Each text its own, so a test sees which one the extraction picked.
+constexpr ZipExtractTexts kTexts{"ARCHIVE", "WRITE", "open", "not zip", "entry", "folder", "file", "content"};
+
 class ZipExtractTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -72,7 +75,7 @@ TEST_F(ZipExtractTest, WritesEntriesSkipsUnsafeNamesAndKeepsTheLaterDuplicate) {
                        });
     testing::patch_bytes(archive, "DUP2.txt", "DUP1.txt");
 
-    ASSERT_TRUE(extract_bepinex_zip(archive, out).ok());
+    ASSERT_TRUE(extract_zip(archive, out, kTexts).ok());
 
     EXPECT_EQ(testing::read_file_text(out / "BepInEx/core/BepInEx.Preloader.dll"), "pre");
     EXPECT_EQ(testing::read_file_text(out / "deep/er/file.txt"), "deep");
@@ -92,7 +95,7 @@ TEST_F(ZipExtractTest, ManyFilesInManyFoldersAreEachWrittenWhole) {
     }
     testing::write_zip(archive, entries);
 
-    ASSERT_TRUE(extract_catalog_zip(archive, out).ok());
+    ASSERT_TRUE(extract_zip(archive, out, kTexts).ok());
 
     for (const auto& entry : entries) EXPECT_EQ(testing::read_file_text(out / entry.name), entry.content) << entry.name;
 }
@@ -101,14 +104,14 @@ TEST_F(ZipExtractTest, AnUnreadableEntryAnywhereStopsTheArchiveBeforeAnyFileIsWr
     testing::write_zip(archive, {{.name = "good.txt", .content = "good"},
                                  {.name = "later/bzip.txt", .content = "bzip", .method = Method::kBzip2}});
 
-    auto result = extract_catalog_zip(archive, out);
+    auto result = extract_zip(archive, out, kTexts);
 
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().message, "Cannot read an entry from the package.");
+    EXPECT_EQ(result.error().message, "entry");
     EXPECT_FALSE(fs::exists(out / "good.txt"));
 }
 
-TEST_F(ZipExtractTest, EntriesThatCannotBeReadFailWithTheFlavoursTexts) {
+TEST_F(ZipExtractTest, EntriesThatCannotBeReadFailWithTheCallersTexts) {
     struct Case {
         const char* label;
         std::vector<ZipEntryToWrite> entries;
@@ -117,76 +120,68 @@ TEST_F(ZipExtractTest, EntriesThatCannotBeReadFailWithTheFlavoursTexts) {
         std::string_view message;
     };
     std::vector<Case> cases;
-    cases.push_back({"bzip2",
-                     {{.name = "a.txt", .content = "bzip", .method = Method::kBzip2}},
-                     nullptr,
-                     nullptr,
-                     "Cannot read an entry from the BepInEx package."});
-    cases.push_back({"encrypted",
-                     {{.name = "a.txt", .content = "secret", .encrypted = true}},
-                     nullptr,
-                     nullptr,
-                     "Cannot read an entry from the BepInEx package."});
+    cases.push_back(
+        {"bzip2", {{.name = "a.txt", .content = "bzip", .method = Method::kBzip2}}, nullptr, nullptr, "entry"});
+    cases.push_back(
+        {"encrypted", {{.name = "a.txt", .content = "secret", .encrypted = true}}, nullptr, nullptr, "entry"});
     cases.push_back({"bad crc",
                      {{.name = "a.txt", .content = "HELLO-CRC", .method = Method::kStore}},
                      "HELLO-CRC",
                      "HELLO-CRX",
-                     "Could not extract the BepInEx package."});
+                     "content"});
     for (auto& c : cases) {
         testing::write_zip(archive, c.entries);
         if (c.corrupt_from) testing::patch_bytes(archive, c.corrupt_from, c.corrupt_to);
-        auto result = extract_bepinex_zip(archive, out);
+        auto result = extract_zip(archive, out, kTexts);
         ASSERT_FALSE(result.ok()) << c.label;
-        EXPECT_EQ(result.error().code, "RUNTIME_ARCHIVE") << c.label;
+        EXPECT_EQ(result.error().code, "ARCHIVE") << c.label;
         EXPECT_EQ(result.error().message, c.message) << c.label;
     }
 }
 
-TEST_F(ZipExtractTest, ArchiveAndWriteFailuresUseEachFlavoursCodes) {
-    auto missing = extract_catalog_zip(dir / "missing.zip", out);
-    EXPECT_EQ(missing.error().code, "CATALOG_ARCHIVE");
-    EXPECT_EQ(missing.error().message, "Cannot open the downloaded package.");
+TEST_F(ZipExtractTest, ArchiveAndWriteFailuresUseTheCallersCodes) {
+    auto missing = extract_zip(dir / "missing.zip", out, kTexts);
+    EXPECT_EQ(missing.error().code, "ARCHIVE");
+    EXPECT_EQ(missing.error().message, "open");
 
     testing::write_file(archive, "not a zip archive at all");
-    auto not_zip = extract_bepinex_zip(archive, out);
-    EXPECT_EQ(not_zip.error().code, "RUNTIME_ARCHIVE");
-    EXPECT_EQ(not_zip.error().message, "The verified BepInEx package is not a valid zip archive.");
+    auto not_zip = extract_zip(archive, out, kTexts);
+    EXPECT_EQ(not_zip.error().code, "ARCHIVE");
+    EXPECT_EQ(not_zip.error().message, "not zip");
 
     testing::write_zip(archive, {{.name = "sub/", .content = ""}, {.name = "sub/a.txt", .content = "a"}});
     {
         ScopedFsFault fault(FsStep::kCreateDir, out, std::errc::permission_denied);
-        auto folder = extract_catalog_zip(archive, out);
-        EXPECT_EQ(folder.error().code, "CATALOG_CACHE_WRITE");
-        EXPECT_EQ(folder.error().message, "Cannot create folders from the package.");
+        auto folder = extract_zip(archive, out, kTexts);
+        EXPECT_EQ(folder.error().code, "WRITE");
+        EXPECT_EQ(folder.error().message, "folder");
     }
     {
         ScopedFsFault fault(FsStep::kOpen, out / "sub/a.txt", std::errc::permission_denied);
-        auto file = extract_bepinex_zip(archive, out);
-        EXPECT_EQ(file.error().code, "RUNTIME_CACHE_WRITE");
-        EXPECT_EQ(file.error().message, "Cannot write a file from the BepInEx package.");
+        auto file = extract_zip(archive, out, kTexts);
+        EXPECT_EQ(file.error().code, "WRITE");
+        EXPECT_EQ(file.error().message, "file");
     }
 }
 
 TEST_F(ZipExtractTest, CapsOnEntriesAndTotalSizeRefuseBeforeWriting) {
-    const ZipExtractTexts texts{"ARCHIVE", "WRITE", "open", "not zip", "entry", "folder", "file", "capped"};
     testing::write_zip(archive, {{.name = "a.txt", .content = std::string(600, 'a')},
                                  {.name = "b.txt", .content = std::string(600, 'b')}});
 
-    auto too_many = extract_zip(archive, out, texts, {.max_entries = 1, .max_total_bytes = 10'000});
-    EXPECT_EQ(too_many.error().message, "capped");
-    auto too_big = extract_zip(archive, out, texts, {.max_entries = 10, .max_total_bytes = 1'000});
-    EXPECT_EQ(too_big.error().message, "capped");
+    auto too_many = extract_zip(archive, out, kTexts, {.max_entries = 1, .max_total_bytes = 10'000});
+    EXPECT_EQ(too_many.error().message, "content");
+    auto too_big = extract_zip(archive, out, kTexts, {.max_entries = 10, .max_total_bytes = 1'000});
+    EXPECT_EQ(too_big.error().message, "content");
     EXPECT_FALSE(fs::exists(out / "a.txt"));
-    EXPECT_TRUE(extract_zip(archive, out, texts, {.max_entries = 2, .max_total_bytes = 1'200}).ok());
+    EXPECT_TRUE(extract_zip(archive, out, kTexts, {.max_entries = 2, .max_total_bytes = 1'200}).ok());
 }
 
 TEST_F(ZipExtractTest, AnEntryYieldingMoreThanItsDeclaredSizeFailsTheArchive) {
-    const ZipExtractTexts texts{"ARCHIVE", "WRITE", "open", "not zip", "entry", "folder", "file", "content"};
     constexpr std::size_t kActual = 0x012345;  // its little-endian bytes occur only in the two size fields
     testing::write_zip(archive, {{.name = "big.bin", .content = std::string(kActual, 'z')}});
     testing::patch_bytes(archive, std::string("\x45\x23\x01\x00", 4), std::string("\xE8\x03\x00\x00", 4));
 
-    auto extracted = extract_zip(archive, out, texts);
+    auto extracted = extract_zip(archive, out, kTexts);
     ASSERT_FALSE(extracted.ok());
     EXPECT_EQ(extracted.error().code, "ARCHIVE");
     EXPECT_EQ(extracted.error().message, "content");

@@ -8,27 +8,27 @@
 namespace tallowbox {
 namespace {
 
-// Reads up to max_bytes (or everything when unbounded is set).
+constexpr std::size_t kReadStep = 64 * 1024;
+
+// Reads up to max_bytes (or everything when unbounded is set) straight into the text: sized for
+// the whole file and the byte that shows its end, a file takes one read and one more that finds
+// the end, with nothing copied; a file that grows while it is read takes further steps.
 Result<std::string, std::error_code> read_up_to(const std::filesystem::path& file, std::uint64_t max_bytes,
                                                 bool unbounded) {
     auto opened = open_for_reading(file);
     if (!opened) return fail(opened.error());
-    std::string content;
-    // Room for the whole file and the byte that shows its end, so a large file is not copied as
-    // the text grows.
-    if (auto size = opened->size(); size && *size > 0) {
-        auto expected = *size + 1;
-        content.reserve(unbounded ? expected : std::min(expected, max_bytes));
-    }
-    char buffer[64 * 1024];
-    while (unbounded || content.size() < max_bytes) {
-        std::size_t want = sizeof buffer;
-        if (!unbounded) want = std::min<std::uint64_t>(want, max_bytes - content.size());
-        auto n = opened->read_some({buffer, want});
+    auto room_for = [&](std::uint64_t wanted) { return unbounded ? wanted : std::min(wanted, max_bytes); };
+    const auto size = opened->size();
+    std::string content(room_for(size && *size > 0 ? *size + 1 : kReadStep), '\0');
+    std::size_t used = 0;
+    while (used < content.size()) {
+        auto n = opened->read_some({content.data() + used, content.size() - used});
         if (!n) return fail(n.error());
         if (*n == 0) break;
-        content.append(buffer, *n);
+        used += *n;
+        if (used == content.size()) content.resize(room_for(used + kReadStep));
     }
+    content.resize(used);
     return content;
 }
 

@@ -37,7 +37,7 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
     const auto parent = target.parent_path();
     if (!create_folders(parent)) return command_error(replace_failed);
     // A level up, so a copy that a kill leaves behind is not among the target's siblings, where a
-    // program reading all of them (BepInEx loads every plugin below its plugins folder) finds it.
+    // program reading all of them (a mod loader loads every plugin below its plugins folder) finds it.
     const auto above = parent.has_parent_path() ? parent.parent_path() : parent;
     auto holder = create_temporary_folder(above);
     if (!holder) return command_error(replace_failed);

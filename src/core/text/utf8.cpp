@@ -37,13 +37,18 @@ int sequence_length(std::string_view bytes, std::size_t i) {
     return need + 1;
 }
 
-// The length of the run of ASCII bytes from bytes[i], taken eight bytes at a time: most text is
-// ASCII, and one test per word beats one per byte.
+// The length of the run of ASCII bytes from bytes[i], taken four words at a time, then one: most
+// text is ASCII, and one test per 32 bytes beats one per byte.
 std::size_t ascii_run(std::string_view bytes, std::size_t i) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
     const std::size_t start = i;
+    for (std::uint64_t words[4]; i + sizeof words <= bytes.size(); i += sizeof words) {
+        std::memcpy(words, bytes.data() + i, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & kHighBits) break;
+    }
     for (std::uint64_t word; i + 8 <= bytes.size(); i += 8) {
         std::memcpy(&word, bytes.data() + i, 8);
-        if (word & 0x8080808080808080u) break;
+        if (word & kHighBits) break;
     }
     while (i < bytes.size() && static_cast<std::uint8_t>(bytes[i]) < 0x80) ++i;
     return i - start;

@@ -7,14 +7,14 @@
 #include "runtime/download/url_rules.h"
 #include "runtime/endpoints.h"
 #include "kenshi/re_kenshi/re_kenshi_errors.h"
+#include "kenshi/re_kenshi/re_kenshi_repository.h"
 
 namespace tallowbox::runtime {
 namespace {
 
 bool is_expected_download_address(std::string_view url) {
     const Endpoints endpoints = current_endpoints();
-    const std::string prefix = endpoints.github_web_base + "/" + endpoints.re_kenshi_owner +
-                               "/RE_Kenshi/releases/download/";
+    const std::string prefix = endpoints.github_web_base + "/" + re_kenshi_repository() + "/releases/download/";
     if (url.starts_with(prefix)) return true;
     bool named = url.find("tallowbox") != std::string_view::npos || url.find("/releases/") != std::string_view::npos;
     return named && is_trusted_release_url(url, endpoints);

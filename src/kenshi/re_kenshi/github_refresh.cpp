@@ -10,6 +10,7 @@
 #include "runtime/endpoints.h"
 #include "kenshi/re_kenshi/cached_runtime.h"
 #include "kenshi/re_kenshi/re_kenshi_errors.h"
+#include "kenshi/re_kenshi/re_kenshi_repository.h"
 
 namespace tallowbox::runtime {
 namespace {
@@ -70,8 +71,7 @@ std::optional<HttpClient> build_runtime_http_client() {
 
 std::vector<RuntimeRelease> select_re_kenshi_releases(const std::vector<GithubRelease>& answer) {
     const Endpoints endpoints = current_endpoints();
-    const std::string page_prefix = endpoints.github_web_base + "/" + endpoints.re_kenshi_owner +
-                                    "/RE_Kenshi/releases/";
+    const std::string page_prefix = endpoints.github_web_base + "/" + re_kenshi_repository() + "/releases/";
     std::vector<RuntimeRelease> kept;
     for (const auto& release : answer) {
         if (auto runtime_release = keep_release(release, page_prefix)) kept.push_back(std::move(*runtime_release));
@@ -86,8 +86,7 @@ Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cach
     auto client = build_runtime_http_client();
     if (!client) return command_error(kRuntimeDownloadsUnavailable);
     const Endpoints endpoints = current_endpoints();
-    const std::string url = endpoints.github_api_base + "/repos/" + endpoints.re_kenshi_owner +
-                            "/RE_Kenshi/releases?per_page=50";
+    const std::string url = endpoints.github_api_base + "/repos/" + re_kenshi_repository() + "/releases?per_page=50";
     auto body = client->get(url, {"Accept: application/vnd.github+json", "X-GitHub-Api-Version: 2022-11-28"},
                             kReleaseListLimit);
     if (!body && body.error() == HttpFailure::kRequest) {

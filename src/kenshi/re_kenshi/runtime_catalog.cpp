@@ -4,10 +4,10 @@
 
 #include "core/files/read_limited.h"
 #include "core/text/utf8.h"
-#include "runtime/endpoints.h"
 #include "runtime/files/metadata_write.h"
 #include "kenshi/re_kenshi/cached_runtime.h"
 #include "kenshi/re_kenshi/re_kenshi_errors.h"
+#include "kenshi/re_kenshi/re_kenshi_repository.h"
 
 namespace tallowbox::runtime {
 
@@ -28,7 +28,7 @@ RuntimeCatalog default_catalog() {
 
 std::string to_compact_json(const RuntimeCatalog& catalog) { return json::write_compact(catalog); }
 
-std::string re_kenshi_catalog_source() { return "github:" + current_endpoints().re_kenshi_owner + "/RE_Kenshi"; }
+std::string re_kenshi_catalog_source() { return "github:" + re_kenshi_repository(); }
 
 Result<RuntimeCatalog> list_re_kenshi_releases(const fs::path& cache_dir) {
     const fs::path file = cache_dir / kRuntimeCatalogFile;

@@ -15,28 +15,6 @@
 namespace tallowbox::runtime {
 namespace {
 
-constexpr ZipExtractTexts kBepinexTexts{
-    .archive_code = "RUNTIME_ARCHIVE",
-    .write_code = "RUNTIME_CACHE_WRITE",
-    .open = "Cannot open the verified BepInEx package.",
-    .not_zip = "The verified BepInEx package is not a valid zip archive.",
-    .entry = "Cannot read an entry from the BepInEx package.",
-    .folder = "Cannot create folders from the BepInEx package.",
-    .file = "Cannot write a file from the BepInEx package.",
-    .content = "Could not extract the BepInEx package.",
-};
-
-constexpr ZipExtractTexts kCatalogTexts{
-    .archive_code = "CATALOG_ARCHIVE",
-    .write_code = "CATALOG_CACHE_WRITE",
-    .open = "Cannot open the downloaded package.",
-    .not_zip = "The downloaded package is not a valid zip archive.",
-    .entry = "Cannot read an entry from the package.",
-    .folder = "Cannot create folders from the package.",
-    .file = "Cannot write a file from the package.",
-    .content = "Could not extract the package.",
-};
-
 // The declared sizes are checked before anything is written, so an oversized archive leaves
 // the destination untouched.
 bool within_caps(zip_t* archive, zip_int64_t count, const ZipLimits& limits) {
@@ -173,14 +151,6 @@ Result<void> extract_zip(const std::filesystem::path& archive_path, const std::f
         extraction.run();
     }
     return extraction.outcome();
-}
-
-Result<void> extract_bepinex_zip(const std::filesystem::path& archive, const std::filesystem::path& destination) {
-    return extract_zip(archive, destination, kBepinexTexts);
-}
-
-Result<void> extract_catalog_zip(const std::filesystem::path& archive, const std::filesystem::path& destination) {
-    return extract_zip(archive, destination, kCatalogTexts);
 }
 
 }  // namespace tallowbox::runtime

@@ -17,7 +17,7 @@ struct ZipLimits {
     std::uint64_t max_total_bytes = 2ull * 1024 * 1024 * 1024;  // uncompressed, all entries
 };
 
-// The failure texts of one extraction flavour.
+// The failure texts, which each caller gives for its own package.
 struct ZipExtractTexts {
     std::string_view archive_code;  // open, not a ZIP, entry, content, caps
     std::string_view write_code;    // folder, file
@@ -35,11 +35,5 @@ struct ZipExtractTexts {
 // written so far.
 Result<void> extract_zip(const std::filesystem::path& archive, const std::filesystem::path& destination,
                          const ZipExtractTexts& texts, const ZipLimits& limits = {});
-
-// The BepInEx package cache's flavour (RUNTIME_ARCHIVE / RUNTIME_CACHE_WRITE).
-Result<void> extract_bepinex_zip(const std::filesystem::path& archive, const std::filesystem::path& destination);
-
-// The catalog release install's flavour (CATALOG_ARCHIVE / CATALOG_CACHE_WRITE).
-Result<void> extract_catalog_zip(const std::filesystem::path& archive, const std::filesystem::path& destination);
 
 }  // namespace tallowbox::runtime

@@ -26,7 +26,7 @@ std::string host_of(std::string_view base);
 // hosts (the web API host, the site's host and its subdomains) and GitHub's web host.
 bool is_trusted_package_host(std::string_view host, const Endpoints& endpoints);
 
-// An https address on a trusted host with no ".." anywhere in its text: the rule for BepInEx
+// An https address on a trusted host with no ".." anywhere in its text: the rule for runtime
 // and catalog release packages.
 bool is_trusted_release_url(std::string_view url, const Endpoints& endpoints);
 

@@ -1,5 +1,5 @@
 #pragma once
-// Writing a runtime metadata file (the RE_Kenshi catalog or a cached-runtime manifest) in one
+// Writing a runtime metadata file (a runtime catalog or a cached-runtime manifest) in one
 // step: a failure leaves the previous file as it was and no temporary file behind.
 
 #include <filesystem>

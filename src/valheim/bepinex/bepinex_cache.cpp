@@ -6,6 +6,7 @@
 #include "core/hashing.h"
 #include "runtime/archive/zip_extract.h"
 #include "runtime/download/download_failure.h"
+#include "valheim/bepinex/bepinex_zip_texts.h"
 
 namespace tallowbox::runtime {
 namespace {
@@ -85,7 +86,7 @@ Result<fs::path> fetch_bepinex_package(const fs::path& cache_dir, const BepinexR
     if (!create_folders(package)) {
         return command_error("RUNTIME_CACHE_WRITE", "Cannot create the extracted BepInEx package folder.");
     }
-    if (auto extracted = extract_bepinex_zip(archive, package); !extracted) {
+    if (auto extracted = extract_zip(archive, package, kBepinexZipTexts); !extracted) {
         // A package cut short (a full disk) may hold the preloader already: it must not pass for
         // a ready one next time.
         (void)remove_tree(package);

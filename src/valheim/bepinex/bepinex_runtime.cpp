@@ -10,7 +10,7 @@
 #include "core/text/utf8.h"
 #include "platform/services.h"
 #include "valheim/bepinex/bepinex_cache.h"
-#include "runtime/files/pack_tree.h"
+#include "valheim/pack_tree.h"
 
 namespace tallowbox::runtime {
 namespace {
@@ -125,10 +125,11 @@ Result<void> install_bepinex_runtime(const fs::path& workspace, const fs::path& 
 
     if (auto source = resolve_bepinex_pack_source(display_path(package)); !source) return std::move(source).error();
     const fs::path runtime_root = workspace / "BepInEx";
-    if (auto core = replace_pack_folder(package / "BepInEx" / "core", runtime_root / "core"); !core) return core;
+    if (auto core = valheim::replace_pack_folder(package / "BepInEx" / "core", runtime_root / "core"); !core)
+        return core;
     std::error_code error;
     if (fs::is_directory(package / "BepInEx" / "patchers", error)) {
-        if (auto patchers = replace_pack_folder(package / "BepInEx" / "patchers", runtime_root / "patchers");
+        if (auto patchers = valheim::replace_pack_folder(package / "BepInEx" / "patchers", runtime_root / "patchers");
             !patchers) {
             return patchers;
         }

@@ -28,7 +28,7 @@ SessionLogSource log_source(std::string id, std::string display_name, const std:
 
 ValheimSessionLog collect_valheim_session_logs(std::shared_ptr<ValheimSession>& slot) {
     if (!slot) return {};
-    if (!is_valheim_process_alive(slot->process_id)) {
+    if (!is_valheim_process_alive(*slot)) {
         slot.reset();
         return {};
     }

@@ -12,7 +12,7 @@ namespace tallowbox::valheim {
 ValheimSessionResources sample_valheim_session_usage(std::shared_ptr<ValheimSession>& slot,
                                                      ProcessUsageSampler& sampler) {
     if (!slot) return {};
-    if (!is_valheim_process_alive(slot->process_id)) {
+    if (!is_valheim_process_alive(*slot)) {
         slot.reset();
         return {};
     }

@@ -40,7 +40,7 @@ std::vector<std::string> collect_expected_plugins(const PackManifest& manifest) 
 
 Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, const ValheimLaunchRequest& request,
                                                   std::shared_ptr<ValheimSession>& slot) {
-    if (slot && is_valheim_process_alive(slot->process_id)) {
+    if (slot && is_valheim_process_alive(*slot)) {
         return command_error("PROFILE_RUNNING",
                              "Valheim is already running from Tallowbox. Exit that session before launching another "
                              "profile.");
@@ -95,9 +95,10 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
     auto started = start_steam_app(kValheimSteamAppId, game_arguments);
     if (!started) return std::move(started).error();
 
-    auto process_id = wait_for_valheim_process();
-    if (!process_id) return command_error("LAUNCH_FAILED", "Timed out waiting for valheim.exe after Steam launch.");
-    session.process_id = *process_id;
+    auto found = wait_for_valheim_process();
+    if (!found) return command_error("LAUNCH_FAILED", "Timed out waiting for valheim.exe after Steam launch.");
+    session.process_id = found->pid;
+    session.process_start_time = found->start_time;
     if (request.pack_manifest) session.expected_plugins = collect_expected_plugins(*request.pack_manifest);
 
     ValheimLaunchResult result;

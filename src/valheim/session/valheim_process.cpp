@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/process_table.h"
+#include "valheim/session/valheim_session.h"
 
 namespace tallowbox::valheim {
 namespace {
@@ -18,11 +18,12 @@ platform::ProcessTable& valheim_process_table() {
 
 }  // namespace
 
-bool is_valheim_process_alive(std::uint32_t process_id) {
-    return valheim_process_table().is_running(process_id, kValheimProcessName);
+bool is_valheim_process_alive(const ValheimSession& session) {
+    const platform::FoundProcess game{session.process_id, session.process_start_time};
+    return valheim_process_table().is_running(game, kValheimProcessName);
 }
 
-std::optional<std::uint32_t> wait_for_valheim_process() {
+std::optional<platform::FoundProcess> wait_for_valheim_process() {
     return platform::wait_for_process_named(valheim_process_table(), kValheimProcessName, std::chrono::seconds(90),
                                             std::chrono::milliseconds(500));
 }

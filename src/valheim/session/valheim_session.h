@@ -32,6 +32,9 @@ struct ValheimSession {
     std::filesystem::path installation_path;
     std::optional<std::filesystem::path> doorstop_target;  // the profile's preloader; none for vanilla
     std::uint32_t process_id = 0;
+    // When the game's process started, as the launch found it: a later process given the same id,
+    // even another valheim.exe, is not the game.
+    std::uint64_t process_start_time = 0;
     ValheimLaunchMode mode = ValheimLaunchMode::kVanilla;
     bool game_bepinex_present = false;  // the game folder holds a BepInEx preloader of its own
 };

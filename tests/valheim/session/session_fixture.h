@@ -57,6 +57,12 @@ private:
 };
 
 inline constexpr std::uint32_t kGamePid = 4242;
+inline constexpr std::uint64_t kGameStartTime = 5150;
+
+// The game as the process list shows it while it runs.
+inline platform::ProcessEntry game_process() {
+    return platform::ProcessEntry{.pid = kGamePid, .name = "valheim.exe", .start_time = kGameStartTime};
+}
 
 inline std::vector<std::uint8_t> stand_in_library() {
     std::vector<std::uint8_t> bytes(kDoorstopLibrarySize);
@@ -64,7 +70,7 @@ inline std::vector<std::uint8_t> stand_in_library() {
     return bytes;
 }
 
-// Puts a session of `profile_id` with process kGamePid into the slot, as a launch would.
+// Puts a session of `profile_id` with the game_process() into the slot, as a launch would.
 inline void record_session(AppStorage& storage, const std::string& profile_id, ValheimLaunchMode mode,
                            std::vector<std::string> expected_plugins = {}) {
     auto workspace = storage.valheim.profiles_dir / profile_id;
@@ -75,6 +81,7 @@ inline void record_session(AppStorage& storage, const std::string& profile_id, V
     session->output_log_path = workspace / "session-output.log";
     session->expected_plugins = std::move(expected_plugins);
     session->process_id = kGamePid;
+    session->process_start_time = kGameStartTime;
     session->mode = mode;
     session->game_bepinex_present = true;
     **storage.valheim.session_slot.lock() = std::move(session);
@@ -86,7 +93,7 @@ public:
         tallowbox::testing::write_file(game / "valheim.exe", "MZ");
         tallowbox::testing::use_linux_steam(env, steam);
         // Steam brings the game up; tests that want no game clear this.
-        launcher.on_start = [this] { processes.add({kGamePid, "valheim.exe"}); };
+        launcher.on_start = [this] { processes.add(game_process()); };
     }
 
     // A profile workspace with the BepInEx preloader.

@@ -21,7 +21,7 @@ constexpr const char* kNotCaptured =
 
 class SessionLogsTest : public ::testing::Test {
 protected:
-    SessionLogsTest() { processes.add({kGamePid, "valheim.exe"}); }
+    SessionLogsTest() { processes.add(testing_sessions::game_process()); }
 
     ValheimSessionLog collect() {
         return collect_valheim_session_logs(**harness.storage().valheim.session_slot.lock());

@@ -14,6 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::ProcessEntry;
 using testing_sessions::kGamePid;
+using testing_sessions::kGameStartTime;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
@@ -89,11 +90,11 @@ TEST_F(SessionResourcesTest, GameProcessesAreListedAndSummed) {
     EXPECT_EQ(harness.call("valheim_session_resources").text, kIdle);
 
     testing_sessions::record_session(harness.storage(), "p1", ValheimLaunchMode::kProfile);
-    set(100s, {process(kGamePid, "valheim.exe", 10s, 2 * kMiB), process(7, "steam", 5s, kMiB),
+    set(100s, {process(kGamePid, "valheim.exe", 10s, 2 * kMiB, kGameStartTime), process(7, "steam", 5s, kMiB),
                process(8, "Valheim.EXE", 1s, 3 * kMiB)});
     ASSERT_EQ(harness.call("valheim_session_resources").kind, ipc::Answer::Kind::kValue);
     clock.steady += 1s;
-    set(104s, {process(kGamePid, "valheim.exe", 12s, 2 * kMiB), process(7, "steam", 6s, kMiB),
+    set(104s, {process(kGamePid, "valheim.exe", 12s, 2 * kMiB, kGameStartTime), process(7, "steam", 6s, kMiB),
                process(8, "Valheim.EXE", 1100ms, 3 * kMiB)});
     EXPECT_EQ(harness.call("valheim_session_resources").text,
               R"({"running":true,"processCount":2,"cpuPercent":210.0,"memoryBytes":5242880,"processes":[)"

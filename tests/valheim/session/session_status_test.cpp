@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 using tallowbox::testing::write_file;
 using testing_sessions::kGamePid;
+using testing_sessions::kGameStartTime;
 
 TEST(BepinexLog, LoadedPluginsAreTheNamesOfEachLinesFirstLoadingBracket) {
     struct Case {
@@ -97,7 +98,7 @@ TEST(BepinexLog, UnreadableOrForeignTextReadsAsEmpty) {
 
 class SessionStatusTest : public ::testing::Test {
 protected:
-    SessionStatusTest() { processes.add({kGamePid, "valheim.exe"}); }
+    SessionStatusTest() { processes.add(testing_sessions::game_process()); }
 
     void record(const std::string& profile_id, ValheimLaunchMode mode, Names expected = {}) {
         testing_sessions::record_session(harness.storage(), profile_id, mode, std::move(expected));
@@ -161,11 +162,24 @@ TEST_F(SessionStatusTest, AVanillaSessionKeepsItsExplanationWhateverTheLogSays) 
 }
 
 TEST_F(SessionStatusTest, AnEndedGameIsForgottenAtTheNextLook) {
-    record("p1", ValheimLaunchMode::kProfile);
-    processes.remove(kGamePid);
-    processes.add({kGamePid, "notepad.exe"});  // the id now belongs to another program
-    EXPECT_EQ(harness.call("valheim_session_status").text, kNoSession);
-    EXPECT_FALSE(slot_filled());
+    struct Case {
+        const char* label;
+        std::vector<platform::ProcessEntry> now;  // what runs when the status is asked
+        bool running;
+    };
+    const Case cases[] = {
+        {"the game itself", {{kGamePid, "VALHEIM.EXE", kGameStartTime}}, true},
+        {"the id now belongs to another program", {{kGamePid, "notepad.exe", kGameStartTime}}, false},
+        {"the id reused by another valheim.exe", {{kGamePid, "valheim.exe", kGameStartTime + 1}}, false},
+        {"gone, another valheim.exe runs", {{kGamePid + 1, "valheim.exe", kGameStartTime}}, false},
+    };
+    for (const auto& c : cases) {
+        record("p1", ValheimLaunchMode::kProfile);
+        processes.set({.processes = c.now});
+        auto status = harness.call("valheim_session_status").text;
+        EXPECT_EQ(status == kNoSession, !c.running) << c.label << ": " << status;
+        EXPECT_EQ(slot_filled(), c.running) << c.label;
+    }
     EXPECT_EQ(harness.call("valheim_session_status").text, kNoSession);
 }
 

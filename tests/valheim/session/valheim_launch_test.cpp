@@ -89,6 +89,7 @@ TEST_F(LaunchTest, AProfileLaunchStartsSteamWithDoorstopOnAndRecordsTheSession) 
     EXPECT_EQ(recorded->profile_id, "p1");
     EXPECT_EQ(recorded->profile_name, " My Pack ");
     EXPECT_EQ(recorded->process_id, kGamePid);
+    EXPECT_EQ(recorded->process_start_time, testing_sessions::kGameStartTime);
     EXPECT_EQ(recorded->expected_plugins, (std::vector<std::string>{"ModName", "zeta"}));
     EXPECT_EQ(recorded->output_log_path, profiles() / "p1/session-output.log");
     EXPECT_EQ(recorded->doorstop_target, preloader());
@@ -298,6 +299,17 @@ TEST_F(LaunchTest, ALiveSessionBlocksEveryLaunchUntilItsGameExits) {
                   preloader().string() + "\n");
 }
 
+TEST_F(LaunchTest, AnotherValheimGivenTheEndedGamesIdDoesNotBlockTheNextLaunch) {
+    ASSERT_EQ(launch("vanilla", "p1").kind, Kind::kValue);
+    world.processes.remove(kGamePid);
+    // A dedicated server started outside Tallowbox gets the id.
+    world.processes.add({kGamePid, "valheim.exe", testing_sessions::kGameStartTime + 1});
+    world.launcher.on_start = nullptr;
+    auto relaunched = launch("vanilla", "p2");
+    ASSERT_EQ(relaunched.kind, Kind::kValue) << relaunched.text;
+    EXPECT_EQ(world.launcher.started().size(), 2u);
+}
+
 TEST_F(LaunchTest, APaddedFormOfTheRunningProfilesIdIsRefusedByEveryCommand) {
     ASSERT_EQ(launch("vanilla", "pad").kind, Kind::kValue);
     const std::string config_text = "[General]\nEnabled = false\n";
@@ -376,10 +388,11 @@ TEST_F(LaunchTest, ALaunchWaitingForItsGameLeavesEveryOtherCommandAnswering) {
 TEST_F(LaunchTest, AGameAlreadyRunningSatisfiesTheWaitAtOnce) {
     world.launcher.on_start = nullptr;
     world.processes.add({7, "steam"});
-    world.processes.add({99, "VALHEIM.EXE"});
+    world.processes.add({99, "VALHEIM.EXE", 77});
     auto answer = launch("vanilla");
     ASSERT_EQ(answer.kind, Kind::kValue) << answer.text;
     EXPECT_EQ(session()->process_id, 99u);
+    EXPECT_EQ(session()->process_start_time, 77u);
     EXPECT_EQ(world.processes.snapshots_taken(), 1);
     EXPECT_EQ(world.clock.steady, std::chrono::steady_clock::time_point{});
 }

@@ -1,4 +1,4 @@
-#include "runtime/files/pack_tree.h"
+#include "valheim/pack_tree.h"
 
 #include <algorithm>
 #include <string>
@@ -9,7 +9,7 @@
 #include "core/files/fs_error.h"
 #include "support/temp_dir.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::valheim {
 namespace {
 
 using testing::TempDir;
@@ -164,4 +164,4 @@ TEST_F(PackTreeTest, EachFailingStepHasItsOwnText) {
 }
 
 }  // namespace
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::valheim

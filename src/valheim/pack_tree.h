@@ -6,7 +6,7 @@
 
 #include "core/result.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::valheim {
 
 // Copies the tree under `source` into `destination` (created with its parents), replacing
 // files of the same name and keeping files that only the destination has. Skipped at every
@@ -22,4 +22,4 @@ Result<void> copy_pack_tree(const std::filesystem::path& source, const std::file
 // read (usually: it does not exist).
 Result<void> replace_pack_folder(const std::filesystem::path& source, const std::filesystem::path& destination);
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::valheim

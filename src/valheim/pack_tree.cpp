@@ -1,4 +1,4 @@
-#include "runtime/files/pack_tree.h"
+#include "valheim/pack_tree.h"
 
 #include <array>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "core/files/copy_tree.h"
 #include "core/text/unicode.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::valheim {
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,4 +62,4 @@ Result<void> replace_pack_folder(const fs::path& source, const fs::path& destina
     return copy_pack_tree(source, destination);
 }
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::valheim
