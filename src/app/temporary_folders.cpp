@@ -27,6 +27,9 @@ constexpr std::array kRows = {
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.snapshots_dir; }, false, ""},
     // last-applied.json
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.backups_dir; }, false, ""},
+    // each Play backup of the game's Plugins_x64.cfg and data/mods.cfg
+    TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.backups_dir; }, true, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.backups_dir; }, true, "data"},
     // the records of Kenshi mod replaces under way
     TemporaryFolderRow{[](const AppStorage& s) { return kenshi::kenshi_mod_swaps_dir(s.kenshi.backups_dir); }, false,
                        ""},
@@ -44,9 +47,10 @@ constexpr std::array kRows = {
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.profiles_dir; }, true, ""},
 };
 
-// Where a Valheim workspace's folders are replaced whole, a level above each: its BepInEx folder
-// (core, patchers, plugins) and each plugin folder.
+// Where folders are replaced whole, a level above each: a Valheim workspace's BepInEx folder
+// (core, patchers, plugins) and each plugin folder; the stamp folder of each Kenshi mod backup.
 constexpr std::array kReplacementRows = {
+    TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.backups_dir; }, false, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "BepInEx"},
 };

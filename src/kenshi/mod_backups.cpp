@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/files/file_steps.h"
+#include "core/files/new_names.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -48,7 +49,12 @@ void prune_mod_backups(const fs::path& backups_dir, const std::string& profile_i
     if (held.size() < kKeptModBackups) return;
     std::ranges::sort(held, std::greater{}, &Held::order);
     for (auto old = held.begin() + (kKeptModBackups - 1); old != held.end(); ++old) {
-        if (!remove_tree(old->stamp / "mods" / name)) continue;
+        // Moved out of its name before it is removed: a kill during the removal leaves a private
+        // folder (swept at start-up), never a part of a backup that a restore would put back.
+        auto holder = create_temporary_folder(backups_dir);
+        if (!holder) return;
+        TemporaryGuard guard(*holder);
+        if (!rename_path(old->stamp / "mods" / name, *holder / name)) continue;
         // Only empty folders go: a stamp folder may hold the backups of other mods too.
         std::error_code ignored;
         fs::remove(old->stamp / "mods", ignored);

@@ -8,6 +8,7 @@
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
+#include "core/files/replace_folder.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
@@ -116,15 +117,20 @@ Result<void> copy_mod_folder(const fs::path& source, const fs::path& destination
 
 Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const fs::path& existing) {
+    static constexpr ErrorText kBackupFolderFailed{
+        "BACKUP_FAILED",
+        "Tallowbox could not create a backup folder before replacing that mod. Check AppData permissions."};
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
     auto stamp_folder = create_stamped_folder(backups_dir / profile_id, stamp, kMaxBackupsPerSecond);
-    if (!stamp_folder || !create_folders(*stamp_folder / "mods")) {
-        return command_error("BACKUP_FAILED",
-                             "Tallowbox could not create a backup folder before replacing that mod. Check AppData "
-                             "permissions.");
-    }
+    if (!stamp_folder) return command_error(kBackupFolderFailed);
+    // The name is claimed empty and the copy takes its place only once whole: a kill during the
+    // copy leaves the stamp folder empty (its copy is swept at start-up), never a cut mod folder
+    // that a restore would put back or that would count among the kept backups.
     fs::path destination = *stamp_folder / "mods" / name;
-    if (auto copied = copy_mod_folder(existing, destination); !copied) return std::move(copied).error();
+    auto copied = replace_folder_whole(
+        *stamp_folder, [&](const fs::path& fresh) { return copy_mod_folder(existing, fresh / "mods" / name); },
+        kBackupFolderFailed);
+    if (!copied) return std::move(copied).error();
     return ModFolderBackup{*stamp_folder, destination};
 }
 

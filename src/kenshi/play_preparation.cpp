@@ -1,6 +1,7 @@
 #include "kenshi/play_preparation.h"
 
 #include "core/display_path.h"
+#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/leftover_temporaries.h"
@@ -26,6 +27,12 @@ CommandError backup_folder_failure() {
                          "permissions, then try Play again.");
 }
 
+CommandError backup_file_failure() {
+    return command_error("BACKUP_FAILED",
+                         "Tallowbox could not back up Kenshi config before changing it. Check AppData permissions, "
+                         "then try Play again.");
+}
+
 }  // namespace
 
 Result<fs::path> create_backup_folder(const fs::path& backups_dir) {
@@ -37,11 +44,15 @@ Result<fs::path> create_backup_folder(const fs::path& backups_dir) {
 
 Result<void> backup_kenshi_config(const fs::path& source, const fs::path& target) {
     if (!is_plain_file(source)) return {};
-    if (!copy_file_replacing(source, target)) {
-        return command_error("BACKUP_FAILED",
-                             "Tallowbox could not back up Kenshi config before changing it. Check AppData "
-                             "permissions, then try Play again.");
-    }
+    // The backup takes its name only once whole and synced: a kill or a full disk during the copy
+    // leaves a temporary file (swept at start-up), never a cut file that a restore would put back
+    // into the game.
+    auto copy = copy_to_temporary_file(source, target.parent_path());
+    if (!copy) return backup_file_failure();
+    TemporaryGuard guard(*copy);
+    if (!sync_file(*copy) || !rename_path(*copy, target)) return backup_file_failure();
+    guard.keep();
+    sync_folder(target.parent_path());
     return {};
 }
 

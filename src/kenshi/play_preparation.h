@@ -33,7 +33,9 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const std::filesyste
 // made that one, "-2", "-3" ... is added, so an earlier backup is never overwritten.
 Result<std::filesystem::path> create_backup_folder(const std::filesystem::path& backups_dir);
 
-// Copies `source` over `target` when it is a file; does nothing when it is not.
+// Copies `source` to `target` (in a new backup folder) when it is a file; does nothing when it is
+// not. The copy is made under a temporary name beside `target`, synced, then renamed, so `target`
+// holds the whole file or nothing.
 Result<void> backup_kenshi_config(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Copies the profile's mods.cfg byte for byte over the game's data/mods.cfg.

@@ -128,6 +128,8 @@ TEST(AppSetup, EveryFolderAWriterMakesTemporaryFilesInIsSwept) {
         storage->kenshi.snapshots_dir,
         kenshi::kenshi_mod_swaps_dir(storage->kenshi.backups_dir),
         kenshi::last_applied_file(storage->kenshi.backups_dir).parent_path(),
+        storage->kenshi.backups_dir / "20261212T185940Z",  // a Play's backup of the game's files
+        storage->kenshi.backups_dir / "20261212T185940Z" / "data",
         (re_kenshi / runtime::kRuntimeCatalogFile).parent_path(),
         runtime::cached_runtime_manifest_path(re_kenshi, "0.3.6").value().parent_path(),
         runtime::re_kenshi_installer_path(re_kenshi, "0.3.6").parent_path(),
@@ -149,10 +151,12 @@ TEST(AppSetup, EveryFolderAWriterMakesTemporaryFilesInIsSwept) {
 TEST(AppSetup, FolderReplacementsAKillLeftAreRemovedUnlessTheyHoldTheOnlyOldCopy) {
     namespace fs = std::filesystem;
     SetupFixture f;
-    const auto profile = f.root / "home/.local/share/com.tallowbox.desktop/profiles/valheim/p1";
+    const auto data = f.root / "home/.local/share/com.tallowbox.desktop";
+    const auto profile = data / "profiles/valheim/p1";
     const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    // Where replace_folder_whole makes its private folder: a level above the folder it replaces.
-    const fs::path aboves[] = {profile, profile / "BepInEx"};
+    // Where replace_folder_whole makes its private folder: a level above the folder it replaces
+    // (a Kenshi mod backup replaces its stamp folder <backups>/<profile>/<stamp>).
+    const fs::path aboves[] = {profile, profile / "BepInEx", data / "backups/kenshi"};
     struct Case {
         std::string name;
         std::vector<std::string> entries;  // folders inside it

@@ -224,12 +224,15 @@ TEST(KenshiPlay, EachStepFailsWithItsOwnWords) {
     const std::string backup_folder =
         "Tallowbox could not create a backup folder before changing Kenshi. Check AppData permissions, then try "
         "Play again.";
+    const std::string backup_file =
+        "Tallowbox could not back up Kenshi config before changing it. Check AppData permissions, then try Play "
+        "again.";
     const Case cases[] = {
         {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED", backup_folder},
         {FsStep::kCreateDir, "backups/20261212T185940Z/data", std::errc::io_error, "BACKUP_FAILED", backup_folder},
-        {FsStep::kCopy, "backups/20261212T185940Z/Plugins_x64.cfg", std::errc::io_error, "BACKUP_FAILED",
-         "Tallowbox could not back up Kenshi config before changing it. Check AppData permissions, then try Play "
-         "again."},
+        // The backup is copied under a temporary name in its folder, then renamed.
+        {FsStep::kCopy, "backups/20261212T185940Z", std::errc::io_error, "BACKUP_FAILED", backup_file},
+        {FsStep::kRename, "backups/20261212T185940Z/data/mods.cfg", std::errc::io_error, "BACKUP_FAILED", backup_file},
         {FsStep::kCreateDir, "game/data", std::errc::io_error, "CONFIG_WRITE",
          "Tallowbox could not create the Kenshi data folder. Confirm the install is writable."},
         {FsStep::kCopy, "game/data/mods.cfg", std::errc::permission_denied, "PERMISSION_FAILURE",

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kenshi/last_applied.h"
+#include "kenshi/mod_folder_install.h"
+#include "kenshi/play_preparation.h"
+#include "support/kenshi_fixture.h"
+#include "support/kill_loop.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using tallowbox::testing::read_file_text;
+using tallowbox::testing::write_file;
+
+using World = tallowbox::testing::KenshiWorld;
+
+// Relative path to content for everything at `path` (a file, or a folder and all below it); empty
+// when nothing is there.
+std::map<std::string, std::string> contents_at(const fs::path& path) {
+    std::map<std::string, std::string> contents;
+    if (fs::is_regular_file(path)) contents[""] = read_file_text(path);
+    if (!fs::is_directory(path)) return contents;
+    for (const auto& entry : fs::recursive_directory_iterator(path)) {
+        auto name = entry.path().lexically_relative(path).string();
+        contents[name] = entry.is_regular_file() ? read_file_text(entry.path()) : "<folder>";
+    }
+    return contents;
+}
+
+std::vector<fs::path> stamp_folders(const fs::path& root) {
+    std::vector<fs::path> stamps;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (entry.is_directory() && entry.path().filename().string().starts_with("2026")) stamps.push_back(entry);
+    }
+    return stamps;
+}
+
+// Large enough that kills fall inside the copies.
+std::string filler(char c, std::size_t size) { return std::string(size, c); }
+
+// A restore puts a backup back into the game: at whatever moment a kill falls, each backup is
+// under its name whole or not there at all, and the backup the last Play record names is whole.
+TEST(KenshiBackupKilled, ABackupIsWholeUnderItsNameOrNotThere) {
+    struct Case {
+        std::string what;
+        void (*arrange)(const World& w);
+        bool (*step)(const World& w);
+        fs::path (*stamps_root)(const World& w);
+        fs::path (*whole)(const World& w);  // what a whole stamp folder holds, at the same names
+        std::vector<std::string> backups;   // each whole or not there
+    };
+    const Case cases[] = {
+        {"Play's backup of the game's files",
+         [](const World& w) {
+             // Play writes these over the game's files with the same text, so every backup is of them.
+             write_file(w.game / "data/mods.cfg", filler('m', 1 << 20));
+             write_file(w.game / "Plugins_x64.cfg", "Plugin=Other\n#" + filler('#', 256 << 10) + "\n");
+             write_file(w.profiles / "p1/mods.cfg", filler('m', 1 << 20));
+         },
+         [](const World& w) { return apply_kenshi_profile_for_play(w.game, w.backups, w.profiles, "p1", "P1", false).ok(); },
+         [](const World& w) { return w.backups; }, [](const World& w) { return w.game; },
+         {"Plugins_x64.cfg", "data/mods.cfg"}},
+        {"the backup of a replaced mod folder",
+         [](const World& w) {
+             for (int i = 0; i < 40; ++i) write_file(w.dir / "whole/mods/Dark" / std::to_string(i), filler('d', 64 << 10));
+             write_file(w.dir / "whole/mods/Dark/Dark.mod", "dark");
+             ASSERT_TRUE(install_mod_folder(w.game, w.backups, "p1", w.dir / "whole/mods/Dark"));
+         },
+         [](const World& w) { return install_mod_folder(w.game, w.backups, "p1", w.dir / "whole/mods/Dark").ok(); },
+         [](const World& w) { return w.backups / "p1"; }, [](const World& w) { return w.dir / "whole"; },
+         {"mods/Dark"}},
+    };
+    for (const auto& c : cases) {
+        World w;
+        c.arrange(w);
+        const auto start = w.clock.time;
+        tallowbox::testing::kill_while_repeating(
+            16,
+            [&](int round, int i) {
+                w.clock.time = start + hours(round) + seconds(i);  // a stamp folder of its own
+                return c.step(w);
+            },
+            [&](int round) {
+                for (const auto& stamp : stamp_folders(c.stamps_root(w))) {
+                    for (const auto& backup : c.backups) {
+                        auto held = contents_at(stamp / backup);
+                        EXPECT_TRUE(held.empty() || held == contents_at(c.whole(w) / backup))
+                            << c.what << ", round " << round << ": " << stamp / backup;
+                    }
+                }
+                auto record = read_last_applied_record(w.backups);
+                ASSERT_TRUE(record) << c.what;
+                if (!*record) return;
+                for (const auto& backup : c.backups) {
+                    EXPECT_EQ(contents_at(fs::path((*record)->backup_path) / backup), contents_at(c.whole(w) / backup))
+                        << c.what << ", round " << round;
+                }
+            });
+    }
+}
+
+}  // namespace
+}  // namespace tallowbox::kenshi
