@@ -64,17 +64,22 @@ TEST(KenshiBackupKilled, ABackupIsWholeUnderItsNameOrNotThere) {
              write_file(w.game / "Plugins_x64.cfg", "Plugin=Other\n#" + filler('#', 256 << 10) + "\n");
              write_file(w.profiles / "p1/mods.cfg", filler('m', 1 << 20));
          },
-         [](const World& w) { return apply_kenshi_profile_for_play(w.game, w.backups, w.profiles, "p1", "P1", false).ok(); },
-         [](const World& w) { return w.backups; }, [](const World& w) { return w.game; },
+         [](const World& w) {
+             return apply_kenshi_profile_for_play(w.game, w.backups, w.profiles, "p1", "P1", false).ok();
+         },
+         [](const World& w) { return w.backups; },
+         [](const World& w) { return w.game; },
          {"Plugins_x64.cfg", "data/mods.cfg"}},
         {"the backup of a replaced mod folder",
          [](const World& w) {
-             for (int i = 0; i < 40; ++i) write_file(w.dir / "whole/mods/Dark" / std::to_string(i), filler('d', 64 << 10));
+             for (int i = 0; i < 40; ++i)
+                 write_file(w.dir / "whole/mods/Dark" / std::to_string(i), filler('d', 64 << 10));
              write_file(w.dir / "whole/mods/Dark/Dark.mod", "dark");
              ASSERT_TRUE(install_mod_folder(w.game, w.backups, "p1", w.dir / "whole/mods/Dark"));
          },
          [](const World& w) { return install_mod_folder(w.game, w.backups, "p1", w.dir / "whole/mods/Dark").ok(); },
-         [](const World& w) { return w.backups / "p1"; }, [](const World& w) { return w.dir / "whole"; },
+         [](const World& w) { return w.backups / "p1"; },
+         [](const World& w) { return w.dir / "whole"; },
          {"mods/Dark"}},
     };
     for (const auto& c : cases) {
