@@ -71,15 +71,17 @@ Result<void> replace_profile_plugin_folder(const fs::path& source, const fs::pat
 Result<void> install_bepinex_package(const fs::path& root, const fs::path& workspace) {
     auto package_bepinex = child_in_any_case(root, "BepInEx");
     auto bepinex = workspace / "BepInEx";
-    if (auto replaced = replace_profile_plugin_folder(child_in_any_case(package_bepinex, "core"), bepinex / "core");
-        !replaced) {
-        return replaced;
-    }
+    // Core last: its preloader marks the runtime installed (has_bepinex_core), so an install cut
+    // short before it leaves the workspace without one and is done again next time.
     auto patchers = child_in_any_case(package_bepinex, "patchers");
     if (is_folder(patchers)) {
         if (auto replaced = replace_profile_plugin_folder(patchers, bepinex / "patchers"); !replaced) return replaced;
     } else if (!create_folders(bepinex / "patchers")) {
         return command_error(runtime::kPatchersFolderUncreatable);
+    }
+    if (auto replaced = replace_profile_plugin_folder(child_in_any_case(package_bepinex, "core"), bepinex / "core");
+        !replaced) {
+        return replaced;
     }
     if (!has_bepinex_core(workspace)) {
         return command_error("CATALOG_LAYOUT", "The BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");

@@ -6,6 +6,7 @@
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
+#include "core/files/replace_folder.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "platform/services.h"
@@ -51,6 +52,14 @@ CommandError compose_with_local_failure(CommandError cache_failure, const Comman
         }
     }
     return cache_failure;
+}
+
+// Replaces a runtime folder of the workspace by a filtered copy of the package's, swapped in only
+// once whole.
+Result<void> replace_runtime_folder(const fs::path& source, const fs::path& target) {
+    static constexpr ErrorText kReplaceFailed{"PACK_WRITE", "Tallowbox cannot replace copied pack files."};
+    return replace_folder_whole(
+        target, [&](const fs::path& fresh) { return valheim::copy_pack_tree(source, fresh); }, kReplaceFailed);
 }
 
 }  // namespace
@@ -125,17 +134,19 @@ Result<void> install_bepinex_runtime(const fs::path& workspace, const fs::path& 
 
     if (auto source = resolve_bepinex_pack_source(display_path(package)); !source) return std::move(source).error();
     const fs::path runtime_root = workspace / "BepInEx";
-    if (auto core = valheim::replace_pack_folder(package / "BepInEx" / "core", runtime_root / "core"); !core)
-        return core;
+    // The core folder's preloader is what marks a workspace ready, so core comes last and whole:
+    // an install cut short before it (a full disk, a kill) leaves the workspace without it, and
+    // the next preparation installs again.
     std::error_code error;
     if (fs::is_directory(package / "BepInEx" / "patchers", error)) {
-        if (auto patchers = valheim::replace_pack_folder(package / "BepInEx" / "patchers", runtime_root / "patchers");
+        if (auto patchers = replace_runtime_folder(package / "BepInEx" / "patchers", runtime_root / "patchers");
             !patchers) {
             return patchers;
         }
     } else if (!create_folders(runtime_root / "patchers")) {
         return command_error(kPatchersFolderUncreatable);
     }
+    if (auto core = replace_runtime_folder(package / "BepInEx" / "core", runtime_root / "core"); !core) return core;
     if (!has_preloader(workspace)) {
         return command_error("RUNTIME_PACKAGE_MISSING",
                              "The BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");

@@ -17,7 +17,9 @@ inline constexpr std::string_view kDevProjectDirVariable = "TALLOWBOX_DEV_PROJEC
 
 // Does nothing when the workspace already has BepInEx/core/BepInEx.Preloader.dll. Otherwise
 // copies the runtime folders of the first local package (see local_bepinex_candidates) or of
-// the cached package into the workspace, leaving BepInEx/plugins and BepInEx/config alone.
+// the cached package into the workspace, leaving BepInEx/plugins and BepInEx/config alone: each
+// folder swapped in whole, core last, so the preloader that marks the workspace ready appears only
+// once every part is in.
 // Blocks for network transfers when the cache has to be filled.
 // Also the answer of Valheim's catalog installs, which make the same folder.
 inline constexpr ErrorText kPatchersFolderUncreatable{"PROFILE_WRITE",
