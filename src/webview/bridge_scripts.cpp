@@ -8,13 +8,16 @@ std::string_view page_bridge_script() {
   const pending = new Map();
   let nextId = 0;
   document.addEventListener("tallowbox:reply", (event) => {
-    let message;
-    try { message = JSON.parse(event.detail); } catch { return; }
-    const call = pending.get(message.id);
+    if (typeof event.detail !== "string") return;
+    const cut = event.detail.indexOf("\n");
+    if (cut < 0) return;
+    const id = Number(event.detail.slice(0, cut));
+    const call = pending.get(id);
     if (!call) return;
-    pending.delete(message.id);
+    pending.delete(id);
+    const text = event.detail.slice(cut + 1);
     let reply;
-    try { reply = JSON.parse(message.reply); } catch { reply = { ok: false, refusal: String(message.reply) }; }
+    try { reply = JSON.parse(text); } catch { reply = { ok: false, refusal: text }; }
     if (reply.ok) call.resolve(reply.value);
     else call.reject("error" in reply ? reply.error : reply.refusal);
   });
@@ -37,7 +40,7 @@ std::string_view relay_script() {
     return R"JS((() => {
   const handler = window.webkit.messageHandlers.tallowbox;
   const answer = (id, reply) => document.dispatchEvent(
-    new CustomEvent("tallowbox:reply", { detail: JSON.stringify({ id, reply }) }));
+    new CustomEvent("tallowbox:reply", { detail: String(id) + "\n" + String(reply) }));
   document.addEventListener("tallowbox:request", (event) => {
     let request;
     try { request = JSON.parse(event.detail); } catch { return; }
