@@ -9,6 +9,7 @@
 #include "valheim/config_merge.h"
 #include "valheim/pack_manifest.h"
 #include "valheim/profile_files.h"
+#include "valheim/profile_workspace.h"
 
 namespace tallowbox::valheim {
 
@@ -34,8 +35,11 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
     const fs::path& workspace = *profile;
     if (!create_folders(workspace))
         return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile workspace.");
+    // Merged into what the workspace has, the preloader last: it marks the runtime ready, so an
+    // install cut short never leaves it without the rest.
     if (status_readable(pack / "runtime" / "BepInEx")) {
-        if (auto copied = copy_pack_tree(pack / "runtime" / "BepInEx", workspace / "BepInEx"); !copied) {
+        if (auto copied = copy_pack_tree(pack / "runtime" / "BepInEx", workspace / "BepInEx", kBepinexPreloader);
+            !copied) {
             return std::move(copied).error();
         }
     }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/files/copy_tree.h"
+#include "core/files/new_names.h"
 #include "core/text/unicode.h"
 
 namespace tallowbox::valheim {
@@ -46,12 +47,26 @@ CommandError copy_failure(TreeCopyStep step) {
     return command_error("PACK_READ", "Tallowbox cannot copy pack files.");
 }
 
+// Copied beside its place and renamed into it, so a kill never leaves it there part-written.
+Result<void> copy_file_whole(const fs::path& source, const fs::path& target) {
+    auto copy = copy_to_temporary_file(source, target.parent_path());
+    if (!copy) return copy_failure(TreeCopyStep::kCopyFile);
+    TemporaryGuard guard(*copy);
+    if (!rename_path(*copy, target)) return copy_failure(TreeCopyStep::kCopyFile);
+    guard.keep();
+    return {};
+}
+
 }  // namespace
 
-Result<void> copy_pack_tree(const fs::path& source, const fs::path& destination) {
-    auto copied = copy_tree(source, destination, is_skipped);
+Result<void> copy_pack_tree(const fs::path& source, const fs::path& destination, const fs::path& last) {
+    const fs::path held_back = last.empty() ? fs::path() : source / last;
+    auto copied = copy_tree(source, destination, [&](const ListedEntry& entry, bool folder) {
+        return is_skipped(entry, folder) || (!folder && !held_back.empty() && entry.path == held_back);
+    });
     if (!copied) return copy_failure(copied.error().step);
-    return {};
+    if (held_back.empty() || !is_plain_file(held_back)) return {};
+    return copy_file_whole(held_back, destination / last);
 }
 
 Result<void> replace_pack_folder(const fs::path& source, const fs::path& destination) {

@@ -16,7 +16,11 @@ namespace tallowbox::valheim {
 // a link back into a folder on the current path is passed over; one into the destination, or to a
 // folder or file already copied, fails the copy (PACK_READ). The first failure ends the copy and removes
 // the files and folders it created; files it replaced stay replaced.
-Result<void> copy_pack_tree(const std::filesystem::path& source, const std::filesystem::path& destination);
+// `last`, when given, is a file (its path relative to `source`) held back until everything else
+// is in, then copied beside its place and renamed into it: a file whose presence marks the
+// destination complete appears whole and only after the rest, whenever the copy is cut short.
+Result<void> copy_pack_tree(const std::filesystem::path& source, const std::filesystem::path& destination,
+                            const std::filesystem::path& last = {});
 
 // Replaces `destination` by a filtered copy of `source`. Does nothing when `source` cannot be
 // read (usually: it does not exist).

@@ -15,9 +15,7 @@ constexpr const char* kProfileArtFileName = "profile-art.png";
 
 }  // namespace
 
-bool has_bepinex_core(const fs::path& folder) {
-    return is_plain_file(folder / "BepInEx" / "core" / "BepInEx.Preloader.dll");
-}
+bool has_bepinex_core(const fs::path& folder) { return is_plain_file(folder / "BepInEx" / kBepinexPreloader); }
 
 Result<fs::path> ensure_profile_bepinex_dirs(const fs::path& profiles_dir, std::string_view profile_id) {
     auto workspace = profile_folder(profiles_dir, profile_id);

@@ -13,6 +13,9 @@
 
 namespace tallowbox::valheim {
 
+// The file, relative to a workspace's BepInEx folder, whose presence marks its runtime ready.
+inline constexpr std::string_view kBepinexPreloader = "core/BepInEx.Preloader.dll";
+
 // Whether <folder>/BepInEx/core/BepInEx.Preloader.dll is a file (links followed; failures say no).
 bool has_bepinex_core(const std::filesystem::path& folder);
 
