@@ -42,6 +42,9 @@ constexpr std::array kRows = {
     // baseline and its picture
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "BepInEx/config"},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "pack-baseline/config"},
+    // each Valheim workspace's runtime files a pack install replaced, and its preloader
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "BepInEx/core"},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "BepInEx/patchers"},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, ""},
     // each Kenshi profile's mods.cfg
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.profiles_dir; }, true, ""},

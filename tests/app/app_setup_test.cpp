@@ -8,6 +8,7 @@
 #include "kenshi/re_kenshi/cached_runtime.h"
 #include "kenshi/re_kenshi/runtime_catalog.h"
 #include "valheim/config/config_files.h"
+#include "valheim/profile_workspace.h"
 #include "support/fake_env.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -136,6 +137,8 @@ TEST(AppSetup, EveryFolderAWriterMakesTemporaryFilesInIsSwept) {
         runtime::bepinex_archive_path(storage->valheim.bepinex_cache_dir, "5.4.23").parent_path(),
         valheim::plugin_config_folder(storage->valheim.profiles_dir / "p1"),
         storage->valheim.profiles_dir / "p1" / "pack-baseline" / "config",
+        (storage->valheim.profiles_dir / "p1" / "BepInEx" / valheim::kBepinexPreloader).parent_path(),
+        storage->valheim.profiles_dir / "p1" / "BepInEx" / "patchers",
         storage->valheim.profiles_dir / "p1",
         kenshi::profile_mods_cfg_path(storage->kenshi.profiles_dir, "p1").value().parent_path(),
     };
