@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,29 +9,17 @@
 #include "kenshi/play_preparation.h"
 #include "support/kenshi_fixture.h"
 #include "support/kill_loop.h"
+#include "support/temp_dir.h"
 
 namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
-using tallowbox::testing::read_file_text;
+using tallowbox::testing::contents_at;
 using tallowbox::testing::write_file;
 
 using World = tallowbox::testing::KenshiWorld;
-
-// Relative path to content for everything at `path` (a file, or a folder and all below it); empty
-// when nothing is there.
-std::map<std::string, std::string> contents_at(const fs::path& path) {
-    std::map<std::string, std::string> contents;
-    if (fs::is_regular_file(path)) contents[""] = read_file_text(path);
-    if (!fs::is_directory(path)) return contents;
-    for (const auto& entry : fs::recursive_directory_iterator(path)) {
-        auto name = entry.path().lexically_relative(path).string();
-        contents[name] = entry.is_regular_file() ? read_file_text(entry.path()) : "<folder>";
-    }
-    return contents;
-}
 
 std::vector<fs::path> stamp_folders(const fs::path& root) {
     std::vector<fs::path> stamps;

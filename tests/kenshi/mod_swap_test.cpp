@@ -19,18 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
+using tallowbox::testing::contents_at;
 using tallowbox::testing::read_file_text;
 using tallowbox::testing::write_file;
-
-// Relative path to content, for every file below `folder` (links and folders by kind).
-std::map<std::string, std::string> contents_of(const fs::path& folder) {
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        auto name = entry.path().lexically_relative(folder).string();
-        contents[name] = entry.is_regular_file() ? read_file_text(entry.path()) : "<folder>";
-    }
-    return contents;
-}
 
 std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;
@@ -95,7 +86,7 @@ TEST(KenshiModSwap, AKillAtAnyMomentOfAReplaceLeavesTheOldOrTheNewFolderWhole) {
     SwapFixture f;
     // Many small files against a few large ones: a replace that stopped half-way matches neither.
     const fs::path sources[] = {f.version("many", 40, 16 * 1024), f.version("few", 3, 400 * 1024)};
-    const std::map<std::string, std::string> versions[] = {contents_of(sources[0]), contents_of(sources[1])};
+    const std::map<std::string, std::string> versions[] = {contents_at(sources[0]), contents_at(sources[1])};
     ASSERT_TRUE(install_mod_folder(f.game, f.backups, "p1", sources[0]));
 
     tallowbox::testing::kill_while_repeating(
@@ -105,7 +96,7 @@ TEST(KenshiModSwap, AKillAtAnyMomentOfAReplaceLeavesTheOldOrTheNewFolderWhole) {
         },
         [&](int round) {
             finish_interrupted_mod_swaps(f.swaps);
-            auto now = contents_of(f.target);
+            auto now = contents_at(f.target);
             EXPECT_TRUE(now == versions[0] || now == versions[1])
                 << "round " << round << ": " << now.size() << " entries";
             EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << "round " << round;

@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "core/files/leftover_temporaries.h"
 #include "json/json.h"
 #include "kenshi/last_applied.h"
 #include "kenshi/play_preparation.h"
@@ -16,6 +15,8 @@ namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
+using tallowbox::testing::answer_of;
+using tallowbox::testing::holds_temporaries;
 using tallowbox::testing::read_file_text;
 using tallowbox::testing::write_file;
 
@@ -33,15 +34,6 @@ std::string long_load_order() {
 // A Play record whose text is well past the limit.
 LastAppliedProfile long_record(const std::string& profile_id) {
     return {profile_id, std::string(2 * kLimit, 'n'), false, "2026-12-12T18:59:40+00:00", "/b", "/game", 1};
-}
-
-std::string answer_of(const Result<void>& result) { return std::string(result ? "ok" : result.error().code); }
-
-bool holds_temporaries(const fs::path& folder) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (is_atomic_replace_temporary(entry.path().filename().native())) return true;
-    }
-    return false;
 }
 
 // Each step writes more than the limit over a file the player already has; cut short, it fails

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/files/leftover_temporaries.h"
+
 namespace tallowbox::testing {
 
 std::string under_file_size_limit(std::uint64_t limit_bytes, const std::function<std::string()>& step) {
@@ -36,6 +38,15 @@ std::string under_file_size_limit(std::uint64_t limit_bytes, const std::function
     int status = 0;
     bool exited = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return exited ? text : "child failed";
+}
+
+std::string answer_of(const Result<void>& result) { return std::string(result ? "ok" : result.error().code); }
+
+bool holds_temporaries(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (is_atomic_replace_temporary(entry.path().filename().native())) return true;
+    }
+    return false;
 }
 
 }  // namespace tallowbox::testing

@@ -4,13 +4,22 @@
 // after part of the bytes went in. The test then looks at what the step left on disk.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
+
+#include "core/result.h"
 
 namespace tallowbox::testing {
 
 // Runs `step` in a child whose files cannot grow past `limit_bytes`; answers the text the step
 // answered there, or "child failed" when it did not come back.
 std::string under_file_size_limit(std::uint64_t limit_bytes, const std::function<std::string()>& step);
+
+// A step's answer as the child sends it back: "ok", or the failure's code.
+std::string answer_of(const Result<void>& result);
+
+// Whether a temporary file of this program's naming stands directly in `folder`.
+bool holds_temporaries(const std::filesystem::path& folder);
 
 }  // namespace tallowbox::testing

@@ -29,4 +29,15 @@ std::string read_file_text(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::map<std::string, std::string> contents_at(const std::filesystem::path& path) {
+    std::map<std::string, std::string> contents;
+    if (std::filesystem::is_regular_file(path)) contents[""] = read_file_text(path);
+    if (!std::filesystem::is_directory(path)) return contents;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+        auto name = entry.path().lexically_relative(path).string();
+        contents[name] = entry.is_regular_file() ? read_file_text(entry.path()) : "<folder>";
+    }
+    return contents;
+}
+
 }  // namespace tallowbox::testing

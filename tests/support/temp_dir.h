@@ -2,6 +2,7 @@
 // A fresh folder per test, removed afterwards.
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace tallowbox::testing {
@@ -21,5 +22,9 @@ private:
 
 void write_file(const std::filesystem::path& file, const std::string& bytes);
 std::string read_file_text(const std::filesystem::path& file);
+
+// Relative path to content for everything at `path`: a file's content under "", or each entry
+// below a folder ("<folder>" for a folder); empty when nothing is there.
+std::map<std::string, std::string> contents_at(const std::filesystem::path& path);
 
 }  // namespace tallowbox::testing

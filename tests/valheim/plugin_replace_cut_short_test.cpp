@@ -12,11 +12,10 @@ namespace tallowbox::valheim {
 namespace {
 
 namespace fs = std::filesystem;
+using tallowbox::testing::answer_of;
 
 // A plugin too large to copy under the limit, going where the profile already has a plugin.
 const std::string kLargePlugin(4096, 'n');
-
-std::string answer_of(const Result<void>& result) { return std::string(result ? "ok" : result.error().code); }
 
 // Each install replaces a profile's plugin folder by the new copy; cut short by a full disk, it
 // fails and leaves the profile's plugins as they were.

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/files/leftover_temporaries.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "valheim/pack_fixture.h"
@@ -13,20 +12,13 @@ namespace tallowbox::valheim {
 namespace {
 
 namespace fs = std::filesystem;
+using tallowbox::testing::answer_of;
+using tallowbox::testing::holds_temporaries;
 using tallowbox::testing::read_file_text;
 using tallowbox::testing::write_file;
 
 // Below the Doorstop configuration and a manifest of many files, above each file copied.
 constexpr std::uint64_t kLimit = 256;
-
-std::string code_of(const Result<void>& result) { return std::string(result ? "ok" : result.error().code); }
-
-bool holds_our_temporaries(const fs::path& folder) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (is_atomic_replace_temporary(entry.path().filename().native())) return true;
-    }
-    return false;
-}
 
 // Each step writes more than the limit over a file that is already there; cut short, it fails and
 // leaves that file as it was.
@@ -59,10 +51,10 @@ TEST(ValheimWriteCutShort, TheFileBeingReplacedStaysWhole) {
         const auto file = dir / c.file;
         write_file(file, "what was there before");
         c.arrange(dir.path());
-        EXPECT_EQ(testing::under_file_size_limit(kLimit, [&] { return code_of(c.step(dir.path())); }), c.code)
+        EXPECT_EQ(testing::under_file_size_limit(kLimit, [&] { return answer_of(c.step(dir.path())); }), c.code)
             << c.what;
         EXPECT_EQ(read_file_text(file), "what was there before") << c.what;
-        EXPECT_FALSE(holds_our_temporaries(file.parent_path())) << c.what;
+        EXPECT_FALSE(holds_temporaries(file.parent_path())) << c.what;
     }
 }
 
