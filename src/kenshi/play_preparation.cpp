@@ -47,11 +47,7 @@ Result<void> backup_kenshi_config(const fs::path& source, const fs::path& target
     // The backup takes its name only once whole and synced: a kill or a full disk during the copy
     // leaves a temporary file (swept at start-up), never a cut file that a restore would put back
     // into the game.
-    auto copy = copy_to_temporary_file(source, target.parent_path());
-    if (!copy) return backup_file_failure();
-    TemporaryGuard guard(*copy);
-    if (!sync_file(*copy) || !rename_path(*copy, target)) return backup_file_failure();
-    guard.keep();
+    if (!copy_file_whole(source, target, true)) return backup_file_failure();
     sync_folder(target.parent_path());
     return {};
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/files/copy_tree.h"
-#include "core/files/new_names.h"
+#include "core/files/file_steps.h"
 #include "core/text/unicode.h"
 
 namespace tallowbox::valheim {
@@ -47,16 +47,6 @@ CommandError copy_failure(TreeCopyStep step) {
     return command_error("PACK_READ", "Tallowbox cannot copy pack files.");
 }
 
-// Copied beside its place and renamed into it, so a kill never leaves it there part-written.
-Result<void> copy_file_whole(const fs::path& source, const fs::path& target) {
-    auto copy = copy_to_temporary_file(source, target.parent_path());
-    if (!copy) return copy_failure(TreeCopyStep::kCopyFile);
-    TemporaryGuard guard(*copy);
-    if (!rename_path(*copy, target)) return copy_failure(TreeCopyStep::kCopyFile);
-    guard.keep();
-    return {};
-}
-
 }  // namespace
 
 Result<void> copy_pack_tree(const fs::path& source, const fs::path& destination, const fs::path& last) {
@@ -66,7 +56,9 @@ Result<void> copy_pack_tree(const fs::path& source, const fs::path& destination,
     });
     if (!copied) return copy_failure(copied.error().step);
     if (held_back.empty() || !is_plain_file(held_back)) return {};
-    return copy_file_whole(held_back, destination / last);
+    // Copied beside its place and renamed into it, so a kill never leaves it there part-written.
+    if (!copy_file_whole(held_back, destination / last)) return copy_failure(TreeCopyStep::kCopyFile);
+    return {};
 }
 
 Result<void> replace_pack_folder(const fs::path& source, const fs::path& destination) {

@@ -82,17 +82,21 @@ Result<void, std::error_code> copy_file_replacing(const fs::path& from, const fs
         if (fs::symlink_status(to, ignored).type() == fs::file_type::regular) fs::remove(to, ignored);
         return fail(error);
     }
-    // Something stands there: copied beside it, then renamed over it, so a copy cut short (a full
-    // disk, a file size limit) does not leave it emptied or half written.
+    // Something stands there: a copy cut short (a full disk, a file size limit) must not leave it
+    // emptied or half written.
+    return copy_file_whole(from, to);
+}
+
+Result<void, std::error_code> copy_file_whole(const fs::path& from, const fs::path& to, bool synced) {
     const auto folder = to.parent_path();
     auto copy = copy_to_temporary_file(from, folder.empty() ? fs::path(".") : folder);
     if (!copy) return fail(copy.error());
-    fs::rename(*copy, to, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(*copy, ignored);
-        return fail(error);
+    TemporaryGuard guard(*copy);
+    if (synced) {
+        if (auto flushed = sync_file(*copy); !flushed) return flushed;
     }
+    if (auto renamed = rename_path(*copy, to); !renamed) return renamed;
+    guard.keep();
     return {};
 }
 

@@ -35,6 +35,11 @@ Result<void, std::error_code> exchange_paths(const std::filesystem::path& a, con
 // at `to`, else into a temporary file beside it renamed over it (a link there is replaced, not
 // followed). A failed copy leaves `to` as it was and no temporary or partial file behind.
 Result<void, std::error_code> copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies a file's content (following a link at `from`) beside `to` under a temporary name, then
+// renames it over `to`: `to` holds the old file or the whole copy, also when killed part way.
+// `synced`: the copy reaches the storage device before the rename. A failure leaves no temporary.
+Result<void, std::error_code> copy_file_whole(const std::filesystem::path& from, const std::filesystem::path& to,
+                                              bool synced = false);
 
 // Writes `bytes` as `file` the same way (not synced): straight there when nothing stands at `file`,
 // else through a temporary file renamed over it; a failed write leaves `file` as it was.
