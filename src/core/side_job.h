@@ -20,8 +20,11 @@ template <class T>
 class SideJob {
 public:
     // `job` may use the caller's locals: finish() or the destructor waits while the helper runs it.
-    explicit SideJob(std::function<T()> job) : claim_(std::make_shared<Claim>(std::move(job))) {
+    // A job not offered to the helper is made by finish(): for small work, waking the helper
+    // costs more than the work.
+    explicit SideJob(std::function<T()> job, bool offered = true) : claim_(std::make_shared<Claim>(std::move(job))) {
         result_ = claim_->task.get_future();
+        if (!offered) return;
         side_job_detail::post_to_helper([claim = claim_] {
             if (!claim->taken.exchange(true)) claim->task();
         });

@@ -41,6 +41,14 @@ TEST(SideJob, TheCallerMakesTheJobWhileTheHelperIsBusy) {
     EXPECT_EQ(job.finish(), std::this_thread::get_id());
 }
 
+TEST(SideJob, AJobNotOfferedIsMadeByTheCaller) {
+    for (int i = 0; i < 50; ++i) {
+        SideJob<std::thread::id> job([] { return std::this_thread::get_id(); }, false);
+        std::this_thread::yield();
+        EXPECT_EQ(job.finish(), std::this_thread::get_id());
+    }
+}
+
 TEST(SideJob, FinishWaitsForAJobTheHelperHasBegun) {
     std::promise<void> started;
     std::atomic<bool> done = false;

@@ -32,6 +32,10 @@ constexpr std::string_view kNoFiles =
     "No configuration files are present yet. Launch this profile once so BepInEx can generate them.";
 constexpr std::string_view kUnreadableFile = "Tallowbox cannot read that configuration file.";
 
+// Below this size, reading and hashing on the helper is slower than here: its wake-up outweighs
+// the work.
+constexpr std::size_t kConfigWorthHelper = 128 * 1024;
+
 fs::path baseline_folder(const fs::path& workspace) { return workspace / "pack-baseline" / "config"; }
 
 // Previous copies, marker copies, temporary files and anything that is not a plugin's settings
@@ -145,12 +149,13 @@ Result<ConfigDocument> load_plugin_config_file(const fs::path& profiles_dir, std
     auto texts = std::make_shared<ConfigTexts>();
     texts->text = std::move(decoded->text);
     const auto& undecoded = decoded->undecoded;
-    // The pack's copy is read and the bytes hashed on the helper thread while this one parses;
-    // the pack's settings are read here after the parse, where the comparison finds them in the
-    // cache.
+    // The pack's copy is read and the bytes hashed on the helper thread while this one parses; a
+    // small file's are made here after the parse. The pack's settings are read here after the
+    // parse, where the comparison finds them in the cache.
+    const bool offered = texts->text.size() >= kConfigWorthHelper;
     SideJob<std::optional<std::string>> pack_text(
-        [&] { return read_pack_baseline(baseline_folder(ref->workspace) / ref->name); });
-    SideJob<std::string> content_hash([&] { return sha256_hex(undecoded ? *undecoded : texts->text); });
+        [&] { return read_pack_baseline(baseline_folder(ref->workspace) / ref->name); }, offered);
+    SideJob<std::string> content_hash([&] { return sha256_hex(undecoded ? *undecoded : texts->text); }, offered);
     auto entries = parse_bepinex_cfg(texts->text, texts->joined_descriptions);
     texts->pack_baseline = pack_text.finish();
     std::optional<PackBaseline> baseline;
