@@ -1,7 +1,6 @@
 #include "discovery/steam_client.h"
 
-#include <sys/stat.h>
-
+#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "discovery/steam.h"
 #include "discovery/steam_linux_roots.h"
@@ -16,12 +15,6 @@ namespace fs = std::filesystem;
 bool is_steam_exe(const fs::path& file) {
     std::error_code error;
     return fs::is_regular_file(file, error);
-}
-
-// A folder named like the command, or a file nobody may execute, is not the command.
-bool is_executable_file(const fs::path& file) {
-    struct stat info {};
-    return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;
 }
 
 std::vector<fs::path> path_folders() {
@@ -95,7 +88,7 @@ Result<fs::path> start_steam_app(std::string_view app_id, const std::vector<std:
     if (!client) return steam_missing_error(client.error());
     auto arguments = client->arguments;
     for (auto& argument : steam_launch_args(app_id, extra)) arguments.push_back(std::move(argument));
-    auto started = platform::process_launcher().start_detached(client->program, arguments);
+    auto started = platform::process_launcher().start_detached(client->program, arguments, {});
     if (!started) return steam_start_error(started.error());
     return client->program;
 }

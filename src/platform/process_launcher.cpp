@@ -1,5 +1,6 @@
 #include "platform/process_launcher.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,16 +12,39 @@
 namespace tallowbox::platform {
 namespace {
 
+// The process's environment with the added variables in place of any of the same name.
+std::vector<std::string> environment_with(const std::vector<std::string>& added) {
+    std::vector<std::string> environment;
+    auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view own(*entry);
+        const bool replaced =
+            std::any_of(added.begin(), added.end(), [&](const std::string& a) { return name_of(a) == name_of(own); });
+        if (!replaced) environment.emplace_back(own);
+    }
+    environment.insert(environment.end(), added.begin(), added.end());
+    return environment;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (auto& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Starts `program` and reaps it when it ends.
 Result<void, std::error_code> spawn_detached(const std::filesystem::path& program,
-                                             const std::vector<std::string>& arguments) {
+                                             const std::vector<std::string>& arguments,
+                                             const std::vector<std::string>& added_environment) {
     std::vector<std::string> owned;
     owned.reserve(arguments.size() + 1);
     owned.push_back(program.string());
     owned.insert(owned.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : owned) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    auto argv = pointers_to(owned);
+    auto environment = environment_with(added_environment);
+    auto envp = pointers_to(environment);
 
     // Descriptors opened without O_CLOEXEC elsewhere (log files, libraries) must not leak into
     // the child either: it inherits only 0, 1 and 2.
@@ -28,7 +52,7 @@ Result<void, std::error_code> spawn_detached(const std::filesystem::path& progra
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
     if (error != 0) return fail(std::error_code(error, std::generic_category()));
     std::thread([pid] {
@@ -41,9 +65,10 @@ Result<void, std::error_code> spawn_detached(const std::filesystem::path& progra
 
 }  // namespace
 
-Result<void, std::error_code> SpawnLauncher::start_detached(const std::filesystem::path& program,
-                                                            const std::vector<std::string>& arguments) const {
-    return spawn_detached(program, arguments);
+Result<void, std::error_code> SpawnLauncher::start_detached(
+    const std::filesystem::path& program, const std::vector<std::string>& arguments,
+    const std::vector<std::string>& added_environment) const {
+    return spawn_detached(program, arguments, added_environment);
 }
 
 const ProcessLauncher& process_launcher() { return *services().launcher; }

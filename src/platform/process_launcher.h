@@ -15,15 +15,18 @@ namespace tallowbox::platform {
 class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
-    // Starts `program` with `arguments` (argv[1]...), the current working folder and environment.
+    // Starts `program` with `arguments` (argv[1]...), the current working folder and environment,
+    // with each "NAME=value" of `added_environment` set on top of it.
     virtual Result<void, std::error_code> start_detached(const std::filesystem::path& program,
-                                                         const std::vector<std::string>& arguments) const = 0;
+                                                         const std::vector<std::string>& arguments,
+                                                         const std::vector<std::string>& added_environment) const = 0;
 };
 
 class SpawnLauncher final : public ProcessLauncher {
 public:
     Result<void, std::error_code> start_detached(const std::filesystem::path& program,
-                                                 const std::vector<std::string>& arguments) const override;
+                                                 const std::vector<std::string>& arguments,
+                                                 const std::vector<std::string>& added_environment) const override;
 };
 
 // The launcher the program runs with; tests swap it with ScopedPlatform.

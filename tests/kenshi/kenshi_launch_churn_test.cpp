@@ -26,7 +26,8 @@ using tallowbox::testing::LinuxSteamMachine;
 
 class AcceptingLauncher final : public platform::ProcessLauncher {
 public:
-    Result<void, std::error_code> start_detached(const fs::path&, const std::vector<std::string>&) const override {
+    Result<void, std::error_code> start_detached(const fs::path&, const std::vector<std::string>&,
+                                                 const std::vector<std::string>&) const override {
         return {};
     }
 };

@@ -31,8 +31,8 @@ class RecordingLauncher final : public platform::ProcessLauncher {
 public:
     mutable std::vector<Start> starts;
     std::error_code refusal;
-    Result<void, std::error_code> start_detached(const fs::path& program,
-                                                 const std::vector<std::string>& arguments) const override {
+    Result<void, std::error_code> start_detached(const fs::path& program, const std::vector<std::string>& arguments,
+                                                 const std::vector<std::string>&) const override {
         return record({program, arguments});
     }
 

@@ -59,6 +59,23 @@ fs::path install_steam_app(const fs::path& library, std::string_view app_id, std
     return game;
 }
 
+fs::path install_proton(const fs::path& library, std::string_view name, const std::string& body) {
+    const fs::path build = library / "steamapps/common" / name;
+    fs::create_directories(build / "files/share/fonts");
+    write_file(build / "version", "1700000000 proton-8.0-5\n");
+    write_script(build / "proton", body);
+    return build / "proton";
+}
+
+fs::path write_proton_prefix(const fs::path& library, std::string_view app_id, const fs::path& proton) {
+    const fs::path prefix = library / "steamapps/compatdata" / app_id;
+    const fs::path build = proton.parent_path();
+    fs::create_directories(prefix / "pfx/drive_c");
+    write_file(prefix / "config_info", "8.0-105\n" + (build / "files/share/fonts/").string() + "\n" +
+                                           (build / "files/lib/wine/").string() + "\n");
+    return prefix;
+}
+
 fs::path write_local_config(const fs::path& root, std::string_view account, std::string_view launch_options) {
     fs::path file = root / "userdata" / account / "config/localconfig.vdf";
     write_file(file,

@@ -35,6 +35,16 @@ std::filesystem::path install_steam_app(const std::filesystem::path& library, st
 std::filesystem::path write_local_config(const std::filesystem::path& root, std::string_view account,
                                          std::string_view launch_options);
 
+// A Proton build at <library>/steamapps/common/<name> whose `proton` script runs `body`; answers the
+// script.
+std::filesystem::path install_proton(const std::filesystem::path& library, std::string_view name,
+                                     const std::string& body);
+
+// The prefix <library>/steamapps/compatdata/<app_id> as Proton leaves it once it ran the app: its
+// config_info names the build's version and folders inside the build of `proton`. Answers the prefix.
+std::filesystem::path write_proton_prefix(const std::filesystem::path& library, std::string_view app_id,
+                                          const std::filesystem::path& proton);
+
 // An executable shell script.
 void write_script(const std::filesystem::path& file, const std::string& body);
 

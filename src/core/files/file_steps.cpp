@@ -1,6 +1,7 @@
 #include "core/files/file_steps.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -27,6 +28,11 @@ bool is_folder(const fs::path& path) {
 bool is_plain_file(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
+}
+
+bool is_executable_file(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;
 }
 
 Result<void, std::error_code> create_folders(const fs::path& path) {

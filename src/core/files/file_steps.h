@@ -17,6 +17,9 @@ namespace tallowbox {
 bool status_readable(const std::filesystem::path& path);
 bool is_folder(const std::filesystem::path& path);
 bool is_plain_file(const std::filesystem::path& path);
+// A plain file someone may execute: a folder named like a program, or a file without an execute
+// bit, cannot be started.
+bool is_executable_file(const std::filesystem::path& path);
 
 // Creates a folder with its missing parents; an existing folder is fine, anything else in its
 // place is not.

@@ -9,6 +9,7 @@
 #include "platform/process_launcher.h"
 #include "platform/services.h"
 #include "kenshi/re_kenshi/installer_launch.h"
+#include "support/linux_steam.h"
 #include "support/re_kenshi_cache.h"
 #include "support/temp_dir.h"
 
@@ -139,25 +140,40 @@ TEST_F(CachedRuntimeTest, ManifestIsPrettyAndEachWriteFailureHasItsText) {
     EXPECT_EQ(write_cached_runtime("manifest-v1.json", record).error().message, "The runtime cache path is invalid.");
 }
 
+struct Start {
+    fs::path program;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    bool operator==(const Start&) const = default;
+};
+
 class RecordingLauncher final : public platform::ProcessLauncher {
 public:
-    mutable std::vector<fs::path> started;
+    mutable std::vector<Start> started;
     bool refuse = false;
-    Result<void, std::error_code> start_detached(const fs::path& program,
-                                                 const std::vector<std::string>& arguments) const override {
+    Result<void, std::error_code> start_detached(const fs::path& program, const std::vector<std::string>& arguments,
+                                                 const std::vector<std::string>& environment) const override {
         if (refuse) return fail(std::make_error_code(std::errc::permission_denied));
-        EXPECT_TRUE(arguments.empty());
-        started.push_back(program);
+        started.push_back({program, arguments, environment});
         return {};
     }
 };
 
-TEST_F(CachedRuntimeTest, InstallerStartsOnlyFromAVerifiedCacheForAKenshiFolder) {
-    RecordingLauncher launcher;
-    platform::ScopedPlatform scoped{{.launcher = &launcher}};
-    const fs::path kenshi = dir / "Kenshi";
+// Kenshi in the second library of a Linux Steam, as a valid game folder.
+fs::path install_kenshi(const testing::LinuxSteam& steam) {
+    auto kenshi = testing::install_steam_app(steam.second_library, "233860", "Kenshi");
     testing::write_file(kenshi / "kenshi_x64.exe", "exe");
     fs::create_directories(kenshi / "data");
+    return kenshi;
+}
+
+TEST_F(CachedRuntimeTest, InstallerStartsOnlyFromAVerifiedCacheForAKenshiFolder) {
+    testing::LinuxSteamMachine machine;
+    RecordingLauncher launcher;
+    platform::ScopedPlatform scoped{{.launcher = &launcher}};
+    const fs::path kenshi = install_kenshi(machine.steam);
+    const auto proton = testing::install_proton(machine.steam.root, "Proton 8.0", "exit 0\n");
+    const auto prefix = testing::write_proton_prefix(machine.steam.second_library, "233860", proton);
     fs::create_directories(dir / "NoData");
     testing::write_file(dir / "NoData/kenshi_x64.exe", "exe");
 
@@ -175,9 +191,14 @@ TEST_F(CachedRuntimeTest, InstallerStartsOnlyFromAVerifiedCacheForAKenshiFolder)
     for (const auto& c : cases) EXPECT_EQ(launch_re_kenshi_installer(cache, "0.3.5", c.folder).error().code, c.code);
     EXPECT_TRUE(launcher.started.empty());
 
+    // The installer is a Windows program: Proton runs it in Kenshi's prefix, as Steam runs Kenshi.
     ASSERT_TRUE(launch_re_kenshi_installer(cache, "0.3.5", kenshi.string()).ok());
     ASSERT_TRUE(launch_re_kenshi_installer(cache, "0.3.5", kenshi.string()).ok());
-    EXPECT_EQ(launcher.started, (std::vector<fs::path>{record.installerPath, record.installerPath}));
+    const Start expected{proton,
+                         {"run", record.installerPath},
+                         {"STEAM_COMPAT_DATA_PATH=" + prefix.string(),
+                          "STEAM_COMPAT_CLIENT_INSTALL_PATH=" + fs::canonical(machine.steam.root).string()}};
+    EXPECT_EQ(launcher.started, (std::vector<Start>{expected, expected}));
 
     launcher.refuse = true;
     EXPECT_EQ(launch_re_kenshi_installer(cache, "0.3.5", kenshi.string()).error().code, "RUNTIME_INSTALLER_OPEN");
@@ -185,6 +206,31 @@ TEST_F(CachedRuntimeTest, InstallerStartsOnlyFromAVerifiedCacheForAKenshiFolder)
     testing::write_file(record.packagePath, "changed");
     auto changed = launch_re_kenshi_installer(cache, "0.3.5", kenshi.string());
     EXPECT_EQ(changed.error().message, "The cached installer failed verification. Download the version again.");
+}
+
+TEST_F(CachedRuntimeTest, InstallerNeedsTheProtonThatRunsKenshi) {
+    testing::LinuxSteamMachine machine;
+    RecordingLauncher launcher;
+    platform::ScopedPlatform scoped{{.launcher = &launcher}};
+    testing::write_cached_version(cache, "0.3.5");
+    const fs::path in_library = install_kenshi(machine.steam);
+    const fs::path outside = dir / "Kenshi";
+    testing::write_file(outside / "kenshi_x64.exe", "exe");
+    fs::create_directories(outside / "data");
+    auto message = [&](const fs::path& kenshi) {
+        auto opened = launch_re_kenshi_installer(cache, "0.3.5", kenshi.string());
+        EXPECT_EQ(opened.error().code, "RUNTIME_INSTALLER_OPEN");
+        return opened.error().message;
+    };
+
+    EXPECT_NE(message(outside).find("not in a Steam library"), std::string::npos);
+    EXPECT_NE(message(in_library).find("Kenshi has not run under Proton yet"), std::string::npos);
+    // The prefix names a build since removed.
+    const auto proton = testing::install_proton(machine.steam.root, "Proton 7.0", "exit 0\n");
+    testing::write_proton_prefix(machine.steam.second_library, "233860", proton);
+    fs::remove_all(proton.parent_path());
+    EXPECT_NE(message(in_library).find("no longer installed"), std::string::npos);
+    EXPECT_TRUE(launcher.started.empty());
 }
 
 TEST(SpawnLauncher, StartsARealProgramWithArgumentsAndNoInheritedDescriptors) {
@@ -199,14 +245,14 @@ TEST(SpawnLauncher, StartsARealProgramWithArgumentsAndNoInheritedDescriptors) {
     ASSERT_GE(leaked, 100);
     const std::string script = "ls /proc/self/fd > '" + (dir / "fds").string() + "'; echo started > '" +
                                (dir / "marker").string() + "'";
-    ASSERT_TRUE(launcher.start_detached("/bin/sh", {"-c", script}).ok());
+    ASSERT_TRUE(launcher.start_detached("/bin/sh", {"-c", script}, {}).ok());
     ::close(leaked);
     for (int i = 0; i < 500 && testing::read_file_text(dir / "marker").empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(testing::read_file_text(dir / "marker"), "started\n");
     EXPECT_EQ(testing::read_file_text(dir / "fds").find("\n" + std::to_string(leaked) + "\n"), std::string::npos);
-    EXPECT_FALSE(launcher.start_detached(dir / "missing-program", {}).ok());
+    EXPECT_FALSE(launcher.start_detached(dir / "missing-program", {}, {}).ok());
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ public:
     std::error_code failure;
     std::function<void()> on_start;
     Result<void, std::error_code> start_detached(const std::filesystem::path& program,
-                                                 const std::vector<std::string>& arguments) const override {
+                                                 const std::vector<std::string>& arguments,
+                                                 const std::vector<std::string>&) const override {
         std::lock_guard lock(mutex_);
         if (failure) return fail(failure);
         started_.push_back({program, arguments});
