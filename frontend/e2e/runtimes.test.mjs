@@ -2,7 +2,7 @@
 // database stand-in), downloaded through the native catalog from the https release stand-in,
 // the installer notice, and the fallback to the native release list.
 import assert from "node:assert/strict";
-import { access, chmod } from "node:fs/promises";
+import { access } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
@@ -10,6 +10,8 @@ import { DATABASE_KEY } from "./support/catalogData.mjs";
 import { startDatabase, startStorage } from "./support/catalog.mjs";
 import { makeKenshiFolder, makeValheimFolder } from "./support/fixtures.mjs";
 import { githubEnv, githubReleaseFiles, makeReKenshiArchive, RE_KENSHI_OWNER } from "./support/reKenshi.mjs";
+import { protonArgs } from "./support/steamWorld.mjs";
+import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
 
 const world = browserWorld();
@@ -54,8 +56,9 @@ const stateWith = (gameId, path) =>
     profiles: [],
   });
 
-function withRuntimes({ gameId, folder, databaseKey = DATABASE_KEY }, run) {
+function withRuntimes({ gameId, folder, machine, databaseKey = DATABASE_KEY }, run) {
   const options = {
+    machine,
     origins: { database: database.origin, databaseKey, storage: storage.origin },
     env: githubEnv(storage),
     state: stateWith(gameId, folder),
@@ -82,11 +85,12 @@ const githubDownloads = () => storage.requests.filter((url) => url.includes("/re
 
 describe("Runtimes tab", () => {
   it("lists the approved RE_Kenshi releases and downloads one through the native catalog", async () => {
-    const folder = await makeKenshiFolder(world.folder("Kenshi"), { version: "1.0.65" });
-    await withRuntimes({ gameId: "kenshi", folder }, async ({ host, page }) => {
+    const machine = await world.machine("runtimes", { kenshi: { version: "1.0.65" } });
+    const folder = machine.kenshi;
+    await withRuntimes({ gameId: "kenshi", folder, machine }, async ({ host, page }) => {
       const base = page.getByRole("region", { name: "Base game versions" });
       await base.getByText("Kenshi 1.0.65").waitFor();
-      await base.getByText("manual · detected locally · Profiles keep their own Steam build pin and do not auto-update when Steam changes.").waitFor();
+      await base.getByText("steam · detected locally · Steam build 7001 · Profiles keep their own Steam build pin and do not auto-update when Steam changes.").waitFor();
       const section = page.getByRole("region", { name: "RE_Kenshi versions" });
       await section.getByText("Not installed").waitFor();
       await section.getByText("No RE_Kenshi runtime detected").waitFor();
@@ -111,16 +115,19 @@ describe("Runtimes tab", () => {
       assert.equal(await exists(join(cache, "RE_Kenshi_v0.3.10.zip")), true);
       await shoot(page, "RE_Kenshi versions", "runtimes-kenshi-cached");
 
-      // The installer the archive carries is a script here, so the shell can start it.
-      await chmod(join(cache, "re-kenshi-installer-0.3.10.exe"), 0o755);
+      // The installer is a Windows program: Proton runs it in Kenshi's prefix, where it shows the
+      // game folder on drive Z:.
       await releaseRow(page, "0.3.10").getByRole("button", { name: "Install" }).click();
       const notice = page.getByRole("status").filter({ hasText: "installer is open" });
       await notice.waitFor();
+      await until(async () => (await protonArgs(machine)) !== null, "the stand-in Proton's start");
+      assert.deepEqual(await protonArgs(machine), ["run", join(cache, "re-kenshi-installer-0.3.10.exe"), `STEAM_COMPAT_DATA_PATH=${machine.kenshiPrefix}`]);
+      const shown = `Z:${folder.replaceAll("/", "\\")}`;
       assert.equal(
         await notice.locator("span").textContent(),
-        `The official RE_Kenshi 0.3.10 installer is open. Select ${folder}, finish its steps, then verify the result.`,
+        `The official RE_Kenshi 0.3.10 installer is open. Select ${shown}, finish its steps, then verify the result.`,
       );
-      assert.equal(await notice.locator("strong").textContent(), folder);
+      assert.equal(await notice.locator("strong").textContent(), shown);
       await shoot(page, "RE_Kenshi versions", "runtimes-kenshi-installer");
       await notice.getByRole("button", { name: "Verify installation" }).click();
       await notice.waitFor({ state: "detached" });

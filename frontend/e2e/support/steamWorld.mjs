@@ -80,10 +80,37 @@ exit 0
 }
 
 /**
+ * A stand-in Proton 8.0 in `library` whose `proton` notes its arguments and the prefix it was
+ * given (STEAM_COMPAT_DATA_PATH=...), one a line, in `argsFile`; answers the build's folder.
+ */
+async function makeProton(library, argsFile) {
+  const build = join(library, "steamapps", "common", "Proton 8.0");
+  await mkdir(join(build, "files", "share", "fonts"), { recursive: true });
+  await writeFile(
+    join(build, "proton"),
+    `#!/bin/sh
+{ printf '%s\\n' "$@"; echo "STEAM_COMPAT_DATA_PATH=$STEAM_COMPAT_DATA_PATH"; } > '${argsFile}.part'
+mv '${argsFile}.part' '${argsFile}'
+`,
+    { mode: 0o755 },
+  );
+  return build;
+}
+
+/** The prefix of `appId` in `library` as Proton leaves it after running the game with `build`. */
+async function writeProtonPrefix(library, appId, build) {
+  const prefix = join(library, "steamapps", "compatdata", appId);
+  await mkdir(join(prefix, "pfx", "drive_c"), { recursive: true });
+  await writeFile(join(prefix, "config_info"), `8.0-105\n${join(build, "files", "share", "fonts")}/\n`);
+  return prefix;
+}
+
+/**
  * A fresh HOME at `home` holding the Linux Steam and a stand-in `steam` on PATH. `valheim`: the
  * build id of a Valheim in the root library; `kenshi`: makeKenshiFolder's options for a Kenshi in
- * the second library; `launchOptions`: Valheim's launch options in Steam's settings. The test host
- * takes `home` and `env` as they are.
+ * the second library, which has run once under a stand-in Proton in the root library;
+ * `launchOptions`: Valheim's launch options in Steam's settings. The test host takes `home` and
+ * `env` as they are.
  */
 export async function makeSteamWorld(home, { valheim, kenshi, launchOptions } = {}) {
   const steam = await makeLinuxSteam(home);
@@ -92,6 +119,8 @@ export async function makeSteamWorld(home, { valheim, kenshi, launchOptions } = 
     ...steam,
     argsFile: join(home, "steam-args.txt"),
     pidFile: join(home, "valheim.pid"),
+    protonArgsFile: join(home, "proton-args.txt"),
+    kenshiPrefix: null,
     env: { PATH: `${steam.bin}:${process.env.PATH}` },
     valheim: null,
     kenshi: null,
@@ -105,6 +134,7 @@ export async function makeSteamWorld(home, { valheim, kenshi, launchOptions } = 
   }
   if (kenshi !== undefined) {
     world.kenshi = await makeKenshiFolder(await writeSteamApp(steam.secondLibrary, KENSHI_APP_ID, "Kenshi", "7001"), kenshi);
+    world.kenshiPrefix = await writeProtonPrefix(steam.secondLibrary, KENSHI_APP_ID, await makeProton(steam.root, world.protonArgsFile));
   }
   if (launchOptions !== undefined) await writeLocalConfig(steam.root, "123456789", launchOptions);
   await makeSteamCommand(steam.bin, {
@@ -113,6 +143,15 @@ export async function makeSteamWorld(home, { valheim, kenshi, launchOptions } = 
     kenshiExe: world.kenshi ? join(world.kenshi, "kenshi_x64.exe") : undefined,
   });
   return world;
+}
+
+/** What the stand-in Proton was last started with (its arguments, then its prefix), or null before it was. */
+export async function protonArgs(world) {
+  try {
+    return (await readFile(world.protonArgsFile, "utf8")).trim().split("\n");
+  } catch {
+    return null;
+  }
 }
 
 /** The arguments the stand-in `steam` was last started with, or null before it was. */

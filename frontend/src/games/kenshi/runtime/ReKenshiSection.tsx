@@ -3,7 +3,7 @@ import { useEffect } from "react";
 import { isValid } from "../../../state/inspection";
 import { useWorkspace } from "../../workspace/WorkspaceContext";
 import { useReKenshiCatalogView } from "./ReKenshiCatalogContext";
-import { listedReleases, releaseAction, releaseLine, type RuntimeRelease } from "./releaseCatalog";
+import { installerFolder, listedReleases, releaseAction, releaseLine, type RuntimeRelease } from "./releaseCatalog";
 import { RuntimeRow, RuntimeSection } from "../../runtimes/RuntimeSection";
 import { reKenshiInstalledRow, runtimeComponent } from "../../runtimes/runtimeTexts";
 
@@ -34,7 +34,7 @@ export function ReKenshiSection() {
       {view.openedInstaller !== null && (
         <div className="notice runtime-installer-notice" role="status">
           <span>
-            The official RE_Kenshi {view.openedInstaller} installer is open. Select <strong>{installationPath}</strong>, finish its steps, then verify
+            The official RE_Kenshi {view.openedInstaller} installer is open. Select <strong>{installerFolder(installationPath)}</strong>, finish its steps, then verify
             the result.
           </span>
           <button

@@ -4,6 +4,7 @@ import {
   buildHostedCatalog,
   compareVersions,
   HOSTED_CATALOG_SOURCE,
+  installerFolder,
   listedReleases,
   matchesGameVersion,
   releaseAction,
@@ -113,6 +114,13 @@ describe("release order and listing", () => {
 });
 
 describe("release rows", () => {
+  it.each([
+    ["/home/player/.local/share/Steam/steamapps/common/Kenshi", "Z:\\home\\player\\.local\\share\\Steam\\steamapps\\common\\Kenshi"],
+    ["/mnt/games/Steam Library/steamapps/common/Kenshi", "Z:\\mnt\\games\\Steam Library\\steamapps\\common\\Kenshi"],
+  ])("the installer shows %s as %s", (path, shown) => {
+    expect(installerFolder(path)).toBe(shown);
+  });
+
   it.each([
     [1, "1 KB"],
     [1024, "1 KB"],

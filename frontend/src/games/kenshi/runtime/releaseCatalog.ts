@@ -134,6 +134,9 @@ export function releaseLine(release: RuntimeRelease, first: boolean, installatio
   return `${first ? "Latest stable · " : ""}${state}${matches}`;
 }
 
+/** The game folder as the installer, a Windows program under Proton, offers it: the machine's root is drive Z:. */
+export const installerFolder = (path: string): string => `Z:${path.replaceAll("/", "\\")}`;
+
 export type ReleaseAction = "Switch version" | "Install" | "Download";
 
 export function releaseAction(release: RuntimeRelease, reKenshiDetected: boolean): ReleaseAction {
