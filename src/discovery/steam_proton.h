@@ -14,8 +14,8 @@
 namespace tallowbox {
 
 struct ProtonRun {
-    std::filesystem::path program;       // the build's `proton` script
-    std::vector<std::string> arguments;  // "run" and the Windows program
+    std::filesystem::path program;         // the build's `proton` script
+    std::vector<std::string> arguments;    // "run" and the Windows program
     std::vector<std::string> environment;  // "NAME=value", added to the program's own
     bool operator==(const ProtonRun&) const = default;
 };

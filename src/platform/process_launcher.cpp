@@ -18,8 +18,8 @@ std::vector<std::string> environment_with(const std::vector<std::string>& added)
     auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view own(*entry);
-        const bool replaced =
-            std::any_of(added.begin(), added.end(), [&](const std::string& a) { return name_of(a) == name_of(own); });
+        const bool replaced = std::any_of(added.begin(), added.end(),
+                                          [&](const std::string& a) { return name_of(a) == name_of(own); });
         if (!replaced) environment.emplace_back(own);
     }
     environment.insert(environment.end(), added.begin(), added.end());
@@ -65,9 +65,9 @@ Result<void, std::error_code> spawn_detached(const std::filesystem::path& progra
 
 }  // namespace
 
-Result<void, std::error_code> SpawnLauncher::start_detached(
-    const std::filesystem::path& program, const std::vector<std::string>& arguments,
-    const std::vector<std::string>& added_environment) const {
+Result<void, std::error_code> SpawnLauncher::start_detached(const std::filesystem::path& program,
+                                                            const std::vector<std::string>& arguments,
+                                                            const std::vector<std::string>& added_environment) const {
     return spawn_detached(program, arguments, added_environment);
 }
 

@@ -54,7 +54,8 @@ TEST(ProtonRun, TheBuildIsTheOneTheGamesPrefixNames) {
 TEST(ProtonRun, NothingRunsWithoutAPrefixOrAStartableBuild) {
     LinuxSteamMachine m;
     auto kenshi = testing::install_steam_app(m.steam.second_library, "233860", "Kenshi");
-    EXPECT_EQ(proton_run_in_game_prefix(m.dir / "Kenshi", "233860", "x.exe").error(), ProtonMissing::kNotInSteamLibrary);
+    EXPECT_EQ(proton_run_in_game_prefix(m.dir / "Kenshi", "233860", "x.exe").error(),
+              ProtonMissing::kNotInSteamLibrary);
     EXPECT_EQ(proton_run_in_game_prefix(kenshi, "233860", "x.exe").error(), ProtonMissing::kNoPrefix);
 
     // A `proton` that is a folder, or a file nobody may run, is no build.

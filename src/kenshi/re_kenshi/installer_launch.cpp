@@ -49,7 +49,8 @@ Result<void> launch_re_kenshi_installer(const fs::path& cache_dir, const std::st
         return command_error("INVALID_INSTALLATION", "The selected target is not a valid Kenshi installation.");
     }
     // The verified path, rebuilt from the version, is the one started.
-    auto run = proton_run_in_game_prefix(folder, kKenshiSteamAppId, re_kenshi_installer_path(cache_dir, record->version));
+    auto run = proton_run_in_game_prefix(folder, kKenshiSteamAppId,
+                                         re_kenshi_installer_path(cache_dir, record->version));
     if (!run) return proton_missing_error(run.error());
     if (!platform::process_launcher().start_detached(run->program, run->arguments, run->environment)) {
         return command_error("RUNTIME_INSTALLER_OPEN", "Could not open the RE_Kenshi installer.");
