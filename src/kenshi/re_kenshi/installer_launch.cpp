@@ -11,24 +11,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The installer is a Windows program: it runs in Kenshi's Proton prefix, as Kenshi does.
-CommandError proton_missing_error(ProtonMissing why) {
-    switch (why) {
-        case ProtonMissing::kNotInSteamLibrary:
-            return command_error("RUNTIME_INSTALLER_OPEN",
-                                 "The RE_Kenshi installer is a Windows program, which Tallowbox runs with the Proton "
-                                 "that runs Kenshi, and this Kenshi folder is not in a Steam library. Install Kenshi "
-                                 "through Steam, connect that folder, then open the installer again.");
-        case ProtonMissing::kNoPrefix:
-            return command_error("RUNTIME_INSTALLER_OPEN",
-                                 "Kenshi has not run under Proton yet, and the RE_Kenshi installer runs in the same "
-                                 "place. Start Kenshi once from Steam, close it, then open the installer again.");
-        case ProtonMissing::kNoProton: break;
-    }
-    return command_error("RUNTIME_INSTALLER_OPEN",
-                         "The Proton version that last ran Kenshi is no longer installed. Start Kenshi once from "
-                         "Steam, close it, then open the installer again.");
-}
+// The installer is a Windows program: it runs in Kenshi's Proton prefix, as Kenshi does. By what is
+// missing, in ProtonMissing order.
+constexpr std::string_view kProtonMissing[] = {
+    "The RE_Kenshi installer is a Windows program, which Tallowbox runs with the Proton that runs Kenshi, and this "
+    "Kenshi folder is not in a Steam library. Install Kenshi through Steam, connect that folder, then open the "
+    "installer again.",
+    "Kenshi has not run under Proton yet, and the RE_Kenshi installer runs in the same place. Start Kenshi once from "
+    "Steam, close it, then open the installer again.",
+    "The Proton version that last ran Kenshi is no longer installed. Start Kenshi once from Steam, close it, then open "
+    "the installer again.",
+};
 
 }  // namespace
 
@@ -51,7 +44,7 @@ Result<void> launch_re_kenshi_installer(const fs::path& cache_dir, const std::st
     // The verified path, rebuilt from the version, is the one started.
     auto run = proton_run_in_game_prefix(folder, kKenshiSteamAppId,
                                          re_kenshi_installer_path(cache_dir, record->version));
-    if (!run) return proton_missing_error(run.error());
+    if (!run) return command_error("RUNTIME_INSTALLER_OPEN", kProtonMissing[static_cast<std::size_t>(run.error())]);
     if (!platform::process_launcher().start_detached(run->program, run->arguments, run->environment)) {
         return command_error("RUNTIME_INSTALLER_OPEN", "Could not open the RE_Kenshi installer.");
     }
