@@ -4,6 +4,7 @@
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const label = (el) => (el.getAttribute("aria-label") || el.textContent || "").trim();
 
+/** Presses the control and answers it, or null when none appeared in time. */
 async function press([text, within]) {
   const deadline = Date.now() + 20000;
   while (Date.now() < deadline) {
@@ -13,18 +14,23 @@ async function press([text, within]) {
     const target = candidates.find((el) => label(el) === text) ?? candidates.find((el) => label(el).startsWith(text));
     if (target && !target.disabled) {
       target.click();
-      return true;
+      return target;
     }
     await sleep(100);
   }
-  return false;
+  return null;
 }
 
 while (!document.querySelector('aside[aria-label="Game navigation"]')) await sleep(100);
+let pressed = null;
 for (const step of steps) {
-  if (!(await press(step))) return { stoppedAt: step[0], heading: document.querySelector("h1, h2")?.textContent ?? null };
+  pressed = await press(step);
+  if (!pressed) return { stoppedAt: step[0], heading: document.querySelector("h1, h2")?.textContent ?? null };
   await sleep(700);
 }
-// Let pictures load and the page paint before the screenshot.
+// Let pictures load and the page paint before the screenshot; a last control below the fold is
+// brought into view, with what it showed above it.
 await sleep(1500);
+if (pressed?.isConnected) pressed.scrollIntoView({ block: "nearest" });
+await sleep(300);
 return { done: true, heading: document.querySelector("h1, h2")?.textContent ?? null };

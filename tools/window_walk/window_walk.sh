@@ -64,6 +64,14 @@ printf 'Better Lights.mod\n' >"$kenshi/data/mods.cfg"
 printf 'mod' >"$kenshi/mods/Better Lights/Better Lights.mod"
 printf 'mod' >"$kenshi/mods/Dark UI/Dark UI.mod"
 
+# Kenshi ran once under a stand-in Proton, and RE_Kenshi 0.3.10 is downloaded, so Install opens
+# its installer through that Proton.
+proton=$root/steamapps/common/Proton\ 8.0
+mkdir -p "$proton/files/share/fonts" "$library/steamapps/compatdata/233860/pfx"
+printf '#!/bin/sh\nexit 0\n' >"$proton/proton"
+chmod 755 "$proton/proton"
+printf '8.0-105\n%s/files/share/fonts/\n' "$proton" >"$library/steamapps/compatdata/233860/config_info"
+
 # One profile of each game: a Kenshi enable list and a BepInEx workspace with a plugin and its
 # configuration file.
 data=$HOME/.local/share/com.tallowbox.desktop
@@ -86,6 +94,16 @@ Enabled = true
 # Acceptable value range: From 1 to 50
 Range = 12
 CFG
+cache=$data/runtime-cache/re-kenshi
+mkdir -p "$cache/0.3.10"
+printf 'PK archive' >"$cache/0.3.10/RE_Kenshi_v0.3.10.zip"
+printf 'MZ installer' >"$cache/0.3.10/re-kenshi-installer-0.3.10.exe"
+digest() { sha256sum "$1" | cut -d' ' -f1; }
+printf '{"version":"0.3.10","archiveSha256":"%s","installerSha256":"%s","packagePath":"%s","installerPath":"%s","cachedAt":"2026-12-01T00:00:00.000Z"}' \
+  "$(digest "$cache/0.3.10/RE_Kenshi_v0.3.10.zip")" "$(digest "$cache/0.3.10/re-kenshi-installer-0.3.10.exe")" \
+  "$cache/0.3.10/RE_Kenshi_v0.3.10.zip" "$cache/0.3.10/re-kenshi-installer-0.3.10.exe" >"$cache/0.3.10/manifest-v1.json"
+printf '{"schemaVersion":1,"source":"https://github.com/BFrizzleFoShizzle/RE_Kenshi","refreshedAt":"2026-12-01T00:00:00.000Z","releases":[{"version":"0.3.10","tagName":"v0.3.10","publishedAt":"2026-11-01T00:00:00Z","pageUrl":"https://github.com/BFrizzleFoShizzle/RE_Kenshi/releases/tag/v0.3.10","prerelease":false,"supportedGameVersions":["1.0.65"],"asset":{"name":"RE_Kenshi_v0.3.10.zip","downloadUrl":"https://github.com/BFrizzleFoShizzle/RE_Kenshi/releases/download/v0.3.10/RE_Kenshi_v0.3.10.zip","size":10,"sha256":"%s"},"cacheState":"not-cached","cachedAt":null}]}' \
+  "$(digest "$cache/0.3.10/RE_Kenshi_v0.3.10.zip")" >"$cache/catalog-v1.json"
 profile() { # id, game, name, runtimes, settings
   printf '{"id":"%s","gameId":"%s","name":"%s","createdAt":"2026-12-01T00:00:00.000Z","status":"draft",' "$1" "$2" "$3"
   printf '"installationId":null,"mods":[],"loadOrder":[],"runtimes":%s,"launch":{"targetId":null,"arguments":[]},"settings":%s}' "$4" "$5"
@@ -114,6 +132,7 @@ views=(
   "kenshi-mods|Kenshi@$rail|Mods@$tabs"
   "kenshi-discover|Kenshi@$rail|Discover@$tabs"
   "kenshi-runtimes|Kenshi@$rail|Runtimes@$tabs"
+  "kenshi-runtimes-installer|Kenshi@$rail|Runtimes@$tabs|Install"
   "kenshi-profile|Kenshi@$rail|Profiles@$tabs|Open Nomad Run"
   "kenshi-add-mods|Kenshi@$rail|Profiles@$tabs|Open Nomad Run|Add mods"
   "valheim-profile-mods|Valheim@$rail|Profiles@$tabs|Open Hearth and Home"
