@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/files/file_steps.h"
 #include "core/files/new_names.h"
 
 namespace tallowbox {
@@ -23,24 +24,33 @@ bool is_prefix_and_random(std::string_view name, std::string_view prefix) {
 std::size_t remove_named(std::span<const fs::path> folders, fs::file_time_type started,
                          bool (*is_ours)(std::string_view)) {
     std::size_t removed = 0;
-    for (const auto& folder : folders) {
+    for (const auto& file : leftovers_in(folders, started, is_ours, LeftoverKind::kFile)) {
         std::error_code error;
-        fs::directory_iterator it(folder, error);
-        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-            const auto& entry = *it;
-            if (!is_ours(entry.path().filename().native())) continue;
-            std::error_code look;
-            // A link is never one of ours, and what it points to is not ours to remove.
-            if (!entry.is_regular_file(look) || entry.is_symlink(look)) continue;
-            auto written = entry.last_write_time(look);
-            if (look || written >= started) continue;
-            if (fs::remove(entry.path(), look)) ++removed;
-        }
+        if (fs::remove(file, error)) ++removed;
     }
     return removed;
 }
 
 }  // namespace
+
+std::vector<fs::path> leftovers_in(std::span<const fs::path> folders, fs::file_time_type started,
+                                   bool (*is_ours)(std::string_view), LeftoverKind kind) {
+    std::vector<fs::path> found;
+    for (const auto& folder : folders) {
+        auto entries = list_folder_entries(folder);
+        if (!entries) continue;
+        for (const auto& entry : *entries) {
+            if (!is_ours(entry.path().filename().native())) continue;
+            std::error_code look;
+            // A link is never one of ours, and what it points to is not ours to remove.
+            if (entry.is_symlink(look)) continue;
+            const bool of_kind = kind == LeftoverKind::kFolder ? entry.is_directory(look) : entry.is_regular_file(look);
+            auto changed = entry.last_write_time(look);
+            if (of_kind && !look && changed < started) found.push_back(entry.path());
+        }
+    }
+    return found;
+}
 
 bool is_tallowbox_temporary(std::string_view name) { return is_prefix_and_random(name, kTemporaryNamePrefix); }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace tallowbox {
 
@@ -18,6 +19,15 @@ bool is_tallowbox_temporary(std::string_view name);
 // Those, or the ".tmp" and six letters or digits that earlier versions gave. Other programs give
 // such names too, so they are taken for ours only in this program's own folders.
 bool is_atomic_replace_temporary(std::string_view name);
+
+enum class LeftoverKind { kFile, kFolder };
+
+// The plain files (or folders) directly inside each of `folders` whose name `is_ours` takes, last
+// changed before `started`, so that one still under way is left alone; never a link. Folders that
+// cannot be listed are passed over.
+std::vector<std::filesystem::path> leftovers_in(std::span<const std::filesystem::path> folders,
+                                                std::filesystem::file_time_type started,
+                                                bool (*is_ours)(std::string_view), LeftoverKind kind);
 
 // Removes the regular files with an is_atomic_replace_temporary name directly inside each folder
 // of this program's own (not below it) that were last written before `started`, so a replacement

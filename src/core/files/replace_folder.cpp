@@ -66,19 +66,9 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
 
 std::size_t remove_leftover_replacements(std::span<const fs::path> folders, fs::file_time_type started) {
     std::size_t removed = 0;
-    for (const auto& folder : folders) {
-        auto entries = list_folder_entries(folder);
-        if (!entries) continue;
-        for (const auto& entry : *entries) {
-            // Only today's name: plugins write below the folders these are made in.
-            if (!is_tallowbox_temporary(entry.path().filename().native())) continue;
-            std::error_code look;
-            // A link is never one of ours, and what it points to is not ours to remove.
-            if (entry.is_symlink(look) || !entry.is_directory(look)) continue;
-            auto changed = entry.last_write_time(look);
-            if (look || changed >= started || holds_both_sides_of_a_swap(entry.path())) continue;
-            if (remove_tree(entry.path())) ++removed;
-        }
+    // Only today's name: plugins write below the folders these are made in.
+    for (const auto& holder : leftovers_in(folders, started, is_tallowbox_temporary, LeftoverKind::kFolder)) {
+        if (!holds_both_sides_of_a_swap(holder) && remove_tree(holder)) ++removed;
     }
     return removed;
 }
