@@ -17,8 +17,13 @@ function zodWithoutJsonSchema(): Plugin {
     load(id) {
       if (!zodJsonSchemaModules.test(id)) return null;
       const names = [...readFileSync(id, "utf8").matchAll(/^export (?:const|function) (\w+)/gm)].map((m) => m[1]);
-      const stubs = names.map((name) => `export const ${name} = ${zodMethodFactories.has(name) ? "() => unavailable" : "unavailable"};`);
-      return ['const unavailable = () => { throw new Error("This page is built without Zod\'s JSON Schema conversion."); };', ...stubs].join("\n");
+      const stubs = names.map(
+        (name) => `export const ${name} = ${zodMethodFactories.has(name) ? "() => unavailable" : "unavailable"};`,
+      );
+      return [
+        'const unavailable = () => { throw new Error("This page is built without Zod\'s JSON Schema conversion."); };',
+        ...stubs,
+      ].join("\n");
     },
   };
 }
@@ -36,7 +41,10 @@ export default defineConfig(({ mode }) => ({
     modulePreload: { polyfill: false },
     target: "es2022",
     rolldownOptions: {
-      input: { main: resolve(import.meta.dirname, "index.html"), session: resolve(import.meta.dirname, "session.html") },
+      input: {
+        main: resolve(import.meta.dirname, "index.html"),
+        session: resolve(import.meta.dirname, "session.html"),
+      },
       output: {
         entryFileNames: "assets/[name]-[hash].js",
         chunkFileNames: "assets/shared-[hash].js",

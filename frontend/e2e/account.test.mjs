@@ -67,7 +67,11 @@ async function waitFor(check, what) {
   throw new Error(`timed out waiting for ${what}`);
 }
 
-const exists = (path) => stat(path).then(() => true, () => false);
+const exists = (path) =>
+  stat(path).then(
+    () => true,
+    () => false,
+  );
 
 describe("account", () => {
   it("signs in through the browser callback, shows the user and signs out", async () => {
@@ -75,7 +79,8 @@ describe("account", () => {
       assert.equal(await accountButton(page).getAttribute("aria-label"), "Local profile");
       await accountButton(page).click();
       await menu(page).getByText("No account connected").waitFor();
-      for (const disabled of ["Profile", "Creator dashboard"]) assert.equal(await menu(page).getByRole("menuitem", { name: disabled }).isDisabled(), true);
+      for (const disabled of ["Profile", "Creator dashboard"])
+        assert.equal(await menu(page).getByRole("menuitem", { name: disabled }).isDisabled(), true);
       await screenshot(page, "account-menu-local");
       await menu(page).getByRole("menuitem", { name: "Sign in" }).click();
 
@@ -90,7 +95,12 @@ describe("account", () => {
       await screenshot(page, "account-signing-in");
       await page.keyboard.press("Escape");
 
-      const query = new URLSearchParams({ state: loginUrl.searchParams.get("desktop_state"), access_token: ACCESS_TOKEN, refresh_token: "refresh", username: "vik" });
+      const query = new URLSearchParams({
+        state: loginUrl.searchParams.get("desktop_state"),
+        access_token: ACCESS_TOKEN,
+        refresh_token: "refresh",
+        username: "vik",
+      });
       const answer = await fetch(`${callback}?${query}`);
       assert.equal(answer.status, 200);
 
@@ -104,8 +114,20 @@ describe("account", () => {
         return text.includes("Vik Ingr") ? JSON.parse(text) : null;
       }, "the completed session on disk");
       assert.deepEqual(
-        { accessToken: saved.accessToken, username: saved.username, usernameKey: saved.usernameKey, userId: saved.userId, email: saved.email },
-        { accessToken: ACCESS_TOKEN, username: "Vik Ingr", usernameKey: "vik", userId: "user-42", email: "vik@example.test" },
+        {
+          accessToken: saved.accessToken,
+          username: saved.username,
+          usernameKey: saved.usernameKey,
+          userId: saved.userId,
+          email: saved.email,
+        },
+        {
+          accessToken: ACCESS_TOKEN,
+          username: "Vik Ingr",
+          usernameKey: "vik",
+          userId: "user-42",
+          email: "vik@example.test",
+        },
       );
       await accountButton(page).click();
       await menu(page).getByRole("menuitem", { name: "Sign out" }).waitFor();
@@ -124,7 +146,12 @@ describe("account", () => {
       await choose(page, "Cancel sign-in");
       await page.getByText("On this device").waitFor();
       const callback = loginUrl.searchParams.get("desktop_return");
-      const late = await fetch(`${callback}?state=${loginUrl.searchParams.get("desktop_state")}&access_token=late`).then((r) => r.status, () => "refused");
+      const late = await fetch(
+        `${callback}?state=${loginUrl.searchParams.get("desktop_state")}&access_token=late`,
+      ).then(
+        (r) => r.status,
+        () => "refused",
+      );
       assert.notEqual(late, 200);
       await new Promise((done) => setTimeout(done, 1600));
       assert.equal(await accountButton(page).getAttribute("aria-label"), "Local profile");

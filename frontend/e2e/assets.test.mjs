@@ -54,16 +54,21 @@ const OTHER_FIXED = [
 
 async function files(folder) {
   const entries = await readdir(folder, { recursive: true, withFileTypes: true });
-  return entries.filter((e) => e.isFile()).map((e) => `/${relative(dist, join(e.parentPath ?? e.path, e.name))}`).sort();
+  return entries
+    .filter((e) => e.isFile())
+    .map((e) => `/${relative(dist, join(e.parentPath ?? e.path, e.name))}`)
+    .sort();
 }
 
 /** Width and height (and PNG colour type) read from the file's own header. */
 function imageSize(bytes) {
-  if (bytes.subarray(1, 4).toString() === "PNG") return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20), colourType: bytes[25] };
+  if (bytes.subarray(1, 4).toString() === "PNG")
+    return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20), colourType: bytes[25] };
   for (let i = 2; i + 9 < bytes.length; ) {
     const marker = bytes[i + 1];
     const length = bytes.readUInt16BE(i + 2);
-    if (marker >= 0xc0 && marker <= 0xc3) return { width: bytes.readUInt16BE(i + 7), height: bytes.readUInt16BE(i + 5) };
+    if (marker >= 0xc0 && marker <= 0xc3)
+      return { width: bytes.readUInt16BE(i + 7), height: bytes.readUInt16BE(i + 5) };
     i += 2 + length;
   }
   throw new Error("no image header");
@@ -73,8 +78,16 @@ describe("embedded page files", () => {
   it("are the 44 paths: two pages, three modules, one style sheet and the fixed files", async () => {
     const paths = await files(dist);
     const built = paths.filter((p) => /^\/assets\/(main|session|shared|styles)-[\w-]+\.(js|css)$/.test(p));
-    assert.deepEqual(built.map((p) => p.replace(/-[\w-]+\./, ".")).sort(), ["/assets/main.js", "/assets/session.js", "/assets/shared.js", "/assets/styles.css"]);
-    assert.deepEqual(paths.filter((p) => !built.includes(p)), [...Object.keys(ART), ...OTHER_FIXED].sort());
+    assert.deepEqual(built.map((p) => p.replace(/-[\w-]+\./, ".")).sort(), [
+      "/assets/main.js",
+      "/assets/session.js",
+      "/assets/shared.js",
+      "/assets/styles.css",
+    ]);
+    assert.deepEqual(
+      paths.filter((p) => !built.includes(p)),
+      [...Object.keys(ART), ...OTHER_FIXED].sort(),
+    );
     assert.equal(paths.length, 44);
   });
 
@@ -87,13 +100,20 @@ describe("embedded page files", () => {
   });
 
   it("keep the two identical pairs identical", async () => {
-    for (const [a, b] of [["/games/kenshi.png", "/games/kenshi-logo.png"], ["/assets/listings/bepinex/icon.png", "/assets/listings/bepinex/gallery-logo.png"]]) {
+    for (const [a, b] of [
+      ["/games/kenshi.png", "/games/kenshi-logo.png"],
+      ["/assets/listings/bepinex/icon.png", "/assets/listings/bepinex/gallery-logo.png"],
+    ]) {
       assert.ok((await readFile(join(dist, a))).equals(await readFile(join(dist, b))), `${a} = ${b}`);
     }
   });
 
   it("say in each attribution note that the art is the project's own", async () => {
-    for (const [folder, name] of [["bepinex", "BepInEx"], ["jotunn", "Jotunn"], ["re-kenshi", "RE_Kenshi"]]) {
+    for (const [folder, name] of [
+      ["bepinex", "BepInEx"],
+      ["jotunn", "Jotunn"],
+      ["re-kenshi", "RE_Kenshi"],
+    ]) {
       const note = await readFile(join(dist, "assets/listings", folder, "ATTRIBUTION.txt"), "utf8");
       assert.ok(note.startsWith(`${name} listing art provenance (tallowbox Early Access seed)`), folder);
     }

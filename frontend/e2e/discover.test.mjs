@@ -27,7 +27,12 @@ after(async () => {
   await Promise.all([server?.stop(), maker?.stop(), database?.stop(), storage?.stop()]);
 });
 
-const liveOrigins = () => ({ maker: maker.origin, database: database.origin, databaseKey: database.key, storage: storage.origin });
+const liveOrigins = () => ({
+  maker: maker.origin,
+  database: database.origin,
+  databaseKey: database.key,
+  storage: storage.origin,
+});
 
 /** The test build in an ordinary browser, its outside origins set as the test host would set them. */
 async function openDiscover(origins, run, { width = 1280 } = {}) {
@@ -66,14 +71,23 @@ describe("Discover", () => {
   it("shows merged mods and packs, searches without marks, and filters by kind", async () => {
     await openDiscover(liveOrigins(), async (page) => {
       await tile(page, "Better Archery").waitFor();
-      assert.equal(await page.getByRole("group", { name: "Discovery filters" }).getByRole("button", { pressed: true }).textContent(), "Mods");
+      assert.equal(
+        await page
+          .getByRole("group", { name: "Discovery filters" })
+          .getByRole("button", { pressed: true })
+          .textContent(),
+        "Mods",
+      );
       const names = await page.locator(".catalog-tile-name").allTextContents();
       assert.deepEqual(names, ["Better Archery", "Smörgåsbord"]);
       assert.match(await tile(page, "Better Archery").textContent(), /Valheim · Mod · 1\.2\.0/);
       const download = tile(page, "Better Archery").getByRole("link", { name: "Download" });
       const href = await download.getAttribute("href");
       assert.equal(href, `${storage.origin}/valheim/mods/Better%20Archery%201.2.0.zip`);
-      assert.deepEqual(await fetchWithCa(href, storage.ca), { status: 200, body: "release file /valheim/mods/Better Archery 1.2.0.zip" });
+      assert.deepEqual(await fetchWithCa(href, storage.ca), {
+        status: 200,
+        body: "release file /valheim/mods/Better Archery 1.2.0.zip",
+      });
       await page.locator(".catalog-grid").scrollIntoViewIfNeeded();
       await screenshot(page, "discover-mods");
 
@@ -90,13 +104,19 @@ describe("Discover", () => {
       await filter(page, "Tools & Libs").click();
       await tile(page, "Jotunn").waitFor();
       assert.deepEqual(await page.locator(".catalog-tile-name").allTextContents(), ["Jotunn", "Sneaky Tool"]);
-      assert.equal(await tile(page, "Sneaky Tool").getByText("The public download address is not configured yet.").count(), 1);
+      assert.equal(
+        await tile(page, "Sneaky Tool").getByText("The public download address is not configured yet.").count(),
+        1,
+      );
       assert.equal(await tile(page, "Sneaky Tool").getByRole("link").count(), 0);
       await page.locator(".catalog-grid").scrollIntoViewIfNeeded();
       await screenshot(page, "discover-tools");
 
       const catalogQueries = database.state.requests.map((r) => r.search);
-      assert.ok(catalogQueries.every((search) => search.startsWith("?select=id%2Cgame_id%2Ckind")), catalogQueries.join("\n"));
+      assert.ok(
+        catalogQueries.every((search) => search.startsWith("?select=id%2Cgame_id%2Ckind")),
+        catalogQueries.join("\n"),
+      );
     });
   });
 
@@ -114,7 +134,8 @@ describe("Discover", () => {
       const [titleSize] = await page.getByRole("region", { name: "About" }).locator("h2").evaluateAll(fontSizes);
       const headingSizes = await about.locator("h3, h4").evaluateAll(fontSizes);
       assert.equal(headingSizes.length, 2);
-      for (const size of headingSizes) assert.ok(size < titleSize, `a write-up heading of ${size}px under a ${titleSize}px section title`);
+      for (const size of headingSizes)
+        assert.ok(size < titleSize, `a write-up heading of ${size}px under a ${titleSize}px section title`);
       assert.equal(await about.locator("strong").first().textContent(), "modding library");
       assert.equal(await about.locator("ul ul li").textContent(), "nested recipes");
       assert.equal(await about.locator("table td .md-ink-mint").textContent(), "ready");
@@ -123,7 +144,10 @@ describe("Discover", () => {
       assert.equal(await about.locator("script").count(), 0);
       assert.match(await about.textContent(), /<script>window.__pwned = true<\/script>/);
       assert.equal(await page.evaluate(() => window.__pwned), undefined);
-      assert.equal(await about.locator("img.md-image").getAttribute("src"), "/assets/listings/jotunn/gallery-plugins.png");
+      assert.equal(
+        await about.locator("img.md-image").getAttribute("src"),
+        "/assets/listings/jotunn/gallery-plugins.png",
+      );
 
       const primary = page.locator(".listing-actions").getByRole("link", { name: "Download" });
       assert.equal(await primary.getAttribute("href"), `${storage.origin}/valheim/tools/Jotunn%202.20.0.zip`);
@@ -131,23 +155,32 @@ describe("Discover", () => {
       await versions.getByText(/^stable · (Mar 4, 2026|4 Mar 2026)$/).waitFor();
       await versions.getByText("stable · soon").waitFor();
       const facts = page.getByRole("complementary", { name: "Listing facts" });
-      for (const text of ["Client and server", "BepInExPack Valheim", "Valheim Modding", "Owner"]) await facts.getByText(text, { exact: true }).waitFor();
+      for (const text of ["Client and server", "BepInExPack Valheim", "Valheim Modding", "Owner"])
+        await facts.getByText(text, { exact: true }).waitFor();
       await facts.getByRole("button", { name: "View source" }).waitFor();
       assert.equal(await facts.getByRole("button", { name: "Issues / support" }).count(), 0);
       await screenshot(page, "listing-jotunn");
-      for (const [width, height] of [[1440, 900], [1024, 640]]) {
+      for (const [width, height] of [
+        [1440, 900],
+        [1024, 640],
+      ]) {
         await page.setViewportSize({ width, height });
         // From the listing's name down into its write-up, clear of the update banner.
         await page.evaluate(() => {
           const floor = document.querySelector(".update-banner")?.getBoundingClientRect().bottom ?? 0;
-          document.querySelector(".app-main").scrollBy(0, document.querySelector(".listing-header").getBoundingClientRect().top - floor - 12);
+          document
+            .querySelector(".app-main")
+            .scrollBy(0, document.querySelector(".listing-header").getBoundingClientRect().top - floor - 12);
         });
         await screenshot(page, `listing-jotunn-${width}x${height}`);
       }
       await page.setViewportSize({ width: 1280, height: 800 });
 
       const thumbs = page.getByRole("region", { name: "Gallery" }).getByRole("button");
-      assert.deepEqual(await thumbs.evaluateAll((all) => all.map((b) => b.getAttribute("aria-label"))), ["View The console", "View Banner"]);
+      assert.deepEqual(await thumbs.evaluateAll((all) => all.map((b) => b.getAttribute("aria-label"))), [
+        "View The console",
+        "View Banner",
+      ]);
       await thumbs.first().click();
       const dialog = page.getByRole("dialog", { name: "The console" });
       await dialog.waitFor();
@@ -155,7 +188,10 @@ describe("Discover", () => {
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });
       await thumbs.nth(1).click();
-      await page.getByRole("dialog", { name: "Banner" }).getByRole("button", { name: "Close gallery image" }).click({ position: { x: 5, y: 5 } });
+      await page
+        .getByRole("dialog", { name: "Banner" })
+        .getByRole("button", { name: "Close gallery image" })
+        .click({ position: { x: 5, y: 5 } });
       await page.getByRole("dialog").waitFor({ state: "detached" });
 
       await page.getByRole("button", { name: "Back to Tools & Libs" }).click();
@@ -180,13 +216,38 @@ describe("Discover", () => {
   });
 
   const notices = [
-    ["offline", async () => ({ maker: await unreachableOrigin(), database: await unreachableOrigin(), databaseKey: database.key, storage: storage.origin }), "Browse is offline", "Could not reach tallowbox listings right now. Local mods still work."],
-    ["unconfigured", async () => ({ maker: await unreachableOrigin(), database: database.origin, databaseKey: "", storage: storage.origin }), "Browse is not set up yet", "Local mods still work. Discover listings will appear when this install is connected."],
-    ["error", async () => {
-      maker.state.mode = "down";
-      database.state.mode = "down";
-      return liveOrigins();
-    }, "Could not load listings", "Nothing is shown until listings load successfully."],
+    [
+      "offline",
+      async () => ({
+        maker: await unreachableOrigin(),
+        database: await unreachableOrigin(),
+        databaseKey: database.key,
+        storage: storage.origin,
+      }),
+      "Browse is offline",
+      "Could not reach tallowbox listings right now. Local mods still work.",
+    ],
+    [
+      "unconfigured",
+      async () => ({
+        maker: await unreachableOrigin(),
+        database: database.origin,
+        databaseKey: "",
+        storage: storage.origin,
+      }),
+      "Browse is not set up yet",
+      "Local mods still work. Discover listings will appear when this install is connected.",
+    ],
+    [
+      "error",
+      async () => {
+        maker.state.mode = "down";
+        database.state.mode = "down";
+        return liveOrigins();
+      },
+      "Could not load listings",
+      "Nothing is shown until listings load successfully.",
+    ],
   ];
   for (const [name, origins, title, text] of notices) {
     it(`shows the ${name} notice`, async () => {

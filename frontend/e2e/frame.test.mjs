@@ -24,7 +24,9 @@ describe("application frame", () => {
     await withHost(async ({ page, host }) => {
       await page.goto(host.url);
       await rail(page).waitFor();
-      const labels = await rail(page).getByRole("button").evaluateAll((buttons) => buttons.map((b) => b.getAttribute("aria-label")));
+      const labels = await rail(page)
+        .getByRole("button")
+        .evaluateAll((buttons) => buttons.map((b) => b.getAttribute("aria-label")));
       assert.deepEqual(labels, ["Play", "Kenshi", "Valheim", "Add game", "Settings"]);
       await page.getByRole("heading", { name: "Home" }).waitFor();
       assert.equal(await page.locator(".status-ready").textContent(), "Ready");
@@ -38,7 +40,12 @@ describe("application frame", () => {
       await rail(page).getByRole("button", { name: "Valheim" }).click();
       const tabs = page.getByRole("navigation", { name: "Game sections" });
       await tabs.waitFor();
-      assert.deepEqual(await tabs.getByRole("button").allTextContents(), ["Overview", "Discover", "Profiles", "Runtimes"]);
+      assert.deepEqual(await tabs.getByRole("button").allTextContents(), [
+        "Overview",
+        "Discover",
+        "Profiles",
+        "Runtimes",
+      ]);
       await screenshot(page, "valheim-overview");
       await tabs.getByRole("button", { name: "Profiles" }).click();
       await page.getByRole("region", { name: "Profiles" }).waitFor();
@@ -53,7 +60,11 @@ describe("application frame", () => {
       await rail(page).getByRole("button", { name: "Kenshi" }).click();
       await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Mods" }).waitFor();
       await screenshot(page, "kenshi-overview");
-      for (const [button, heading] of [["Play", "Play"], ["Add game", "Add game"], ["Settings", "Settings"]]) {
+      for (const [button, heading] of [
+        ["Play", "Play"],
+        ["Add game", "Add game"],
+        ["Settings", "Settings"],
+      ]) {
         await rail(page).getByRole("button", { name: button }).click();
         await page.getByRole("heading", { name: heading, level: 1 }).waitFor();
         await screenshot(page, heading.toLowerCase().replace(" ", "-"));
@@ -63,7 +74,10 @@ describe("application frame", () => {
 
   for (const [name, text] of [
     ["a corrupt state file", "{ this is not json"],
-    ["a schemaVersion 3 file", JSON.stringify({ schemaVersion: 3, settings: {}, lastGameId: null, installations: [], profiles: [] })],
+    [
+      "a schemaVersion 3 file",
+      JSON.stringify({ schemaVersion: 3, settings: {}, lastGameId: null, installations: [], profiles: [] }),
+    ],
   ]) {
     it(`shows the load failure page for ${name} and leaves the file as it was`, async () => {
       await withHost(
@@ -89,7 +103,9 @@ describe("application frame", () => {
         await rail(page).waitFor();
         assert.equal(await readFile(host.stateFile, "utf8"), V1_DOCUMENT);
         await rail(page).getByRole("button", { name: "Kenshi" }).click();
-        await page.waitForFunction(() => document.querySelector(".status-context")?.textContent === "Kenshi · profiles");
+        await page.waitForFunction(
+          () => document.querySelector(".status-context")?.textContent === "Kenshi · profiles",
+        );
         const saved = JSON.parse(await readFile(host.stateFile, "utf8"));
         assert.equal(saved.schemaVersion, 2);
         assert.equal(saved.lastGameId, "kenshi");

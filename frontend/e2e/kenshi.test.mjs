@@ -23,7 +23,11 @@ async function withKenshi(name, mods, run) {
   );
 }
 
-const exists = (path) => access(path).then(() => true, () => false);
+const exists = (path) =>
+  access(path).then(
+    () => true,
+    () => false,
+  );
 
 /** What the stand-in Kenshi noted of its start: it may be running a moment before it writes that down. */
 async function startedKenshi(game) {
@@ -31,9 +35,14 @@ async function startedKenshi(game) {
   return kenshiLaunch(game);
 }
 const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
-const lines = (text) => text.split(/\r?\n/).map((line) => line.trim()).filter(Boolean);
+const lines = (text) =>
+  text
+    .split(/\r?\n/)
+    .map((line) => line.trim())
+    .filter(Boolean);
 const profileCfg = (host, id) => join(host.dataDir, "profiles", "kenshi", id, "mods.cfg");
-const readCfg = async (host, id) => ((await exists(profileCfg(host, id))) ? lines(await readFile(profileCfg(host, id), "utf8")) : null);
+const readCfg = async (host, id) =>
+  (await exists(profileCfg(host, id))) ? lines(await readFile(profileCfg(host, id), "utf8")) : null;
 const shownOrder = (page) => page.locator(".load-order-name").allTextContents();
 const sameList = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 const playButton = (page, name) => page.locator(".profile-header").getByRole("button", { name, exact: true });
@@ -72,7 +81,10 @@ describe("Kenshi mod folder install", () => {
       await host.queuePicker([source]);
       await page.getByRole("button", { name: "Install mod from folder" }).click();
       await page
-        .getByText("Installed Walls. Added Walls.mod to this profile’s enable list. Play applies that list when you launch.", { exact: true })
+        .getByText(
+          "Installed Walls. Added Walls.mod to this profile’s enable list. Play applies that list when you launch.",
+          { exact: true },
+        )
         .waitFor();
       assert.deepEqual(await shownOrder(page), ["Walls.mod"]);
       assert.equal(await exists(join(game, "mods", "Walls", "Walls.mod")), true);
@@ -80,7 +92,10 @@ describe("Kenshi mod folder install", () => {
       await page.getByText("Kenshi · Vanilla Kenshi · 1 mod", { exact: false }).waitFor();
       // The installed list (inspected again after the install) shows it as part of the profile.
       await page.getByRole("region", { name: "Installed mods" }).getByText("In enable list").waitFor();
-      await until(async () => sameList((await readState(host)).profiles[0].loadOrder, ["Walls.mod"]), "the stored load order");
+      await until(
+        async () => sameList((await readState(host)).profiles[0].loadOrder, ["Walls.mod"]),
+        "the stored load order",
+      );
       await screenshot(page, "kenshi-profile-installed");
     });
   });
@@ -97,7 +112,10 @@ describe("Kenshi pack profile and Mods tab", () => {
       await host.queuePicker([pack]);
       await page.getByRole("button", { name: "Install pack from folder" }).click();
       await page.getByRole("heading", { name: "Caravan", exact: true }).waitFor();
-      await until(async () => sameList(await shownOrder(page), ["Carts.mod", "Roads.mod"]), "the pack's order in the view");
+      await until(
+        async () => sameList(await shownOrder(page), ["Carts.mod", "Roads.mod"]),
+        "the pack's order in the view",
+      );
       const id = await profileId(host, "Caravan");
       assert.deepEqual(await readCfg(host, id), ["Carts.mod", "Roads.mod"]);
       assert.equal(await exists(join(game, "mods", "Roads", "Roads.mod")), true);
@@ -122,8 +140,16 @@ describe("Kenshi load order", () => {
       const id = await profileId(host, "Order");
       const installed = page.getByRole("region", { name: "Installed mods" });
       for (const name of ["Alpha", "Beta", "Gamma"]) {
-        await installed.getByRole("listitem").filter({ hasText: `${name}.mod` }).getByRole("button", { name: "Add to profile" }).click();
-        await installed.getByRole("listitem").filter({ hasText: `${name}.mod` }).getByText("In enable list").waitFor();
+        await installed
+          .getByRole("listitem")
+          .filter({ hasText: `${name}.mod` })
+          .getByRole("button", { name: "Add to profile" })
+          .click();
+        await installed
+          .getByRole("listitem")
+          .filter({ hasText: `${name}.mod` })
+          .getByText("In enable list")
+          .waitFor();
       }
       // A change is done when the file holds the new list and the page shows it, no longer saving.
       const ondisk = async (expected, what) => {
@@ -167,8 +193,15 @@ describe("Kenshi load order", () => {
 
       await page.getByRole("button", { name: "Remove Gamma.mod from load order" }).click();
       await ondisk(["Beta.mod", "Alpha.mod"], "Gamma removed");
-      await until(async () => sameList((await readState(host)).profiles[0].loadOrder, ["Beta.mod", "Alpha.mod"]), "the stored load order");
-      await installed.getByRole("listitem").filter({ hasText: "Gamma.mod" }).getByRole("button", { name: "Add to profile" }).waitFor();
+      await until(
+        async () => sameList((await readState(host)).profiles[0].loadOrder, ["Beta.mod", "Alpha.mod"]),
+        "the stored load order",
+      );
+      await installed
+        .getByRole("listitem")
+        .filter({ hasText: "Gamma.mod" })
+        .getByRole("button", { name: "Add to profile" })
+        .waitFor();
       await page.getByText("1 other folder are on the shared install", { exact: false }).waitFor();
       await screenshot(page, "kenshi-load-order-edited");
     });
@@ -207,7 +240,10 @@ describe("Kenshi Play", () => {
     await withKenshi("play", ["Alpha"], async ({ host, page, game, machine }) => {
       await createProfile(page, host, "Scripted", "re-kenshi");
       const id = await profileId(host, "Scripted");
-      await page.getByRole("region", { name: "Installed mods" }).getByRole("button", { name: "Add to profile" }).click();
+      await page
+        .getByRole("region", { name: "Installed mods" })
+        .getByRole("button", { name: "Add to profile" })
+        .click();
       await until(async () => sameList(await readCfg(host, id), ["Alpha.mod"]), "the profile list");
       await playButton(page, "Play").click();
       await playButton(page, "Running").waitFor();

@@ -14,11 +14,18 @@ const LINE = 'WINEDLLOVERRIDES="winhttp=n,b" %command%';
 
 const world = browserWorld({ sponsor: "ok", bepinex: true });
 
-const exists = (path) => access(path).then(() => true, () => false);
+const exists = (path) =>
+  access(path).then(
+    () => true,
+    () => false,
+  );
 const rail = (page) => page.getByRole("complementary", { name: "Game navigation" });
 
 async function invoke(host, cmd, args = {}) {
-  const answer = await fetch(new URL("/invoke", host.url), { method: "POST", body: JSON.stringify({ window: "main", cmd, args }) });
+  const answer = await fetch(new URL("/invoke", host.url), {
+    method: "POST",
+    body: JSON.stringify({ window: "main", cmd, args }),
+  });
   return answer.json();
 }
 
@@ -28,60 +35,74 @@ const linuxMachine = (name, launchOptions) => world.machine(name, { valheim: "60
 describe("a Linux Steam", () => {
   it("finds both games, shows the launch-options line, and plays a BepInEx profile through `steam` with the Wine path", async () => {
     const machine = await linuxMachine("play", "-console");
-    await world.withHost(
-      { machine, viewport: { width: 1440, height: 900 } },
-      async ({ host, page }) => {
-        const valheim = await invoke(host, "discover_valheim_installations");
-        assert.deepEqual(valheim.ok.map((found) => [found.installation.path, found.installation.discoveryMethod]), [
-          [machine.valheim, "steam-registry"],
-        ]);
-        const kenshi = await invoke(host, "discover_kenshi_installations");
-        assert.deepEqual(kenshi.ok.map((found) => [found.installation.path, found.installation.discoveryMethod]), [
-          [machine.kenshi, "steam-library-metadata"],
-        ]);
+    await world.withHost({ machine, viewport: { width: 1440, height: 900 } }, async ({ host, page }) => {
+      const valheim = await invoke(host, "discover_valheim_installations");
+      assert.deepEqual(
+        valheim.ok.map((found) => [found.installation.path, found.installation.discoveryMethod]),
+        [[machine.valheim, "steam-registry"]],
+      );
+      const kenshi = await invoke(host, "discover_kenshi_installations");
+      assert.deepEqual(
+        kenshi.ok.map((found) => [found.installation.path, found.installation.discoveryMethod]),
+        [[machine.kenshi, "steam-library-metadata"]],
+      );
 
-        await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(host.url).origin });
-        await page.goto(host.url);
-        await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Valheim" }).click();
-        await page.getByRole("region", { name: "Game installation" }).getByText("Valheim Build 6001").waitFor();
-        await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
-        await page.getByRole("button", { name: "New profile" }).first().click();
-        await page.getByLabel("Profile name").fill("Proton");
-        await page.getByLabel("Runtime").selectOption("bepinex");
-        await page.getByRole("button", { name: "Create profile" }).click();
-        await page.getByRole("heading", { name: "Proton" }).waitFor();
-        const state = JSON.parse(await readFile(host.stateFile, "utf8"));
-        const profile = state.profiles.find((p) => p.name === "Proton");
-        const preloader = join(host.dataDir, "profiles", "valheim", profile.id, "BepInEx", "core", "BepInEx.Preloader.dll");
-        await until(() => exists(preloader), "the profile's BepInEx runtime");
+      await page
+        .context()
+        .grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(host.url).origin });
+      await page.goto(host.url);
+      await page
+        .getByRole("complementary", { name: "Game navigation" })
+        .getByRole("button", { name: "Valheim" })
+        .click();
+      await page.getByRole("region", { name: "Game installation" }).getByText("Valheim Build 6001").waitFor();
+      await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
+      await page.getByRole("button", { name: "New profile" }).first().click();
+      await page.getByLabel("Profile name").fill("Proton");
+      await page.getByLabel("Runtime").selectOption("bepinex");
+      await page.getByRole("button", { name: "Create profile" }).click();
+      await page.getByRole("heading", { name: "Proton" }).waitFor();
+      const state = JSON.parse(await readFile(host.stateFile, "utf8"));
+      const profile = state.profiles.find((p) => p.name === "Proton");
+      const preloader = join(
+        host.dataDir,
+        "profiles",
+        "valheim",
+        profile.id,
+        "BepInEx",
+        "core",
+        "BepInEx.Preloader.dll",
+      );
+      await until(() => exists(preloader), "the profile's BepInEx runtime");
 
-        const notice = page.getByRole("note", { name: "Valheim launch options" });
-        await notice
-          .getByText("BepInEx profiles load under Proton only with this line in Steam → Valheim → Properties → Launch options. Vanilla launches work without it.")
-          .waitFor();
-        assert.equal(await notice.locator("code").textContent(), LINE);
-        await page.setViewportSize({ width: 1440, height: 900 });
-        await screenshot(page, "linux-launch-options-notice");
-        await page.setViewportSize({ width: 1024, height: 640 });
-        await screenshot(page, "linux-launch-options-notice-narrow");
-        await notice.getByRole("button", { name: "Copy" }).click();
-        await notice.getByRole("button", { name: "Copied" }).waitFor();
-        assert.equal(await page.evaluate(() => navigator.clipboard.readText()), LINE);
+      const notice = page.getByRole("note", { name: "Valheim launch options" });
+      await notice
+        .getByText(
+          "BepInEx profiles load under Proton only with this line in Steam → Valheim → Properties → Launch options. Vanilla launches work without it.",
+        )
+        .waitFor();
+      assert.equal(await notice.locator("code").textContent(), LINE);
+      await page.setViewportSize({ width: 1440, height: 900 });
+      await screenshot(page, "linux-launch-options-notice");
+      await page.setViewportSize({ width: 1024, height: 640 });
+      await screenshot(page, "linux-launch-options-notice-narrow");
+      await notice.getByRole("button", { name: "Copy" }).click();
+      await notice.getByRole("button", { name: "Copied" }).waitFor();
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), LINE);
 
-        await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
-        await until(() => exists(machine.pidFile), "the stand-in game");
-        await page.locator(".profile-header p", { hasText: "· running" }).waitFor();
-        assert.deepEqual(await steamArgs(machine), bepinexLaunch(join(host.dataDir, "profiles", "valheim", profile.id)));
+      await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
+      await until(() => exists(machine.pidFile), "the stand-in game");
+      await page.locator(".profile-header p", { hasText: "· running" }).waitFor();
+      assert.deepEqual(await steamArgs(machine), bepinexLaunch(join(host.dataDir, "profiles", "valheim", profile.id)));
 
-        // The Play page's recent BepInEx profile carries the same notice.
-        await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Play" }).click();
-        const recent = page.getByRole("region", { name: "Recently played" });
-        await recent.getByRole("note", { name: "Valheim launch options" }).getByText(LINE).waitFor();
-        await screenshot(page, "linux-play-page-notice-narrow");
-        await page.setViewportSize({ width: 1440, height: 900 });
-        await screenshot(page, "linux-play-page-notice");
-      },
-    );
+      // The Play page's recent BepInEx profile carries the same notice.
+      await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Play" }).click();
+      const recent = page.getByRole("region", { name: "Recently played" });
+      await recent.getByRole("note", { name: "Valheim launch options" }).getByText(LINE).waitFor();
+      await screenshot(page, "linux-play-page-notice-narrow");
+      await page.setViewportSize({ width: 1440, height: 900 });
+      await screenshot(page, "linux-play-page-notice");
+    });
   });
 
   it("lists both games' running sessions on the Play page", async () => {
@@ -110,12 +131,18 @@ describe("a Linux Steam", () => {
       const cards = running.locator(".running-session");
       await until(async () => (await cards.count()) === 2, "both sessions on the Play page");
       const kenshi = "Holy_Nation_Outlaws_the_Second_Attempt_at_the_Swamp";
-      assert.deepEqual(await cards.locator(".running-session-text strong").allTextContents(), [kenshi, "Hearth and Home"]);
+      assert.deepEqual(await cards.locator(".running-session-text strong").allTextContents(), [
+        kenshi,
+        "Hearth and Home",
+      ]);
       const valheimCard = cards.filter({ hasText: "Hearth and Home" });
       await valheimCard.getByText("Vanilla launch").waitFor();
       await valheimCard.getByRole("button", { name: "Focus session" }).waitFor();
       await cards.filter({ hasText: kenshi }).getByRole("button", { name: "Open game" }).waitFor();
-      for (const [width, height] of [[1440, 900], [1024, 640]]) {
+      for (const [width, height] of [
+        [1440, 900],
+        [1024, 640],
+      ]) {
         await page.setViewportSize({ width, height });
         for (const card of await cards.all()) {
           const [box, button] = await Promise.all([card.boundingBox(), card.getByRole("button").first().boundingBox()]);

@@ -28,7 +28,11 @@ async function screenshots(page, name, focus) {
 }
 
 const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
-const exists = (path) => access(path).then(() => true, () => false);
+const exists = (path) =>
+  access(path).then(
+    () => true,
+    () => false,
+  );
 const rail = (page) => page.getByRole("complementary", { name: "Game navigation" });
 const sections = (page) => page.getByRole("navigation", { name: "Game sections" });
 
@@ -38,7 +42,17 @@ const connectedAt = (folder) =>
     schemaVersion: 2,
     settings: { theme: "dark", contextPanel: true, restoreWorkspace: true, installationOverrides: { valheim: folder } },
     lastGameId: "valheim",
-    installations: [{ id: "manual-valheim", gameId: "valheim", path: folder, source: "manual", discoveryMethod: "manual", validationState: "valid", verifiedAt: "2026-01-02T03:04:05.678Z" }],
+    installations: [
+      {
+        id: "manual-valheim",
+        gameId: "valheim",
+        path: folder,
+        source: "manual",
+        discoveryMethod: "manual",
+        validationState: "valid",
+        verifiedAt: "2026-01-02T03:04:05.678Z",
+      },
+    ],
     profiles: [],
   });
 
@@ -48,7 +62,10 @@ async function withValheim(name, env, run) {
   await world.withHost({ env: { ...offline, ...env }, state: connectedAt(folder) }, async ({ host: started, page }) => {
     await page.goto(started.url);
     await rail(page).getByRole("button", { name: "Valheim" }).click();
-    await page.getByRole("region", { name: "Game installation" }).getByRole("button", { name: "Change folder" }).waitFor();
+    await page
+      .getByRole("region", { name: "Game installation" })
+      .getByRole("button", { name: "Change folder" })
+      .waitFor();
     await run({ host: started, page });
   });
 }
@@ -91,7 +108,10 @@ describe("pack install while it runs", () => {
       await screenshots(page, "pack-install-running", page.getByRole("button", { name: "Cancel" }));
       hold.release();
       await page.getByRole("heading", { name: "Slow Run" }).waitFor();
-      assert.deepEqual((await readState(host)).profiles.map((p) => p.name), ["Slow Run"]);
+      assert.deepEqual(
+        (await readState(host)).profiles.map((p) => p.name),
+        ["Slow Run"],
+      );
     });
   });
 
@@ -107,7 +127,10 @@ describe("pack install while it runs", () => {
       await until(async () => (await readState(host)).profiles.length === 1, "the recorded profile");
       const [profile] = (await readState(host)).profiles;
       assert.equal(profile.name, "Left Run");
-      assert.equal(await exists(join(host.dataDir, "profiles", "valheim", profile.id, "BepInEx", "plugins", "Author-LeftMod")), true);
+      assert.equal(
+        await exists(join(host.dataDir, "profiles", "valheim", profile.id, "BepInEx", "plugins", "Author-LeftMod")),
+        true,
+      );
       assert.equal(await rail(page).getByRole("button", { name: "Kenshi" }).getAttribute("aria-current"), "page");
       assert.equal(await page.locator(".tab.selected").textContent(), "Overview");
       await rail(page).getByRole("button", { name: "Valheim" }).click();
@@ -137,7 +160,10 @@ describe("a BepInEx profile without its runtime", () => {
       await missing.getByRole("button", { name: "Install BepInEx" }).click();
       await missing.waitFor({ state: "detached" });
       const [profile] = (await readState(host)).profiles;
-      assert.equal(await exists(join(host.dataDir, "profiles", "valheim", profile.id, "BepInEx", "core", "BepInEx.Preloader.dll")), true);
+      assert.equal(
+        await exists(join(host.dataDir, "profiles", "valheim", profile.id, "BepInEx", "core", "BepInEx.Preloader.dll")),
+        true,
+      );
       await until(async () => !(await page.locator(".play-button").isDisabled()), "Play on");
     });
   });

@@ -27,7 +27,10 @@ describe("browser preview", () => {
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("tallowbox.desktop.preview.v1")));
     assert.equal(stored.lastGameId, "valheim");
     await screenshot(page, "preview-valheim");
-    assert.ok(server.requests.every((request) => request.startsWith("GET ")), server.requests.join("\n"));
+    assert.ok(
+      server.requests.every((request) => request.startsWith("GET ")),
+      server.requests.join("\n"),
+    );
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -22,7 +22,8 @@ let database;
 before(async () => {
   const [newest, older] = await Promise.all(["0.3.10", "0.3.5"].map(makeReKenshiArchive));
   storage = await startStorage();
-  for (const [path, file] of Object.entries(githubReleaseFiles(storage.origin, [older, newest]))) storage.files.set(path, file);
+  for (const [path, file] of Object.entries(githubReleaseFiles(storage.origin, [older, newest])))
+    storage.files.set(path, file);
   const entry = (id, name, version, sha256) => ({
     id,
     game_id: "kenshi",
@@ -50,9 +51,26 @@ after(async () => {
 const stateWith = (gameId, path) =>
   JSON.stringify({
     schemaVersion: 2,
-    settings: { theme: "dark", contextPanel: true, restoreWorkspace: true, profileDeleteSkipTyping: false, sharePlaytimeForCreatorRewards: true, installationOverrides: {} },
+    settings: {
+      theme: "dark",
+      contextPanel: true,
+      restoreWorkspace: true,
+      profileDeleteSkipTyping: false,
+      sharePlaytimeForCreatorRewards: true,
+      installationOverrides: {},
+    },
     lastGameId: null,
-    installations: [{ id: `manual-${gameId}`, gameId, path, source: "manual", discoveryMethod: "manual", validationState: "valid", verifiedAt: "2026-12-01T00:00:00.000Z" }],
+    installations: [
+      {
+        id: `manual-${gameId}`,
+        gameId,
+        path,
+        source: "manual",
+        discoveryMethod: "manual",
+        validationState: "valid",
+        verifiedAt: "2026-12-01T00:00:00.000Z",
+      },
+    ],
     profiles: [],
   });
 
@@ -66,7 +84,10 @@ function withRuntimes({ gameId, folder, machine, databaseKey = DATABASE_KEY }, r
   };
   return world.withHost(options, async ({ host, page }) => {
     await page.goto(host.url);
-    await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: gameId === "kenshi" ? "Kenshi" : "Valheim" }).click();
+    await page
+      .getByRole("complementary", { name: "Game navigation" })
+      .getByRole("button", { name: gameId === "kenshi" ? "Kenshi" : "Valheim" })
+      .click();
     await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Runtimes" }).click();
     await page.getByRole("heading", { name: "Runtime versions" }).waitFor();
     await run({ host, page });
@@ -80,7 +101,11 @@ async function shoot(page, region, name) {
 }
 
 const releaseRow = (page, version) => page.getByRole("listitem", { name: `RE_Kenshi ${version}` });
-const exists = (path) => access(path).then(() => true, () => false);
+const exists = (path) =>
+  access(path).then(
+    () => true,
+    () => false,
+  );
 const githubDownloads = () => storage.requests.filter((url) => url.includes("/releases/download/"));
 
 describe("Runtimes tab", () => {
@@ -90,15 +115,26 @@ describe("Runtimes tab", () => {
     await withRuntimes({ gameId: "kenshi", folder, machine }, async ({ host, page }) => {
       const base = page.getByRole("region", { name: "Base game versions" });
       await base.getByText("Kenshi 1.0.65").waitFor();
-      await base.getByText("steam · detected locally · Steam build 7001 · Profiles keep their own Steam build pin and do not auto-update when Steam changes.").waitFor();
+      await base
+        .getByText(
+          "steam · detected locally · Steam build 7001 · Profiles keep their own Steam build pin and do not auto-update when Steam changes.",
+        )
+        .waitFor();
       const section = page.getByRole("region", { name: "RE_Kenshi versions" });
       await section.getByText("Not installed").waitFor();
       await section.getByText("No RE_Kenshi runtime detected").waitFor();
       await releaseRow(page, "0.3.5").waitFor();
       const rows = page.getByRole("list", { name: "RE_Kenshi releases" }).getByRole("listitem");
-      assert.deepEqual(await rows.evaluateAll((all) => all.map((row) => row.getAttribute("aria-label"))), ["RE_Kenshi 0.3.10", "RE_Kenshi 0.3.5"]);
-      await releaseRow(page, "0.3.10").getByText("Latest stable · 8.0 MB official package · Matches this Kenshi version").waitFor();
-      await releaseRow(page, "0.3.5").getByText("8.0 MB official package · Matches this Kenshi version", { exact: true }).waitFor();
+      assert.deepEqual(await rows.evaluateAll((all) => all.map((row) => row.getAttribute("aria-label"))), [
+        "RE_Kenshi 0.3.10",
+        "RE_Kenshi 0.3.5",
+      ]);
+      await releaseRow(page, "0.3.10")
+        .getByText("Latest stable · 8.0 MB official package · Matches this Kenshi version")
+        .waitFor();
+      await releaseRow(page, "0.3.5")
+        .getByText("8.0 MB official package · Matches this Kenshi version", { exact: true })
+        .waitFor();
       assert.equal(await releaseRow(page, "0.3.10").locator(".badge").textContent(), "Official");
       await page.getByRole("region", { name: "KenshiLua" }).getByText("Planned", { exact: true }).waitFor();
       await shoot(page, "RE_Kenshi versions", "runtimes-kenshi-approved");
@@ -106,10 +142,14 @@ describe("Runtimes tab", () => {
       // The native side refuses the built catalog; the download still finds 0.3.10 on GitHub.
       await releaseRow(page, "0.3.10").getByRole("button", { name: "Download" }).click();
       await releaseRow(page, "0.3.10").getByRole("button", { name: "Install" }).waitFor();
-      await releaseRow(page, "0.3.10").getByText("Latest stable · Verified and ready locally · Matches this Kenshi version").waitFor();
+      await releaseRow(page, "0.3.10")
+        .getByText("Latest stable · Verified and ready locally · Matches this Kenshi version")
+        .waitFor();
       assert.equal(await releaseRow(page, "0.3.10").locator(".badge").textContent(), "Cached");
       assert.equal(await page.getByRole("alert").count(), 0);
-      assert.deepEqual(githubDownloads(), [`/${RE_KENSHI_OWNER}/RE_Kenshi/releases/download/v0.3.10/RE_Kenshi_v0.3.10.zip`]);
+      assert.deepEqual(githubDownloads(), [
+        `/${RE_KENSHI_OWNER}/RE_Kenshi/releases/download/v0.3.10/RE_Kenshi_v0.3.10.zip`,
+      ]);
       const cache = join(host.dataDir, "runtime-cache", "re-kenshi", "0.3.10");
       assert.equal(await exists(join(cache, "manifest-v1.json")), true);
       assert.equal(await exists(join(cache, "RE_Kenshi_v0.3.10.zip")), true);
@@ -121,7 +161,11 @@ describe("Runtimes tab", () => {
       const notice = page.getByRole("status").filter({ hasText: "installer is open" });
       await notice.waitFor();
       await until(async () => (await protonArgs(machine)) !== null, "the stand-in Proton's start");
-      assert.deepEqual(await protonArgs(machine), ["run", join(cache, "re-kenshi-installer-0.3.10.exe"), `STEAM_COMPAT_DATA_PATH=${machine.kenshiPrefix}`]);
+      assert.deepEqual(await protonArgs(machine), [
+        "run",
+        join(cache, "re-kenshi-installer-0.3.10.exe"),
+        `STEAM_COMPAT_DATA_PATH=${machine.kenshiPrefix}`,
+      ]);
       const shown = `Z:${folder.replaceAll("/", "\\")}`;
       assert.equal(
         await notice.locator("span").textContent(),
@@ -134,7 +178,10 @@ describe("Runtimes tab", () => {
 
       // GitHub's 0.3.5 is not the package the catalog approves: nothing is downloaded.
       await releaseRow(page, "0.3.5").getByRole("button", { name: "Download" }).click();
-      await page.getByRole("alert").getByText("The official RE_Kenshi 0.3.5 package does not match the digest approved in the tallowbox catalog.").waitFor();
+      await page
+        .getByRole("alert")
+        .getByText("The official RE_Kenshi 0.3.5 package does not match the digest approved in the tallowbox catalog.")
+        .waitFor();
       await releaseRow(page, "0.3.5").getByRole("button", { name: "Download" }).waitFor();
       assert.equal(githubDownloads().length, 1);
       await shoot(page, "RE_Kenshi versions", "runtimes-kenshi-digest-mismatch");
@@ -145,12 +192,19 @@ describe("Runtimes tab", () => {
     const folder = await makeKenshiFolder(world.folder("KenshiNative"), { version: "1.0.59" });
     await withRuntimes({ gameId: "kenshi", folder, databaseKey: "" }, async ({ page }) => {
       const section = page.getByRole("region", { name: "RE_Kenshi versions" });
-      await section.getByText("Check for approved RE_Kenshi versions on the tallowbox catalog, or refresh to load a verified package.").waitFor();
+      await section
+        .getByText(
+          "Check for approved RE_Kenshi versions on the tallowbox catalog, or refresh to load a verified package.",
+        )
+        .waitFor();
       await shoot(page, "RE_Kenshi versions", "runtimes-kenshi-empty");
       await section.locator(".runtime-section-head").getByRole("button", { name: "Check releases" }).click();
       await releaseRow(page, "0.3.10").waitFor();
       const rows = page.getByRole("list", { name: "RE_Kenshi releases" }).getByRole("listitem");
-      assert.deepEqual(await rows.evaluateAll((all) => all.map((row) => row.getAttribute("aria-label"))), ["RE_Kenshi 0.3.10", "RE_Kenshi 0.3.5"]);
+      assert.deepEqual(await rows.evaluateAll((all) => all.map((row) => row.getAttribute("aria-label"))), [
+        "RE_Kenshi 0.3.10",
+        "RE_Kenshi 0.3.5",
+      ]);
       // GitHub's sizes are the real ones; 0.3.5 is the only release the native side knows games for.
       await releaseRow(page, "0.3.10").getByText("Latest stable · 1 KB official package", { exact: true }).waitFor();
       await releaseRow(page, "0.3.5").getByRole("button", { name: "Download" }).click();
@@ -166,7 +220,10 @@ describe("Runtimes tab", () => {
       const bepinex = page.getByRole("region", { name: "BepInEx" });
       await bepinex.getByText("Not found in any profile or the game folder").waitFor();
       await bepinex.getByText("Create a BepInEx profile or install a pack to get started.").waitFor();
-      await page.getByRole("region", { name: "Base game versions" }).getByText("Valheim itself is the base required by every profile.").waitFor();
+      await page
+        .getByRole("region", { name: "Base game versions" })
+        .getByText("Valheim itself is the base required by every profile.")
+        .waitFor();
       assert.equal(await page.getByRole("region", { name: "RE_Kenshi versions" }).count(), 0);
       await shoot(page, "BepInEx", "runtimes-valheim");
     });

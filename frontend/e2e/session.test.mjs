@@ -59,7 +59,12 @@ describe("sponsor frame", () => {
       assert.equal(sandbox.split(" ").includes("allow-same-origin"), false);
       await until(() => sponsor.consents.length > 0);
       assert.equal(sponsor.consents[0].mode, "tcf_v2");
-      assert.deepEqual(sponsor.consents[0].purposes, { ads: false, contextual: true, none: false, defaultConsent: false });
+      assert.deepEqual(sponsor.consents[0].purposes, {
+        ads: false,
+        contextual: true,
+        none: false,
+        defaultConsent: false,
+      });
       await screenshot(page, "sponsor-footer");
     });
   });

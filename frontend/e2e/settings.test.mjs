@@ -11,13 +11,29 @@ import { browserWorld } from "./support/world.mjs";
 
 const world = browserWorld({ maker: "same" });
 
-const SETTINGS = { theme: "dark", contextPanel: true, restoreWorkspace: true, profileDeleteSkipTyping: false, sharePlaytimeForCreatorRewards: true, installationOverrides: {} };
-const DOCUMENT = JSON.stringify({ schemaVersion: 2, settings: SETTINGS, lastGameId: null, installations: [], profiles: [] });
+const SETTINGS = {
+  theme: "dark",
+  contextPanel: true,
+  restoreWorkspace: true,
+  profileDeleteSkipTyping: false,
+  sharePlaytimeForCreatorRewards: true,
+  installationOverrides: {},
+};
+const DOCUMENT = JSON.stringify({
+  schemaVersion: 2,
+  settings: SETTINGS,
+  lastGameId: null,
+  installations: [],
+  profiles: [],
+});
 
 function withSettings(run) {
   return world.withHost({ state: DOCUMENT, viewport: { width: 1280, height: 900 } }, async ({ host, page }) => {
     await page.goto(host.url);
-    await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Settings" }).click();
+    await page
+      .getByRole("complementary", { name: "Game navigation" })
+      .getByRole("button", { name: "Settings" })
+      .click();
     await page.getByRole("heading", { name: "Settings", level: 1 }).waitFor();
     await run({ host, page });
   });
@@ -43,7 +59,13 @@ describe("settings page", () => {
         await until(async () => (await box(page, setting).isChecked()) === !ticked, `${setting} redrawn`);
         await until(() => box(page, setting).isEnabled(), `${setting} enabled after the save`);
       }
-      assert.deepEqual(await storedSettings(host), { ...SETTINGS, restoreWorkspace: false, contextPanel: false, profileDeleteSkipTyping: true, sharePlaytimeForCreatorRewards: false });
+      assert.deepEqual(await storedSettings(host), {
+        ...SETTINGS,
+        restoreWorkspace: false,
+        contextPanel: false,
+        profileDeleteSkipTyping: true,
+        sharePlaytimeForCreatorRewards: false,
+      });
       await screenshot(page, "settings-switches-changed");
     });
   });
@@ -61,7 +83,10 @@ describe("settings page", () => {
 
       await rm(host.stateFile, { recursive: true });
       await box(page, "contextPanel").click();
-      await until(async () => (await storedSettings(host).catch(() => null))?.contextPanel === false, "the save after the failure");
+      await until(
+        async () => (await storedSettings(host).catch(() => null))?.contextPanel === false,
+        "the save after the failure",
+      );
       // The page shows the saved value once the save has answered, a moment after the file is written.
       await until(async () => !(await box(page, "contextPanel").isChecked()), "the switch showing the saved value");
       assert.equal(await page.getByRole("alert").count(), 0);
@@ -78,8 +103,13 @@ describe("settings page", () => {
       const buttons = data.getByRole("button", { name: "Open" });
       await buttons.nth(0).click();
       await buttons.nth(1).click();
-      await until(async () => (await host.windowCalls()).filter((call) => call.cmd === "host:open_folder").length === 2, "two opened folders");
-      const opened = (await host.windowCalls()).filter((call) => call.cmd === "host:open_folder").map((call) => call.args.path);
+      await until(
+        async () => (await host.windowCalls()).filter((call) => call.cmd === "host:open_folder").length === 2,
+        "two opened folders",
+      );
+      const opened = (await host.windowCalls())
+        .filter((call) => call.cmd === "host:open_folder")
+        .map((call) => call.args.path);
       assert.deepEqual(opened, [host.dataDir, logDir]);
       await data.scrollIntoViewIfNeeded();
       await screenshot(page, "settings-application-data");

@@ -44,9 +44,36 @@ describe("state file shapes", () => {
       schemaVersion: 2,
       settings,
       installations: [
-        { id: "i1", gameId: "valheim", path: "/games/Valheim", source: "manual", discoveryMethod: "manual", validationState: "unknown", version: null, buildId: null, verifiedAt: "2026-01-02T03:04:05.678Z" },
+        {
+          id: "i1",
+          gameId: "valheim",
+          path: "/games/Valheim",
+          source: "manual",
+          discoveryMethod: "manual",
+          validationState: "unknown",
+          version: null,
+          buildId: null,
+          verifiedAt: "2026-01-02T03:04:05.678Z",
+        },
       ],
-      profiles: [profile({ steamBuildId: null, productVersion: null }), ["p-array", "kenshi", "Array Form", "2026-01-02T03:04:05Z", "draft", null, null, null, [], [], [], [null, []], {}]],
+      profiles: [
+        profile({ steamBuildId: null, productVersion: null }),
+        [
+          "p-array",
+          "kenshi",
+          "Array Form",
+          "2026-01-02T03:04:05Z",
+          "draft",
+          null,
+          null,
+          null,
+          [],
+          [],
+          [],
+          [null, []],
+          {},
+        ],
+      ],
     });
     await withState(text, async ({ page, host }) => {
       await page.goto(host.url);
@@ -58,9 +85,20 @@ describe("state file shapes", () => {
       await rail.getByRole("button", { name: "Kenshi" }).click();
       await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
       await page.getByRole("button", { name: "Open Array Form" }).waitFor();
-      await until(async () => JSON.parse(await readFile(host.stateFile, "utf8")).lastGameId === "kenshi", "the first save");
+      await until(
+        async () => JSON.parse(await readFile(host.stateFile, "utf8")).lastGameId === "kenshi",
+        "the first save",
+      );
       const saved = JSON.parse(await readFile(host.stateFile, "utf8"));
-      assert.deepEqual(Object.keys(saved.installations[0]), ["id", "gameId", "path", "source", "discoveryMethod", "validationState", "verifiedAt"]);
+      assert.deepEqual(Object.keys(saved.installations[0]), [
+        "id",
+        "gameId",
+        "path",
+        "source",
+        "discoveryMethod",
+        "validationState",
+        "verifiedAt",
+      ]);
       assert.deepEqual(
         saved.profiles.map((p) => [p.name, p.installationId, p.launch.targetId, "productVersion" in p]),
         [
@@ -75,13 +113,25 @@ describe("state file shapes", () => {
   const REFUSED = [
     [
       "the page",
-      { schemaVersion: 2, settings, lastGameId: null, installations: [], profiles: [profile({ createdAt: "yesterday" })] },
+      {
+        schemaVersion: 2,
+        settings,
+        lastGameId: null,
+        installations: [],
+        profiles: [profile({ createdAt: "yesterday" })],
+      },
       "The creation time of profile 1 (“Hardcore”) is not a time Tallowbox can read (like 2026-01-02T03:04:05Z).",
       "state-file-refused",
     ],
     [
       "the native reader",
-      { schemaVersion: 2, settings: { ...settings, theme: "light" }, lastGameId: null, installations: [], profiles: [] },
+      {
+        schemaVersion: 2,
+        settings: { ...settings, theme: "light" },
+        lastGameId: null,
+        installations: [],
+        profiles: [],
+      },
       "Invalid settings, installation, or profile limit.",
       "state-file-refused-native",
     ],

@@ -56,7 +56,10 @@ describe("update channel", () => {
       maker.setMode(mode);
       const { page, context } = await newPage(browser);
       await page.goto(host.url);
-      await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Settings" }).click();
+      await page
+        .getByRole("complementary", { name: "Game navigation" })
+        .getByRole("button", { name: "Settings" })
+        .click();
       await page.getByText(line).waitFor();
       assert.equal(await banner(page).count(), 0);
       assert.equal(await chip(page).count(), 0);
@@ -74,7 +77,10 @@ describe("update channel", () => {
     try {
       const { page, context } = await newPage(browser);
       await page.goto(offline.url);
-      await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Settings" }).click();
+      await page
+        .getByRole("complementary", { name: "Game navigation" })
+        .getByRole("button", { name: "Settings" })
+        .click();
       await page.getByText("Failed to fetch").waitFor();
       assert.equal(await banner(page).count(), 0);
       await context.close();

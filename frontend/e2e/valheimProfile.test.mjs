@@ -23,7 +23,11 @@ const PLUGIN_POLL_BOUND_MS = 5000;
 const world = browserWorld({ sponsor: "ok", bepinex: true });
 
 const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
-const exists = (path) => access(path).then(() => true, () => false);
+const exists = (path) =>
+  access(path).then(
+    () => true,
+    () => false,
+  );
 const card = (page) => page.getByRole("region", { name: "Game installation" });
 const sections = (page) => page.getByRole("navigation", { name: "Profile sections" });
 const banner = (page) => page.getByRole("alert");
@@ -47,7 +51,10 @@ async function createBepinexProfile(page, host, name) {
   await page.getByRole("heading", { name }).waitFor();
   const profile = (await readState(host)).profiles.find((p) => p.name === name);
   const workspace = join(host.dataDir, "profiles", "valheim", profile.id);
-  await until(() => exists(join(workspace, "BepInEx", "core", "BepInEx.Preloader.dll")), "the profile's BepInEx runtime");
+  await until(
+    () => exists(join(workspace, "BepInEx", "core", "BepInEx.Preloader.dll")),
+    "the profile's BepInEx runtime",
+  );
   return { id: profile.id, workspace };
 }
 
@@ -129,9 +136,15 @@ describe("Valheim profile view", () => {
       await page.locator(".plugin-row", { hasText: "Author-CoolMod" }).waitFor({ timeout: PLUGIN_POLL_BOUND_MS });
       assert.deepEqual(await page.locator(".plugin-row strong").allTextContents(), ["CoolMod"]);
       await page.getByText("Valheim · BepInEx · 1 mod", { exact: false }).waitFor();
-      await until(async () => (await readState(host)).profiles.find((p) => p.id === id).mods.length === 2, "the stored plugin list");
+      await until(
+        async () => (await readState(host)).profiles.find((p) => p.id === id).mods.length === 2,
+        "the stored plugin list",
+      );
       const stored = (await readState(host)).profiles.find((p) => p.id === id);
-      assert.deepEqual(stored.loadOrder, stored.mods.map((mod) => mod.packageId));
+      assert.deepEqual(
+        stored.loadOrder,
+        stored.mods.map((mod) => mod.packageId),
+      );
       await screenshot(page, "valheim-profile-mods");
 
       await sections(page).getByRole("button", { name: "Details" }).click();
@@ -186,7 +199,9 @@ describe("configuration editor", () => {
       const outside = CONFIG.replace("Toggle = F8", "Toggle = F9");
       await writeConfig(workspace, outside);
       await page.getByRole("button", { name: "Save" }).click();
-      await banner(page).getByText("The file changed outside Tallowbox. Reload it before saving so your edits are not overwritten.").waitFor();
+      await banner(page)
+        .getByText("The file changed outside Tallowbox. Reload it before saving so your edits are not overwritten.")
+        .waitFor();
       assert.equal(await page.getByRole("spinbutton", { name: "Range" }).inputValue(), "7");
       assert.equal(await configBytes(workspace), outside);
       await screenshot(page, "valheim-config-changed");
@@ -232,7 +247,9 @@ describe("configuration editor", () => {
 
       await openCoolModConfig(page);
       await page
-        .getByText("Configuration is read-only while Valheim is running. Exit the game to save changes. Files reload automatically after exit.")
+        .getByText(
+          "Configuration is read-only while Valheim is running. Exit the game to save changes. Files reload automatically after exit.",
+        )
         .waitFor();
       assert.equal(await page.getByRole("checkbox", { name: "Enabled" }).isDisabled(), true);
       assert.equal(await page.getByRole("spinbutton", { name: "Range" }).isDisabled(), true);
@@ -242,7 +259,9 @@ describe("configuration editor", () => {
       await screenshot(page, "valheim-config-read-only");
 
       await endValheim(machine);
-      await page.getByText("Configuration is read-only while Valheim is running.", { exact: false }).waitFor({ state: "detached" });
+      await page
+        .getByText("Configuration is read-only while Valheim is running.", { exact: false })
+        .waitFor({ state: "detached" });
       await page.getByRole("checkbox", { name: "Enabled" }).uncheck();
       assert.equal(await page.getByRole("button", { name: "Save" }).isDisabled(), false);
     });
@@ -328,9 +347,15 @@ describe("configuration editor on real files", () => {
       // Setting 12, 120 to 129 and 1200 to 1299.
       await search.fill("setting 12");
       await page.getByText("111 matches across the whole file.").waitFor();
-      await rows.first().getByText(`Section 000 / ${settingKey(12)}`, { exact: true }).waitFor();
+      await rows
+        .first()
+        .getByText(`Section 000 / ${settingKey(12)}`, { exact: true })
+        .waitFor();
       await screenshot(page, "valheim-config-search");
-      for (const [width, height] of [[1440, 900], [1024, 640]]) {
+      for (const [width, height] of [
+        [1440, 900],
+        [1024, 640],
+      ]) {
         await page.setViewportSize({ width, height });
         await page.locator(".config-editor").evaluate((editor) => editor.scrollIntoView());
         await screenshot(page, `valheim-config-search-${width}`);
@@ -343,12 +368,15 @@ describe("configuration editor on real files", () => {
       // Tab walks the rows one control each, mounting the next ones as the list follows the focus.
       await rows.first().getByRole("spinbutton").focus();
       for (let i = 0; i < 30; i++) await page.keyboard.press("Tab");
-      const focusedRow = await page.evaluate(() => document.activeElement?.closest("[role=listitem]")?.getAttribute("aria-posinset"));
+      const focusedRow = await page.evaluate(() =>
+        document.activeElement?.closest("[role=listitem]")?.getAttribute("aria-posinset"),
+      );
       assert.equal(focusedRow, "31");
 
       const requests = [];
       page.on("request", (request) => {
-        if (request.url().endsWith("/invoke") && request.postDataJSON()?.cmd === "save_valheim_config") requests.push(request.postDataJSON());
+        if (request.url().endsWith("/invoke") && request.postDataJSON()?.cmd === "save_valheim_config")
+          requests.push(request.postDataJSON());
       });
       await search.fill("setting 4320");
       await page.getByText("1 match across the whole file.").waitFor();
@@ -356,7 +384,10 @@ describe("configuration editor on real files", () => {
       await page.getByRole("button", { name: "Save" }).click();
       await until(async () => (await configBytes(workspace)) !== big, "the saved file");
       assert.equal(await configBytes(workspace), big.replace(`Count4320 = ${4320 % 101}\r\n`, "Count4320 = 7\r\n"));
-      assert.deepEqual(requests.map((r) => r.args.request.values), [[{ section: "Section 172", key: "Count4320", value: "7" }]]);
+      assert.deepEqual(
+        requests.map((r) => r.args.request.values),
+        [[{ section: "Section 172", key: "Count4320", value: "7" }]],
+      );
     });
   });
 });
@@ -389,7 +420,10 @@ const PACK_CASES = [
       assert.equal(await exists(join(workspace, "pack-baseline", "config", "packmod.cfg")), true);
       await screenshot(page, "valheim-pack-profile");
 
-      const old = await makePackFolder(world.folder("packs", "Old Pack"), { plugins: ["Author-OldMod"], steamBuilds: ["100"] });
+      const old = await makePackFolder(world.folder("packs", "Old Pack"), {
+        plugins: ["Author-OldMod"],
+        steamBuilds: ["100"],
+      });
       await page.getByRole("button", { name: "Back to profiles" }).first().click();
       await page.getByRole("button", { name: "New profile" }).click();
       await page.getByLabel("Profile name").fill("Old Run");
@@ -401,7 +435,10 @@ const PACK_CASES = [
         )
         .waitFor();
       await screenshot(page, "valheim-pack-incompatible");
-      assert.deepEqual((await readState(host)).profiles.map((p) => p.name), ["Viking Run"]);
+      assert.deepEqual(
+        (await readState(host)).profiles.map((p) => p.name),
+        ["Viking Run"],
+      );
       assert.deepEqual(await readdir(join(host.dataDir, "profiles", "valheim")), [profile.id]);
     },
   },
@@ -414,7 +451,12 @@ const PACK_CASES = [
     // byte-order mark and all.
     async pack(machine) {
       const pack = await makePackFolder(join(machine.home, "Real Pack"), {
-        plugins: ["Smoothbrain-AutoFuel-1.3.0", "Drop_That", "RandyKnapp-EquipmentAndQuickSlots-2.1.3", "Author-Gone-1.0.0"],
+        plugins: [
+          "Smoothbrain-AutoFuel-1.3.0",
+          "Drop_That",
+          "RandyKnapp-EquipmentAndQuickSlots-2.1.3",
+          "Author-Gone-1.0.0",
+        ],
       });
       await writeFile(
         join(pack, "BepInEx", "plugins", "Smoothbrain-AutoFuel-1.3.0", "manifest.json"),
@@ -425,7 +467,12 @@ const PACK_CASES = [
     async check({ host, page, machine }) {
       const names = page.locator(".plugin-row strong");
       await until(async () => (await names.count()) === 4, "the pack's plugins");
-      assert.deepEqual((await names.allTextContents()).sort(), ["AutoFuel", "Drop_That", "EquipmentAndQuickSlots", "Gone"]);
+      assert.deepEqual((await names.allTextContents()).sort(), [
+        "AutoFuel",
+        "Drop_That",
+        "EquipmentAndQuickSlots",
+        "Gone",
+      ]);
 
       await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
       await until(() => exists(machine.pidFile), "the stand-in game");
@@ -447,7 +494,9 @@ const PACK_CASES = [
 
       await writeFile(log, "[Message:   BepInEx] Chainloader startup complete\r\n", { flag: "a" });
       await page.getByText("BepInEx finished loading 3 mods.").waitFor();
-      await page.getByText("Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots · not seen in the log: Gone").waitFor();
+      await page
+        .getByText("Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots · not seen in the log: Gone")
+        .waitFor();
       await page.setViewportSize({ width: 1440, height: 900 });
       await screenshot(page, "session-pack-plugins-1440");
       await page.setViewportSize({ width: 1024, height: 640 });
@@ -503,37 +552,46 @@ describe("catalog adds", () => {
     storage.files.set("/valheim/mods/Better Archery 1.2.0.zip", archery);
     storage.files.set("/valheim/mods/smorgasbord.zip", smorgas);
     const digest = createHash("sha256").update(archery).digest("hex");
-    database.state.entries = ENTRIES.map((entry) => (entry.id === "rel-archery" ? { ...entry, content_sha256: digest } : entry));
-    const machine = await valheimMachine("catalog", "5007");
-    const origins = { maker: maker.origin, database: database.origin, databaseKey: database.key, storage: storage.origin };
-    const env = { TALLOWBOX_STORAGE_BASE: storage.origin, TALLOWBOX_CA_FILE: storage.caFile };
-    await world.withHost(
-      { machine, origins, env },
-      async ({ host, page }) => {
-        await openValheim(page, host, "5007");
-        const { workspace } = await createBepinexProfile(page, host, "Catalog");
-        await page.locator(".profile-header").getByRole("button", { name: "Add mods" }).click();
-        await page.getByRole("heading", { name: "Add mods" }).waitFor();
-        const archeryTile = page.getByRole("article", { name: "Better Archery" });
-        await archeryTile.getByRole("button", { name: "Add" }).click();
-        await archeryTile.getByText("Installed", { exact: true }).waitFor();
-        assert.equal(await exists(join(workspace, "BepInEx", "plugins", "BetterArchery", "BetterArchery.dll")), true);
-
-        const smorgasTile = page.getByRole("article", { name: "Smörgåsbord" });
-        await smorgasTile.getByRole("button", { name: "Add" }).click();
-        await smorgasTile.getByText("No checksum is published for this package, so it cannot be verified.", { exact: false }).waitFor();
-        await screenshot(page, "valheim-add-unverified");
-        assert.equal(storage.requests.some((url) => url.includes("smorgasbord")), false);
-        assert.equal(await exists(join(workspace, "BepInEx", "plugins", "Smorgasbord")), false);
-        await smorgasTile.getByRole("button", { name: "Add unverified" }).click();
-        await smorgasTile.getByText("Installed", { exact: true }).waitFor();
-        assert.equal(await exists(join(workspace, "BepInEx", "plugins", "Smorgasbord", "Smorgasbord.dll")), true);
-        await screenshot(page, "valheim-add-installed");
-
-        await page.getByRole("button", { name: "Back to profile" }).click();
-        await page.locator(".plugin-row", { hasText: "Smorgasbord" }).waitFor();
-        assert.deepEqual(await page.locator(".plugin-row strong").allTextContents(), ["BetterArchery", "Smorgasbord"]);
-      },
+    database.state.entries = ENTRIES.map((entry) =>
+      entry.id === "rel-archery" ? { ...entry, content_sha256: digest } : entry,
     );
+    const machine = await valheimMachine("catalog", "5007");
+    const origins = {
+      maker: maker.origin,
+      database: database.origin,
+      databaseKey: database.key,
+      storage: storage.origin,
+    };
+    const env = { TALLOWBOX_STORAGE_BASE: storage.origin, TALLOWBOX_CA_FILE: storage.caFile };
+    await world.withHost({ machine, origins, env }, async ({ host, page }) => {
+      await openValheim(page, host, "5007");
+      const { workspace } = await createBepinexProfile(page, host, "Catalog");
+      await page.locator(".profile-header").getByRole("button", { name: "Add mods" }).click();
+      await page.getByRole("heading", { name: "Add mods" }).waitFor();
+      const archeryTile = page.getByRole("article", { name: "Better Archery" });
+      await archeryTile.getByRole("button", { name: "Add" }).click();
+      await archeryTile.getByText("Installed", { exact: true }).waitFor();
+      assert.equal(await exists(join(workspace, "BepInEx", "plugins", "BetterArchery", "BetterArchery.dll")), true);
+
+      const smorgasTile = page.getByRole("article", { name: "Smörgåsbord" });
+      await smorgasTile.getByRole("button", { name: "Add" }).click();
+      await smorgasTile
+        .getByText("No checksum is published for this package, so it cannot be verified.", { exact: false })
+        .waitFor();
+      await screenshot(page, "valheim-add-unverified");
+      assert.equal(
+        storage.requests.some((url) => url.includes("smorgasbord")),
+        false,
+      );
+      assert.equal(await exists(join(workspace, "BepInEx", "plugins", "Smorgasbord")), false);
+      await smorgasTile.getByRole("button", { name: "Add unverified" }).click();
+      await smorgasTile.getByText("Installed", { exact: true }).waitFor();
+      assert.equal(await exists(join(workspace, "BepInEx", "plugins", "Smorgasbord", "Smorgasbord.dll")), true);
+      await screenshot(page, "valheim-add-installed");
+
+      await page.getByRole("button", { name: "Back to profile" }).click();
+      await page.locator(".plugin-row", { hasText: "Smorgasbord" }).waitFor();
+      assert.deepEqual(await page.locator(".plugin-row strong").allTextContents(), ["BetterArchery", "Smorgasbord"]);
+    });
   });
 });

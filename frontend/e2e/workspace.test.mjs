@@ -15,14 +15,17 @@ const world = browserWorld({ sponsor: "ok" });
 const valheimMachine = (name, buildId) => world.machine(name, { valheim: buildId });
 
 const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
-const exists = (path) => access(path).then(() => true, () => false);
+const exists = (path) =>
+  access(path).then(
+    () => true,
+    () => false,
+  );
 const card = (page) => page.getByRole("region", { name: "Game installation" });
 
 async function openGame(page, host, name) {
   await page.goto(host.url);
   await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name }).click();
 }
-
 
 describe("installation connector", () => {
   it("connects Valheim by discovery and stores the valid candidate", async () => {
@@ -60,7 +63,10 @@ describe("installation connector", () => {
       await card(page).getByText("Valheim Build 1002").waitFor();
       assert.equal(await card(page).getByText("Selected folder is not Valheim").count(), 0);
       assert.equal((await readState(host)).installations[0].path, folder);
-      for (const [width, height] of [[1440, 900], [1024, 640]]) {
+      for (const [width, height] of [
+        [1440, 900],
+        [1024, 640],
+      ]) {
         await page.setViewportSize({ width, height });
         await screenshot(page, `workspace-invalid-folder-${width}x${height}`);
       }
@@ -88,7 +94,9 @@ describe("installation connector", () => {
       await card(page).getByText("Valheim Build 2002").waitFor();
       await page.getByRole("button", { name: "Open Pinned" }).click();
       await page.getByText("Connected game build changed").waitFor();
-      await page.getByText("This profile is pinned to Steam build 2001. Steam now has Steam build 2002.", { exact: false }).waitFor();
+      await page
+        .getByText("This profile is pinned to Steam build 2001. Steam now has Steam build 2002.", { exact: false })
+        .waitFor();
       await screenshot(page, "workspace-pin-banner");
       await page.getByRole("button", { name: "Update this profile" }).click();
       await page.getByRole("button", { name: "Confirm update" }).click();
@@ -137,7 +145,10 @@ describe("profile library", () => {
       await page.getByLabel("Profile name").fill("  Easy   Mode ");
       await page.getByRole("button", { name: "Save name" }).click();
       await page.getByRole("button", { name: "Open Easy Mode" }).waitFor();
-      assert.deepEqual((await readState(host)).profiles.map((p) => p.name), ["Hardcore Run", "Easy Mode"]);
+      assert.deepEqual(
+        (await readState(host)).profiles.map((p) => p.name),
+        ["Hardcore Run", "Easy Mode"],
+      );
 
       // Delete with the typed word, asking not to type it again: the next one shows the note.
       await page.getByRole("button", { name: "More actions for Hardcore Run" }).click();
@@ -152,11 +163,17 @@ describe("profile library", () => {
       await page.getByRole("button", { name: "Open Hardcore Run" }).waitFor({ state: "detached" });
       assert.equal(await exists(workspace), false);
       let state = await readState(host);
-      assert.deepEqual(state.profiles.map((p) => p.name), ["Easy Mode"]);
+      assert.deepEqual(
+        state.profiles.map((p) => p.name),
+        ["Easy Mode"],
+      );
       assert.equal(state.settings.profileDeleteSkipTyping, true);
 
       // Kenshi: create and delete (the note replaces the typed word now).
-      await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Kenshi" }).click();
+      await page
+        .getByRole("complementary", { name: "Game navigation" })
+        .getByRole("button", { name: "Kenshi" })
+        .click();
       await page.getByRole("button", { name: "Profiles" }).click();
       await page.getByRole("button", { name: "New profile" }).click();
       await page.getByLabel("Profile name").fill("Easy Mode");
@@ -174,7 +191,10 @@ describe("profile library", () => {
       await page.getByText("Build your first setup").waitFor();
       await screenshot(page, "library-kenshi-empty");
       state = await readState(host);
-      assert.deepEqual(state.profiles.map((p) => `${p.gameId}:${p.name}`), ["valheim:Easy Mode"]);
+      assert.deepEqual(
+        state.profiles.map((p) => `${p.gameId}:${p.name}`),
+        ["valheim:Easy Mode"],
+      );
     });
   });
 });

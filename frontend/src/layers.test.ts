@@ -20,9 +20,9 @@ const LAYERS: readonly (readonly string[])[] = [
 
 // Every source file's text, by its path under src/.
 const SOURCES = new Map(
-  Object.entries(import.meta.glob<string>(["./**/*.ts", "./**/*.tsx"], { query: "?raw", import: "default", eager: true })).map(
-    ([path, text]) => [path.slice(2), text] as const,
-  ),
+  Object.entries(
+    import.meta.glob<string>(["./**/*.ts", "./**/*.tsx"], { query: "?raw", import: "default", eager: true }),
+  ).map(([path, text]) => [path.slice(2), text] as const),
 );
 
 /** The path an import names, from the folder of the file that makes it. */
@@ -64,7 +64,8 @@ function upwardImports(): string[] {
 }
 
 describe("the page's layers", () => {
-  it("places every source file", () => expect([...SOURCES.keys()].filter((file) => placeOf(file) === null)).toEqual([]));
+  it("places every source file", () =>
+    expect([...SOURCES.keys()].filter((file) => placeOf(file) === null)).toEqual([]));
 
   it("has no folder importing one above it or a sibling of its row", () => expect(upwardImports()).toEqual([]));
 });

@@ -3,7 +3,9 @@ import { mkdir } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import { chromium } from "playwright-core";
 
-const SHOTS = resolve(process.env.TALLOWBOX_SCREENSHOTS ?? new URL("../../../build/e2e-screenshots", import.meta.url).pathname);
+const SHOTS = resolve(
+  process.env.TALLOWBOX_SCREENSHOTS ?? new URL("../../../build/e2e-screenshots", import.meta.url).pathname,
+);
 
 export async function launchBrowser() {
   return chromium.launch({

@@ -38,12 +38,22 @@ export async function startMakerApi() {
   const state = { mode: "ok", profile: "ok", requests: [] };
   const server = createHttpServer((request, response) => {
     const url = new URL(request.url, "http://x");
-    state.requests.push({ method: request.method, path: url.pathname, search: url.search, authorization: request.headers.authorization ?? null });
+    state.requests.push({
+      method: request.method,
+      path: url.pathname,
+      search: url.search,
+      authorization: request.headers.authorization ?? null,
+    });
     if (request.method === "OPTIONS") return send(response, 204, "");
     if (url.pathname === "/api/desktop/version") return send(response, 200, { version: "0.1.13" });
     if (url.pathname === "/api/profile/me") {
-      if (state.profile !== "ok" || request.headers.authorization !== `Bearer ${ACCESS_TOKEN}`) return send(response, 401, { error: "Unauthorized" });
-      return send(response, 200, { userId: "user-42", email: "vik@example.test", profile: { username: "Vik Ingr", usernameKey: "vik", avatarUrl: "/avatars/vik.png" } });
+      if (state.profile !== "ok" || request.headers.authorization !== `Bearer ${ACCESS_TOKEN}`)
+        return send(response, 401, { error: "Unauthorized" });
+      return send(response, 200, {
+        userId: "user-42",
+        email: "vik@example.test",
+        profile: { username: "Vik Ingr", usernameKey: "vik", avatarUrl: "/avatars/vik.png" },
+      });
     }
     if (url.pathname === "/login/") return send(response, 200, "<p>Sign in</p>", "text/html");
     if (url.pathname === "/avatars/vik.png") {
@@ -78,15 +88,26 @@ export async function startDatabase({ entries = ENTRIES } = {}) {
   const server = createHttpServer((request, response) => {
     const url = new URL(request.url, "http://x");
     if (request.method === "OPTIONS") return send(response, 204, "");
-    state.requests.push({ path: url.pathname, search: url.search, apikey: request.headers.apikey, authorization: request.headers.authorization });
+    state.requests.push({
+      path: url.pathname,
+      search: url.search,
+      apikey: request.headers.apikey,
+      authorization: request.headers.authorization,
+    });
     const keyed = request.headers.apikey === DATABASE_KEY && request.headers.authorization === `Bearer ${DATABASE_KEY}`;
     if (!keyed) return send(response, 401, { message: "No API key found in request" });
     const query = url.searchParams;
-    const expected = query.get("select") === SELECT && query.get("visibility") === "eq.published" && query.get("order") === "name.asc";
-    if (url.pathname !== "/rest/v1/catalog_entries" || !expected) return send(response, 400, { message: "unexpected query" });
+    const expected =
+      query.get("select") === SELECT && query.get("visibility") === "eq.published" && query.get("order") === "name.asc";
+    if (url.pathname !== "/rest/v1/catalog_entries" || !expected)
+      return send(response, 400, { message: "unexpected query" });
     if (state.mode === "down") return send(response, 503, { message: "resting" });
     const game = query.get("game_id")?.replace(/^eq\./, "");
-    return send(response, 200, state.entries.filter((row) => !game || row.game_id === game));
+    return send(
+      response,
+      200,
+      state.entries.filter((row) => !game || row.game_id === game),
+    );
   });
   const port = await listen(server);
   return { origin: `http://127.0.0.1:${port}`, key: DATABASE_KEY, state, stop: stopper(server) };
@@ -94,10 +115,40 @@ export async function startDatabase({ entries = ENTRIES } = {}) {
 
 function makeCertificates(dir) {
   const run = (...args) => execFileSync("openssl", args, { cwd: dir, stdio: "ignore" });
-  run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "1", "-subj", "/CN=tallowbox e2e CA");
+  run(
+    "req",
+    "-x509",
+    "-newkey",
+    "rsa:2048",
+    "-nodes",
+    "-keyout",
+    "ca.key",
+    "-out",
+    "ca.pem",
+    "-days",
+    "1",
+    "-subj",
+    "/CN=tallowbox e2e CA",
+  );
   run("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "leaf.key", "-out", "leaf.csr", "-subj", "/CN=127.0.0.1");
   execFileSync("sh", ["-c", "printf 'subjectAltName=IP:127.0.0.1\\n' > leaf.ext"], { cwd: dir });
-  run("x509", "-req", "-in", "leaf.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out", "leaf.pem", "-days", "1", "-extfile", "leaf.ext");
+  run(
+    "x509",
+    "-req",
+    "-in",
+    "leaf.csr",
+    "-CA",
+    "ca.pem",
+    "-CAkey",
+    "ca.key",
+    "-CAcreateserial",
+    "-out",
+    "leaf.pem",
+    "-days",
+    "1",
+    "-extfile",
+    "leaf.ext",
+  );
 }
 
 /**
@@ -108,7 +159,9 @@ function makeCertificates(dir) {
 export async function startStorage() {
   const dir = await mkdtemp(join(tmpdir(), "tallowbox-storage-"));
   makeCertificates(dir);
-  const [key, cert, ca] = await Promise.all(["leaf.key", "leaf.pem", "ca.pem"].map((name) => readFile(join(dir, name))));
+  const [key, cert, ca] = await Promise.all(
+    ["leaf.key", "leaf.pem", "ca.pem"].map((name) => readFile(join(dir, name))),
+  );
   const requests = [];
   const files = new Map();
   const server = createHttpsServer({ key, cert }, (request, response) => {

@@ -1,9 +1,21 @@
 // Configuration files as plugins write them, for the editor's browser tests and its benchmark.
 
 const KINDS = [
-  (i) => ({ key: `Count${i}`, value: String(i % 101), metadata: ["# Setting type: Int32", "# Default value: 10", "# Acceptable value range: From 0 to 100"] }),
-  (i) => ({ key: `Enabled${i}`, value: i % 3 === 0 ? "false" : "true", metadata: ["# Setting type: Boolean", "# Default value: true"] }),
-  (i) => ({ key: `Mode${i}`, value: "High", metadata: ["# Setting type: Mode", "# Default value: Medium", "# Acceptable values: Low, Medium, High"] }),
+  (i) => ({
+    key: `Count${i}`,
+    value: String(i % 101),
+    metadata: ["# Setting type: Int32", "# Default value: 10", "# Acceptable value range: From 0 to 100"],
+  }),
+  (i) => ({
+    key: `Enabled${i}`,
+    value: i % 3 === 0 ? "false" : "true",
+    metadata: ["# Setting type: Boolean", "# Default value: true"],
+  }),
+  (i) => ({
+    key: `Mode${i}`,
+    value: "High",
+    metadata: ["# Setting type: Mode", "# Default value: Medium", "# Acceptable values: Low, Medium, High"],
+  }),
   (i) => ({ key: `Label${i}`, value: `item ${i}`, metadata: ["# Setting type: String", "# Default value: "] }),
 ];
 

@@ -37,7 +37,8 @@ export async function makePackFolder(folder, { plugins = [], configs = {}, steam
   }
   await mkdir(join(bepinex, "config"), { recursive: true });
   for (const [name, text] of Object.entries(configs)) await writeFile(join(bepinex, "config", name), text);
-  if (steamBuilds) await writeFile(join(folder, "tallowbox-pack.json"), JSON.stringify({ compatibleSteamBuildIds: steamBuilds }));
+  if (steamBuilds)
+    await writeFile(join(folder, "tallowbox-pack.json"), JSON.stringify({ compatibleSteamBuildIds: steamBuilds }));
   return folder;
 }
 

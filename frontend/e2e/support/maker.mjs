@@ -2,7 +2,10 @@
 import { createServer } from "node:http";
 
 const ANSWERS = {
-  newer: { status: 200, body: JSON.stringify({ version: "v9.0.0", channel: "general", downloadUrl: "https://tallowbox.invalid/download/" }) },
+  newer: {
+    status: 200,
+    body: JSON.stringify({ version: "v9.0.0", channel: "general", downloadUrl: "https://tallowbox.invalid/download/" }),
+  },
   same: { status: 200, body: JSON.stringify({ version: "0.1.13" }) },
   missing: { status: 404, body: "<html>not here</html>" },
   unavailable: { status: 503, body: JSON.stringify({ error: "The update channel is resting." }) },

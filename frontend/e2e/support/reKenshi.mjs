@@ -39,7 +39,12 @@ export function githubReleaseFiles(origin, archives) {
       },
     ],
   }));
-  const files = { [`/repos/${RE_KENSHI_OWNER}/RE_Kenshi/releases?per_page=50`]: { type: "application/json", body: Buffer.from(JSON.stringify(list)) } };
+  const files = {
+    [`/repos/${RE_KENSHI_OWNER}/RE_Kenshi/releases?per_page=50`]: {
+      type: "application/json",
+      body: Buffer.from(JSON.stringify(list)),
+    },
+  };
   for (const { version, body } of archives) {
     files[`${releases}/download/v${version}/RE_Kenshi_v${version}.zip`] = { type: "application/zip", body };
   }

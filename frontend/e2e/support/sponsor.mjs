@@ -58,12 +58,21 @@ export async function startSponsor(initial = "ok") {
     requests.push(`${request.method} ${request.url}`);
     // Beacons carry credentials, so the consent endpoint names the page's origin back.
     const origin = request.headers.origin;
-    const cors = origin && origin !== "null" ? { "Access-Control-Allow-Origin": origin, "Access-Control-Allow-Credentials": "true" } : { "Access-Control-Allow-Origin": "*" };
+    const cors =
+      origin && origin !== "null"
+        ? { "Access-Control-Allow-Origin": origin, "Access-Control-Allow-Credentials": "true" }
+        : { "Access-Control-Allow-Origin": "*" };
     let body = "";
     request.on("data", (chunk) => (body += chunk));
     request.on("end", () => {
       if (request.method === "OPTIONS") {
-        response.writeHead(204, { ...cors, "Access-Control-Allow-Headers": "content-type", "Access-Control-Allow-Methods": "POST" }).end();
+        response
+          .writeHead(204, {
+            ...cors,
+            "Access-Control-Allow-Headers": "content-type",
+            "Access-Control-Allow-Methods": "POST",
+          })
+          .end();
         return;
       }
       if (request.url === "/sdk/v1.js" && mode !== "broken-script") {

@@ -133,8 +133,15 @@ export async function makeSteamWorld(home, { valheim, kenshi, launchOptions } = 
     await writeFile(join(world.valheim, "winhttp.dll"), "MZ doorstop");
   }
   if (kenshi !== undefined) {
-    world.kenshi = await makeKenshiFolder(await writeSteamApp(steam.secondLibrary, KENSHI_APP_ID, "Kenshi", "7001"), kenshi);
-    world.kenshiPrefix = await writeProtonPrefix(steam.secondLibrary, KENSHI_APP_ID, await makeProton(steam.root, world.protonArgsFile));
+    world.kenshi = await makeKenshiFolder(
+      await writeSteamApp(steam.secondLibrary, KENSHI_APP_ID, "Kenshi", "7001"),
+      kenshi,
+    );
+    world.kenshiPrefix = await writeProtonPrefix(
+      steam.secondLibrary,
+      KENSHI_APP_ID,
+      await makeProton(steam.root, world.protonArgsFile),
+    );
   }
   if (launchOptions !== undefined) await writeLocalConfig(steam.root, "123456789", launchOptions);
   await makeSteamCommand(steam.bin, {

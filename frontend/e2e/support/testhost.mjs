@@ -15,10 +15,14 @@ export async function startTestHost({ origins = {}, home, env: extra = {} } = {}
   await mkdir(join(root, "run"), { recursive: true, mode: 0o700 });
   const env = { ...process.env, ...extra, HOME: root, XDG_RUNTIME_DIR: join(root, "run") };
   for (const name of ["XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"]) delete env[name];
-  const child = spawn(join(buildDir, "tallowbox-testhost"), ["--serve", "0", "--page-settings", JSON.stringify({ origins })], {
-    env,
-    stdio: ["ignore", "pipe", "pipe"],
-  });
+  const child = spawn(
+    join(buildDir, "tallowbox-testhost"),
+    ["--serve", "0", "--page-settings", JSON.stringify({ origins })],
+    {
+      env,
+      stdio: ["ignore", "pipe", "pipe"],
+    },
+  );
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
   const url = await new Promise((resolveUrl, reject) => {

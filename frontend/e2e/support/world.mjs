@@ -38,7 +38,11 @@ function emptyWorld() {
      * `steam` started are stopped however the test ends.
      */
     async withHost({ machine, origins = {}, env = {}, state, viewport } = {}, run) {
-      const host = { home: machine?.home, origins: { ...world.origins, ...origins }, env: { ...machine?.env, ...world.env, ...env } };
+      const host = {
+        home: machine?.home,
+        origins: { ...world.origins, ...origins },
+        env: { ...machine?.env, ...world.env, ...env },
+      };
       try {
         await withHostPage(world.browser, { host, state, viewport }, run);
       } finally {

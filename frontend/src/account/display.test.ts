@@ -35,10 +35,26 @@ describe("trigger labels", () => {
   it.each<[string, AccountStatus, { label: string; line: string; menuName: string }]>([
     ["loading", { kind: "loading" }, { label: "Local", line: "On this device", menuName: "Local profile" }],
     ["signed out", { kind: "signed-out" }, { label: "Local", line: "On this device", menuName: "Local profile" }],
-    ["signing in", { kind: "signing-in", loginUrl: "https://x" }, { label: "Signing in", line: "Waiting on browser", menuName: "Local profile" }],
-    ["an error without a session", { kind: "error", message: "m", session: null }, { label: "Local", line: "On this device", menuName: "Local profile" }],
-    ["a username with its key", signedIn({ username: "MixedCase", usernameKey: "mixedcase" }), { label: "MixedCase", line: "@mixedcase", menuName: "MixedCase" }],
-    ["only a key", signedIn({ usernameKey: "keyonly" }), { label: "@keyonly", line: "Signed in", menuName: "@keyonly" }],
+    [
+      "signing in",
+      { kind: "signing-in", loginUrl: "https://x" },
+      { label: "Signing in", line: "Waiting on browser", menuName: "Local profile" },
+    ],
+    [
+      "an error without a session",
+      { kind: "error", message: "m", session: null },
+      { label: "Local", line: "On this device", menuName: "Local profile" },
+    ],
+    [
+      "a username with its key",
+      signedIn({ username: "MixedCase", usernameKey: "mixedcase" }),
+      { label: "MixedCase", line: "@mixedcase", menuName: "MixedCase" },
+    ],
+    [
+      "only a key",
+      signedIn({ usernameKey: "keyonly" }),
+      { label: "@keyonly", line: "Signed in", menuName: "@keyonly" },
+    ],
     ["neither name nor key", signedIn({}), { label: "Signed in", line: "Signed in", menuName: "Signed in" }],
   ])("%s", (_, status, expected) => {
     expect(triggerLabels(status)).toEqual(expected);

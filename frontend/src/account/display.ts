@@ -60,6 +60,7 @@ export function triggerLabels(status: AccountStatus): TriggerLabels {
       menuName: name || handle(session) || "Signed in",
     };
   }
-  if (status.kind === "signing-in") return { label: "Signing in", line: "Waiting on browser", menuName: "Local profile" };
+  if (status.kind === "signing-in")
+    return { label: "Signing in", line: "Waiting on browser", menuName: "Local profile" };
   return { label: "Local", line: "On this device", menuName: "Local profile" };
 }

@@ -26,7 +26,9 @@ describe("completing a session", () => {
   it("asks the profile with the bearer token and takes its fields", async () => {
     const { fetcher, calls } = answering(200, JSON.stringify({ username: "Fresh", avatarUrl: "/a.png" }));
     const session = await completeSession(saved, MAKER, fetcher);
-    expect(calls).toEqual([{ url: `${MAKER}/api/profile/me`, headers: { Accept: "application/json", Authorization: "Bearer tok" } }]);
+    expect(calls).toEqual([
+      { url: `${MAKER}/api/profile/me`, headers: { Accept: "application/json", Authorization: "Bearer tok" } },
+    ]);
     expect(session).toMatchObject({ username: "Fresh", usernameKey: "fresh", avatarUrl: "/a.png" });
   });
 
@@ -35,7 +37,11 @@ describe("completing a session", () => {
     ["a 500 that is not JSON", answering(500, "<html>").fetcher],
     ["an unreachable site", (async () => Promise.reject(new TypeError("Failed to fetch"))) as unknown as typeof fetch],
   ])("keeps the saved session silently on %s", async (_, fetcher) => {
-    expect(await completeSession(saved, MAKER, fetcher)).toMatchObject({ accessToken: "tok", username: "Saved", usernameKey: "saved" });
+    expect(await completeSession(saved, MAKER, fetcher)).toMatchObject({
+      accessToken: "tok",
+      username: "Saved",
+      usernameKey: "saved",
+    });
   });
 
   it("treats a successful answer that is not JSON as an empty profile", async () => {

@@ -17,7 +17,8 @@ export const DISPLAY_FIELDS = ["username", "usernameKey", "userId", "email", "av
 
 type Loose = Record<string, unknown>;
 
-const isObject = (value: unknown): value is Loose => typeof value === "object" && value !== null && !Array.isArray(value);
+const isObject = (value: unknown): value is Loose =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
 const textOr = (value: unknown, fallback = ""): string => (typeof value === "string" ? value : fallback);
 const trimmed = (value: unknown): string => textOr(value).trim();
 
@@ -76,7 +77,8 @@ export function applyProfile(session: AuthSession, answer: unknown): AuthSession
   const key = first(nested.usernameKey, answer.usernameKey);
   const avatar = first(nested.avatarUrl, answer.avatarUrl);
   const nextUsername = username !== "" ? username : session.username;
-  const nextKey = key !== "" ? key.toLowerCase() : nextUsername !== "" ? nextUsername.toLowerCase() : session.usernameKey;
+  const nextKey =
+    key !== "" ? key.toLowerCase() : nextUsername !== "" ? nextUsername.toLowerCase() : session.usernameKey;
   return {
     ...session,
     username: nextUsername,

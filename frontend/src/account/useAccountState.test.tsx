@@ -117,6 +117,9 @@ describe("account state", () => {
     const { result: outside } = renderHook(() => useAccountState(preview));
     await waitFor(() => expect(outside.current.status.kind).toBe("signed-in"));
     await act(() => outside.current.signIn());
-    expect(outside.current.status).toMatchObject({ kind: "error", message: "Sign in requires the desktop application (run-desktop.cmd)." });
+    expect(outside.current.status).toMatchObject({
+      kind: "error",
+      message: "Sign in requires the desktop application (run-desktop.cmd).",
+    });
   });
 });

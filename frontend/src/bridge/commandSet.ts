@@ -1,10 +1,17 @@
-import { answerSchema, type CommandAnswer, type CommandArgs, type CommandName, type PluginCommand } from "./commandTable";
+import {
+  answerSchema,
+  type CommandAnswer,
+  type CommandArgs,
+  type CommandName,
+  type PluginCommand,
+} from "./commandTable";
 import { type CommandResult, normaliseError, type PageError } from "./errors";
 import { typedResult } from "./sessionRecords";
 import { inShell, invoke } from "./shell";
 
 /** A command's arguments as call parameters: none for a command without arguments. */
-export type ArgsParam<N extends CommandName> = Record<never, never> extends CommandArgs<N> ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
+export type ArgsParam<N extends CommandName> =
+  Record<never, never> extends CommandArgs<N> ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
 
 /** Sends one table command; the answer is checked against the table's shape where it has one. */
 export async function sendCommand<N extends CommandName>(command: N, ...args: ArgsParam<N>): Promise<unknown> {
@@ -41,7 +48,7 @@ export function makeCommandCaller(nativeRequiredMessage: string) {
     const schema = answerSchema(command);
     return (schema ? typedResult(result, schema) : result) as CommandResult<T>;
   };
-  const plugin = async <T,>(command: PluginCommand, args: Record<string, unknown>): Promise<CommandResult<T>> => {
+  const plugin = async <T>(command: PluginCommand, args: Record<string, unknown>): Promise<CommandResult<T>> => {
     if (!inShell) return { ok: false, error: { ...nativeRequired } };
     return (await settle(() => sendPluginCommand(command, args))) as CommandResult<T>;
   };
@@ -50,5 +57,6 @@ export function makeCommandCaller(nativeRequiredMessage: string) {
 
 /** The native folder picker: the chosen folder, or null when the user cancels. */
 export function folderPicker(call: ReturnType<typeof makeCommandCaller>, title: string) {
-  return () => call.plugin<string | null>("plugin:dialog|open", { options: { directory: true, multiple: false, title } });
+  return () =>
+    call.plugin<string | null>("plugin:dialog|open", { options: { directory: true, multiple: false, title } });
 }

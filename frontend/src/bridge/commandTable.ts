@@ -1,7 +1,18 @@
 import { z } from "zod";
 import { modFolderInstallSchema, modsAppendSchema, modsCfgSchema, sharedInstallStatusSchema } from "./kenshiRecords";
-import { kenshiSessionStatusSchema, sessionLogSchema, sessionResourcesSchema, sessionStatusSchema } from "./sessionRecords";
-import { configDocumentSchema, configFileListSchema, packImportSchema, packInstallSchema, pluginListSchema } from "./valheimRecords";
+import {
+  kenshiSessionStatusSchema,
+  sessionLogSchema,
+  sessionResourcesSchema,
+  sessionStatusSchema,
+} from "./sessionRecords";
+import {
+  configDocumentSchema,
+  configFileListSchema,
+  packImportSchema,
+  packInstallSchema,
+  pluginListSchema,
+} from "./valheimRecords";
 
 // Every command the page sends: its argument shape and, where the page reads the answer's fields,
 // the answer's shape. The wrappers take names and keys from here, and a test compares the names and
@@ -87,7 +98,12 @@ export const commandTable = {
   list_test_lab_scenarios: { args: none },
   run_kenshi_test_lab_scenario: { args: z.object({ scenarioId: z.string() }) },
   launch_kenshi: {
-    args: z.object({ installationPath: z.string(), profileId: z.string(), profileName: z.string(), enableReKenshi: z.boolean() }),
+    args: z.object({
+      installationPath: z.string(),
+      profileId: z.string(),
+      profileName: z.string(),
+      enableReKenshi: z.boolean(),
+    }),
   },
   kenshi_session_status: { args: none, answer: kenshiSessionStatusSchema },
   read_kenshi_shared_install_status: {
@@ -100,7 +116,9 @@ export const commandTable = {
     args: z.object({ profileId: z.string(), installationPath: z.string(), sourceFolder: z.string() }),
     answer: modFolderInstallSchema,
   },
-  apply_kenshi_pack_folder: { args: z.object({ profileId: z.string(), installationPath: z.string(), packFolder: z.string() }) },
+  apply_kenshi_pack_folder: {
+    args: z.object({ profileId: z.string(), installationPath: z.string(), packFolder: z.string() }),
+  },
   append_kenshi_profile_mods: {
     args: z.object({ profileId: z.string(), installationPath: z.string(), modules }),
     answer: modsAppendSchema,
@@ -122,7 +140,9 @@ type Table = typeof commandTable;
 export type CommandName = keyof Table;
 export type PluginCommand = (typeof pluginCommands)[number];
 export type CommandArgs<N extends CommandName> = z.input<Table[N]["args"]>;
-export type CommandAnswer<N extends CommandName> = Table[N] extends { answer: infer S extends z.ZodType } ? z.output<S> : unknown;
+export type CommandAnswer<N extends CommandName> = Table[N] extends { answer: infer S extends z.ZodType }
+  ? z.output<S>
+  : unknown;
 
 /** The answer checked against the command's shape, where the table has one. */
 export function answerSchema(command: CommandName): z.ZodType | undefined {

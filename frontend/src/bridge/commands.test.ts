@@ -22,7 +22,14 @@ async function loadBridge(shell?: (command: string, args: unknown) => Promise<un
     import("./links"),
     import("./app"),
   ]);
-  return { calls, valheim: valheim.valheim, kenshi: kenshi.kenshi, profileDelete: profileDelete.profileDelete, links, app };
+  return {
+    calls,
+    valheim: valheim.valheim,
+    kenshi: kenshi.kenshi,
+    profileDelete: profileDelete.profileDelete,
+    links,
+    app,
+  };
 }
 
 afterEach(() => {
@@ -73,14 +80,40 @@ describe("inside the shell", () => {
     expect(await valheim.installCatalogRelease("p", "https://x.test/a.zip")).toEqual({ ok: true, value: "done" });
     await valheim.launch("/games/Valheim", "p", null, "profile", "Main");
     expect(calls).toEqual([
-      { command: "install_valheim_catalog_release", args: { profileId: "p", downloadUrl: "https://x.test/a.zip", contentSha256: null, sizeBytes: null, packageSlug: null } },
-      { command: "launch_valheim", args: { installationPath: "/games/Valheim", profileId: "p", packId: null, mode: "profile", profileName: "Main" } },
+      {
+        command: "install_valheim_catalog_release",
+        args: {
+          profileId: "p",
+          downloadUrl: "https://x.test/a.zip",
+          contentSha256: null,
+          sizeBytes: null,
+          packageSlug: null,
+        },
+      },
+      {
+        command: "launch_valheim",
+        args: {
+          installationPath: "/games/Valheim",
+          profileId: "p",
+          packId: null,
+          mode: "profile",
+          profileName: "Main",
+        },
+      },
     ]);
   });
 
   it.each([
-    ["a command error keeps its code and message", { code: "STATE_LOCK", message: "State is unavailable." }, { code: "STATE_LOCK", message: "State is unavailable." }],
-    ["a plain-text refusal becomes LOCAL_STATE", "Command x not allowed by ACL", { code: "LOCAL_STATE", message: "Command x not allowed by ACL" }],
+    [
+      "a command error keeps its code and message",
+      { code: "STATE_LOCK", message: "State is unavailable." },
+      { code: "STATE_LOCK", message: "State is unavailable." },
+    ],
+    [
+      "a plain-text refusal becomes LOCAL_STATE",
+      "Command x not allowed by ACL",
+      { code: "LOCAL_STATE", message: "Command x not allowed by ACL" },
+    ],
   ])("%s", async (_, rejection, error) => {
     const { kenshi } = await loadBridge(() => Promise.reject(rejection));
     expect(await kenshi.listSnapshots()).toEqual({ ok: false, error });
@@ -91,13 +124,24 @@ describe("inside the shell", () => {
     expect(await kenshi.selectPackFolder()).toEqual({ ok: true, value: "/mods/a" });
     expect(calls[0]).toEqual({
       command: "plugin:dialog|open",
-      args: { options: { directory: true, multiple: false, title: "Select a Kenshi pack folder (mod subfolders, optional mods.cfg or loadorder.txt)" } },
+      args: {
+        options: {
+          directory: true,
+          multiple: false,
+          title: "Select a Kenshi pack folder (mod subfolders, optional mods.cfg or loadorder.txt)",
+        },
+      },
     });
   });
 
   it("refuses links that are not http(s) and hands the rest to the native link rule", async () => {
     const { links, calls } = await loadBridge(async () => null);
-    for (const link of ["ftp://example.test/", "mailto:someone@example.test", "https://good.example@evil.example/", "https://example.test/\u0000x"]) {
+    for (const link of [
+      "ftp://example.test/",
+      "mailto:someone@example.test",
+      "https://good.example@evil.example/",
+      "https://example.test/\u0000x",
+    ]) {
       await expect(links.openExternalLink(link)).rejects.toThrow("Only http(s) links can open outside the app.");
     }
     await links.openExternalLink("");

@@ -7,7 +7,10 @@ import { z } from "zod";
 import { readGoldenAnswers, readNativeCommandTable } from "../../e2e/support/nativeContract.mjs";
 import { answerSchema, type CommandName, commandTable, pluginCommands } from "./commandTable";
 
-const nativeTableSchema = z.object({ commands: z.record(z.string(), z.array(z.string())), plugins: z.array(z.string()) });
+const nativeTableSchema = z.object({
+  commands: z.record(z.string(), z.array(z.string())),
+  plugins: z.array(z.string()),
+});
 const nativeTable = () => nativeTableSchema.parse(readNativeCommandTable());
 
 const sorted = (keys: readonly string[]) => [...keys].sort();
@@ -15,8 +18,12 @@ const isCommand = (name: string): name is CommandName => name in commandTable;
 
 describe("the page's command table", () => {
   it("names the native side's commands with their argument keys", () => {
-    const page = Object.fromEntries(Object.entries(commandTable).map(([name, entry]) => [name, sorted(Object.keys(entry.args.shape))]));
-    const native = Object.fromEntries(Object.entries(nativeTable().commands).map(([name, keys]) => [name, sorted(keys)]));
+    const page = Object.fromEntries(
+      Object.entries(commandTable).map(([name, entry]) => [name, sorted(Object.keys(entry.args.shape))]),
+    );
+    const native = Object.fromEntries(
+      Object.entries(nativeTable().commands).map(([name, keys]) => [name, sorted(keys)]),
+    );
     expect(page).toEqual(native);
   });
 

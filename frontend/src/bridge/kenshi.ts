@@ -33,5 +33,8 @@ export const kenshi = {
     call("set_kenshi_profile_load_order", { profileId, modules }),
   selectDirectory: (title = "Select your Kenshi installation") => folderPicker(call, title)(),
   selectModFolder: folderPicker(call, "Select a Kenshi mod folder (contains a .mod file)"),
-  selectPackFolder: folderPicker(call, "Select a Kenshi pack folder (mod subfolders, optional mods.cfg or loadorder.txt)"),
+  selectPackFolder: folderPicker(
+    call,
+    "Select a Kenshi pack folder (mod subfolders, optional mods.cfg or loadorder.txt)",
+  ),
 };

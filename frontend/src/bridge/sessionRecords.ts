@@ -15,7 +15,12 @@ export const sessionStatusSchema = z.object({
   explanation: z.string().nullish(),
 });
 
-const processSchema = z.object({ processId: z.number(), name: z.string(), cpuPercent: z.number(), memoryBytes: z.number() });
+const processSchema = z.object({
+  processId: z.number(),
+  name: z.string(),
+  cpuPercent: z.number(),
+  memoryBytes: z.number(),
+});
 
 export const sessionResourcesSchema = z.object({
   running: z.boolean(),
@@ -33,7 +38,10 @@ const logSourceSchema = z.object({
   available: z.boolean().catch(false),
 });
 
-export const sessionLogSchema = z.object({ profileName: z.string().nullish(), sources: z.array(logSourceSchema).catch([]) });
+export const sessionLogSchema = z.object({
+  profileName: z.string().nullish(),
+  sources: z.array(logSourceSchema).catch([]),
+});
 
 export type SessionStatus = z.infer<typeof sessionStatusSchema>;
 export type SessionResources = z.infer<typeof sessionResourcesSchema>;
@@ -45,7 +53,10 @@ export function typedResult<T>(result: CommandResult<unknown>, schema: z.ZodType
   if (!result.ok) return result;
   const parsed = schema.safeParse(result.value);
   if (parsed.success) return { ok: true, value: parsed.data };
-  return { ok: false, error: { code: "LOCAL_STATE", message: "The desktop application answered in an unexpected form." } };
+  return {
+    ok: false,
+    error: { code: "LOCAL_STATE", message: "The desktop application answered in an unexpected form." },
+  };
 }
 
 export const kenshiSessionStatusSchema = z.object({

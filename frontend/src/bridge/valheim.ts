@@ -28,11 +28,13 @@ export const valheim = {
       sizeBytes: options.sizeBytes ?? null,
       packageSlug: options.packageSlug ?? null,
     }),
-  profileHasBepinex: (profileId: string) => call<"valheim_profile_has_bepinex", boolean>("valheim_profile_has_bepinex", { profileId }),
+  profileHasBepinex: (profileId: string) =>
+    call<"valheim_profile_has_bepinex", boolean>("valheim_profile_has_bepinex", { profileId }),
   prepareProfile: (profileId: string) => call("prepare_valheim_profile", { profileId }),
   writeProfileArt: (profileId: string, pngBytes: number[]) =>
     call("write_valheim_profile_art", { profileId, pngBytes }),
-  readProfileArt: (profileId: string) => call<"read_valheim_profile_art", number[] | null>("read_valheim_profile_art", { profileId }),
+  readProfileArt: (profileId: string) =>
+    call<"read_valheim_profile_art", number[] | null>("read_valheim_profile_art", { profileId }),
   openProfileFolder: (profileId: string) => call("open_valheim_profile_folder", { profileId }),
   listProfilePlugins: (profileId: string) => call("list_valheim_profile_plugins", { profileId }),
   launchOptions: () => call("read_valheim_launch_options"),
@@ -45,8 +47,7 @@ export const valheim = {
   dismissSessionWindow: () => call("dismiss_valheim_session_window"),
   listConfigs: (profileId: string) => call("list_valheim_configs", { profileId }),
   loadConfig: (profileId: string, fileName: string) => call("load_valheim_config", { profileId, fileName }),
-  saveConfig: (profileId: string, request: ConfigSaveRequest) =>
-    call("save_valheim_config", { profileId, request }),
+  saveConfig: (profileId: string, request: ConfigSaveRequest) => call("save_valheim_config", { profileId, request }),
   restorePackDefaults: (profileId: string, fileName: string, expectedHash: string) =>
     call("restore_valheim_pack_defaults", { profileId, fileName, expectedHash }),
   restoreModDefaults: (profileId: string, fileName: string, expectedHash: string) =>

@@ -5,7 +5,8 @@ import { isOutboundAddress } from "../bridge/linkRule";
 
 /** A safe storage object key: relative, no backslash, no "..", no empty, "." or ".." parts. */
 export function isSafeObjectKey(key: unknown): key is string {
-  if (typeof key !== "string" || key === "" || key.startsWith("/") || key.includes("\\") || key.includes("..")) return false;
+  if (typeof key !== "string" || key === "" || key.startsWith("/") || key.includes("\\") || key.includes(".."))
+    return false;
   return key.split("/").every((part) => part !== "" && part !== "." && part !== "..");
 }
 

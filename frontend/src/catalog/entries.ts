@@ -36,11 +36,15 @@ export async function readCatalogEntries({ config, fetcher }: CatalogContext, ga
     ["order", "name.asc"],
     ["game_id", gameId === undefined ? undefined : `eq.${gameId}`],
   ]);
-  const fetched = await getJson(fetcher, `${withoutTrailingSlash(config.databaseOrigin)}/rest/v1/catalog_entries${query}`, {
-    apikey: config.publishableKey,
-    Authorization: `Bearer ${config.publishableKey}`,
-    Accept: "application/json",
-  });
+  const fetched = await getJson(
+    fetcher,
+    `${withoutTrailingSlash(config.databaseOrigin)}/rest/v1/catalog_entries${query}`,
+    {
+      apikey: config.publishableKey,
+      Authorization: `Bearer ${config.publishableKey}`,
+      Accept: "application/json",
+    },
+  );
   if (fetched.kind === "unreachable") return failed("offline");
   if (!fetched.ok || !Array.isArray(fetched.json)) return failed("error");
   const entries = fetched.json.map(rowToEntry).filter((entry): entry is CatalogEntry => entry !== null);

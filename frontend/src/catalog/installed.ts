@@ -23,7 +23,11 @@ export function isListingInstalled(name: string, slug: string, plugins: ProfileP
     const folder = compact(plugin.folderName);
     const title = compact(plugin.name);
     const hit = listingForms.some(
-      (form) => form === folder || form === title || (folder !== "" && (folder.includes(form) || form.includes(folder))) || (title !== "" && title.includes(form)),
+      (form) =>
+        form === folder ||
+        form === title ||
+        (folder !== "" && (folder.includes(form) || form.includes(folder))) ||
+        (title !== "" && title.includes(form)),
     );
     if (hit) return true;
   }

@@ -1,7 +1,15 @@
 import { normaliseSha256 } from "./addresses";
 import type { CatalogContext } from "./config";
 import { getJson, isRecord, queryString, withoutTrailingSlash } from "./http";
-import { type CatalogKind, type GalleryItem, isCatalogKind, type Listing, type ListingVersion, type ReaderAnswer, type ToolItem } from "./records";
+import {
+  type CatalogKind,
+  type GalleryItem,
+  isCatalogKind,
+  type Listing,
+  type ListingVersion,
+  type ReaderAnswer,
+  type ToolItem,
+} from "./records";
 
 export type ListingsAnswer = ReaderAnswer<"listings", Listing[]>;
 export type ListingAnswer = ReaderAnswer<"listing", Listing | null>;
@@ -11,7 +19,8 @@ const JSON_ACCEPT = { Accept: "application/json" };
 const text = (value: unknown): string => (typeof value === "string" ? value : "");
 const texts = (value: unknown): string[] =>
   Array.isArray(value) ? value.filter((v) => typeof v === "string" || typeof v === "number").map(String) : [];
-const size = (value: unknown): number | null => (typeof value === "number" && Number.isFinite(value) && value >= 0 ? value : null);
+const size = (value: unknown): number | null =>
+  typeof value === "number" && Number.isFinite(value) && value >= 0 ? value : null;
 
 function galleryItem(value: unknown): GalleryItem | null {
   if (!isRecord(value) || typeof value.src !== "string") return null;
@@ -38,7 +47,8 @@ const present = <T>(value: T | null): value is T => value !== null;
 export function normaliseListing(value: unknown): Listing | null {
   if (!isRecord(value)) return null;
   const { id, gameId, slug, name, kind } = value;
-  if (typeof id !== "string" || typeof gameId !== "string" || typeof slug !== "string" || typeof name !== "string") return null;
+  if (typeof id !== "string" || typeof gameId !== "string" || typeof slug !== "string" || typeof name !== "string")
+    return null;
   if (!isCatalogKind(kind)) return null;
   return {
     ...value,
@@ -91,10 +101,20 @@ function listingsOf(json: unknown): Listing[] {
 }
 
 /** Listings from the maker's API, else its published file; never throws. */
-export async function readListings({ config, fetcher }: CatalogContext, gameId?: string, kind?: CatalogKind): Promise<ListingsAnswer> {
+export async function readListings(
+  { config, fetcher }: CatalogContext,
+  gameId?: string,
+  kind?: CatalogKind,
+): Promise<ListingsAnswer> {
   const site = withoutTrailingSlash(config.makerOrigin);
   if (site === "") return { ok: false, reason: "unconfigured", listings: [] };
-  const sources = [`${site}/api/discover/listings${queryString([["gameId", gameId], ["kind", kind]])}`, `${site}/discover-listings.json`];
+  const sources = [
+    `${site}/api/discover/listings${queryString([
+      ["gameId", gameId],
+      ["kind", kind],
+    ])}`,
+    `${site}/discover-listings.json`,
+  ];
   let onlyUnreachable = true;
   for (const url of sources) {
     const fetched = await getJson(fetcher, url, JSON_ACCEPT);

@@ -45,7 +45,13 @@ function renderList(items: Item[]): string {
   };
   return list(
     groups.map(({ item, nested }) => {
-      const inner = nested.length > 0 ? list(nested.map((n) => `<li>${renderInline(n.text)}</li>`), nested[0]?.ordered ?? false) : "";
+      const inner =
+        nested.length > 0
+          ? list(
+              nested.map((n) => `<li>${renderInline(n.text)}</li>`),
+              nested[0]?.ordered ?? false,
+            )
+          : "";
       return `<li>${renderInline(item.text)}${inner}</li>`;
     }),
     items[0]?.ordered ?? false,
@@ -86,12 +92,19 @@ export function renderDescription(markdown: string): string {
       while (end < lines.length && isTableLine(at(end))) end += 1;
       const separator = end - i >= 2 ? cells(at(i + 1)) : [];
       if (separator.length > 0 && separator.every((cell) => SEPARATOR_CELL.test(cell))) {
-        const head = cells(line).map((cell) => `<th>${renderInline(cell)}</th>`).join("");
-        const rows = lines
-          .slice(i + 2, end)
-          .map((row) => `<tr>${cells(row).map((cell) => `<td>${renderInline(cell)}</td>`).join("")}</tr>`);
+        const head = cells(line)
+          .map((cell) => `<th>${renderInline(cell)}</th>`)
+          .join("");
+        const rows = lines.slice(i + 2, end).map(
+          (row) =>
+            `<tr>${cells(row)
+              .map((cell) => `<td>${renderInline(cell)}</td>`)
+              .join("")}</tr>`,
+        );
         const body = rows.length > 0 ? `<tbody>${rows.join("")}</tbody>` : "";
-        blocks.push(`<div class="md-table-wrap"><table class="md-table"><thead><tr>${head}</tr></thead>${body}</table></div>`);
+        blocks.push(
+          `<div class="md-table-wrap"><table class="md-table"><thead><tr>${head}</tr></thead>${body}</table></div>`,
+        );
         i = end;
         continue;
       }
@@ -108,7 +121,9 @@ export function renderDescription(markdown: string): string {
     if (isQuote(line)) {
       const quoted: string[] = [];
       while (i < lines.length && isQuote(at(i))) quoted.push(at(i++).trimStart().replace(/^> ?/, ""));
-      blocks.push(`<blockquote class="md-quote">${quoted.map((q) => `<p>${renderInline(q)}</p>`).join("")}</blockquote>`);
+      blocks.push(
+        `<blockquote class="md-quote">${quoted.map((q) => `<p>${renderInline(q)}</p>`).join("")}</blockquote>`,
+      );
       continue;
     }
 

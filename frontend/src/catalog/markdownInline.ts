@@ -77,9 +77,16 @@ export function renderInline(text: string): string {
   html = html.replace(LINK, (_, label: string, target: string, title: string | undefined) => {
     const allowed = writeUpLinkTarget(unescapeHtml(target));
     if (!allowed) return label;
-    if ("mail" in allowed) return unescapeHtml(label).trim() === allowed.mail ? label : `${label} (${escapeHtml(allowed.mail)})`;
+    if ("mail" in allowed)
+      return unescapeHtml(label).trim() === allowed.mail ? label : `${label} (${escapeHtml(allowed.mail)})`;
     const titled = title === undefined ? "" : ` title="${title}"`;
-    return keep(`<a class="md-link" href="${escapeHtml(allowed.href)}"${titled} rel="noopener noreferrer" target="_blank">`) + label + keep("</a>");
+    return (
+      keep(
+        `<a class="md-link" href="${escapeHtml(allowed.href)}"${titled} rel="noopener noreferrer" target="_blank">`,
+      ) +
+      label +
+      keep("</a>")
+    );
   });
   html = html.replace(CODE, (_, code: string) => keep(`<code>${code}</code>`));
   html = html.replace(BOLD, "<strong>$1</strong>");

@@ -2,7 +2,8 @@ import type { BrowseItem, CatalogEntry, Project } from "./records";
 
 const indexKey = (gameId: string, kind: string, name: string) => `${gameId}:${kind}:${name.trim().toLowerCase()}`;
 
-const firstText = (...values: (string | undefined)[]) => values.find((value) => value !== undefined && value !== "") ?? "";
+const firstText = (...values: (string | undefined)[]) =>
+  values.find((value) => value !== undefined && value !== "") ?? "";
 
 /** Mod and pack projects joined with their catalog releases by game, kind and name; the rest of the catalog after them. */
 export function mergeBrowseItems(projects: Project[], entries: CatalogEntry[]): BrowseItem[] {

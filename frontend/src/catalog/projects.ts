@@ -36,7 +36,9 @@ export function normaliseProject(makerOrigin: string, value: unknown): Project |
     listingImageUrl,
     href:
       resolve(value.href) ??
-      (typeof value.href === "string" ? value.href : `${withoutTrailingSlash(makerOrigin)}/project/?id=${encodeURIComponent(id)}`),
+      (typeof value.href === "string"
+        ? value.href
+        : `${withoutTrailingSlash(makerOrigin)}/project/?id=${encodeURIComponent(id)}`),
     version: typeof value.version === "string" ? value.version : "",
   };
   if (typeof value.shortSummary === "string") project.shortSummary = value.shortSummary;
@@ -44,12 +46,23 @@ export function normaliseProject(makerOrigin: string, value: unknown): Project |
 }
 
 /** Mod and pack pages from the maker's API; never throws. */
-export async function readProjects({ config, fetcher }: CatalogContext, gameId?: string, kind?: CatalogKind): Promise<ProjectsAnswer> {
+export async function readProjects(
+  { config, fetcher }: CatalogContext,
+  gameId?: string,
+  kind?: CatalogKind,
+): Promise<ProjectsAnswer> {
   const site = withoutTrailingSlash(config.makerOrigin);
   if (site === "") return { ok: false, reason: "unconfigured", projects: [] };
-  const fetched = await getJson(fetcher, `${site}/api/discover/projects${queryString([["gameId", gameId], ["kind", kind]])}`, {
-    Accept: "application/json",
-  });
+  const fetched = await getJson(
+    fetcher,
+    `${site}/api/discover/projects${queryString([
+      ["gameId", gameId],
+      ["kind", kind],
+    ])}`,
+    {
+      Accept: "application/json",
+    },
+  );
   if (fetched.kind === "unreachable") return { ok: false, reason: "offline", projects: [] };
   if (!fetched.ok || fetched.json === undefined) return { ok: false, reason: "error", projects: [] };
   const list = isRecord(fetched.json) ? fetched.json.projects : undefined;

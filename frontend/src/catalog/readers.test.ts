@@ -19,7 +19,14 @@ const row = (fields: Record<string, unknown>) => ({
   release_object_key: "valheim/mod.zip",
   ...fields,
 });
-const listing = (fields: Record<string, unknown> = {}) => ({ id: "l1", gameId: "valheim", slug: "jotunn", name: "Jotunn", kind: "tool", ...fields });
+const listing = (fields: Record<string, unknown> = {}) => ({
+  id: "l1",
+  gameId: "valheim",
+  slug: "jotunn",
+  name: "Jotunn",
+  kind: "tool",
+  ...fields,
+});
 
 const failures: [string, StandIn, string][] = [
   ["404", { status: 404, body: { error: "missing" } }, "error"],
@@ -45,13 +52,13 @@ describe("catalog entries", () => {
     ]);
   });
 
-  it.each([...failures, ["an object instead of a list", { status: 200, body: { rows: [] } }, "error"] as [string, StandIn, string]])(
-    "answers %s with its reason",
-    async (_, answer, reason) => {
-      const { context } = standInCatalog({ [ENTRIES]: answer });
-      expect(await readCatalogEntries(context)).toEqual({ ok: false, reason, entries: [] });
-    },
-  );
+  it.each([
+    ...failures,
+    ["an object instead of a list", { status: 200, body: { rows: [] } }, "error"] as [string, StandIn, string],
+  ])("answers %s with its reason", async (_, answer, reason) => {
+    const { context } = standInCatalog({ [ENTRIES]: answer });
+    expect(await readCatalogEntries(context)).toEqual({ ok: false, reason, entries: [] });
+  });
 
   it.each([{ databaseOrigin: "" }, { publishableKey: "" }])("is unconfigured without %o", async (config) => {
     const { context, requests } = standInCatalog({}, config);
@@ -84,17 +91,27 @@ describe("catalog entries", () => {
 
 describe("listings", () => {
   it("asks the API with its query and filters by game and kind", async () => {
-    const body = { listings: [listing(), listing({ id: "l2", kind: "mod" }), listing({ id: "l3", gameId: "kenshi" }), { id: "bad" }] };
+    const body = {
+      listings: [listing(), listing({ id: "l2", kind: "mod" }), listing({ id: "l3", gameId: "kenshi" }), { id: "bad" }],
+    };
     const { context, requests } = standInCatalog({ [LISTINGS]: { status: 200, body } });
     const answer = await readListings(context, "valheim", "tool");
-    expect(requests.map((r) => r.url)).toEqual(["https://maker.example/api/discover/listings?gameId=valheim&kind=tool"]);
+    expect(requests.map((r) => r.url)).toEqual([
+      "https://maker.example/api/discover/listings?gameId=valheim&kind=tool",
+    ]);
     expect(answer.listings.map((l) => l.id)).toEqual(["l1"]);
   });
 
   it("falls back to the published file", async () => {
-    const { context, requests } = standInCatalog({ [LISTINGS]: { status: 503, body: "" }, [FILE]: { status: 200, body: { listings: [listing()] } } });
+    const { context, requests } = standInCatalog({
+      [LISTINGS]: { status: 503, body: "" },
+      [FILE]: { status: 200, body: { listings: [listing()] } },
+    });
     expect((await readListings(context)).listings).toHaveLength(1);
-    expect(requests.map((r) => r.url)).toEqual(["https://maker.example/api/discover/listings", "https://maker.example/discover-listings.json"]);
+    expect(requests.map((r) => r.url)).toEqual([
+      "https://maker.example/api/discover/listings",
+      "https://maker.example/discover-listings.json",
+    ]);
   });
 
   it.each<[string, StandIn, StandIn, string]>([
@@ -113,12 +130,26 @@ describe("listings", () => {
 
   it("fills defaults and keeps only well-formed gallery and version items", () => {
     const normalised = normaliseListing(
-      listing({ tags: ["a", 2, null], gallery: [{ src: "https://i/1.png" }, { alt: "x" }, "s"], versions: [{ version: "1.0", sizeBytes: 3 }, { note: "x" }], extra: 1 }),
+      listing({
+        tags: ["a", 2, null],
+        gallery: [{ src: "https://i/1.png" }, { alt: "x" }, "s"],
+        versions: [{ version: "1.0", sizeBytes: 3 }, { note: "x" }],
+        extra: 1,
+      }),
     );
     expect(normalised).toMatchObject({ tags: ["a", "2"], loaders: [], descriptionMarkdown: "", extra: 1 });
     expect(normalised?.gallery).toEqual([{ src: "https://i/1.png", alt: "", caption: "" }]);
     expect(normalised?.versions).toEqual([
-      { version: "1.0", channel: "", releasedAt: "", note: "", downloadUrl: "", releaseObjectKey: "", contentSha256: null, sizeBytes: 3 },
+      {
+        version: "1.0",
+        channel: "",
+        releasedAt: "",
+        note: "",
+        downloadUrl: "",
+        releaseObjectKey: "",
+        contentSha256: null,
+        sizeBytes: 3,
+      },
     ]);
   });
 });
@@ -133,7 +164,12 @@ describe("listing by slug", () => {
     ["403 (falls back)", { status: 403, body: "" }, file, "ok"],
     ["404 (falls back)", { status: 404, body: "" }, file, "ok"],
     ["unreachable (falls back)", "unreachable", file, "ok"],
-    ["404 with the slug missing from the file", { status: 404, body: "" }, { status: 200, body: { listings: [] } }, "not_found"],
+    [
+      "404 with the slug missing from the file",
+      { status: 404, body: "" },
+      { status: 200, body: { listings: [] } },
+      "not_found",
+    ],
     ["404 with the fallback unreachable", { status: 404, body: "" }, "unreachable", "offline"],
     ["unreachable everywhere", "unreachable", "unreachable", "offline"],
   ])("%s gives %s", async (_, direct, fallback, reason) => {
@@ -160,7 +196,14 @@ describe("projects", () => {
   it("resolves addresses and drops incomplete projects", async () => {
     const projects = [
       { id: "p1", name: "One", kind: "mod", gameId: "valheim", iconUrl: "/icons/one.png", coverUrl: "https://c/1.png" },
-      { id: "p 2", name: "Two", kind: "pack", gameId: "valheim", listingImageUrl: " HTTPS://x/2.png ", href: "relative" },
+      {
+        id: "p 2",
+        name: "Two",
+        kind: "pack",
+        gameId: "valheim",
+        listingImageUrl: " HTTPS://x/2.png ",
+        href: "relative",
+      },
       { id: "p3", name: "Three", kind: "theme", gameId: "valheim" },
       { id: "p4", name: "Four", kind: "mod", gameId: "" },
     ];

@@ -34,7 +34,10 @@ describe("merge", () => {
   it("joins by game, kind and name ignoring case and spaces; the later entry wins", () => {
     const items = mergeBrowseItems(
       [project({ id: "p1", name: "Better Archery", shortSummary: "short", version: "0.9" })],
-      [entry({ id: "e-old", name: " better archery ", releaseObjectKey: "old.zip" }), entry({ id: "e-new", name: "BETTER ARCHERY", releaseObjectKey: "new.zip", version: "1.2" })],
+      [
+        entry({ id: "e-old", name: " better archery ", releaseObjectKey: "old.zip" }),
+        entry({ id: "e-new", name: "BETTER ARCHERY", releaseObjectKey: "new.zip", version: "1.2" }),
+      ],
     );
     expect(items).toEqual([
       {
@@ -54,8 +57,16 @@ describe("merge", () => {
 
   it("keeps unmatched projects and entries, leaves out tool projects, and sorts by name", () => {
     const items = mergeBrowseItems(
-      [project({ id: "pz", name: "Zeta", summary: "project summary" }), project({ id: "pt", name: "Tool", kind: "tool" }), project({ id: "pk", name: "Alpha", kind: "pack" })],
-      [entry({ id: "em", name: "Middle", summary: "entry summary" }), entry({ id: "et", name: "Tool", kind: "tool" }), entry({ id: "ea", name: "Alpha", kind: "mod" })],
+      [
+        project({ id: "pz", name: "Zeta", summary: "project summary" }),
+        project({ id: "pt", name: "Tool", kind: "tool" }),
+        project({ id: "pk", name: "Alpha", kind: "pack" }),
+      ],
+      [
+        entry({ id: "em", name: "Middle", summary: "entry summary" }),
+        entry({ id: "et", name: "Tool", kind: "tool" }),
+        entry({ id: "ea", name: "Alpha", kind: "mod" }),
+      ],
     );
     expect(items.map((item) => [item.name, item.kind, item.id, item.iconUrl === null])).toEqual([
       ["Alpha", "pack", "pk", false],
@@ -64,7 +75,11 @@ describe("merge", () => {
       ["Tool", "tool", "et", true],
       ["Zeta", "mod", "pz", false],
     ]);
-    expect(items.find((item) => item.id === "pz")).toMatchObject({ summary: "project summary", releaseObjectKey: "", contentSha256: null });
+    expect(items.find((item) => item.id === "pz")).toMatchObject({
+      summary: "project summary",
+      releaseObjectKey: "",
+      contentSha256: null,
+    });
   });
 });
 
@@ -84,7 +99,9 @@ describe("search", () => {
     ["filters by kind", "pack", "", null, ["3"]],
     ["no kind keeps all", null, "", ["valheim"], ["1", "2", "3"]],
   ])("%s", (_, kind, query, games, expected) => {
-    expect(searchItems(items, kind as BrowseItem["kind"] | null, query, games).map((item) => item.id)).toEqual(expected);
+    expect(searchItems(items, kind as BrowseItem["kind"] | null, query, games).map((item) => item.id)).toEqual(
+      expected,
+    );
   });
 });
 

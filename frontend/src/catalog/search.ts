@@ -12,7 +12,12 @@ function matches(fields: (string | null | undefined)[], query: string): boolean 
 }
 
 /** The items of a kind and of some games whose name, summary or version holds the query. */
-export function searchItems(items: BrowseItem[], kind: CatalogKind | null, query: string, gameIds: string[] | null): BrowseItem[] {
+export function searchItems(
+  items: BrowseItem[],
+  kind: CatalogKind | null,
+  query: string,
+  gameIds: string[] | null,
+): BrowseItem[] {
   return items.filter(
     (item) =>
       (kind === null || item.kind === kind) &&

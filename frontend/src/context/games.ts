@@ -167,7 +167,11 @@ export function supportsProfiles(adapter: GameAdapter | undefined): boolean {
  * Runs one hook of every registered game, in registration order. The list is fixed once the page
  * starts, so each render calls the same hooks in the same order.
  */
-export function useEachGame<A extends unknown[], T>(registry: GameRegistry, pick: (adapter: GameAdapter) => (...args: A) => T, ...args: A): T[] {
+export function useEachGame<A extends unknown[], T>(
+  registry: GameRegistry,
+  pick: (adapter: GameAdapter) => (...args: A) => T,
+  ...args: A
+): T[] {
   return registry.adapters().map((adapter) => pick(adapter)(...args));
 }
 

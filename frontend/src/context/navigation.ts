@@ -38,10 +38,15 @@ export const initialNavigation: NavigationState = {
 };
 
 /** The user's choice; before one, the last game when the settings ask to restore it. */
-export function effectiveArea(navigation: NavigationState, state: AppState, registry: Pick<GameRegistry, "game">): Area {
+export function effectiveArea(
+  navigation: NavigationState,
+  state: AppState,
+  registry: Pick<GameRegistry, "game">,
+): Area {
   if (navigation.area) return navigation.area;
   const { lastGameId, settings } = state;
-  if (settings.restoreWorkspace && lastGameId !== null && registry.game(lastGameId)) return { kind: "game", gameId: lastGameId };
+  if (settings.restoreWorkspace && lastGameId !== null && registry.game(lastGameId))
+    return { kind: "game", gameId: lastGameId };
   return { kind: "home" };
 }
 

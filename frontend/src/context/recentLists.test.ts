@@ -34,7 +34,8 @@ describe("recent lists", () => {
   });
 
   it("keeps the eight newest of ten plays and moves a replayed profile to the front", () => {
-    for (let i = 0; i < 10; i += 1) recentPlays.record(`p${i}`, "valheim", `P${i}`, "vanilla", new Date(Date.UTC(2026, 0, 1 + i)).toISOString());
+    for (let i = 0; i < 10; i += 1)
+      recentPlays.record(`p${i}`, "valheim", `P${i}`, "vanilla", new Date(Date.UTC(2026, 0, 1 + i)).toISOString());
     const ids = recentPlays.read().map((entry) => entry.profileId);
     expect(ids).toEqual(["p9", "p8", "p7", "p6", "p5", "p4", "p3", "p2"]);
     recentPlays.record("p4", "valheim", "P4", "profile", "2026-02-01T00:00:00Z");

@@ -29,8 +29,18 @@ interface ListShape<T extends { profileId: string }> {
   timeField: keyof T & string;
 }
 
-const PLAYS: ListShape<RecentPlay> = { key: RECENT_PLAYS_KEY, kindField: "mode", kinds: ["vanilla", "profile"], timeField: "playedAt" };
-const PROFILES: ListShape<RecentProfile> = { key: RECENT_PROFILES_KEY, kindField: "kind", kinds: ["opened", "played"], timeField: "at" };
+const PLAYS: ListShape<RecentPlay> = {
+  key: RECENT_PLAYS_KEY,
+  kindField: "mode",
+  kinds: ["vanilla", "profile"],
+  timeField: "playedAt",
+};
+const PROFILES: ListShape<RecentProfile> = {
+  key: RECENT_PROFILES_KEY,
+  kindField: "kind",
+  kinds: ["opened", "played"],
+  timeField: "at",
+};
 
 const nonEmptyText = (value: unknown): value is string => typeof value === "string" && value !== "";
 
@@ -95,15 +105,25 @@ function recordEntry<T extends { profileId: string }>(shape: ListShape<T>, entry
 
 export const recentPlays = {
   read: (): RecentPlay[] => readList(PLAYS),
-  record: (profileId: string, gameId: string, profileName: string, mode: RecentPlay["mode"], playedAt: string = timestampNow()) =>
-    recordEntry(PLAYS, { profileId, gameId, profileName, mode, playedAt }),
+  record: (
+    profileId: string,
+    gameId: string,
+    profileName: string,
+    mode: RecentPlay["mode"],
+    playedAt: string = timestampNow(),
+  ) => recordEntry(PLAYS, { profileId, gameId, profileName, mode, playedAt }),
 };
 
 export const recentProfiles = {
   read: (): RecentProfile[] => readList(PROFILES),
   readForGame: (gameId: string): RecentProfile[] => readList(PROFILES).filter((entry) => entry.gameId === gameId),
-  record: (profileId: string, gameId: string, profileName: string, kind: RecentProfile["kind"], at: string = timestampNow()) =>
-    recordEntry(PROFILES, { profileId, gameId, profileName, kind, at }),
+  record: (
+    profileId: string,
+    gameId: string,
+    profileName: string,
+    kind: RecentProfile["kind"],
+    at: string = timestampNow(),
+  ) => recordEntry(PROFILES, { profileId, gameId, profileName, kind, at }),
 };
 
 export const recentListShapes = { plays: PLAYS, profiles: PROFILES };

@@ -9,11 +9,17 @@ const failed = (code: string): CommandResult<number> => ({ ok: false, error: { c
 
 /** A read answering `answers` in turn (the last one again once they run out), counting its calls. */
 function reader(...answers: CommandResult<number>[]) {
-  const read = vi.fn(async () => answers[Math.min(read.mock.calls.length - 1, answers.length - 1)] as CommandResult<number>);
+  const read = vi.fn(
+    async () => answers[Math.min(read.mock.calls.length - 1, answers.length - 1)] as CommandResult<number>,
+  );
   return read;
 }
 
-function polled(read: () => Promise<CommandResult<number>>, enabled = true, settle?: (kept: number | null, answer: number) => number) {
+function polled(
+  read: () => Promise<CommandResult<number>>,
+  enabled = true,
+  settle?: (kept: number | null, answer: number) => number,
+) {
   const errors: PageError[] = [];
   const view = renderHook(({ on }) => usePolledStatus(on, INTERVAL_MS, read, (error) => errors.push(error), settle), {
     initialProps: { on: enabled },

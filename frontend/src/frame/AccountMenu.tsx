@@ -85,19 +85,47 @@ export function AccountMenu() {
               {status.message}
             </p>
           )}
-          {status.kind === "signing-in" && <p className="account-note">Finish sign-in in your browser, then return here.</p>}
+          {status.kind === "signing-in" && (
+            <p className="account-note">Finish sign-in in your browser, then return here.</p>
+          )}
           <div className="account-entries">
-            {signedIn && <Entry icon={<LogOut size={14} />} label="Sign out" caption="This device" onChoose={choose(account.signOut)} />}
+            {signedIn && (
+              <Entry
+                icon={<LogOut size={14} />}
+                label="Sign out"
+                caption="This device"
+                onChoose={choose(account.signOut)}
+              />
+            )}
             {status.kind === "signing-in" && (
-              <Entry icon={<X size={14} />} label="Cancel sign-in" caption="Stop waiting" onChoose={choose(account.cancelSignIn)} />
+              <Entry
+                icon={<X size={14} />}
+                label="Cancel sign-in"
+                caption="Stop waiting"
+                onChoose={choose(account.cancelSignIn)}
+              />
             )}
             {!signedIn && status.kind !== "signing-in" && (
-              <Entry icon={<LogIn size={14} />} label="Sign in" caption={siteCaption} onChoose={choose(account.signIn)} />
+              <Entry
+                icon={<LogIn size={14} />}
+                label="Sign in"
+                caption={siteCaption}
+                onChoose={choose(account.signIn)}
+              />
             )}
             <Entry icon={<UserRound size={14} />} label="Profile" caption="On the website" disabled />
             <Entry icon={<LayoutDashboard size={14} />} label="Creator dashboard" caption="Unavailable" disabled />
-            <Entry icon={<Download size={14} />} label="Downloads" caption="Queue" onChoose={choose(() => actions.showArea("downloads"))} />
-            <Entry icon={<Settings size={14} />} label="Settings" onChoose={choose(() => actions.showArea("settings"))} />
+            <Entry
+              icon={<Download size={14} />}
+              label="Downloads"
+              caption="Queue"
+              onChoose={choose(() => actions.showArea("downloads"))}
+            />
+            <Entry
+              icon={<Settings size={14} />}
+              label="Settings"
+              onChoose={choose(() => actions.showArea("settings"))}
+            />
           </div>
         </Popover>
       )}

@@ -42,7 +42,8 @@ export function DetailsPanel({ content }: { content: DetailsContent }) {
             <span className="badge">Mod</span>
           </div>
           <p>
-            Selected from {content.profile.name}. Use the .cfg control on the mod row to open matching configuration files.
+            Selected from {content.profile.name}. Use the .cfg control on the mod row to open matching configuration
+            files.
           </p>
           <dl className="facts">
             <dt>Profile</dt>

@@ -52,7 +52,12 @@ export function GameRail() {
         <Plus size={22} strokeWidth={1.7} />
       </RailButton>
       <div className="rail-spacer" />
-      <RailButton label="Settings" kind="plain" active={area.kind === "settings"} onPress={() => actions.showArea("settings")}>
+      <RailButton
+        label="Settings"
+        kind="plain"
+        active={area.kind === "settings"}
+        onPress={() => actions.showArea("settings")}
+      >
         <Settings size={20} strokeWidth={1.8} />
       </RailButton>
     </aside>

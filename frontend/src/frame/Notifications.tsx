@@ -28,7 +28,14 @@ export function Notifications() {
   return (
     <div className="popover-host" ref={popover.ref}>
       <Tooltip text={tooltip} side="bottom" suppressed={open}>
-        <button type="button" className={count > 0 ? "notifications-button attention" : "notifications-button"} aria-label={label} aria-haspopup="menu" aria-expanded={open} onClick={press}>
+        <button
+          type="button"
+          className={count > 0 ? "notifications-button attention" : "notifications-button"}
+          aria-label={label}
+          aria-haspopup="menu"
+          aria-expanded={open}
+          onClick={press}
+        >
           <Bell size={16} strokeWidth={1.8} />
           {count > 0 && <span className="attention-dot" aria-hidden="true" />}
         </button>

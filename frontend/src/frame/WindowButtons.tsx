@@ -18,13 +18,31 @@ export function WindowButtons() {
   const label = maximized ? "Restore" : "Maximize";
   return (
     <div className="window-buttons" role="group" aria-label="Window">
-      <button type="button" className="window-button" aria-label="Minimize" title="Minimize" onClick={() => void currentWindow.minimize()}>
+      <button
+        type="button"
+        className="window-button"
+        aria-label="Minimize"
+        title="Minimize"
+        onClick={() => void currentWindow.minimize()}
+      >
         <Minus size={15} strokeWidth={1.6} />
       </button>
-      <button type="button" className="window-button" aria-label={label} title={label} onClick={() => void currentWindow.toggleMaximize().then(read, () => undefined)}>
+      <button
+        type="button"
+        className="window-button"
+        aria-label={label}
+        title={label}
+        onClick={() => void currentWindow.toggleMaximize().then(read, () => undefined)}
+      >
         {maximized ? <Copy size={13} strokeWidth={1.6} /> : <Square size={12} strokeWidth={1.6} />}
       </button>
-      <button type="button" className="window-button close" aria-label="Close" title="Close" onClick={() => void currentWindow.close()}>
+      <button
+        type="button"
+        className="window-button close"
+        aria-label="Close"
+        title="Close"
+        onClick={() => void currentWindow.close()}
+      >
         <X size={16} strokeWidth={1.6} />
       </button>
     </div>

@@ -24,7 +24,9 @@ describe("navigation rules", () => {
   });
 
   it("lets the user's choice win over the restore rule", () => {
-    expect(effectiveArea({ ...initialNavigation, area: { kind: "play" } }, stateWith("valheim", true), gameRegistry)).toEqual({ kind: "play" });
+    expect(
+      effectiveArea({ ...initialNavigation, area: { kind: "play" } }, stateWith("valheim", true), gameRegistry),
+    ).toEqual({ kind: "play" });
   });
 
   it("gives Valheim no Mods tab and shows Discover instead", () => {
@@ -48,14 +50,27 @@ describe("navigation rules", () => {
 });
 
 describe("details panel", () => {
-  const valheimProfile = { ...newProfile("valheim", "Vikings", "bepinex"), mods: [{ packageId: "jotunn", versionId: "2.20.0" }] };
+  const valheimProfile = {
+    ...newProfile("valheim", "Vikings", "bepinex"),
+    mods: [{ packageId: "jotunn", versionId: "2.20.0" }],
+  };
   const state = { ...defaultAppState(), profiles: [valheimProfile] };
   const game = { kind: "game", gameId: "valheim" } as const;
 
   it("shows the selected mod of the opened profile, or a local stand-in when the profile dropped it", () => {
-    const navigation = { ...initialNavigation, detailsKind: "mod" as const, openedProfileId: valheimProfile.id, selectedModId: "jotunn" };
-    expect(detailsContent(game, navigation, state)).toMatchObject({ kind: "mod", mod: { packageId: "jotunn", versionId: "2.20.0" } });
-    expect(detailsContent(game, { ...navigation, selectedModId: "gone" }, state)).toMatchObject({ mod: { packageId: "gone", versionId: "local" } });
+    const navigation = {
+      ...initialNavigation,
+      detailsKind: "mod" as const,
+      openedProfileId: valheimProfile.id,
+      selectedModId: "jotunn",
+    };
+    expect(detailsContent(game, navigation, state)).toMatchObject({
+      kind: "mod",
+      mod: { packageId: "jotunn", versionId: "2.20.0" },
+    });
+    expect(detailsContent(game, { ...navigation, selectedModId: "gone" }, state)).toMatchObject({
+      mod: { packageId: "gone", versionId: "local" },
+    });
     expect(detailsContent({ kind: "game", gameId: "kenshi" }, navigation, state)).toBeNull();
   });
 
@@ -72,5 +87,7 @@ describe("details panel", () => {
     [newProfile("valheim", "V", "bepinex"), "BepInEx"],
     [newProfile("valheim", "V"), "Default Valheim"],
     [newProfile("kenshi", "K"), "Vanilla Kenshi"],
-  ])("runtime label %#", (profile, label) => expect(runtimeLabel(profile, gameRegistry.adapter(profile.gameId)!)).toBe(label));
+  ])("runtime label %#", (profile, label) =>
+    expect(runtimeLabel(profile, gameRegistry.adapter(profile.gameId)!)).toBe(label),
+  );
 });

@@ -2,7 +2,14 @@ import { type Dispatch, type SetStateAction, useMemo, useRef } from "react";
 import type { PageError } from "../bridge/errors";
 import { profileDelete } from "../bridge/profileDelete";
 import { inShell } from "../bridge/shell";
-import { type Inspection, inspectionPin, installationRecord, isValid, parseInspection, sameInstallation } from "../state/inspection";
+import {
+  type Inspection,
+  inspectionPin,
+  installationRecord,
+  isValid,
+  parseInspection,
+  sameInstallation,
+} from "../state/inspection";
 import { ensurePin, updatePin } from "../state/pins";
 import { normaliseProfileName, PROFILE_NAME_LIMIT } from "../games/profiles/profileRules";
 import type { ProfileActions } from "../context/actions";
@@ -28,11 +35,15 @@ function editProfile(doc: AppState, profileId: string, change: (profile: Profile
 export function withInstallation(doc: AppState, inspection: Inspection): AppState {
   const record = installationRecord(inspection);
   const stored = doc.installations.find((entry) => entry.gameId === record.gameId);
-  if (stored && sameInstallation(record, stored) && doc.settings.installationOverrides[record.gameId] === record.path) return doc;
+  if (stored && sameInstallation(record, stored) && doc.settings.installationOverrides[record.gameId] === record.path)
+    return doc;
   return {
     ...doc,
     installations: [...doc.installations.filter((entry) => entry.gameId !== record.gameId), record],
-    settings: { ...doc.settings, installationOverrides: { ...doc.settings.installationOverrides, [record.gameId]: record.path } },
+    settings: {
+      ...doc.settings,
+      installationOverrides: { ...doc.settings.installationOverrides, [record.gameId]: record.path },
+    },
   };
 }
 
@@ -58,14 +69,19 @@ export function useProfileActions(
       return false;
     };
     return {
-      persistInspection: (found) => (isValid(found) ? update((doc) => withInstallation(doc, found)) : Promise.resolve(false)),
+      persistInspection: (found) =>
+        isValid(found) ? update((doc) => withInstallation(doc, found)) : Promise.resolve(false),
       ensurePin: (profileId) => {
         const current = inspection();
-        return isValid(current) ? update((doc) => editProfile(doc, profileId, (p) => ensurePin(p, current))) : Promise.resolve(false);
+        return isValid(current)
+          ? update((doc) => editProfile(doc, profileId, (p) => ensurePin(p, current)))
+          : Promise.resolve(false);
       },
       updatePin: (profileId) => {
         const current = inspection();
-        return isValid(current) ? update((doc) => editProfile(doc, profileId, (p) => updatePin(p, current))) : Promise.resolve(false);
+        return isValid(current)
+          ? update((doc) => editProfile(doc, profileId, (p) => updatePin(p, current)))
+          : Promise.resolve(false);
       },
       createProfile: async (gameId, name, runtime, templateId) => {
         if (!supportsProfiles(registry.adapter(gameId))) return null;
@@ -80,7 +96,13 @@ export function useProfileActions(
         }
         const saved = await update((doc) => ({ ...doc, profiles: [...doc.profiles, profile] }));
         if (!saved) return null;
-        setNavigation((n) => ({ ...n, tab: "Profiles", openedProfileId: profile.id, selectedModId: null, detailsKind: n.detailsKind === "mod" ? null : n.detailsKind }));
+        setNavigation((n) => ({
+          ...n,
+          tab: "Profiles",
+          openedProfileId: profile.id,
+          selectedModId: null,
+          detailsKind: n.detailsKind === "mod" ? null : n.detailsKind,
+        }));
         try {
           recentProfiles.record(profile.id, profile.gameId, profile.name, "opened");
         } catch {
@@ -97,16 +119,23 @@ export function useProfileActions(
           (p) => p.id !== profileId && p.gameId === profile.gameId && p.name.toLowerCase() === name.toLowerCase(),
         );
         if (taken) return fail(invalidProfile("Another profile already uses that name."));
-        return update((doc) => editProfile(doc, profileId, (p) => (p.name === name ? p : { ...p, name: name.slice(0, PROFILE_NAME_LIMIT) })));
+        return update((doc) =>
+          editProfile(doc, profileId, (p) => (p.name === name ? p : { ...p, name: name.slice(0, PROFILE_NAME_LIMIT) })),
+        );
       },
       changePicture: (profileId, templateId) =>
         update((doc) =>
-          editProfile(doc, profileId, (p) => (p.settings.artTemplateId === templateId ? p : { ...p, settings: { ...p.settings, artTemplateId: templateId } })),
+          editProfile(doc, profileId, (p) =>
+            p.settings.artTemplateId === templateId
+              ? p
+              : { ...p, settings: { ...p.settings, artTemplateId: templateId } },
+          ),
         ),
       deleteProfile: async (profileId, skipTypingNext) => {
         const profile = latest.current.state.profiles.find((p) => p.id === profileId);
         if (!profile) return false;
-        if (!supportsProfiles(registry.adapter(profile.gameId))) return fail(invalidProfile("Only Valheim and Kenshi profiles can be deleted in this build."));
+        if (!supportsProfiles(registry.adapter(profile.gameId)))
+          return fail(invalidProfile("Only Valheim and Kenshi profiles can be deleted in this build."));
         if (inShell) {
           const removed = await profileDelete.deleteWorkspace(profile.gameId, profile.id);
           if (!removed.ok) return fail(removed.error);
@@ -114,11 +143,21 @@ export function useProfileActions(
         const saved = await update((doc) => ({
           ...doc,
           profiles: doc.profiles.filter((p) => p.id !== profileId),
-          settings: skipTypingNext && !doc.settings.profileDeleteSkipTyping ? { ...doc.settings, profileDeleteSkipTyping: true } : doc.settings,
+          settings:
+            skipTypingNext && !doc.settings.profileDeleteSkipTyping
+              ? { ...doc.settings, profileDeleteSkipTyping: true }
+              : doc.settings,
         }));
         if (!saved) return false;
         setNavigation((n) =>
-          n.openedProfileId === profileId ? { ...n, openedProfileId: null, selectedModId: null, detailsKind: n.detailsKind === "mod" ? null : n.detailsKind } : n,
+          n.openedProfileId === profileId
+            ? {
+                ...n,
+                openedProfileId: null,
+                selectedModId: null,
+                detailsKind: n.detailsKind === "mod" ? null : n.detailsKind,
+              }
+            : n,
         );
         setError(null);
         return true;
@@ -126,4 +165,3 @@ export function useProfileActions(
     };
   }, [update, setError, setNavigation, registry]);
 }
-

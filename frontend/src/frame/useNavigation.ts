@@ -26,19 +26,34 @@ export function useNavigation(store: StateStoreView, registry: GameRegistry) {
   );
 
   const showDetails = useCallback(() => {
-    void update((doc) => (doc.settings.contextPanel ? doc : { ...doc, settings: { ...doc.settings, contextPanel: true } }));
+    void update((doc) =>
+      doc.settings.contextPanel ? doc : { ...doc, settings: { ...doc.settings, contextPanel: true } },
+    );
   }, [update]);
 
   const actions: NavigationActions = useMemo(
     () => ({
       showArea: (kind) => setNavigation((n) => ({ ...n, area: { kind } })),
       openGame: (gameId) => {
-        setNavigation((n) => ({ ...n, area: { kind: "game", gameId }, tab: "Overview", openedProfileId: null, selectedModId: null, detailsKind: null, inspection: null }));
+        setNavigation((n) => ({
+          ...n,
+          area: { kind: "game", gameId },
+          tab: "Overview",
+          openedProfileId: null,
+          selectedModId: null,
+          detailsKind: null,
+          inspection: null,
+        }));
         void update((doc) => ({ ...doc, lastGameId: gameId }));
       },
       setTab: (tab) => setNavigation((n) => ({ ...n, tab, ...(tab === "Profiles" ? {} : { openedProfileId: null }) })),
       openProfile: (profileId) => {
-        setNavigation((n) => ({ ...n, openedProfileId: profileId, selectedModId: null, detailsKind: n.detailsKind === "mod" ? null : n.detailsKind }));
+        setNavigation((n) => ({
+          ...n,
+          openedProfileId: profileId,
+          selectedModId: null,
+          detailsKind: n.detailsKind === "mod" ? null : n.detailsKind,
+        }));
         if (profileId !== null) recordOpened(profileId);
       },
       openProfileInGame: (gameId, profileId) => {
@@ -56,7 +71,11 @@ export function useNavigation(store: StateStoreView, registry: GameRegistry) {
       },
       selectMod: (packageId) => {
         if (packageId === null) {
-          setNavigation((n) => ({ ...n, selectedModId: null, detailsKind: n.detailsKind === "mod" ? null : n.detailsKind }));
+          setNavigation((n) => ({
+            ...n,
+            selectedModId: null,
+            detailsKind: n.detailsKind === "mod" ? null : n.detailsKind,
+          }));
           return;
         }
         setNavigation((n) => ({ ...n, selectedModId: packageId, detailsKind: "mod" }));
@@ -68,7 +87,9 @@ export function useNavigation(store: StateStoreView, registry: GameRegistry) {
       },
       showDetails,
       hideDetails: () => {
-        void update((doc) => (doc.settings.contextPanel ? { ...doc, settings: { ...doc.settings, contextPanel: false } } : doc));
+        void update((doc) =>
+          doc.settings.contextPanel ? { ...doc, settings: { ...doc.settings, contextPanel: false } } : doc,
+        );
       },
       reportInspection: (inspection) => setNavigation((n) => ({ ...n, inspection })),
       ...profileActions,

@@ -18,5 +18,7 @@ export function GameArt({ game, variant = "icon", className = "" }: GameArtProps
       </span>
     );
   }
-  return <img className={`game-art ${className}`} src={source} alt="" draggable={false} onError={() => setFailed(source)} />;
+  return (
+    <img className={`game-art ${className}`} src={source} alt="" draggable={false} onError={() => setFailed(source)} />
+  );
 }

@@ -4,7 +4,10 @@ import { checkForUpdate, dismissUpdate, isUpdateDismissed, readRemoteVersion, up
 const MAKER = "https://maker.test";
 
 function answer(status: number, body: string) {
-  vi.stubGlobal("fetch", vi.fn(async () => new Response(body, { status })));
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async () => new Response(body, { status })),
+  );
 }
 
 afterEach(() => {
@@ -16,10 +19,20 @@ describe("update check", () => {
   it.each([
     ["a newer version", 200, '{"version":"v0.1.14"}', { status: "update-available" }],
     ["the same version", 200, '{"version":"0.1.13"}', { status: "up-to-date" }],
-    ["a blank version", 200, '{"version":"   "}', { status: "error", message: "Update channel did not return a version." }],
+    [
+      "a blank version",
+      200,
+      '{"version":"   "}',
+      { status: "error", message: "Update channel did not return a version." },
+    ],
     ["a failing status with its error", 503, '{"error":"Maintenance"}', { status: "error", message: "Maintenance" }],
     ["a failing status without JSON", 404, "<html>", { status: "error", message: "Update check failed (404)." }],
-    ["an answer that is not JSON", 200, "nope", { status: "error", message: "Update channel did not return a version." }],
+    [
+      "an answer that is not JSON",
+      200,
+      "nope",
+      { status: "error", message: "Update channel did not return a version." },
+    ],
   ])("%s", async (_, status, body, expected) => {
     answer(status, body);
     expect(await checkForUpdate("0.1.13", MAKER)).toMatchObject(expected);
@@ -32,8 +45,15 @@ describe("update check", () => {
   });
 
   it("reports a network failure as an error", async () => {
-    vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(new TypeError("Failed to fetch"))));
-    expect(await checkForUpdate("0.1.13", MAKER)).toEqual({ status: "error", localVersion: "0.1.13", message: "Failed to fetch" });
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => Promise.reject(new TypeError("Failed to fetch"))),
+    );
+    expect(await checkForUpdate("0.1.13", MAKER)).toEqual({
+      status: "error",
+      localVersion: "0.1.13",
+      message: "Failed to fetch",
+    });
   });
 });
 
@@ -54,7 +74,10 @@ describe("remote record and banner text", () => {
   it.each([
     [{ version: "2", message: " Hello ", notes: "n" }, "Hello"],
     [{ version: "2", notes: "Notes only" }, "Notes only"],
-    [{ version: "2", channel: "beta" }, "Version 2 is ready on beta (you have 1). Download the Windows installer to update. Play still works on this build."],
+    [
+      { version: "2", channel: "beta" },
+      "Version 2 is ready on beta (you have 1). Download the Windows installer to update. Play still works on this build.",
+    ],
   ])("banner text of %j", (record, text) => expect(updateBannerText(readRemoteVersion(record, MAKER), "1")).toBe(text));
 
   it("remembers a dismissal for the page session by trimmed version", () => {

@@ -22,7 +22,8 @@ const DISMISSED_PREFIX = "tallowbox.desktop.update-dismissed.";
 type Answer = Record<string, unknown>;
 
 const text = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
-const nonEmpty = (value: unknown): string | undefined => (typeof value === "string" && value !== "" ? value : undefined);
+const nonEmpty = (value: unknown): string | undefined =>
+  typeof value === "string" && value !== "" ? value : undefined;
 
 export function readRemoteVersion(answer: Answer, makerOrigin: string): RemoteVersion {
   const version = text(answer.version)?.trim() ?? "";
@@ -55,7 +56,11 @@ export async function checkForUpdate(localVersion: string, makerOrigin: string =
     const answer = await readJson(response);
     if (!response.ok) throw new Error(text(answer.error) ?? `Update check failed (${response.status}).`);
     const remote = readRemoteVersion(answer, makerOrigin);
-    return { status: isNewerVersion(remote.version, localVersion) ? "update-available" : "up-to-date", localVersion, remote };
+    return {
+      status: isNewerVersion(remote.version, localVersion) ? "update-available" : "up-to-date",
+      localVersion,
+      remote,
+    };
   } catch (failure) {
     return { status: "error", localVersion, message: failure instanceof Error ? failure.message : String(failure) };
   }

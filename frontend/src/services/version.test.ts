@@ -14,5 +14,7 @@ describe("version comparison", () => {
     ["0.1.12", "0.1.13", false],
     ["", "", false],
     ["V2", "1.9.9", true],
-  ])("remote %s against local %s: newer %s", (remote, local, newer) => expect(isNewerVersion(remote, local)).toBe(newer));
+  ])("remote %s against local %s: newer %s", (remote, local, newer) =>
+    expect(isNewerVersion(remote, local)).toBe(newer),
+  );
 });

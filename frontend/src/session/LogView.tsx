@@ -6,14 +6,25 @@ import { shownLogText, shownSource } from "./sessionView";
 const FOLLOW_SLACK_PX = 48;
 
 /** The live output: a tab per log source, the lines coloured by level, following the end. */
-export function LogView({ log, selected, onSelect }: { log: SessionLog | null; selected: string | null; onSelect(id: string): void }) {
+export function LogView({
+  log,
+  selected,
+  onSelect,
+}: {
+  log: SessionLog | null;
+  selected: string | null;
+  onSelect(id: string): void;
+}) {
   const source = shownSource(selected, log);
   const text = shownLogText(source);
   const lines = useMemo(() => classifyLog(text), [text]);
   const hint = useMemo(() => stackHint(text), [text]);
   const view = useRef<HTMLDivElement>(null);
   const [following, setFollowing] = useState(true);
-  const tabs = log && log.sources.length > 0 ? log.sources.map((s) => ({ id: s.id, label: s.displayName })) : [{ id: "bepinex", label: "BepInEx" }];
+  const tabs =
+    log && log.sources.length > 0
+      ? log.sources.map((s) => ({ id: s.id, label: s.displayName }))
+      : [{ id: "bepinex", label: "BepInEx" }];
   const shownId = source?.id ?? "bepinex";
 
   useLayoutEffect(() => {

@@ -31,7 +31,11 @@ describe("stack hint", () => {
       "MissingMethodException: Method not found: void Character.Message(...)\n  at BetterUI.Patches.Show () [0x0]",
       "Likely source from stack frame: BetterUI",
     ],
-    ["assembly frame", "missingmethodexception: x character.message y in <Epic_Loot>:0", "Likely source from stack frame: Epic_Loot"],
+    [
+      "assembly frame",
+      "missingmethodexception: x character.message y in <Epic_Loot>:0",
+      "Likely source from stack frame: Epic_Loot",
+    ],
     ["no frame", "MissingMethodException: Character.Message and nothing more", null],
     ["other exception", "MissingMethodException: Player.Message\n at Foo.Bar", null],
     ["too far apart", `MissingMethodException:${" ".repeat(500)}Character.Message at Foo.Bar`, null],

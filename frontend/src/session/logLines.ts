@@ -41,7 +41,8 @@ export function classifyLog(text: string): LogLine[] {
   });
 }
 
-const HINT = /MissingMethodException:[\s\S]{0,400}?Character\.Message[\s\S]{0,800}?(?:at\s+([A-Za-z0-9_]+)\.|in <([^>]+)>)/i;
+const HINT =
+  /MissingMethodException:[\s\S]{0,400}?Character\.Message[\s\S]{0,800}?(?:at\s+([A-Za-z0-9_]+)\.|in <([^>]+)>)/i;
 
 /** For the common broken-plugin crash, the first frame that names where it came from. */
 export function stackHint(text: string): string | null {

@@ -2,7 +2,13 @@ import { describe, expect, it } from "vitest";
 import type { SessionLogSource, SessionStatus } from "../bridge/sessionRecords";
 import { nextSelectedSource, pluginLine, resourceLine, statusLine } from "./sessionView";
 
-const source = (id: string, available: boolean): SessionLogSource => ({ id, displayName: id, path: `/logs/${id}.log`, text: "", available });
+const source = (id: string, available: boolean): SessionLogSource => ({
+  id,
+  displayName: id,
+  path: `/logs/${id}.log`,
+  text: "",
+  available,
+});
 const status = (over: Partial<SessionStatus> = {}): SessionStatus => ({
   running: true,
   mode: "profile",
@@ -14,15 +20,39 @@ const status = (over: Partial<SessionStatus> = {}): SessionStatus => ({
 
 describe("log source choice", () => {
   it.each<[string, string | null, SessionStatus | null, SessionLogSource[], string | null]>([
-    ["vanilla prefers launch", null, status({ mode: "vanilla" }), [source("bepinex", true), source("launch", true)], "launch"],
-    ["profile prefers an available bepinex", null, status(), [source("launch", true), source("bepinex", true)], "bepinex"],
+    [
+      "vanilla prefers launch",
+      null,
+      status({ mode: "vanilla" }),
+      [source("bepinex", true), source("launch", true)],
+      "launch",
+    ],
+    [
+      "profile prefers an available bepinex",
+      null,
+      status(),
+      [source("launch", true), source("bepinex", true)],
+      "bepinex",
+    ],
     ["else an available launch", null, status(), [source("bepinex", false), source("launch", true)], "launch"],
     ["else bepinex", null, status(), [source("launch", false), source("bepinex", false)], "bepinex"],
     ["first when the preferred is missing", null, status(), [source("other", false)], "other"],
     ["none without sources", "launch", status(), [], null],
     ["kept selection", "launch", status(), [source("launch", true), source("bepinex", false)], "launch"],
-    ["launch moves to bepinex once available", "launch", status(), [source("launch", true), source("bepinex", true)], "bepinex"],
-    ["but not in vanilla", "launch", status({ mode: "vanilla" }), [source("launch", true), source("bepinex", true)], "launch"],
+    [
+      "launch moves to bepinex once available",
+      "launch",
+      status(),
+      [source("launch", true), source("bepinex", true)],
+      "bepinex",
+    ],
+    [
+      "but not in vanilla",
+      "launch",
+      status({ mode: "vanilla" }),
+      [source("launch", true), source("bepinex", true)],
+      "launch",
+    ],
     ["vanished selection re-chosen", "gone", status(), [source("launch", true), source("bepinex", true)], "bepinex"],
   ])("%s", (_name, selected, s, sources, expected) => expect(nextSelectedSource(selected, s, sources)).toBe(expected));
 });
@@ -42,7 +72,10 @@ describe("status lines", () => {
     [null, null],
     [status({ missingPlugins: ["Gone"] }), null],
     [status({ loadedPlugins: ["Auto Fuel", "Drop That!"] }), "Loaded: Auto Fuel, Drop That!"],
-    [status({ loadedPlugins: ["Auto Fuel"], missingPlugins: ["Gone", "Late"] }), "Loaded: Auto Fuel · Still waiting: Gone, Late"],
+    [
+      status({ loadedPlugins: ["Auto Fuel"], missingPlugins: ["Gone", "Late"] }),
+      "Loaded: Auto Fuel · Still waiting: Gone, Late",
+    ],
     [
       status({ chainloaderComplete: true, loadedPlugins: ["Auto Fuel"], missingPlugins: ["Gone", "Late"] }),
       "Loaded: Auto Fuel · not seen in the log: Gone, Late",

@@ -10,7 +10,11 @@ export function preferredSource(status: SessionStatus | null, sources: readonly 
 }
 
 /** The tab to show after a poll, given the one selected before it. */
-export function nextSelectedSource(selected: string | null, status: SessionStatus | null, sources: readonly SessionLogSource[]): string | null {
+export function nextSelectedSource(
+  selected: string | null,
+  status: SessionStatus | null,
+  sources: readonly SessionLogSource[],
+): string | null {
   const exists = (id: string | null) => id !== null && sources.some((source) => source.id === id);
   if (exists(selected)) {
     const bepinexReady = sources.some((source) => source.id === "bepinex" && source.available);
@@ -26,7 +30,8 @@ export function shownSource(selected: string | null, log: SessionLog | null): Se
   return sources.find((source) => source.id === selected) ?? sources[0];
 }
 
-export const WAITING_FOR_LOG = "Waiting for this profile to write log output. BepInEx usually starts after the game window opens.";
+export const WAITING_FOR_LOG =
+  "Waiting for this profile to write log output. BepInEx usually starts after the game window opens.";
 
 export function shownLogText(source: SessionLogSource | undefined): string {
   return source && source.text.trim() !== "" ? source.text : WAITING_FOR_LOG;
@@ -43,7 +48,9 @@ export function statusLine(status: SessionStatus | null, watchedPath: string | n
     const count = status.loadedPlugins.length;
     return `BepInEx finished loading ${count} ${count === 1 ? "mod" : "mods"}.`;
   }
-  return watchedPath ? `Waiting for this profile BepInEx log. Watching: ${watchedPath}` : "Waiting for this profile BepInEx log.";
+  return watchedPath
+    ? `Waiting for this profile BepInEx log. Watching: ${watchedPath}`
+    : "Waiting for this profile BepInEx log.";
 }
 
 /**

@@ -29,7 +29,11 @@ export function useSessionPolling() {
   useEffect(() => {
     let live = true;
     const poll = async () => {
-      const [status, log, resources] = await Promise.all([valheim.sessionStatus(), valheim.sessionLog(), valheim.sessionResources()]);
+      const [status, log, resources] = await Promise.all([
+        valheim.sessionStatus(),
+        valheim.sessionLog(),
+        valheim.sessionResources(),
+      ]);
       if (!live) return;
       const s = typedResult(status, sessionStatusSchema);
       const l = typedResult(log, sessionLogSchema);

@@ -23,7 +23,13 @@ const RUNTIMES: Record<string, Partial<Record<RuntimeChoice, Profile["runtimes"]
 };
 
 /** A new profile record; throws when the result breaks the rules (a blank or too long name). */
-export function newProfile(gameId: string, name: string, runtime: RuntimeChoice = "vanilla", artTemplateId?: string, pin?: BuildPin): Profile {
+export function newProfile(
+  gameId: string,
+  name: string,
+  runtime: RuntimeChoice = "vanilla",
+  artTemplateId?: string,
+  pin?: BuildPin,
+): Profile {
   const settings: Profile["settings"] = {};
   if (gameId === "valheim" && runtime === "bepinex") settings.isolated = true;
   if (artTemplateId !== undefined) settings.artTemplateId = artTemplateId;

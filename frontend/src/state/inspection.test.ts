@@ -13,7 +13,6 @@ import {
 } from "./inspection";
 import { fakeInspection } from "./inspectionFixtures";
 
-
 describe("engine version test", () => {
   it.each([
     ["6000.0.23", true],
@@ -33,7 +32,11 @@ describe("engine version test", () => {
 describe("product version", () => {
   it.each<[string, Parameters<typeof fakeInspection>[0], string | undefined]>([
     ["own version", { version: " 0.218.15 " }, "0.218.15"],
-    ["engine version falls to the signal", { version: "2022.3.17f1", signals: [{ kind: "game-version", value: "0.217.46" }] }, "0.217.46"],
+    [
+      "engine version falls to the signal",
+      { version: "2022.3.17f1", signals: [{ kind: "game-version", value: "0.217.46" }] },
+      "0.217.46",
+    ],
     ["engine signal is none", { signals: [{ kind: "game-version", value: "6000.0.23" }] }, undefined],
     ["nothing", {}, undefined],
   ])("%s", (_name, over, expected) => expect(productVersion(fakeInspection(over))).toBe(expected));
@@ -41,9 +44,24 @@ describe("product version", () => {
 
 describe("installation label and display name", () => {
   it.each<[string, Parameters<typeof fakeInspection>[0], string | undefined, string]>([
-    ["engine version with build", { version: "2022.3.17f1", buildId: "123", signals: [{ kind: "game-version", value: "0.217.46" }] }, "Build 123", "Valheim Build 123"],
-    ["public branch", { buildId: "123", signals: [{ kind: "steam-branch", value: "Public" }] }, "Build 123", "Valheim Build 123"],
-    ["beta branch", { buildId: "123", signals: [{ kind: "steam-branch", value: "beta" }] }, "beta · Build 123", "Valheim beta · Build 123"],
+    [
+      "engine version with build",
+      { version: "2022.3.17f1", buildId: "123", signals: [{ kind: "game-version", value: "0.217.46" }] },
+      "Build 123",
+      "Valheim Build 123",
+    ],
+    [
+      "public branch",
+      { buildId: "123", signals: [{ kind: "steam-branch", value: "Public" }] },
+      "Build 123",
+      "Valheim Build 123",
+    ],
+    [
+      "beta branch",
+      { buildId: "123", signals: [{ kind: "steam-branch", value: "beta" }] },
+      "beta · Build 123",
+      "Valheim beta · Build 123",
+    ],
     ["build from signal", { signals: [{ kind: "store-build", value: " 77 " }] }, "Build 77", "Valheim Build 77"],
     ["own version", { version: "0.218.15", buildId: "9" }, "0.218.15", "Valheim 0.218.15"],
     ["game name not doubled", { version: "valheim  0.218" }, "valheim  0.218", "Valheim 0.218"],
@@ -61,10 +79,34 @@ describe("installation card", () => {
   it.each<[string, Inspection | null, boolean, string, string]>([
     ["loading", null, true, "Looking for Valheim", "Search automatically or choose the Valheim folder."],
     ["valid", fakeInspection({ buildId: "5" }), false, "Valheim Build 5", "Steam · /games/Valheim"],
-    ["valid manual", fakeInspection({ buildId: "5", source: "manual" }), false, "Valheim Build 5", "Manual · /games/Valheim"],
-    ["incomplete", fakeInspection({ state: "incomplete" }), false, "Incomplete Valheim installation", "Search automatically or choose the Valheim folder."],
-    ["invalid", fakeInspection({ state: "invalid" }), false, "Selected folder is not Valheim", "Search automatically or choose the Valheim folder."],
-    ["unknown", fakeInspection({ state: "unknown" }), false, "Valheim installation not detected", "Search automatically or choose the Valheim folder."],
+    [
+      "valid manual",
+      fakeInspection({ buildId: "5", source: "manual" }),
+      false,
+      "Valheim Build 5",
+      "Manual · /games/Valheim",
+    ],
+    [
+      "incomplete",
+      fakeInspection({ state: "incomplete" }),
+      false,
+      "Incomplete Valheim installation",
+      "Search automatically or choose the Valheim folder.",
+    ],
+    [
+      "invalid",
+      fakeInspection({ state: "invalid" }),
+      false,
+      "Selected folder is not Valheim",
+      "Search automatically or choose the Valheim folder.",
+    ],
+    [
+      "unknown",
+      fakeInspection({ state: "unknown" }),
+      false,
+      "Valheim installation not detected",
+      "Search automatically or choose the Valheim folder.",
+    ],
     ["none", null, false, "Valheim installation not detected", "Search automatically or choose the Valheim folder."],
   ])("%s", (_name, inspection, loading, title, line) => {
     expect(installationCardTexts("Valheim", inspection, loading)).toEqual({ title, line });

@@ -81,7 +81,10 @@ export interface Pin {
 export function inspectionPin(inspection: Inspection): Pin {
   const steamBuildId = installationBuildId(inspection);
   const version = productVersion(inspection);
-  return { ...(steamBuildId !== undefined ? { steamBuildId } : {}), ...(version !== undefined ? { productVersion: version } : {}) };
+  return {
+    ...(steamBuildId !== undefined ? { steamBuildId } : {}),
+    ...(version !== undefined ? { productVersion: version } : {}),
+  };
 }
 
 export function installationLabel(inspection: Inspection): string | undefined {
@@ -89,7 +92,8 @@ export function installationLabel(inspection: Inspection): string | undefined {
   const build = installationBuildId(inspection);
   const branch = firstSignal(inspection, "steam-branch");
   if (version !== "" && !isEngineVersion(version)) return version;
-  if (build !== undefined) return branch !== "" && branch.toLowerCase() !== "public" ? `${branch} · Build ${build}` : `Build ${build}`;
+  if (build !== undefined)
+    return branch !== "" && branch.toLowerCase() !== "public" ? `${branch} · Build ${build}` : `Build ${build}`;
   return version !== "" ? version : undefined;
 }
 
@@ -99,7 +103,8 @@ function escapeRegExp(text: string): string {
 
 export function installationDisplayName(gameName: string, inspection: Inspection): string {
   const label = installationLabel(inspection);
-  if (label === undefined) return inspection.installation.source === "steam" ? `${gameName} (Steam)` : `${gameName} installation`;
+  if (label === undefined)
+    return inspection.installation.source === "steam" ? `${gameName} (Steam)` : `${gameName} installation`;
   return `${gameName} ${label.replace(new RegExp(`^${escapeRegExp(gameName)}\\s+`, "i"), "")}`;
 }
 
@@ -118,9 +123,16 @@ export interface CardTexts {
 export function installationCardTexts(gameName: string, inspection: Inspection | null, loading: boolean): CardTexts {
   const searchLine = `Search automatically or choose the ${gameName} folder.`;
   const state = inspection?.installation.validation.state ?? "unknown";
-  if (loading) return { title: `Looking for ${gameName}`, line: inspection ? installationCardTexts(gameName, inspection, false).line : searchLine };
+  if (loading)
+    return {
+      title: `Looking for ${gameName}`,
+      line: inspection ? installationCardTexts(gameName, inspection, false).line : searchLine,
+    };
   if (inspection && state === "valid") {
-    return { title: installationDisplayName(gameName, inspection), line: `${SOURCE_NAMES[inspection.installation.source]} · ${inspection.installation.path}` };
+    return {
+      title: installationDisplayName(gameName, inspection),
+      line: `${SOURCE_NAMES[inspection.installation.source]} · ${inspection.installation.path}`,
+    };
   }
   const titles: Record<ValidationState, string> = {
     valid: "",
@@ -165,7 +177,10 @@ export function installationRecord(inspection: Inspection): Installation {
   };
 }
 
-type Comparable = Pick<Installation, "id" | "path" | "source" | "validationState"> & { version?: string | null; buildId?: string | null };
+type Comparable = Pick<Installation, "id" | "path" | "source" | "validationState"> & {
+  version?: string | null;
+  buildId?: string | null;
+};
 
 export function sameInstallation(a: Comparable, b: Comparable): boolean {
   return (
@@ -182,5 +197,8 @@ export function sameInstallation(a: Comparable, b: Comparable): boolean {
 export function differsFromStored(inspection: Inspection, stored: Installation | undefined): boolean {
   if (!stored) return true;
   const { installation } = inspection;
-  return !sameInstallation({ ...installation, validationState: installation.validation.state as Installation["validationState"] }, stored);
+  return !sameInstallation(
+    { ...installation, validationState: installation.validation.state as Installation["validationState"] },
+    stored,
+  );
 }

@@ -5,7 +5,15 @@ import type { Inspection } from "./inspection";
 type Signal = { kind: string; value: string };
 
 export function fakeInspection(
-  over: { state?: Inspection["installation"]["validation"]["state"]; version?: string | null; buildId?: string | null; signals?: Signal[]; source?: Inspection["installation"]["source"]; path?: string; message?: string } = {},
+  over: {
+    state?: Inspection["installation"]["validation"]["state"];
+    version?: string | null;
+    buildId?: string | null;
+    signals?: Signal[];
+    source?: Inspection["installation"]["source"];
+    path?: string;
+    message?: string;
+  } = {},
 ): Inspection {
   return {
     installation: {
@@ -23,4 +31,3 @@ export function fakeInspection(
     warnings: [],
   };
 }
-

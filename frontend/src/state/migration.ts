@@ -14,7 +14,8 @@ function validated<T>(schema: z.ZodType<T>, value: unknown): T {
 
 /** A stored document of either version as the current one. Throws on anything else. */
 export function migrateDocument(value: unknown): AppState {
-  const isV1 = typeof value === "object" && value !== null && (value as { schemaVersion?: unknown }).schemaVersion === 1;
+  const isV1 =
+    typeof value === "object" && value !== null && (value as { schemaVersion?: unknown }).schemaVersion === 1;
   if (!isV1) return validated(appStateSchema, value);
   const v1 = validated(appStateV1Schema, value);
   return validated(appStateSchema, {

@@ -46,14 +46,23 @@ export function dismissalKey(profile: Profile, inspection: Inspection): string {
   return `${profile.steamBuildId ?? ""}:${inspection.installation.buildId ?? ""}`;
 }
 
-export function showsMismatchBanner(profile: Profile, inspection: Inspection | null, dismissals: ReadonlyMap<string, string>): boolean {
-  return isValid(inspection) && mismatches(profile, inspection) && dismissals.get(profile.id) !== dismissalKey(profile, inspection);
+export function showsMismatchBanner(
+  profile: Profile,
+  inspection: Inspection | null,
+  dismissals: ReadonlyMap<string, string>,
+): boolean {
+  return (
+    isValid(inspection) &&
+    mismatches(profile, inspection) &&
+    dismissals.get(profile.id) !== dismissalKey(profile, inspection)
+  );
 }
 
 export function mismatchTexts(profile: Profile, inspection: Inspection) {
   const label = pinLabel(profile);
   const build = installationBuildId(inspection);
-  const current = productVersion(inspection) ?? (build !== undefined ? `Steam build ${build}` : "the connected install");
+  const current =
+    productVersion(inspection) ?? (build !== undefined ? `Steam build ${build}` : "the connected install");
   return {
     title: "Connected game build changed",
     body: `This profile is pinned to ${label ?? "an older Steam build"}. Steam now has ${current}. Keep the current pin, or update this profile only if you mean to move it forward.`,
@@ -68,9 +77,13 @@ export interface PackDeclaration {
 
 export type PackCompatibility = { status: "compatible" | "undeclared" } | { status: "incompatible"; reason: string };
 
-const cleanList = (list: readonly string[] | null | undefined) => (list ?? []).map((entry) => entry.trim()).filter((entry) => entry !== "");
+const cleanList = (list: readonly string[] | null | undefined) =>
+  (list ?? []).map((entry) => entry.trim()).filter((entry) => entry !== "");
 
-export function packCompatibility(declaration: PackDeclaration, pin: { steamBuildId?: string; productVersion?: string }): PackCompatibility {
+export function packCompatibility(
+  declaration: PackDeclaration,
+  pin: { steamBuildId?: string; productVersion?: string },
+): PackCompatibility {
   const builds = cleanList(declaration.compatibleSteamBuildIds);
   const versions = cleanList(declaration.compatibleGameVersions);
   if (builds.length === 0 && versions.length === 0) return { status: "undeclared" };
@@ -78,13 +91,27 @@ export function packCompatibility(declaration: PackDeclaration, pin: { steamBuil
   const versionText = versions.join(" or ");
   if (builds.length > 0 && pin.steamBuildId !== undefined) {
     if (builds.includes(pin.steamBuildId)) return { status: "compatible" };
-    return { status: "incompatible", reason: `This pack needs Steam build ${buildText}. This profile is pinned to Steam build ${pin.steamBuildId}.` };
+    return {
+      status: "incompatible",
+      reason: `This pack needs Steam build ${buildText}. This profile is pinned to Steam build ${pin.steamBuildId}.`,
+    };
   }
   if (versions.length > 0) {
     const version = pin.productVersion;
     if (version !== undefined && versions.some((entry) => version.includes(entry))) return { status: "compatible" };
-    if (version !== undefined) return { status: "incompatible", reason: `This pack needs game version ${versionText}. This profile is pinned to ${version}.` };
+    if (version !== undefined)
+      return {
+        status: "incompatible",
+        reason: `This pack needs game version ${versionText}. This profile is pinned to ${version}.`,
+      };
   }
-  if (builds.length > 0) return { status: "incompatible", reason: `This pack needs Steam build ${buildText}. This profile has no Steam build pin yet.` };
-  return { status: "incompatible", reason: `This pack needs game version ${versionText}. Create a new profile on a matching install instead of rewriting this one.` };
+  if (builds.length > 0)
+    return {
+      status: "incompatible",
+      reason: `This pack needs Steam build ${buildText}. This profile has no Steam build pin yet.`,
+    };
+  return {
+    status: "incompatible",
+    reason: `This pack needs game version ${versionText}. Create a new profile on a matching install instead of rewriting this one.`,
+  };
 }

@@ -8,9 +8,16 @@ import { isTimestamp } from "./timestamp";
 // is not refused here for its shape alone.
 
 const lengthWithin = (min: number, max: number) =>
-  [(text: string) => text.length >= min && text.length <= max, { message: `Must be ${min} to ${max} characters long` }] as const;
+  [
+    (text: string) => text.length >= min && text.length <= max,
+    { message: `Must be ${min} to ${max} characters long` },
+  ] as const;
 const text = (min: number, max: number) => z.string().refine(...lengthWithin(min, max));
-const trimmedText = (max: number) => z.string().trim().refine(...lengthWithin(1, max));
+const trimmedText = (max: number) =>
+  z
+    .string()
+    .trim()
+    .refine(...lengthWithin(1, max));
 
 export const identifier = text(1, 120);
 export const timestamp = z.string().refine(isTimestamp, { message: "Invalid timestamp" });
@@ -37,7 +44,10 @@ export const profileSchema = storedRecord(
     mods: z.array(storedRecord({ packageId: identifier, versionId: identifier })),
     loadOrder: z.array(identifier),
     runtimes: z.array(storedRecord({ runtimeId: identifier, versionRequirement: z.string() })),
-    launch: storedRecord({ targetId: identifier.nullable(), arguments: z.array(z.string()) }, { absentMeansNull: ["targetId"] }),
+    launch: storedRecord(
+      { targetId: identifier.nullable(), arguments: z.array(z.string()) },
+      { absentMeansNull: ["targetId"] },
+    ),
     settings: z.record(z.string(), z.union([z.string(), z.number(), z.boolean()])),
   },
   { nullMeansAbsent: ["steamBuildId", "productVersion"], absentMeansNull: ["installationId"] },

@@ -11,14 +11,28 @@ function withOptional<T extends object>(target: T, key: string, value: unknown):
 }
 
 function orderedInstallation(i: Installation) {
-  const out = { id: i.id, gameId: i.gameId, path: i.path, source: i.source, discoveryMethod: i.discoveryMethod, validationState: i.validationState };
+  const out = {
+    id: i.id,
+    gameId: i.gameId,
+    path: i.path,
+    source: i.source,
+    discoveryMethod: i.discoveryMethod,
+    validationState: i.validationState,
+  };
   withOptional(out, "version", i.version);
   withOptional(out, "buildId", i.buildId);
   return { ...out, verifiedAt: i.verifiedAt };
 }
 
 function orderedProfile(p: Profile) {
-  const out = { id: p.id, gameId: p.gameId, name: p.name, createdAt: p.createdAt, status: p.status, installationId: p.installationId };
+  const out = {
+    id: p.id,
+    gameId: p.gameId,
+    name: p.name,
+    createdAt: p.createdAt,
+    status: p.status,
+    installationId: p.installationId,
+  };
   withOptional(out, "steamBuildId", p.steamBuildId);
   withOptional(out, "productVersion", p.productVersion);
   return {

@@ -63,7 +63,8 @@ function lookup(document: unknown, path: readonly PropertyKey[]): Lookup {
     const container = current as Record<PropertyKey, unknown>;
     const here = Array.isArray(current) ? typeof key === "number" : typeof key === "string";
     if (!here) return { found: false };
-    if (!Object.hasOwn(container, key)) return index === path.length - 1 ? { found: true, present: false, value: undefined } : { found: false };
+    if (!Object.hasOwn(container, key))
+      return index === path.length - 1 ? { found: true, present: false, value: undefined } : { found: false };
     current = container[key];
   }
   return { found: true, present: true, value: current };
@@ -85,9 +86,17 @@ function ownerWords(document: unknown, path: readonly PropertyKey[]): string | n
   if (list === "settings") return "the settings";
   if ((list === "profiles" || list === "installations") && typeof index === "number") {
     const record = lookup(document, [list, index]);
-    const named = record.found && typeof record.value === "object" && record.value !== null ? (record.value as Record<string, unknown>) : {};
-    if (list === "installations") return typeof named.path === "string" && named.path !== "" ? `installation ${index + 1} (${named.path})` : `installation ${index + 1}`;
-    return typeof named.name === "string" && named.name.trim() !== "" ? `profile ${index + 1} (“${named.name.trim()}”)` : `profile ${index + 1}`;
+    const named =
+      record.found && typeof record.value === "object" && record.value !== null
+        ? (record.value as Record<string, unknown>)
+        : {};
+    if (list === "installations")
+      return typeof named.path === "string" && named.path !== ""
+        ? `installation ${index + 1} (${named.path})`
+        : `installation ${index + 1}`;
+    return typeof named.name === "string" && named.name.trim() !== ""
+      ? `profile ${index + 1} (“${named.name.trim()}”)`
+      : `profile ${index + 1}`;
   }
   return null;
 }

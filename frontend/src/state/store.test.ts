@@ -55,7 +55,10 @@ describe("state store", () => {
     const { storage, store } = await readyStore();
     storage.failNext = { code: "STATE_WRITE", message: "Disk full." };
     expect(await store.update((doc) => ({ ...doc, lastGameId: "kenshi" }))).toBe(false);
-    expect(store.getSnapshot()).toMatchObject({ error: { code: "STATE_WRITE", message: "Disk full." }, state: { lastGameId: null } });
+    expect(store.getSnapshot()).toMatchObject({
+      error: { code: "STATE_WRITE", message: "Disk full." },
+      state: { lastGameId: null },
+    });
     expect(await store.update((doc) => ({ ...doc, lastGameId: "valheim" }))).toBe(true);
     expect(store.getSnapshot()).toMatchObject({ error: null, state: { lastGameId: "valheim" } });
   });
@@ -72,7 +75,12 @@ describe("state store", () => {
     ["schema version 3", JSON.stringify({ ...defaultAppState(), schemaVersion: 3 }), "LOCAL_STATE"],
   ])("fails to load %s and never saves afterwards", async (_, text, code) => {
     const { storage, store } = await readyStore(text);
-    expect(store.getSnapshot()).toMatchObject({ ready: false, loadFailed: true, error: { code }, stateFile: "/data/state-v1.json" });
+    expect(store.getSnapshot()).toMatchObject({
+      ready: false,
+      loadFailed: true,
+      error: { code },
+      stateFile: "/data/state-v1.json",
+    });
     expect(await store.update((doc) => ({ ...doc, lastGameId: "kenshi" }))).toBe(false);
     expect(storage.save).not.toHaveBeenCalled();
   });
@@ -84,7 +92,10 @@ describe("state store", () => {
     };
     const store = new StateStore(storage);
     await store.start();
-    expect(store.getSnapshot().error).toEqual({ code: "STATE_FORMAT", message: "Invalid state file structure. Original data was preserved." });
+    expect(store.getSnapshot().error).toEqual({
+      code: "STATE_FORMAT",
+      message: "Invalid state file structure. Original data was preserved.",
+    });
     expect(store.getSnapshot().stateFile).toBe("/data/state-v1.json");
   });
 

@@ -42,7 +42,14 @@ export async function loadState(storage: StateStorage): Promise<LoadResult> {
  * document. Loading never writes; a failed load blocks every save, so the stored file survives.
  */
 export class StateStore {
-  private snapshot: StoreSnapshot = { state: defaultAppState(), ready: false, error: null, saving: false, loadFailed: false, stateFile: null };
+  private snapshot: StoreSnapshot = {
+    state: defaultAppState(),
+    ready: false,
+    error: null,
+    saving: false,
+    loadFailed: false,
+    stateFile: null,
+  };
   private committed: AppState = this.snapshot.state;
   private chain: Promise<unknown> = Promise.resolve();
   private pending = 0;

@@ -16,7 +16,10 @@ export interface NoneForms {
 
 export function storedForm(keys: readonly string[], none: NoneForms): (value: unknown) => unknown {
   return (value) => {
-    const object = !none.objectOnly && Array.isArray(value) && value.length === keys.length ? Object.fromEntries(keys.map((key, index) => [key, value[index]])) : value;
+    const object =
+      !none.objectOnly && Array.isArray(value) && value.length === keys.length
+        ? Object.fromEntries(keys.map((key, index) => [key, value[index]]))
+        : value;
     if (typeof object !== "object" || object === null || Array.isArray(object)) return object;
     const held: Record<string, unknown> = { ...object };
     for (const key of none.nullMeansAbsent ?? []) if (held[key] === null) delete held[key];

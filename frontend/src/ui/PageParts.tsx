@@ -9,7 +9,15 @@ export function BackButton({ label, onBack }: { label: string; onBack(): void })
   );
 }
 
-export function PageToolbar({ backLabel, onBack, onRefresh }: { backLabel: string; onBack(): void; onRefresh(): void }) {
+export function PageToolbar({
+  backLabel,
+  onBack,
+  onRefresh,
+}: {
+  backLabel: string;
+  onBack(): void;
+  onRefresh(): void;
+}) {
   return (
     <div className="listing-toolbar">
       <BackButton label={backLabel} onBack={onBack} />

@@ -31,8 +31,14 @@ export function Popover<T extends HTMLElement>({ state, className, role, label, 
       const anchor = ref.current?.getBoundingClientRect();
       if (!anchor) return;
       const size = { width: layer.offsetWidth, height: layer.scrollHeight + layer.offsetHeight - layer.clientHeight };
-      const next = placePopover(anchor, size, layerBounds({ width: window.innerWidth, height: window.innerHeight }, footerTop()));
-      setPlace((now) => (now && now.left === next.left && now.top === next.top && now.maxHeight === next.maxHeight ? now : next));
+      const next = placePopover(
+        anchor,
+        size,
+        layerBounds({ width: window.innerWidth, height: window.innerHeight }, footerTop()),
+      );
+      setPlace((now) =>
+        now && now.left === next.left && now.top === next.top && now.maxHeight === next.maxHeight ? now : next,
+      );
     };
     update();
     const observer = new ResizeObserver(update);

@@ -12,5 +12,7 @@ describe("menu keys", () => {
     ["End", 0, 3, 2],
     ["ArrowDown", -1, 0, null],
     ["a", 1, 3, null],
-  ] as const)("%s from %i of %i goes to %s", (key, current, count, expected) => expect(menuTarget(key, current, count)).toBe(expected));
+  ] as const)("%s from %i of %i goes to %s", (key, current, count, expected) =>
+    expect(menuTarget(key, current, count)).toBe(expected),
+  );
 });

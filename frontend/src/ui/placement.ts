@@ -45,14 +45,22 @@ const clamp = (value: number, low: number, high: number) => Math.max(low, Math.m
  * below but fits above. When it fits on neither side it takes the roomier one and scrolls within
  * `maxHeight`. It is shifted sideways to stay inside the bounds.
  */
-export function placePopover(anchor: Rect, size: Size, bounds: Bounds): { left: number; top: number; maxHeight: number } {
+export function placePopover(
+  anchor: Rect,
+  size: Size,
+  bounds: Bounds,
+): { left: number; top: number; maxHeight: number } {
   const below = bounds.bottom - (anchor.top + anchor.height + POPOVER_GAP);
   const above = anchor.top - POPOVER_GAP - bounds.top;
   const downward = size.height <= below || (size.height > above && below >= above);
   const maxHeight = Math.max(0, downward ? below : above);
   const height = Math.min(size.height, maxHeight);
   const top = downward ? anchor.top + anchor.height + POPOVER_GAP : anchor.top - POPOVER_GAP - height;
-  const left = clamp(anchor.left + anchor.width - size.width, bounds.left, Math.max(bounds.left, bounds.right - size.width));
+  const left = clamp(
+    anchor.left + anchor.width - size.width,
+    bounds.left,
+    Math.max(bounds.left, bounds.right - size.width),
+  );
   return { left, top, maxHeight };
 }
 
@@ -61,7 +69,12 @@ export function placePopover(anchor: Rect, size: Size, bounds: Bounds): { left: 
  * would leave the right edge and above the anchor when it would leave the bottom; it never starts
  * left of or above the margin.
  */
-export function placeTooltip(anchor: Rect, tip: Size, bounds: Bounds, side: TooltipSide): { left: number; top: number } {
+export function placeTooltip(
+  anchor: Rect,
+  tip: Size,
+  bounds: Bounds,
+  side: TooltipSide,
+): { left: number; top: number } {
   let left: number;
   let top: number;
   if (side === "bottom") {
@@ -84,7 +97,13 @@ const SIDES: TooltipSide[] = ["right", "left", "bottom"];
  * The asked side first, then the others: the first place that covers none of the open layers.
  * Null when every place would cover one; the tooltip is then not drawn.
  */
-export function placeTooltipClear(anchor: Rect, tip: Size, bounds: Bounds, side: TooltipSide, open: readonly Rect[]): { left: number; top: number } | null {
+export function placeTooltipClear(
+  anchor: Rect,
+  tip: Size,
+  bounds: Bounds,
+  side: TooltipSide,
+  open: readonly Rect[],
+): { left: number; top: number } | null {
   for (const candidate of [side, ...SIDES.filter((other) => other !== side)]) {
     const place = placeTooltip(anchor, tip, bounds, candidate);
     if (!open.some((layer) => overlaps({ ...place, ...tip }, layer))) return place;

@@ -25,7 +25,8 @@ export interface CatalogBrowserProps {
   mode?: BrowserMode;
 }
 
-type OpenPage = { page: "listing"; gameId: string; slug: string; key: string } | { page: "release"; item: BrowseItem; key: string };
+type OpenPage =
+  { page: "listing"; gameId: string; slug: string; key: string } | { page: "release"; item: BrowseItem; key: string };
 
 function addRequest(item: BrowseItem | ToolItem): AddRequest {
   const tool = "slug" in item ? item : null;
@@ -41,7 +42,13 @@ function addRequest(item: BrowseItem | ToolItem): AddRequest {
 }
 
 /** The catalog as a grid of tiles with its listing and release pages; used by Discover and the profile views. */
-export function CatalogBrowser({ gameId, kind = "mod", search = "", appendTools = false, mode = DOWNLOAD_MODE }: CatalogBrowserProps) {
+export function CatalogBrowser({
+  gameId,
+  kind = "mod",
+  search = "",
+  appendTools = false,
+  mode = DOWNLOAD_MODE,
+}: CatalogBrowserProps) {
   const { registry } = useFrame();
   const data = useCatalogData(gameId, kind);
   const adds = useAddActions(mode);
@@ -55,10 +62,21 @@ export function CatalogBrowser({ gameId, kind = "mod", search = "", appendTools 
     mode.action === "add" && isListingInstalled(name, slug, mode.plugins, mode.hasBepinex);
 
   if (current?.page === "listing" && (tools || appendTools)) {
-    return <ListingPage gameId={current.gameId} slug={current.slug} mode={mode} adds={adds} installed={installed} onBack={() => setOpen(null)} />;
+    return (
+      <ListingPage
+        gameId={current.gameId}
+        slug={current.slug}
+        mode={mode}
+        adds={adds}
+        installed={installed}
+        onBack={() => setOpen(null)}
+      />
+    );
   }
   if (current?.page === "release" && !tools) {
-    return <ReleasePage item={current.item} mode={mode} adds={adds} installed={installed} onBack={() => setOpen(null)} />;
+    return (
+      <ReleasePage item={current.item} mode={mode} adds={adds} installed={installed} onBack={() => setOpen(null)} />
+    );
   }
 
   if (tools ? !data.toolsLoaded : !data.browseLoaded) {
@@ -83,7 +101,15 @@ export function CatalogBrowser({ gameId, kind = "mod", search = "", appendTools 
   const toolItems = searchTools(data.tools?.items ?? [], search);
   const shown: (BrowseItem | ToolItem)[] = tools
     ? toolItems
-    : [...searchItems(data.browse?.items ?? [], kind, search, gameId ? [gameId] : registry.games().map((game) => game.id)), ...(appendTools && data.toolsLoaded ? toolItems : [])];
+    : [
+        ...searchItems(
+          data.browse?.items ?? [],
+          kind,
+          search,
+          gameId ? [gameId] : registry.games().map((game) => game.id),
+        ),
+        ...(appendTools && data.toolsLoaded ? toolItems : []),
+      ];
 
   if (shown.length === 0) {
     const empty = emptyNotice(tools, search);

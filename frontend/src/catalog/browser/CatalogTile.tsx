@@ -34,7 +34,13 @@ export function CatalogTile({ item, game, mode, adds, request, installed, onOpen
         <button type="button" className="text-button catalog-open" onClick={onOpen}>
           Open project
         </button>
-        <ItemActions mode={mode} adds={adds} request={request} installed={installed} onOpenListing={item.kind === "tool" ? onOpen : undefined} />
+        <ItemActions
+          mode={mode}
+          adds={adds}
+          request={request}
+          installed={installed}
+          onOpenListing={item.kind === "tool" ? onOpen : undefined}
+        />
       </div>
     </article>
   );

@@ -9,7 +9,9 @@ export function Description({ markdown }: { markdown: string }) {
     const anchor = event.target instanceof Element ? event.target.closest("a") : null;
     if (!anchor) return;
     event.preventDefault();
-    openExternalLink(anchor.getAttribute("href") ?? "").catch((failure: unknown) => console.warn("Link not opened:", failure));
+    openExternalLink(anchor.getAttribute("href") ?? "").catch((failure: unknown) =>
+      console.warn("Link not opened:", failure),
+    );
   };
   // The renderer escapes all text and writes only its own elements and checked addresses.
   return <div className="project-description" onClick={onClick} dangerouslySetInnerHTML={{ __html: html }} />;

@@ -2,7 +2,15 @@ import type { ReactNode } from "react";
 import { openExternalLink } from "../../bridge/links";
 
 /** A link that leaves the app through the link opener; the page itself never navigates. */
-export function ExternalAnchor({ href, className, children }: { href: string; className?: string; children: ReactNode }) {
+export function ExternalAnchor({
+  href,
+  className,
+  children,
+}: {
+  href: string;
+  className?: string;
+  children: ReactNode;
+}) {
   return (
     <a
       href={href}

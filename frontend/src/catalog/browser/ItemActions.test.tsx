@@ -19,14 +19,28 @@ const adds = (busy = false, note = "", confirming = false): AddActions => ({
   note: () => note,
   add: async () => undefined,
 });
-const addMode = (profileId: string | null): BrowserMode => ({ action: "add", profileId, plugins: [], hasBepinex: false });
+const addMode = (profileId: string | null): BrowserMode => ({
+  action: "add",
+  profileId,
+  plugins: [],
+  hasBepinex: false,
+});
 const DOWNLOAD: BrowserMode = { action: "download" };
 const FILE = "https://files.example/a.zip";
 
 describe("item actions", () => {
   afterEach(cleanup);
 
-  it.each<[string, BrowserMode, string | null, boolean, { page?: boolean; tool?: boolean; busy?: boolean; confirming?: boolean }, string]>([
+  it.each<
+    [
+      string,
+      BrowserMode,
+      string | null,
+      boolean,
+      { page?: boolean; tool?: boolean; busy?: boolean; confirming?: boolean },
+      string,
+    ]
+  >([
     ["installed in add mode", addMode("p"), FILE, true, {}, "Installed"],
     ["add with a file", addMode("p"), FILE, false, {}, "button:Add"],
     ["adding", addMode("p"), FILE, false, { busy: true }, "button:Adding…"],
@@ -34,7 +48,14 @@ describe("item actions", () => {
     ["download with a file", DOWNLOAD, FILE, false, {}, "link:Download"],
     ["download without a file", DOWNLOAD, null, false, {}, "The public download address is not configured yet."],
     ["a tool tile with nothing to add opens its listing", addMode("p"), null, false, { tool: true }, "button:Add"],
-    ["a page in add mode without a file", addMode("p"), null, false, { page: true }, "No hosted file yet. Open plugins folder on the profile and drop the library in manually."],
+    [
+      "a page in add mode without a file",
+      addMode("p"),
+      null,
+      false,
+      { page: true },
+      "No hosted file yet. Open plugins folder on the profile and drop the library in manually.",
+    ],
     ["a page in add mode without a profile links the file", addMode(null), FILE, false, { page: true }, "link:Add"],
   ])("%s", (_, mode, address, installed, options, expected) => {
     render(
@@ -53,7 +74,9 @@ describe("item actions", () => {
   });
 
   it("shows the note of the last add under the button", () => {
-    render(<ItemActions mode={addMode("p")} adds={adds(false, "Added Jotunn.")} request={request(FILE)} installed={false} />);
+    render(
+      <ItemActions mode={addMode("p")} adds={adds(false, "Added Jotunn.")} request={request(FILE)} installed={false} />,
+    );
     expect(screen.getByRole("status").textContent).toBe("Added Jotunn.");
   });
 });

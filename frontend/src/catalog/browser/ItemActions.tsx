@@ -22,7 +22,12 @@ function AddButton({ adds, request }: { adds: AddActions; request: AddRequest })
   const confirming = adds.confirming(request.key);
   return (
     <div className="catalog-add">
-      <button type="button" className={confirming ? "button catalog-action" : "button primary catalog-action"} disabled={busy} onClick={() => void adds.add(request)}>
+      <button
+        type="button"
+        className={confirming ? "button catalog-action" : "button primary catalog-action"}
+        disabled={busy}
+        onClick={() => void adds.add(request)}
+      >
         <Plus size={14} aria-hidden="true" /> {addLabel(busy, confirming)}
       </button>
       {note && (
@@ -39,15 +44,22 @@ export function ItemActions({ mode, adds, request, installed, onOpenListing, pag
   const adding = mode.action === "add";
   const address = request.address;
   if (adding && installed) return <span className="badge violet catalog-installed">Installed</span>;
-  if (adding && address !== null && (!page || mode.profileId !== null)) return <AddButton adds={adds} request={request} />;
+  if (adding && address !== null && (!page || mode.profileId !== null))
+    return <AddButton adds={adds} request={request} />;
   if (address !== null) {
     return (
       <ExternalAnchor href={address} className="button catalog-action catalog-download">
-        {adding ? <Plus size={14} aria-hidden="true" /> : <Download size={14} aria-hidden="true" />} {adding ? "Add" : "Download"}
+        {adding ? <Plus size={14} aria-hidden="true" /> : <Download size={14} aria-hidden="true" />}{" "}
+        {adding ? "Add" : "Download"}
       </ExternalAnchor>
     );
   }
-  if (adding && page) return <small className="catalog-missing">No hosted file yet. Open plugins folder on the profile and drop the library in manually.</small>;
+  if (adding && page)
+    return (
+      <small className="catalog-missing">
+        No hosted file yet. Open plugins folder on the profile and drop the library in manually.
+      </small>
+    );
   if (adding && onOpenListing) {
     return (
       <button type="button" className="button catalog-action" onClick={onOpenListing}>

@@ -14,14 +14,24 @@ const GAME_ART_ORDER: Record<"pack" | "other", (keyof GameBranding)[]> = {
 
 function artSources(iconUrl: string | null, kind: CatalogKind, game: GameDefinition | undefined): string[] {
   const own = imageSource(iconUrl ?? "", catalogConfig.makerOrigin);
-  const fromGame = (game ? GAME_ART_ORDER[kind === "pack" ? "pack" : "other"].map((key) => game.branding[key]) : []).filter(
-    (source): source is string => typeof source === "string" && source !== "",
-  );
+  const fromGame = (
+    game ? GAME_ART_ORDER[kind === "pack" ? "pack" : "other"].map((key) => game.branding[key]) : []
+  ).filter((source): source is string => typeof source === "string" && source !== "");
   return [...(own ? [own] : []), ...fromGame];
 }
 
 /** A tile's picture: its own icon, else its game's art, else a symbol; a picture that fails gives way to the next. */
-export function ItemArt({ iconUrl, kind, game, className }: { iconUrl: string | null; kind: CatalogKind; game: GameDefinition | undefined; className: string }) {
+export function ItemArt({
+  iconUrl,
+  kind,
+  game,
+  className,
+}: {
+  iconUrl: string | null;
+  kind: CatalogKind;
+  game: GameDefinition | undefined;
+  className: string;
+}) {
   const sources = artSources(iconUrl, kind, game);
   const [failed, setFailed] = useState<ReadonlySet<string>>(new Set());
   const source = sources.find((candidate) => !failed.has(candidate));

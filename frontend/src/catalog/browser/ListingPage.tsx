@@ -11,7 +11,15 @@ import { Description } from "./Description";
 import { ExternalAnchor } from "./ExternalAnchor";
 import { listingPrimaryFile, versionFileAddress } from "./fileAddress";
 import { ItemActions } from "./ItemActions";
-import { environmentLabel, KIND_PLURAL, listingFailureMessage, NO_VERSIONS, NO_WRITE_UP, releaseDate, slugForm } from "./labels";
+import {
+  environmentLabel,
+  KIND_PLURAL,
+  listingFailureMessage,
+  NO_VERSIONS,
+  NO_WRITE_UP,
+  releaseDate,
+  slugForm,
+} from "./labels";
 import { Lightbox } from "./Lightbox";
 import type { BrowserMode } from "./mode";
 import { ListingHeader } from "./ListingHeader";
@@ -48,11 +56,23 @@ function OutboundButton({ label, address }: { label: string; address: string | n
   );
 }
 
-function Gallery({ items, onView }: { items: (GalleryItem & { source: string })[]; onView(item: GalleryItem & { source: string }): void }) {
+function Gallery({
+  items,
+  onView,
+}: {
+  items: (GalleryItem & { source: string })[];
+  onView(item: GalleryItem & { source: string }): void;
+}) {
   return (
     <div className="listing-gallery">
       {items.map((item) => (
-        <button type="button" key={item.source} className="listing-thumb" aria-label={`View ${item.caption || item.alt}`} onClick={() => onView(item)}>
+        <button
+          type="button"
+          key={item.source}
+          className="listing-thumb"
+          aria-label={`View ${item.caption || item.alt}`}
+          onClick={() => onView(item)}
+        >
           <img src={item.source} alt={item.alt} loading="lazy" referrerPolicy="no-referrer" />
         </button>
       ))}
@@ -72,7 +92,11 @@ function Versions({ listing, entries }: { listing: Listing; entries: CatalogEntr
               <strong>{entry.version || listing.name}</strong>
               <small>Approved catalog release</small>
               {entry.summary && <p>{entry.summary}</p>}
-              {address && <ExternalAnchor href={address} className="text-button">Download</ExternalAnchor>}
+              {address && (
+                <ExternalAnchor href={address} className="text-button">
+                  Download
+                </ExternalAnchor>
+              )}
             </article>
           );
         })}
@@ -90,7 +114,11 @@ function Versions({ listing, entries }: { listing: Listing; entries: CatalogEntr
             <strong>{version.version}</strong>
             {line && <small>{line}</small>}
             {version.note && <p>{version.note}</p>}
-            {address && <ExternalAnchor href={address} className="text-button">Download</ExternalAnchor>}
+            {address && (
+              <ExternalAnchor href={address} className="text-button">
+                Download
+              </ExternalAnchor>
+            )}
           </article>
         );
       })}
@@ -108,11 +136,15 @@ export function ListingPage({ gameId, slug, mode, adds, installed, onBack }: Lis
 
   useEffect(() => {
     let current = true;
-    void Promise.all([readListingBySlug(catalog, gameId, slug), readCatalogEntries(catalog, gameId)]).then(([answer, entries]) => {
-      if (!current) return;
-      const matched = entries.entries.filter((entry) => entry.kind === "tool" && entry.gameId === gameId && slugForm(entry.name) === slugForm(slug));
-      setLoaded({ key, answer, entries: matched });
-    });
+    void Promise.all([readListingBySlug(catalog, gameId, slug), readCatalogEntries(catalog, gameId)]).then(
+      ([answer, entries]) => {
+        if (!current) return;
+        const matched = entries.entries.filter(
+          (entry) => entry.kind === "tool" && entry.gameId === gameId && slugForm(entry.name) === slugForm(slug),
+        );
+        setLoaded({ key, answer, entries: matched });
+      },
+    );
     return () => {
       current = false;
     };
@@ -171,7 +203,15 @@ export function ListingPage({ gameId, slug, mode, adds, installed, onBack }: Lis
         iconUrl={listing.iconUrl}
         eyebrow={`${game?.displayName ?? listing.gameId} · ${plural}`}
         summary={listing.summary}
-        actions={<ItemActions mode={mode} adds={adds} request={request} installed={installed(listing.name, listing.slug)} page />}
+        actions={
+          <ItemActions
+            mode={mode}
+            adds={adds}
+            request={request}
+            installed={installed(listing.name, listing.slug)}
+            page
+          />
+        }
       >
         {role && <small className="listing-role">{role}</small>}
         <Tags values={tags} />
@@ -179,7 +219,11 @@ export function ListingPage({ gameId, slug, mode, adds, installed, onBack }: Lis
       <div className="listing-body">
         <div className="listing-main">
           <Section title="About">
-            {listing.descriptionMarkdown.trim() !== "" ? <Description markdown={listing.descriptionMarkdown} /> : <p>{NO_WRITE_UP}</p>}
+            {listing.descriptionMarkdown.trim() !== "" ? (
+              <Description markdown={listing.descriptionMarkdown} />
+            ) : (
+              <p>{NO_WRITE_UP}</p>
+            )}
             {disclaimer && <p className="notice listing-disclaimer">{disclaimer}</p>}
           </Section>
           {gallery.length > 0 && (
@@ -198,7 +242,9 @@ export function ListingPage({ gameId, slug, mode, adds, installed, onBack }: Lis
               <span>{game?.displayName ?? listing.gameId}</span>
               <Tags values={listing.gameVersions} />
             </Fact>
-            <Fact term="Runs with">{listing.loaders.length > 0 ? <Tags values={listing.loaders} /> : "No loaders listed."}</Fact>
+            <Fact term="Runs with">
+              {listing.loaders.length > 0 ? <Tags values={listing.loaders} /> : "No loaders listed."}
+            </Fact>
             <Fact term="Where it runs">{environmentLabel(listing.environment)}</Fact>
             <Fact term="Dependencies">
               {listing.dependencies.length > 0 ? (
@@ -236,7 +282,9 @@ export function ListingPage({ gameId, slug, mode, adds, installed, onBack }: Lis
           </dl>
         </aside>
       </div>
-      {viewing && <Lightbox src={viewing.source} alt={viewing.alt} caption={viewing.caption} onClose={() => setViewing(null)} />}
+      {viewing && (
+        <Lightbox src={viewing.source} alt={viewing.alt} caption={viewing.caption} onClose={() => setViewing(null)} />
+      )}
     </PageRoot>
   );
 }

@@ -39,7 +39,10 @@ export function ReleasePage({ item: given, mode, adds, installed, onBack }: Rele
     void readCatalogEntries(catalog, given.gameId).then((answer) => {
       if (!current) return;
       if (!answer.ok) {
-        const note = answer.reason === "offline" ? "Could not refresh this listing from the catalog." : "Could not load this listing from the catalog.";
+        const note =
+          answer.reason === "offline"
+            ? "Could not refresh this listing from the catalog."
+            : "Could not load this listing from the catalog.";
         setRefreshed({ key, item: given, note });
         return;
       }
@@ -74,7 +77,13 @@ export function ReleasePage({ item: given, mode, adds, installed, onBack }: Rele
   return (
     <PageRoot settled={!asking}>
       <PageToolbar backLabel={`Back to ${plural}`} onBack={onBack} onRefresh={() => setRefreshes((n) => n + 1)} />
-      <ListingHeader name={item.name} iconUrl={item.iconUrl} eyebrow={`${game?.displayName ?? item.gameId} · ${plural}`} summary={item.summary} actions={actions} />
+      <ListingHeader
+        name={item.name}
+        iconUrl={item.iconUrl}
+        eyebrow={`${game?.displayName ?? item.gameId} · ${plural}`}
+        summary={item.summary}
+        actions={actions}
+      />
       <div className="listing-body">
         <div className="listing-main">
           <Section title="About">

@@ -3,7 +3,8 @@ import type { BrowseItem, Listing, ListingVersion, ToolItem } from "../records";
 
 /** Where a tile's file lives: a mod or pack's release file, a tool's download address or release file. */
 export function tileFileAddress(item: BrowseItem | ToolItem, storageBase: string): string | null {
-  if (item.kind === "tool" && "slug" in item) return httpsAddress(item.downloadUrl) ?? releaseFileAddress(storageBase, item.releaseObjectKey);
+  if (item.kind === "tool" && "slug" in item)
+    return httpsAddress(item.downloadUrl) ?? releaseFileAddress(storageBase, item.releaseObjectKey);
   return releaseFileAddress(storageBase, item.releaseObjectKey);
 }
 

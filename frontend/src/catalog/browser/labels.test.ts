@@ -48,8 +48,21 @@ describe("labels", () => {
 
 describe("file addresses", () => {
   const tool = (fields: Partial<ToolItem>): ToolItem => ({
-    id: "t", gameId: "valheim", slug: "t", kind: "tool", name: "T", version: null, summary: null, role: null, homepage: null,
-    iconUrl: null, downloadUrl: null, releaseObjectKey: null, contentSha256: null, sizeBytes: null, ...fields,
+    id: "t",
+    gameId: "valheim",
+    slug: "t",
+    kind: "tool",
+    name: "T",
+    version: null,
+    summary: null,
+    role: null,
+    homepage: null,
+    iconUrl: null,
+    downloadUrl: null,
+    releaseObjectKey: null,
+    contentSha256: null,
+    sizeBytes: null,
+    ...fields,
   });
   it.each([
     [tool({ downloadUrl: "https://dl.example/t.zip", releaseObjectKey: "k.zip" }), "https://dl.example/t.zip"],
@@ -62,11 +75,23 @@ describe("file addresses", () => {
 
   it("takes the first version with a file, then the listing's own", () => {
     const listing = normaliseListing({
-      id: "l", gameId: "valheim", slug: "l", name: "L", kind: "tool", downloadUrl: "https://dl.example/own.zip",
-      versions: [{ version: "3" }, { version: "2", releaseObjectKey: "v2.zip" }, { version: "1", downloadUrl: "https://dl.example/1.zip" }],
+      id: "l",
+      gameId: "valheim",
+      slug: "l",
+      name: "L",
+      kind: "tool",
+      downloadUrl: "https://dl.example/own.zip",
+      versions: [
+        { version: "3" },
+        { version: "2", releaseObjectKey: "v2.zip" },
+        { version: "1", downloadUrl: "https://dl.example/1.zip" },
+      ],
     });
     if (!listing) throw new Error("listing");
-    expect(listingPrimaryFile(listing, STORAGE)).toMatchObject({ address: `${STORAGE}/v2.zip`, version: { version: "2" } });
+    expect(listingPrimaryFile(listing, STORAGE)).toMatchObject({
+      address: `${STORAGE}/v2.zip`,
+      version: { version: "2" },
+    });
     expect(listingPrimaryFile({ ...listing, versions: [] }, STORAGE).address).toBe("https://dl.example/own.zip");
     expect(listingPrimaryFile({ ...listing, versions: [], downloadUrl: "javascript:x" }, STORAGE).address).toBeNull();
   });

@@ -15,13 +15,22 @@ interface Notice {
 type FailureReason = Exclude<Reason, "ok" | "not_found">;
 
 const TOOL_FAILURES: Record<FailureReason, Notice> = {
-  unconfigured: { title: "Browse is not set up yet", text: "Tools & Libs will appear when this install can reach the catalog." },
-  offline: { title: "Browse is offline", text: "Could not reach tallowbox listings right now. Retry from Discover when you are back online." },
+  unconfigured: {
+    title: "Browse is not set up yet",
+    text: "Tools & Libs will appear when this install can reach the catalog.",
+  },
+  offline: {
+    title: "Browse is offline",
+    text: "Could not reach tallowbox listings right now. Retry from Discover when you are back online.",
+  },
   error: { title: "Could not load listings", text: "Nothing is shown until Tools & Libs load from the catalog." },
 };
 
 const RELEASE_FAILURES: Record<FailureReason, Notice> = {
-  unconfigured: { title: "Browse is not set up yet", text: "Local mods still work. Discover listings will appear when this install is connected." },
+  unconfigured: {
+    title: "Browse is not set up yet",
+    text: "Local mods still work. Discover listings will appear when this install is connected.",
+  },
   offline: { title: "Browse is offline", text: "Could not reach tallowbox listings right now. Local mods still work." },
   error: { title: "Could not load listings", text: "Nothing is shown until listings load successfully." },
 };
@@ -37,7 +46,10 @@ export function emptyNotice(tools: boolean, search: string): Notice {
   if (!tools) return { title: "No listings found", text: "Nothing published matches this search." };
   return {
     title: "No listings found",
-    text: search.trim() !== "" ? "Nothing in Tools & Libs matches this search." : "No Tools & Libs are listed in the catalog for this game yet.",
+    text:
+      search.trim() !== ""
+        ? "Nothing in Tools & Libs matches this search."
+        : "No Tools & Libs are listed in the catalog for this game yet.",
   };
 }
 
@@ -48,7 +60,11 @@ export function listingFailureMessage(reason: Reason): string {
   return "Could not load this listing from the catalog.";
 }
 
-const ENVIRONMENTS: Record<string, string> = { "client-server": "Client and server", client: "Client", server: "Server" };
+const ENVIRONMENTS: Record<string, string> = {
+  "client-server": "Client and server",
+  client: "Client",
+  server: "Server",
+};
 
 export function environmentLabel(value: unknown): string {
   return (typeof value === "string" && ENVIRONMENTS[value]) || "Not specified";
@@ -71,11 +87,14 @@ export function addedNote(answer: unknown, itemName: string, runtimeText: boolea
   const result = typeof answer === "object" && answer !== null ? (answer as Record<string, unknown>) : {};
   if (result.alreadyInstalled === true) return "Already installed in this profile.";
   if (runtimeText && result.kind === "runtime") return "BepInEx is ready on this profile.";
-  const folders = Array.isArray(result.pluginFolders) ? result.pluginFolders.filter((f): f is string => typeof f === "string") : [];
+  const folders = Array.isArray(result.pluginFolders)
+    ? result.pluginFolders.filter((f): f is string => typeof f === "string")
+    : [];
   return `Added ${folders.length > 0 ? folders.join(", ") : itemName}.`;
 }
 
-export const UNVERIFIED_NOTE = "No checksum is published for this package, so it cannot be verified. Select Add unverified to install it anyway.";
+export const UNVERIFIED_NOTE =
+  "No checksum is published for this package, so it cannot be verified. Select Add unverified to install it anyway.";
 
 /** A package without a published checksum says so before and after it is installed. */
 export const isUnverified = (digest: string | null): boolean => (digest ?? "").trim() === "";
@@ -84,10 +103,15 @@ export const isUnverified = (digest: string | null): boolean => (digest ?? "").t
 export const addStep = (digest: string | null, confirmed: boolean): "confirm" | "install" =>
   isUnverified(digest) && !confirmed ? "confirm" : "install";
 
-export const addLabel = (busy: boolean, confirming: boolean): string => (busy ? "Adding…" : confirming ? "Add unverified" : "Add");
+export const addLabel = (busy: boolean, confirming: boolean): string =>
+  busy ? "Adding…" : confirming ? "Add unverified" : "Add";
 
 export const withUnverified = (note: string, digest: string | null): string =>
   isUnverified(digest) ? `${note} Installed unverified: no checksum was published.` : note;
 
 /** The catalog name of a tool compared with a listing slug: lower case, spaces and hyphens as "_". */
-export const slugForm = (text: string) => text.trim().toLowerCase().replace(/[\s-]+/g, "_");
+export const slugForm = (text: string) =>
+  text
+    .trim()
+    .toLowerCase()
+    .replace(/[\s-]+/g, "_");

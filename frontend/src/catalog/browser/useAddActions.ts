@@ -66,11 +66,19 @@ export function useAddActions(mode: BrowserMode): AddActions {
         setNote(request.key, result.error.message);
         return;
       }
-      setNote(request.key, withUnverified(addedNote(result.value, request.name, request.runtimeText), request.contentSha256));
+      setNote(
+        request.key,
+        withUnverified(addedNote(result.value, request.name, request.runtimeText), request.contentSha256),
+      );
       mode.onInstalled?.();
     },
     [mode, confirmingKeys],
   );
 
-  return { busy: (key) => busyKeys.has(key), confirming: (key) => confirmingKeys.has(key), note: (key) => notes[key] ?? "", add };
+  return {
+    busy: (key) => busyKeys.has(key),
+    confirming: (key) => confirmingKeys.has(key),
+    note: (key) => notes[key] ?? "",
+    add,
+  };
 }

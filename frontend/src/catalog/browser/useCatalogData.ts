@@ -32,14 +32,15 @@ export function useCatalogData(gameId: string | undefined, kind: CatalogKind): C
 
   useEffect(() => {
     let current = true;
-    void Promise.all([readCatalogEntries(catalog, gameId), readProjects(catalog, gameId, kind === "tool" ? undefined : kind)]).then(
-      ([entries, projects]) => {
-        if (!current) return;
-        const reason = !entries.ok && !projects.ok ? entries.reason : "ok";
-        const items = mergeBrowseItems(projects.ok ? projects.projects : [], entries.ok ? entries.entries : []);
-        setBrowse({ key: browseKey, reason, items });
-      },
-    );
+    void Promise.all([
+      readCatalogEntries(catalog, gameId),
+      readProjects(catalog, gameId, kind === "tool" ? undefined : kind),
+    ]).then(([entries, projects]) => {
+      if (!current) return;
+      const reason = !entries.ok && !projects.ok ? entries.reason : "ok";
+      const items = mergeBrowseItems(projects.ok ? projects.projects : [], entries.ok ? entries.entries : []);
+      setBrowse({ key: browseKey, reason, items });
+    });
     return () => {
       current = false;
     };

@@ -7,8 +7,15 @@ const QUEUED_JOBS = 0;
 export function DownloadsPage() {
   return (
     <div className="page">
-      <PageHeading eyebrow="ACTIVITY" title="Downloads" text={`${QUEUED_JOBS} jobs in the queue`} icon={<Download size={22} />} />
-      <div className="notice page-notice">Soft launch: remote downloads are not available yet. An empty queue here is expected.</div>
+      <PageHeading
+        eyebrow="ACTIVITY"
+        title="Downloads"
+        text={`${QUEUED_JOBS} jobs in the queue`}
+        icon={<Download size={22} />}
+      />
+      <div className="notice page-notice">
+        Soft launch: remote downloads are not available yet. An empty queue here is expected.
+      </div>
       <EmptyState
         title="No downloads yet"
         text="When downloads are available, progress will show here. Install pack from folder and Open folder do not use this queue."

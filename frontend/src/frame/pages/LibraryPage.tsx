@@ -6,8 +6,18 @@ import { gameRowLine, profileCardLine, storedInstallation } from "./libraryRules
 import { EmptyState, PageHeading } from "../../ui/PageHeading";
 
 const HEADINGS = {
-  home: { eyebrow: "YOUR LIBRARY", title: "Home", text: "Your games and profiles in one place.", icon: <House size={22} /> },
-  games: { eyebrow: "GAMES", title: "Add game", text: "Connect and manage game installs here.", icon: <Plus size={22} /> },
+  home: {
+    eyebrow: "YOUR LIBRARY",
+    title: "Home",
+    text: "Your games and profiles in one place.",
+    icon: <House size={22} />,
+  },
+  games: {
+    eyebrow: "GAMES",
+    title: "Add game",
+    text: "Connect and manage game installs here.",
+    icon: <Plus size={22} />,
+  },
 };
 
 /** The library body shared by Home and Add game: the games, then every local profile. */
@@ -42,7 +52,9 @@ export function LibraryPage({ kind }: { kind: keyof typeof HEADINGS }) {
             </button>
           ))}
         </div>
-        <div className="notice library-notice">Kenshi and Valheim are supported now. More games will appear here when ready.</div>
+        <div className="notice library-notice">
+          Kenshi and Valheim are supported now. More games will appear here when ready.
+        </div>
       </section>
       <section aria-label="Local profiles">
         <h2 className="section-heading library-heading">
@@ -51,7 +63,12 @@ export function LibraryPage({ kind }: { kind: keyof typeof HEADINGS }) {
         {state.profiles.length > 0 ? (
           <div className="profile-grid">
             {state.profiles.map((profile) => (
-              <button key={profile.id} type="button" className="profile-card profile-card-open library-card" onClick={() => actions.openProfileInGame(profile.gameId, profile.id)}>
+              <button
+                key={profile.id}
+                type="button"
+                className="profile-card profile-card-open library-card"
+                onClick={() => actions.openProfileInGame(profile.gameId, profile.id)}
+              >
                 <ProfilePicture profile={profile} size="card" revision={0} />
                 <span className="profile-card-text">
                   <strong>{profile.name}</strong>
@@ -63,10 +80,14 @@ export function LibraryPage({ kind }: { kind: keyof typeof HEADINGS }) {
         ) : (
           <EmptyState title="Make room for your own setups" text="Open a game and create a profile to get started.">
             {firstGame && (
-              <button type="button" className="button primary" onClick={() => {
+              <button
+                type="button"
+                className="button primary"
+                onClick={() => {
                   actions.openGame(firstGame.id);
                   actions.setTab("Profiles");
-                }}>
+                }}
+              >
                 Open profiles
               </button>
             )}

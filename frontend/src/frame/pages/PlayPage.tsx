@@ -18,7 +18,8 @@ export function PlayPage() {
   const rows = livePlays(plays, store.state.profiles);
   const notices = games.flatMap(({ adapter }) => {
     const notice = adapter.PlayNotice;
-    const needed = notice && rows.some(({ play, profile }) => play.gameId === adapter.game.id && notice.needed(profile));
+    const needed =
+      notice && rows.some(({ play, profile }) => play.gameId === adapter.game.id && notice.needed(profile));
     return needed ? [{ id: adapter.game.id, View: notice.View }] : [];
   });
 
@@ -57,7 +58,11 @@ export function PlayPage() {
                 };
                 return (
                   <div key={profile.id} className="recent-play">
-                    <button type="button" className="recent-play-open" onClick={() => actions.openProfileInGame(play.gameId, profile.id)}>
+                    <button
+                      type="button"
+                      className="recent-play-open"
+                      onClick={() => actions.openProfileInGame(play.gameId, profile.id)}
+                    >
                       <ProfilePicture profile={profile} size="capsule" revision={0} />
                       <span className="recent-play-text">
                         <strong>{profile.name}</strong>

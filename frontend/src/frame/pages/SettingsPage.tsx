@@ -52,7 +52,12 @@ export function SettingsPage() {
 
   return (
     <div className="page">
-      <PageHeading eyebrow="APPLICATION" title="Settings" text="Your preferences, stored on this device." icon={<Settings size={22} />} />
+      <PageHeading
+        eyebrow="APPLICATION"
+        title="Settings"
+        text="Your preferences, stored on this device."
+        icon={<Settings size={22} />}
+      />
       <section className="settings-section" aria-label="Appearance">
         <h2>Appearance</h2>
         <div className="settings-row">
@@ -70,19 +75,26 @@ export function SettingsPage() {
         </SettingsSwitch>
         <SettingsSwitch setting="profileDeleteSkipTyping" title="Require typing DELETE to delete profiles">
           <p>
-            When on, deleting a profile asks you to type DELETE. Turn off only if you already chose &quot;Don&apos;t ask me to type DELETE again.&quot;
+            When on, deleting a profile asks you to type DELETE. Turn off only if you already chose &quot;Don&apos;t ask
+            me to type DELETE again.&quot;
           </p>
         </SettingsSwitch>
       </section>
       <section className="settings-section" aria-label="Creator Rewards">
         <h2>Creator Rewards</h2>
-        <SettingsSwitch setting="sharePlaytimeForCreatorRewards" title="Opt out of sharing playtime for Creator Rewards">
+        <SettingsSwitch
+          setting="sharePlaytimeForCreatorRewards"
+          title="Opt out of sharing playtime for Creator Rewards"
+        >
           <p>
-            Playtime for Creator Rewards is covered by the tallowbox user agreement. After you accept that agreement, observed play sessions from
-            tallowbox-launched games may be shared with your signed-in account unless you opt out here. Launch and play still work if you opt out,
-            or when the network is unavailable.
+            Playtime for Creator Rewards is covered by the tallowbox user agreement. After you accept that agreement,
+            observed play sessions from tallowbox-launched games may be shared with your signed-in account unless you
+            opt out here. Launch and play still work if you opt out, or when the network is unavailable.
           </p>
-          <p>After you accept the user agreement, sharing is on unless you opt out here. Opting out mid-session only stops future reward submits; Play is unaffected.</p>
+          <p>
+            After you accept the user agreement, sharing is on unless you opt out here. Opting out mid-session only
+            stops future reward submits; Play is unaffected.
+          </p>
         </SettingsSwitch>
       </section>
       <section className="settings-section" aria-label="Game installations">
@@ -104,8 +116,8 @@ export function SettingsPage() {
       <section className="settings-section" aria-label="Application data">
         <h2>Application data</h2>
         <p className="settings-text">
-          Settings and profiles are stored on this device. Kenshi Play applies each profile’s mod list and RE_Kenshi setting before launch. Valheim
-          profiles keep their own mod folders.
+          Settings and profiles are stored on this device. Kenshi Play applies each profile’s mod list and RE_Kenshi
+          setting before launch. Valheim profiles keep their own mod folders.
         </p>
         {info && (
           <>
@@ -133,8 +145,8 @@ export function SettingsPage() {
           <div>
             <strong>Check for updates</strong>
             <p>
-              The launcher also checks automatically when it opens. This button rechecks the published version channel now. An update notice never
-              blocks Play.
+              The launcher also checks automatically when it opens. This button rechecks the published version channel
+              now. An update notice never blocks Play.
             </p>
             {update.check && <p className="settings-value">{updateStatusLine(update.check)}</p>}
           </div>

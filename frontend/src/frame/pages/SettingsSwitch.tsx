@@ -6,7 +6,15 @@ import { type SwitchKey, switchTicked, withSwitch } from "./libraryRules";
  * A settings check box drawn from the stored document: a failed save leaves the document as it
  * was, so the box shows the stored value again by itself.
  */
-export function SettingsSwitch({ setting, title, children }: { setting: SwitchKey; title: string; children: ReactNode }) {
+export function SettingsSwitch({
+  setting,
+  title,
+  children,
+}: {
+  setting: SwitchKey;
+  title: string;
+  children: ReactNode;
+}) {
   const { store } = useFrame();
   const ticked = switchTicked(store.state.settings, setting);
   return (

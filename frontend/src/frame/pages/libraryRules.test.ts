@@ -60,7 +60,9 @@ describe("library lines", () => {
     ["valheim", "profile", ["bepinex", "a"], true, "Valheim · 1 mod · running"],
     ["kenshi", "vanilla", ["a", "b"], false, "Kenshi · 2 mods"],
   ] as const)("recent play of %s in %s mode", (gameId, mode, mods, running, line) => {
-    expect(recentPlayLine(gameRegistry.adapter(gameId), play("p", gameId, mode), profile("p", gameId, [...mods]), running)).toBe(line);
+    expect(
+      recentPlayLine(gameRegistry.adapter(gameId), play("p", gameId, mode), profile("p", gameId, [...mods]), running),
+    ).toBe(line);
   });
 
   it("skips recent plays of deleted profiles", () => {

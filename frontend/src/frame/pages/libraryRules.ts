@@ -17,7 +17,10 @@ export function profileCardLine(gameName: string | undefined, profile: Profile):
 }
 
 /** Recent plays whose profile is still in the document, paired with it. */
-export function livePlays(plays: readonly RecentPlay[], profiles: readonly Profile[]): { play: RecentPlay; profile: Profile }[] {
+export function livePlays(
+  plays: readonly RecentPlay[],
+  profiles: readonly Profile[],
+): { play: RecentPlay; profile: Profile }[] {
   return plays.flatMap((play) => {
     const profile = profiles.find((candidate) => candidate.id === play.profileId);
     return profile ? [{ play, profile }] : [];
@@ -25,7 +28,12 @@ export function livePlays(plays: readonly RecentPlay[], profiles: readonly Profi
 }
 
 /** A recent play's label: vanilla launches say so where the game tells them apart, everything else counts mods. */
-export function recentPlayLine(game: Pick<GameAdapter, "game" | "namesVanillaPlays"> | undefined, play: RecentPlay, profile: Profile, running: boolean): string {
+export function recentPlayLine(
+  game: Pick<GameAdapter, "game" | "namesVanillaPlays"> | undefined,
+  play: RecentPlay,
+  profile: Profile,
+  running: boolean,
+): string {
   const label = game?.namesVanillaPlays && play.mode === "vanilla" ? "Vanilla" : modCountText(profile);
   return `${game?.game.displayName ?? play.gameId} · ${label}${running ? " · running" : ""}`;
 }
@@ -36,7 +44,8 @@ export function playButtonLabel(running: boolean, launching: boolean): string {
   return "Play";
 }
 
-export type SwitchKey = "restoreWorkspace" | "contextPanel" | "profileDeleteSkipTyping" | "sharePlaytimeForCreatorRewards";
+export type SwitchKey =
+  "restoreWorkspace" | "contextPanel" | "profileDeleteSkipTyping" | "sharePlaytimeForCreatorRewards";
 
 /** Switches whose tick means the opposite of the stored value. */
 const INVERTED: Record<SwitchKey, boolean> = {

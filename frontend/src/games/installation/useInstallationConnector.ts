@@ -29,7 +29,10 @@ const isNativeRequired = (result: CommandResult<unknown>) => !result.ok && resul
  * and hands every shown inspection to the frame. Answers arriving after the workspace was left
  * (or after a newer look started) are dropped.
  */
-export function useInstallationConnector(game: GameDefinition, adapter: GameAdapter | undefined): InstallationConnector {
+export function useInstallationConnector(
+  game: GameDefinition,
+  adapter: GameAdapter | undefined,
+): InstallationConnector {
   const { store, actions } = useFrame();
   const stored = store.state.installations.find((entry) => entry.gameId === game.id);
   const storedKey = stored ? JSON.stringify(stored) : "";
@@ -137,7 +140,9 @@ export function useInstallationConnector(game: GameDefinition, adapter: GameAdap
       return;
     }
     show(shownAfterRefusedPick(shownRef.current, found));
-    const message = found.installation.validation.diagnostics[0]?.message ?? `The selected folder is not a valid ${game.displayName} installation.`;
+    const message =
+      found.installation.validation.diagnostics[0]?.message ??
+      `The selected folder is not a valid ${game.displayName} installation.`;
     setError({ code: "INVALID_INSTALLATION", message });
   }, [adapter, game.displayName, persistInspection, setError, show, showFailure]);
 

@@ -22,7 +22,13 @@ export function InstalledModsList({ target }: { target?: EnableListTarget }) {
   const { game, connector } = useWorkspace();
   const name = game.displayName;
   if (connector.loading) return <EmptyState title={`Inspecting ${name}`} text="Reading installed mod metadata…" />;
-  if (!isValid(connector.inspection)) return <EmptyState title={`Connect ${name} to see mods`} text="Connect the game install first, then mods on disk will show up here." />;
+  if (!isValid(connector.inspection))
+    return (
+      <EmptyState
+        title={`Connect ${name} to see mods`}
+        text="Connect the game install first, then mods on disk will show up here."
+      />
+    );
 
   const parsed = installedModsSchema.safeParse(connector.inspection);
   const mods = (parsed.success ? parsed.data.mods : []).filter((mod) => !isHiddenTestModule(mod.moduleFilename));
@@ -42,7 +48,10 @@ export function InstalledModsList({ target }: { target?: EnableListTarget }) {
         <span className="section-text">{active} active now</span>
       </div>
       {mods.length === 0 ? (
-        <EmptyState title="No installed mods found" text="The installation contains no discovered local or Workshop mods." />
+        <EmptyState
+          title="No installed mods found"
+          text="The installation contains no discovered local or Workshop mods."
+        />
       ) : (
         <ul className="installed-mod-list">
           {mods.map((mod) => (
@@ -62,12 +71,19 @@ export function InstalledModsList({ target }: { target?: EnableListTarget }) {
                 isInEnableList(mod.moduleFilename, target.entries) ? (
                   <span className="badge ready">In enable list</span>
                 ) : (
-                  <button type="button" className="button small" disabled={target.busy} onClick={() => target.onAdd(mod.moduleFilename)}>
+                  <button
+                    type="button"
+                    className="button small"
+                    disabled={target.busy}
+                    onClick={() => target.onAdd(mod.moduleFilename)}
+                  >
                     <Plus size={12} /> Add to profile
                   </button>
                 )
               ) : (
-                <span className={mod.enabled ? "badge ready" : "badge"}>{mod.enabled ? "Active now" : "Installed"}</span>
+                <span className={mod.enabled ? "badge ready" : "badge"}>
+                  {mod.enabled ? "Active now" : "Installed"}
+                </span>
               )}
             </li>
           ))}

@@ -17,13 +17,17 @@ interface KenshiAddPanelProps {
 export function KenshiAddPanel({ canInstall, installing, lastInstall, onInstall, onBack }: KenshiAddPanelProps) {
   return (
     <div className="add-panel kenshi-add-panel">
-      <AddPanelHeading intro="Published Kenshi releases are listed here. Install from a folder is still how a file gets into this profile." onBack={onBack} />
+      <AddPanelHeading
+        intro="Published Kenshi releases are listed here. Install from a folder is still how a file gets into this profile."
+        onBack={onBack}
+      />
       <div className="install-folder">
         <button type="button" className="button primary" disabled={!canInstall || installing} onClick={onInstall}>
           <FolderInput size={14} /> {installing ? "Installing mod…" : "Install mod from folder"}
         </button>
         <p className="field-help">
-          Already have a mod folder? This copies it into shared Kenshi mods and adds it to this profile. Play applies the enable list when you launch.
+          Already have a mod folder? This copies it into shared Kenshi mods and adds it to this profile. Play applies
+          the enable list when you launch.
         </p>
       </div>
       {lastInstall && (

@@ -39,17 +39,44 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
   };
 
   if (adding) {
-    return <KenshiAddPanel canInstall={ready} installing={mods.installing} lastInstall={mods.lastInstall} onInstall={() => void install()} onBack={() => setAdding(false)} />;
+    return (
+      <KenshiAddPanel
+        canInstall={ready}
+        installing={mods.installing}
+        lastInstall={mods.lastInstall}
+        onInstall={() => void install()}
+        onBack={() => setAdding(false)}
+      />
+    );
   }
 
   const count = shownModCount(mods.cfg);
   return (
     <div className="opened-profile kenshi-profile">
-      <ProfileHeader profile={profile} line={headerLine(workspace.game.displayName, runtimeLabel(profile, workspace.adapter), count, pinLabel(profile), running)}>
-        <button type="button" className="button primary play-button" disabled={!ready || workspace.launching || running || busy} onClick={() => void play()}>
+      <ProfileHeader
+        profile={profile}
+        line={headerLine(
+          workspace.game.displayName,
+          runtimeLabel(profile, workspace.adapter),
+          count,
+          pinLabel(profile),
+          running,
+        )}
+      >
+        <button
+          type="button"
+          className="button primary play-button"
+          disabled={!ready || workspace.launching || running || busy}
+          onClick={() => void play()}
+        >
           <Play size={14} /> {playLabel(running, workspace.launching, false)}
         </button>
-        <button type="button" className="button" disabled={!ready || mods.installing || mods.loading} onClick={() => setAdding(true)}>
+        <button
+          type="button"
+          className="button"
+          disabled={!ready || mods.installing || mods.loading}
+          onClick={() => setAdding(true)}
+        >
           <Plus size={14} /> Add mods
         </button>
         <ProfileMenu profile={profile} deleteBlocked={running || workspace.launching} />
@@ -68,7 +95,9 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
         busy={busy}
         onChange={(modules) => void mods.setOrder(modules)}
       />
-      <InstalledModsList target={{ profile, entries: mods.entries, busy, onAdd: (module) => void mods.append(module) }} />
+      <InstalledModsList
+        target={{ profile, entries: mods.entries, busy, onAdd: (module) => void mods.append(module) }}
+      />
     </div>
   );
 }

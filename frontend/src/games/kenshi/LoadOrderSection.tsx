@@ -23,7 +23,15 @@ function rowKey(entries: readonly string[], index: number): string {
 }
 
 /** The profile's enable list, top to bottom, with its grip, position, arrows and Remove per row. */
-export function LoadOrderSection({ entries, count, otherFolders, loading, saving, busy, onChange }: LoadOrderSectionProps) {
+export function LoadOrderSection({
+  entries,
+  count,
+  otherFolders,
+  loading,
+  saving,
+  busy,
+  onChange,
+}: LoadOrderSectionProps) {
   const move = (from: number, to: number) => {
     const next = moveEntry(entries, from, to);
     if (next) onChange(next);
@@ -41,9 +49,13 @@ export function LoadOrderSection({ entries, count, otherFolders, loading, saving
     const want = refocus.current;
     if (!want || busy || entries[want.index] !== want.module) return;
     refocus.current = null;
-    const arrows = [...(list.current?.children[want.index]?.querySelectorAll<HTMLButtonElement>(".order-button") ?? [])];
+    const arrows = [
+      ...(list.current?.children[want.index]?.querySelectorAll<HTMLButtonElement>(".order-button") ?? []),
+    ];
     const [up, down] = arrows;
-    const target = [want.direction === "up" ? up : down, want.direction === "up" ? down : up].find((button) => button && !button.disabled);
+    const target = [want.direction === "up" ? up : down, want.direction === "up" ? down : up].find(
+      (button) => button && !button.disabled,
+    );
     target?.focus();
   }, [entries, busy]);
   const drag = useRowDrag(busy, move);
@@ -57,22 +69,40 @@ export function LoadOrderSection({ entries, count, otherFolders, loading, saving
         <p className="notice">Reading this profile’s mod list…</p>
       ) : entries.length === 0 ? (
         <p className="notice">
-          No mods in this profile’s enable list yet. Use + Add mods to browse tallowbox or install a folder. A pack installed while creating this profile sets the
-          list to that pack’s order. Until then, Play enables an empty list.
+          No mods in this profile’s enable list yet. Use + Add mods to browse tallowbox or install a folder. A pack
+          installed while creating this profile sets the list to that pack’s order. Until then, Play enables an empty
+          list.
         </p>
       ) : (
         <ol className="load-order-list" ref={list}>
           {entries.map((module, index) => {
-            const classes = ["load-order-row", drag.dragging === index ? "dragging" : "", drag.dragging !== null && drag.hovered === index ? "drop-target" : ""];
+            const classes = [
+              "load-order-row",
+              drag.dragging === index ? "dragging" : "",
+              drag.dragging !== null && drag.hovered === index ? "drop-target" : "",
+            ];
             return (
               <li key={rowKey(entries, index)} className={classes.filter(Boolean).join(" ")} {...drag.rowProps(index)}>
                 {/* The plain title: a drawn tooltip would stay over the row while the pointer is captured. */}
-                <button type="button" className="grip" title="Drag to reorder" aria-label={`Drag ${module} to reorder`} disabled={busy} {...drag.gripProps(index)}>
+                <button
+                  type="button"
+                  className="grip"
+                  title="Drag to reorder"
+                  aria-label={`Drag ${module} to reorder`}
+                  disabled={busy}
+                  {...drag.gripProps(index)}
+                >
                   <GripVertical size={14} />
                 </button>
                 <span className="position-chip">{index + 1}</span>
                 <span className="order-arrows">
-                  <button type="button" className="order-button" aria-label={`Move ${module} up`} disabled={busy || index === 0} onClick={() => moveByArrow(index, "up")}>
+                  <button
+                    type="button"
+                    className="order-button"
+                    aria-label={`Move ${module} up`}
+                    disabled={busy || index === 0}
+                    onClick={() => moveByArrow(index, "up")}
+                  >
                     <ArrowUp size={13} />
                   </button>
                   <button

@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import type { Profile } from "../../state/schemas";
 import { enablesReKenshi, isKenshiProfileRunning, kenshiSessionLine } from "./kenshiSession";
 
-const withRuntimes = (ids: string[]) => ({ runtimes: ids.map((runtimeId) => ({ runtimeId, versionRequirement: "*" })) }) as Profile;
+const withRuntimes = (ids: string[]) =>
+  ({ runtimes: ids.map((runtimeId) => ({ runtimeId, versionRequirement: "*" })) }) as Profile;
 
 describe("Kenshi session rules", () => {
   it.each([

@@ -1,7 +1,8 @@
 import type { KenshiSessionStatus } from "../../bridge/sessionRecords";
 import type { Profile } from "../../state/schemas";
 
-export const enablesReKenshi = (profile: Profile): boolean => profile.runtimes.some((runtime) => runtime.runtimeId === "re-kenshi");
+export const enablesReKenshi = (profile: Profile): boolean =>
+  profile.runtimes.some((runtime) => runtime.runtimeId === "re-kenshi");
 
 export const isKenshiProfileRunning = (status: KenshiSessionStatus | null, profileId: string): boolean =>
   status?.running === true && status.profileId === profileId;
@@ -9,4 +10,5 @@ export const isKenshiProfileRunning = (status: KenshiSessionStatus | null, profi
 const METHOD_TEXT = { steam: " via Steam", direct: " (direct exe)" } as const;
 
 /** The Running sessions panel's line for a live Kenshi session. */
-export const kenshiSessionLine = (status: KenshiSessionStatus): string => `Kenshi session${status.method ? METHOD_TEXT[status.method] : ""}`;
+export const kenshiSessionLine = (status: KenshiSessionStatus): string =>
+  `Kenshi session${status.method ? METHOD_TEXT[status.method] : ""}`;

@@ -1,26 +1,51 @@
 import { describe, expect, it } from "vitest";
 import type { InstalledMod } from "../../bridge/kenshiRecords";
-import { installNotice, isHiddenTestModule, isInEnableList, loadOrderDescription, requirementLines } from "./kenshiTexts";
+import {
+  installNotice,
+  isHiddenTestModule,
+  isInEnableList,
+  loadOrderDescription,
+  requirementLines,
+} from "./kenshiTexts";
 
 const cfg = { profileId: "p", path: "mods.cfg", exists: true, entryCount: 0, text: "" };
 
 describe("install notice", () => {
   it.each([
     [false, false, "Installed Walls. Added Walls.mod to this profile’s enable list."],
-    [true, false, "Installed Walls (replaced existing; backup kept in AppData). Added Walls.mod to this profile’s enable list."],
-    [false, true, "Installed Walls. Added Walls.mod to this profile’s enable list. Play applies that list when you launch."],
+    [
+      true,
+      false,
+      "Installed Walls (replaced existing; backup kept in AppData). Added Walls.mod to this profile’s enable list.",
+    ],
+    [
+      false,
+      true,
+      "Installed Walls. Added Walls.mod to this profile’s enable list. Play applies that list when you launch.",
+    ],
   ])("replaced %s, outside the panel %s", (replacedExisting, outside, text) =>
-    expect(installNotice({ folderName: "Walls", moduleFilenames: ["Walls.mod"], replacedExisting, modsCfg: cfg }, !outside)).toBe(text));
+    expect(
+      installNotice({ folderName: "Walls", moduleFilenames: ["Walls.mod"], replacedExisting, modsCfg: cfg }, !outside),
+    ).toBe(text),
+  );
 
   it("joins several modules", () =>
-    expect(installNotice({ folderName: "Pack", moduleFilenames: ["a.mod", "b.mod"], replacedExisting: false, modsCfg: cfg }, true)).toContain(
-      "Added a.mod, b.mod to",
-    ));
+    expect(
+      installNotice(
+        { folderName: "Pack", moduleFilenames: ["a.mod", "b.mod"], replacedExisting: false, modsCfg: cfg },
+        true,
+      ),
+    ).toContain("Added a.mod, b.mod to"));
 });
 
 describe("load order description", () => {
   it.each([
-    [1, 0, "(1 mod)", " Other profiles’ folders can still appear in the Kenshi launcher list; they stay unchecked unless they are here."],
+    [
+      1,
+      0,
+      "(1 mod)",
+      " Other profiles’ folders can still appear in the Kenshi launcher list; they stay unchecked unless they are here.",
+    ],
     [0, 1, "(0 mods)", " 1 other folder are on the shared install and can still appear in the Kenshi list unchecked."],
     [3, 2, "(3 mods)", " 2 other folders are on the shared install and can still appear in the Kenshi list unchecked."],
   ])("%i mods, %i other folders", (count, others, countText, tail) => {
@@ -65,7 +90,13 @@ describe("requirement lines", () => {
     [[], 0, []],
     [["re-kenshi"], 0, ["Requires RE_Kenshi"]],
     [["re-kenshi"], 1, ["Requires RE_Kenshi · 1 native extension"]],
-    [["re-kenshi", "bepinex"], 2, ["Requires RE_Kenshi · 2 native extensions", "Requires BepInEx · 2 native assemblies"]],
+    [
+      ["re-kenshi", "bepinex"],
+      2,
+      ["Requires RE_Kenshi · 2 native extensions", "Requires BepInEx · 2 native assemblies"],
+    ],
     [["bepinex"], 1, ["Requires BepInEx · 1 native assembly"]],
-  ])("%j with %i native parts", (requirements, extensions, lines) => expect(requirementLines(mod(requirements, extensions))).toEqual(lines));
+  ])("%j with %i native parts", (requirements, extensions, lines) =>
+    expect(requirementLines(mod(requirements, extensions))).toEqual(lines),
+  );
 });

@@ -24,7 +24,12 @@ const TEST_MODULE_KEY = "tallowboxsmoke";
 export function isHiddenTestModule(moduleFilename: string): boolean {
   const lowered = moduleFilename.trim().toLowerCase();
   const key = lowered.replace(/\.mod$/, "").replace(/[\s_-]+/g, "");
-  return key === TEST_MODULE_KEY || lowered === "tallowbox smoke.mod" || lowered === "tallowboxsmoke.mod" || lowered.startsWith("tallowbox smoke");
+  return (
+    key === TEST_MODULE_KEY ||
+    lowered === "tallowbox smoke.mod" ||
+    lowered === "tallowboxsmoke.mod" ||
+    lowered.startsWith("tallowbox smoke")
+  );
 }
 
 export const isInEnableList = (moduleFilename: string, entries: readonly string[]): boolean =>
@@ -35,12 +40,17 @@ export function requirementLines(mod: InstalledMod): string[] {
   const extensions = mod.nativeExtensions.length;
   const lines: string[] = [];
   if (mod.runtimeRequirements.includes("re-kenshi")) {
-    lines.push(`Requires RE_Kenshi${extensions > 0 ? ` · ${plural(extensions, "native extension", "native extensions")}` : ""}`);
+    lines.push(
+      `Requires RE_Kenshi${extensions > 0 ? ` · ${plural(extensions, "native extension", "native extensions")}` : ""}`,
+    );
   }
   if (mod.runtimeRequirements.includes("bepinex")) {
-    lines.push(`Requires BepInEx${extensions > 0 ? ` · ${plural(extensions, "native assembly", "native assemblies")}` : ""}`);
+    lines.push(
+      `Requires BepInEx${extensions > 0 ? ` · ${plural(extensions, "native assembly", "native assemblies")}` : ""}`,
+    );
   }
   return lines;
 }
 
-export const sourceText = (mod: InstalledMod): string => (mod.source === "steam-workshop" ? "Steam Workshop" : "Native folder");
+export const sourceText = (mod: InstalledMod): string =>
+  mod.source === "steam-workshop" ? "Steam Workshop" : "Native folder";

@@ -16,7 +16,8 @@ describe("mods.cfg entries", () => {
     [{ exists: false, text: "a.mod\n" }, 0],
     [{ exists: true, text: "a.mod\n\nb.mod\n" }, 2],
   ])("shown count of %j", (cfg, count) =>
-    expect(shownModCount(cfg && { profileId: "p", path: "p/mods.cfg", entryCount: 9, ...cfg })).toBe(count));
+    expect(shownModCount(cfg && { profileId: "p", path: "p/mods.cfg", entryCount: 9, ...cfg })).toBe(count),
+  );
 });
 
 describe("moving an entry", () => {

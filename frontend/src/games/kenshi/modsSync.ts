@@ -1,6 +1,7 @@
 import type { AppState, Profile } from "../../state/schemas";
 
-const sameList = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((entry, index) => entry === b[index]);
+const sameList = (a: readonly string[], b: readonly string[]) =>
+  a.length === b.length && a.every((entry, index) => entry === b[index]);
 
 /**
  * The state poller's edit: each answered enable list replaces its Kenshi profile's mods and load
@@ -11,9 +12,20 @@ export function withModsCfgAnswers(doc: AppState, answers: ReadonlyMap<string, r
   const profiles = doc.profiles.map((profile) => {
     const entries = answers.get(profile.id);
     if (!entries || profile.gameId !== "kenshi") return profile;
-    if (sameList(entries, profile.mods.map((mod) => mod.packageId)) && sameList(entries, profile.loadOrder)) return profile;
+    if (
+      sameList(
+        entries,
+        profile.mods.map((mod) => mod.packageId),
+      ) &&
+      sameList(entries, profile.loadOrder)
+    )
+      return profile;
     changed = true;
-    return { ...profile, mods: entries.map((packageId) => ({ packageId, versionId: "local" })), loadOrder: [...entries] } satisfies Profile;
+    return {
+      ...profile,
+      mods: entries.map((packageId) => ({ packageId, versionId: "local" })),
+      loadOrder: [...entries],
+    } satisfies Profile;
   });
   return changed ? { ...doc, profiles } : doc;
 }

@@ -21,7 +21,9 @@ export function useKenshiModsSync(store: StateStoreView): void {
   useProfileModsSync(inShell && store.ready, async (live) => {
     const profiles = latest.current.state.profiles.filter((profile) => profile.gameId === "kenshi");
     if (profiles.length === 0) return;
-    const answers = await Promise.all(profiles.map(async (profile) => [profile.id, await readEntries(profile.id)] as const));
+    const answers = await Promise.all(
+      profiles.map(async (profile) => [profile.id, await readEntries(profile.id)] as const),
+    );
     if (!live()) return;
     const found = new Map<string, string[]>();
     for (const [id, entries] of answers) if (entries) found.set(id, entries);

@@ -1,7 +1,14 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
 import { kenshi } from "../../bridge/kenshi";
-import { type ModFolderInstall, type ModsCfg, modFolderInstallSchema, modsAppendSchema, modsCfgSchema, sharedInstallStatusSchema } from "../../bridge/kenshiRecords";
+import {
+  type ModFolderInstall,
+  type ModsCfg,
+  modFolderInstallSchema,
+  modsAppendSchema,
+  modsCfgSchema,
+  sharedInstallStatusSchema,
+} from "../../bridge/kenshiRecords";
 import { typedResult } from "../../bridge/sessionRecords";
 import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
@@ -51,7 +58,10 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
 
   const readStatus = useCallback(async () => {
     if (installationPath === null) return;
-    const typed = typedResult(await kenshi.readSharedInstallStatus(installationPath, profileId), sharedInstallStatusSchema);
+    const typed = typedResult(
+      await kenshi.readSharedInstallStatus(installationPath, profileId),
+      sharedInstallStatusSchema,
+    );
     if (!open.current) return;
     if (typed.ok) setOtherFolders(typed.value.otherModFolderCount);
     else if (!isNativeRequired(typed)) setError(typed.error);
@@ -91,7 +101,10 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
     }
     if (picked.value === null) return false;
     setInstalling(true);
-    const typed = typedResult(await kenshi.installModFolder(profileId, installationPath, picked.value), modFolderInstallSchema);
+    const typed = typedResult(
+      await kenshi.installModFolder(profileId, installationPath, picked.value),
+      modFolderInstallSchema,
+    );
     if (!open.current) return false;
     setInstalling(false);
     if (!typed.ok) {
@@ -120,5 +133,19 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
     refreshProfileMods();
   };
 
-  return { cfg, entries, loading, saving, installing, appending, lastInstall, otherFolders, read, readStatus, setOrder, installFolder, append };
+  return {
+    cfg,
+    entries,
+    loading,
+    saving,
+    installing,
+    appending,
+    lastInstall,
+    otherFolders,
+    read,
+    readStatus,
+    setOrder,
+    installFolder,
+    append,
+  };
 }

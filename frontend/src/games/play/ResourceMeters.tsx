@@ -2,7 +2,13 @@ import type { SessionResources } from "../../bridge/sessionRecords";
 import { meterReadings } from "./meters";
 
 /** CPU, memory and process count of the running game; all zero while nothing runs. */
-export function ResourceMeters({ resources, compact = false }: { resources: SessionResources | null; compact?: boolean }) {
+export function ResourceMeters({
+  resources,
+  compact = false,
+}: {
+  resources: SessionResources | null;
+  compact?: boolean;
+}) {
   return (
     <div className={compact ? "meters compact" : "meters"}>
       {meterReadings(resources).map((meter) => (

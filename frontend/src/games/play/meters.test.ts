@@ -37,12 +37,32 @@ describe("bars", () => {
   ])("%s of %s → %s", (value, scale, width) => expect(barWidth(value, scale)).toBe(width));
 
   it("reads zero everywhere while not running", () => {
-    const readings = meterReadings({ running: false, cpuPercent: 50, memoryBytes: 1e9, processCount: 3, processes: [] });
-    expect(readings.map((r) => [r.text, r.width])).toEqual([["0%", 0], ["0 MB", 0], ["0", 0]]);
+    const readings = meterReadings({
+      running: false,
+      cpuPercent: 50,
+      memoryBytes: 1e9,
+      processCount: 3,
+      processes: [],
+    });
+    expect(readings.map((r) => [r.text, r.width])).toEqual([
+      ["0%", 0],
+      ["0 MB", 0],
+      ["0", 0],
+    ]);
   });
 
   it("nine processes fill the bar and read 9; CPU above 100 fills its bar", () => {
-    const readings = meterReadings({ running: true, cpuPercent: 180, memoryBytes: 32 * 1073741824, processCount: 9, processes: [] });
-    expect(readings.map((r) => [r.label, r.text, r.width])).toEqual([["CPU", "180%", 100], ["Memory", "32.00 GB", 100], ["Processes", "9", 100]]);
+    const readings = meterReadings({
+      running: true,
+      cpuPercent: 180,
+      memoryBytes: 32 * 1073741824,
+      processCount: 9,
+      processes: [],
+    });
+    expect(readings.map((r) => [r.label, r.text, r.width])).toEqual([
+      ["CPU", "180%", 100],
+      ["Memory", "32.00 GB", 100],
+      ["Processes", "9", 100],
+    ]);
   });
 });

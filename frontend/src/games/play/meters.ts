@@ -6,7 +6,8 @@ const GIB = 1024 * MIB;
 const MEMORY_SCALE = 16 * GIB;
 const PROCESS_SCALE = 8;
 
-const positive = (value: number | undefined | null): value is number => typeof value === "number" && Number.isFinite(value) && value > 0;
+const positive = (value: number | undefined | null): value is number =>
+  typeof value === "number" && Number.isFinite(value) && value > 0;
 
 export function cpuText(percent: number | undefined | null): string {
   if (!positive(percent)) return "0%";

@@ -68,7 +68,14 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
         </header>
         <label className="field">
           <span>Profile name</span>
-          <input type="text" value={name} maxLength={PROFILE_NAME_LIMIT} placeholder="e.g. Definitive Edition" autoFocus onChange={(event) => setName(event.target.value)} />
+          <input
+            type="text"
+            value={name}
+            maxLength={PROFILE_NAME_LIMIT}
+            placeholder="e.g. Definitive Edition"
+            autoFocus
+            onChange={(event) => setName(event.target.value)}
+          />
         </label>
         <label className="field">
           <span>Runtime</span>

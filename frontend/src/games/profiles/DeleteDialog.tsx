@@ -25,14 +25,22 @@ export function DeleteDialog({ profile, onClose }: { profile: Profile; onClose()
       <p className="danger-note">This permanently deletes the profile. It cannot be undone.</p>
       <p>tallowbox will remove the profile from your library{registry.adapter(profile.gameId)?.texts.deletes ?? "."}</p>
       {skipTyping ? (
-        <p className="notice">You turned off DELETE typing in settings. Confirm below to delete this profile forever.</p>
+        <p className="notice">
+          You turned off DELETE typing in settings. Confirm below to delete this profile forever.
+        </p>
       ) : (
         <>
           <label className="field">
             <span>
               Type <strong>DELETE</strong> to confirm
             </span>
-            <input type="text" value={typed} placeholder="DELETE" autoFocus onChange={(event) => setTyped(event.target.value)} />
+            <input
+              type="text"
+              value={typed}
+              placeholder="DELETE"
+              autoFocus
+              onChange={(event) => setTyped(event.target.value)}
+            />
           </label>
           <label className="check-field">
             <input type="checkbox" checked={skipNext} onChange={(event) => setSkipNext(event.target.checked)} />

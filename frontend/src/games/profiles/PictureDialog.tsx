@@ -5,7 +5,15 @@ import { Dialog } from "../../ui/Dialog";
 import { PicturePicker } from "./PicturePicker";
 import { profileTemplateId } from "./pictures";
 
-export function PictureDialog({ profile, onClose, onWritten }: { profile: Profile; onClose(): void; onWritten(): void }) {
+export function PictureDialog({
+  profile,
+  onClose,
+  onWritten,
+}: {
+  profile: Profile;
+  onClose(): void;
+  onWritten(): void;
+}) {
   const { store, actions, registry } = useFrame();
   const [choice, setChoice] = useState(profileTemplateId(profile));
   const [saving, setSaving] = useState(false);

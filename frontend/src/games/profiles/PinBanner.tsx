@@ -25,7 +25,10 @@ export function PinBanner({ profile }: { profile: Profile }) {
       {texts.pinned && <p className="pin-banner-pinned">{texts.pinned}</p>}
       {confirming ? (
         <>
-          <p>Updating rewrites this profile's Steam build pin to the connected install. Mods made for the older pin may break.</p>
+          <p>
+            Updating rewrites this profile's Steam build pin to the connected install. Mods made for the older pin may
+            break.
+          </p>
           <div className="banner-actions">
             <button type="button" className="button primary" onClick={() => void confirm()}>
               Confirm update

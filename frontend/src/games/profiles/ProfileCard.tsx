@@ -62,12 +62,20 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
         {running && <span className="badge running">Running</span>}
       </div>
       <div className="profile-card-foot">
-        <button type="button" className="button primary play-button" disabled={!canPlay} onClick={() => void workspace.play(profile)}>
+        <button
+          type="button"
+          className="button primary play-button"
+          disabled={!canPlay}
+          onClick={() => void workspace.play(profile)}
+        >
           <Play size={14} />
           {playLabel(running, workspace.launching, true)}
         </button>
         <div className="popover-host" ref={menu.ref}>
-          <button type="button" className="icon-button" aria-label={`More actions for ${profile.name}`}
+          <button
+            type="button"
+            className="icon-button"
+            aria-label={`More actions for ${profile.name}`}
             aria-haspopup="menu"
             aria-expanded={menu.open}
             onClick={menu.toggle}
@@ -84,7 +92,11 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
                   Open folder
                 </button>
               )}
-              <button type="button" role="menuitem" onClick={() => (menu.close(), onDialog({ kind: "rename", profile }))}>
+              <button
+                type="button"
+                role="menuitem"
+                onClick={() => (menu.close(), onDialog({ kind: "rename", profile }))}
+              >
                 Rename profile
               </button>
               <button

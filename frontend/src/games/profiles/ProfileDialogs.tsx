@@ -12,11 +12,17 @@ export function useProfileDialogRequest(setDialog: (dialog: ProfileDialog | null
     if (dialog.kind === "delete") {
       const name = workspace.game.displayName;
       if (workspace.launching) {
-        store.setError({ code: "PROFILE_RUNNING", message: `Wait for the current ${name} launch to finish before deleting a profile.` });
+        store.setError({
+          code: "PROFILE_RUNNING",
+          message: `Wait for the current ${name} launch to finish before deleting a profile.`,
+        });
         return;
       }
       if (workspace.isRunning(dialog.profile.id)) {
-        store.setError({ code: "PROFILE_RUNNING", message: `Exit the live ${name} session for this profile before deleting it.` });
+        store.setError({
+          code: "PROFILE_RUNNING",
+          message: `Exit the live ${name} session for this profile before deleting it.`,
+        });
         return;
       }
     }
@@ -26,5 +32,9 @@ export function useProfileDialogRequest(setDialog: (dialog: ProfileDialog | null
 
 export function ProfileDialogs({ dialog, onClose }: { dialog: ProfileDialog | null; onClose(): void }) {
   if (!dialog) return null;
-  return dialog.kind === "rename" ? <RenameDialog profile={dialog.profile} onClose={onClose} /> : <DeleteDialog profile={dialog.profile} onClose={onClose} />;
+  return dialog.kind === "rename" ? (
+    <RenameDialog profile={dialog.profile} onClose={onClose} />
+  ) : (
+    <DeleteDialog profile={dialog.profile} onClose={onClose} />
+  );
 }

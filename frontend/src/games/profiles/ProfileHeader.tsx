@@ -48,7 +48,12 @@ export function ProfileHeader({ profile, line, children }: { profile: Profile; l
       <header className="profile-header">
         <div className="profile-art-frame">
           <ProfilePicture profile={profile} size="header" revision={pictureRevision} />
-          <button type="button" className="picture-edit" aria-label="Change profile picture" onClick={() => setChangingPicture(true)}>
+          <button
+            type="button"
+            className="picture-edit"
+            aria-label="Change profile picture"
+            onClick={() => setChangingPicture(true)}
+          >
             <Pencil size={12} />
           </button>
         </div>
@@ -58,7 +63,9 @@ export function ProfileHeader({ profile, line, children }: { profile: Profile; l
         </div>
         <div className="profile-header-actions">{children}</div>
       </header>
-      {changingPicture && <PictureDialog profile={profile} onClose={() => setChangingPicture(false)} onWritten={bumpPictureRevision} />}
+      {changingPicture && (
+        <PictureDialog profile={profile} onClose={() => setChangingPicture(false)} onWritten={bumpPictureRevision} />
+      )}
     </>
   );
 }

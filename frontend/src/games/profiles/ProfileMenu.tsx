@@ -10,7 +10,15 @@ import { ProfileDialogs, useProfileDialogRequest } from "./ProfileDialogs";
  * "More profile actions" of an open profile: the view's own items first (each given the menu's
  * close), then rename and delete with their dialogs; delete waits while the profile is busy.
  */
-export function ProfileMenu({ profile, deleteBlocked, items }: { profile: Profile; deleteBlocked: boolean; items?: (close: () => void) => ReactNode }) {
+export function ProfileMenu({
+  profile,
+  deleteBlocked,
+  items,
+}: {
+  profile: Profile;
+  deleteBlocked: boolean;
+  items?: (close: () => void) => ReactNode;
+}) {
   const menu = usePopover<HTMLDivElement>();
   const [dialog, setDialog] = useState<ProfileDialog | null>(null);
   const request = useProfileDialogRequest(setDialog);
@@ -18,7 +26,14 @@ export function ProfileMenu({ profile, deleteBlocked, items }: { profile: Profil
   return (
     <>
       <div className="popover-host" ref={menu.ref}>
-        <button type="button" className="icon-button" aria-label="More profile actions" aria-haspopup="menu" aria-expanded={menu.open} onClick={menu.toggle}>
+        <button
+          type="button"
+          className="icon-button"
+          aria-label="More profile actions"
+          aria-haspopup="menu"
+          aria-expanded={menu.open}
+          onClick={menu.toggle}
+        >
           <MoreHorizontal size={16} />
         </button>
         {menu.open && (
@@ -27,7 +42,13 @@ export function ProfileMenu({ profile, deleteBlocked, items }: { profile: Profil
             <button type="button" role="menuitem" onClick={() => (close(), request({ kind: "rename", profile }))}>
               Rename profile
             </button>
-            <button type="button" role="menuitem" className="danger" disabled={deleteBlocked} onClick={() => (close(), request({ kind: "delete", profile }))}>
+            <button
+              type="button"
+              role="menuitem"
+              className="danger"
+              disabled={deleteBlocked}
+              onClick={() => (close(), request({ kind: "delete", profile }))}
+            >
               Delete profile
             </button>
           </Popover>

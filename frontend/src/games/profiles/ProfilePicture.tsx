@@ -34,5 +34,12 @@ export function useDiskPicture(profile: Profile, revision: number): string | nul
 
 export function ProfilePicture({ profile, size, revision }: { profile: Profile; size: PictureSize; revision: number }) {
   const disk = useDiskPicture(profile, revision);
-  return <img className={`profile-picture ${size}`} src={disk ?? templateUrl(profileTemplateId(profile))} alt="" draggable={false} />;
+  return (
+    <img
+      className={`profile-picture ${size}`}
+      src={disk ?? templateUrl(profileTemplateId(profile))}
+      alt=""
+      draggable={false}
+    />
+  );
 }

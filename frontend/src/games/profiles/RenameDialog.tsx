@@ -30,14 +30,24 @@ export function RenameDialog({ profile, onClose }: { profile: Profile; onClose()
       >
         <label className="field">
           <span>Profile name</span>
-          <input type="text" value={typed} maxLength={PROFILE_NAME_LIMIT} autoFocus onChange={(event) => setTyped(event.target.value)} />
+          <input
+            type="text"
+            value={typed}
+            maxLength={PROFILE_NAME_LIMIT}
+            autoFocus
+            onChange={(event) => setTyped(event.target.value)}
+          />
         </label>
         {duplicate && <p className="field-error">Another profile already uses that name.</p>}
         <div className="dialog-actions">
           <button type="button" className="button" disabled={saving} onClick={onClose}>
             Cancel
           </button>
-          <button type="submit" className="button primary" disabled={!canSaveRename(typed, profile.name, siblings, saving)}>
+          <button
+            type="submit"
+            className="button primary"
+            disabled={!canSaveRename(typed, profile.name, siblings, saving)}
+          >
             {saving ? "Saving…" : "Save name"}
           </button>
         </div>

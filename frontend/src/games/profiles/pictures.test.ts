@@ -9,10 +9,15 @@ function referenceIndex(id: string): number {
 }
 
 describe("default template", () => {
-  it.each(["", "a", "0f8fad5b-d9cb-469f-a165-70867728950e", "7c9e6679-7425-40de-944b-e07fc1f90ae7", "ünïcödé", "😀 emoji", "x".repeat(300)])(
-    "%j follows the 32-bit hash",
-    (id) => expect(defaultTemplateIndex(id)).toBe(referenceIndex(id)),
-  );
+  it.each([
+    "",
+    "a",
+    "0f8fad5b-d9cb-469f-a165-70867728950e",
+    "7c9e6679-7425-40de-944b-e07fc1f90ae7",
+    "ünïcödé",
+    "😀 emoji",
+    "x".repeat(300),
+  ])("%j follows the 32-bit hash", (id) => expect(defaultTemplateIndex(id)).toBe(referenceIndex(id)));
 
   it.each([
     ["", 0],

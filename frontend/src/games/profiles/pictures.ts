@@ -16,7 +16,8 @@ export const PICTURE_TEMPLATES: readonly PictureTemplate[] = [
 
 export const templateUrl = (id: string): string => `/assets/profile-icons/${id}.png`;
 
-export const isTemplateId = (id: unknown): id is string => typeof id === "string" && PICTURE_TEMPLATES.some((t) => t.id === id);
+export const isTemplateId = (id: unknown): id is string =>
+  typeof id === "string" && PICTURE_TEMPLATES.some((t) => t.id === id);
 
 /** A stable pick from the id: a 32-bit string hash over its UTF-16 code units. */
 export function defaultTemplateIndex(profileId: string): number {
@@ -27,7 +28,9 @@ export function defaultTemplateIndex(profileId: string): number {
 
 export function profileTemplateId(profile: Pick<Profile, "id" | "settings">): string {
   const chosen = profile.settings.artTemplateId;
-  return isTemplateId(chosen) ? chosen : (PICTURE_TEMPLATES[defaultTemplateIndex(profile.id)]?.id ?? "burning-longship");
+  return isTemplateId(chosen)
+    ? chosen
+    : (PICTURE_TEMPLATES[defaultTemplateIndex(profile.id)]?.id ?? "burning-longship");
 }
 
 export function randomTemplateId(random: () => number = Math.random): string {

@@ -1,12 +1,29 @@
 import { describe, expect, it } from "vitest";
 import type { GameAdapter, GameRuntime } from "../../context/games";
 import { newProfile } from "../../state/factories";
-import { canSaveRename, createNameError, headerLine, isDuplicateRename, modCountText, normaliseProfileName, runtimeLabel } from "./profileRules";
+import {
+  canSaveRename,
+  createNameError,
+  headerLine,
+  isDuplicateRename,
+  modCountText,
+  normaliseProfileName,
+  runtimeLabel,
+} from "./profileRules";
 
 const framework = (id: string, name: string): GameRuntime => ({ id, name, kind: "framework", status: "detectable" });
 const LABELS: Record<string, Pick<GameAdapter, "runtimes" | "vanillaLabel">> = {
-  valheim: { vanillaLabel: "Default Valheim", runtimes: [{ id: "base-valheim", name: "Valheim", kind: "base-game", status: "integrated" }, framework("bepinex", "BepInEx")] },
-  kenshi: { vanillaLabel: "Vanilla Kenshi", runtimes: [framework("re-kenshi", "RE_Kenshi"), framework("kenshi-lua", "KenshiLua")] },
+  valheim: {
+    vanillaLabel: "Default Valheim",
+    runtimes: [
+      { id: "base-valheim", name: "Valheim", kind: "base-game", status: "integrated" },
+      framework("bepinex", "BepInEx"),
+    ],
+  },
+  kenshi: {
+    vanillaLabel: "Vanilla Kenshi",
+    runtimes: [framework("re-kenshi", "RE_Kenshi"), framework("kenshi-lua", "KenshiLua")],
+  },
 };
 
 const valheim = [newProfile("valheim", "Main"), newProfile("valheim", "Hardcore Run")];
@@ -38,7 +55,9 @@ describe("rename normalisation", () => {
     ["MAIN", "Main", true, "letter case of itself"],
     ["Fresh", "Main", true, "new name"],
     ["  ", "Main", false, "blank"],
-  ])("%j from %j → %s (%s)", (typed, current, expected) => expect(canSaveRename(typed, current, valheim, false)).toBe(expected));
+  ])("%j from %j → %s (%s)", (typed, current, expected) =>
+    expect(canSaveRename(typed, current, valheim, false)).toBe(expected),
+  );
 
   it("reports duplicates other than the current name", () => {
     expect(isDuplicateRename("main", "Hardcore Run", valheim)).toBe(true);
@@ -58,8 +77,20 @@ describe("labels", () => {
 
   it.each([
     [[], "0 mods"],
-    [[{ packageId: "BepInEx", versionId: "1" }, { packageId: "jotunn", versionId: "2" }], "1 mod"],
-    [[{ packageId: "a", versionId: "1" }, { packageId: "b", versionId: "2" }], "2 mods"],
+    [
+      [
+        { packageId: "BepInEx", versionId: "1" },
+        { packageId: "jotunn", versionId: "2" },
+      ],
+      "1 mod",
+    ],
+    [
+      [
+        { packageId: "a", versionId: "1" },
+        { packageId: "b", versionId: "2" },
+      ],
+      "2 mods",
+    ],
   ])("mod count %#", (mods, text) => expect(modCountText({ ...newProfile("valheim", "a"), mods })).toBe(text));
 });
 
@@ -68,5 +99,7 @@ describe("open profile line", () => {
     ["Valheim", "BepInEx", 1, undefined, false, "Valheim · BepInEx · 1 mod"],
     ["Valheim", "BepInEx", 2, "0.218.15", true, "Valheim · BepInEx · 2 mods · 0.218.15 · running"],
     ["Kenshi", "RE_Kenshi", 0, "Build 7", false, "Kenshi · RE_Kenshi · 0 mods · Build 7"],
-  ])("%s %s %i", (game, runtime, count, pin, running, line) => expect(headerLine(game, runtime, count, pin, running)).toBe(line));
+  ])("%s %s %i", (game, runtime, count, pin, running, line) =>
+    expect(headerLine(game, runtime, count, pin, running)).toBe(line),
+  );
 });

@@ -3,7 +3,8 @@ import type { Profile } from "../../state/schemas";
 
 export const PROFILE_NAME_LIMIT = 60;
 
-const hasRuntime = (profile: Profile, runtimeId: string) => profile.runtimes.some((runtime) => runtime.runtimeId === runtimeId);
+const hasRuntime = (profile: Profile, runtimeId: string) =>
+  profile.runtimes.some((runtime) => runtime.runtimeId === runtimeId);
 
 /** The runtime a profile runs with, as every page names it: its game's framework, else the game's vanilla label. */
 export function runtimeLabel(profile: Profile, game: Pick<GameAdapter, "runtimes" | "vanillaLabel">): string {
@@ -18,7 +19,13 @@ export function modCountText(profile: Profile): string {
 }
 
 /** An open profile's line under its name: game, runtime, mod count, then the pin and whether it runs. */
-export function headerLine(gameName: string, runtime: string, modCount: number, pin: string | undefined, running: boolean): string {
+export function headerLine(
+  gameName: string,
+  runtime: string,
+  modCount: number,
+  pin: string | undefined,
+  running: boolean,
+): string {
   const mods = `${modCount} ${modCount === 1 ? "mod" : "mods"}`;
   return `${gameName} · ${runtime} · ${mods}${pin !== undefined ? ` · ${pin}` : ""}${running ? " · running" : ""}`;
 }
@@ -43,7 +50,12 @@ export function isDuplicateRename(name: string, current: string, gameProfiles: r
   return gameProfiles.some((profile) => sameName(profile.name, name) && !sameName(profile.name, current));
 }
 
-export function canSaveRename(typed: string, current: string, gameProfiles: readonly Profile[], saving: boolean): boolean {
+export function canSaveRename(
+  typed: string,
+  current: string,
+  gameProfiles: readonly Profile[],
+  saving: boolean,
+): boolean {
   const name = normaliseProfileName(typed);
   return name !== "" && name !== current && !isDuplicateRename(name, current, gameProfiles) && !saving;
 }

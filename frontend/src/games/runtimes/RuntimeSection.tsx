@@ -2,7 +2,17 @@ import type { ReactNode } from "react";
 import type { RowTexts } from "./runtimeTexts";
 
 /** One runtime's block: a heading with its text and badge or action, then its rows. */
-export function RuntimeSection({ title, text, aside, children }: { title: string; text: string; aside?: ReactNode; children: ReactNode }) {
+export function RuntimeSection({
+  title,
+  text,
+  aside,
+  children,
+}: {
+  title: string;
+  text: string;
+  aside?: ReactNode;
+  children: ReactNode;
+}) {
   return (
     <section className="runtime-section" aria-label={title}>
       <div className="runtime-section-head">

@@ -11,7 +11,10 @@ export function RuntimesTab() {
     <div className="runtimes">
       <div className="runtimes-intro">
         <h2 className="section-heading">Runtime versions</h2>
-        <p className="section-text">Profiles request the game and framework versions they need. tallowbox reuses compatible installations and verified downloads.</p>
+        <p className="section-text">
+          Profiles request the game and framework versions they need. tallowbox reuses compatible installations and
+          verified downloads.
+        </p>
       </div>
       <RuntimeSection
         title="Base game versions"

@@ -36,14 +36,25 @@ describe("base game row", () => {
       "Valheim Build 2001",
       "steam · detected locally · Steam build 2001 · engine 6000.0.23f1 · Profiles keep their own Steam build pin and do not auto-update when Steam changes.",
     ],
-    [{ version: "0.219.16" }, "Valheim 0.219.16", "steam · detected locally · Profiles keep their own Steam build pin and do not auto-update when Steam changes."],
-    [{ source: "gog" as const }, "Valheim installation", "gog · detected locally · Profiles keep their own Steam build pin and do not auto-update when Steam changes."],
+    [
+      { version: "0.219.16" },
+      "Valheim 0.219.16",
+      "steam · detected locally · Profiles keep their own Steam build pin and do not auto-update when Steam changes.",
+    ],
+    [
+      { source: "gog" as const },
+      "Valheim installation",
+      "gog · detected locally · Profiles keep their own Steam build pin and do not auto-update when Steam changes.",
+    ],
   ])("reads a valid installation %j", (installation, main, line) => {
     expect(baseGameRow("Valheim", inspection(installation))).toEqual({ main, line });
   });
 
   it("asks to connect without a valid installation", () => {
-    const expected = { main: "No Kenshi installation connected", line: "Connect Kenshi from Overview to detect its version." };
+    const expected = {
+      main: "No Kenshi installation connected",
+      line: "Connect Kenshi from Overview to detect its version.",
+    };
     expect(baseGameRow("Kenshi", null)).toEqual(expected);
     expect(baseGameRow("Kenshi", inspection({ validation: { state: "invalid", diagnostics: [] } }))).toEqual(expected);
   });
@@ -56,11 +67,31 @@ describe("BepInEx status", () => {
     [component({ versionSignals: count("1") }), "BepInEx 5.4.23.5 · ready in 1 profile", ready],
     [component({ version: null }), "BepInEx · ready", ready],
     [component({ versionSignals: count("none") }), "BepInEx 5.4.23.5 · ready", ready],
-    [component({ health: "incomplete" }), "BepInEx 5.4.23.5 · incomplete", "incomplete · create a BepInEx profile or install a pack before launching with mods."],
-    [component({ health: "disabled" }), "BepInEx 5.4.23.5 · disabled in game folder", "disabled · create a BepInEx profile or install a pack before launching with mods."],
-    [component({ health: "unknown" }), "No usable BepInEx runtime found", "unknown · create a BepInEx profile or install a pack before launching with mods."],
-    [component({ detected: false }), "Not found in any profile or the game folder", "Create a BepInEx profile or install a pack to get started."],
-    [undefined, "Not found in any profile or the game folder", "Create a BepInEx profile or install a pack to get started."],
+    [
+      component({ health: "incomplete" }),
+      "BepInEx 5.4.23.5 · incomplete",
+      "incomplete · create a BepInEx profile or install a pack before launching with mods.",
+    ],
+    [
+      component({ health: "disabled" }),
+      "BepInEx 5.4.23.5 · disabled in game folder",
+      "disabled · create a BepInEx profile or install a pack before launching with mods.",
+    ],
+    [
+      component({ health: "unknown" }),
+      "No usable BepInEx runtime found",
+      "unknown · create a BepInEx profile or install a pack before launching with mods.",
+    ],
+    [
+      component({ detected: false }),
+      "Not found in any profile or the game folder",
+      "Create a BepInEx profile or install a pack to get started.",
+    ],
+    [
+      undefined,
+      "Not found in any profile or the game folder",
+      "Create a BepInEx profile or install a pack to get started.",
+    ],
   ])("%j reads %s", (shown, main, line) => {
     expect(bepInExRow(shown)).toEqual({ main, line });
   });
@@ -68,16 +99,37 @@ describe("BepInEx status", () => {
 
 describe("RE_Kenshi installed row", () => {
   it.each([
-    [component({ id: "re-kenshi", version: "0.3.5", versionSignals: [{ kind: "log", value: "0.3.5", source: "RE_Kenshi_log.txt" }] }), "RE_Kenshi 0.3.5", "healthy · RE_Kenshi_log.txt"],
-    [component({ id: "re-kenshi", version: null, health: "incomplete" }), "RE_Kenshi version unknown", "incomplete · files detected"],
+    [
+      component({
+        id: "re-kenshi",
+        version: "0.3.5",
+        versionSignals: [{ kind: "log", value: "0.3.5", source: "RE_Kenshi_log.txt" }],
+      }),
+      "RE_Kenshi 0.3.5",
+      "healthy · RE_Kenshi_log.txt",
+    ],
+    [
+      component({ id: "re-kenshi", version: null, health: "incomplete" }),
+      "RE_Kenshi version unknown",
+      "incomplete · files detected",
+    ],
     [component({ id: "re-kenshi", detected: false }), "Not installed", "No RE_Kenshi runtime detected"],
   ])("%j reads %s", (shown, main, line) => {
     expect(reKenshiInstalledRow(shown)).toEqual({ main, line });
   });
 
   it("finds a component by id among those that read", () => {
-    const found = inspection({}, [{ id: "base-kenshi" }, "junk", { id: "re-kenshi", detected: true, health: "odd", versionSignals: "x" }]);
-    expect(runtimeComponent(found, "re-kenshi")).toMatchObject({ id: "re-kenshi", detected: true, health: "unknown", versionSignals: [] });
+    const found = inspection({}, [
+      { id: "base-kenshi" },
+      "junk",
+      { id: "re-kenshi", detected: true, health: "odd", versionSignals: "x" },
+    ]);
+    expect(runtimeComponent(found, "re-kenshi")).toMatchObject({
+      id: "re-kenshi",
+      detected: true,
+      health: "unknown",
+      versionSignals: [],
+    });
     expect(runtimeComponent(found, "bepinex")).toBeUndefined();
     expect(runtimeComponent(null, "bepinex")).toBeUndefined();
   });

@@ -1,5 +1,11 @@
 import { z } from "zod";
-import { type Inspection, installationBuildId, installationDisplayName, isEngineVersion, isValid } from "../../state/inspection";
+import {
+  type Inspection,
+  installationBuildId,
+  installationDisplayName,
+  isEngineVersion,
+  isValid,
+} from "../../state/inspection";
 
 // The texts of the Runtimes tab's rows, from the runtime components of an inspection.
 
@@ -8,7 +14,9 @@ const componentSchema = z.looseObject({
   detected: z.boolean().catch(false),
   version: z.string().nullish(),
   health: z.enum(["healthy", "disabled", "incomplete", "not-detected", "unknown"]).catch("unknown"),
-  versionSignals: z.array(z.looseObject({ kind: z.string(), value: z.string(), source: z.string().nullish() })).catch([]),
+  versionSignals: z
+    .array(z.looseObject({ kind: z.string(), value: z.string(), source: z.string().nullish() }))
+    .catch([]),
 });
 
 export type RuntimeComponent = z.infer<typeof componentSchema>;
@@ -32,7 +40,10 @@ export interface RowTexts {
 /** "Current installation" under "Base game versions". */
 export function baseGameRow(gameName: string, inspection: Inspection | null): RowTexts {
   if (!isValid(inspection)) {
-    return { main: `No ${gameName} installation connected`, line: `Connect ${gameName} from Overview to detect its version.` };
+    return {
+      main: `No ${gameName} installation connected`,
+      line: `Connect ${gameName} from Overview to detect its version.`,
+    };
   }
   const { installation } = inspection;
   const build = installationBuildId(inspection);
@@ -57,14 +68,18 @@ const READY_LINE = "Each BepInEx profile keeps its own mods. Playing does not ch
 /** "Runtime status" of the BepInEx section. */
 export function bepInExRow(component: RuntimeComponent | undefined): RowTexts {
   if (!component?.detected) {
-    return { main: "Not found in any profile or the game folder", line: "Create a BepInEx profile or install a pack to get started." };
+    return {
+      main: "Not found in any profile or the game folder",
+      line: "Create a BepInEx profile or install a pack to get started.",
+    };
   }
   const label = component.version ? `BepInEx ${component.version}` : "BepInEx";
   const notReady = `${component.health}${NOT_READY_HINT}`;
   switch (component.health) {
     case "healthy": {
       const count = profileRuntimeCount(component);
-      const main = count > 0 ? `${label} · ready in ${count} ${count === 1 ? "profile" : "profiles"}` : `${label} · ready`;
+      const main =
+        count > 0 ? `${label} · ready in ${count} ${count === 1 ? "profile" : "profiles"}` : `${label} · ready`;
       return { main, line: READY_LINE };
     }
     case "incomplete":

@@ -18,18 +18,36 @@ interface AddPanelProps {
 }
 
 /** Adds catalog releases and Tools to a BepInEx profile; the installed test sees BepInEx's own entries too. */
-export function AddPanel({ profile, plugins, search, setSearch, onBack, onOpenFolder, onDiscover, onAdded }: AddPanelProps) {
+export function AddPanel({
+  profile,
+  plugins,
+  search,
+  setSearch,
+  onBack,
+  onOpenFolder,
+  onDiscover,
+  onAdded,
+}: AddPanelProps) {
   const mode = useMemo<BrowserMode>(
     () => ({ action: "add", profileId: profile.id, plugins, hasBepinex: true, onInstalled: onAdded }),
     [profile.id, plugins, onAdded],
   );
   return (
     <div className="add-panel">
-      <AddPanelHeading intro="Add installs a release or Tool into this profile. BepInEx is already part of the profile runtime." onBack={onBack} />
+      <AddPanelHeading
+        intro="Add installs a release or Tool into this profile. BepInEx is already part of the profile runtime."
+        onBack={onBack}
+      />
       <div className="add-panel-bar">
         <label className="discover-search">
           <Search size={14} aria-hidden="true" />
-          <input type="search" value={search} placeholder="Search mods and Tools" aria-label="Search mods and Tools" onChange={(event) => setSearch(event.target.value)} />
+          <input
+            type="search"
+            value={search}
+            placeholder="Search mods and Tools"
+            aria-label="Search mods and Tools"
+            onChange={(event) => setSearch(event.target.value)}
+          />
         </label>
         <button type="button" className="button" onClick={onOpenFolder}>
           <FolderOpen size={14} /> Open plugins folder

@@ -13,7 +13,8 @@ export function BepinexRuntimeSection() {
     >
       <RuntimeRow label="Runtime status" texts={bepInExRow(runtimeComponent(inspection, "bepinex"))} />
       <p className="runtime-note">
-        New BepInEx profiles get a local BepInEx package. Open the profile and use + Add mods, or browse Discover when listings are available.
+        New BepInEx profiles get a local BepInEx package. Open the profile and use + Add mods, or browse Discover when
+        listings are available.
       </p>
     </RuntimeSection>
   );

@@ -12,8 +12,20 @@ interface ConfigurationTabProps {
 }
 
 export function ConfigurationTab({ profileId, list, loading, picked, onPick, running }: ConfigurationTabProps) {
-  if (!list) return <p className="muted">{loading ? "Reading profile configuration…" : "Launch this profile once so BepInEx can generate configuration files."}</p>;
-  if (!list.generated) return <p className="notice">{list.explanation || "Launch this profile once so BepInEx can generate configuration files."}</p>;
+  if (!list)
+    return (
+      <p className="muted">
+        {loading
+          ? "Reading profile configuration…"
+          : "Launch this profile once so BepInEx can generate configuration files."}
+      </p>
+    );
+  if (!list.generated)
+    return (
+      <p className="notice">
+        {list.explanation || "Launch this profile once so BepInEx can generate configuration files."}
+      </p>
+    );
   const selected = selectedConfigFile(list.files, picked);
   return (
     <>
@@ -31,7 +43,14 @@ export function ConfigurationTab({ profileId, list, loading, picked, onPick, run
         ))}
       </div>
       {/* A new editor per file, and again when the session starts or ends: the game rewrites its files. */}
-      {selected !== null && <ConfigEditor key={`${profileId}\u0000${selected}\u0000${running}`} profileId={profileId} fileName={selected} running={running} />}
+      {selected !== null && (
+        <ConfigEditor
+          key={`${profileId}\u0000${selected}\u0000${running}`}
+          profileId={profileId}
+          fileName={selected}
+          running={running}
+        />
+      )}
     </>
   );
 }

@@ -11,7 +11,15 @@ function createdText(createdAt: string): string {
   return Number.isNaN(date.getTime()) ? createdAt : date.toLocaleDateString();
 }
 
-export function DetailsTab({ profile, modCount, onOpenFolder }: { profile: Profile; modCount: number; onOpenFolder(): void }) {
+export function DetailsTab({
+  profile,
+  modCount,
+  onOpenFolder,
+}: {
+  profile: Profile;
+  modCount: number;
+  onOpenFolder(): void;
+}) {
   const workspace = useWorkspace();
   const steamBuild = profile.steamBuildId?.trim();
   const packId = typeof profile.settings.packId === "string" ? profile.settings.packId : "";

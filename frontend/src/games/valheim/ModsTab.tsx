@@ -23,7 +23,8 @@ interface ModsTabProps {
 function SessionFacts({ profile, running }: { profile: Profile; running: boolean }) {
   const session = valheimSessionOf(useWorkspace().session);
   const status = session.status;
-  const loaded = status?.profileId === profile.id ? loadedModsLine(status.loadedPlugins, status.chainloaderComplete) : null;
+  const loaded =
+    status?.profileId === profile.id ? loadedModsLine(status.loadedPlugins, status.chainloaderComplete) : null;
   return (
     <>
       {running && <ResourceMeters resources={session.resources} compact />}
@@ -38,7 +39,9 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
     return (
       <div className="mods-tab">
         <SessionFacts profile={profile} running={running} />
-        <p className="notice">Default Valheim does not load BepInEx mods. Create a BepInEx profile when you want a modded setup.</p>
+        <p className="notice">
+          Default Valheim does not load BepInEx mods. Create a BepInEx profile when you want a modded setup.
+        </p>
       </div>
     );
   }
@@ -82,7 +85,12 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
             const cfg = cfgButton(configs.length);
             return (
               <li key={plugin.folderName} className={selected ? "plugin-row selected" : "plugin-row"}>
-                <button type="button" className="plugin-select" aria-pressed={selected} onClick={() => actions.selectMod(selected ? null : plugin.id)}>
+                <button
+                  type="button"
+                  className="plugin-select"
+                  aria-pressed={selected}
+                  onClick={() => actions.selectMod(selected ? null : plugin.id)}
+                >
                   <strong>{plugin.name}</strong>
                   <span>{plugin.folderName}</span>
                 </button>

@@ -13,7 +13,8 @@ export function PackProgress({ step, startedAt }: { step: PackStep; startedAt: n
   }, []);
   return (
     <p ref={line} className="field-help" role="status">
-      {packWorkingLine(step, (now - startedAt) / 1000)}. A pack copy cannot be stopped part-way; Cancel comes back when it ends.
+      {packWorkingLine(step, (now - startedAt) / 1000)}. A pack copy cannot be stopped part-way; Cancel comes back when
+      it ends.
     </p>
   );
 }

@@ -3,7 +3,10 @@ export function RuntimeMissingBanner({ installing, onInstall }: { installing: bo
   return (
     <div className="pin-banner" role="status" aria-label="BepInEx missing">
       <strong>BepInEx is not installed in this profile</strong>
-      <p>Its mods cannot load and Play stays off until it is. Tallowbox can install it again from a local package or download it.</p>
+      <p>
+        Its mods cannot load and Play stays off until it is. Tallowbox can install it again from a local package or
+        download it.
+      </p>
       <div className="banner-actions">
         <button type="button" className="button primary" disabled={installing} onClick={onInstall}>
           {installing ? "Installing BepInEx…" : "Install BepInEx"}

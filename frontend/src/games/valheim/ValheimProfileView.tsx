@@ -89,7 +89,10 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
   const gameName = workspace.game.displayName;
   return (
     <div className="opened-profile valheim-profile">
-      <ProfileHeader profile={profile} line={headerLine(gameName, runtimeLabel(profile, workspace.adapter), shown.length, pinLabel(profile), running)}>
+      <ProfileHeader
+        profile={profile}
+        line={headerLine(gameName, runtimeLabel(profile, workspace.adapter), shown.length, pinLabel(profile), running)}
+      >
         {running && (
           <button type="button" className="button" onClick={() => void session.focusSession()}>
             <MonitorUp size={14} /> Focus session
@@ -125,11 +128,19 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
           )}
         />
       </ProfileHeader>
-      {runtime.missing && <RuntimeMissingBanner installing={runtime.installing} onInstall={() => void runtime.install()} />}
+      {runtime.missing && (
+        <RuntimeMissingBanner installing={runtime.installing} onInstall={() => void runtime.install()} />
+      )}
       {bepinex && <LaunchOptionsNotice />}
       <nav className="tabs" aria-label="Profile sections">
         {TABS.map((name) => (
-          <button type="button" key={name} className={name === tab ? "tab selected" : "tab"} aria-current={name === tab ? "page" : undefined} onClick={() => setTab(name)}>
+          <button
+            type="button"
+            key={name}
+            className={name === tab ? "tab selected" : "tab"}
+            aria-current={name === tab ? "page" : undefined}
+            onClick={() => setTab(name)}
+          >
             {name}
           </button>
         ))}
@@ -147,9 +158,18 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
           />
         )}
         {tab === "Configuration" && (
-          <ConfigurationTab profileId={profile.id} list={configs.list} loading={configs.loading} picked={pickedFile} onPick={setPickedFile} running={running} />
+          <ConfigurationTab
+            profileId={profile.id}
+            list={configs.list}
+            loading={configs.loading}
+            picked={pickedFile}
+            onPick={setPickedFile}
+            running={running}
+          />
         )}
-        {tab === "Details" && <DetailsTab profile={profile} modCount={shown.length} onOpenFolder={() => void openFolder()} />}
+        {tab === "Details" && (
+          <DetailsTab profile={profile} modCount={shown.length} onOpenFolder={() => void openFolder()} />
+        )}
       </section>
     </div>
   );

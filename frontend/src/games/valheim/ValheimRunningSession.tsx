@@ -12,7 +12,11 @@ export function ValheimRunningSession({ session: shared }: { session: GameSessio
   if (!status?.running) return null;
   const stored = store.state.profiles.find((p) => p.id === status.profileId);
   const line =
-    status.mode === "vanilla" ? "Vanilla launch" : status.chainloaderComplete ? `${status.loadedPlugins.length} mods loaded` : "Waiting for BepInEx output";
+    status.mode === "vanilla"
+      ? "Vanilla launch"
+      : status.chainloaderComplete
+        ? `${status.loadedPlugins.length} mods loaded`
+        : "Waiting for BepInEx output";
   return (
     <div className="running-session">
       <div className="running-session-head">

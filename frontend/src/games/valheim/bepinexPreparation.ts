@@ -14,4 +14,5 @@ export function prepareBepinex(profileId: string): Promise<CommandResult<unknown
   return started;
 }
 
-export const runningPreparation = (profileId: string): Promise<CommandResult<unknown>> | undefined => running.get(profileId);
+export const runningPreparation = (profileId: string): Promise<CommandResult<unknown>> | undefined =>
+  running.get(profileId);

@@ -7,10 +7,18 @@ describe("launchOptionsNotice", () => {
   it.each([
     ["set", null],
     ["not-found", null],
-    ["missing", "BepInEx profiles load under Proton only with this line in Steam → Valheim → Properties → Launch options. Vanilla launches work without it."],
-    ["unreadable", "Tallowbox could not read Valheim's launch options from Steam. BepInEx profiles need this line in Steam → Valheim → Properties → Launch options."],
+    [
+      "missing",
+      "BepInEx profiles load under Proton only with this line in Steam → Valheim → Properties → Launch options. Vanilla launches work without it.",
+    ],
+    [
+      "unreadable",
+      "Tallowbox could not read Valheim's launch options from Steam. BepInEx profiles need this line in Steam → Valheim → Properties → Launch options.",
+    ],
   ] as const)("%s", (state, lead) => {
-    const notice = launchOptionsNotice(launchOptionsSchema.parse({ state, launchOptions: null, configPath: null, requiredLine: line }));
+    const notice = launchOptionsNotice(
+      launchOptionsSchema.parse({ state, launchOptions: null, configPath: null, requiredLine: line }),
+    );
     expect(notice?.lead ?? null).toBe(lead);
     if (notice) expect(notice.line).toBe(line);
   });

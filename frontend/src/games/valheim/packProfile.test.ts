@@ -7,7 +7,10 @@ describe("pack profiles", () => {
     expect(profile).toMatchObject({
       id: "profile-1",
       gameId: "valheim",
-      mods: [{ packageId: "b", versionId: "local" }, { packageId: "a", versionId: "local" }],
+      mods: [
+        { packageId: "b", versionId: "local" },
+        { packageId: "a", versionId: "local" },
+      ],
       loadOrder: ["b", "a"],
       runtimes: [{ runtimeId: "bepinex", versionRequirement: "local" }],
       launch: { targetId: "valheim", arguments: [] },

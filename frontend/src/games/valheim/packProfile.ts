@@ -3,7 +3,13 @@ import { type Profile, profileSchema } from "../../state/schemas";
 import { timestampNow } from "../../state/timestamp";
 
 /** A profile made from an imported Valheim pack. */
-export function newPackProfile(name: string, packId: string, profileId: string, modIds: string[], pin?: BuildPin): Profile {
+export function newPackProfile(
+  name: string,
+  packId: string,
+  profileId: string,
+  modIds: string[],
+  pin?: BuildPin,
+): Profile {
   return profileSchema.parse({
     id: profileId,
     gameId: "valheim",

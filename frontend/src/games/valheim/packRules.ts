@@ -16,10 +16,15 @@ export function uniquePackName(typed: string, takenNames: readonly string[]): st
 }
 
 /** The pack form's own check, before anything runs; null when the road may start. */
-export function packFormError(typed: string, gameProfiles: readonly Profile[], installationValid: boolean): string | null {
+export function packFormError(
+  typed: string,
+  gameProfiles: readonly Profile[],
+  installationValid: boolean,
+): string | null {
   const name = typed.trim();
   if (name === "") return "Enter a profile name.";
-  if (gameProfiles.some((profile) => profile.name.toLowerCase() === name.toLowerCase())) return "A profile with this name already exists.";
+  if (gameProfiles.some((profile) => profile.name.toLowerCase() === name.toLowerCase()))
+    return "A profile with this name already exists.";
   if (!installationValid) return "Connect Valheim on this PC before installing a pack.";
   return null;
 }

@@ -2,10 +2,22 @@ import { describe, expect, it } from "vitest";
 import type { ConfigFileSummary, PluginEntry } from "../../bridge/valheimRecords";
 import { newProfile } from "../../state/factories";
 import type { AppState } from "../../state/schemas";
-import { cfgButton, configFilesFor, isBepinexEntry, selectedConfigFile, shownPlugins, withPluginAnswers } from "./plugins";
+import {
+  cfgButton,
+  configFilesFor,
+  isBepinexEntry,
+  selectedConfigFile,
+  shownPlugins,
+  withPluginAnswers,
+} from "./plugins";
 
-const plugin = (folderName: string, name = folderName, id = folderName.toLowerCase()): PluginEntry => ({ id, name, folderName });
-const files = (...names: string[]): ConfigFileSummary[] => names.map((fileName) => ({ fileName, generated: true, hasPackBaseline: false }));
+const plugin = (folderName: string, name = folderName, id = folderName.toLowerCase()): PluginEntry => ({
+  id,
+  name,
+  folderName,
+});
+const files = (...names: string[]): ConfigFileSummary[] =>
+  names.map((fileName) => ({ fileName, generated: true, hasPackBaseline: false }));
 
 describe("BepInEx entries", () => {
   it.each([
@@ -24,9 +36,19 @@ describe("BepInEx entries", () => {
 });
 
 describe("configuration match", () => {
-  const list = files("BepInEx.cfg", "com.maker.valheimplus.cfg", "valheim_plus.cfg", "ValheimPlusExtra.cfg", "other.cfg");
+  const list = files(
+    "BepInEx.cfg",
+    "com.maker.valheimplus.cfg",
+    "valheim_plus.cfg",
+    "ValheimPlusExtra.cfg",
+    "other.cfg",
+  );
   it.each([
-    ["equal beats prefix beats contains, then by name", plugin("ValheimPlus"), ["valheim_plus.cfg", "ValheimPlusExtra.cfg", "com.maker.valheimplus.cfg"]],
+    [
+      "equal beats prefix beats contains, then by name",
+      plugin("ValheimPlus"),
+      ["valheim_plus.cfg", "ValheimPlusExtra.cfg", "com.maker.valheimplus.cfg"],
+    ],
     ["only the runtime's file matches: none", plugin("BepInEx-Extras", "Extras", "bepinex"), []],
     ["keys shorter than three are dropped", plugin("ab", "a-b", "ab"), []],
     ["a final .cfg of the plugin name is ignored", plugin("other.cfg", "x", "x"), ["other.cfg"]],

@@ -7,16 +7,22 @@ const lowered = (text: string) => text.trim().toLowerCase();
 /** BepInEx itself sits among the plugin folders but is the runtime, not a mod. */
 export function isBepinexEntry(entry: PluginEntry): boolean {
   const forms = [entry.folderName, entry.name, entry.id].map(lowered);
-  return forms.includes("bepinex") || lowered(entry.folderName) === "bepinex.core" || lowered(entry.name) === "bepinex.core";
+  return (
+    forms.includes("bepinex") || lowered(entry.folderName) === "bepinex.core" || lowered(entry.name) === "bepinex.core"
+  );
 }
 
-export const shownPlugins = (entries: readonly PluginEntry[]): PluginEntry[] => entries.filter((entry) => !isBepinexEntry(entry));
+export const shownPlugins = (entries: readonly PluginEntry[]): PluginEntry[] =>
+  entries.filter((entry) => !isBepinexEntry(entry));
 
 export const isRuntimeConfig = (fileName: string): boolean => lowered(fileName) === "bepinex.cfg";
 
 /** Lower case, a final ".cfg" dropped, only a to z and 0 to 9 kept. */
 export function configKey(text: string): string {
-  return text.toLowerCase().replace(/\.cfg$/, "").replace(/[^a-z0-9]/g, "");
+  return text
+    .toLowerCase()
+    .replace(/\.cfg$/, "")
+    .replace(/[^a-z0-9]/g, "");
 }
 
 function fileScore(fileKey: string, pluginKeys: readonly string[]): number {
@@ -54,14 +60,19 @@ export function cfgButton(count: number): { label: string; tooltip: string } {
 }
 
 export const configFileLabel = (file: ConfigFileSummary): string =>
-  isRuntimeConfig(file.fileName) ? `${file.fileName} · runtime` : file.hasPackBaseline ? `${file.fileName} · pack baseline` : file.fileName;
+  isRuntimeConfig(file.fileName)
+    ? `${file.fileName} · runtime`
+    : file.hasPackBaseline
+      ? `${file.fileName} · pack baseline`
+      : file.fileName;
 
 export function loadedModsLine(loaded: readonly string[], chainloaderComplete: boolean): string | null {
   if (loaded.length === 0) return null;
   return `Loaded mods: ${loaded.join(", ")}${chainloaderComplete ? " · BepInEx finished loading." : ""}`;
 }
 
-const sameIds = (a: readonly string[], b: readonly string[]) => a.length === b.length && a.every((id, index) => id === b[index]);
+const sameIds = (a: readonly string[], b: readonly string[]) =>
+  a.length === b.length && a.every((id, index) => id === b[index]);
 
 /**
  * The state poller's edit: each answered plugin list replaces its profile's mods and load order when
@@ -73,9 +84,19 @@ export function withPluginAnswers(doc: AppState, answers: ReadonlyMap<string, re
     const answer = answers.get(profile.id);
     if (!answer || !isBepinexProfile(profile)) return profile;
     const ids = answer.map((entry) => entry.id);
-    if (sameIds(ids, profile.mods.map((mod) => mod.packageId))) return profile;
+    if (
+      sameIds(
+        ids,
+        profile.mods.map((mod) => mod.packageId),
+      )
+    )
+      return profile;
     changed = true;
-    return { ...profile, mods: ids.map((packageId) => ({ packageId, versionId: "local" })), loadOrder: [...ids] } satisfies Profile;
+    return {
+      ...profile,
+      mods: ids.map((packageId) => ({ packageId, versionId: "local" })),
+      loadOrder: [...ids],
+    } satisfies Profile;
   });
   return changed ? { ...doc, profiles } : doc;
 }

@@ -10,7 +10,12 @@ const failed: CommandResult<unknown> = { ok: false, error: { code: "IO_ERROR", m
 describe("a Valheim session reading", () => {
   it.each([
     ["status and meters", ok(STATUS), ok(METERS), { ok: true, value: { status: STATUS, resources: METERS } }],
-    ["status without meters when they fail", ok(STATUS), failed, { ok: true, value: { status: STATUS, resources: null } }],
+    [
+      "status without meters when they fail",
+      ok(STATUS),
+      failed,
+      { ok: true, value: { status: STATUS, resources: null } },
+    ],
     ["the status's failure, whatever the meters", failed, ok(METERS), failed],
   ])("answers %s", (_name, status, meters, expected) => {
     expect(sessionReading(status, meters)).toEqual(expected);

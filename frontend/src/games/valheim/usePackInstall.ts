@@ -50,7 +50,10 @@ export function usePackInstall(onDone: () => void) {
         return null;
       }
       if (picked.value === null) return null;
-      const name = uniquePackName(typed, gameProfiles.map((p) => p.name));
+      const name = uniquePackName(
+        typed,
+        gameProfiles.map((p) => p.name),
+      );
       toStep("import");
       const imported = typedResult(await valheim.importPack(picked.value, name), packImportSchema);
       if (!imported.ok) {
@@ -75,8 +78,18 @@ export function usePackInstall(onDone: () => void) {
         return null;
       }
       toStep("record");
-      const profile = newPackProfile(name, pack.id, profileId, pack.mods.map((mod) => mod.id), pin);
-      const saved = await store.update((doc) => ({ ...doc, lastGameId: "valheim", profiles: [...doc.profiles, profile] }));
+      const profile = newPackProfile(
+        name,
+        pack.id,
+        profileId,
+        pack.mods.map((mod) => mod.id),
+        pin,
+      );
+      const saved = await store.update((doc) => ({
+        ...doc,
+        lastGameId: "valheim",
+        profiles: [...doc.profiles, profile],
+      }));
       if (!saved || !shown.current) return null;
       try {
         recentProfiles.record(profile.id, profile.gameId, profile.name, "opened");

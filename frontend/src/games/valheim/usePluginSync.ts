@@ -21,7 +21,9 @@ export function usePluginSync(store: StateStoreView): void {
   useProfileModsSync(inShell && store.ready, async (live) => {
     const profiles = latest.current.state.profiles.filter(isBepinexProfile);
     if (profiles.length === 0) return;
-    const answers = await Promise.all(profiles.map(async (profile) => [profile.id, await readPlugins(profile.id)] as const));
+    const answers = await Promise.all(
+      profiles.map(async (profile) => [profile.id, await readPlugins(profile.id)] as const),
+    );
     if (!live()) return;
     const found = new Map<string, PluginEntry[]>();
     for (const [id, list] of answers) if (list) found.set(id, list);

@@ -51,7 +51,10 @@ export function OverviewTab({ newProfile }: { newProfile(runtime: RuntimeChoice)
           </div>
         </EmptyState>
       ) : recents.length === 0 ? (
-        <EmptyState title="Nothing recent yet" text="Open or play a profile and it will show up here for a quick return.">
+        <EmptyState
+          title="Nothing recent yet"
+          text="Open or play a profile and it will show up here for a quick return."
+        >
           <button type="button" className="button" onClick={() => actions.setTab("Profiles")}>
             Open profiles
           </button>

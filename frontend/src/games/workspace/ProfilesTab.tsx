@@ -9,7 +9,13 @@ import { ProfileDialogs, useProfileDialogRequest } from "../profiles/ProfileDial
 import { previewSuffix, useWorkspace } from "./WorkspaceContext";
 
 /** The "Profiles" tab: the library, the creation form, or the open profile. */
-export function ProfilesTab({ form, setForm }: { form: RuntimeChoice | null; setForm(runtime: RuntimeChoice | null): void }) {
+export function ProfilesTab({
+  form,
+  setForm,
+}: {
+  form: RuntimeChoice | null;
+  setForm(runtime: RuntimeChoice | null): void;
+}) {
   const { store, navigation } = useFrame();
   const { game, adapter } = useWorkspace();
   const { ProfileView, texts, packFromEmpty } = adapter;

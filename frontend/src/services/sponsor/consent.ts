@@ -1,8 +1,19 @@
 import { origins } from "../origins";
-import { type AdsConsent, type ConsentIds, consentCookie, consentFromTcf, consentReport, type TcfData, withGpc } from "./sponsorRules";
+import {
+  type AdsConsent,
+  type ConsentIds,
+  consentCookie,
+  consentFromTcf,
+  consentReport,
+  type TcfData,
+  withGpc,
+} from "./sponsorRules";
 
 // The maker's identifiers at the advertising service.
-const IDS: ConsentIds = { publisherId: "4b1f9c2e-8d3a-4e6f-9a1b-2c3d4e5f6a7b", propertyId: "9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b" };
+const IDS: ConsentIds = {
+  publisherId: "4b1f9c2e-8d3a-4e6f-9a1b-2c3d4e5f6a7b",
+  propertyId: "9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b",
+};
 
 // The first consent manager's global and events, and the second one's window events.
 const CMP_GLOBAL = "__tbxCmp";
@@ -10,7 +21,11 @@ const CONSENT_EVENTS = ["tbxcmp:ready", "tbxcmp:accept", "tbxcmp:decline", "Cook
 const CMP_LOOK_MS = 500;
 const CMP_LOOKS = 10;
 
-type TcfApi = (command: string, version: number, callback: (data: (TcfData & { eventStatus?: string }) | null, success: boolean) => void) => void;
+type TcfApi = (
+  command: string,
+  version: number,
+  callback: (data: (TcfData & { eventStatus?: string }) | null, success: boolean) => void,
+) => void;
 
 interface ConsentWindow {
   __tcfapi?: TcfApi;
@@ -40,7 +55,12 @@ function send(body: unknown): void {
       navigator.sendBeacon(url, new Blob([text], { type: "application/json" }));
       return;
     }
-    void fetch(url, { method: "POST", body: text, keepalive: true, headers: { "Content-Type": "application/json" } }).catch(() => undefined);
+    void fetch(url, {
+      method: "POST",
+      body: text,
+      keepalive: true,
+      headers: { "Content-Type": "application/json" },
+    }).catch(() => undefined);
   } catch {
     // Reporting is best effort.
   }

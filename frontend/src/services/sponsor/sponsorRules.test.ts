@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { type AdsConsent, bannerSize, consentCookie, consentFromTcf, consentReport, type Placement, withGpc } from "./sponsorRules";
+import {
+  type AdsConsent,
+  bannerSize,
+  consentCookie,
+  consentFromTcf,
+  consentReport,
+  type Placement,
+  withGpc,
+} from "./sponsorRules";
 
 describe("banner sizes", () => {
   it.each<[Placement, number, string]>([
@@ -15,13 +23,45 @@ describe("banner sizes", () => {
 
 describe("consent value", () => {
   const ids = { publisherId: "p", propertyId: "q" };
-  it.each<[string, Parameters<typeof consentFromTcf>[0], boolean, AdsConsent, { ads: boolean; contextual: boolean; none: boolean }]>([
+  it.each<
+    [
+      string,
+      Parameters<typeof consentFromTcf>[0],
+      boolean,
+      AdsConsent,
+      { ads: boolean; contextual: boolean; none: boolean },
+    ]
+  >([
     ["no TCF", null, false, 0, { ads: false, contextual: true, none: false }],
-    ["purposes 2 and 4", { tcString: "T", purpose: { consents: { 2: true, 4: true } } }, false, 1, { ads: true, contextual: false, none: false }],
-    ["GPC turns 1 into 0", { tcString: "T", purpose: { consents: { 2: true, 4: true } } }, true, 0, { ads: false, contextual: true, none: false }],
+    [
+      "purposes 2 and 4",
+      { tcString: "T", purpose: { consents: { 2: true, 4: true } } },
+      false,
+      1,
+      { ads: true, contextual: false, none: false },
+    ],
+    [
+      "GPC turns 1 into 0",
+      { tcString: "T", purpose: { consents: { 2: true, 4: true } } },
+      true,
+      0,
+      { ads: false, contextual: true, none: false },
+    ],
     ["purpose 2 only", { purpose: { consents: { 2: true } } }, false, 0, { ads: false, contextual: true, none: false }],
-    ["purpose 4 without 2", { purpose: { consents: { 4: true } } }, false, "n", { ads: false, contextual: false, none: true }],
-    ["GPC keeps none", { purpose: { consents: { 4: true } } }, true, "n", { ads: false, contextual: false, none: true }],
+    [
+      "purpose 4 without 2",
+      { purpose: { consents: { 4: true } } },
+      false,
+      "n",
+      { ads: false, contextual: false, none: true },
+    ],
+    [
+      "GPC keeps none",
+      { purpose: { consents: { 4: true } } },
+      true,
+      "n",
+      { ads: false, contextual: false, none: true },
+    ],
   ])("%s", (_name, data, gpc, ads, purposes) => {
     const base = consentFromTcf(data);
     const value = withGpc(base.ads, gpc);

@@ -34,8 +34,8 @@ export function ReKenshiSection() {
       {view.openedInstaller !== null && (
         <div className="notice runtime-installer-notice" role="status">
           <span>
-            The official RE_Kenshi {view.openedInstaller} installer is open. Select <strong>{installerFolder(installationPath)}</strong>, finish its steps, then verify
-            the result.
+            The official RE_Kenshi {view.openedInstaller} installer is open. Select{" "}
+            <strong>{installerFolder(installationPath)}</strong>, finish its steps, then verify the result.
           </span>
           <button
             type="button"
@@ -71,8 +71,8 @@ export function ReKenshiSection() {
         </div>
       )}
       <p className="runtime-note">
-        Packages must match the published SHA-256 digest from the tallowbox catalog when available. The installer handles game-file changes and
-        tallowbox verifies the result.
+        Packages must match the published SHA-256 digest from the tallowbox catalog when available. The installer
+        handles game-file changes and tallowbox verifies the result.
       </p>
     </RuntimeSection>
   );
@@ -98,7 +98,12 @@ function ReleaseRow({ release, first, installationVersion, reKenshiDetected, ins
       </div>
       <span className={cached ? "badge violet" : "badge"}>{cached ? "Cached" : "Official"}</span>
       {action === "Download" ? (
-        <button type="button" className="button" disabled={view.downloading !== null} onClick={() => void view.download(release.version)}>
+        <button
+          type="button"
+          className="button"
+          disabled={view.downloading !== null}
+          onClick={() => void view.download(release.version)}
+        >
           <Download size={14} /> {view.downloading === release.version ? "Downloading…" : "Download"}
         </button>
       ) : (

@@ -17,7 +17,11 @@ import {
 } from "./releaseCatalog";
 
 const DIGEST = "a".repeat(64);
-const places = { storageBase: "https://releases.example", makerOrigin: "https://maker.example/", now: "2026-12-14T10:00:00.000Z" };
+const places = {
+  storageBase: "https://releases.example",
+  makerOrigin: "https://maker.example/",
+  now: "2026-12-14T10:00:00.000Z",
+};
 
 const entry = (name: string, version: string, change: Partial<CatalogEntry> = {}): CatalogEntry => ({
   id: `${name}-${version}`,
@@ -43,7 +47,12 @@ const release = (version: string, change: Partial<RuntimeRelease> = {}): Runtime
   ...change,
 });
 
-const catalog = (releases: RuntimeRelease[]): RuntimeCatalog => ({ schemaVersion: 1, source: "s", refreshedAt: "", releases });
+const catalog = (releases: RuntimeRelease[]): RuntimeCatalog => ({
+  schemaVersion: 1,
+  source: "s",
+  refreshedAt: "",
+  releases,
+});
 const versions = (releases: RuntimeRelease[]) => releases.map((r) => r.version);
 
 describe("hosted RE_Kenshi catalog", () => {
@@ -69,7 +78,12 @@ describe("hosted RE_Kenshi catalog", () => {
       pageUrl: "https://maker.example/project/re-kenshi/",
       prerelease: false,
       supportedGameVersions: ["1.0.65", "1.0.68"],
-      asset: { name: "RE_Kenshi_v0.3.5.zip", downloadUrl: "https://releases.example/kenshi/tools/re-kenshi-v0.3.5.zip", size: 8388608, sha256: DIGEST },
+      asset: {
+        name: "RE_Kenshi_v0.3.5.zip",
+        downloadUrl: "https://releases.example/kenshi/tools/re-kenshi-v0.3.5.zip",
+        size: 8388608,
+        sha256: DIGEST,
+      },
       cacheState: "not-cached",
     });
   });
@@ -85,7 +99,9 @@ describe("hosted RE_Kenshi catalog", () => {
 
   it("has no catalog without a kept entry or with a storage base that is not https", () => {
     expect(buildHostedCatalog([entry("Other tool", "1.0")], places)).toBeNull();
-    expect(buildHostedCatalog([entry("RE_Kenshi", "1.0")], { ...places, storageBase: "http://plain.example" })).toBeNull();
+    expect(
+      buildHostedCatalog([entry("RE_Kenshi", "1.0")], { ...places, storageBase: "http://plain.example" }),
+    ).toBeNull();
   });
 });
 
@@ -103,7 +119,12 @@ describe("release order and listing", () => {
   });
 
   it("sorts highest first", () => {
-    expect(versions(sortNewestFirst(["0.3.5", "0.3.10", "0.2.0", "1.0"].map((v) => release(v))))).toEqual(["1.0", "0.3.10", "0.3.5", "0.2.0"]);
+    expect(versions(sortNewestFirst(["0.3.5", "0.3.10", "0.2.0", "1.0"].map((v) => release(v))))).toEqual([
+      "1.0",
+      "0.3.10",
+      "0.3.5",
+      "0.2.0",
+    ]);
   });
 
   it("lists at most six stable releases in catalog order", () => {
@@ -115,7 +136,10 @@ describe("release order and listing", () => {
 
 describe("release rows", () => {
   it.each([
-    ["/home/player/.local/share/Steam/steamapps/common/Kenshi", "Z:\\home\\player\\.local\\share\\Steam\\steamapps\\common\\Kenshi"],
+    [
+      "/home/player/.local/share/Steam/steamapps/common/Kenshi",
+      "Z:\\home\\player\\.local\\share\\Steam\\steamapps\\common\\Kenshi",
+    ],
     ["/mnt/games/Steam Library/steamapps/common/Kenshi", "Z:\\mnt\\games\\Steam Library\\steamapps\\common\\Kenshi"],
   ])("the installer shows %s as %s", (path, shown) => {
     expect(installerFolder(path)).toBe(shown);
@@ -147,7 +171,12 @@ describe("release rows", () => {
 
   it.each([
     [release("0.3.10"), true, "1.0.65", "Latest stable · 8.0 MB official package · Matches this Kenshi version"],
-    [release("0.3.5", { cacheState: "available" }), false, "1.0.68", "Verified and ready locally · Matches this Kenshi version"],
+    [
+      release("0.3.5", { cacheState: "available" }),
+      false,
+      "1.0.68",
+      "Verified and ready locally · Matches this Kenshi version",
+    ],
     [release("0.3.5", { asset: { ...release("x").asset, size: 2048 } }), false, "1.0.50", "2 KB official package"],
   ] as const)("line of %j", (shown, first, installed, line) => {
     expect(releaseLine(shown, first, installed)).toBe(line);

@@ -71,7 +71,10 @@ export interface HostedCatalogPlaces {
   now: string;
 }
 
-function releaseOfEntry(entry: CatalogEntry, { storageBase, makerOrigin, now }: HostedCatalogPlaces): RuntimeRelease | null {
+function releaseOfEntry(
+  entry: CatalogEntry,
+  { storageBase, makerOrigin, now }: HostedCatalogPlaces,
+): RuntimeRelease | null {
   const version = entry.version.trim().replace(/^v/i, "");
   const downloadUrl = releaseFileAddress(storageBase, entry.releaseObjectKey);
   if (version === "" || entry.contentSha256 === null || downloadUrl === null) return null;
@@ -88,13 +91,24 @@ function releaseOfEntry(entry: CatalogEntry, { storageBase, makerOrigin, now }: 
 }
 
 /** The catalog of the RE_Kenshi tools the maker's catalog approves, or null when it has none. */
-export function buildHostedCatalog(entries: readonly CatalogEntry[], places: HostedCatalogPlaces): RuntimeCatalog | null {
+export function buildHostedCatalog(
+  entries: readonly CatalogEntry[],
+  places: HostedCatalogPlaces,
+): RuntimeCatalog | null {
   const releases = entries
-    .filter((entry) => entry.gameId === "kenshi" && entry.kind === "tool" && RE_KENSHI_NAMES.includes(entry.name.trim().toLowerCase()))
+    .filter(
+      (entry) =>
+        entry.gameId === "kenshi" && entry.kind === "tool" && RE_KENSHI_NAMES.includes(entry.name.trim().toLowerCase()),
+    )
     .map((entry) => releaseOfEntry(entry, places))
     .filter((release): release is RuntimeRelease => release !== null);
   if (releases.length === 0) return null;
-  return { schemaVersion: 1, source: HOSTED_CATALOG_SOURCE, refreshedAt: places.now, releases: sortNewestFirst(releases) };
+  return {
+    schemaVersion: 1,
+    source: HOSTED_CATALOG_SOURCE,
+    refreshedAt: places.now,
+    releases: sortNewestFirst(releases),
+  };
 }
 
 /** The rows the page lists: stable releases only, in catalog order, at most six. */
@@ -112,7 +126,8 @@ export function withNativeCacheStates(own: RuntimeCatalog, native: RuntimeCatalo
   const releases = own.releases.map((release) => {
     const match = findRelease(native, release.version);
     const same = match !== undefined && match.asset.sha256.toLowerCase() === release.asset.sha256.toLowerCase();
-    if (!same || match.cacheState !== "available") return { ...release, cacheState: "not-cached" as const, cachedAt: null };
+    if (!same || match.cacheState !== "available")
+      return { ...release, cacheState: "not-cached" as const, cachedAt: null };
     return { ...release, cacheState: "available" as const, cachedAt: match.cachedAt ?? null };
   });
   return { ...own, releases };
@@ -125,11 +140,19 @@ export function sizeText(bytes: number): string {
 }
 
 export const matchesGameVersion = (release: RuntimeRelease, installationVersion: string | null | undefined): boolean =>
-  installationVersion != null && release.supportedGameVersions.some((supported) => supported !== "" && installationVersion.includes(supported));
+  installationVersion != null &&
+  release.supportedGameVersions.some((supported) => supported !== "" && installationVersion.includes(supported));
 
 /** The small line under a release row. */
-export function releaseLine(release: RuntimeRelease, first: boolean, installationVersion: string | null | undefined): string {
-  const state = release.cacheState === "available" ? "Verified and ready locally" : `${sizeText(release.asset.size)} official package`;
+export function releaseLine(
+  release: RuntimeRelease,
+  first: boolean,
+  installationVersion: string | null | undefined,
+): string {
+  const state =
+    release.cacheState === "available"
+      ? "Verified and ready locally"
+      : `${sizeText(release.asset.size)} official package`;
   const matches = matchesGameVersion(release, installationVersion) ? " · Matches this Kenshi version" : "";
   return `${first ? "Latest stable · " : ""}${state}${matches}`;
 }

@@ -67,7 +67,10 @@ export function useReKenshiCatalog(setError: (error: PageError | null) => void):
 
   /** Shows a native catalog answer; gives it, or null after showing a failure. */
   const takeNative = useCallback(
-    (result: CommandResult<unknown>, quiet: (error: PageError) => boolean = isNativeRequiredError): RuntimeCatalog | null => {
+    (
+      result: CommandResult<unknown>,
+      quiet: (error: PageError) => boolean = isNativeRequiredError,
+    ): RuntimeCatalog | null => {
       if (!alive.current) return null;
       if (!result.ok) {
         if (!quiet(result.error)) setError(result.error);

@@ -20,10 +20,19 @@ import { withLineFeeds } from "./lineEnds";
 import { useConfigDocument } from "./useConfigDocument";
 import { WindowedList } from "./WindowedList";
 
-const READ_ONLY_NOTICE = "Configuration is read-only while Valheim is running. Exit the game to save changes. Files reload automatically after exit.";
+const READ_ONLY_NOTICE =
+  "Configuration is read-only while Valheim is running. Exit the game to save changes. Files reload automatically after exit.";
 
 /** One configuration file of a profile, edited with a control per setting or as raw text. */
-export function ConfigEditor({ profileId, fileName, running }: { profileId: string; fileName: string; running: boolean }) {
+export function ConfigEditor({
+  profileId,
+  fileName,
+  running,
+}: {
+  profileId: string;
+  fileName: string;
+  running: boolean;
+}) {
   const { store } = useFrame();
   const editor = useConfigDocument(profileId, fileName, store.setError, store.error !== null);
   const [search, setSearch] = useState("");
@@ -44,13 +53,20 @@ export function ConfigEditor({ profileId, fileName, running }: { profileId: stri
   const searching = search.trim() !== "";
   const selected = sections.find((group) => group.name === section) ?? sections[0];
   const shown = useMemo(
-    () => (searching ? searchEntries(entries, search, haystacks) : sections.length > 1 ? (selected?.entries ?? []) : entries),
+    () =>
+      searching ? searchEntries(entries, search, haystacks) : sections.length > 1 ? (selected?.entries ?? []) : entries,
     [searching, entries, search, haystacks, sections, selected],
   );
   const locked = running || editor.saving;
   const renderRow = useCallback(
     (entry: ConfigEntry) => (
-      <ConfigEntryRow entry={entry} name={entryName(entry, searching, sections.length)} value={editedValue(entry, edits)} disabled={locked} onEdit={editor.edit} />
+      <ConfigEntryRow
+        entry={entry}
+        name={entryName(entry, searching, sections.length)}
+        value={editedValue(entry, edits)}
+        disabled={locked}
+        onEdit={editor.edit}
+      />
     ),
     [searching, sections.length, edits, locked, editor.edit],
   );
@@ -72,15 +88,31 @@ export function ConfigEditor({ profileId, fileName, running }: { profileId: stri
       </div>
       {running && <p className="notice">{READ_ONLY_NOTICE}</p>}
       {editor.textMode ? (
-        <textarea className="config-text" aria-label={`${doc.fileName} text`} value={editor.text} spellCheck={false} disabled={locked} onChange={(event) => editor.setText(event.target.value)} />
+        <textarea
+          className="config-text"
+          aria-label={`${doc.fileName} text`}
+          value={editor.text}
+          spellCheck={false}
+          disabled={locked}
+          onChange={(event) => editor.setText(event.target.value)}
+        />
       ) : doc.entries.length === 0 ? (
-        <p className="notice">This file has no recognized BepInEx settings. Use the text editor rather than guessing what a value means.</p>
+        <p className="notice">
+          This file has no recognized BepInEx settings. Use the text editor rather than guessing what a value means.
+        </p>
       ) : (
         <>
           {doc.entries.length > SEARCH_THRESHOLD && (
             <label className="discover-search config-search">
               <span className="visually-hidden">Search settings</span>
-              <input type="search" aria-label="Search settings" placeholder="Name, section, or description" value={search} disabled={running} onChange={(event) => setSearch(event.target.value)} />
+              <input
+                type="search"
+                aria-label="Search settings"
+                placeholder="Name, section, or description"
+                value={search}
+                disabled={running}
+                onChange={(event) => setSearch(event.target.value)}
+              />
             </label>
           )}
           {sections.length > 1 && !searching && (
@@ -102,7 +134,8 @@ export function ConfigEditor({ profileId, fileName, running }: { profileId: stri
           {searching ? (
             <p className="muted">{matchLine(shown.length)}</p>
           ) : (
-            sections.length > 1 && selected && <p className="muted">{showingLine(selected.name, selected.entries.length)}</p>
+            sections.length > 1 &&
+            selected && <p className="muted">{showingLine(selected.name, selected.entries.length)}</p>
           )}
           {shown.length === 0 ? (
             <p className="muted">No settings match that search.</p>
@@ -120,7 +153,12 @@ export function ConfigEditor({ profileId, fileName, running }: { profileId: stri
         </>
       )}
       <div className="config-actions">
-        <button type="button" className="button primary" disabled={locked || !changed} onClick={() => void editor.run("save")}>
+        <button
+          type="button"
+          className="button primary"
+          disabled={locked || !changed}
+          onClick={() => void editor.run("save")}
+        >
           <Save size={14} /> Save
         </button>
         <button type="button" className="button" disabled={locked || !changed} onClick={editor.discard}>
@@ -132,10 +170,20 @@ export function ConfigEditor({ profileId, fileName, running }: { profileId: stri
           </button>
         )}
         <span className="profile-card-spacer" />
-        <button type="button" className="button" disabled={locked || !doc.hasPackBaseline} onClick={() => void editor.run("restore-pack")}>
+        <button
+          type="button"
+          className="button"
+          disabled={locked || !doc.hasPackBaseline}
+          onClick={() => void editor.run("restore-pack")}
+        >
           Restore pack defaults
         </button>
-        <button type="button" className="button" disabled={locked || !hasModDefaults(doc)} onClick={() => void editor.run("restore-mod")}>
+        <button
+          type="button"
+          className="button"
+          disabled={locked || !hasModDefaults(doc)}
+          onClick={() => void editor.run("restore-mod")}
+        >
           Restore mod defaults
         </button>
       </div>

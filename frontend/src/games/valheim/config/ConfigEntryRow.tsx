@@ -1,6 +1,16 @@
 import { memo, useState } from "react";
 import type { ConfigEntry } from "../../../bridge/valheimRecords";
-import { choiceOptions, editorKind, factsLine, isTicked, needsTextNote, numberStep, toggleValue, truncatedDescription, valueProblem } from "./editorRules";
+import {
+  choiceOptions,
+  editorKind,
+  factsLine,
+  isTicked,
+  needsTextNote,
+  numberStep,
+  toggleValue,
+  truncatedDescription,
+  valueProblem,
+} from "./editorRules";
 
 interface EntryRowProps {
   entry: ConfigEntry;
@@ -30,7 +40,15 @@ function Editor({ entry, name, value, disabled, onEdit }: EntryRowProps) {
   const onChange = (next: string) => onEdit(entry, next);
   switch (editorKind(entry)) {
     case "toggle":
-      return <input type="checkbox" aria-label={name} checked={isTicked(value)} disabled={disabled} onChange={(event) => onChange(toggleValue(entry, event.target.checked))} />;
+      return (
+        <input
+          type="checkbox"
+          aria-label={name}
+          checked={isTicked(value)}
+          disabled={disabled}
+          onChange={(event) => onChange(toggleValue(entry, event.target.checked))}
+        />
+      );
     case "number":
       return (
         <input
@@ -55,7 +73,16 @@ function Editor({ entry, name, value, disabled, onEdit }: EntryRowProps) {
         </select>
       );
     default:
-      return <input type="text" aria-label={name} value={value} spellCheck={false} disabled={disabled} onChange={(event) => onChange(event.target.value)} />;
+      return (
+        <input
+          type="text"
+          aria-label={name}
+          value={value}
+          spellCheck={false}
+          disabled={disabled}
+          onChange={(event) => onChange(event.target.value)}
+        />
+      );
   }
 }
 
@@ -80,7 +107,9 @@ export const ConfigEntryRow = memo(function ConfigEntryRow(props: EntryRowProps)
         <strong>{name}</strong>
         {description !== "" && <Description text={entry.description ?? ""} />}
         <p className="config-facts">{factsLine(entry)}</p>
-        {needsTextNote(entry) && <p className="config-note">Edited as text because this setting does not include enough typed metadata.</p>}
+        {needsTextNote(entry) && (
+          <p className="config-note">Edited as text because this setting does not include enough typed metadata.</p>
+        )}
       </div>
       <div className="config-entry-editor">
         <Editor {...props} />

@@ -1,4 +1,13 @@
-import { type FocusEvent, type ReactNode, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import {
+  type FocusEvent,
+  type ReactNode,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+} from "react";
 import { rowOffsets, rowsBetween, segments } from "./windowing";
 
 /** Rows mounted beyond each edge of the view, so scrolling and Tab find the next row in place. */
@@ -24,7 +33,15 @@ interface WindowedListProps<T> {
  * a row above the view that turns out taller or shorter than its estimate scrolls the view by the
  * difference, so what the user looks at stays put.
  */
-export function WindowedList<T>({ items, itemKey, estimate, renderItem, label, className, resetKey }: WindowedListProps<T>) {
+export function WindowedList<T>({
+  items,
+  itemKey,
+  estimate,
+  renderItem,
+  label,
+  className,
+  resetKey,
+}: WindowedListProps<T>) {
   const box = useRef<HTMLDivElement>(null);
   const heights = useRef(new Map<string, number>());
   const [measured, setMeasured] = useState(0);

@@ -50,7 +50,12 @@ const doc = (entries: ConfigEntry[], over: Partial<ConfigDocument> = {}): Config
 
 describe("sections", () => {
   it("groups blank sections under General, in the order of first entries", () => {
-    const groups = groupSections([entry({ section: "B", key: "x" }), entry({ section: "  ", key: "y" }), entry({ section: "B", key: "z" }), entry({ section: "", key: "w" })]);
+    const groups = groupSections([
+      entry({ section: "B", key: "x" }),
+      entry({ section: "  ", key: "y" }),
+      entry({ section: "B", key: "z" }),
+      entry({ section: "", key: "w" }),
+    ]);
     expect(groups.map((g) => [g.name, g.entries.map((e) => e.key)])).toEqual([
       ["B", ["x", "z"]],
       ["General", ["y", "w"]],
@@ -59,7 +64,10 @@ describe("sections", () => {
 });
 
 describe("search and lines", () => {
-  const entries = [entry({ section: "Speed", key: "Run", description: "How FAST you run", value: "2" }), entry({ section: "Look", key: "Hue", value: "red" })];
+  const entries = [
+    entry({ section: "Speed", key: "Run", description: "How FAST you run", value: "2" }),
+    entry({ section: "Look", key: "Hue", value: "red" }),
+  ];
   it.each([
     ["fast", ["Run"]],
     ["  LOOK ", ["Hue"]],
@@ -87,8 +95,16 @@ describe("search and lines", () => {
 describe("header", () => {
   it.each([
     [doc([entry()]), 1, "1 setting. Edit with controls, or open the text editor if you need the raw file."],
-    [doc([entry(), entry({ key: "b", section: "X" })]), 2, "2 settings in 2 sections. Edit with controls, or open the text editor if you need the raw file."],
-    [doc([], { hasPackBaseline: true, isDirtyFromPack: true }), 0, "This copy differs from the pack default. The pack file is unchanged."],
+    [
+      doc([entry(), entry({ key: "b", section: "X" })]),
+      2,
+      "2 settings in 2 sections. Edit with controls, or open the text editor if you need the raw file.",
+    ],
+    [
+      doc([], { hasPackBaseline: true, isDirtyFromPack: true }),
+      0,
+      "This copy differs from the pack default. The pack file is unchanged.",
+    ],
     [doc([], { hasPackBaseline: true, isDirtyFromPack: false }), 0, "This copy currently matches the pack default."],
     [doc([]), 0, "No pack default is stored for this file. Mod defaults are used when the file includes them."],
   ])("case %#", (document, sections, text) => expect(headerText(document, sections)).toBe(text));
@@ -106,7 +122,10 @@ describe("description truncation", () => {
 describe("facts line", () => {
   it.each([
     [entry(), "No pack default"],
-    [entry({ minValue: "0", maxValue: "10", packValue: "5", defaultValue: "1" }), "Range 0 to 10 · Pack default: 5 · Mod default: 1"],
+    [
+      entry({ minValue: "0", maxValue: "10", packValue: "5", defaultValue: "1" }),
+      "Range 0 to 10 · Pack default: 5 · Mod default: 1",
+    ],
     [entry({ minValue: "0", defaultValue: "1" }), "No pack default · Mod default: 1"],
   ])("case %#", (e, line) => expect(factsLine(e)).toBe(line));
 });
@@ -132,7 +151,9 @@ describe("editors", () => {
     ["True", true, "True"],
     ["false", true, "true"],
     ["FALSE", false, "FALSE"],
-  ])("toggle loaded as %s, ticked %s, writes %s", (value, ticked, written) => expect(toggleValue(entry({ value }), ticked)).toBe(written));
+  ])("toggle loaded as %s, ticked %s, writes %s", (value, ticked, written) =>
+    expect(toggleValue(entry({ value }), ticked)).toBe(written),
+  );
 
   it.each([
     ["Single", "any"],
@@ -181,19 +202,40 @@ describe("changes and save requests", () => {
 
   // A file as hand-edited files are: formatting the editor would not write, and a setting written
   // twice in one section with two values.
-  const twice = doc([entry({ key: "Range", value: "4" }), entry({ key: "Range", value: "5" }), entry({ key: "On", value: "True", editor: "toggle" })], {
-    text: "[General]\r\nRange=4\r\n  Range = 5\r\nOn = True\r\n",
-  });
+  const twice = doc(
+    [
+      entry({ key: "Range", value: "4" }),
+      entry({ key: "Range", value: "5" }),
+      entry({ key: "On", value: "True", editor: "toggle" }),
+    ],
+    {
+      text: "[General]\r\nRange=4\r\n  Range = 5\r\nOn = True\r\n",
+    },
+  );
   it("opens unchanged whatever the file's formatting, a setting written twice included", () => {
     expect(isChanged(twice, false, twice.text, none)).toBe(false);
     expect(isChanged(twice, true, twice.text, none)).toBe(false);
     expect(twice.entries.map((e) => editedValue(e, none))).toEqual(["4", "5", "True"]);
   });
   it.each([
-    ["a setting written twice edited to one of its values", [["Range", "4"]], [{ section: "General", key: "Range", value: "4" }]],
+    [
+      "a setting written twice edited to one of its values",
+      [["Range", "4"]],
+      [{ section: "General", key: "Range", value: "4" }],
+    ],
     ["a toggle unticked", [["On", "false"]], [{ section: "General", key: "On", value: "false" }]],
     ["a toggle set back to its loaded text", [["On", "True"]], []],
-    ["edits in another order come in the file's order", [["On", "false"], ["Range", "9"]], [{ section: "General", key: "Range", value: "9" }, { section: "General", key: "On", value: "false" }]],
+    [
+      "edits in another order come in the file's order",
+      [
+        ["On", "false"],
+        ["Range", "9"],
+      ],
+      [
+        { section: "General", key: "Range", value: "9" },
+        { section: "General", key: "On", value: "false" },
+      ],
+    ],
   ])("sends the settings that change: %s", (_name, pairs, values) => {
     const edits = new Map(pairs.map(([key, value]) => [entryId(entry({ key: key! })), value!]));
     expect(changedValues(twice, edits)).toEqual(values);
@@ -207,7 +249,12 @@ describe("changes and save requests", () => {
       mode: "structured",
       values: [{ section: "General", key: "b", value: "3" }],
     });
-    expect(saveRequest(document, true, "new", edits)).toEqual({ fileName: "a.cfg", expectedHash: "h1", mode: "text", text: "new" });
+    expect(saveRequest(document, true, "new", edits)).toEqual({
+      fileName: "a.cfg",
+      expectedHash: "h1",
+      mode: "text",
+      text: "new",
+    });
   });
   it.each([
     ["a = 1\nb = 2\n", "a = 1\nb = 3\n", "a = 1\nb = 3\n"],

@@ -29,9 +29,15 @@ export function groupSections(entries: readonly ConfigEntry[]): SectionGroup[] {
 
 /** What a search looks through for each entry, lower-cased: made once per document, not per key. */
 export const searchHaystacks = (entries: readonly ConfigEntry[]): string[] =>
-  entries.map((entry) => [entry.section, entry.key, entry.description ?? "", entry.value].join(" ").toLocaleLowerCase());
+  entries.map((entry) =>
+    [entry.section, entry.key, entry.description ?? "", entry.value].join(" ").toLocaleLowerCase(),
+  );
 
-export function searchEntries(entries: readonly ConfigEntry[], search: string, haystacks = searchHaystacks(entries)): ConfigEntry[] {
+export function searchEntries(
+  entries: readonly ConfigEntry[],
+  search: string,
+  haystacks = searchHaystacks(entries),
+): ConfigEntry[] {
   const needle = search.trim().toLocaleLowerCase();
   return entries.filter((_, index) => haystacks[index]!.includes(needle));
 }
@@ -40,14 +46,16 @@ export const plural = (count: number, one: string, many: string) => `${count} ${
 
 export const matchLine = (count: number) => `${plural(count, "match", "matches")} across the whole file.`;
 
-export const showingLine = (section: string, count: number) => `Showing ${section} (${plural(count, "setting", "settings")}).`;
+export const showingLine = (section: string, count: number) =>
+  `Showing ${section} (${plural(count, "setting", "settings")}).`;
 
 export function headerText(doc: ConfigDocument, sectionCount: number): string {
   if (doc.entries.length > 0) {
     const sections = sectionCount > 1 ? ` in ${sectionCount} sections` : "";
     return `${plural(doc.entries.length, "setting", "settings")}${sections}. Edit with controls, or open the text editor if you need the raw file.`;
   }
-  if (!doc.hasPackBaseline) return "No pack default is stored for this file. Mod defaults are used when the file includes them.";
+  if (!doc.hasPackBaseline)
+    return "No pack default is stored for this file. Mod defaults are used when the file includes them.";
   return doc.isDirtyFromPack
     ? "This copy differs from the pack default. The pack file is unchanged."
     : "This copy currently matches the pack default.";
@@ -90,7 +98,8 @@ export type EditorKind = "toggle" | "number" | "choice" | "text";
 export const editorKind = (entry: ConfigEntry): EditorKind =>
   entry.editor === "toggle" || entry.editor === "number" || entry.editor === "choice" ? entry.editor : "text";
 
-export const needsTextNote = (entry: ConfigEntry): boolean => editorKind(entry) === "text" && entry.acceptableValues.length === 0;
+export const needsTextNote = (entry: ConfigEntry): boolean =>
+  editorKind(entry) === "text" && entry.acceptableValues.length === 0;
 
 /**
  * The user's edits by entry identity, and only those: an untouched file has none, so it opens
@@ -136,7 +145,11 @@ const changes = (setting: SettingLines | undefined, value: string): setting is S
  * The edits a save would change the file with, in the file's order (a save writes the value to
  * every line of that setting).
  */
-export function changedValues(doc: ConfigDocument, edits: Edits, index: SettingIndex = settingIndex(doc.entries)): ConfigValueChange[] {
+export function changedValues(
+  doc: ConfigDocument,
+  edits: Edits,
+  index: SettingIndex = settingIndex(doc.entries),
+): ConfigValueChange[] {
   const found: { at: number; change: ConfigValueChange }[] = [];
   for (const [id, value] of edits) {
     const setting = index.get(id);
@@ -175,7 +188,13 @@ export interface ConfigSaveRequest {
 }
 
 /** Text saves send the whole text; structured saves only the settings whose value changes. */
-export function saveRequest(doc: ConfigDocument, textMode: boolean, text: string, edits: Edits, index?: SettingIndex): ConfigSaveRequest {
+export function saveRequest(
+  doc: ConfigDocument,
+  textMode: boolean,
+  text: string,
+  edits: Edits,
+  index?: SettingIndex,
+): ConfigSaveRequest {
   const base = { fileName: doc.fileName, expectedHash: doc.contentHash };
   if (textMode) return { ...base, mode: "text", text: textToSave(doc, text) };
   return { ...base, mode: "structured", values: changedValues(doc, edits, index) };

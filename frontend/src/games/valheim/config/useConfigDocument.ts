@@ -11,7 +11,12 @@ export type ConfigAction = "save" | "restore-pack" | "restore-mod";
  * One file's document and its edits; failures go to the given error line of the frame, which each
  * action clears first when `errorShown` (clearing an empty line would re-render the whole page).
  */
-export function useConfigDocument(profileId: string, fileName: string, setError: (error: PageError | null) => void, errorShown: boolean) {
+export function useConfigDocument(
+  profileId: string,
+  fileName: string,
+  setError: (error: PageError | null) => void,
+  errorShown: boolean,
+) {
   const [doc, setDoc] = useState<ConfigDocument | null>(null);
   const [loading, setLoading] = useState(true);
   const [text, setText] = useState("");
@@ -87,7 +92,25 @@ export function useConfigDocument(profileId: string, fileName: string, setError:
     setEdits(new Map());
   };
 
-  const edit = useCallback((entry: ConfigEntry, value: string) => setEdits((old) => new Map(old).set(entryId(entry), value)), []);
+  const edit = useCallback(
+    (entry: ConfigEntry, value: string) => setEdits((old) => new Map(old).set(entryId(entry), value)),
+    [],
+  );
 
-  return { doc, index, loading, text, setText, edits, edit, textMode, setTextMode, saving, stale, run, reload, discard };
+  return {
+    doc,
+    index,
+    loading,
+    text,
+    setText,
+    edits,
+    edit,
+    textMode,
+    setTextMode,
+    saving,
+    stale,
+    run,
+    reload,
+    discard,
+  };
 }

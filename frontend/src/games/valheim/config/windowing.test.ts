@@ -28,14 +28,26 @@ describe("rows in view", () => {
 
 describe("segments", () => {
   it.each([
-    ["rows in the middle stand between two gaps", { start: 1, end: 3 }, null, ["gap 0 10", "row 1", "row 2", "gap 3 90"]],
+    [
+      "rows in the middle stand between two gaps",
+      { start: 1, end: 3 },
+      null,
+      ["gap 0 10", "row 1", "row 2", "gap 3 90"],
+    ],
     ["the whole list needs no gap", { start: 0, end: 5 }, null, ["row 0", "row 1", "row 2", "row 3", "row 4"]],
-    ["a focused row above the view stays mounted", { start: 3, end: 5 }, 1, ["gap 0 10", "row 1", "gap 2 30", "row 3", "row 4"]],
+    [
+      "a focused row above the view stays mounted",
+      { start: 3, end: 5 },
+      1,
+      ["gap 0 10", "row 1", "gap 2 30", "row 3", "row 4"],
+    ],
     ["a focused row below the view stays mounted", { start: 0, end: 1 }, 3, ["row 0", "gap 1 50", "row 3", "gap 4 50"]],
     ["a focused row in view is not doubled", { start: 1, end: 3 }, 2, ["gap 0 10", "row 1", "row 2", "gap 3 90"]],
     ["a focus index past the end is ignored", { start: 0, end: 1 }, 9, ["row 0", "gap 1 140"]],
   ])("%s", (_name, range, pinned, expected) => {
-    const described = segments(offsets, range, pinned).map((s) => (s.kind === "row" ? `row ${s.index}` : `gap ${s.from} ${s.height}`));
+    const described = segments(offsets, range, pinned).map((s) =>
+      s.kind === "row" ? `row ${s.index}` : `gap ${s.from} ${s.height}`,
+    );
     expect(described).toEqual(expected);
   });
 
