@@ -5,6 +5,8 @@
 // (testhost/serve.h), or with --commands prints what pages may call (testhost/command_list.h).
 // Log lines go to standard error and to the log file.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string_view>
@@ -23,6 +25,7 @@
 #include "runtime/endpoints.h"
 #include "webview/shell_command_table.h"
 #include "testhost/command_list.h"
+#include "testhost/fd_input.h"
 #include "testhost/options.h"
 #include "testhost/recorded_shell.h"
 #include "testhost/serve.h"
@@ -62,8 +65,10 @@ int main(int argc, char** argv) {
     }
     std::ios::sync_with_stdio(false);
     {
+        testhost::FdInput input_blocks(STDIN_FILENO);
+        std::istream input(&input_blocks);
         ipc::CommandHost host(app_command_table(), page_permissions(), resolver, storage_parts(**storage));
-        ipc::serve_lines(std::cin, std::cout, host);
+        ipc::serve_lines(input, std::cout, host);
     }
     std::cout.flush();
     return 0;
