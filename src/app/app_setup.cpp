@@ -9,7 +9,7 @@
 #include "core/large_blocks.h"
 #include "core/logging.h"
 #include "app/temporary_folders.h"
-#include "kenshi/mod_swap.h"
+#include "kenshi/mods/mod_swap.h"
 
 namespace tallowbox {
 namespace {
