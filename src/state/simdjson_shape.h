@@ -24,7 +24,7 @@
 
 #include "json/codec.h"
 
-namespace tallowbox::dom_shape {
+namespace tallowbox::simdjson_shape {
 
 using Element = simdjson::dom::element;
 using Type = simdjson::dom::element_type;
@@ -223,4 +223,4 @@ private:
     }
 };
 
-}  // namespace tallowbox::dom_shape
+}  // namespace tallowbox::simdjson_shape

@@ -1,4 +1,4 @@
-#include "core/large_blocks.h"
+#include "core/allocator_tuning.h"
 
 #include <malloc.h>
 
