@@ -16,11 +16,11 @@ async function loadBridge(shell?: (command: string, args: unknown) => Promise<un
     };
   }
   const [valheim, kenshi, profileDelete, links, app] = await Promise.all([
-    import("./valheim"),
-    import("./kenshi"),
-    import("./profileDelete"),
-    import("./links"),
-    import("./app"),
+    import("./games/valheim/commands"),
+    import("./games/kenshi/commands"),
+    import("./bridge/profileDelete"),
+    import("./bridge/links"),
+    import("./bridge/app"),
   ]);
   return {
     calls,
@@ -43,7 +43,12 @@ describe("in the browser preview", () => {
   it.each<[string, (bridge: Bridge) => Promise<unknown>, string]>([
     ["Valheim discovery", ({ valheim }) => valheim.discover(), "Valheim inspection"],
     ["the Valheim folder picker", ({ valheim }) => valheim.selectDirectory(), "Valheim inspection"],
-    ["a Valheim launch", ({ valheim }) => valheim.launch("/v", "p", null, "vanilla", "P"), "Valheim inspection"],
+    [
+      "a Valheim launch",
+      ({ valheim }) =>
+        valheim.launch({ installationPath: "/v", profileId: "p", packId: null, mode: "vanilla", profileName: "P" }),
+      "Valheim inspection",
+    ],
     ["the Kenshi mod folder picker", ({ kenshi }) => kenshi.selectModFolder(), "Kenshi inspection"],
     ["the Kenshi folder picker", ({ kenshi }) => kenshi.selectDirectory(), "Kenshi inspection"],
     ["a profile delete", ({ profileDelete }) => profileDelete.deleteWorkspace("kenshi", "p"), "Profile delete"],
@@ -77,8 +82,17 @@ describe("in the browser preview", () => {
 describe("inside the shell", () => {
   it("sends optional arguments as null, never leaves them out", async () => {
     const { valheim, calls } = await loadBridge(async () => "done");
-    expect(await valheim.installCatalogRelease("p", "https://x.test/a.zip")).toEqual({ ok: true, value: "done" });
-    await valheim.launch("/games/Valheim", "p", null, "profile", "Main");
+    const release = { contentSha256: null, sizeBytes: null, packageSlug: null };
+    expect(
+      await valheim.installCatalogRelease({ profileId: "p", downloadUrl: "https://x.test/a.zip", ...release }),
+    ).toEqual({ ok: true, value: "done" });
+    await valheim.launch({
+      installationPath: "/games/Valheim",
+      profileId: "p",
+      packId: null,
+      mode: "profile",
+      profileName: "Main",
+    });
     expect(calls).toEqual([
       {
         command: "install_valheim_catalog_release",
@@ -117,6 +131,20 @@ describe("inside the shell", () => {
   ])("%s", async (_, rejection, error) => {
     const { kenshi } = await loadBridge(() => Promise.reject(rejection));
     expect(await kenshi.listSnapshots()).toEqual({ ok: false, error });
+  });
+
+  it("reads an answer with its command's shape, and refuses one that does not fit", async () => {
+    const status = { running: true, profileId: "p", method: "steam", extra: 1 };
+    const fits = await loadBridge(async () => status);
+    expect(await fits.kenshi.sessionStatus()).toEqual({
+      ok: true,
+      value: { running: true, profileId: "p", method: "steam" },
+    });
+    const misfit = await loadBridge(async () => ({ running: "yes" }));
+    expect(await misfit.kenshi.sessionStatus()).toEqual({
+      ok: false,
+      error: { code: "LOCAL_STATE", message: "The desktop application answered in an unexpected form." },
+    });
   });
 
   it("asks the folder picker with its title", async () => {

@@ -1,11 +1,12 @@
 // @vitest-environment node
-// The page's command table against the native side's: the test host prints the commands pages
+// The page's command tables, joined by the game registry, against the native side's: the test host prints the commands pages
 // may call with their argument keys, and the plugin commands the shell answers. The recorded
 // command answers must also read with the page's answer shapes.
 import { describe, expect, it } from "vitest";
 import { z } from "zod";
-import { readGoldenAnswers, readNativeCommandTable } from "../../e2e/support/nativeContract.mjs";
-import { answerSchema, type CommandName, commandTable, pluginCommands } from "./commandTable";
+import { readGoldenAnswers, readNativeCommandTable } from "../e2e/support/nativeContract.mjs";
+import { pluginCommands } from "./bridge/commandTable";
+import { commandTable } from "./games/registry";
 
 const nativeTableSchema = z.object({
   commands: z.record(z.string(), z.array(z.string())),
@@ -14,7 +15,6 @@ const nativeTableSchema = z.object({
 const nativeTable = () => nativeTableSchema.parse(readNativeCommandTable());
 
 const sorted = (keys: readonly string[]) => [...keys].sort();
-const isCommand = (name: string): name is CommandName => name in commandTable;
 
 describe("the page's command table", () => {
   it("names the native side's commands with their argument keys", () => {
@@ -32,14 +32,13 @@ describe("the page's command table", () => {
     expect(pluginCommands.filter((command) => !plugins.includes(command))).toEqual([]);
   });
 
-  it("reads every recorded successful answer with its answer shape", () => {
-    const checked = new Set<string>();
-    for (const { command, heading, text } of readGoldenAnswers()) {
-      const schema = isCommand(command) ? answerSchema(command) : undefined;
-      if (!schema) continue;
-      expect(schema.safeParse(JSON.parse(text)).error, heading).toBeUndefined();
-      checked.add(command);
+  it("reads every recorded successful answer with its command's answer shape", () => {
+    const recorded = readGoldenAnswers();
+    for (const { command, heading, text } of recorded) {
+      const schema = commandTable[command]?.answer;
+      expect(schema, `${command} has an answer shape`).toBeDefined();
+      expect(schema?.safeParse(JSON.parse(text)).error, heading).toBeUndefined();
     }
-    expect(checked).toEqual(new Set(["load_valheim_config", "install_valheim_pack"]));
+    expect(new Set(recorded.map(({ command }) => command)).size).toBeGreaterThan(1);
   });
 });

@@ -1,6 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "../theme/index.css";
+import "../../../theme/index.css";
 import { SessionGuard } from "./SessionGuard";
 import { SessionPage } from "./SessionPage";
 

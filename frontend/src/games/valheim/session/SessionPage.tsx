@@ -1,7 +1,7 @@
 import { useEffect } from "react";
-import { cpuText, memoryText } from "../games/play/meters";
-import { ResourceMeters } from "../games/play/ResourceMeters";
-import { SponsorBanner } from "../services/sponsor/SponsorBanner";
+import { cpuText, memoryText } from "../../play/meters";
+import { ResourceMeters } from "../../play/ResourceMeters";
+import { SponsorBanner } from "../../../services/sponsor/SponsorBanner";
 import { closeSessionWindow } from "./closeWindow";
 import { LogView } from "./LogView";
 import { pluginLine, resourceLine, sessionTitle, shownSource, statusLine } from "./sessionView";

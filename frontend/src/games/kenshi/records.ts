@@ -1,6 +1,6 @@
 import { z } from "zod";
 
-// The Kenshi profile answers, typed for the views; unknown keys are dropped.
+// The Kenshi answers, typed for the views: profiles, mods and the session; unknown keys are dropped.
 
 export const modsCfgSchema = z.object({
   profileId: z.string(),
@@ -36,3 +36,12 @@ export const installedModsSchema = z.object({ mods: z.array(installedModSchema).
 export type ModsCfg = z.infer<typeof modsCfgSchema>;
 export type ModFolderInstall = z.infer<typeof modFolderInstallSchema>;
 export type InstalledMod = z.infer<typeof installedModSchema>;
+
+export const kenshiSessionStatusSchema = z.object({
+  running: z.boolean(),
+  profileId: z.string().nullish(),
+  profileName: z.string().nullish(),
+  method: z.enum(["steam", "direct"]).nullish(),
+});
+
+export type KenshiSessionStatus = z.infer<typeof kenshiSessionStatusSchema>;

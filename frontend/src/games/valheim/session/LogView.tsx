@@ -1,5 +1,5 @@
 import { useLayoutEffect, useMemo, useRef, useState } from "react";
-import type { SessionLog } from "../bridge/sessionRecords";
+import type { SessionLog } from "../records";
 import { classifyLog, stackHint } from "./logLines";
 import { shownLogText, shownSource } from "./sessionView";
 

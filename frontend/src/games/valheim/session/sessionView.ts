@@ -1,4 +1,4 @@
-import type { SessionLog, SessionLogSource, SessionStatus } from "../bridge/sessionRecords";
+import type { SessionLog, SessionLogSource, SessionStatus } from "../records";
 
 /** The source worth reading first: the launch output for vanilla, else BepInEx's log once it exists. */
 export function preferredSource(status: SessionStatus | null, sources: readonly SessionLogSource[]): string {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { SessionLogSource, SessionStatus } from "../bridge/sessionRecords";
+import type { SessionLogSource, SessionStatus } from "../records";
 import { nextSelectedSource, pluginLine, resourceLine, statusLine } from "./sessionView";
 
 const source = (id: string, available: boolean): SessionLogSource => ({

@@ -1,6 +1,7 @@
 import { z } from "zod";
 
-// The Valheim profile and configuration answers, typed for the views; unknown keys are dropped.
+// The Valheim answers, typed for the views: profiles, configuration and the live session; unknown
+// keys are dropped, missing optional ones read as empty.
 
 export const pluginEntrySchema = z.object({ id: z.string(), name: z.string(), folderName: z.string() });
 export const pluginListSchema = z.array(pluginEntrySchema);
@@ -58,3 +59,31 @@ export type ConfigFileSummary = z.infer<typeof configFileSummarySchema>;
 export type ConfigFileList = z.infer<typeof configFileListSchema>;
 export type ConfigEntry = z.infer<typeof configEntrySchema>;
 export type ConfigDocument = z.infer<typeof configDocumentSchema>;
+
+export const sessionStatusSchema = z.object({
+  running: z.boolean(),
+  profileId: z.string().nullish(),
+  profileName: z.string().nullish(),
+  mode: z.enum(["vanilla", "profile"]).nullish(),
+  chainloaderComplete: z.boolean().catch(false),
+  loadedPlugins: z.array(z.string()).catch([]),
+  missingPlugins: z.array(z.string()).catch([]),
+  explanation: z.string().nullish(),
+});
+
+const logSourceSchema = z.object({
+  id: z.string(),
+  displayName: z.string(),
+  path: z.string().nullish(),
+  text: z.string().catch(""),
+  available: z.boolean().catch(false),
+});
+
+export const sessionLogSchema = z.object({
+  profileName: z.string().nullish(),
+  sources: z.array(logSourceSchema).catch([]),
+});
+
+export type SessionStatus = z.infer<typeof sessionStatusSchema>;
+export type SessionLog = z.infer<typeof sessionLogSchema>;
+export type SessionLogSource = z.infer<typeof logSourceSchema>;
