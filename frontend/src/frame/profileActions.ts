@@ -84,12 +84,13 @@ export function useProfileActions(
           : Promise.resolve(false);
       },
       createProfile: async (gameId, name, runtime, templateId) => {
-        if (!supportsProfiles(registry.adapter(gameId))) return null;
+        const adapter = registry.adapter(gameId);
+        if (!adapter || !supportsProfiles(adapter)) return null;
         const current = inspection();
         const pin = isValid(current) && current.installation.gameId === gameId ? inspectionPin(current) : undefined;
         let profile: Profile;
         try {
-          profile = newProfile(gameId, name.trim(), runtime, templateId, pin);
+          profile = newProfile(gameId, name.trim(), adapter.profileSeed(runtime), templateId, pin);
         } catch {
           setError(invalidProfile("Enter a profile name."));
           return null;

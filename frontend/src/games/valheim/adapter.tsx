@@ -1,6 +1,7 @@
 import { isNativeRequired } from "../../bridge/errors";
 import { valheim, valheimCommands } from "./commands";
 import type { GameAdapter, PackInstall } from "../../context/games";
+import type { ProfileSeed } from "../../state/factories";
 import { gameArt } from "../artPaths";
 import { BepinexRuntimeSection } from "./BepinexRuntimeSection";
 import { isBepinexProfile } from "./bepinexProfile";
@@ -56,6 +57,11 @@ export const valheimAdapter: GameAdapter = {
     { value: "vanilla", label: "Default Valheim" },
     { value: "bepinex", label: "BepInEx" },
   ],
+  profileSeed: (runtime): ProfileSeed => ({
+    runtimes: runtime === "bepinex" ? [{ runtimeId: "bepinex", versionRequirement: "local" }] : [],
+    settings: runtime === "bepinex" ? { isolated: true } : {},
+    launchTargetId: "valheim",
+  }),
   runtimeHelp: (runtime) =>
     runtime === "bepinex"
       ? "BepInEx is required for Valheim mods. Create empty and use + Add mods, or Install pack from folder to copy plugins and config into this profile."
