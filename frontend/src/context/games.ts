@@ -104,6 +104,8 @@ export interface GameAdapter {
     firstProfile: string;
     /** The delete dialog's ending: what goes with a profile. */
     deletes: string;
+    /** Settings' "Application data": what the game's profiles do with the game. */
+    profilesAtPlay: string;
   };
   /** Whether the empty library offers "Install pack from folder" (with the framework runtime). */
   packFromEmpty: RuntimeChoice | null;
@@ -156,6 +158,12 @@ export class GameRegistry {
 
   games(): GameDefinition[] {
     return this.entries.map((entry) => entry.game);
+  }
+
+  /** The games' names as a sentence says them: "A", "A and B", "A, B and C". */
+  namesInText(games: readonly GameDefinition[] = this.games()): string {
+    const names = games.map((game) => game.displayName);
+    return names.length < 2 ? (names[0] ?? "") : `${names.slice(0, -1).join(", ")} and ${names.at(-1)}`;
   }
 
   game(id: string): GameDefinition | undefined {

@@ -135,8 +135,11 @@ export function useProfileActions(
       deleteProfile: async (profileId, skipTypingNext) => {
         const profile = latest.current.state.profiles.find((p) => p.id === profileId);
         if (!profile) return false;
-        if (!supportsProfiles(registry.adapter(profile.gameId)))
-          return fail(invalidProfile("Only Valheim and Kenshi profiles can be deleted in this build."));
+        if (!supportsProfiles(registry.adapter(profile.gameId))) {
+          const withProfiles = registry.adapters().filter(supportsProfiles);
+          const names = registry.namesInText(withProfiles.map((adapter) => adapter.game));
+          return fail(invalidProfile(`Only ${names} profiles can be deleted in this build.`));
+        }
         if (inShell) {
           const removed = await profileDelete.deleteWorkspace(profile.gameId, profile.id);
           if (!removed.ok) return fail(removed.error);

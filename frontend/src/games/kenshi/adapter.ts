@@ -56,6 +56,7 @@ export const kenshiAdapter: GameAdapter = {
     return `${reKenshi} and enables only this profile’s mods. Install pack from folder can create the profile from a pack folder.`;
   },
   texts: {
+    profilesAtPlay: "Kenshi Play applies each profile’s mod list and RE_Kenshi setting before launch.",
     profilesNotice: "Create a profile, add mods, then Play. Install pack from folder is on New profile.",
     noProfiles: "Create a named profile for one mod setup. Pack and runtime requirements will stay with that profile.",
     firstProfile: "A profile keeps one mod setup, its enable list, and the runtime it needs together.",

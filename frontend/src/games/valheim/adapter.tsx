@@ -67,6 +67,7 @@ export const valheimAdapter: GameAdapter = {
       ? "BepInEx is required for Valheim mods. Create empty and use + Add mods, or Install pack from folder to copy plugins and config into this profile."
       : "Launches Valheim without BepInEx mods.",
   texts: {
+    profilesAtPlay: "Valheim profiles keep their own mod folders.",
     profilesNotice: "Create a BepInEx profile, add mods, then Play. Install pack from folder is on New profile.",
     noProfiles:
       "Connect Valheim on this PC, then install a local pack from folder or create a BepInEx profile (seeded from the pinned local BepInEx package). Packs copy plugins, nested deps, and config into your tallowbox AppData profile, not the Steam game folder.",
