@@ -136,7 +136,8 @@ int main() {
         host_step(small, most_held[2]),
         [&] { return pipe_through({"cat"}, env, unknown).ok; },
     };
-    const auto samples = bench::alternating_rounds(kRounds, [] {}, steps);
+    const std::function<void()> nothing_before = [] {};
+    const auto samples = bench::alternating_rounds(kRounds, nothing_before, steps);
     for (const auto& s : samples) {
         if (!s.ok()) {
             std::fprintf(stderr, "a step failed\n");
