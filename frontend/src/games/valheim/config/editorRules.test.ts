@@ -76,6 +76,26 @@ describe("search and lines", () => {
   ])("search %j finds %j", (search, keys) => {
     expect(searchEntries(entries, search).map((e) => e.key)).toEqual(keys);
   });
+
+  const slots = [
+    entry({ section: "Server_Options", key: "SlotCount", value: "4" }),
+    entry({ section: "Look", key: "hair-colour", value: "dark red" }),
+  ];
+  it.each([
+    ["slotcount", ["SlotCount"]],
+    ["slot count", ["SlotCount"]],
+    ["SLOT_COUNT", ["SlotCount"]],
+    ["slot-count", ["SlotCount"]],
+    ["  Slot\tCount ", ["SlotCount"]],
+    ["server options", ["SlotCount"]],
+    ["hair colour", ["hair-colour"]],
+    ["HairColour", ["hair-colour"]],
+    ["darkred", ["hair-colour"]],
+    ["slot counts", []],
+    ["count slot", []],
+  ])("search %j ignores case, spaces, _ and - and finds %j", (search, keys) => {
+    expect(searchEntries(slots, search).map((e) => e.key)).toEqual(keys);
+  });
   it.each([
     [matchLine(1), "1 match across the whole file."],
     [matchLine(3), "3 matches across the whole file."],

@@ -27,18 +27,22 @@ export function groupSections(entries: readonly ConfigEntry[]): SectionGroup[] {
   return [...groups].map(([name, list]) => ({ name, entries: list }));
 }
 
-/** What a search looks through for each entry, lower-cased: made once per document, not per key. */
+/**
+ * Text folded for searching: lower-cased for the user's locale, without spaces, `_` and `-`, so
+ * "slot count", "slot_count" and "SlotCount" are one word.
+ */
+export const searchFold = (text: string): string => text.toLocaleLowerCase().replace(/[\s_-]+/gu, "");
+
+/** What a search looks through for each entry, folded: made once per document, not per key. */
 export const searchHaystacks = (entries: readonly ConfigEntry[]): string[] =>
-  entries.map((entry) =>
-    [entry.section, entry.key, entry.description ?? "", entry.value].join(" ").toLocaleLowerCase(),
-  );
+  entries.map((entry) => searchFold([entry.section, entry.key, entry.description ?? "", entry.value].join(" ")));
 
 export function searchEntries(
   entries: readonly ConfigEntry[],
   search: string,
   haystacks = searchHaystacks(entries),
 ): ConfigEntry[] {
-  const needle = search.trim().toLocaleLowerCase();
+  const needle = searchFold(search);
   return entries.filter((_, index) => haystacks[index]!.includes(needle));
 }
 
