@@ -29,12 +29,13 @@ export function newProfile(
   runtime: RuntimeChoice = "vanilla",
   artTemplateId?: string,
   pin?: BuildPin,
+  id: string = crypto.randomUUID(),
 ): Profile {
   const settings: Profile["settings"] = {};
   if (gameId === "valheim" && runtime === "bepinex") settings.isolated = true;
   if (artTemplateId !== undefined) settings.artTemplateId = artTemplateId;
   return profileSchema.parse({
-    id: crypto.randomUUID(),
+    id,
     gameId,
     name,
     createdAt: timestampNow(),
