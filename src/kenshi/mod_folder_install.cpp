@@ -13,6 +13,7 @@
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
+#include "kenshi/data_folder_hint.h"
 #include "kenshi/discovery/kenshi_mod_scan.h"
 #include "kenshi/game_layout.h"
 #include "kenshi/mod_backups.h"
@@ -117,19 +118,19 @@ Result<void> copy_mod_folder(const fs::path& source, const fs::path& destination
 
 Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const fs::path& existing) {
-    static constexpr ErrorText kBackupFolderFailed{
-        "BACKUP_FAILED",
-        "Tallowbox could not create a backup folder before replacing that mod. Check AppData permissions."};
+    const std::string backup_failed_message = "Tallowbox could not create a backup folder before replacing that mod. " +
+                                              data_folder_hint(backups_dir / profile_id);
+    const ErrorText backup_folder_failed{"BACKUP_FAILED", backup_failed_message};
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
     auto stamp_folder = create_stamped_folder(backups_dir / profile_id, stamp, kMaxBackupsPerSecond);
-    if (!stamp_folder) return command_error(kBackupFolderFailed);
+    if (!stamp_folder) return command_error(backup_folder_failed);
     // The name is claimed empty and the copy takes its place only once whole: a kill during the
     // copy leaves the stamp folder empty (its copy is swept at start-up), never a cut mod folder
     // that a restore would put back or that would count among the kept backups.
     fs::path destination = *stamp_folder / "mods" / name;
     auto copied = replace_folder_whole(
         *stamp_folder, [&](const fs::path& fresh) { return copy_mod_folder(existing, fresh / "mods" / name); },
-        kBackupFolderFailed);
+        backup_folder_failed);
     if (!copied) return std::move(copied).error();
     return ModFolderBackup{*stamp_folder, destination};
 }

@@ -1,6 +1,7 @@
 #include "kenshi/play_preparation.h"
 
 #include "core/display_path.h"
+#include "kenshi/data_folder_hint.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
@@ -21,16 +22,15 @@ namespace fs = std::filesystem;
 // Plays within one second are rare; this many is already a runaway.
 constexpr int kMaxPlaysPerSecond = 100;
 
-CommandError backup_folder_failure() {
-    return command_error("BACKUP_FAILED",
-                         "Tallowbox could not create a backup folder before changing Kenshi. Check AppData "
-                         "permissions, then try Play again.");
+// `folder`: the backups folder, or the backup folder being made.
+CommandError backup_folder_failure(const fs::path& folder) {
+    return command_error("BACKUP_FAILED", "Tallowbox could not create a backup folder before changing Kenshi. " +
+                                              data_folder_hint(folder) + " Then try Play again.");
 }
 
-CommandError backup_file_failure() {
-    return command_error("BACKUP_FAILED",
-                         "Tallowbox could not back up Kenshi config before changing it. Check AppData permissions, "
-                         "then try Play again.");
+CommandError backup_file_failure(const fs::path& backup_folder) {
+    return command_error("BACKUP_FAILED", "Tallowbox could not back up Kenshi config before changing it. " +
+                                              data_folder_hint(backup_folder) + " Then try Play again.");
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ CommandError backup_file_failure() {
 Result<fs::path> create_backup_folder(const fs::path& backups_dir) {
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
     auto folder = create_stamped_folder(backups_dir, stamp, kMaxPlaysPerSecond);
-    if (!folder) return backup_folder_failure();
+    if (!folder) return backup_folder_failure(backups_dir);
     return std::move(folder).value();
 }
 
@@ -47,7 +47,7 @@ Result<void> backup_kenshi_config(const fs::path& source, const fs::path& target
     // The backup takes its name only once whole and synced: a kill or a full disk during the copy
     // leaves a temporary file (swept at start-up), never a cut file that a restore would put back
     // into the game.
-    if (!copy_file_whole(source, target, true)) return backup_file_failure();
+    if (!copy_file_whole(source, target, true)) return backup_file_failure(target.parent_path());
     sync_folder(target.parent_path());
     return {};
 }
@@ -111,7 +111,7 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     }
     fs::path live = live_mods_cfg(installation_path);
     if (is_plain_file(live)) {
-        if (!create_folders(*backup / "data")) return backup_folder_failure();
+        if (!create_folders(*backup / "data")) return backup_folder_failure(*backup);
         if (auto saved = backup_kenshi_config(live, *backup / "data" / "mods.cfg"); !saved) {
             return std::move(saved).error();
         }

@@ -19,7 +19,8 @@ ProcessSnapshot descendants_of(ProcessSnapshot snapshot, std::uint32_t root) {
         }
         return false;
     };
-    std::erase_if(snapshot.processes, [&](const ProcessEntry& process) { return process.pid == root || !descends(process); });
+    std::erase_if(snapshot.processes,
+                  [&](const ProcessEntry& process) { return process.pid == root || !descends(process); });
     return snapshot;
 }
 

@@ -219,20 +219,22 @@ TEST(KenshiPlay, EachStepFailsWithItsOwnWords) {
         std::string scope;  // relative to the fixture folder
         std::errc error;
         std::string code;
-        std::string message;
+        std::string message;  // "<folder>" stands for `folder`, the data folder the message names
+        std::string folder = {};
     };
     const std::string backup_folder =
-        "Tallowbox could not create a backup folder before changing Kenshi. Check AppData permissions, then try "
-        "Play again.";
+        "Tallowbox could not create a backup folder before changing Kenshi. Check the permissions of <folder> in "
+        "Tallowbox's data folder. Then try Play again.";
     const std::string backup_file =
-        "Tallowbox could not back up Kenshi config before changing it. Check AppData permissions, then try Play "
-        "again.";
+        "Tallowbox could not back up Kenshi config before changing it. Check the permissions of <folder> in "
+        "Tallowbox's data folder. Then try Play again.";
+    const std::string stamp = "backups/20261212T185940Z";
     const Case cases[] = {
-        {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED", backup_folder},
-        {FsStep::kCreateDir, "backups/20261212T185940Z/data", std::errc::io_error, "BACKUP_FAILED", backup_folder},
+        {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED", backup_folder, "backups"},
+        {FsStep::kCreateDir, stamp + "/data", std::errc::io_error, "BACKUP_FAILED", backup_folder, stamp},
         // The backup is copied under a temporary name in its folder, then renamed.
-        {FsStep::kCopy, "backups/20261212T185940Z", std::errc::io_error, "BACKUP_FAILED", backup_file},
-        {FsStep::kRename, "backups/20261212T185940Z/data/mods.cfg", std::errc::io_error, "BACKUP_FAILED", backup_file},
+        {FsStep::kCopy, stamp, std::errc::io_error, "BACKUP_FAILED", backup_file, stamp},
+        {FsStep::kRename, stamp + "/data/mods.cfg", std::errc::io_error, "BACKUP_FAILED", backup_file, stamp + "/data"},
         {FsStep::kCreateDir, "game/data", std::errc::io_error, "CONFIG_WRITE",
          "Tallowbox could not create the Kenshi data folder. Confirm the install is writable."},
         {FsStep::kCopy, "game/data/mods.cfg", std::errc::permission_denied, "PERMISSION_FAILURE",
@@ -240,7 +242,9 @@ TEST(KenshiPlay, EachStepFailsWithItsOwnWords) {
         {FsStep::kCopy, "game/data/mods.cfg", std::errc::io_error, "CONFIG_WRITE",
          "Tallowbox could not update data/mods.cfg. Confirm the Kenshi install is writable, then try Play again."},
         {FsStep::kRename, "backups/last-applied.json", std::errc::io_error, "STATE_WRITE",
-         "Tallowbox could not save the last Kenshi Play record. Check AppData permissions."},
+         "Tallowbox could not save the last Kenshi Play record. Check the permissions of <folder> in Tallowbox's data "
+         "folder.",
+         "backups"},
     };
     for (const auto& c : cases) {
         PlayFixture f;
@@ -251,7 +255,11 @@ TEST(KenshiPlay, EachStepFailsWithItsOwnWords) {
         auto played = f.play();
         ASSERT_FALSE(played) << c.scope;
         EXPECT_EQ(played.error().code, c.code) << c.scope;
-        EXPECT_EQ(played.error().message, c.message) << c.scope;
+        std::string message = c.message;
+        if (auto at = message.find("<folder>"); at != std::string::npos) {
+            message.replace(at, 8, (f.dir / c.folder).string());
+        }
+        EXPECT_EQ(played.error().message, message) << c.scope;
     }
 }
 
