@@ -15,8 +15,9 @@
 
 namespace tallowbox {
 
-// The chosen folder, canonical; fails when it is gone, unreadable or not a folder.
-Result<std::filesystem::path> resolve_selected_folder(const std::filesystem::path& path);
+// The chosen folder, canonical; fails when it is gone (saying where, for `game` by its display
+// name), unreadable or not a folder.
+Result<std::filesystem::path> resolve_selected_folder(const std::filesystem::path& path, std::string_view game);
 
 struct InstallMarker {
     std::string_view name;  // relative to the installation folder

@@ -81,7 +81,7 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
                                                             const std::string& profile_id,
                                                             const std::string& profile_name, bool enable_re_kenshi) {
     if (!is_plain_file(game_executable(installation_path))) {
-        return command_error(kNotAKenshiFolder);
+        return refuse_kenshi_folder(installation_path, kNotAKenshiFolder);
     }
     auto profile_mods_cfg = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!profile_mods_cfg) return std::move(profile_mods_cfg).error();

@@ -148,10 +148,9 @@ Result<KenshiModsAppendResult> append_profile_modules(const fs::path& profiles_d
 }
 
 Result<void> validate_kenshi_install(const fs::path& installation_path) {
-    if (!is_plain_file(game_executable(installation_path))) {
-        return command_error("INSTALL_INVALID",
-                             "This Kenshi folder does not look valid. Select the folder that contains kenshi_x64.exe.");
-    }
+    static constexpr ErrorText kNotKenshi{
+        "INSTALL_INVALID", "This Kenshi folder does not look valid. Select the folder that contains kenshi_x64.exe."};
+    if (!is_plain_file(game_executable(installation_path))) return refuse_kenshi_folder(installation_path, kNotKenshi);
     return {};
 }
 
