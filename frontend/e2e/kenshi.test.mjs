@@ -1,7 +1,7 @@
 // The Kenshi profile view against the test host and a fixture Kenshi folder: mod folder installs,
 // the load-order editor with the profile's mods.cfg checked on disk, outside edits, and Play.
 import assert from "node:assert/strict";
-import { access, mkdir, readdir, readFile, writeFile } from "node:fs/promises";
+import { access, mkdir, readdir, readFile, rename, writeFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
 import { describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
@@ -282,6 +282,36 @@ describe("Kenshi Play", () => {
       // The game ends: the next status poll forgets the session.
       await endKenshi(machine);
       await playButton(page, "Play").waitFor();
+    });
+  });
+
+  it("names a Steam library that vanished, and shows the installation as missing until it is back", async () => {
+    await withKenshi("vanished", [], async ({ host, page, game, machine }) => {
+      await createProfile(page, host, "Nomad");
+      // The library's drive is unmounted: nothing of it is left at its place.
+      const library = machine.secondLibrary;
+      await rename(library, `${library}.unmounted`);
+      await playButton(page, "Play").click();
+      const said = `Kenshi's Steam library ${library} is missing, and with it ${game}. If that library is on a drive that is not mounted, mount it; otherwise choose the Kenshi folder again.`;
+      await page.getByRole("alert").getByText(said).waitFor();
+      assert.equal(await steamArgs(machine), null);
+
+      await page.getByRole("button", { name: "Back to profiles" }).first().click();
+      await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Overview" }).click();
+      const card = page.getByRole("region", { name: "Game installation" });
+      await card.getByRole("button", { name: "Refresh" }).click();
+      await card.getByText("Kenshi folder missing").waitFor();
+      await card.getByText(`Steam · ${game}`).waitFor();
+      assert.equal(await card.locator(".installation-card").getAttribute("data-state"), "invalid");
+      await page.getByRole("alert").getByText(said).waitFor();
+      await screenshot(page, "kenshi-library-missing");
+      // The stored installation stays for when the drive is back.
+      assert.equal((await readState(host)).installations[0].path, game);
+
+      await rename(`${library}.unmounted`, library);
+      await card.getByRole("button", { name: "Refresh" }).click();
+      await card.getByText("Kenshi 1.0.65").waitFor();
+      assert.equal(await card.locator(".installation-card").getAttribute("data-state"), "valid");
     });
   });
 

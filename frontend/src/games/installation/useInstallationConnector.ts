@@ -6,7 +6,9 @@ import {
   chooseDiscovered,
   differsFromStored,
   type Inspection,
+  isMissingFolder,
   isValid,
+  missingInspection,
   parseInspection,
   parseInspectionList,
   shownAfterRefusedPick,
@@ -79,6 +81,8 @@ export function useInstallationConnector(
       setLoading(false);
       if (!result.ok) {
         showFailure(result);
+        // The stored folder is gone (an unmounted drive, most often): shown as missing, kept stored.
+        if (current && isMissingFolder(result.error.code)) show(missingInspection(current, result.error.message));
         return;
       }
       if (!current) {
