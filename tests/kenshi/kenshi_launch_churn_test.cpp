@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kenshi/kenshi_session.h"
+#include "kenshi/session/kenshi_session.h"
 #include "kenshi/kenshi_steam_app.h"
 #include "platform/descendant_process_list.h"
 #include "platform/process_launcher.h"

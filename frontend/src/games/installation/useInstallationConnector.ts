@@ -9,8 +9,6 @@ import {
   isMissingFolder,
   isValid,
   missingInspection,
-  parseInspection,
-  parseInspectionList,
   shownAfterRefusedPick,
   withStoredMethod,
 } from "../../state/inspection";
@@ -76,25 +74,30 @@ export function useInstallationConnector(
           else showFailure(result);
         });
       }
-      const result = current ? await adapter.inspectInstallation(current.path) : await adapter.detectInstallations();
-      if (mine !== generation.current) return;
-      setLoading(false);
-      if (!result.ok) {
-        showFailure(result);
-        // The stored folder is gone (an unmounted drive, most often): shown as missing, kept stored.
-        if (current && isMissingFolder(result.error.code)) show(missingInspection(current, result.error.message));
-        return;
-      }
       if (!current) {
-        const chosen = chooseDiscovered(parseInspectionList(result.value));
+        const discovered = await adapter.detectInstallations();
+        if (mine !== generation.current) return;
+        setLoading(false);
+        if (!discovered.ok) {
+          showFailure(discovered);
+          return;
+        }
+        const chosen = chooseDiscovered(discovered.value);
         if (!chosen) return;
         show(chosen);
         if (isValid(chosen)) void persistInspection(chosen);
         return;
       }
-      const answered = parseInspection(result.value);
-      if (!answered) return;
-      const found = withStoredMethod(answered, current);
+      const result = await adapter.inspectInstallation(current.path);
+      if (mine !== generation.current) return;
+      setLoading(false);
+      if (!result.ok) {
+        showFailure(result);
+        // The stored folder is gone (an unmounted drive, most often): shown as missing, kept stored.
+        if (isMissingFolder(result.error.code)) show(missingInspection(current, result.error.message));
+        return;
+      }
+      const found = withStoredMethod(result.value, current);
       show(found);
       if (isValid(found) && differsFromStored(found, current)) void persistInspection(found);
     },
@@ -136,8 +139,7 @@ export function useInstallationConnector(
       showFailure(result);
       return;
     }
-    const found = parseInspection(result.value);
-    if (!found) return;
+    const found = result.value;
     if (found.installation.validation.state === "valid") {
       show(found);
       void persistInspection(found);

@@ -1,7 +1,7 @@
 import { useState } from "react";
-import { kenshi } from "../../bridge/kenshi";
+import { kenshi } from "./commands";
 import { useFrame } from "../../context/FrameContext";
-import type { RuntimeChoice } from "../../state/factories";
+import type { RuntimeChoice } from "../../context/games";
 import { isValid } from "../../state/inspection";
 import { refreshProfileMods } from "../profiles/profileModsSync";
 import { createNameError } from "../profiles/profileRules";
@@ -36,7 +36,11 @@ export function useKenshiPackInstall(onDone: () => void) {
     setRunning(true);
     try {
       const newId = crypto.randomUUID();
-      const applied = await kenshi.applyPackFolder(newId, inspection.installation.path, picked.value);
+      const applied = await kenshi.applyPackFolder({
+        profileId: newId,
+        installationPath: inspection.installation.path,
+        packFolder: picked.value,
+      });
       // The pack's folders may be new on disk even after a failure: the installed list follows a
       // fresh inspection.
       connector.refresh();
