@@ -41,7 +41,8 @@ TEST(MissingInstallation, SaysWhetherTheFolderOrItsSteamLibraryWentMissingAndWhe
          "Kenshi's Steam library " + bare_mount.string() + " is missing, and with it " + bare.string() +
              ". If that library is on a drive that is not mounted, mount it; otherwise choose the Kenshi folder again."},
         {"a folder chosen by hand", dir / "Games" / "Kenshi",
-         "Kenshi's folder " + (dir / "Games" / "Kenshi").string() + " no longer exists. Choose the Kenshi folder again."},
+         "Kenshi's folder " + (dir / "Games" / "Kenshi").string() +
+             " no longer exists. Choose the Kenshi folder again."},
     };
     for (const auto& c : cases) EXPECT_EQ(missing_installation_text(c.folder, "Kenshi"), c.text) << c.label;
 }
