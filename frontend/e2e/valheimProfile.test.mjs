@@ -231,7 +231,14 @@ describe("configuration editor", () => {
       await page.locator(".config-actions").getByText(reason).waitFor();
       assert.equal(await save.isDisabled(), true);
       assert.equal(await save.getAttribute("aria-describedby"), await page.getByText(reason).getAttribute("id"));
-      await screenshot(page, "valheim-config-out-of-range");
+      for (const [width, height] of [
+        [1440, 900],
+        [1024, 640],
+      ]) {
+        await page.setViewportSize({ width, height });
+        await page.locator(".config-actions").scrollIntoViewIfNeeded();
+        await screenshot(page, `valheim-config-out-of-range-${width}`);
+      }
       // Enter does not submit it either; the file stays as it was.
       await range.press("Enter");
       assert.equal(await configBytes(workspace), CONFIG);
