@@ -1,13 +1,5 @@
 import { useEffect, useState } from "react";
-import {
-  type SessionLog,
-  sessionLogSchema,
-  type SessionResources,
-  sessionResourcesSchema,
-  type SessionStatus,
-  sessionStatusSchema,
-  typedResult,
-} from "../bridge/sessionRecords";
+import type { SessionLog, SessionResources, SessionStatus } from "../bridge/sessionRecords";
 import { valheim } from "../bridge/valheim";
 import { nextSelectedSource } from "./sessionView";
 
@@ -29,15 +21,8 @@ export function useSessionPolling() {
   useEffect(() => {
     let live = true;
     const poll = async () => {
-      const [status, log, resources] = await Promise.all([
-        valheim.sessionStatus(),
-        valheim.sessionLog(),
-        valheim.sessionResources(),
-      ]);
+      const [s, l, r] = await Promise.all([valheim.sessionStatus(), valheim.sessionLog(), valheim.sessionResources()]);
       if (!live) return;
-      const s = typedResult(status, sessionStatusSchema);
-      const l = typedResult(log, sessionLogSchema);
-      const r = typedResult(resources, sessionResourcesSchema);
       if (!s.ok || !l.ok || !r.ok) {
         const failed = !s.ok ? s.error : !l.ok ? l.error : !r.ok ? r.error : null;
         setData((old) => ({ ...old, error: failed?.message ?? null }));

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { launchOptionsNotice, launchOptionsSchema } from "./launchOptions";
+import { launchOptionsSchema } from "../../bridge/valheimRecords";
+import { launchOptionsNotice } from "./launchOptions";
 
 const line = 'WINEDLLOVERRIDES="winhttp=n,b" %command%';
 

@@ -1,7 +1,6 @@
 import { useEffect, useState } from "react";
-import { typedResult } from "../../bridge/sessionRecords";
 import { valheim } from "../../bridge/valheim";
-import { type ConfigFileList, configFileListSchema } from "../../bridge/valheimRecords";
+import type { ConfigFileList } from "../../bridge/valheimRecords";
 
 /** The profile's configuration files, read when it opens and whenever its running flag changes. */
 export function useConfigFiles(profileId: string, enabled: boolean, running: boolean) {
@@ -18,10 +17,9 @@ export function useConfigFiles(profileId: string, enabled: boolean, running: boo
     if (!enabled) return undefined;
     let alive = true;
     setLoading(true);
-    void valheim.listConfigs(profileId).then((answer) => {
+    void valheim.listConfigs(profileId).then((typed) => {
       if (!alive) return;
       setLoading(false);
-      const typed = typedResult(answer, configFileListSchema);
       // A failed read keeps the list already shown.
       if (typed.ok) setList(typed.value);
     });
