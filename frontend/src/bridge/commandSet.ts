@@ -5,29 +5,17 @@ import {
   type CommandName,
   type PluginCommand,
 } from "./commandTable";
-import { type CommandResult, FALLBACK_ERROR_CODE, normaliseError, type PageError } from "./errors";
+import { type CommandResult, normaliseError, type PageError } from "./errors";
+import { typedResult } from "./sessionRecords";
 import { inShell, invoke } from "./shell";
 
 /** A command's arguments as call parameters: none for a command without arguments. */
 export type ArgsParam<N extends CommandName> =
   Record<never, never> extends CommandArgs<N> ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
 
-const unexpectedAnswer: PageError = {
-  code: FALLBACK_ERROR_CODE,
-  message: "The desktop application answered in an unexpected form.",
-};
-
-/**
- * Sends one table command. The answer is checked against the table's shape where it has one (the
- * only place answers are checked): an answer of another shape rejects as LOCAL_STATE.
- */
-export async function sendCommand<N extends CommandName>(command: N, ...args: ArgsParam<N>): Promise<CommandAnswer<N>> {
-  const answer: unknown = await invoke(command, args[0] ?? {});
-  const schema = answerSchema(command);
-  if (!schema) return answer as CommandAnswer<N>;
-  const parsed = schema.safeParse(answer);
-  if (!parsed.success) throw { ...unexpectedAnswer };
-  return parsed.data as CommandAnswer<N>;
+/** Sends one table command; the answer is checked against the table's shape where it has one. */
+export async function sendCommand<N extends CommandName>(command: N, ...args: ArgsParam<N>): Promise<unknown> {
+  return invoke(command, args[0] ?? {});
 }
 
 /** Sends one shell plugin command. */
@@ -35,7 +23,7 @@ export function sendPluginCommand(command: PluginCommand, args: Record<string, u
   return invoke(command, args);
 }
 
-async function settle<T>(sent: () => Promise<T>): Promise<CommandResult<T>> {
+async function settle(sent: () => Promise<unknown>): Promise<CommandResult<unknown>> {
   try {
     return { ok: true, value: await sent() };
   } catch (failure) {
@@ -45,16 +33,20 @@ async function settle<T>(sent: () => Promise<T>): Promise<CommandResult<T>> {
 
 /**
  * Calls one command of a game command set: outside the shell the set's NATIVE_REQUIRED answer,
- * without calling anything; inside, the checked answer or the normalised rejection.
+ * without calling anything; inside, the result (checked against the table's answer shape where it
+ * has one) or the normalised rejection. `T` names the answer of a command whose shape the table
+ * leaves open.
  */
 export function makeCommandCaller(nativeRequiredMessage: string) {
   const nativeRequired: PageError = { code: "NATIVE_REQUIRED", message: nativeRequiredMessage };
-  const call = async <N extends CommandName>(
+  const call = async <N extends CommandName, T = CommandAnswer<N>>(
     command: N,
     ...args: ArgsParam<N>
-  ): Promise<CommandResult<CommandAnswer<N>>> => {
+  ): Promise<CommandResult<T>> => {
     if (!inShell) return { ok: false, error: { ...nativeRequired } };
-    return settle(() => sendCommand(command, ...args));
+    const result = await settle(() => sendCommand(command, ...args));
+    const schema = answerSchema(command);
+    return (schema ? typedResult(result, schema) : result) as CommandResult<T>;
   };
   const plugin = async <T>(command: PluginCommand, args: Record<string, unknown>): Promise<CommandResult<T>> => {
     if (!inShell) return { ok: false, error: { ...nativeRequired } };

@@ -1,5 +1,4 @@
 import { z } from "zod";
-import { inspectionSchema } from "./inspectionRecords";
 import { modFolderInstallSchema, modsAppendSchema, modsCfgSchema, sharedInstallStatusSchema } from "./kenshiRecords";
 import {
   kenshiSessionStatusSchema,
@@ -10,17 +9,15 @@ import {
 import {
   configDocumentSchema,
   configFileListSchema,
-  launchOptionsSchema,
   packImportSchema,
   packInstallSchema,
   pluginListSchema,
 } from "./valheimRecords";
 
-// Every command the page sends: its argument shape and, where the page reads the answer, the
-// answer's shape, which the one sender checks every answer against. The wrappers take names and
-// keys from here; a test compares the names and keys with the table the native side prints, and
-// reads the recorded answers with these shapes. Optional arguments travel as null, never left
-// out: the native decoders expect every key.
+// Every command the page sends: its argument shape and, where the page reads the answer's fields,
+// the answer's shape. The wrappers take names and keys from here, and a test compares the names and
+// keys with the table the native side prints. Optional arguments travel as null, never left out:
+// the native decoders expect every key.
 
 const none = z.object({});
 const profile = z.object({ profileId: z.string() });
@@ -37,8 +34,8 @@ interface CommandEntry {
 export const commandTable = {
   app_info: { args: none },
   open_app_folder: { args: z.object({ folder: z.enum(["data", "logs"]) }) },
-  load_state: { args: none, answer: z.string().nullable() },
-  save_state: { args: z.object({ json: z.string() }), answer: z.null() },
+  load_state: { args: none },
+  save_state: { args: z.object({ json: z.string() }) },
   load_auth_session: { args: none },
   save_auth_session: { args: z.object({ session: z.unknown() }) },
   clear_auth_session: { args: none },
@@ -49,8 +46,8 @@ export const commandTable = {
   delete_game_profile: { args: z.object({ gameId: z.string(), profileId: z.string() }) },
 
   discover_valheim_installations: { args: none },
-  inspect_valheim_installation: { args: path, answer: inspectionSchema },
-  read_valheim_launch_options: { args: none, answer: launchOptionsSchema },
+  inspect_valheim_installation: { args: path },
+  read_valheim_launch_options: { args: none },
   list_valheim_packs: { args: none },
   import_valheim_pack: { args: z.object({ sourcePath: z.string(), name: z.string() }), answer: packImportSchema },
   install_valheim_pack: { args: z.object({ packId: z.string(), profileId: z.string() }), answer: packInstallSchema },
@@ -63,10 +60,10 @@ export const commandTable = {
       packageSlug: z.string().nullable(),
     }),
   },
-  valheim_profile_has_bepinex: { args: profile, answer: z.boolean() },
+  valheim_profile_has_bepinex: { args: profile },
   prepare_valheim_profile: { args: profile },
   write_valheim_profile_art: { args: z.object({ profileId: z.string(), pngBytes: z.array(z.number()) }) },
-  read_valheim_profile_art: { args: profile, answer: z.array(z.number()).nullable() },
+  read_valheim_profile_art: { args: profile },
   open_valheim_profile_folder: { args: profile },
   list_valheim_profile_plugins: { args: profile, answer: pluginListSchema },
   launch_valheim: {
@@ -90,7 +87,7 @@ export const commandTable = {
   restore_valheim_mod_defaults: { args: configDefaults },
 
   discover_kenshi_installations: { args: none },
-  inspect_kenshi_installation: { args: path, answer: inspectionSchema },
+  inspect_kenshi_installation: { args: path },
   capture_kenshi_snapshot: { args: path },
   list_kenshi_snapshots: { args: none },
   load_kenshi_snapshot: { args: z.object({ id: z.string() }) },

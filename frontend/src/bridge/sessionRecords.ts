@@ -1,4 +1,5 @@
 import { z } from "zod";
+import type { CommandResult } from "./errors";
 
 // The native session answers, typed for the views; unknown keys are dropped, missing optional
 // ones read as empty.
@@ -46,6 +47,17 @@ export type SessionStatus = z.infer<typeof sessionStatusSchema>;
 export type SessionResources = z.infer<typeof sessionResourcesSchema>;
 export type SessionLog = z.infer<typeof sessionLogSchema>;
 export type SessionLogSource = z.infer<typeof logSourceSchema>;
+
+/** A command answer checked against its shape; a malformed answer is a LOCAL_STATE failure. */
+export function typedResult<T>(result: CommandResult<unknown>, schema: z.ZodType<T>): CommandResult<T> {
+  if (!result.ok) return result;
+  const parsed = schema.safeParse(result.value);
+  if (parsed.success) return { ok: true, value: parsed.data };
+  return {
+    ok: false,
+    error: { code: "LOCAL_STATE", message: "The desktop application answered in an unexpected form." },
+  };
+}
 
 export const kenshiSessionStatusSchema = z.object({
   running: z.boolean(),

@@ -28,11 +28,13 @@ export const valheim = {
       sizeBytes: options.sizeBytes ?? null,
       packageSlug: options.packageSlug ?? null,
     }),
-  profileHasBepinex: (profileId: string) => call("valheim_profile_has_bepinex", { profileId }),
+  profileHasBepinex: (profileId: string) =>
+    call<"valheim_profile_has_bepinex", boolean>("valheim_profile_has_bepinex", { profileId }),
   prepareProfile: (profileId: string) => call("prepare_valheim_profile", { profileId }),
   writeProfileArt: (profileId: string, pngBytes: number[]) =>
     call("write_valheim_profile_art", { profileId, pngBytes }),
-  readProfileArt: (profileId: string) => call("read_valheim_profile_art", { profileId }),
+  readProfileArt: (profileId: string) =>
+    call<"read_valheim_profile_art", number[] | null>("read_valheim_profile_art", { profileId }),
   openProfileFolder: (profileId: string) => call("open_valheim_profile_folder", { profileId }),
   listProfilePlugins: (profileId: string) => call("list_valheim_profile_plugins", { profileId }),
   launchOptions: () => call("read_valheim_launch_options"),

@@ -58,14 +58,3 @@ export type ConfigFileSummary = z.infer<typeof configFileSummarySchema>;
 export type ConfigFileList = z.infer<typeof configFileListSchema>;
 export type ConfigEntry = z.infer<typeof configEntrySchema>;
 export type ConfigDocument = z.infer<typeof configDocumentSchema>;
-
-/**
- * Valheim's Steam launch options as the native side read them (never written). Under Proton,
- * Doorstop's winhttp.dll loads only when Wine is told to prefer it, which the options must say.
- */
-export const launchOptionsSchema = z.object({
-  state: z.enum(["set", "missing", "unreadable", "not-found"]),
-  launchOptions: z.string().nullish(),
-  configPath: z.string().nullish(),
-  requiredLine: z.string(),
-});

@@ -1,7 +1,6 @@
 import type { ComponentType, ReactNode } from "react";
 import type { CommandResult, PageError } from "../bridge/errors";
 import type { RuntimeChoice } from "../state/factories";
-import type { Inspection } from "../state/inspection";
 import type { Profile } from "../state/schemas";
 import type { StateStoreView } from "../state/useStateStore";
 
@@ -78,7 +77,7 @@ export interface GameAdapter {
     isolation: "managed-shared" | "profile-workspace";
   };
   detectInstallations: () => Promise<CommandResult<unknown>>;
-  inspectInstallation: (path: string) => Promise<CommandResult<Inspection>>;
+  inspectInstallation: (path: string) => Promise<CommandResult<unknown>>;
   selectInstallationDirectory: () => Promise<CommandResult<string | null>>;
   captureSnapshot?: (path: string) => Promise<CommandResult<unknown>>;
   listSnapshots?: () => Promise<CommandResult<unknown>>;

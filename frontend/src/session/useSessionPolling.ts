@@ -1,5 +1,13 @@
 import { useEffect, useState } from "react";
-import type { SessionLog, SessionResources, SessionStatus } from "../bridge/sessionRecords";
+import {
+  type SessionLog,
+  sessionLogSchema,
+  type SessionResources,
+  sessionResourcesSchema,
+  type SessionStatus,
+  sessionStatusSchema,
+  typedResult,
+} from "../bridge/sessionRecords";
 import { valheim } from "../bridge/valheim";
 import { nextSelectedSource } from "./sessionView";
 
@@ -21,8 +29,15 @@ export function useSessionPolling() {
   useEffect(() => {
     let live = true;
     const poll = async () => {
-      const [s, l, r] = await Promise.all([valheim.sessionStatus(), valheim.sessionLog(), valheim.sessionResources()]);
+      const [status, log, resources] = await Promise.all([
+        valheim.sessionStatus(),
+        valheim.sessionLog(),
+        valheim.sessionResources(),
+      ]);
       if (!live) return;
+      const s = typedResult(status, sessionStatusSchema);
+      const l = typedResult(log, sessionLogSchema);
+      const r = typedResult(resources, sessionResourcesSchema);
       if (!s.ok || !l.ok || !r.ok) {
         const failed = !s.ok ? s.error : !l.ok ? l.error : !r.ok ? r.error : null;
         setData((old) => ({ ...old, error: failed?.message ?? null }));

@@ -7,6 +7,7 @@ import {
   differsFromStored,
   type Inspection,
   isValid,
+  parseInspection,
   parseInspectionList,
   shownAfterRefusedPick,
   withStoredMethod,
@@ -73,25 +74,23 @@ export function useInstallationConnector(
           else showFailure(result);
         });
       }
-      // Only the latest connection's answer counts; it ends the loading, and a failure shows.
-      const arrived = <T>(result: CommandResult<T>): result is { ok: true; value: T } => {
-        if (mine !== generation.current) return false;
-        setLoading(false);
-        if (!result.ok) showFailure(result);
-        return result.ok;
-      };
+      const result = current ? await adapter.inspectInstallation(current.path) : await adapter.detectInstallations();
+      if (mine !== generation.current) return;
+      setLoading(false);
+      if (!result.ok) {
+        showFailure(result);
+        return;
+      }
       if (!current) {
-        const result = await adapter.detectInstallations();
-        if (!arrived(result)) return;
         const chosen = chooseDiscovered(parseInspectionList(result.value));
         if (!chosen) return;
         show(chosen);
         if (isValid(chosen)) void persistInspection(chosen);
         return;
       }
-      const result = await adapter.inspectInstallation(current.path);
-      if (!arrived(result)) return;
-      const found = withStoredMethod(result.value, current);
+      const answered = parseInspection(result.value);
+      if (!answered) return;
+      const found = withStoredMethod(answered, current);
       show(found);
       if (isValid(found) && differsFromStored(found, current)) void persistInspection(found);
     },
@@ -134,7 +133,8 @@ export function useInstallationConnector(
       showFailure(result);
       return;
     }
-    const found = result.value;
+    const found = parseInspection(result.value);
+    if (!found) return;
     if (found.installation.validation.state === "valid") {
       show(found);
       void persistInspection(found);

@@ -1,7 +1,15 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
 import { kenshi } from "../../bridge/kenshi";
-import type { ModFolderInstall, ModsCfg } from "../../bridge/kenshiRecords";
+import {
+  type ModFolderInstall,
+  type ModsCfg,
+  modFolderInstallSchema,
+  modsAppendSchema,
+  modsCfgSchema,
+  sharedInstallStatusSchema,
+} from "../../bridge/kenshiRecords";
+import { typedResult } from "../../bridge/sessionRecords";
 import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
 import { refreshProfileMods } from "../profiles/profileModsSync";
@@ -40,7 +48,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
 
   const read = useCallback(async () => {
     const mine = ++generation.current;
-    const typed = await kenshi.readProfileModsCfg(profileId);
+    const typed = typedResult(await kenshi.readProfileModsCfg(profileId), modsCfgSchema);
     if (!open.current) return;
     setLoading(false);
     if (mine !== generation.current) return;
@@ -50,7 +58,10 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
 
   const readStatus = useCallback(async () => {
     if (installationPath === null) return;
-    const typed = await kenshi.readSharedInstallStatus(installationPath, profileId);
+    const typed = typedResult(
+      await kenshi.readSharedInstallStatus(installationPath, profileId),
+      sharedInstallStatusSchema,
+    );
     if (!open.current) return;
     if (typed.ok) setOtherFolders(typed.value.otherModFolderCount);
     else if (!isNativeRequired(typed)) setError(typed.error);
@@ -71,7 +82,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
 
   const setOrder = async (modules: string[]) => {
     setSaving(true);
-    const typed = await kenshi.setProfileLoadOrder(profileId, modules);
+    const typed = typedResult(await kenshi.setProfileLoadOrder(profileId, modules), modsCfgSchema);
     if (!open.current) return;
     setSaving(false);
     if (!typed.ok) {
@@ -92,7 +103,10 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
     }
     if (picked.value === null) return false;
     setInstalling(true);
-    const typed = await kenshi.installModFolder(profileId, installationPath, picked.value);
+    const typed = typedResult(
+      await kenshi.installModFolder(profileId, installationPath, picked.value),
+      modFolderInstallSchema,
+    );
     if (!open.current) return false;
     setInstalling(false);
     if (!typed.ok) {
@@ -110,7 +124,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
   const append = async (module: string) => {
     if (installationPath === null) return;
     setAppending(true);
-    const typed = await kenshi.appendProfileMods(profileId, installationPath, [module]);
+    const typed = typedResult(await kenshi.appendProfileMods(profileId, installationPath, [module]), modsAppendSchema);
     if (!open.current) return;
     setAppending(false);
     if (!typed.ok) {

@@ -1,6 +1,6 @@
 import { useCallback, useState } from "react";
 import { kenshi } from "../../bridge/kenshi";
-import type { KenshiSessionStatus } from "../../bridge/sessionRecords";
+import { type KenshiSessionStatus, kenshiSessionStatusSchema, typedResult } from "../../bridge/sessionRecords";
 import { rememberPlay } from "../../context/recentLists";
 import { usePolledStatus } from "../../context/usePolledStatus";
 import type { Profile } from "../../state/schemas";
@@ -21,7 +21,7 @@ export function useKenshiSession(setError: StateStoreView["setError"], enabled =
   const { status, refresh: poll } = usePolledStatus(
     enabled,
     POLL_MS,
-    async () => await kenshi.sessionStatus(),
+    async () => typedResult(await kenshi.sessionStatus(), kenshiSessionStatusSchema),
     setError,
   );
 

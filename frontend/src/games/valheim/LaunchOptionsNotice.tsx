@@ -1,7 +1,8 @@
 import { Check, Copy, TriangleAlert } from "lucide-react";
 import { useEffect, useState } from "react";
+import { typedResult } from "../../bridge/sessionRecords";
 import { valheim } from "../../bridge/valheim";
-import { type LaunchOptions, launchOptionsNotice } from "./launchOptions";
+import { type LaunchOptions, launchOptionsNotice, launchOptionsSchema } from "./launchOptions";
 
 async function copyText(text: string): Promise<boolean> {
   try {
@@ -32,7 +33,8 @@ export function LaunchOptionsNotice() {
 
   useEffect(() => {
     let live = true;
-    void valheim.launchOptions().then((typed) => {
+    void valheim.launchOptions().then((answer) => {
+      const typed = typedResult(answer, launchOptionsSchema);
       if (live && typed.ok) setReading(typed.value);
     });
     return () => {

@@ -1,5 +1,11 @@
 import type { CommandResult } from "../../bridge/errors";
-import type { SessionResources, SessionStatus } from "../../bridge/sessionRecords";
+import {
+  type SessionResources,
+  sessionResourcesSchema,
+  type SessionStatus,
+  sessionStatusSchema,
+  typedResult,
+} from "../../bridge/sessionRecords";
 
 /** One poll of the Valheim session: its status, and its meters when they could be read. */
 export interface SessionReading {
@@ -9,10 +15,12 @@ export interface SessionReading {
 
 /** The two answers of a poll as one reading; a failed status fails it, failed meters only leave them out. */
 export function sessionReading(
-  status: CommandResult<SessionStatus>,
-  resources: CommandResult<SessionResources>,
+  statusAnswer: CommandResult<unknown>,
+  resourceAnswer: CommandResult<unknown>,
 ): CommandResult<SessionReading> {
+  const status = typedResult(statusAnswer, sessionStatusSchema);
   if (!status.ok) return status;
+  const resources = typedResult(resourceAnswer, sessionResourcesSchema);
   return { ok: true, value: { status: status.value, resources: resources.ok ? resources.value : null } };
 }
 

@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
+import { typedResult } from "../../bridge/sessionRecords";
 import { valheim } from "../../bridge/valheim";
-import type { ConfigFileList } from "../../bridge/valheimRecords";
+import { type ConfigFileList, configFileListSchema } from "../../bridge/valheimRecords";
 
 /** The profile's configuration files, read when it opens and whenever its running flag changes. */
 export function useConfigFiles(profileId: string, enabled: boolean, running: boolean) {
@@ -17,9 +18,10 @@ export function useConfigFiles(profileId: string, enabled: boolean, running: boo
     if (!enabled) return undefined;
     let alive = true;
     setLoading(true);
-    void valheim.listConfigs(profileId).then((typed) => {
+    void valheim.listConfigs(profileId).then((answer) => {
       if (!alive) return;
       setLoading(false);
+      const typed = typedResult(answer, configFileListSchema);
       // A failed read keeps the list already shown.
       if (typed.ok) setList(typed.value);
     });

@@ -1,6 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import { profileDelete } from "../../bridge/profileDelete";
+import { typedResult } from "../../bridge/sessionRecords";
 import { valheim } from "../../bridge/valheim";
+import { packImportSchema, packInstallSchema } from "../../bridge/valheimRecords";
 import { useFrame } from "../../context/FrameContext";
 import { recentProfiles } from "../../context/recentLists";
 import { inspectionPin, isValid } from "../../state/inspection";
@@ -53,7 +55,7 @@ export function usePackInstall(onDone: () => void) {
         gameProfiles.map((p) => p.name),
       );
       toStep("import");
-      const imported = await valheim.importPack(picked.value, name);
+      const imported = typedResult(await valheim.importPack(picked.value, name), packImportSchema);
       if (!imported.ok) {
         store.setError(imported.error);
         return null;
@@ -61,7 +63,7 @@ export function usePackInstall(onDone: () => void) {
       const pack = imported.value.pack;
       const profileId = crypto.randomUUID();
       toStep("install");
-      const installed = await valheim.installPack(pack.id, profileId);
+      const installed = typedResult(await valheim.installPack(pack.id, profileId), packInstallSchema);
       if (!installed.ok) {
         store.setError(installed.error);
         return null;

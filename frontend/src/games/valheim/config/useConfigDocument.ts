@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { CommandResult, PageError } from "../../../bridge/errors";
+import { typedResult } from "../../../bridge/sessionRecords";
 import { valheim } from "../../../bridge/valheim";
-import type { ConfigDocument, ConfigEntry } from "../../../bridge/valheimRecords";
+import { type ConfigDocument, type ConfigEntry, configDocumentSchema } from "../../../bridge/valheimRecords";
 import { type Edits, entryId, saveRequest, settingIndex } from "./editorRules";
 
 export type ConfigAction = "save" | "restore-pack" | "restore-mod";
@@ -32,7 +33,7 @@ export function useConfigDocument(
   };
 
   const load = useCallback(async () => {
-    const answer = await valheim.loadConfig(profileId, fileName);
+    const answer = typedResult(await valheim.loadConfig(profileId, fileName), configDocumentSchema);
     if (!alive.current) return null;
     if (!answer.ok) {
       setError(answer.error);
