@@ -61,10 +61,13 @@ const focusedLabel = (page) =>
     () => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent?.trim(),
   );
 
-/** Opens a title bar popover, hovers its trigger past the tooltip delay and checks both rules. */
-async function checkTitlebarPopover(page, trigger, name, shot) {
+/**
+ * Opens a title bar popover (a menu, or a dialog when it holds only text), hovers its trigger past
+ * the tooltip delay and checks both rules.
+ */
+async function checkTitlebarPopover(page, trigger, { role = "menu", name }, shot) {
   await trigger.click();
-  const menu = page.getByRole("menu", { name });
+  const menu = page.getByRole(role, { name });
   await menu.waitFor();
   await trigger.hover();
   await page.waitForTimeout(TOOLTIP_WAIT_MS);
@@ -147,11 +150,17 @@ describe("layout at a large and a small window", () => {
         assert.equal(await focusedLabel(page), "More actions for North Shore");
         await screenshot(page, `layout-profiles-${tag}`);
 
-        await checkTitlebarPopover(page, page.locator(".account-button"), "User menu", `layout-account-menu-${tag}`);
+        await checkTitlebarPopover(
+          page,
+          page.locator(".account-button"),
+          { name: "User menu" },
+          `layout-account-menu-${tag}`,
+        );
+        // Without warnings the popover holds only text: a dialog, not an empty menu.
         await checkTitlebarPopover(
           page,
           page.locator(".notifications-button"),
-          "Notifications",
+          { role: "dialog", name: "Notifications" },
           `layout-notifications-${tag}`,
         );
 
