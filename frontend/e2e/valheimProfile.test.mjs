@@ -118,6 +118,12 @@ async function profileWithConfig(page, host, name, text = CONFIG) {
   return profile;
 }
 
+/** The focused element's text, or null when the focus is on the page body. */
+const focusedText = (page) =>
+  page.evaluate(() =>
+    document.activeElement && document.activeElement !== document.body ? document.activeElement.textContent : null,
+  );
+
 async function openCoolModConfig(page) {
   await page.locator(".plugin-row", { hasText: "CoolMod" }).getByRole("button", { name: ".cfg" }).click();
   await page.getByRole("heading", { name: CONFIG_NAME }).waitFor();
@@ -197,6 +203,8 @@ describe("configuration editor", () => {
       await openValheim(page, host, "5003");
       const { workspace } = await profileWithConfig(page, host, "Changed");
       await openCoolModConfig(page);
+      // The .cfg button is gone with the Mods tab: the focus goes on to the opened file's heading.
+      await until(async () => (await focusedText(page)) === CONFIG_NAME, "the focus on the file's heading");
       await page.getByRole("spinbutton", { name: "Range" }).fill("7");
       await assertInView(page.getByRole("button", { name: "Save" }), "Save");
       const outside = CONFIG.replace("Toggle = F8", "Toggle = F9");
@@ -212,6 +220,7 @@ describe("configuration editor", () => {
 
       await page.getByRole("button", { name: "Reload file" }).click();
       await page.getByRole("button", { name: "Reload file" }).waitFor({ state: "detached" });
+      await until(async () => (await focusedText(page)) !== null, "the focus after Reload file");
       assert.equal(await page.getByRole("spinbutton", { name: "Range" }).inputValue(), "4");
       await page.getByRole("button", { name: "Text editor" }).click();
       const text = await page.getByRole("textbox", { name: `${CONFIG_NAME} text` }).inputValue();

@@ -23,6 +23,19 @@ function ancestorsOf(element: HTMLElement): HTMLElement[] {
 
 const lostFocus = () => document.activeElement === null || document.activeElement === document.body;
 
+// The element the rescue last gave the focus to, while the focus is still there.
+let rescuedTo: HTMLElement | null = null;
+
+/**
+ * A ref for the heading of a part that appears after a player's step (a file opened, a result
+ * shown): it takes the focus when the focus was lost or only put somewhere by the rescue meanwhile.
+ */
+export function claimLostFocus(element: HTMLElement | null): void {
+  if (!element) return;
+  const active = document.activeElement;
+  if (lostFocus() || (active !== null && active === rescuedTo)) focusElement(element);
+}
+
 /**
  * Keeps the keyboard in the work: when the focused control disappears (a view replaced) or is
  * disabled (a button that waits), the focus goes to the nearest heading or control around where it
@@ -37,6 +50,7 @@ export function useFocusRescue() {
 
     const onFocusIn = (event: FocusEvent) => {
       if (!(event.target instanceof HTMLElement)) return;
+      if (event.target !== rescuedTo) rescuedTo = null;
       if (waiting && event.target !== waiting.standIn) waiting = null;
       last = event.target;
       ancestors = ancestorsOf(event.target);
@@ -56,6 +70,7 @@ export function useFocusRescue() {
       if (!target) return;
       const control = last;
       focusElement(target);
+      rescuedTo = target;
       if (disabled) waiting = { control, standIn: target };
     };
     // The browser lets go of a disabled control's focus when it next draws, so look again after that.

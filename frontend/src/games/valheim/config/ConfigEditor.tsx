@@ -19,6 +19,7 @@ import {
 import { withLineFeeds } from "./lineEnds";
 import { useConfigDocument } from "./useConfigDocument";
 import { WindowedList } from "./WindowedList";
+import { claimLostFocus } from "../../../ui/useFocusRescue";
 
 const READ_ONLY_NOTICE =
   "Configuration is read-only while Valheim is running. Exit the game to save changes. Files reload automatically after exit.";
@@ -79,7 +80,7 @@ export function ConfigEditor({
     <div className="config-editor">
       <div className="config-header">
         <div>
-          <h2>{doc.fileName}</h2>
+          <h2 ref={claimLostFocus}>{doc.fileName}</h2>
           <p className="muted">{headerText(doc, sections.length)}</p>
         </div>
         <button type="button" className="button" onClick={() => editor.setTextMode(!editor.textMode)}>
