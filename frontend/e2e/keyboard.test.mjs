@@ -110,6 +110,19 @@ describe("the page by keyboard", () => {
       assert.equal((await focused(page)).name, "More profile actions");
       assert.equal(await pageBehindIsInert(page), false);
 
+      // The picture dialog starts on the chosen picture and gives the focus back to its button.
+      await tabTo(page, "Change profile picture", "Shift+Tab");
+      await page.keyboard.press("Enter");
+      const pictures = page.getByRole("dialog", { name: "Change profile picture" });
+      await pictures.waitFor();
+      const chosen = await focusAfter(page, "opening the picture dialog");
+      assert.ok(chosen.inDialog && chosen.tag === "INPUT", "the dialog starts on the picture chosen");
+      await assertHeldInDialog(page, "Tab", 4);
+      await assertHeldInDialog(page, "Shift+Tab", 4);
+      await page.keyboard.press("Escape");
+      await pictures.waitFor({ state: "detached" });
+      assert.equal((await focused(page)).name, "Change profile picture");
+
       // Back to the list, then Play on the card.
       await tabTo(page, "Back to profiles", "Shift+Tab");
       await page.keyboard.press("Enter");
