@@ -67,6 +67,7 @@ describe("the page by keyboard", () => {
       // The first stop skips the title bar and the rail.
       await page.keyboard.press("Tab");
       assert.equal((await focused(page)).name, "Skip to content");
+      await screenshot(page, "keyboard-skip-link");
       await page.keyboard.press("Enter");
       assert.equal((await focused(page)).id, "content");
 
