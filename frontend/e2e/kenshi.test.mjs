@@ -124,7 +124,7 @@ describe("Kenshi pack profile and Mods tab", () => {
 
       // The workspace's Mods tab lists what the installation holds, without a profile to add to.
       await page.getByRole("button", { name: "Back to profiles" }).click();
-      await page.getByRole("button", { name: "Mods" }).click();
+      await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Mods" }).click();
       await page.getByText("Open a profile, then use + Add mods to install a folder or browse Discover.").waitFor();
       const installed = page.getByRole("region", { name: "Installed mods" });
       await installed.getByText("Roads.mod · Native folder").waitFor();

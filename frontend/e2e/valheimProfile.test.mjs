@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
+import { assertInView } from "./support/inView.mjs";
 import { startDatabase, startMakerApi, startStorage } from "./support/catalog.mjs";
 import { ENTRIES } from "./support/catalogData.mjs";
 import { manySettings, settingKey } from "./support/configFiles.mjs";
@@ -117,6 +118,12 @@ async function profileWithConfig(page, host, name, text = CONFIG) {
   return profile;
 }
 
+/** The focused element's text, or null when the focus is on the page body. */
+const focusedText = (page) =>
+  page.evaluate(() =>
+    document.activeElement && document.activeElement !== document.body ? document.activeElement.textContent : null,
+  );
+
 async function openCoolModConfig(page) {
   await page.locator(".plugin-row", { hasText: "CoolMod" }).getByRole("button", { name: ".cfg" }).click();
   await page.getByRole("heading", { name: CONFIG_NAME }).waitFor();
@@ -191,11 +198,15 @@ describe("configuration editor", () => {
 
   it("keeps the edits after a refused save of a file changed on disk, and reloads it on request", async () => {
     const machine = await valheimMachine("changed", "5003");
-    await world.withHost({ machine }, async ({ host, page }) => {
+    // A small window: Save and, once the file changed, Reload file stay in view.
+    await world.withHost({ machine, viewport: { width: 1024, height: 640 } }, async ({ host, page }) => {
       await openValheim(page, host, "5003");
       const { workspace } = await profileWithConfig(page, host, "Changed");
       await openCoolModConfig(page);
+      // The .cfg button is gone with the Mods tab: the focus goes on to the opened file's heading.
+      await until(async () => (await focusedText(page)) === CONFIG_NAME, "the focus on the file's heading");
       await page.getByRole("spinbutton", { name: "Range" }).fill("7");
+      await assertInView(page.getByRole("button", { name: "Save" }), "Save");
       const outside = CONFIG.replace("Toggle = F8", "Toggle = F9");
       await writeConfig(workspace, outside);
       await page.getByRole("button", { name: "Save" }).click();
@@ -205,9 +216,11 @@ describe("configuration editor", () => {
       assert.equal(await page.getByRole("spinbutton", { name: "Range" }).inputValue(), "7");
       assert.equal(await configBytes(workspace), outside);
       await screenshot(page, "valheim-config-changed");
+      await assertInView(page.getByRole("button", { name: "Reload file" }), "Reload file");
 
       await page.getByRole("button", { name: "Reload file" }).click();
       await page.getByRole("button", { name: "Reload file" }).waitFor({ state: "detached" });
+      await until(async () => (await focusedText(page)) !== null, "the focus after Reload file");
       assert.equal(await page.getByRole("spinbutton", { name: "Range" }).inputValue(), "4");
       await page.getByRole("button", { name: "Text editor" }).click();
       const text = await page.getByRole("textbox", { name: `${CONFIG_NAME} text` }).inputValue();

@@ -21,6 +21,7 @@ import {
 import { withLineFeeds } from "./lineEnds";
 import { useConfigDocument } from "./useConfigDocument";
 import { WindowedList } from "./WindowedList";
+import { claimLostFocus } from "../../../ui/useFocusRescue";
 
 const READ_ONLY_NOTICE =
   "Configuration is read-only while Valheim is running. Exit the game to save changes. Files reload automatically after exit.";
@@ -84,7 +85,7 @@ export function ConfigEditor({
     <div className="config-editor">
       <div className="config-header">
         <div>
-          <h3>{doc.fileName}</h3>
+          <h2 ref={claimLostFocus}>{doc.fileName}</h2>
           <p className="muted">{headerText(doc, sections.length)}</p>
         </div>
         <button type="button" className="button" onClick={() => editor.setTextMode(!editor.textMode)}>
@@ -121,20 +122,19 @@ export function ConfigEditor({
             </label>
           )}
           {sections.length > 1 && !searching && (
-            <div className="config-sections" role="tablist" aria-label="Sections">
+            <fieldset className="button-group config-sections" aria-label="Sections">
               {sections.map((group) => (
                 <button
                   type="button"
-                  role="tab"
                   key={group.name}
-                  aria-selected={group === selected}
+                  aria-pressed={group === selected}
                   className={group === selected ? "chip selected" : "chip"}
                   onClick={() => setSection(group.name)}
                 >
                   {group.name} <span className="count-chip">{group.entries.length}</span>
                 </button>
               ))}
-            </div>
+            </fieldset>
           )}
           {searching ? (
             <p className="muted">{matchLine(shown.length)}</p>
