@@ -30,12 +30,11 @@ TEST(MirrorTree, SharesFilesKeepsLinksAndLeavesOutWhatIsSkipped) {
     write_file(dir / "outside/secret.txt", "secret");
     fs::create_symlink(dir / "outside", dir / "source/sub/to-outside");
 
-    ASSERT_TRUE(mirror_tree(dir / "source", dir / "mirror", [](const fs::path& relative) {
-        return relative == fs::path("left-out");
-    }));
-    EXPECT_EQ(contents_at(dir / "mirror"), (std::map<std::string, std::string>{
-                                               {"a.txt", "a"}, {"sub", "<folder>"}, {"sub/b.txt", "b"},
-                                               {"sub/to-outside", "<folder>"}}));
+    ASSERT_TRUE(mirror_tree(dir / "source", dir / "mirror",
+                            [](const fs::path& relative) { return relative == fs::path("left-out"); }));
+    EXPECT_EQ(contents_at(dir / "mirror"),
+              (std::map<std::string, std::string>{
+                  {"a.txt", "a"}, {"sub", "<folder>"}, {"sub/b.txt", "b"}, {"sub/to-outside", "<folder>"}}));
     EXPECT_EQ(inode_number(dir / "mirror/sub/b.txt"), inode_number(dir / "source/sub/b.txt"));
     EXPECT_TRUE(fs::is_symlink(dir / "mirror/sub/to-outside"));
     EXPECT_EQ(fs::read_symlink(dir / "mirror/sub/to-outside"), dir / "outside");

@@ -20,24 +20,14 @@ using Contents = std::map<std::string, std::string>;
 using testing::contents_at;
 using testing::write_file;
 
-// Two versions of a pack that differ in every part: runtime, plugins, configuration and picture.
-void make_pack_version(const fs::path& pack, const std::string& version) {
-    testing_packs::make_library_pack(pack, {.config_text = "value = " + version});
-    write_file(pack / "runtime/BepInEx/core/BepInEx.dll", "core " + version);
-    write_file(pack / "runtime/BepInEx/patchers/Patch.dll", "patcher " + version);
-    fs::rename(pack / "plugins/zeta", pack / "plugins" / ("zeta-" + version));
-    write_file(pack / "plugins" / ("zeta-" + version) / "zeta.dll", "zeta " + version);
-    write_file(pack / "profile-art.png", "art " + version);
-}
-
 struct WholeInstallWorld {
     testing::TempDir dir;
     std::unique_ptr<AppStorage> storage = make_app_storage(dir / "data");
 
     WholeInstallWorld() {
         fs::create_directories(profiles());
-        make_pack_version(storage->valheim.packs_dir / "old-pack", "1");
-        make_pack_version(storage->valheim.packs_dir / "new-pack", "2");
+        testing_packs::make_library_pack_version(storage->valheim.packs_dir / "old-pack", "1");
+        testing_packs::make_library_pack_version(storage->valheim.packs_dir / "new-pack", "2");
     }
     fs::path profiles() const { return storage->valheim.profiles_dir; }
     // Where a workspace's replacement is built, beside the Kenshi profiles.
@@ -56,7 +46,9 @@ struct WholeInstallWorld {
         write_file(workspace(profile) / "BepInEx/config/A.cfg", "a = edited");
     }
     // What start-up does with what a kill left.
-    void start_up() const { remove_leftover_replacements(replacement_folders(*storage), fs::file_time_type::clock::now()); }
+    void start_up() const {
+        remove_leftover_replacements(replacement_folders(*storage), fs::file_time_type::clock::now());
+    }
 };
 
 // The parts a whole install of `version` brings, relative to the workspace.

@@ -36,8 +36,8 @@ Result<void, std::error_code> mirror_link(const fs::path& source, const fs::path
     return {};
 }
 
-Result<void, std::error_code> mirror_folder(const fs::path& source, const fs::path& target,
-                                            const fs::path& relative, const MirrorSkip& skip) {
+Result<void, std::error_code> mirror_folder(const fs::path& source, const fs::path& target, const fs::path& relative,
+                                            const MirrorSkip& skip) {
     if (auto made = create_folders(target); !made) return made;
     auto entries = list_folder_entries(source);
     if (!entries) return fail(entries.error());
