@@ -1,6 +1,8 @@
 import type { ComponentType, ReactNode } from "react";
+import type { CommandTable } from "../bridge/commandTable";
 import type { CommandResult, PageError } from "../bridge/errors";
 import type { RuntimeChoice } from "../state/factories";
+import type { Inspection } from "../state/inspection";
 import type { Profile } from "../state/schemas";
 import type { StateStoreView } from "../state/useStateStore";
 
@@ -65,6 +67,8 @@ export interface ProfilePictures {
 /** Everything that differs per game; shared views ask the game's adapter instead of testing its id. */
 export interface GameAdapter {
   game: GameDefinition;
+  /** The game's own commands (games/<game>/commands.ts), joined with the application's in the registry. */
+  commands: CommandTable;
   runtimes: GameRuntime[];
   capabilities: {
     detection: boolean;
@@ -76,8 +80,8 @@ export interface GameAdapter {
     modManagement: boolean;
     isolation: "managed-shared" | "profile-workspace";
   };
-  detectInstallations: () => Promise<CommandResult<unknown>>;
-  inspectInstallation: (path: string) => Promise<CommandResult<unknown>>;
+  detectInstallations: () => Promise<CommandResult<Inspection[]>>;
+  inspectInstallation: (path: string) => Promise<CommandResult<Inspection>>;
   selectInstallationDirectory: () => Promise<CommandResult<string | null>>;
   captureSnapshot?: (path: string) => Promise<CommandResult<unknown>>;
   listSnapshots?: () => Promise<CommandResult<unknown>>;

@@ -3,7 +3,7 @@
 #include "valheim/config/config_files.h"
 #include "valheim/config/config_restore.h"
 #include "valheim/config/config_save.h"
-#include "valheim/profile_workspace.h"
+#include "valheim/profiles/profile_workspace.h"
 #include "valheim/session/valheim_session.h"
 #include "valheim/valheim_storage.h"
 

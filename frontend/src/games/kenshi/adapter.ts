@@ -1,4 +1,4 @@
-import { kenshi } from "../../bridge/kenshi";
+import { kenshi, kenshiCommands } from "./commands";
 import type { GameAdapter } from "../../context/games";
 import { gameArt } from "../artPaths";
 import { InstalledModsList } from "./InstalledModsList";
@@ -11,6 +11,7 @@ import { useKenshiModsSync } from "./useKenshiModsSync";
 import { useKenshiPackInstall } from "./useKenshiPackInstall";
 
 export const kenshiAdapter: GameAdapter = {
+  commands: kenshiCommands,
   game: {
     id: "kenshi",
     displayName: "Kenshi",
@@ -34,9 +35,9 @@ export const kenshiAdapter: GameAdapter = {
     isolation: "managed-shared",
   },
   detectInstallations: kenshi.discover,
-  inspectInstallation: kenshi.inspect,
+  inspectInstallation: (path) => kenshi.inspect({ path }),
   selectInstallationDirectory: () => kenshi.selectDirectory(),
-  captureSnapshot: kenshi.captureSnapshot,
+  captureSnapshot: (path) => kenshi.captureSnapshot({ path }),
   listSnapshots: kenshi.listSnapshots,
 
   vanillaLabel: "Vanilla Kenshi",

@@ -1,5 +1,5 @@
 import { isNativeRequired } from "../../bridge/errors";
-import { valheim } from "../../bridge/valheim";
+import { valheim, valheimCommands } from "./commands";
 import type { GameAdapter, PackInstall } from "../../context/games";
 import { gameArt } from "../artPaths";
 import { BepinexRuntimeSection } from "./BepinexRuntimeSection";
@@ -25,6 +25,7 @@ function useValheimPackInstall(onDone: () => void): PackInstall {
 }
 
 export const valheimAdapter: GameAdapter = {
+  commands: valheimCommands,
   game: {
     id: "valheim",
     displayName: "Valheim",
@@ -47,7 +48,7 @@ export const valheimAdapter: GameAdapter = {
     isolation: "profile-workspace",
   },
   detectInstallations: valheim.discover,
-  inspectInstallation: valheim.inspect,
+  inspectInstallation: (path) => valheim.inspect({ path }),
   selectInstallationDirectory: valheim.selectDirectory,
 
   vanillaLabel: "Default Valheim",
@@ -69,8 +70,8 @@ export const valheimAdapter: GameAdapter = {
   },
   packFromEmpty: "bepinex",
   namesVanillaPlays: true,
-  pictures: { read: valheim.readProfileArt, write: writeTemplatePicture },
-  profileFolder: { has: isBepinexProfile, open: valheim.openProfileFolder },
+  pictures: { read: (profileId) => valheim.readProfileArt({ profileId }), write: writeTemplatePicture },
+  profileFolder: { has: isBepinexProfile, open: (profileId) => valheim.openProfileFolder({ profileId }) },
   prepareProfile: async (profileId, runtime) => {
     if (runtime !== "bepinex") return null;
     const prepared = await prepareBepinex(profileId);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ConfigFileSummary, PluginEntry } from "../../bridge/valheimRecords";
+import type { ConfigFileSummary, PluginEntry } from "./records";
 import { newProfile } from "../../state/factories";
 import type { AppState } from "../../state/schemas";
 import {
