@@ -76,9 +76,13 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
     // Else the old folder steps aside into the holder rather than being removed first, so a swap
     // that fails puts it back; the guard then removes whichever copy is left in the holder.
     const auto set_aside = *holder / (target.filename().string() + std::string(kSetAsideSuffix));
-    if (had_target && (!write_file_replacing(*holder / kTargetRecord, fs::absolute(target).native()) ||
-                       !rename_path(target, set_aside))) {
-        return command_error(replace_failed);
+    if (had_target) {
+        std::error_code error;
+        const auto place = fs::absolute(target, error);
+        if (error || !write_file_replacing(*holder / kTargetRecord, place.native()) ||
+            !rename_path(target, set_aside)) {
+            return command_error(replace_failed);
+        }
     }
     if (!rename_path(filled, target)) {
         if (had_target) (void)rename_path(set_aside, target);
