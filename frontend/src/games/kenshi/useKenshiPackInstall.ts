@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { kenshi } from "./commands";
 import { useFrame } from "../../context/FrameContext";
-import type { RuntimeChoice } from "../../state/factories";
+import type { RuntimeChoice } from "../../context/games";
 import { isValid } from "../../state/inspection";
 import { refreshProfileMods } from "../profiles/profileModsSync";
 import { createNameError } from "../profiles/profileRules";
