@@ -50,10 +50,12 @@ constexpr std::array kRows = {
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.profiles_dir; }, true, ""},
 };
 
-// Where folders are replaced whole, a level above each: a Valheim workspace's BepInEx folder
-// (core, patchers, plugins) and each plugin folder; the stamp folder of each Kenshi mod backup.
+// Where folders are replaced whole, a level above each: a Valheim workspace (by a pack install),
+// its BepInEx folder (core, patchers, plugins) and each plugin folder; the stamp folder of each
+// Kenshi mod backup.
 constexpr std::array kReplacementRows = {
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.backups_dir; }, false, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir.parent_path(); }, false, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "BepInEx"},
 };

@@ -158,8 +158,9 @@ TEST(AppSetup, FolderReplacementsAKillLeftAreRemovedUnlessTheyHoldTheOnlyOldCopy
     const auto profile = data / "profiles/valheim/p1";
     const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
     // Where replace_folder_whole makes its private folder: a level above the folder it replaces
-    // (a Kenshi mod backup replaces its stamp folder <backups>/<profile>/<stamp>).
-    const fs::path aboves[] = {profile, profile / "BepInEx", data / "backups/kenshi"};
+    // (a Kenshi mod backup replaces its stamp folder <backups>/<profile>/<stamp>, a pack install a
+    // whole Valheim workspace).
+    const fs::path aboves[] = {profile, profile / "BepInEx", data / "backups/kenshi", data / "profiles"};
     struct Case {
         std::string name;
         std::vector<std::string> entries;  // folders inside it
@@ -182,7 +183,16 @@ TEST(AppSetup, FolderReplacementsAKillLeftAreRemovedUnlessTheyHoldTheOnlyOldCopy
         fs::create_symlink(above / ".tallowbox-tmp-Filled", above / ".tallowbox-tmp-Link00");
     }
 
+    // Killed between the renames where the folder recorded its target: the old folder goes back.
+    const auto recorded = data / "profiles/.tallowbox-tmp-Record";
+    testing::write_file(recorded / "p2/BepInEx/Mod.dll", "new");
+    testing::write_file(recorded / "p2.old/BepInEx/Mod.dll", "old");
+    testing::write_file(recorded / "target", (data / "profiles/valheim/p2").string());
+    fs::last_write_time(recorded, before);
+
     ASSERT_TRUE(app_setup(f.resolver(), {}).ok());
+    EXPECT_FALSE(fs::exists(recorded));
+    EXPECT_EQ(testing::read_file_text(data / "profiles/valheim/p2/BepInEx/Mod.dll"), "old");
     for (const auto& above : aboves) {
         for (const auto& c : cases) EXPECT_EQ(fs::exists(above / c.name), !c.removed) << above / c.name;
         EXPECT_TRUE(fs::exists(above / ".tallowbox-tmp-Newer1/plugins/Mod.dll")) << above;  // changed after the start

@@ -59,4 +59,16 @@ inline void make_library_pack(const std::filesystem::path& pack, const SourceOpt
     write_file(pack / kPackManifestFileName, manifest_file_text(manifest));
 }
 
+// A library pack whose every part (runtime, plugins, configuration, picture) names `version`, so two
+// versions differ in each.
+inline void make_library_pack_version(const std::filesystem::path& pack, const std::string& version) {
+    using tallowbox::testing::write_file;
+    make_library_pack(pack, {.config_text = "value = " + version});
+    write_file(pack / "runtime/BepInEx/core/BepInEx.dll", "core " + version);
+    write_file(pack / "runtime/BepInEx/patchers/Patch.dll", "patcher " + version);
+    std::filesystem::rename(pack / "plugins/zeta", pack / "plugins" / ("zeta-" + version));
+    write_file(pack / "plugins" / ("zeta-" + version) / "zeta.dll", "zeta " + version);
+    write_file(pack / "profile-art.png", "art " + version);
+}
+
 }  // namespace tallowbox::valheim::testing_packs
