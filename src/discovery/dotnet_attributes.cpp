@@ -52,11 +52,14 @@ constexpr std::array<TableId, 4> kResolutionScope{kModule, kModuleRef, kAssembly
 constexpr std::array<TableId, 3> kTypeDefOrRef{kTypeDef, kTypeRef, kTypeSpec};
 constexpr std::array<TableId, 5> kMemberRefParent{kTypeDef, kTypeRef, kModuleRef, kMethodDef, kTypeSpec};
 constexpr std::array<TableId, 3> kHasConstant{kField, kParam, kProperty};
-constexpr std::array<TableId, 22> kHasCustomAttribute{
-    kMethodDef,   kField,       kTypeRef,  kTypeDef,      kParam,         kInterfaceImpl,
-    kMemberRef,   kModule,      kDeclSecurity, kProperty, kEvent,         kStandAloneSig,
-    kModuleRef,   kTypeSpec,    kAssembly, kAssemblyRef,  kFile,          kExportedType,
-    kManifestResource, kGenericParam, kGenericParamConstraint, kMethodSpec};
+constexpr std::array<TableId, 22> kHasCustomAttribute{kMethodDef,        kField,        kTypeRef,
+                                                      kTypeDef,          kParam,        kInterfaceImpl,
+                                                      kMemberRef,        kModule,       kDeclSecurity,
+                                                      kProperty,         kEvent,        kStandAloneSig,
+                                                      kModuleRef,        kTypeSpec,     kAssembly,
+                                                      kAssemblyRef,      kFile,         kExportedType,
+                                                      kManifestResource, kGenericParam, kGenericParamConstraint,
+                                                      kMethodSpec};
 constexpr std::array<TableId, 5> kCustomAttributeType{kNoTable, kNoTable, kMethodDef, kMemberRef, kNoTable};
 
 enum class Column : std::uint8_t {
@@ -87,19 +90,18 @@ constexpr std::size_t kSchemaCount = kCustomAttribute + 1;
 constexpr std::array<TableSchema, kSchemaCount> kSchemas{{
     {{Column::kU16, Column::kString, Column::kGuid, Column::kGuid, Column::kGuid}, 5},  // Module
     {{Column::kResolutionScope, Column::kString, Column::kString}, 3},                  // TypeRef
-    {{Column::kU32, Column::kString, Column::kString, Column::kTypeDefOrRef, Column::kFieldIndex,
-      Column::kMethodIndex},
-     6},                                                                                     // TypeDef
-    {{Column::kFieldIndex}, 1},                                                              // FieldPtr
-    {{Column::kU16, Column::kString, Column::kBlob}, 3},                                     // Field
-    {{Column::kMethodIndex}, 1},                                                             // MethodPtr
+    {{Column::kU32, Column::kString, Column::kString, Column::kTypeDefOrRef, Column::kFieldIndex, Column::kMethodIndex},
+     6},                                                                                                   // TypeDef
+    {{Column::kFieldIndex}, 1},                                                                            // FieldPtr
+    {{Column::kU16, Column::kString, Column::kBlob}, 3},                                                   // Field
+    {{Column::kMethodIndex}, 1},                                                                           // MethodPtr
     {{Column::kU32, Column::kU16, Column::kU16, Column::kString, Column::kBlob, Column::kParamIndex}, 6},  // MethodDef
-    {{Column::kParamIndex}, 1},                                                              // ParamPtr
-    {{Column::kU16, Column::kU16, Column::kString}, 3},                                      // Param
-    {{Column::kTypeDefIndex, Column::kTypeDefOrRef}, 2},                                     // InterfaceImpl
-    {{Column::kMemberRefParent, Column::kString, Column::kBlob}, 3},                         // MemberRef
-    {{Column::kU16, Column::kHasConstant, Column::kBlob}, 3},                                // Constant
-    {{Column::kHasCustomAttribute, Column::kCustomAttributeType, Column::kBlob}, 3},         // CustomAttribute
+    {{Column::kParamIndex}, 1},                                                                            // ParamPtr
+    {{Column::kU16, Column::kU16, Column::kString}, 3},                                                    // Param
+    {{Column::kTypeDefIndex, Column::kTypeDefOrRef}, 2},                              // InterfaceImpl
+    {{Column::kMemberRefParent, Column::kString, Column::kBlob}, 3},                  // MemberRef
+    {{Column::kU16, Column::kHasConstant, Column::kBlob}, 3},                         // Constant
+    {{Column::kHasCustomAttribute, Column::kCustomAttributeType, Column::kBlob}, 3},  // CustomAttribute
 }};
 
 // Column numbers of the cells read below.

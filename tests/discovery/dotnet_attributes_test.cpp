@@ -56,8 +56,7 @@ TEST(DotnetAttributes, MatchesTheAttributeByNamespaceAndName) {
               (std::vector<Arguments>{{"com.example.other", "Not A Plugin", "1.0.0"}}));
     EXPECT_EQ(arguments_in(testing::test_assembly("TwoPlugins"), {"BepInEx", "BepInDependency"}),
               (std::vector<Arguments>{{"com.example.jotunn"}}));
-    EXPECT_EQ(arguments_in(testing::test_assembly("TwoPlugins"), {"bepinex", "bepinplugin"}),
-              std::vector<Arguments>{});
+    EXPECT_EQ(arguments_in(testing::test_assembly("TwoPlugins"), {"bepinex", "bepinplugin"}), std::vector<Arguments>{});
 }
 
 TEST(DotnetAttributes, AnythingButAReadableAssemblyGivesNothing) {

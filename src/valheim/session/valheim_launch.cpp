@@ -34,7 +34,13 @@ std::string launch_log_lines(const ValheimLaunchRequest& request, const std::opt
 std::vector<std::string> collect_expected_plugins(const PackManifest& manifest) {
     std::vector<std::string> names;
     names.reserve(manifest.mods.size());
-    for (const auto& mod : manifest.mods) names.push_back(mod.name);
+    for (const auto& mod : manifest.mods) {
+        if (!mod.plugins) {
+            names.push_back(mod.name);
+            continue;
+        }
+        for (const auto& plugin : *mod.plugins) names.push_back(plugin.name);
+    }
     return names;
 }
 
