@@ -2,7 +2,16 @@ import { z } from "zod";
 
 // The Valheim profile and configuration answers, typed for the views; unknown keys are dropped.
 
-export const pluginEntrySchema = z.object({ id: z.string(), name: z.string(), folderName: z.string() });
+/** A plugin as its assembly's BepInPlugin attribute names it. */
+const packPluginSchema = z.object({ guid: z.string(), name: z.string(), version: z.string() });
+
+/** A plugin folder; `plugins` when its assemblies could be read (empty for libraries and data). */
+export const pluginEntrySchema = z.object({
+  id: z.string(),
+  name: z.string(),
+  folderName: z.string(),
+  plugins: z.array(packPluginSchema).optional(),
+});
 export const pluginListSchema = z.array(pluginEntrySchema);
 
 export const configFileSummarySchema = z.object({
