@@ -16,9 +16,9 @@
 #include "support/json_quote.h"
 #include "support/linux_steam.h"
 #include "support/test_assemblies.h"
-#include "valheim/pack_fixture.h"
+#include "valheim/packs/pack_fixture.h"
 #include "valheim/session/doorstop_bootstrap.h"
-#include "valheim/session_status.h"
+#include "valheim/session/session_status.h"
 #include "valheim/session/session_fixture.h"
 
 namespace tallowbox::valheim {

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "app/app_storage.h"
+#include "support/temp_dir.h"
+#include "support/test_assemblies.h"
+#include "valheim/packs/pack_fixture.h"
+#include "valheim/packs/pack_install.h"
+#include "valheim/packs/pack_manifest.h"
+
+namespace tallowbox::valheim {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Install {
+    testing::TempDir dir;
+    std::unique_ptr<AppStorage> storage = make_app_storage(dir / "data");
+    fs::path workspace = storage->valheim.profiles_dir / "p1";
+
+    void import_pack(const testing_packs::SourceOptions& options = {}) {
+        testing_packs::make_library_pack(storage->valheim.packs_dir / "my-pack", options);
+    }
+    Result<ValheimPackInstallResult> install() {
+        return install_pack_into_profile(storage->valheim.packs_dir, storage->valheim.profiles_dir, "my-pack", "p1");
+    }
+    std::string profile_config(const char* name) const {
+        return testing::read_file_text(workspace / "BepInEx/config" / name);
+    }
+};
+
+TEST(PackInstall, FirstInstallBuildsTheWorkspace) {
+    Install i;
+    i.import_pack();
+    testing::write_file(i.storage->valheim.packs_dir / "my-pack/profile-art.png", "art");
+    auto result = i.install();
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_EQ(result->profile_id, "p1");
+    EXPECT_EQ(result->pack_id, "my-pack");
+    EXPECT_EQ(result->workspace_path, i.workspace.string());
+    EXPECT_EQ(result->plugin_count, 2u);
+    EXPECT_EQ(result->config_files, (std::vector<std::string>{"A.cfg", "b.cfg"}));
+    EXPECT_TRUE(result->conflicts.empty());
+    EXPECT_TRUE(fs::is_regular_file(i.workspace / "BepInEx/core/BepInEx.Preloader.dll"));
+    EXPECT_TRUE(fs::is_regular_file(i.workspace / "BepInEx/plugins/zeta/zeta.dll"));
+    EXPECT_EQ(i.profile_config("b.cfg"), "value = 1");
+    EXPECT_EQ(testing::read_file_text(i.workspace / "pack-baseline/config/b.cfg"), "value = 1");
+    EXPECT_FALSE(fs::exists(i.workspace / "BepInEx/config/sub"));
+    EXPECT_EQ(testing::read_file_text(i.workspace / "profile-art.png"), "art");
+}
+
+TEST(PackInstall, APackDescribedBeforeItsAssembliesWereReadLearnsItsPluginsOnInstall) {
+    Install i;
+    i.import_pack();
+    const auto pack = i.storage->valheim.packs_dir / "my-pack";
+    const auto before = read_pack_manifest(pack / kPackManifestFileName);
+    ASSERT_TRUE(before.ok());
+    ASSERT_FALSE(before->mods[1].plugins);
+    testing::write_file(pack / "plugins/zeta/zeta.dll", testing::read_file_text(testing::test_assembly("TwoPlugins")));
+
+    auto result = i.install();
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    const auto after = read_pack_manifest(pack / kPackManifestFileName);
+    ASSERT_TRUE(after.ok());
+    auto expected = *before;
+    expected.mods[1].plugins = {{"com.example.trashitems", "Trash Items Mod", "1.2.10"},
+                                {"com.example.trashitems.extras", "Trash Extras", "0.3.0"}};
+    EXPECT_EQ(*after, expected);
+
+    // Unchanged, the manifest is left as it is.
+    const auto written = fs::last_write_time(pack / kPackManifestFileName);
+    fs::last_write_time(pack / kPackManifestFileName, written - std::chrono::hours(1));
+    ASSERT_TRUE(i.install().ok());
+    EXPECT_EQ(fs::last_write_time(pack / kPackManifestFileName), written - std::chrono::hours(1));
+}
+
+TEST(PackInstall, AnUpdateMergesConfigurationAndReplacesPlugins) {
+    Install i;
+    i.import_pack({.config_text = "v1"});
+    ASSERT_TRUE(i.install().ok());
+    testing::write_file(i.workspace / "BepInEx/config/b.cfg", "profile edit");
+    testing::write_file(i.workspace / "BepInEx/plugins/Mine/mine.dll", "mine");
+    testing::write_file(i.workspace / "BepInEx/LogOutput.log", "log");
+    testing::write_file(i.workspace / "profile-art.png", "own art");
+
+    i.import_pack({.config_text = "v2"});
+    auto result = i.install();
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result->conflicts.size(), 1u);
+    EXPECT_EQ(result->conflicts[0].file_name, "b.cfg");
+    EXPECT_EQ(result->conflicts[0].kind, "pack-update");
+    EXPECT_EQ(i.profile_config("b.cfg"), "profile edit");
+    EXPECT_EQ(testing::read_file_text(i.workspace / "pack-baseline/config/b.cfg"), "v2");
+    EXPECT_FALSE(fs::exists(i.workspace / "BepInEx/plugins/Mine"));
+    EXPECT_TRUE(fs::exists(i.workspace / "BepInEx/LogOutput.log"));
+    EXPECT_EQ(testing::read_file_text(i.workspace / "profile-art.png"), "own art");
+
+    auto again = i.install();
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(again->conflicts.empty());
+}
+
+TEST(PackInstall, APackWithoutPluginsKeepsTheWorkspacePlugins) {
+    Install i;
+    i.import_pack({.plugins = false});
+    testing::write_file(i.workspace / "BepInEx/plugins/Mine/mine.dll", "mine");
+    ASSERT_TRUE(i.install().ok());
+    EXPECT_TRUE(fs::exists(i.workspace / "BepInEx/plugins/Mine/mine.dll"));
+}
+
+TEST(PackInstall, IdsAreCheckedBeforeAnythingIsWritten) {
+    Install i;
+    i.import_pack();
+    struct Case {
+        const char* pack;
+        const char* profile;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"  ", "p1", "INVALID_PROFILE"},
+        {"my-pack", "", "INVALID_PROFILE"},
+        {"absent", "p1", "PACK_READ"},
+        {"../packs/valheim/my-pack", "p1", "PACK_READ"},
+        {"my-pack", "../escape", "INVALID_PROFILE"},
+        {"my-pack", "..", "INVALID_PROFILE"},
+    };
+    for (const auto& c : cases) {
+        auto result = install_pack_into_profile(i.storage->valheim.packs_dir, i.storage->valheim.profiles_dir, c.pack,
+                                                c.profile);
+        ASSERT_FALSE(result.ok()) << c.pack << " " << c.profile;
+        EXPECT_EQ(result.error().code, c.code) << c.pack << " " << c.profile;
+    }
+    EXPECT_FALSE(fs::exists(i.storage->valheim.profiles_dir));
+    EXPECT_FALSE(fs::exists(i.dir / "data/profiles/escape"));
+    EXPECT_EQ(install_pack_into_profile(i.storage->valheim.packs_dir, i.storage->valheim.profiles_dir, " ", "p1")
+                  .error()
+                  .message,
+              "A pack and profile are required to create an isolated workspace.");
+}
+
+}  // namespace
+}  // namespace tallowbox::valheim
