@@ -97,6 +97,22 @@ TEST_F(LaunchTest, AProfileLaunchStartsSteamWithDoorstopOnAndRecordsTheSession) 
     EXPECT_EQ(recorded->installation_path, world.game);
 }
 
+TEST(ExpectedPlugins, AreTheModsPluginsElseTheirNames) {
+    using Plugins = std::vector<PackPlugin>;
+    PackManifest manifest;
+    manifest.mods = {
+        {"a", "Unread", "A-Unread-1.0.0", std::nullopt},
+        {"b", "MMHOOK", "MMHOOK", Plugins{}},
+        {"c", "TrashItems", "virtuaCode-TrashItems-1.2.10",
+         Plugins{{"com.example.trash", "Trash Items Mod", "1.2.10"}, {"com.example.extras", "Trash Extras", "0.3.0"}}},
+        // A copy of a plugin in a second folder loads once; plugins without a GUID are kept.
+        {"d", "Copy", "Copy", Plugins{{"com.example.trash", "Trash Items Mod", "1.2.9"}, {"", "No Guid", "1.0"}}},
+        {"e", "Other", "Other", Plugins{{"", "No Guid Two", "1.0"}}},
+    };
+    EXPECT_EQ(collect_expected_plugins(manifest),
+              (std::vector<std::string>{"Unread", "Trash Items Mod", "Trash Extras", "No Guid", "No Guid Two"}));
+}
+
 // A pack as players share them: plugin folders named as Thunderstore and Nexus Mods name them,
 // plugins whose names are unlike their folders, a two-plugin assembly, a nested one, hook
 // libraries, data folders and a .dll cut short.
