@@ -100,6 +100,7 @@ export function useInstallationConnector(
     [adapter, persistInspection, show, showFailure],
   );
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies(storedKey): connects again when the stored installation changes
   useEffect(() => {
     void connect(true);
   }, [connect, storedKey]);
