@@ -13,7 +13,7 @@ import { assertInView } from "./support/inView.mjs";
 import { startDatabase, startMakerApi, startStorage } from "./support/catalog.mjs";
 import { ENTRIES } from "./support/catalogData.mjs";
 import { manySettings, settingKey } from "./support/configFiles.mjs";
-import { makePackFolder } from "./support/fixtures.mjs";
+import { addPackAssemblies, makePackFolder } from "./support/fixtures.mjs";
 import { bepinexLaunch, endValheim, steamArgs } from "./support/steamWorld.mjs";
 import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
@@ -496,7 +496,7 @@ const PACK_CASES = [
     build: "5007",
     name: "Real Run",
     // Folders as mod managers install them; the first keeps the manifest.json Thunderstore ships,
-    // byte-order mark and all.
+    // byte-order mark and all. Two hold real assemblies: two plugins in one, a hook library.
     async pack(machine) {
       const pack = await makePackFolder(join(machine.home, "Real Pack"), {
         plugins: [
@@ -510,17 +510,28 @@ const PACK_CASES = [
         join(pack, "BepInEx", "plugins", "Smoothbrain-AutoFuel-1.3.0", "manifest.json"),
         `\uFEFF${JSON.stringify({ name: "AutoFuel", version_number: "1.3.0", dependencies: [] })}`,
       );
+      await addPackAssemblies(pack, { "virtuaCode-TrashItems-1.2.10": ["TwoPlugins"], MMHOOK: ["Library"] });
       return pack;
     },
     async check({ host, page, machine }) {
       const names = page.locator(".plugin-row strong");
-      await until(async () => (await names.count()) === 4, "the pack's plugins");
+      await until(async () => (await names.count()) === 6, "the pack's plugins");
       assert.deepEqual((await names.allTextContents()).sort(), [
         "AutoFuel",
         "Drop_That",
         "EquipmentAndQuickSlots",
         "Gone",
+        "MMHOOK",
+        "Trash Items Mod, Trash Extras",
       ]);
+      await page.locator(".plugin-row", { hasText: "virtuaCode-TrashItems-1.2.10" }).waitFor();
+      for (const [width, height] of [
+        [1440, 900],
+        [1024, 640],
+      ]) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `valheim-pack-plugin-names-${width}`);
+      }
 
       await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
       await until(() => exists(machine.pidFile), "the stand-in game");
@@ -534,16 +545,23 @@ const PACK_CASES = [
           "[Info   :   BepInEx] Loading [Auto Fuel 1.3.0]",
           "[Info   :   BepInEx] Loading [Drop That! 2.1.0]",
           "[Info   :   BepInEx] Loading [Equipment and Quick Slots 2.1.3]",
+          "[Info   :   BepInEx] Loading [Trash Items Mod 1.2.10]",
           "",
         ].join("\r\n"),
       );
       await page.goto(new URL("session.html", host.url).href);
-      await page.getByText("Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots · Still waiting: Gone").waitFor();
+      await page
+        .getByText(
+          "Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots, Trash Items Mod · Still waiting: Gone, Trash Extras",
+        )
+        .waitFor();
 
       await writeFile(log, "[Message:   BepInEx] Chainloader startup complete\r\n", { flag: "a" });
-      await page.getByText("BepInEx finished loading 3 mods.").waitFor();
+      await page.getByText("BepInEx finished loading 4 mods.").waitFor();
       await page
-        .getByText("Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots · not seen in the log: Gone")
+        .getByText(
+          "Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots, Trash Items Mod · not seen in the log: Gone, Trash Extras",
+        )
         .waitFor();
       await page.setViewportSize({ width: 1440, height: 900 });
       await screenshot(page, "session-pack-plugins-1440");

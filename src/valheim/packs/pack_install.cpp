@@ -8,6 +8,7 @@
 #include "core/text/unicode.h"
 #include "valheim/packs/pack_tree.h"
 #include "valheim/packs/config_merge.h"
+#include "valheim/packs/pack_library.h"
 #include "valheim/packs/pack_manifest.h"
 #include "valheim/profiles/profile_files.h"
 #include "valheim/profiles/profile_workspace.h"
@@ -76,7 +77,7 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
     if (is_blank(pack_id) || is_blank(profile_id)) {
         return command_error("INVALID_PROFILE", "A pack and profile are required to create an isolated workspace.");
     }
-    auto manifest = read_library_pack_manifest(library, pack_id);
+    auto manifest = refresh_library_pack_manifest(library, pack_id);
     if (!manifest) return std::move(manifest).error();
     auto profile = profile_folder(profiles_dir, profile_id);
     if (!profile) return std::move(profile).error();

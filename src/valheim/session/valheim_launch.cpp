@@ -1,5 +1,8 @@
 #include "valheim/session/valheim_launch.h"
 
+#include <set>
+#include <string_view>
+
 #include "core/command_error.h"
 #include "core/display_path.h"
 #include "core/files/file_handle.h"
@@ -34,8 +37,17 @@ std::string launch_log_lines(const ValheimLaunchRequest& request, const std::opt
 
 std::vector<std::string> collect_expected_plugins(const PackManifest& manifest) {
     std::vector<std::string> names;
+    std::set<std::string_view> guids;
     names.reserve(manifest.mods.size());
-    for (const auto& mod : manifest.mods) names.push_back(mod.name);
+    for (const auto& mod : manifest.mods) {
+        if (!mod.plugins) {
+            names.push_back(mod.name);
+            continue;
+        }
+        for (const auto& plugin : *mod.plugins) {
+            if (plugin.guid.empty() || guids.insert(plugin.guid).second) names.push_back(plugin.name);
+        }
+    }
     return names;
 }
 

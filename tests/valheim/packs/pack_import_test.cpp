@@ -41,8 +41,8 @@ TEST(PackImport, CopiesTheRuntimePluginsAndConfigUnderTheSlugWithItsManifest) {
     EXPECT_EQ(result->pack.name, "My Pack");
     EXPECT_EQ(result->pack.version, "local");
     EXPECT_EQ(result->pack.source_kind, "local-folder");
-    EXPECT_EQ(result->pack.mods,
-              (std::vector<PackMod>{{"author-mod-name", "ModName", "Author-ModName"}, {"zeta", "zeta", "zeta"}}));
+    EXPECT_EQ(result->pack.mods, (std::vector<PackMod>{{"author-mod-name", "ModName", "Author-ModName", std::nullopt},
+                                                       {"zeta", "zeta", "zeta", std::nullopt}}));
     EXPECT_EQ(result->pack.config_files, (std::vector<std::string>{"A.cfg", "b.cfg"}));
     EXPECT_FALSE(result->pack.compatible_game_versions);
 
