@@ -8,7 +8,6 @@
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
-#include "core/files/replace_folder.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
@@ -82,6 +81,19 @@ CommandError tree_copy_failure(const TreeCopyFailure& failure) {
     return copy_failure(failure.error);
 }
 
+constexpr ErrorText kBackupFolderFailed{
+    "BACKUP_FAILED",
+    "Tallowbox could not create a backup folder before replacing that mod. Check AppData permissions."};
+
+// The backup is in the data folder, not the shared mods folder: only reading the installed mod
+// keeps the install's own words.
+CommandError backup_copy_failure(const TreeCopyFailure& failure) {
+    if (failure.step == TreeCopyStep::kList) return tree_copy_failure(failure);
+    return command_error("BACKUP_FAILED",
+                         "Tallowbox could not copy the installed mod folder into its backup before replacing it. "
+                         "Check free space and AppData permissions. The installed mod was left as it was.");
+}
+
 }  // namespace
 
 std::vector<std::string> list_mod_modules(const fs::path& folder) {
@@ -117,21 +129,22 @@ Result<void> copy_mod_folder(const fs::path& source, const fs::path& destination
 
 Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const fs::path& existing) {
-    static constexpr ErrorText kBackupFolderFailed{
-        "BACKUP_FAILED",
-        "Tallowbox could not create a backup folder before replacing that mod. Check AppData permissions."};
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
-    auto stamp_folder = create_stamped_folder(backups_dir / profile_id, stamp, kMaxBackupsPerSecond);
+    // Made whole under a private name in the backups folder, and given its stamp only then: a kill
+    // or a full disk during the copy leaves no stamp folder, empty or cut, that a restore would put
+    // back or that would count among the kept backups; the private folder is swept at start-up.
+    if (!create_folders(backups_dir)) return command_error(kBackupFolderFailed);
+    auto holder = create_temporary_folder(backups_dir);
+    if (!holder) return command_error(kBackupFolderFailed);
+    TemporaryGuard guard(*holder);
+    if (!create_folders(*holder / "mods")) return command_error(kBackupFolderFailed);
+    if (auto copied = copy_tree(existing, *holder / "mods" / name); !copied) {
+        return backup_copy_failure(copied.error());
+    }
+    auto stamp_folder = publish_stamped_folder(*holder, backups_dir / profile_id, stamp, kMaxBackupsPerSecond);
     if (!stamp_folder) return command_error(kBackupFolderFailed);
-    // The name is claimed empty and the copy takes its place only once whole: a kill during the
-    // copy leaves the stamp folder empty (its copy is swept at start-up), never a cut mod folder
-    // that a restore would put back or that would count among the kept backups.
-    fs::path destination = *stamp_folder / "mods" / name;
-    auto copied = replace_folder_whole(
-        *stamp_folder, [&](const fs::path& fresh) { return copy_mod_folder(existing, fresh / "mods" / name); },
-        kBackupFolderFailed);
-    if (!copied) return std::move(copied).error();
-    return ModFolderBackup{*stamp_folder, destination};
+    guard.keep();
+    return ModFolderBackup{*stamp_folder, *stamp_folder / "mods" / name};
 }
 
 CommandError map_mod_replace_error(const std::error_code& error) {

@@ -91,8 +91,9 @@ struct ModFolderBackup {
 };
 
 // Copies `existing` to <backups>/<profileId>/<stamp>/mods/<name>. The stamp folder is always a new
-// one: when the name is taken, "-2", "-3" ... is added to the stamp instead. It is filled apart and
-// swapped in whole (core/files/replace_folder.h), so it holds the whole copy or stays empty.
+// one: when the name is taken, "-2", "-3" ... is added to the stamp instead. It is filled under a
+// private name in the backups folder and takes its stamp once whole, so a stamp folder always
+// holds the whole copy; a failure leaves none.
 Result<ModFolderBackup> backup_mod_folder(const std::filesystem::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const std::filesystem::path& existing);
 

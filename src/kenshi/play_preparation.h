@@ -1,8 +1,9 @@
 #pragma once
 // Play for Kenshi makes the one shared game folder match the chosen profile: it backs up the two
 // files it changes into a time-stamped folder, copies the profile's mods.cfg over data/mods.cfg,
-// switches RE_Kenshi on or off in Plugins_x64.cfg and records what it applied. Nothing is rolled
-// back: a step's effect stays when a later step fails, and the record is written last.
+// switches RE_Kenshi on or off in Plugins_x64.cfg and records what it applied. The game's files
+// and the record change together (core/files/replace_together.h): a failure leaves the game
+// folder as it was and keeps no backup, and its answer says so.
 
 #include <filesystem>
 #include <optional>
@@ -29,11 +30,9 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const std::filesyste
                                                             const std::string& profile_id,
                                                             const std::string& profile_name, bool enable_re_kenshi);
 
-// A new folder <backups>/<UTC time as %Y%m%dT%H%M%SZ>; when a Play of the same second already
-// made that one, "-2", "-3" ... is added, so an earlier backup is never overwritten.
-Result<std::filesystem::path> create_backup_folder(const std::filesystem::path& backups_dir);
-
-// Copies `source` to `target` (in a new backup folder) when it is a file; does nothing when it is
+// The backup is a new folder <backups>/<UTC time as %Y%m%dT%H%M%SZ>; when a Play of the same
+// second already made that one, "-2", "-3" ... is added, so an earlier backup is never overwritten.
+// Copies `source` to `target` (in the backup being made) when it is a file; does nothing when it is
 // not. The copy is made under a temporary name beside `target`, synced, then renamed, so `target`
 // holds the whole file or nothing.
 Result<void> backup_kenshi_config(const std::filesystem::path& source, const std::filesystem::path& target);

@@ -256,6 +256,12 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
          "Tallowbox does not have permission to replace that mod folder. Close Kenshi and try again."},
         {FsStep::kRename, "game/mods/Dark", std::errc::io_error, "MOD_WRITE",
          "Tallowbox could not replace the existing mod folder in the shared Kenshi mods directory."},
+        // The backup is in the data folder: a full disk there is not blamed on the mods folder.
+        {FsStep::kCopy, "backups", std::errc::no_space_on_device, "BACKUP_FAILED",
+         "Tallowbox could not copy the installed mod folder into its backup before replacing it. Check free space "
+         "and AppData permissions. The installed mod was left as it was."},
+        {FsStep::kRename, "backups/p1", std::errc::no_space_on_device, "BACKUP_FAILED",
+         "Tallowbox could not create a backup folder before replacing that mod. Check AppData permissions."},
         {FsStep::kCopy, "game/mods", std::errc::permission_denied, "PERMISSION_FAILURE",
          "Tallowbox does not have permission to copy into the Kenshi mods folder. Close Kenshi and try again."},
         {FsStep::kCopy, "game/mods", std::errc::io_error, "MOD_WRITE",
@@ -273,6 +279,19 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
         // Whatever failed, the old folder is in place and nothing else was left beside it.
         EXPECT_EQ(tree_of(f.game / "mods"), (std::vector<std::string>{"Dark", "Dark/Dark.mod"})) << c.scope;
         EXPECT_EQ(read_file_text(f.game / "mods" / "Dark" / "Dark.mod"), "old") << c.scope;
+        // No backup folder, empty or part-filled, stays behind a failed install; one made before the
+        // failure is whole.
+        if (fs::exists(f.backups / "p1")) {
+            for (const auto& stamp : fs::directory_iterator(f.backups / "p1")) {
+                EXPECT_EQ(read_file_text(stamp.path() / "mods" / "Dark" / "Dark.mod"), "old") << c.scope;
+            }
+        }
+        if (fs::exists(f.backups)) {
+            for (const auto& entry : fs::directory_iterator(f.backups)) {
+                EXPECT_TRUE(entry.path().filename() == "p1" || entry.path().filename() == ".mod-swaps")
+                    << c.scope << ": " << entry.path();
+            }
+        }
     }
 }
 
