@@ -159,7 +159,8 @@ TEST(AppSetup, FolderReplacementsAKillLeftAreRemovedUnlessTheyHoldTheOnlyOldCopy
     const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
     // Where replace_folder_whole makes its private folder: a level above the folder it replaces
     // (a Kenshi mod backup replaces its stamp folder <backups>/<profile>/<stamp>).
-    const fs::path aboves[] = {profile, profile / "BepInEx", data / "backups/kenshi"};
+    // Kenshi backups and pack imports fill a private folder of their own folder before it takes its name.
+    const fs::path aboves[] = {profile, profile / "BepInEx", data / "backups/kenshi", data / "packs/valheim"};
     struct Case {
         std::string name;
         std::vector<std::string> entries;  // folders inside it
@@ -188,6 +189,44 @@ TEST(AppSetup, FolderReplacementsAKillLeftAreRemovedUnlessTheyHoldTheOnlyOldCopy
         EXPECT_TRUE(fs::exists(above / ".tallowbox-tmp-Newer1/plugins/Mod.dll")) << above;  // changed after the start
         EXPECT_TRUE(fs::is_symlink(above / ".tallowbox-tmp-Link00")) << above;
     }
+}
+
+// A Play or a launch killed between writing a temporary file in a game folder and renaming it:
+// start-up clears it out of every game folder the stored state names, and nothing else there.
+TEST(AppSetup, TemporaryFilesAKillLeftInStoredGameFoldersAreRemoved) {
+    namespace fs = std::filesystem;
+    SetupFixture f;
+    const auto data = f.root / "home/.local/share/com.tallowbox.desktop";
+    const auto kenshi = f.root / "home/.local/share/Steam/steamapps/common/Kenshi";
+    const auto valheim = f.root / "games/Valheim";
+    const auto chosen = f.root / "games/Kenshi";
+    const std::string state =
+        R"({"schemaVersion":2,"settings":{"theme":"dark","contextPanel":true,"restoreWorkspace":false,)"
+        R"("installationOverrides":{"kenshi":")" +
+        chosen.string() +
+        R"("}},"lastGameId":null,"installations":[)"
+        R"({"id":"k","gameId":"kenshi","path":")" +
+        kenshi.string() +
+        R"(","source":"steam","discoveryMethod":"steam-library","validationState":"valid","version":null,)"
+        R"("buildId":null,"verifiedAt":"2026-12-01T10:00:00.000Z"},)"
+        R"({"id":"v","gameId":"valheim","path":")" +
+        valheim.string() +
+        R"(","source":"steam","discoveryMethod":"steam-library","validationState":"valid","version":null,)"
+        R"("buildId":null,"verifiedAt":"2026-12-01T10:00:00.000Z"}],"profiles":[]})";
+    testing::write_file(data / "state-v1.json", state);
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const fs::path swept[] = {kenshi, kenshi / "data", chosen, chosen / "data", valheim};
+    const fs::path kept[] = {kenshi / "mods", valheim / "BepInEx"};
+    for (const auto& folder : swept) testing::write_file(folder / ".tallowbox-tmp-Killed", "partial");
+    for (const auto& folder : kept) testing::write_file(folder / ".tallowbox-tmp-Killed", "not where we write");
+    for (const auto& folder : {kenshi, valheim}) testing::write_file(folder / ".tmpAb12Z9", "another program's");
+    for (const auto& folder : swept) fs::last_write_time(folder / ".tallowbox-tmp-Killed", before);
+    for (const auto& folder : kept) fs::last_write_time(folder / ".tallowbox-tmp-Killed", before);
+
+    ASSERT_TRUE(app_setup(f.resolver(), {}).ok());
+    for (const auto& folder : swept) EXPECT_FALSE(fs::exists(folder / ".tallowbox-tmp-Killed")) << folder;
+    for (const auto& folder : kept) EXPECT_TRUE(fs::exists(folder / ".tallowbox-tmp-Killed")) << folder;
+    for (const auto& folder : {kenshi, valheim}) EXPECT_TRUE(fs::exists(folder / ".tmpAb12Z9")) << folder;
 }
 
 TEST(AppSetup, NoHomeAndNoXdgVariablesIsASetUpError) {
