@@ -75,6 +75,11 @@ CommandError tree_copy_failure(const TreeCopyFailure& failure) {
                                      "Tallowbox does not have permission to read that mod folder.");
             }
             return command_error("MOD_SOURCE_INVALID", "Tallowbox could not read that mod folder.");
+        case TreeCopyStep::kLinkOutside:
+            return command_error("MOD_SOURCE_INVALID", "That mod folder holds a symbolic link to a " +
+                                                           std::string(failure.leads_to_folder ? "folder" : "file") +
+                                                           " outside it: " + display_path(failure.entry) +
+                                                           ". Remove the link, then try again.");
         case TreeCopyStep::kRevisit:
         case TreeCopyStep::kCopyFile: break;
     }
@@ -122,7 +127,8 @@ Result<void> reject_runtime_folder(const fs::path& folder) {
 }
 
 Result<void> copy_mod_folder(const fs::path& source, const fs::path& destination) {
-    auto copied = copy_tree(source, destination);
+    // Only what the picked folder holds goes into the game.
+    auto copied = copy_tree(source, destination, {}, source);
     if (!copied) return tree_copy_failure(copied.error());
     return {};
 }

@@ -81,8 +81,9 @@ std::vector<std::string> list_mod_modules(const std::filesystem::path& folder);
 
 // Copies the tree under `source` into `destination`, following links under the rules of
 // core/files/copy_tree.h: a link back into a folder on the current path is passed over; one
-// into the destination, or to a folder or file already copied, fails the copy (MOD_WRITE). A
-// failed copy removes what it created.
+// into the destination, or to a folder or file already copied, fails the copy (MOD_WRITE); one
+// that leads outside `source` fails it naming the link (MOD_SOURCE_INVALID): mods never ship
+// links out of their folder. A failed copy removes what it created.
 Result<void> copy_mod_folder(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 struct ModFolderBackup {

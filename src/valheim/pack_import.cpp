@@ -144,7 +144,8 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
         {bepinex / "config", staging / "config"},
     };
     for (const auto& [from, to] : copies) {
-        if (auto copied = replace_pack_folder(from, to); !copied) return std::move(copied).error();
+        // Only what the picked folder holds goes into the library.
+        if (auto copied = replace_pack_folder(from, to, *source); !copied) return std::move(copied).error();
     }
 
     PackManifest manifest;

@@ -179,7 +179,7 @@ TEST(KenshiModFolderInstall, AFailedCopyPutsTheReplacedFolderBack) {
     write_file(f.game / "mods" / "Dark" / "Dark.mod", "old");
     write_file(f.game / "mods" / "Dark" / "sub" / "only-old.txt", "old");
     auto source = f.mod("Dark", {"Dark.mod", "a/new.txt", "z/new.txt"});
-    fs::create_symlink(f.dir / "nowhere", source / "m-dangling");
+    fs::create_symlink(source / "nowhere", source / "m-dangling");
 
     auto installed = f.install(source);
     ASSERT_FALSE(installed);
@@ -193,7 +193,7 @@ TEST(KenshiModFolderInstall, AFailedCopyPutsTheReplacedFolderBack) {
 TEST(KenshiModFolderInstall, AFailedFirstCopyLeavesNothingBehind) {
     InstallFixture f;
     auto source = f.mod("Fresh", {"Fresh.mod", "a/new.txt"});
-    fs::create_symlink(f.dir / "nowhere", source / "m-dangling");
+    fs::create_symlink(source / "nowhere", source / "m-dangling");
     auto installed = f.install(source);
     ASSERT_FALSE(installed);
     EXPECT_EQ(installed.error().code, "MOD_WRITE");
@@ -208,7 +208,7 @@ TEST(KenshiModFolderInstall, ALinkToTheSharedModsFolderNeverCopiesIntoItself) {
 
     auto installed = f.install(source);
     ASSERT_FALSE(installed);
-    EXPECT_EQ(installed.error().code, "MOD_WRITE");
+    EXPECT_EQ(installed.error().code, "MOD_SOURCE_INVALID");
     EXPECT_FALSE(fs::exists(f.game / "mods" / "Linker"));
     EXPECT_EQ(tree_of(f.game / "mods"), (std::vector<std::string>{"Other", "Other/Other.mod"}));
 }
@@ -216,9 +216,9 @@ TEST(KenshiModFolderInstall, ALinkToTheSharedModsFolderNeverCopiesIntoItself) {
 TEST(KenshiModFolderInstall, AFolderReachedTwiceThroughLinksIsRefused) {
     InstallFixture f;
     auto source = f.mod("Twice", {"Twice.mod"});
-    write_file(f.dir / "shared" / "data.txt", "data");
-    fs::create_directory_symlink(f.dir / "shared", source / "one");
-    fs::create_directory_symlink(f.dir / "shared", source / "two");
+    write_file(source / "shared" / "data.txt", "data");
+    fs::create_directory_symlink(source / "shared", source / "one");
+    fs::create_directory_symlink(source / "shared", source / "two");
 
     auto installed = f.install(source);
     ASSERT_FALSE(installed);
@@ -229,14 +229,44 @@ TEST(KenshiModFolderInstall, AFolderReachedTwiceThroughLinksIsRefused) {
 TEST(KenshiModFolderInstall, AFileReachedTwiceThroughLinksIsRefusedBeforeTheDiskFills) {
     InstallFixture f;
     auto source = f.mod("Fan", {"Fan.mod"});
-    write_file(f.dir / "big.bin", std::string(1 << 20, 'x'));
-    for (int i = 0; i < 100; ++i) fs::create_symlink(f.dir / "big.bin", source / ("link" + std::to_string(i)));
+    write_file(source / "big.bin", std::string(1 << 20, 'x'));
+    for (int i = 0; i < 100; ++i) fs::create_symlink(source / "big.bin", source / ("link" + std::to_string(i)));
 
     auto installed = f.install(source);
     ASSERT_FALSE(installed);
     EXPECT_EQ(installed.error().code, "MOD_WRITE");
     EXPECT_FALSE(fs::exists(f.game / "mods" / "Fan"));
     EXPECT_TRUE(fs::is_empty(f.game / "mods"));
+}
+
+// Mods never ship links out of their folder: one that leads out is refused by name before anything
+// is copied, whatever it leads to.
+TEST(KenshiModFolderInstall, ALinkOutOfTheModFolderIsRefusedByName) {
+    struct Case {
+        std::string link;
+        bool folder;
+        std::string leads_to;
+    };
+    const Case cases[] = {
+        {"Secret.txt", false, "secrets/passwd"},
+        {"sub/keys", true, "secrets"},
+        {"sub/up.mod", false, "downloads/Other/Other.mod"},
+    };
+    for (const auto& c : cases) {
+        InstallFixture f;
+        write_file(f.dir / "secrets" / "passwd", "root:x:0:0");
+        f.mod("Other", {"Other.mod"});
+        auto source = f.mod("Leaky", {"Leaky.mod", "sub/inside.txt"});
+        fs::create_symlink(f.dir / c.leads_to, source / c.link);
+        auto installed = f.install(source);
+        ASSERT_FALSE(installed) << c.link;
+        EXPECT_EQ(installed.error().code, "MOD_SOURCE_INVALID") << c.link;
+        EXPECT_EQ(installed.error().message,
+                  "That mod folder holds a symbolic link to a " + std::string(c.folder ? "folder" : "file") +
+                      " outside it: " + (source / c.link).string() + ". Remove the link, then try again.")
+            << c.link;
+        EXPECT_FALSE(fs::exists(f.game / "mods" / "Leaky")) << c.link;
+    }
 }
 
 TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {

@@ -129,6 +129,75 @@ TEST(PackImport, ReimportReplacesThePackWhole) {
     EXPECT_FALSE(fs::exists(l.packs() / "my-pack.previous"));
 }
 
+// A pack folder is copied as what it holds: a link out of it (a pack could carry one to
+// /etc/passwd or ~/.ssh) refuses the pack by name, and so does a second name of a file the pack
+// already holds; links within it keep being followed.
+TEST(PackImport, ALinkOutOfThePackFolderRefusesThePackByName) {
+    struct Case {
+        std::string what;
+        void (*arrange)(const fs::path& source, const fs::path& outside);
+        std::vector<std::string> links;  // the one named, relative to the source: any of these
+        std::string code;
+        std::string message;  // after the link's path
+    };
+    const Case cases[] = {
+        {"a link to a file outside",
+         [](const fs::path& source, const fs::path& outside) {
+             fs::create_symlink(outside / "passwd", source / "BepInEx/plugins/Good/passwd.dll");
+         },
+         {"BepInEx/plugins/Good/passwd.dll"},
+         "INVALID_PACK",
+         "The pack folder holds a symbolic link to a file outside it: "},
+        {"a link to a folder outside",
+         [](const fs::path& source, const fs::path& outside) {
+             fs::create_directory_symlink(outside / ".ssh", source / "BepInEx/config/keys");
+         },
+         {"BepInEx/config/keys"},
+         "INVALID_PACK",
+         "The pack folder holds a symbolic link to a folder outside it: "},
+        {"a link out and back into the pack folder",
+         [](const fs::path& source, const fs::path&) {
+             testing::write_file(source / "docs/readme.txt", "read me");
+             fs::create_symlink(source / ".." / "source" / "docs/readme.txt", source / "BepInEx/config/readme.txt");
+         },
+         {},
+         "",
+         ""},
+        {"a hard link to a file the pack holds",
+         [](const fs::path& source, const fs::path&) {
+             fs::create_hard_link(source / "BepInEx/plugins/Good/good.dll", source / "BepInEx/plugins/Good/twin.dll");
+         },
+         // Either name is met second, as the folder listing orders them.
+         {"BepInEx/plugins/Good/twin.dll", "BepInEx/plugins/Good/good.dll"},
+         "PACK_READ",
+         "Tallowbox cannot copy pack files: "},
+    };
+    for (const auto& c : cases) {
+        Library l;
+        testing_packs::make_bepinex_source(l.source);
+        testing::write_file(l.source / "BepInEx/plugins/Good/good.dll", "good");
+        testing::write_file(l.source / "BepInEx/config/a.cfg", "a");
+        const fs::path outside = l.dir / "home";
+        testing::write_file(outside / "passwd", "root:x:0:0");
+        testing::write_file(outside / ".ssh/id_ed25519", "key");
+        c.arrange(l.source, outside);
+        auto result = l.import("My Pack");
+        if (c.code.empty()) {
+            ASSERT_TRUE(result.ok()) << c.what << ": " << result.error().message;
+            continue;
+        }
+        ASSERT_FALSE(result.ok()) << c.what;
+        EXPECT_EQ(result.error().code, c.code) << c.what;
+        EXPECT_TRUE(std::ranges::any_of(c.links,
+                                        [&](const std::string& link) {
+                                            return result.error().message.starts_with(
+                                                c.message + (fs::canonical(l.source) / link).string());
+                                        }))
+            << c.what << ": " << result.error().message;
+        EXPECT_TRUE(!fs::exists(l.packs()) || fs::is_empty(l.packs())) << c.what;
+    }
+}
+
 // What imports killed part way left beside a pack: listed once, and gone after start-up.
 TEST(PackImport, LeftoversOfKilledImportsAreNotListedAndAreSwept) {
     Library l;
@@ -235,7 +304,7 @@ TEST(PackImport, AFailedImportRemovesEverythingItMade) {
              fs::create_directory_symlink(l.packs(), l.source / "BepInEx/plugins/library");
              return nullptr;
          },
-         "PACK_READ"},
+         "INVALID_PACK"},
         {"a copy that fails",
          [](Library& l) {
              return std::make_unique<ScopedFsFault>(FsStep::kCopy, l.packs(), std::errc::no_space_on_device);
