@@ -44,14 +44,16 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     }
     // A pack import interrupted by a kill leaves its staging copy, or its previous copy set aside.
     valheim::sweep_pack_library(storage->valheim.packs_dir);
+    // Private folders first: removing a temporary file inside one makes it look changed since the
+    // start, and it would stay.
+    if (auto removed = remove_leftover_replacements(replacement_folders(*storage), started)) {
+        log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover folder replacements");
+    }
     // Saves interrupted by a kill leave their temporary files behind; nothing else removes them.
     if (auto removed = remove_leftover_temporaries(temporary_folders(*storage), started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover temporary files");
     }
-    if (auto removed = remove_leftover_replacements(replacement_folders(*storage), started)) {
-        log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover folder replacements");
-    }
-    if (auto removed = remove_our_leftover_temporaries(game_temporary_folders(*storage))) {
+    if (auto removed = remove_our_leftover_temporaries(game_temporary_folders(*storage), started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover temporary files in game folders");
     }
     log::info(log::kMain, "tallowbox desktop milestone 2 started");

@@ -11,6 +11,7 @@
 #include "valheim/profile_workspace.h"
 #include "support/fake_env.h"
 #include "support/log_capture.h"
+#include "support/stored_state.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox {
@@ -200,19 +201,8 @@ TEST(AppSetup, TemporaryFilesAKillLeftInStoredGameFoldersAreRemoved) {
     const auto kenshi = f.root / "home/.local/share/Steam/steamapps/common/Kenshi";
     const auto valheim = f.root / "games/Valheim";
     const auto chosen = f.root / "games/Kenshi";
-    const std::string state =
-        R"({"schemaVersion":2,"settings":{"theme":"dark","contextPanel":true,"restoreWorkspace":false,)"
-        R"("installationOverrides":{"kenshi":")" +
-        chosen.string() +
-        R"("}},"lastGameId":null,"installations":[)"
-        R"({"id":"k","gameId":"kenshi","path":")" +
-        kenshi.string() +
-        R"(","source":"steam","discoveryMethod":"steam-library","validationState":"valid","version":null,)"
-        R"("buildId":null,"verifiedAt":"2026-12-01T10:00:00.000Z"},)"
-        R"({"id":"v","gameId":"valheim","path":")" +
-        valheim.string() +
-        R"(","source":"steam","discoveryMethod":"steam-library","validationState":"valid","version":null,)"
-        R"("buildId":null,"verifiedAt":"2026-12-01T10:00:00.000Z"}],"profiles":[]})";
+    const std::string state = testing::state_with_installations(
+        {{"kenshi", kenshi.string()}, {"valheim", valheim.string()}}, {{"kenshi", chosen.string()}});
     testing::write_file(data / "state-v1.json", state);
     const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
     const fs::path swept[] = {kenshi, kenshi / "data", chosen, chosen / "data", valheim};
