@@ -6,11 +6,11 @@
 #include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/replace_folder.h"
-#include "core/large_blocks.h"
+#include "core/allocator_tuning.h"
 #include "core/logging.h"
 #include "app/temporary_folders.h"
-#include "kenshi/mod_swap.h"
-#include "valheim/pack_import.h"
+#include "kenshi/mods/mod_swap.h"
+#include "valheim/packs/pack_import.h"
 
 namespace tallowbox {
 namespace {

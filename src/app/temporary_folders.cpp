@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "kenshi/mod_swap.h"
+#include "kenshi/mods/mod_swap.h"
 #include "state/state_file.h"
 #include "state/state_validation.h"
 

@@ -10,10 +10,10 @@
 
 #include "app/app_setup.h"
 #include "core/files/leftover_temporaries.h"
-#include "kenshi/last_applied.h"
-#include "kenshi/mod_folder_install.h"
-#include "kenshi/mod_swap.h"
-#include "kenshi/play_preparation.h"
+#include "kenshi/play/last_applied.h"
+#include "kenshi/mods/mod_folder_install.h"
+#include "kenshi/mods/mod_swap.h"
+#include "kenshi/play/play_preparation.h"
 #include "platform/path_resolver.h"
 #include "platform/services.h"
 #include "support/fake_clock.h"
@@ -22,9 +22,9 @@
 #include "support/kill_loop.h"
 #include "support/stored_state.h"
 #include "support/temp_dir.h"
-#include "valheim/pack_fixture.h"
-#include "valheim/pack_import.h"
-#include "valheim/pack_library.h"
+#include "valheim/packs/pack_fixture.h"
+#include "valheim/packs/pack_import.h"
+#include "valheim/packs/pack_library.h"
 
 namespace tallowbox {
 namespace {

@@ -1,7 +1,6 @@
 import { useEffect, useState } from "react";
-import { typedResult } from "../../bridge/sessionRecords";
-import { valheim } from "../../bridge/valheim";
-import { type ConfigFileList, configFileListSchema } from "../../bridge/valheimRecords";
+import { valheim } from "./commands";
+import type { ConfigFileList } from "./records";
 
 /** The profile's configuration files, read when it opens and whenever its running flag changes. */
 export function useConfigFiles(profileId: string, enabled: boolean, running: boolean) {
@@ -16,10 +15,10 @@ export function useConfigFiles(profileId: string, enabled: boolean, running: boo
     if (!enabled) return undefined;
     let alive = true;
     setLoading(true);
-    void valheim.listConfigs(profileId).then((answer) => {
+    void valheim.listConfigs({ profileId }).then((answer) => {
       if (!alive) return;
       setLoading(false);
-      const typed = typedResult(answer, configFileListSchema);
+      const typed = answer;
       // A failed read keeps the list already shown.
       if (typed.ok) setList(typed.value);
     });
