@@ -9,6 +9,7 @@
 #include "core/allocator_tuning.h"
 #include "core/logging.h"
 #include "app/temporary_folders.h"
+#include "kenshi/backup_leftovers.h"
 #include "kenshi/mods/mod_swap.h"
 #include "valheim/packs/pack_import.h"
 
@@ -41,6 +42,9 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     const auto swaps = kenshi::kenshi_mod_swaps_dir(storage->kenshi.backups_dir);
     if (auto finished = kenshi::finish_interrupted_mod_swaps(swaps)) {
         log::info(log::kMain, "Finished " + std::to_string(finished) + " interrupted Kenshi mod replaces");
+    }
+    if (auto removed = kenshi::remove_empty_backups(storage->kenshi.backups_dir)) {
+        log::info(log::kMain, "Removed " + std::to_string(removed) + " empty Kenshi backup folders");
     }
     // A pack import interrupted by a kill leaves its staging copy, or its previous copy set aside.
     valheim::sweep_pack_library(storage->valheim.packs_dir);

@@ -219,6 +219,31 @@ TEST(AppSetup, TemporaryFilesAKillLeftInStoredGameFoldersAreRemoved) {
     for (const auto& folder : {kenshi, valheim}) EXPECT_TRUE(fs::exists(folder / ".tmpAb12Z9")) << folder;
 }
 
+// Earlier versions claimed a backup's stamp folder before filling it: a kill left it empty.
+TEST(AppSetup, BackupFoldersThatHoldNothingAreRemoved) {
+    namespace fs = std::filesystem;
+    SetupFixture f;
+    const auto backups = f.root / "home/.local/share/com.tallowbox.desktop/backups/kenshi";
+    const fs::path emptied[] = {backups / "p1/20261212T185940Z", backups / "p1/20261212T185941Z-2/mods",
+                                backups / "20261212T185942Z", backups / "20261212T185943Z/data"};
+    const fs::path kept[] = {backups / "p1/20261212T185944Z/mods/Dark/Dark.mod",  // a whole mod backup
+                             backups / "20261212T185945Z/Plugins_x64.cfg",        // a Play's backup
+                             backups / "p1/notes/x"};                             // not named like a stamp
+    const auto named = backups / "20261212T185946Z";  // empty, and the last Play record names it
+    for (const auto& folder : emptied) fs::create_directories(folder);
+    for (const auto& file : kept) testing::write_file(file, "kept");
+    fs::create_directories(named);
+    ASSERT_TRUE(kenshi::write_last_applied_record(backups, {"p1", "P1", false, "t", named.string(), "/game", 0}));
+
+    ASSERT_TRUE(app_setup(f.resolver(), {}).ok());
+    for (const auto& folder : emptied) {
+        const auto stamp = folder.filename() == "mods" || folder.filename() == "data" ? folder.parent_path() : folder;
+        EXPECT_FALSE(fs::exists(stamp)) << stamp;
+    }
+    for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::is_directory(named));
+}
+
 TEST(AppSetup, NoHomeAndNoXdgVariablesIsASetUpError) {
     testing::FakeEnv env;
     platform::XdgPathResolver resolver(env, "com.tallowbox.desktop");

@@ -34,6 +34,8 @@ bool holds_only(const fs::path& folder, const std::string& name) {
 
 }  // namespace
 
+bool is_backup_stamp(std::string_view name) { return stamp_time(name).has_value(); }
+
 void prune_mod_backups(const fs::path& backups_dir, const std::string& profile_id, const std::string& name,
                        const fs::path& newest) {
     auto stamps = list_folder(backups_dir / profile_id);
