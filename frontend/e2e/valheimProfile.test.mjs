@@ -217,6 +217,41 @@ describe("configuration editor", () => {
     });
   });
 
+  it("does not save a value outside its range, and says why beside Save", async () => {
+    const machine = await valheimMachine("range", "5030");
+    await world.withHost({ machine }, async ({ host, page }) => {
+      await openValheim(page, host, "5030");
+      const { workspace } = await profileWithConfig(page, host, "Ranged");
+      await openCoolModConfig(page);
+      const save = page.getByRole("button", { name: "Save" });
+      const range = page.getByRole("spinbutton", { name: "Range" });
+      await range.fill("99");
+      await page.locator(".config-entry").getByText("Outside the range 0 to 10.").waitFor();
+      const reason = "Cannot save General / Range. Outside the range 0 to 10.";
+      await page.locator(".config-actions").getByText(reason).waitFor();
+      assert.equal(await save.isDisabled(), true);
+      assert.equal(await save.getAttribute("aria-describedby"), await page.getByText(reason).getAttribute("id"));
+      for (const [width, height] of [
+        [1440, 900],
+        [1024, 640],
+      ]) {
+        await page.setViewportSize({ width, height });
+        await page.locator(".config-actions").scrollIntoViewIfNeeded();
+        await screenshot(page, `valheim-config-out-of-range-${width}`);
+      }
+      // Enter does not submit it either; the file stays as it was.
+      await range.press("Enter");
+      assert.equal(await configBytes(workspace), CONFIG);
+
+      await range.fill("7");
+      await until(() => save.isEnabled(), "Save switched on again");
+      assert.equal(await page.getByText(reason).count(), 0);
+      await save.click();
+      await until(async () => (await configBytes(workspace)) !== CONFIG, "the saved file");
+      assert.equal(await configBytes(workspace), CONFIG.replace("Range=4\r\n", "Range = 7\r\n"));
+    });
+  });
+
   it("restores the mod defaults of every setting that has one", async () => {
     const machine = await valheimMachine("defaults", "5004");
     await world.withHost({ machine }, async ({ host, page }) => {

@@ -31,8 +31,8 @@ std::size_t remove_empty_backups(const fs::path& backups_dir) {
     auto entries = list_folder_entries(backups_dir);
     if (!entries) return 0;
     auto record = read_last_applied_record(backups_dir);
-    const std::optional<fs::path> named =
-        record && *record ? std::optional<fs::path>((*record)->backup_path) : std::nullopt;
+    const std::optional<fs::path> named = record && *record ? std::optional<fs::path>((*record)->backup_path)
+                                                            : std::nullopt;
     std::size_t removed = 0;
     auto remove_if_empty = [&](const fs::path& stamp) {
         if (holds_no_file(stamp) && remove_tree(stamp)) ++removed;

@@ -12,6 +12,7 @@
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
+#include "kenshi/data_folder_hint.h"
 #include "kenshi/discovery/kenshi_mod_scan.h"
 #include "kenshi/game_layout.h"
 #include "kenshi/mods/mod_backups.h"
@@ -86,17 +87,14 @@ CommandError tree_copy_failure(const TreeCopyFailure& failure) {
     return copy_failure(failure.error);
 }
 
-constexpr ErrorText kBackupFolderFailed{
-    "BACKUP_FAILED",
-    "Tallowbox could not create a backup folder before replacing that mod. Check AppData permissions."};
-
 // The backup is in the data folder, not the shared mods folder: only reading the installed mod
-// keeps the install's own words.
-CommandError backup_copy_failure(const TreeCopyFailure& failure) {
+// keeps the install's own words. `folder`: the profile's backups.
+CommandError backup_copy_failure(const TreeCopyFailure& failure, const fs::path& folder) {
     if (failure.step == TreeCopyStep::kList) return tree_copy_failure(failure);
     return command_error("BACKUP_FAILED",
-                         "Tallowbox could not copy the installed mod folder into its backup before replacing it. "
-                         "Check free space and AppData permissions. The installed mod was left as it was.");
+                         "Tallowbox could not copy the installed mod folder into its backup before replacing it, and "
+                         "left the mod as it was. Check the free space and the permissions of " +
+                             display_path(folder) + " in Tallowbox's data folder.");
 }
 
 }  // namespace
@@ -135,20 +133,24 @@ Result<void> copy_mod_folder(const fs::path& source, const fs::path& destination
 
 Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const fs::path& existing) {
+    const std::string backup_folder_failed_message =
+        "Tallowbox could not create a backup folder before replacing that mod. " +
+        data_folder_hint(backups_dir / profile_id);
+    const ErrorText backup_folder_failed{"BACKUP_FAILED", backup_folder_failed_message};
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
     // Made whole under a private name in the backups folder, and given its stamp only then: a kill
     // or a full disk during the copy leaves no stamp folder, empty or cut, that a restore would put
     // back or that would count among the kept backups; the private folder is swept at start-up.
-    if (!create_folders(backups_dir)) return command_error(kBackupFolderFailed);
+    if (!create_folders(backups_dir)) return command_error(backup_folder_failed);
     auto holder = create_temporary_folder(backups_dir);
-    if (!holder) return command_error(kBackupFolderFailed);
+    if (!holder) return command_error(backup_folder_failed);
     TemporaryGuard guard(*holder);
-    if (!create_folders(*holder / "mods")) return command_error(kBackupFolderFailed);
+    if (!create_folders(*holder / "mods")) return command_error(backup_folder_failed);
     if (auto copied = copy_tree(existing, *holder / "mods" / name); !copied) {
-        return backup_copy_failure(copied.error());
+        return backup_copy_failure(copied.error(), backups_dir / profile_id);
     }
     auto stamp_folder = publish_stamped_folder(*holder, backups_dir / profile_id, stamp, kMaxBackupsPerSecond);
-    if (!stamp_folder) return command_error(kBackupFolderFailed);
+    if (!stamp_folder) return command_error(backup_folder_failed);
     guard.keep();
     return ModFolderBackup{*stamp_folder, *stamp_folder / "mods" / name};
 }

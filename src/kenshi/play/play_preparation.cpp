@@ -1,6 +1,7 @@
 #include "kenshi/play/play_preparation.h"
 
 #include "core/display_path.h"
+#include "kenshi/data_folder_hint.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
@@ -24,16 +25,15 @@ namespace fs = std::filesystem;
 // Plays within one second are rare; this many is already a runaway.
 constexpr int kMaxPlaysPerSecond = 100;
 
-CommandError backup_folder_failure() {
-    return command_error("BACKUP_FAILED",
-                         "Tallowbox could not create a backup folder before changing Kenshi. Check AppData "
-                         "permissions, then try Play again.");
+// `folder`: the backups folder.
+CommandError backup_folder_failure(const fs::path& folder) {
+    return command_error("BACKUP_FAILED", "Tallowbox could not create a backup folder before changing Kenshi. " +
+                                              data_folder_hint(folder) + " Then try Play again.");
 }
 
-CommandError backup_file_failure() {
-    return command_error("BACKUP_FAILED",
-                         "Tallowbox could not back up Kenshi config before changing it. Check AppData permissions, "
-                         "then try Play again.");
+CommandError backup_file_failure(const fs::path& backup_folder) {
+    return command_error("BACKUP_FAILED", "Tallowbox could not back up Kenshi config before changing it. " +
+                                              data_folder_hint(backup_folder) + " Then try Play again.");
 }
 
 CommandError profile_without_mods_cfg() {
@@ -58,9 +58,18 @@ CommandError live_mods_cfg_failure(const std::error_code& error) {
                          "Play again.");
 }
 
-CommandError record_failure() {
+CommandError record_failure(const fs::path& backups_dir) {
     return command_error("STATE_WRITE",
-                         "Tallowbox could not save the last Kenshi Play record. Check AppData permissions.");
+                         "Tallowbox could not save the last Kenshi Play record. " + data_folder_hint(backups_dir));
+}
+
+// Copies `source` to `target` when it is a file: under a temporary name beside it, synced, then
+// renamed, so `target` holds the whole file or nothing. False when the copy failed.
+bool copied_into_backup(const fs::path& source, const fs::path& target) {
+    if (!is_plain_file(source)) return true;
+    if (!copy_file_whole(source, target, true)) return false;
+    sync_folder(target.parent_path());
+    return true;
 }
 
 // A failure once the backup is made says what became of the game folder.
@@ -76,36 +85,28 @@ CommandError telling_the_game_folder(CommandError error, bool game_folder_as_bef
 // the stamp name: a stamp folder always holds the whole backup, and a kill or a full disk during
 // the copies leaves only the private folder, for the start-up sweep.
 Result<fs::path> make_play_backup(const fs::path& backups_dir, const fs::path& installation_path) {
-    if (!create_folders(backups_dir)) return backup_folder_failure();
+    if (!create_folders(backups_dir)) return backup_folder_failure(backups_dir);
     auto holder = create_temporary_folder(backups_dir);
-    if (!holder) return backup_folder_failure();
+    if (!holder) return backup_folder_failure(backups_dir);
     TemporaryGuard guard(*holder);
-    if (auto saved = backup_kenshi_config(plugin_list(installation_path), *holder / "Plugins_x64.cfg"); !saved) {
-        return std::move(saved).error();
+    // The messages name the backups folder: the private folder is gone once the answer is read.
+    if (!copied_into_backup(plugin_list(installation_path), *holder / "Plugins_x64.cfg")) {
+        return backup_file_failure(backups_dir);
     }
     fs::path live = live_mods_cfg(installation_path);
     if (is_plain_file(live)) {
-        if (!create_folders(*holder / "data")) return backup_folder_failure();
-        if (auto saved = backup_kenshi_config(live, *holder / "data" / "mods.cfg"); !saved) {
-            return std::move(saved).error();
-        }
+        if (!create_folders(*holder / "data")) return backup_folder_failure(backups_dir);
+        if (!copied_into_backup(live, *holder / "data" / "mods.cfg")) return backup_file_failure(backups_dir);
     }
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
     auto published = publish_stamped_folder(*holder, backups_dir, stamp, kMaxPlaysPerSecond);
-    if (!published) return backup_folder_failure();
+    if (!published) return backup_folder_failure(backups_dir);
     guard.keep();
     sync_folder(backups_dir);
     return std::move(published).value();
 }
 
 }  // namespace
-
-Result<void> backup_kenshi_config(const fs::path& source, const fs::path& target) {
-    if (!is_plain_file(source)) return {};
-    if (!copy_file_whole(source, target, true)) return backup_file_failure();
-    sync_folder(target.parent_path());
-    return {};
-}
 
 Result<void> write_live_mods_cfg(const fs::path& installation_path, const fs::path& profile_mods_cfg) {
     if (!is_plain_file(profile_mods_cfg)) return profile_without_mods_cfg();
@@ -121,7 +122,7 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
                                                             const std::string& profile_id,
                                                             const std::string& profile_name, bool enable_re_kenshi) {
     if (!is_plain_file(game_executable(installation_path))) {
-        return command_error(kNotAKenshiFolder);
+        return refuse_kenshi_folder(installation_path, kNotAKenshiFolder);
     }
     auto profile_mods_cfg = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!profile_mods_cfg) return std::move(profile_mods_cfg).error();
@@ -183,7 +184,7 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
         const fs::path& failed = changes[failure.index].target;
         CommandError error = failed == live                             ? live_mods_cfg_failure(failure.error)
                              : failed == plugin_list(installation_path) ? plugin_list_write_failure(failure.error)
-                                                                        : record_failure();
+                                                                        : record_failure(backups_dir);
         if (!failure.restored) backup_guard.keep();
         return telling_the_game_folder(std::move(error), failure.restored);
     }

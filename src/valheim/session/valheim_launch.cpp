@@ -6,6 +6,7 @@
 #include "core/files/file_steps.h"
 #include "core/session_slot.h"
 #include "core/text/folder_name_id.h"
+#include "discovery/missing_installation.h"
 #include "discovery/steam_client.h"
 #include "valheim/discovery/valheim_linux_build.h"
 #include "valheim/packs/pack_manifest.h"
@@ -48,6 +49,8 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
     const fs::path& game = request.installation_path;
     auto executable = game / "valheim.exe";
     if (!is_plain_file(executable)) {
+        if (auto missing = missing_installation_text(game, "Valheim"))
+            return command_error("INVALID_INSTALLATION", *missing);
         if (is_native_linux_valheim(game)) return command_error("INVALID_INSTALLATION", kNativeLinuxValheimText);
         return command_error("INVALID_INSTALLATION", "The connected folder does not contain valheim.exe.");
     }

@@ -281,17 +281,19 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
         {FsStep::kCreateDir, "game/mods", std::errc::io_error, "MOD_WRITE",
          "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable."},
         {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED",
-         "Tallowbox could not create a backup folder before replacing that mod. Check AppData permissions."},
+         "Tallowbox could not create a backup folder before replacing that mod. Check the permissions of <dir>/backups/p1 "
+         "in Tallowbox's data folder."},
         {FsStep::kRename, "game/mods/Dark", std::errc::permission_denied, "PERMISSION_FAILURE",
          "Tallowbox does not have permission to replace that mod folder. Close Kenshi and try again."},
         {FsStep::kRename, "game/mods/Dark", std::errc::io_error, "MOD_WRITE",
          "Tallowbox could not replace the existing mod folder in the shared Kenshi mods directory."},
         // The backup is in the data folder: a full disk there is not blamed on the mods folder.
         {FsStep::kCopy, "backups", std::errc::no_space_on_device, "BACKUP_FAILED",
-         "Tallowbox could not copy the installed mod folder into its backup before replacing it. Check free space "
-         "and AppData permissions. The installed mod was left as it was."},
+         "Tallowbox could not copy the installed mod folder into its backup before replacing it, and left the mod "
+         "as it was. Check the free space and the permissions of <dir>/backups/p1 in Tallowbox's data folder."},
         {FsStep::kRename, "backups/p1", std::errc::no_space_on_device, "BACKUP_FAILED",
-         "Tallowbox could not create a backup folder before replacing that mod. Check AppData permissions."},
+         "Tallowbox could not create a backup folder before replacing that mod. Check the permissions of <dir>/backups/p1 "
+         "in Tallowbox's data folder."},
         {FsStep::kCopy, "game/mods", std::errc::permission_denied, "PERMISSION_FAILURE",
          "Tallowbox does not have permission to copy into the Kenshi mods folder. Close Kenshi and try again."},
         {FsStep::kCopy, "game/mods", std::errc::io_error, "MOD_WRITE",
@@ -305,7 +307,9 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
         auto installed = f.install(source);
         ASSERT_FALSE(installed) << c.scope;
         EXPECT_EQ(installed.error().code, c.code) << c.scope;
-        EXPECT_EQ(installed.error().message, c.message) << c.scope;
+        std::string message = c.message;
+        if (auto at = message.find("<dir>"); at != std::string::npos) message.replace(at, 5, f.dir.path().string());
+        EXPECT_EQ(installed.error().message, message) << c.scope;
         // Whatever failed, the old folder is in place and nothing else was left beside it.
         EXPECT_EQ(tree_of(f.game / "mods"), (std::vector<std::string>{"Dark", "Dark/Dark.mod"})) << c.scope;
         EXPECT_EQ(read_file_text(f.game / "mods" / "Dark" / "Dark.mod"), "old") << c.scope;

@@ -288,20 +288,22 @@ TEST(KenshiPlay, EachStepFailsWithItsOwnWords) {
         std::string scope;  // relative to the fixture folder
         std::errc error;
         std::string code;
-        std::string message;
+        std::string message;  // "<folder>" stands for `folder`, the data folder the message names
+        std::string folder = {};
     };
     const std::string backup_folder =
-        "Tallowbox could not create a backup folder before changing Kenshi. Check AppData permissions, then try "
-        "Play again.";
+        "Tallowbox could not create a backup folder before changing Kenshi. Check the permissions of <folder> in "
+        "Tallowbox's data folder. Then try Play again.";
     const std::string backup_file =
-        "Tallowbox could not back up Kenshi config before changing it. Check AppData permissions, then try Play "
-        "again.";
+        "Tallowbox could not back up Kenshi config before changing it. Check the permissions of <folder> in "
+        "Tallowbox's data folder. Then try Play again.";
     const std::string as_it_was = " Kenshi's game folder was left as it was.";
     const Case cases[] = {
-        {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED", backup_folder},
-        // The backup is copied under a temporary name in a private folder, then renamed.
-        {FsStep::kCopy, "backups", std::errc::io_error, "BACKUP_FAILED", backup_file},
-        {FsStep::kRename, "backups", std::errc::io_error, "BACKUP_FAILED", backup_file},
+        {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED", backup_folder, "backups"},
+        // The backup is copied under a temporary name in a private folder, then renamed; the
+        // message names the backups folder.
+        {FsStep::kCopy, "backups", std::errc::io_error, "BACKUP_FAILED", backup_file, "backups"},
+        {FsStep::kRename, "backups", std::errc::io_error, "BACKUP_FAILED", backup_file, "backups"},
         {FsStep::kCreateDir, "game/data", std::errc::io_error, "CONFIG_WRITE",
          "Tallowbox could not create the Kenshi data folder. Confirm the install is writable." + as_it_was},
         {FsStep::kOpen, "game/data", std::errc::permission_denied, "PERMISSION_FAILURE",
@@ -313,7 +315,10 @@ TEST(KenshiPlay, EachStepFailsWithItsOwnWords) {
          "Tallowbox could not update Plugins_x64.cfg. Confirm the Kenshi install is writable, then try Play again." +
              as_it_was},
         {FsStep::kRename, "backups/last-applied.json", std::errc::io_error, "STATE_WRITE",
-         "Tallowbox could not save the last Kenshi Play record. Check AppData permissions." + as_it_was},
+         "Tallowbox could not save the last Kenshi Play record. Check the permissions of <folder> in Tallowbox's data "
+         "folder." +
+             as_it_was,
+         "backups"},
     };
     for (const auto& c : cases) {
         PlayFixture f;
@@ -324,7 +329,11 @@ TEST(KenshiPlay, EachStepFailsWithItsOwnWords) {
         auto played = f.play();
         ASSERT_FALSE(played) << c.scope;
         EXPECT_EQ(played.error().code, c.code) << c.scope;
-        EXPECT_EQ(played.error().message, c.message) << c.scope;
+        std::string message = c.message;
+        if (auto at = message.find("<folder>"); at != std::string::npos) {
+            message.replace(at, 8, (f.dir / c.folder).string());
+        }
+        EXPECT_EQ(played.error().message, message) << c.scope;
         EXPECT_EQ(read_file_text(f.game / "data" / "mods.cfg"), "x.mod\n") << c.scope;
         EXPECT_EQ(read_file_text(f.game / "Plugins_x64.cfg"), "A=1\nPlugin=RE_Kenshi\n") << c.scope;
         EXPECT_FALSE(fs::exists(f.backups / "last-applied.json")) << c.scope;

@@ -272,6 +272,14 @@ TEST_F(LaunchTest, TheNativeLinuxBuildIsNamedAsSuch) {
     EXPECT_TRUE(world.launcher.started().empty());
 }
 
+TEST_F(LaunchTest, AGameFolderThatVanishedIsNamed) {
+    fs::remove_all(world.game);
+    EXPECT_EQ(launch("vanilla").text,
+              error("INVALID_INSTALLATION",
+                    "Valheim's folder " + world.game.string() + " no longer exists. Choose the Valheim folder again."));
+    EXPECT_TRUE(world.launcher.started().empty());
+}
+
 TEST_F(LaunchTest, NoGameWithinNinetySecondsTimesOutAndKeepsTheSlot) {
     world.launcher.on_start = nullptr;
     auto answer = launch("vanilla");

@@ -1,5 +1,5 @@
 import { RotateCcw, Save } from "lucide-react";
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useId, useMemo, useState } from "react";
 import type { ConfigEntry } from "../records";
 import { useFrame } from "../../../context/FrameContext";
 import { ConfigEntryRow, estimateRowHeight } from "./ConfigEntryRow";
@@ -9,9 +9,11 @@ import {
   groupSections,
   hasModDefaults,
   headerText,
+  invalidEdits,
   isChanged,
   matchLine,
   SEARCH_THRESHOLD,
+  saveBlockedLine,
   searchEntries,
   searchHaystacks,
   showingLine,
@@ -38,6 +40,7 @@ export function ConfigEditor({
   const [search, setSearch] = useState("");
   const [section, setSection] = useState<string | null>(null);
   const { doc, edits } = editor;
+  const blockedId = useId();
 
   // Made once per loaded document; a keystroke then only filters.
   const entries = useMemo(() => doc?.entries ?? [], [doc]);
@@ -74,6 +77,8 @@ export function ConfigEditor({
   if (!doc) return editor.loading ? <p className="muted">Reading configuration…</p> : null;
 
   const changed = isChanged(doc, editor.textMode, editor.text, edits, fieldText, editor.index);
+  // A text save writes the text as typed; the controls' checks hold only in the standard mode.
+  const blocked = editor.textMode ? null : saveBlockedLine(invalidEdits(edits, editor.index));
 
   return (
     <div className="config-editor">
@@ -156,7 +161,8 @@ export function ConfigEditor({
         <button
           type="button"
           className="button primary"
-          disabled={locked || !changed}
+          disabled={locked || !changed || blocked !== null}
+          aria-describedby={blocked === null ? undefined : blockedId}
           onClick={() => void editor.run("save")}
         >
           <Save size={14} /> Save
@@ -164,6 +170,11 @@ export function ConfigEditor({
         <button type="button" className="button" disabled={locked || !changed} onClick={editor.discard}>
           Discard
         </button>
+        {blocked !== null && (
+          <p className="field-error" id={blockedId}>
+            {blocked}
+          </p>
+        )}
         {editor.stale && (
           <button type="button" className="button" disabled={locked} onClick={() => void editor.reload()}>
             <RotateCcw size={14} /> Reload file
