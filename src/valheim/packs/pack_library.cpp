@@ -1,6 +1,7 @@
 #include "valheim/packs/pack_library.h"
 
 #include "core/files/file_steps.h"
+#include "core/files/leftover_temporaries.h"
 #include "core/logging.h"
 #include "core/text/text_order.h"
 #include "valheim/packs/pack_manifest.h"
@@ -16,6 +17,12 @@ Result<std::vector<PackManifest>> list_valheim_packs(const std::filesystem::path
     auto entries = list_folder(library);
     if (!entries) return command_error("PACK_READ", "Tallowbox cannot read the local pack library.");
     for (const auto& entry : *entries) {
+        // A copy under construction, or one an interrupted import left beside the pack: the pack
+        // is listed once, from its own folder.
+        if (is_tallowbox_temporary(entry.name) || entry.name.ends_with(".staging") ||
+            entry.name.ends_with(".previous")) {
+            continue;
+        }
         auto file = entry.path / kPackManifestFileName;
         if (!is_plain_file(file)) continue;
         if (auto manifest = read_pack_manifest(file)) packs.push_back(std::move(manifest).value());
