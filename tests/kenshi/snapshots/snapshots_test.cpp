@@ -254,7 +254,15 @@ TEST(KenshiSnapshots, AnExtraTopLevelKeyIsMalformed) {
 }
 
 TEST(Snapshots, StatusWireStrings) {
-    EXPECT_EQ(json::from_wire_name<SnapshotStatus>("unsupported"), SnapshotStatus::kUnsupported);
+    const std::pair<SnapshotStatus, std::string_view> cases[] = {
+        {SnapshotStatus::kAvailable, "available"},
+        {SnapshotStatus::kUnsupported, "unsupported"},
+        {SnapshotStatus::kMalformed, "malformed"},
+    };
+    for (const auto& [status, wire] : cases) {
+        EXPECT_EQ(json::wire_name(status), wire);
+        EXPECT_EQ(json::from_wire_name<SnapshotStatus>(wire), status) << wire;
+    }
 }
 
 }  // namespace

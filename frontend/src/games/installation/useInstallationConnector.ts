@@ -6,7 +6,9 @@ import {
   chooseDiscovered,
   differsFromStored,
   type Inspection,
+  isMissingFolder,
   isValid,
+  missingInspection,
   shownAfterRefusedPick,
   withStoredMethod,
 } from "../../state/inspection";
@@ -91,6 +93,8 @@ export function useInstallationConnector(
       setLoading(false);
       if (!result.ok) {
         showFailure(result);
+        // The stored folder is gone (an unmounted drive, most often): shown as missing, kept stored.
+        if (isMissingFolder(result.error.code)) show(missingInspection(current, result.error.message));
         return;
       }
       const found = withStoredMethod(result.value, current);
@@ -100,6 +104,7 @@ export function useInstallationConnector(
     [adapter, persistInspection, show, showFailure],
   );
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies(storedKey): connects again when the stored installation changes
   useEffect(() => {
     void connect(true);
   }, [connect, storedKey]);

@@ -57,12 +57,14 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
   }, [installationPath, profileId, setError]);
 
   const storedOrder = profile.loadOrder.join("\n");
+  // biome-ignore lint/correctness/useExhaustiveDependencies(storedOrder): the file is read again when the stored order changes
   useEffect(() => {
     void read();
   }, [read, storedOrder]);
 
   const entries = cfg ? modsCfgEntries(cfg.text) : [];
   const shownOrder = entries.join("\n");
+  // biome-ignore lint/correctness/useExhaustiveDependencies(shownOrder): the status is read again when the shown order changes
   useEffect(() => {
     void readStatus();
   }, [readStatus, shownOrder]);

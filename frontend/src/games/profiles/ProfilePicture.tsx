@@ -14,6 +14,7 @@ export function useDiskPicture(profile: Profile, revision: number): string | nul
   const [url, setUrl] = useState<string | null>(null);
   const pictures = useFrame().registry.adapter(profile.gameId)?.pictures;
   const wanted = inShell && pictures !== undefined;
+  // biome-ignore lint/correctness/useExhaustiveDependencies(revision): a new revision reads the changed file again
   useEffect(() => {
     if (!wanted || !pictures) return undefined;
     let current: string | null = null;

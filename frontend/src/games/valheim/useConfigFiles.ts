@@ -7,10 +7,12 @@ export function useConfigFiles(profileId: string, enabled: boolean, running: boo
   const [list, setList] = useState<ConfigFileList | null>(null);
   const [loading, setLoading] = useState(false);
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies(profileId): another profile's list is dropped at once
   useEffect(() => {
     setList(null);
   }, [profileId]);
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies(running): the files are read again when the game starts or stops
   useEffect(() => {
     if (!enabled) return undefined;
     let alive = true;

@@ -18,10 +18,12 @@ export function useProfilePlugins(profileId: string, enabled: boolean, storedCou
     if (list && current.current === asked) setPlugins(list);
   }, [profileId]);
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies(profileId): another profile's list is dropped at once
   useEffect(() => {
     setPlugins([]);
   }, [profileId]);
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies(storedCount): the loop restarts when the stored mod count changes
   useEffect(() => {
     if (!enabled) return undefined;
     let alive = true;

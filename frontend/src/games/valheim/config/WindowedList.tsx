@@ -92,6 +92,7 @@ export function WindowedList<T>({
     [observer],
   );
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies(resetKey): a new key scrolls back to the top
   useLayoutEffect(() => {
     const list = box.current;
     if (!list) return;
@@ -102,6 +103,7 @@ export function WindowedList<T>({
   const keys = useMemo(() => items.map(itemKey), [items, itemKey]);
   const estimates = useMemo(() => items.map(estimate), [items, estimate]);
   // `measured` counts the changes to `heights`, which a ref holds so a measure costs no render.
+  // biome-ignore lint/correctness/useExhaustiveDependencies(measured): the offsets follow the heights that the ref holds
   const offsets = useMemo(
     () => rowOffsets(keys.map((key, index) => heights.current.get(key) ?? estimates[index]!)),
     [keys, estimates, measured],
@@ -118,6 +120,7 @@ export function WindowedList<T>({
   };
 
   return (
+    // biome-ignore lint/a11y/useSemanticElements: spacers stand between the rows in view, which a <ul> may not hold
     <div
       ref={box}
       className={className}
@@ -131,6 +134,7 @@ export function WindowedList<T>({
         segment.kind === "gap" ? (
           <div key={`gap ${segment.from}`} aria-hidden="true" style={{ height: segment.height }} />
         ) : (
+          // biome-ignore lint/a11y/useSemanticElements: a row of the list above, which is no <ul>
           <div
             key={keys[segment.index]}
             ref={observeRow}

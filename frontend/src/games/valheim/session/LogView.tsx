@@ -27,6 +27,8 @@ export function LogView({
       : [{ id: "bepinex", label: "BepInEx" }];
   const shownId = source?.id ?? "bepinex";
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies(text): new lines scroll a following view to the end
+  // biome-ignore lint/correctness/useExhaustiveDependencies(shownId): so does another log
   useLayoutEffect(() => {
     const element = view.current;
     if (following && element) element.scrollTop = element.scrollHeight;
