@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
 import { kenshi } from "../../bridge/kenshi";
 import {
@@ -72,7 +72,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
     void read();
   }, [read, storedOrder]);
 
-  const entries = cfg ? modsCfgEntries(cfg.text) : [];
+  const entries = useMemo(() => (cfg ? modsCfgEntries(cfg.text) : []), [cfg]);
   const shownOrder = entries.join("\n");
   useEffect(() => {
     void readStatus();
