@@ -183,6 +183,18 @@ describe("Kenshi load order", () => {
       await page.getByRole("button", { name: "Move Alpha.mod up" }).click();
       await ondisk(["Alpha.mod", "Beta.mod", "Gamma.mod"], "Alpha back on top");
 
+      // The grip moves its mod with the arrow keys, keeps the focus and says where the mod went.
+      const moved = page.getByRole("region", { name: "Load order" }).getByRole("status");
+      await page.getByRole("button", { name: "Drag Alpha.mod to reorder" }).focus();
+      await page.keyboard.press("ArrowDown");
+      await ondisk(["Beta.mod", "Alpha.mod", "Gamma.mod"], "Alpha moved down by its grip");
+      await until(async () => (await focused()) === "Drag Alpha.mod to reorder", "the focus on Alpha's grip");
+      assert.equal(await moved.textContent(), "Moved Alpha.mod to position 2 of 3.");
+      await page.keyboard.press("ArrowUp");
+      await ondisk(["Alpha.mod", "Beta.mod", "Gamma.mod"], "Alpha back on top by its grip");
+      await until(async () => (await focused()) === "Drag Alpha.mod to reorder", "the focus on Alpha's grip again");
+      assert.equal(await moved.textContent(), "Moved Alpha.mod to position 1 of 3.");
+
       // Released outside every row: the last row the pointer passed over takes it.
       await drag(page, "Alpha.mod", async () => {
         const last = await page.locator(".load-order-row").last().boundingBox();

@@ -4,7 +4,7 @@ import { newProfile } from "../../state/factories";
 import type { AppState } from "../../state/schemas";
 import {
   cfgButton,
-  configFilesFor,
+  configFilesByPlugin,
   isBepinexEntry,
   selectedConfigFile,
   shownPlugins,
@@ -52,10 +52,22 @@ describe("configuration match", () => {
     ["only the runtime's file matches: none", plugin("BepInEx-Extras", "Extras", "bepinex"), []],
     ["keys shorter than three are dropped", plugin("ab", "a-b", "ab"), []],
     ["a final .cfg of the plugin name is ignored", plugin("other.cfg", "x", "x"), ["other.cfg"]],
-  ])("%s", (_name, entry, expected) => expect(configFilesFor(entry, list)).toEqual(expected));
+  ])("%s", (_name, entry, expected) =>
+    expect(configFilesByPlugin([entry], list).get(entry.folderName)).toEqual(expected),
+  );
 
   it("never lists BepInEx.cfg for a plugin named after BepInEx", () => {
-    expect(configFilesFor(plugin("BepInExConfigManager"), files("BepInEx.cfg"))).toEqual([]);
+    expect(
+      configFilesByPlugin([plugin("BepInExConfigManager")], files("BepInEx.cfg")).get("BepInExConfigManager"),
+    ).toEqual([]);
+  });
+
+  it("answers every plugin's files from one index", () => {
+    const index = configFilesByPlugin([plugin("CoolMod"), plugin("Other")], files("coolmod.cfg", "other.cfg"));
+    expect([...index]).toEqual([
+      ["CoolMod", ["coolmod.cfg"]],
+      ["Other", ["other.cfg"]],
+    ]);
   });
 });
 

@@ -34,16 +34,27 @@ function fileScore(fileKey: string, pluginKeys: readonly string[]): number {
   return best;
 }
 
-/** The configuration files of a plugin, best match first; the runtime's own file never matches. */
-export function configFilesFor(plugin: PluginEntry, files: readonly ConfigFileSummary[]): string[] {
-  const keys = [plugin.folderName, plugin.name, plugin.id].map(configKey).filter((key) => key.length >= 3);
-  if (keys.length === 0) return [];
-  return files
+/**
+ * Each plugin's configuration files by its folder name, best match first; the runtime's own file
+ * never matches. Made once per answer: the files' keys are worked out once for every plugin.
+ */
+export function configFilesByPlugin(
+  plugins: readonly PluginEntry[],
+  files: readonly ConfigFileSummary[],
+): ReadonlyMap<string, string[]> {
+  const candidates = files
     .filter((file) => !isRuntimeConfig(file.fileName))
-    .map((file) => ({ name: file.fileName, score: fileScore(configKey(file.fileName), keys) }))
-    .filter((match) => match.score > 0)
-    .sort((a, b) => b.score - a.score || a.name.localeCompare(b.name))
-    .map((match) => match.name);
+    .map((file) => ({ name: file.fileName, key: configKey(file.fileName) }));
+  const filesOf = (plugin: PluginEntry): string[] => {
+    const keys = [plugin.folderName, plugin.name, plugin.id].map(configKey).filter((key) => key.length >= 3);
+    if (keys.length === 0) return [];
+    return candidates
+      .map((file) => ({ name: file.name, score: fileScore(file.key, keys) }))
+      .filter((match) => match.score > 0)
+      .sort((a, b) => b.score - a.score || a.name.localeCompare(b.name))
+      .map((match) => match.name);
+  };
+  return new Map(plugins.map((plugin) => [plugin.folderName, filesOf(plugin)]));
 }
 
 /** The picked file while it is listed, else the first that is not the runtime's, else the first. */
