@@ -165,11 +165,11 @@ async function clickTimed(page, locator, name, arg) {
   return shownWithin(page, name);
 }
 
-/** The armed time, or a failure naming the change when it is not shown within a minute. */
+/** The armed time, or a failure naming the change when it is not shown within ten minutes. */
 async function shownWithin(page, name) {
   let timer;
   const limit = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`${name}: the change was not shown within a minute`)), 60000);
+    timer = setTimeout(() => reject(new Error(`${name}: the change was not shown within ten minutes`)), 600000);
   });
   try {
     return await Promise.race([page.evaluate(() => window.__frame), limit]);
@@ -299,6 +299,8 @@ async function measureScale(world, scale) {
     async ({ host, page }) => {
       await fixture.files(host.dataDir);
       await page.context().setExtraHTTPHeaders({ "Accept-Encoding": "identity" });
+      // A slow page must be measured, not given up on.
+      page.setDefaultTimeout(600000);
       await page.goto(host.url);
       await page.getByRole("complementary", { name: "Game navigation" }).waitFor();
       await addBareField(page);
