@@ -37,6 +37,7 @@ function(tallowbox_layer folder)
     target_link_libraries(tallowbox_${folder} PUBLIC tallowbox_${below})
   endforeach()
   tallowbox_unity_by_folder(tallowbox_${folder})
+  tallowbox_precompile(tallowbox_${folder} tallowbox_core)
   set_property(GLOBAL APPEND PROPERTY TALLOWBOX_LAYER_TARGETS tallowbox_${folder})
 endfunction()
 

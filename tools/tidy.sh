@@ -6,4 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 top=$(pwd -P)
-run-clang-tidy-14 -p "$build" -j "$(nproc)" -quiet "^($top/src/|$build/CMakeFiles/[^/]+/Unity/unity_src_)"
+# GCC's precompiled headers are unreadable to clang, and every source includes what it uses: the
+# commands are checked without them.
+commands=$(mktemp -d)
+trap 'rm -rf "$commands"' EXIT
+sed -E 's# -include [^ ]*/cmake_pch\.hxx##; s# -Winvalid-pch##' \
+  "$build/compile_commands.json" >"$commands/compile_commands.json"
+run-clang-tidy-14 -p "$commands" -j "$(nproc)" -quiet "^($top/src/|$build/CMakeFiles/[^/]+/Unity/unity_src_)"

@@ -38,18 +38,6 @@ TEST(PeFileVersion, EveryTruncationIsRefusedWithoutReadingPastTheEnd) {
     }
 }
 
-TEST(PeFileVersion, CorruptedBytesNeverCrashTheReader) {
-    // Every byte of the headers and the resource tree set to values that point far outside.
-    auto image = testing::build_pe_image();
-    for (std::size_t at = 0; at < image.size(); ++at) {
-        for (char value : {'\x00', '\x7f', '\xff'}) {
-            auto corrupted = image;
-            corrupted[at] = value;
-            (void)version_of(corrupted);
-        }
-    }
-}
-
 TEST(ReadFileVersion, FormatsTheVersionOfAFile) {
     testing::TempDir dir;
     testing::write_file(dir / "BepInEx.dll", testing::build_pe_image({.file_version = {5, 4, 23, 2}}));

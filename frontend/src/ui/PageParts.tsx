@@ -62,6 +62,7 @@ export function Tags({ values }: { values: string[] }) {
 /** The root of a listing or release page; it comes into view when it opens and again once its content is in. */
 export function PageRoot({ settled, children }: { settled: boolean; children: ReactNode }) {
   const ref = useRef<HTMLDivElement>(null);
+  // biome-ignore lint/correctness/useExhaustiveDependencies(settled): comes into view again once the content is in
   useEffect(() => {
     ref.current?.scrollIntoView?.({ block: "start" });
   }, [settled]);

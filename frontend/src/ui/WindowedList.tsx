@@ -135,6 +135,7 @@ export function WindowedList<T>({
     [observer],
   );
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies(resetKey): a new key scrolls back to the top
   useLayoutEffect(() => {
     const list = box.current;
     if (!list || inPage) return;
@@ -145,6 +146,7 @@ export function WindowedList<T>({
   const keys = useMemo(() => items.map(itemKey), [items, itemKey]);
   const estimates = useMemo(() => items.map(estimate), [items, estimate]);
   // `measured` counts the changes to `heights`, which a ref holds so a measure costs no render.
+  // biome-ignore lint/correctness/useExhaustiveDependencies(measured): the offsets follow the heights that the ref holds
   const offsets = useMemo(
     () => rowOffsets(keys.map((key, index) => heights.current.get(key) ?? estimates[index]!)),
     [keys, estimates, measured],

@@ -1,5 +1,4 @@
 import { useCallback, useState } from "react";
-import { valheim } from "../../bridge/valheim";
 import { addedNote, addStep, UNVERIFIED_NOTE, withUnverified } from "./labels";
 import type { BrowserMode } from "./mode";
 
@@ -28,14 +27,17 @@ export function useAddActions(mode: BrowserMode): AddActions {
   const [busyKeys, setBusyKeys] = useState<ReadonlySet<string>>(new Set());
   const [notes, setNotes] = useState<Readonly<Record<string, string>>>({});
   const [confirmingKeys, setConfirmingKeys] = useState<ReadonlySet<string>>(new Set());
-  const setNote = (key: string, note: string) => setNotes((all) => ({ ...all, [key]: note }));
-  const setBusy = (key: string, busy: boolean) =>
-    setBusyKeys((keys) => {
-      const next = new Set(keys);
-      if (busy) next.add(key);
-      else next.delete(key);
-      return next;
-    });
+  const setNote = useCallback((key: string, note: string) => setNotes((all) => ({ ...all, [key]: note })), []);
+  const setBusy = useCallback(
+    (key: string, busy: boolean) =>
+      setBusyKeys((keys) => {
+        const next = new Set(keys);
+        if (busy) next.add(key);
+        else next.delete(key);
+        return next;
+      }),
+    [],
+  );
 
   const add = useCallback(
     async (request: AddRequest) => {
@@ -56,7 +58,8 @@ export function useAddActions(mode: BrowserMode): AddActions {
       });
       setBusy(request.key, true);
       setNote(request.key, "");
-      const result = await valheim.installCatalogRelease(mode.profileId, request.address, {
+      const result = await mode.install({
+        downloadUrl: request.address,
         contentSha256: request.contentSha256,
         sizeBytes: request.sizeBytes,
         packageSlug: request.packageSlug,
@@ -72,7 +75,7 @@ export function useAddActions(mode: BrowserMode): AddActions {
       );
       mode.onInstalled?.();
     },
-    [mode, confirmingKeys],
+    [mode, confirmingKeys, setNote, setBusy],
   );
 
   return {

@@ -7,8 +7,6 @@ import {
   differsFromStored,
   type Inspection,
   isValid,
-  parseInspection,
-  parseInspectionList,
   shownAfterRefusedPick,
   withStoredMethod,
 } from "../../state/inspection";
@@ -74,29 +72,35 @@ export function useInstallationConnector(
           else showFailure(result);
         });
       }
-      const result = current ? await adapter.inspectInstallation(current.path) : await adapter.detectInstallations();
+      if (!current) {
+        const discovered = await adapter.detectInstallations();
+        if (mine !== generation.current) return;
+        setLoading(false);
+        if (!discovered.ok) {
+          showFailure(discovered);
+          return;
+        }
+        const chosen = chooseDiscovered(discovered.value);
+        if (!chosen) return;
+        show(chosen);
+        if (isValid(chosen)) void persistInspection(chosen);
+        return;
+      }
+      const result = await adapter.inspectInstallation(current.path);
       if (mine !== generation.current) return;
       setLoading(false);
       if (!result.ok) {
         showFailure(result);
         return;
       }
-      if (!current) {
-        const chosen = chooseDiscovered(parseInspectionList(result.value));
-        if (!chosen) return;
-        show(chosen);
-        if (isValid(chosen)) void persistInspection(chosen);
-        return;
-      }
-      const answered = parseInspection(result.value);
-      if (!answered) return;
-      const found = withStoredMethod(answered, current);
+      const found = withStoredMethod(result.value, current);
       show(found);
       if (isValid(found) && differsFromStored(found, current)) void persistInspection(found);
     },
     [adapter, persistInspection, show, showFailure],
   );
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies(storedKey): connects again when the stored installation changes
   useEffect(() => {
     void connect(true);
   }, [connect, storedKey]);
@@ -132,8 +136,7 @@ export function useInstallationConnector(
       showFailure(result);
       return;
     }
-    const found = parseInspection(result.value);
-    if (!found) return;
+    const found = result.value;
     if (found.installation.validation.state === "valid") {
       show(found);
       void persistInspection(found);

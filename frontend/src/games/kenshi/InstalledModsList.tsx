@@ -1,6 +1,6 @@
 import { Plus } from "lucide-react";
 import { useMemo } from "react";
-import { type InstalledMod, installedModsSchema } from "../../bridge/kenshiRecords";
+import { type InstalledMod, installedModsSchema } from "./records";
 import { EmptyState } from "../../ui/PageHeading";
 import { WindowedList } from "../../ui/WindowedList";
 import type { Profile } from "../../state/schemas";

@@ -1,15 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
-import { kenshi } from "../../bridge/kenshi";
-import {
-  type ModFolderInstall,
-  type ModsCfg,
-  modFolderInstallSchema,
-  modsAppendSchema,
-  modsCfgSchema,
-  sharedInstallStatusSchema,
-} from "../../bridge/kenshiRecords";
-import { typedResult } from "../../bridge/sessionRecords";
+import { kenshi } from "./commands";
+import type { ModFolderInstall, ModsCfg } from "./records";
 import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
 import { refreshProfileMods } from "../profiles/profileModsSync";
@@ -48,7 +40,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
 
   const read = useCallback(async () => {
     const mine = ++generation.current;
-    const typed = typedResult(await kenshi.readProfileModsCfg(profileId), modsCfgSchema);
+    const typed = await kenshi.readProfileModsCfg({ profileId });
     if (!open.current) return;
     setLoading(false);
     if (mine !== generation.current) return;
@@ -58,29 +50,28 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
 
   const readStatus = useCallback(async () => {
     if (installationPath === null) return;
-    const typed = typedResult(
-      await kenshi.readSharedInstallStatus(installationPath, profileId),
-      sharedInstallStatusSchema,
-    );
+    const typed = await kenshi.readSharedInstallStatus({ installationPath, profileId });
     if (!open.current) return;
     if (typed.ok) setOtherFolders(typed.value.otherModFolderCount);
     else if (!isNativeRequired(typed)) setError(typed.error);
   }, [installationPath, profileId, setError]);
 
   const storedOrder = profile.loadOrder.join("\n");
+  // biome-ignore lint/correctness/useExhaustiveDependencies(storedOrder): the file is read again when the stored order changes
   useEffect(() => {
     void read();
   }, [read, storedOrder]);
 
   const entries = useMemo(() => (cfg ? modsCfgEntries(cfg.text) : []), [cfg]);
   const shownOrder = entries.join("\n");
+  // biome-ignore lint/correctness/useExhaustiveDependencies(shownOrder): the status is read again when the shown order changes
   useEffect(() => {
     void readStatus();
   }, [readStatus, shownOrder]);
 
   const setOrder = async (modules: string[]) => {
     setSaving(true);
-    const typed = typedResult(await kenshi.setProfileLoadOrder(profileId, modules), modsCfgSchema);
+    const typed = await kenshi.setProfileLoadOrder({ profileId, modules });
     if (!open.current) return;
     setSaving(false);
     if (!typed.ok) {
@@ -101,10 +92,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
     }
     if (picked.value === null) return false;
     setInstalling(true);
-    const typed = typedResult(
-      await kenshi.installModFolder(profileId, installationPath, picked.value),
-      modFolderInstallSchema,
-    );
+    const typed = await kenshi.installModFolder({ profileId, installationPath, sourceFolder: picked.value });
     if (!open.current) return false;
     setInstalling(false);
     if (!typed.ok) {
@@ -122,7 +110,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
   const append = async (module: string) => {
     if (installationPath === null) return;
     setAppending(true);
-    const typed = typedResult(await kenshi.appendProfileMods(profileId, installationPath, [module]), modsAppendSchema);
+    const typed = await kenshi.appendProfileMods({ profileId, installationPath, modules: [module] });
     if (!open.current) return;
     setAppending(false);
     if (!typed.ok) {

@@ -1,6 +1,6 @@
 import { useCallback, useState } from "react";
-import { kenshi } from "../../bridge/kenshi";
-import { type KenshiSessionStatus, kenshiSessionStatusSchema, typedResult } from "../../bridge/sessionRecords";
+import { kenshi } from "./commands";
+import type { KenshiSessionStatus } from "./records";
 import { rememberPlay } from "../../context/recentLists";
 import { usePolledStatus } from "../../context/usePolledStatus";
 import type { Profile } from "../../state/schemas";
@@ -21,7 +21,7 @@ export function useKenshiSession(setError: StateStoreView["setError"], enabled =
   const { status, refresh: poll } = usePolledStatus(
     enabled,
     POLL_MS,
-    async () => typedResult(await kenshi.sessionStatus(), kenshiSessionStatusSchema),
+    async () => await kenshi.sessionStatus(),
     setError,
   );
 
@@ -29,7 +29,12 @@ export function useKenshiSession(setError: StateStoreView["setError"], enabled =
     async (installationPath: string, profile: Profile) => {
       setLaunching(true);
       setError(null);
-      const result = await kenshi.launch(installationPath, profile.id, profile.name, enablesReKenshi(profile));
+      const result = await kenshi.launch({
+        installationPath,
+        profileId: profile.id,
+        profileName: profile.name,
+        enableReKenshi: enablesReKenshi(profile),
+      });
       setLaunching(false);
       if (!result.ok) {
         setError(result.error);

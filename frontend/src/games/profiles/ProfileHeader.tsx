@@ -14,6 +14,7 @@ export function usePinOnOpen(profileId: string): void {
   const { connector, ready } = useWorkspace();
   const buildId = connector.inspection ? installationBuildId(connector.inspection) : undefined;
   const { ensurePin } = actions;
+  // biome-ignore lint/correctness/useExhaustiveDependencies(buildId): pins again when the connected build changes
   useEffect(() => {
     if (ready) void ensurePin(profileId);
   }, [ensurePin, profileId, ready, buildId]);

@@ -32,6 +32,7 @@ function useDiskPicture(profile: Profile, revision: number, element: RefObject<H
   const pictures = useFrame().registry.adapter(profile.gameId)?.pictures;
   const wanted = inShell && pictures !== undefined;
   const seen = useSeen(element);
+  // biome-ignore lint/correctness/useExhaustiveDependencies(revision): a new revision reads the changed file again
   useEffect(() => {
     if (!wanted || !pictures || !seen) return undefined;
     let current: string | null = null;

@@ -1,8 +1,7 @@
 import { Check, Copy, TriangleAlert } from "lucide-react";
 import { useEffect, useState } from "react";
-import { typedResult } from "../../bridge/sessionRecords";
-import { valheim } from "../../bridge/valheim";
-import { type LaunchOptions, launchOptionsNotice, launchOptionsSchema } from "./launchOptions";
+import { valheim } from "./commands";
+import { type LaunchOptions, launchOptionsNotice } from "./launchOptions";
 
 async function copyText(text: string): Promise<boolean> {
   try {
@@ -34,7 +33,7 @@ export function LaunchOptionsNotice() {
   useEffect(() => {
     let live = true;
     void valheim.launchOptions().then((answer) => {
-      const typed = typedResult(answer, launchOptionsSchema);
+      const typed = answer;
       if (live && typed.ok) setReading(typed.value);
     });
     return () => {

@@ -1,6 +1,6 @@
 import { FolderOpen, Plus } from "lucide-react";
 import { useMemo } from "react";
-import type { ConfigFileSummary, PluginEntry } from "../../bridge/valheimRecords";
+import type { ConfigFileSummary, PluginEntry } from "./records";
 import { useFrame } from "../../context/FrameContext";
 import { EmptyState } from "../../ui/PageHeading";
 import { Tooltip } from "../../ui/Tooltip";

@@ -4,8 +4,8 @@ import { keepLastMeters, type SessionReading, sessionReading } from "./sessionRe
 
 const STATUS = { running: true, profileId: "p1", chainloaderComplete: false, loadedPlugins: [], missingPlugins: [] };
 const METERS = { running: true, cpuPercent: 12, memoryBytes: 1024, processCount: 1, processes: [] };
-const ok = (value: unknown): CommandResult<unknown> => ({ ok: true, value });
-const failed: CommandResult<unknown> = { ok: false, error: { code: "IO_ERROR", message: "read failed" } };
+const ok = <T>(value: T): CommandResult<T> => ({ ok: true, value });
+const failed: CommandResult<never> = { ok: false, error: { code: "IO_ERROR", message: "read failed" } };
 
 describe("a Valheim session reading", () => {
   it.each([

@@ -1,11 +1,6 @@
 import type { CommandResult } from "../../bridge/errors";
-import {
-  type SessionResources,
-  sessionResourcesSchema,
-  type SessionStatus,
-  sessionStatusSchema,
-  typedResult,
-} from "../../bridge/sessionRecords";
+import type { SessionResources } from "../play/meters";
+import type { SessionStatus } from "./records";
 
 /** One poll of the Valheim session: its status, and its meters when they could be read. */
 export interface SessionReading {
@@ -15,12 +10,10 @@ export interface SessionReading {
 
 /** The two answers of a poll as one reading; a failed status fails it, failed meters only leave them out. */
 export function sessionReading(
-  statusAnswer: CommandResult<unknown>,
-  resourceAnswer: CommandResult<unknown>,
+  status: CommandResult<SessionStatus>,
+  resources: CommandResult<SessionResources>,
 ): CommandResult<SessionReading> {
-  const status = typedResult(statusAnswer, sessionStatusSchema);
   if (!status.ok) return status;
-  const resources = typedResult(resourceAnswer, sessionResourcesSchema);
   return { ok: true, value: { status: status.value, resources: resources.ok ? resources.value : null } };
 }
 

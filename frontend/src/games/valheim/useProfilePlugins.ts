@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import type { PluginEntry } from "../../bridge/valheimRecords";
 import { sameData } from "../../context/sameData";
+import type { PluginEntry } from "./records";
 import { PROFILE_MODS_POLL_MS } from "../profiles/profileModsSync";
 import { readPlugins } from "./usePluginSync";
 
@@ -21,10 +21,12 @@ export function useProfilePlugins(profileId: string, enabled: boolean, storedCou
     if (list && current.current === asked) keep(list);
   }, [profileId, keep]);
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies(profileId): another profile's list is dropped at once
   useEffect(() => {
     setPlugins([]);
   }, [profileId]);
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies(storedCount): the loop restarts when the stored mod count changes
   useEffect(() => {
     if (!enabled) return undefined;
     let alive = true;

@@ -38,6 +38,7 @@ export function SponsorBanner({ placement, className }: { placement: Placement; 
 
   useEffect(() => startConsentSignal(), []);
 
+  // biome-ignore lint/correctness/useExhaustiveDependencies(size.text): a new size loads a new frame, whose status is awaited again
   useEffect(() => {
     setStatus("loading");
     const onMessage = (event: MessageEvent) => {
