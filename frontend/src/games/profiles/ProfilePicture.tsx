@@ -7,17 +7,34 @@ import { profileTemplateId, templateUrl } from "./pictures";
 
 export type PictureSize = "compact" | "card" | "header" | "capsule";
 
+// One observer for every picture: a library of hundreds of cards needs no observer per card.
+const waitingToBeSeen = new Map<Element, () => void>();
+let pictureObserver: IntersectionObserver | null = null;
+
+function watchUntilSeen(element: Element, seen: () => void): () => void {
+  pictureObserver ??= new IntersectionObserver((records) => {
+    for (const record of records) {
+      if (!record.isIntersecting) continue;
+      waitingToBeSeen.get(record.target)?.();
+      waitingToBeSeen.delete(record.target);
+      pictureObserver?.unobserve(record.target);
+    }
+  });
+  waitingToBeSeen.set(element, seen);
+  pictureObserver.observe(element);
+  return () => {
+    waitingToBeSeen.delete(element);
+    pictureObserver?.unobserve(element);
+  };
+}
+
 /** Whether the element has come into the window (and stays so once it has). */
 function useSeen(element: RefObject<HTMLElement | null>): boolean {
   const [seen, setSeen] = useState(typeof IntersectionObserver === "undefined");
   useEffect(() => {
     const target = element.current;
     if (seen || !target) return undefined;
-    const observer = new IntersectionObserver((records) => {
-      if (records.some((record) => record.isIntersecting)) setSeen(true);
-    });
-    observer.observe(target);
-    return () => observer.disconnect();
+    return watchUntilSeen(target, () => setSeen(true));
   }, [element, seen]);
   return seen;
 }

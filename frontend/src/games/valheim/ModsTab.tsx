@@ -10,7 +10,7 @@ import { ResourceMeters } from "../play/ResourceMeters";
 import { isBepinexProfile } from "./bepinexProfile";
 import { valheimSessionOf } from "./valheimSession";
 import { useWorkspace } from "../workspace/WorkspaceContext";
-import { cfgButton, configFilesByPlugin, isRuntimeConfig, loadedModsLine } from "./plugins";
+import { cfgButton, configFileIndex, isRuntimeConfig, loadedModsLine } from "./plugins";
 
 /** A plugin row: 58 px and the 6 px below it. */
 const ROW_ESTIMATE_PX = 64;
@@ -42,8 +42,8 @@ function SessionFacts({ profile, running }: { profile: Profile; running: boolean
 
 export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder, onOpenConfig }: ModsTabProps) {
   const { navigation, actions } = useFrame();
-  // Made once per answer (the plugins, the files), not for each row at each render.
-  const configsOf = useMemo(() => configFilesByPlugin(plugins, files), [plugins, files]);
+  // Made once per list of files, each plugin's match once, not for each row at each render.
+  const configsOf = useMemo(() => configFileIndex(files), [files]);
   if (!isBepinexProfile(profile)) {
     return (
       <div className="mods-tab">
@@ -56,7 +56,7 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
   }
   const runtimeFile = files.find((file) => isRuntimeConfig(file.fileName));
   const renderRow = (plugin: PluginEntry) => {
-    const configs = configsOf.get(plugin.folderName) ?? [];
+    const configs = configsOf(plugin);
     const selected = navigation.selectedModId === plugin.id;
     const cfg = cfgButton(configs.length);
     return (

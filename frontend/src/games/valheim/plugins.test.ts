@@ -5,7 +5,7 @@ import type { AppState } from "../../state/schemas";
 import { valheimAdapter } from "./adapter";
 import {
   cfgButton,
-  configFilesByPlugin,
+  configFileIndex,
   isBepinexEntry,
   selectedConfigFile,
   shownPlugins,
@@ -53,22 +53,18 @@ describe("configuration match", () => {
     ["only the runtime's file matches: none", plugin("BepInEx-Extras", "Extras", "bepinex"), []],
     ["keys shorter than three are dropped", plugin("ab", "a-b", "ab"), []],
     ["a final .cfg of the plugin name is ignored", plugin("other.cfg", "x", "x"), ["other.cfg"]],
-  ])("%s", (_name, entry, expected) =>
-    expect(configFilesByPlugin([entry], list).get(entry.folderName)).toEqual(expected),
-  );
+  ])("%s", (_name, entry, expected) => expect(configFileIndex(list)(entry)).toEqual(expected));
 
   it("never lists BepInEx.cfg for a plugin named after BepInEx", () => {
-    expect(
-      configFilesByPlugin([plugin("BepInExConfigManager")], files("BepInEx.cfg")).get("BepInExConfigManager"),
-    ).toEqual([]);
+    expect(configFileIndex(files("BepInEx.cfg"))(plugin("BepInExConfigManager"))).toEqual([]);
   });
 
-  it("answers every plugin's files from one index", () => {
-    const index = configFilesByPlugin([plugin("CoolMod"), plugin("Other")], files("coolmod.cfg", "other.cfg"));
-    expect([...index]).toEqual([
-      ["CoolMod", ["coolmod.cfg"]],
-      ["Other", ["other.cfg"]],
-    ]);
+  it("answers every plugin's files from one index, the same list each time it is asked", () => {
+    const filesOf = configFileIndex(files("coolmod.cfg", "other.cfg"));
+    const first = filesOf(plugin("CoolMod"));
+    expect(first).toEqual(["coolmod.cfg"]);
+    expect(filesOf(plugin("Other"))).toEqual(["other.cfg"]);
+    expect(filesOf(plugin("CoolMod"))).toBe(first);
   });
 });
 

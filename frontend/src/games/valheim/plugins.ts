@@ -35,26 +35,33 @@ function fileScore(fileKey: string, pluginKeys: readonly string[]): number {
 }
 
 /**
- * Each plugin's configuration files by its folder name, best match first; the runtime's own file
- * never matches. Made once per answer: the files' keys are worked out once for every plugin.
+ * The configuration files of a plugin, best match first; the runtime's own file never matches.
+ * Made once per list of files: the files' keys are worked out once, and each plugin's match once,
+ * when a row first asks for it.
  */
-export function configFilesByPlugin(
-  plugins: readonly PluginEntry[],
-  files: readonly ConfigFileSummary[],
-): ReadonlyMap<string, string[]> {
+export function configFileIndex(files: readonly ConfigFileSummary[]): (plugin: PluginEntry) => string[] {
   const candidates = files
     .filter((file) => !isRuntimeConfig(file.fileName))
     .map((file) => ({ name: file.fileName, key: configKey(file.fileName) }));
-  const filesOf = (plugin: PluginEntry): string[] => {
+  const known = new Map<string, string[]>();
+  const match = (plugin: PluginEntry): string[] => {
     const keys = [plugin.folderName, plugin.name, plugin.id].map(configKey).filter((key) => key.length >= 3);
     if (keys.length === 0) return [];
     return candidates
       .map((file) => ({ name: file.name, score: fileScore(file.key, keys) }))
-      .filter((match) => match.score > 0)
+      .filter((found) => found.score > 0)
       .sort((a, b) => b.score - a.score || a.name.localeCompare(b.name))
-      .map((match) => match.name);
+      .map((found) => found.name);
   };
-  return new Map(plugins.map((plugin) => [plugin.folderName, filesOf(plugin)]));
+  return (plugin) => {
+    const key = `${plugin.folderName}\n${plugin.name}\n${plugin.id}`;
+    let found = known.get(key);
+    if (found === undefined) {
+      found = match(plugin);
+      known.set(key, found);
+    }
+    return found;
+  };
 }
 
 /** The picked file while it is listed, else the first that is not the runtime's, else the first. */
