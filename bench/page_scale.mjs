@@ -4,7 +4,8 @@
 // configuration file) and 50 / 200 / 800 Valheim profiles, each with its picture.
 //
 // - Kenshi open: click on "Open <profile>" to the frame that shows its load order and installed mods.
-// - Kenshi move: click on the first mod's "Move down" to the frame that shows it second.
+// - Kenshi move: click on the first mod's "Move down" to the frame that shows it second; and to the
+//   frame that shows it saved (no longer "saving…").
 // - Kenshi idle: the share of time spent in long tasks while the open profile is left alone.
 // - Valheim open: click on "Open <profile>" to the frame that shows its plugins with their .cfg buttons.
 // - Valheim select: click on a plugin row to the frame that shows it selected.
@@ -127,6 +128,8 @@ const SHOWN = `(() => {
     bare: (last) => document.getElementById("bench-bare").value.endsWith(last),
     kenshiOpen: (first) => text(".load-order-name") === first && document.querySelector(".installed-mod-row") !== null,
     kenshiMove: (moved) => document.querySelectorAll(".load-order-name")[1]?.textContent === moved,
+    kenshiSaved: (moved) => window.__shown.kenshiMove(moved) &&
+      ![...document.querySelectorAll(".load-order-state")].some((state) => state.textContent.includes("saving")),
     valheimOpen: (first) => text(".plugin-select span") === first && document.querySelector(".plugin-row .button.small") !== null,
     select: (folder) => text(".plugin-row.selected .plugin-select span") === folder,
     library: (count) => document.querySelector(".profile-grid .profile-card") !== null &&
@@ -134,16 +137,24 @@ const SHOWN = `(() => {
   };
 })()`;
 
-// Armed before an input: resolves with the milliseconds from the input event to the end of the
-// first frame (a message posted from its animation callback) in which the change is shown.
-const ARM = `(([eventType, name, arg]) => {
+// Armed before an input with one or more changes: resolves with the milliseconds from the input
+// event to the end of the first frame (a message posted from its animation callback) in which each
+// change is shown.
+const ARM = `(([eventType, changes]) => {
   window.__frame = new Promise((resolve) => {
     addEventListener(eventType, (event) => {
       const start = event.timeStamp;
+      const times = changes.map(() => null);
       const afterFrame = () =>
         requestAnimationFrame(() => {
           const channel = new MessageChannel();
-          channel.port1.onmessage = () => (window.__shown[name](arg) ? resolve(performance.now() - start) : afterFrame());
+          channel.port1.onmessage = () => {
+            changes.forEach(([name, arg], i) => {
+              if (times[i] === null && window.__shown[name](arg)) times[i] = performance.now() - start;
+            });
+            if (times.every((time) => time !== null)) resolve(times);
+            else afterFrame();
+          };
           channel.port2.postMessage(0);
         });
       afterFrame();
@@ -155,15 +166,20 @@ async function settle(page) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
-/** Clicks the centre of `locator` (a trusted click whose event carries its own time) and times it. */
-async function clickTimed(page, locator, name, arg) {
+/**
+ * Clicks the centre of `locator` (a trusted click whose event carries its own time) and times each
+ * change, given as [name, arg]; answers the times in that order.
+ */
+async function clickTimedAll(page, locator, changes) {
   await locator.scrollIntoViewIfNeeded();
   await settle(page);
   const box = await locator.boundingBox();
-  await page.evaluate(`${ARM}(${JSON.stringify(["click", name, arg])})`);
+  await page.evaluate(`${ARM}(${JSON.stringify(["click", changes])})`);
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-  return shownWithin(page, name);
+  return shownWithin(page, changes.map(([name]) => name).join(", "));
 }
+
+const clickTimed = async (page, locator, name, arg) => (await clickTimedAll(page, locator, [[name, arg]]))[0];
 
 /** The armed time, or a failure naming the change when it is not shown within ten minutes. */
 async function shownWithin(page, name) {
@@ -185,9 +201,9 @@ let typed = 0;
 async function bareKey(page) {
   const key = "abcdefghij"[typed++ % 10];
   await page.locator("#bench-bare").focus();
-  await page.evaluate(`${ARM}(${JSON.stringify(["keydown", "bare", key])})`);
+  await page.evaluate(`${ARM}(${JSON.stringify(["keydown", [["bare", key]]])})`);
   await page.keyboard.press(key);
-  return shownWithin(page, "bare");
+  return (await shownWithin(page, "bare"))[0];
 }
 
 /** Runs `measure` and a bare key in alternating order for every round; answers both sets of times. */
@@ -238,13 +254,18 @@ async function measureKenshi(page, fixture) {
   await page.locator(".load-order-name").first().waitFor();
   await page.locator(".installed-mod-row").first().waitFor();
   const names = page.locator(".load-order-name");
-  const move = await rounds(page, async () => {
+  const saved = [];
+  const move = await rounds(page, async (round) => {
     const moved = await names.first().textContent();
     const down = page.getByRole("button", { name: `Move ${moved} down`, exact: true });
     await until(() => down.isEnabled(), "the arrows enabled");
-    const time = await clickTimed(page, down, "kenshiMove", moved);
+    const [shown, written] = await clickTimedAll(page, down, [
+      ["kenshiMove", moved],
+      ["kenshiSaved", moved],
+    ]);
+    if (round >= 0) saved.push(written);
     await until(async () => (await names.nth(1).textContent()) === moved && (await down.isEnabled()), "the move saved");
-    return time;
+    return shown;
   });
 
   await page.evaluate(() => {
@@ -255,7 +276,7 @@ async function measureKenshi(page, fixture) {
   });
   await page.waitForTimeout(IDLE_MS);
   const long = await page.evaluate(() => window.__long);
-  return { open, move, idle: { share: long.reduce((a, b) => a + b, 0) / IDLE_MS, longest: Math.max(0, ...long) } };
+  return { open, move, saved, idle: { share: long.reduce((a, b) => a + b, 0) / IDLE_MS, longest: Math.max(0, ...long) } };
 }
 
 async function measureValheim(page) {
@@ -312,6 +333,7 @@ async function measureScale(world, scale) {
       result = {
         "Kenshi open": kenshi.open,
         "Kenshi move": kenshi.move,
+        "Kenshi move, to saved": { page: kenshi.saved, bare: kenshi.move.bare },
         "Valheim open": valheim.open,
         "Valheim select": valheim.select,
         "library open": valheim.library,
