@@ -3,10 +3,13 @@
 // JSON request lines from standard input on standard output (ipc/line_protocol.h), or with
 // --serve serves the embedded page and its commands over HTTP on 127.0.0.1 for browser tests
 // (testhost/serve.h), or with --commands prints what pages may call (testhost/command_list.h).
-// Log lines go to standard error and to the log file.
+// Log lines go to standard error and to the log file. It sees only the processes it started, and
+// theirs: the stand-in games of its own tests, never those of other tests on the same machine.
 
 #include <cstdio>
 #include <iostream>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "core/logging.h"
 #include "ipc/command_host.h"
 #include "ipc/line_protocol.h"
+#include "platform/descendant_process_list.h"
 #include "platform/path_resolver.h"
 #include "platform/services.h"
 #include "runtime/endpoints.h"
@@ -42,6 +46,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->serve) testhost::hold_stop_signals();
+    // A stand-in Steam starts the game in the background and exits; as the subreaper this
+    // process takes the game over, so the game stays among its descendants.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const platform::ProcProcessList every_process;
+    const platform::DescendantProcessList own_processes(every_process, static_cast<std::uint32_t>(::getpid()));
+    platform::ScopedPlatform own_process_list({.processes = &own_processes});
 
     platform::XdgPathResolver resolver(platform::env(), std::string(kAppIdentifier));
     SetupHooks hooks{

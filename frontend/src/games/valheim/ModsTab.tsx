@@ -10,7 +10,7 @@ import { ResourceMeters } from "../play/ResourceMeters";
 import { isBepinexProfile } from "./bepinexProfile";
 import { valheimSessionOf } from "./valheimSession";
 import { useWorkspace } from "../workspace/WorkspaceContext";
-import { cfgButton, configFileIndex, isRuntimeConfig, loadedModsLine } from "./plugins";
+import { cfgButton, configFileIndex, isRuntimeConfig, loadedModsLine, pluginTitle } from "./plugins";
 
 /** A plugin row: 58 px and the 6 px below it. */
 const ROW_ESTIMATE_PX = 64;
@@ -67,7 +67,7 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
           aria-pressed={selected}
           onClick={() => actions.selectMod(selected ? null : plugin.id)}
         >
-          <strong>{plugin.name}</strong>
+          <strong>{pluginTitle(plugin)}</strong>
           <span>{plugin.folderName}</span>
         </button>
         {configs[0] !== undefined && (

@@ -7,6 +7,7 @@ import {
   cfgButton,
   configFileIndex,
   isBepinexEntry,
+  pluginTitle,
   selectedConfigFile,
   shownPlugins,
   withPluginAnswers,
@@ -36,6 +37,20 @@ describe("BepInEx entries", () => {
   });
 });
 
+describe("plugin titles", () => {
+  const declared = (...names: string[]) =>
+    names.map((name) => ({ guid: `com.example.${name}`, name, version: "1.0.0" }));
+  it.each([
+    [
+      "the assemblies' plugin names",
+      { ...plugin("virtuaCode-TrashItems-1.2.10", "TrashItems"), plugins: declared("Trash Items Mod", "Trash Extras") },
+      "Trash Items Mod, Trash Extras",
+    ],
+    ["the folder's name when no plugin is declared", { ...plugin("MMHOOK"), plugins: [] }, "MMHOOK"],
+    ["the folder's name when the assemblies were not read", plugin("Author-Thing-1.0.0", "Thing"), "Thing"],
+  ])("%s", (_name, entry, expected) => expect(pluginTitle(entry)).toBe(expected));
+});
+
 describe("configuration match", () => {
   const list = files(
     "BepInEx.cfg",
@@ -55,16 +70,27 @@ describe("configuration match", () => {
     ["a final .cfg of the plugin name is ignored", plugin("other.cfg", "x", "x"), ["other.cfg"]],
   ])("%s", (_name, entry, expected) => expect(configFileIndex(list)(entry)).toEqual(expected));
 
+  it("matches the GUIDs and names the folder's assemblies give", () => {
+    const trash = {
+      ...plugin("virtuaCode-TrashItems-1.2.10", "TrashItems"),
+      plugins: [{ guid: "com.virtuacode.valheim.trashitems", name: "Trash Items Mod", version: "1.2.10" }],
+    };
+    expect(configFileIndex(files("com.virtuacode.valheim.trashitems.cfg", "other.cfg"))(trash)).toEqual([
+      "com.virtuacode.valheim.trashitems.cfg",
+    ]);
+  });
+
   it("never lists BepInEx.cfg for a plugin named after BepInEx", () => {
     expect(configFileIndex(files("BepInEx.cfg"))(plugin("BepInExConfigManager"))).toEqual([]);
   });
 
-  it("answers every plugin's files from one index, the same list each time it is asked", () => {
+  it("answers every plugin's files from one index, the same list each time a plugin asks", () => {
     const filesOf = configFileIndex(files("coolmod.cfg", "other.cfg"));
-    const first = filesOf(plugin("CoolMod"));
+    const coolMod = plugin("CoolMod");
+    const first = filesOf(coolMod);
     expect(first).toEqual(["coolmod.cfg"]);
     expect(filesOf(plugin("Other"))).toEqual(["other.cfg"]);
-    expect(filesOf(plugin("CoolMod"))).toBe(first);
+    expect(filesOf(coolMod)).toBe(first);
   });
 });
 

@@ -15,6 +15,12 @@ export function isBepinexEntry(entry: PluginEntry): boolean {
 export const shownPlugins = (entries: readonly PluginEntry[]): PluginEntry[] =>
   entries.filter((entry) => !isBepinexEntry(entry));
 
+/** The name a plugin folder shows: its plugins' names as their assemblies give them, else its own. */
+export function pluginTitle(entry: PluginEntry): string {
+  const names = entry.plugins?.map((plugin) => plugin.name) ?? [];
+  return names.length > 0 ? names.join(", ") : entry.name;
+}
+
 export const isRuntimeConfig = (fileName: string): boolean => lowered(fileName) === "bepinex.cfg";
 
 /** Lower case, a final ".cfg" dropped, only a to z and 0 to 9 kept. */
@@ -35,17 +41,21 @@ function fileScore(fileKey: string, pluginKeys: readonly string[]): number {
 }
 
 /**
- * The configuration files of a plugin, best match first; the runtime's own file never matches.
- * Made once per list of files: the files' keys are worked out once, and each plugin's match once,
- * when a row first asks for it.
+ * The configuration files of a plugin folder, best match first; the runtime's own file never
+ * matches. BepInEx names a plugin's file by its GUID, so the GUIDs and names its assemblies give
+ * count too. Made once per list of files: the files' keys are worked out once, and each plugin's
+ * match once, when a row first asks for it.
  */
 export function configFileIndex(files: readonly ConfigFileSummary[]): (plugin: PluginEntry) => string[] {
   const candidates = files
     .filter((file) => !isRuntimeConfig(file.fileName))
     .map((file) => ({ name: file.fileName, key: configKey(file.fileName) }));
-  const known = new Map<string, string[]>();
+  const known = new WeakMap<PluginEntry, string[]>();
   const match = (plugin: PluginEntry): string[] => {
-    const keys = [plugin.folderName, plugin.name, plugin.id].map(configKey).filter((key) => key.length >= 3);
+    const declared = (plugin.plugins ?? []).flatMap((entry) => [entry.guid, entry.name]);
+    const keys = [plugin.folderName, plugin.name, plugin.id, ...declared]
+      .map(configKey)
+      .filter((key) => key.length >= 3);
     if (keys.length === 0) return [];
     return candidates
       .map((file) => ({ name: file.name, score: fileScore(file.key, keys) }))
@@ -54,11 +64,10 @@ export function configFileIndex(files: readonly ConfigFileSummary[]): (plugin: P
       .map((found) => found.name);
   };
   return (plugin) => {
-    const key = `${plugin.folderName}\n${plugin.name}\n${plugin.id}`;
-    let found = known.get(key);
+    let found = known.get(plugin);
     if (found === undefined) {
       found = match(plugin);
-      known.set(key, found);
+      known.set(plugin, found);
     }
     return found;
   };
