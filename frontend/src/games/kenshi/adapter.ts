@@ -34,9 +34,9 @@ export const kenshiAdapter: GameAdapter = {
     isolation: "managed-shared",
   },
   detectInstallations: kenshi.discover,
-  inspectInstallation: kenshi.inspect,
+  inspectInstallation: (path) => kenshi.inspect({ path }),
   selectInstallationDirectory: () => kenshi.selectDirectory(),
-  captureSnapshot: kenshi.captureSnapshot,
+  captureSnapshot: (path) => kenshi.captureSnapshot({ path }),
   listSnapshots: kenshi.listSnapshots,
 
   vanillaLabel: "Vanilla Kenshi",
