@@ -1,4 +1,3 @@
-// @vitest-environment node
 // The page's command table against the native side's: the test host prints the commands pages
 // may call with their argument keys, and the plugin commands the shell answers. Every recorded
 // command answer must also read with the page's shapes: a success with its command's answer shape,
