@@ -23,7 +23,7 @@ const PREVIEW_APP_INFO: AppInfo = {
 
 export async function loadStateText(): Promise<string | null> {
   if (!inShell) return window.localStorage.getItem(PREVIEW_STATE_KEY);
-  return sendCommand("load_state");
+  return (await sendCommand("load_state")) as string | null;
 }
 
 export async function saveStateText(json: string): Promise<void> {

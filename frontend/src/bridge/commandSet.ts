@@ -60,12 +60,7 @@ export function makeCommandCaller(nativeRequiredMessage: string) {
     if (!inShell) return { ok: false, error: { ...nativeRequired } };
     return (await settle(() => sendPluginCommand(command, args))) as CommandResult<T>;
   };
-  /** A wrapper of one command: it takes the table's argument object as it is. */
-  const command =
-    <N extends CommandName>(name: N) =>
-    (...args: ArgsParam<N>) =>
-      call(name, ...args);
-  return Object.assign(call, { plugin, command });
+  return Object.assign(call, { plugin });
 }
 
 /** The native folder picker: the chosen folder, or null when the user cancels. */

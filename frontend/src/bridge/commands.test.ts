@@ -44,19 +44,10 @@ describe("in the browser preview", () => {
   it.each<[string, (bridge: Bridge) => Promise<unknown>, string]>([
     ["Valheim discovery", ({ valheim }) => valheim.discover(), "Valheim inspection"],
     ["the Valheim folder picker", ({ valheim }) => valheim.selectDirectory(), "Valheim inspection"],
-    [
-      "a Valheim launch",
-      ({ valheim }) =>
-        valheim.launch({ installationPath: "/v", profileId: "p", packId: null, mode: "vanilla", profileName: "P" }),
-      "Valheim inspection",
-    ],
+    ["a Valheim launch", ({ valheim }) => valheim.launch("/v", "p", null, "vanilla", "P"), "Valheim inspection"],
     ["the Kenshi mod folder picker", ({ kenshi }) => kenshi.selectModFolder(), "Kenshi inspection"],
     ["the Kenshi folder picker", ({ kenshi }) => kenshi.selectDirectory(), "Kenshi inspection"],
-    [
-      "a profile delete",
-      ({ profileDelete }) => profileDelete.deleteWorkspace({ gameId: "kenshi", profileId: "p" }),
-      "Profile delete",
-    ],
+    ["a profile delete", ({ profileDelete }) => profileDelete.deleteWorkspace("kenshi", "p"), "Profile delete"],
   ])("answers %s with its set's NATIVE_REQUIRED", async (_, operation, set) => {
     expect(await operation(await loadBridge())).toEqual({
       ok: false,
@@ -87,21 +78,8 @@ describe("in the browser preview", () => {
 describe("inside the shell", () => {
   it("sends optional arguments as null, never leaves them out", async () => {
     const { valheim, calls } = await loadBridge(async () => "done");
-    const release = {
-      profileId: "p",
-      downloadUrl: "https://x.test/a.zip",
-      contentSha256: null,
-      sizeBytes: null,
-      packageSlug: null,
-    };
-    expect(await valheim.installCatalogRelease(release)).toEqual({ ok: true, value: "done" });
-    await valheim.launch({
-      installationPath: "/games/Valheim",
-      profileId: "p",
-      packId: null,
-      mode: "profile",
-      profileName: "Main",
-    });
+    expect(await valheim.installCatalogRelease("p", "https://x.test/a.zip")).toEqual({ ok: true, value: "done" });
+    await valheim.launch("/games/Valheim", "p", null, "profile", "Main");
     expect(calls).toEqual([
       {
         command: "install_valheim_catalog_release",

@@ -137,7 +137,7 @@ export function useProfileActions(
         if (!supportsProfiles(registry.adapter(profile.gameId)))
           return fail(invalidProfile("Only Valheim and Kenshi profiles can be deleted in this build."));
         if (inShell) {
-          const removed = await profileDelete.deleteWorkspace({ gameId: profile.gameId, profileId: profile.id });
+          const removed = await profileDelete.deleteWorkspace(profile.gameId, profile.id);
           if (!removed.ok) return fail(removed.error);
         }
         const saved = await update((doc) => ({

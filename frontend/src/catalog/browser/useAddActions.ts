@@ -59,9 +59,7 @@ export function useAddActions(mode: BrowserMode): AddActions {
       });
       setBusy(request.key, true);
       setNote(request.key, "");
-      const result = await valheim.installCatalogRelease({
-        profileId: mode.profileId,
-        downloadUrl: request.address,
+      const result = await valheim.installCatalogRelease(mode.profileId, request.address, {
         contentSha256: request.contentSha256,
         sizeBytes: request.sizeBytes,
         packageSlug: request.packageSlug,

@@ -34,9 +34,9 @@ export const kenshiAdapter: GameAdapter = {
     isolation: "managed-shared",
   },
   detectInstallations: kenshi.discover,
-  inspectInstallation: (path) => kenshi.inspect({ path }),
+  inspectInstallation: kenshi.inspect,
   selectInstallationDirectory: () => kenshi.selectDirectory(),
-  captureSnapshot: (path) => kenshi.captureSnapshot({ path }),
+  captureSnapshot: kenshi.captureSnapshot,
   listSnapshots: kenshi.listSnapshots,
 
   vanillaLabel: "Vanilla Kenshi",

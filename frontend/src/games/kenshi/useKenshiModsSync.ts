@@ -7,7 +7,7 @@ import { modsCfgEntries } from "./loadOrder";
 import { withModsCfgAnswers } from "./modsSync";
 
 async function readEntries(profileId: string): Promise<string[] | null> {
-  const answer = await kenshi.readProfileModsCfg({ profileId });
+  const answer = await kenshi.readProfileModsCfg(profileId);
   return answer.ok ? modsCfgEntries(answer.value.text) : null;
 }
 

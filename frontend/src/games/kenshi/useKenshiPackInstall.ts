@@ -36,11 +36,7 @@ export function useKenshiPackInstall(onDone: () => void) {
     try {
       const profileId = await actions.createProfile("kenshi", typed.trim(), runtime, templateId);
       if (profileId === null) return null;
-      const applied = await kenshi.applyPackFolder({
-        profileId,
-        installationPath: inspection.installation.path,
-        packFolder: picked.value,
-      });
+      const applied = await kenshi.applyPackFolder(profileId, inspection.installation.path, picked.value);
       if (applied.ok) {
         // The pack's folders are new on disk: the installed list follows a fresh inspection.
         connector.refresh();

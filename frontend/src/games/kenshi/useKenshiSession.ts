@@ -29,12 +29,7 @@ export function useKenshiSession(setError: StateStoreView["setError"], enabled =
     async (installationPath: string, profile: Profile) => {
       setLaunching(true);
       setError(null);
-      const result = await kenshi.launch({
-        installationPath,
-        profileId: profile.id,
-        profileName: profile.name,
-        enableReKenshi: enablesReKenshi(profile),
-      });
+      const result = await kenshi.launch(installationPath, profile.id, profile.name, enablesReKenshi(profile));
       setLaunching(false);
       if (!result.ok) {
         setError(result.error);

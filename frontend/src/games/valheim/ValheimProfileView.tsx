@@ -45,7 +45,7 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
 
   const openFolder = async () => {
     store.setError(null);
-    const result = await valheim.openProfileFolder({ profileId: profile.id });
+    const result = await valheim.openProfileFolder(profile.id);
     if (!result.ok) {
       store.setError(result.error);
       return;

@@ -47,7 +47,7 @@ export const valheimAdapter: GameAdapter = {
     isolation: "profile-workspace",
   },
   detectInstallations: valheim.discover,
-  inspectInstallation: (path) => valheim.inspect({ path }),
+  inspectInstallation: valheim.inspect,
   selectInstallationDirectory: valheim.selectDirectory,
 
   vanillaLabel: "Default Valheim",
@@ -69,8 +69,8 @@ export const valheimAdapter: GameAdapter = {
   },
   packFromEmpty: "bepinex",
   namesVanillaPlays: true,
-  pictures: { read: (profileId) => valheim.readProfileArt({ profileId }), write: writeTemplatePicture },
-  profileFolder: { has: isBepinexProfile, open: (profileId) => valheim.openProfileFolder({ profileId }) },
+  pictures: { read: valheim.readProfileArt, write: writeTemplatePicture },
+  profileFolder: { has: isBepinexProfile, open: valheim.openProfileFolder },
   prepareProfile: async (profileId, runtime) => {
     if (runtime !== "bepinex") return null;
     const prepared = await prepareBepinex(profileId);

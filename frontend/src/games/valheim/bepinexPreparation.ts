@@ -9,7 +9,7 @@ const running = new Map<string, Promise<CommandResult<unknown>>>();
 export function prepareBepinex(profileId: string): Promise<CommandResult<unknown>> {
   const pending = running.get(profileId);
   if (pending) return pending;
-  const started = valheim.prepareProfile({ profileId }).finally(() => running.delete(profileId));
+  const started = valheim.prepareProfile(profileId).finally(() => running.delete(profileId));
   running.set(profileId, started);
   return started;
 }

@@ -22,7 +22,7 @@ export function useBepinexRuntime(profileId: string, enabled: boolean) {
       await pending;
       setInstalling(false);
     }
-    const result = await valheim.profileHasBepinex({ profileId });
+    const result = await valheim.profileHasBepinex(profileId);
     if (current.current === profileId) setMissing(result.ok && result.value === false);
   }, [profileId]);
 

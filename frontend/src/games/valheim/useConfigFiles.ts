@@ -17,7 +17,7 @@ export function useConfigFiles(profileId: string, enabled: boolean, running: boo
     if (!enabled) return undefined;
     let alive = true;
     setLoading(true);
-    void valheim.listConfigs({ profileId }).then((typed) => {
+    void valheim.listConfigs(profileId).then((typed) => {
       if (!alive) return;
       setLoading(false);
       // A failed read keeps the list already shown.

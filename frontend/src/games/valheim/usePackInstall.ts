@@ -53,7 +53,7 @@ export function usePackInstall(onDone: () => void) {
         gameProfiles.map((p) => p.name),
       );
       toStep("import");
-      const imported = await valheim.importPack({ sourcePath: picked.value, name });
+      const imported = await valheim.importPack(picked.value, name);
       if (!imported.ok) {
         store.setError(imported.error);
         return null;
@@ -61,7 +61,7 @@ export function usePackInstall(onDone: () => void) {
       const pack = imported.value.pack;
       const profileId = crypto.randomUUID();
       toStep("install");
-      const installed = await valheim.installPack({ packId: pack.id, profileId });
+      const installed = await valheim.installPack(pack.id, profileId);
       if (!installed.ok) {
         store.setError(installed.error);
         return null;
@@ -71,7 +71,7 @@ export function usePackInstall(onDone: () => void) {
       const check = packCompatibility(pack, pin);
       if (check.status === "incompatible") {
         // No profile will point at this workspace, so it is removed rather than left behind.
-        await profileDelete.deleteWorkspace({ gameId: "valheim", profileId });
+        await profileDelete.deleteWorkspace("valheim", profileId);
         store.setError(incompatiblePackError(check.reason));
         return null;
       }

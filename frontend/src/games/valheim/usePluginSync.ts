@@ -8,7 +8,7 @@ import { isBepinexProfile } from "./bepinexProfile";
 import { withPluginAnswers } from "./plugins";
 
 export async function readPlugins(profileId: string): Promise<PluginEntry[] | null> {
-  const answer = await valheim.listProfilePlugins({ profileId });
+  const answer = await valheim.listProfilePlugins(profileId);
   return answer.ok ? answer.value : null;
 }
 

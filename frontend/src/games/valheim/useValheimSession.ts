@@ -50,13 +50,7 @@ export function useValheimSession(setError: StateStoreView["setError"], enabled 
       const mode = launchModeOf(profile);
       setLaunching(true);
       setError(null);
-      const result = await valheim.launch({
-        installationPath,
-        profileId: profile.id,
-        packId: packIdOf(profile),
-        mode,
-        profileName: profile.name,
-      });
+      const result = await valheim.launch(installationPath, profile.id, packIdOf(profile), mode, profile.name);
       setLaunching(false);
       if (!result.ok) {
         setError(result.error);
@@ -70,7 +64,7 @@ export function useValheimSession(setError: StateStoreView["setError"], enabled 
   );
 
   const focusSession = useCallback(async () => {
-    const result = await valheim.openSessionWindow({ profileName: status?.profileName || "Valheim session" });
+    const result = await valheim.openSessionWindow(status?.profileName || "Valheim session");
     if (!result.ok && !isNativeRequired(result)) setError(result.error);
   }, [setError, status?.profileName]);
 

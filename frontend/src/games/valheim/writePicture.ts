@@ -6,6 +6,6 @@ import { loadTemplateBytes, pictureFailure } from "../profiles/templateBytes";
 export async function writeTemplatePicture(profileId: string, templateId: string): Promise<PageError | null> {
   const loaded = await loadTemplateBytes(templateId);
   if (!loaded.ok) return pictureFailure(loaded.error);
-  const written = await valheim.writeProfileArt({ profileId, pngBytes: loaded.bytes });
+  const written = await valheim.writeProfileArt(profileId, loaded.bytes);
   return written.ok || isNativeRequired(written) ? null : pictureFailure(written.error);
 }
