@@ -15,8 +15,8 @@
 
 #include "app/app_storage.h"
 #include "support/timing.h"
-#include "valheim/pack_import.h"
-#include "valheim/pack_install.h"
+#include "valheim/packs/pack_import.h"
+#include "valheim/packs/pack_install.h"
 
 namespace fs = std::filesystem;
 using namespace tallowbox;

@@ -24,7 +24,7 @@
 #include "core/hashing.h"
 #include "runtime/archive/zip_extract.h"
 #include "support/timing.h"
-#include "valheim/catalog_zip_texts.h"
+#include "valheim/catalog/catalog_zip_texts.h"
 
 namespace fs = std::filesystem;
 using tallowbox::sha256_file_hex;

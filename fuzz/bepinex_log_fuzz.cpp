@@ -13,7 +13,7 @@
 
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
-#include "valheim/plugin_names.h"
+#include "valheim/packs/plugin_names.h"
 #include "valheim/session/bepinex_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -26,14 +26,14 @@
 #include "auth/session_file.h"
 #include "app/app_storage.h"
 #include "json/json.h"
-#include "kenshi/last_applied.h"
-#include "kenshi/snapshots.h"
+#include "kenshi/play/last_applied.h"
+#include "kenshi/snapshots/snapshots.h"
 #include "valheim/bepinex/bepinex_release.h"
 #include "kenshi/re_kenshi/cached_runtime.h"
 #include "kenshi/re_kenshi/github_refresh.h"
 #include "kenshi/re_kenshi/runtime_catalog.h"
-#include "valheim/pack_manifest.h"
-#include "valheim/pack_records.h"
+#include "valheim/packs/pack_manifest.h"
+#include "valheim/packs/pack_records.h"
 
 namespace {
 
@@ -75,21 +75,21 @@ void check_round_trip(const T& record) {
 }
 
 void github_releases(std::string_view text) {
-    auto answer = json::read_text<std::vector<runtime::GithubRelease>>(text);
+    auto answer = json::read_text<std::vector<kenshi::GithubRelease>>(text);
     if (!answer) return;
-    auto kept = runtime::select_re_kenshi_releases(*answer);
+    auto kept = kenshi::select_re_kenshi_releases(*answer);
     if (kept.size() > answer->size()) std::abort();
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (!runtime::is_valid_runtime_version(kept[i].version) || kept[i].asset.sha256.size() != 64) std::abort();
+        if (!kenshi::is_valid_runtime_version(kept[i].version) || kept[i].asset.sha256.size() != 64) std::abort();
         if (i > 0 && kept[i - 1].publishedAt < kept[i].publishedAt) std::abort();
     }
-    check_round_trip(runtime::RuntimeCatalog{1, "github", "", kept});
+    check_round_trip(kenshi::RuntimeCatalog{1, "github", "", kept});
 }
 
 void bepinex_channel(std::string_view text) {
-    auto release = runtime::read_bepinex_channel_answer(text);
+    auto release = valheim::read_bepinex_channel_answer(text);
     if (!release) return;
-    if (release->sizeBytes < 1 || release->sizeBytes > runtime::kBepinexPackageLimit) std::abort();
+    if (release->sizeBytes < 1 || release->sizeBytes > valheim::kBepinexPackageLimit) std::abort();
     for (char c : release->contentSha256) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) std::abort();
     }
@@ -97,8 +97,8 @@ void bepinex_channel(std::string_view text) {
 
 void runtime_catalog(std::string_view text) {
     const fs::path cache = root() / "catalog";
-    put(cache / runtime::kRuntimeCatalogFile, text);
-    auto catalog = runtime::list_re_kenshi_releases(cache);
+    put(cache / kenshi::kRuntimeCatalogFile, text);
+    auto catalog = kenshi::list_re_kenshi_releases(cache);
     if (!catalog) return;
     if (catalog->schemaVersion != 1) std::abort();
     // No package is cached here, so no release can count as available.
@@ -111,9 +111,9 @@ void runtime_catalog(std::string_view text) {
 void cached_manifest(std::string_view text) {
     const fs::path cache = root() / "cache";
     put(cache / kCachedVersion / "manifest-v1.json", text);
-    auto manifest = runtime::read_cached_runtime(cache, kCachedVersion);
+    auto manifest = kenshi::read_cached_runtime(cache, kCachedVersion);
     if (!manifest) return;
-    if (runtime::verify_cached_runtime(cache, *manifest)) std::abort();  // no package lies beside it
+    if (kenshi::verify_cached_runtime(cache, *manifest)) std::abort();  // no package lies beside it
     check_round_trip(*manifest);
 }
 

@@ -11,8 +11,8 @@
 #include "core/text/lines.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
-#include "kenshi/mods_cfg_text.h"
-#include "kenshi/plugin_list.h"
+#include "kenshi/profiles/mods_cfg_text.h"
+#include "kenshi/play/plugin_list.h"
 
 namespace {
 

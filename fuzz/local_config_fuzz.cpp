@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "valheim/winhttp_override.h"
+#include "valheim/session/winhttp_override.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tallowbox;

@@ -12,7 +12,7 @@
 #include "app/app_command_table.h"
 #include "app/page_permissions.h"
 #include "app/app_storage.h"
-#include "core/large_blocks.h"
+#include "core/allocator_tuning.h"
 #include "ipc/command_host.h"
 #include "ipc/line_protocol.h"
 #include "support/fake_path_resolver.h"

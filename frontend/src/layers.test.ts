@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 
 // The page's folders from the bottom up. A file may import its own folder and the rows below it;
-// folders sharing a row (one per game) may not import each other.
-const LAYERS: readonly (readonly string[])[] = [
+// folders sharing a row (one per game) may not import each other. "games/*" stands for every game's
+// folder: a folder of games/ that holds the game's adapter.
+const LAYER_ROWS: readonly (readonly string[])[] = [
   ["ui", "theme", "globals.d.ts", "vite-env.d.ts"],
   ["bridge"],
   ["state"],
@@ -11,11 +12,11 @@ const LAYERS: readonly (readonly string[])[] = [
   ["context"],
   ["catalog"],
   ["games"],
-  ["games/kenshi", "games/valheim"],
+  ["games/*"],
   ["games/registry.ts"],
   ["frame"],
   ["session"],
-  ["main.tsx", "layers.test.ts"],
+  ["main.tsx", "layers.test.ts", "commandContract.test.ts", "commands.test.ts"],
 ];
 
 // Every source file's text, by its path under src/.
@@ -24,6 +25,9 @@ const SOURCES = new Map(
     import.meta.glob<string>(["./**/*.ts", "./**/*.tsx"], { query: "?raw", import: "default", eager: true }),
   ).map(([path, text]) => [path.slice(2), text] as const),
 );
+
+const GAME_FOLDERS = [...SOURCES.keys()].flatMap((file) => /^(games\/[^/]+)\/adapter\.tsx?$/.exec(file)?.[1] ?? []);
+const LAYERS = LAYER_ROWS.map((row) => row.flatMap((folder) => (folder === "games/*" ? GAME_FOLDERS : [folder])));
 
 /** The path an import names, from the folder of the file that makes it. */
 function resolve(file: string, spec: string): string {
@@ -64,6 +68,8 @@ function upwardImports(): string[] {
 }
 
 describe("the page's layers", () => {
+  it("finds the games' folders by their adapters", () => expect(GAME_FOLDERS.length).toBeGreaterThan(1));
+
   it("places every source file", () =>
     expect([...SOURCES.keys()].filter((file) => placeOf(file) === null)).toEqual([]));
 

@@ -4,13 +4,13 @@
 #include "app/game_profile_commands.h"
 #include "auth/auth_commands.h"
 #include "kenshi/kenshi_discovery_commands.h"
-#include "valheim/valheim_discovery_commands.h"
+#include "valheim/discovery/valheim_discovery_commands.h"
 #include "kenshi/kenshi_commands.h"
 #include "kenshi/re_kenshi_commands.h"
 #include "state/state_commands.h"
 #include "valheim/config/config_commands.h"
-#include "valheim/pack_commands.h"
-#include "valheim/session_commands.h"
+#include "valheim/packs/pack_commands.h"
+#include "valheim/session/session_commands.h"
 
 namespace tallowbox {
 

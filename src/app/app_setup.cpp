@@ -6,10 +6,10 @@
 #include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/replace_folder.h"
-#include "core/large_blocks.h"
+#include "core/allocator_tuning.h"
 #include "core/logging.h"
 #include "app/temporary_folders.h"
-#include "kenshi/mod_swap.h"
+#include "kenshi/mods/mod_swap.h"
 
 namespace tallowbox {
 namespace {

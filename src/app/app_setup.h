@@ -18,7 +18,7 @@ struct SetupHooks {
     std::function<void()> close_leftover_session_window;
 };
 
-// Sets how the allocator keeps large blocks (core/large_blocks.h), creates the data and log
+// Sets how the allocator keeps large blocks (core/allocator_tuning.h), creates the data and log
 // folders (nothing below them), builds AppStorage, runs the hooks, finishes or undoes the Kenshi
 // mod replaces a kill interrupted (kenshi/mod_swap.h), removes the temporary files that
 // interrupted atomic replacements left from before this start and logs "tallowbox desktop

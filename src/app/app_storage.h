@@ -21,7 +21,7 @@ namespace tallowbox {
 struct AppStorage {
     StateStorage state;
     AuthState auth;
-    runtime::ReKenshiStorage re_kenshi;
+    kenshi::ReKenshiStorage re_kenshi;
     valheim::ValheimStorage valheim;
     kenshi::KenshiStorage kenshi;
 };

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "kenshi/profile_delete.h"
-#include "valheim/profile_delete.h"
+#include "kenshi/profiles/profile_delete.h"
+#include "valheim/profiles/profile_delete.h"
 #include "valheim/session/valheim_session.h"
 
 namespace tallowbox {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "kenshi/mod_swap.h"
+#include "kenshi/mods/mod_swap.h"
 
 namespace tallowbox {
 namespace {

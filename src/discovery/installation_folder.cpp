@@ -6,12 +6,17 @@
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
+#include "core/hashing.h"
 #include "core/text/unicode.h"
 #include "discovery/folder_probe.h"
 
 namespace tallowbox {
 
 namespace fs = std::filesystem;
+
+std::string installation_id(std::string_view game_prefix, const fs::path& canonical_folder) {
+    return std::string(game_prefix) + hex16(fnv1a64(to_lower_unicode(display_path(canonical_folder))));
+}
 
 Result<fs::path> resolve_selected_folder(const fs::path& path) {
     auto canonical = canonical_path(path);

@@ -15,6 +15,10 @@
 
 namespace tallowbox {
 
+// An installation's id: the game's prefix and a hash of its folder as shown, lower-cased, so the
+// same folder keeps its id however it was found or typed.
+std::string installation_id(std::string_view game_prefix, const std::filesystem::path& canonical_folder);
+
 // The chosen folder, canonical; fails when it is gone, unreadable or not a folder.
 Result<std::filesystem::path> resolve_selected_folder(const std::filesystem::path& path);
 

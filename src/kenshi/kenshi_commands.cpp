@@ -1,12 +1,12 @@
 #include "kenshi/kenshi_commands.h"
 
-#include "kenshi/kenshi_session.h"
+#include "kenshi/session/kenshi_session.h"
 #include "kenshi/kenshi_storage.h"
-#include "kenshi/mod_folder_install.h"
-#include "kenshi/pack_apply.h"
-#include "kenshi/profile_mods_cfg.h"
-#include "kenshi/shared_install_status.h"
-#include "kenshi/snapshots.h"
+#include "kenshi/mods/mod_folder_install.h"
+#include "kenshi/mods/pack_apply.h"
+#include "kenshi/profiles/profile_mods_cfg.h"
+#include "kenshi/mods/shared_install_status.h"
+#include "kenshi/snapshots/snapshots.h"
 
 namespace tallowbox {
 namespace {

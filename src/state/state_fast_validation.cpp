@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "json/parse.h"
-#include "state/dom_shape.h"
+#include "state/simdjson_shape.h"
 #include "state/state_rules.h"
 #include "state/state_validation.h"
 
 // A profile setting: text, number or boolean, as its codec in state_records.h reads it.
 template <>
-struct tallowbox::dom_shape::Shape<tallowbox::Scalar> {
+struct tallowbox::simdjson_shape::Shape<tallowbox::Scalar> {
     static Fit of(Element value) {
         switch (value.type()) {
             case Type::STRING:
@@ -31,12 +31,12 @@ struct tallowbox::dom_shape::Shape<tallowbox::Scalar> {
 namespace tallowbox {
 namespace {
 
-using dom_shape::Element;
-using dom_shape::field_index;
-using dom_shape::Fit;
-using dom_shape::RecordFields;
-using dom_shape::Shape;
-using dom_shape::Type;
+using simdjson_shape::Element;
+using simdjson_shape::field_index;
+using simdjson_shape::Fit;
+using simdjson_shape::RecordFields;
+using simdjson_shape::Shape;
+using simdjson_shape::Type;
 
 // Views into the parser's copy of the text, with the member names the rules read.
 struct SettingsView {
@@ -88,7 +88,7 @@ SettingsView view_of(Element value) {
     auto fields = fields_of<Settings>(value);
     SettingsView view{text_of(fields, field_index<Settings>("theme")), {}};
     Element overrides = fields[field_index<Settings>("installationOverrides")];
-    dom_shape::for_each_last_member(dom_shape::object_of(overrides), [&](std::string_view key, Element path) {
+    simdjson_shape::for_each_last_member(simdjson_shape::object_of(overrides), [&](std::string_view key, Element path) {
         view.installation_overrides.emplace(key, path.get_string().value_unsafe());
         return true;
     });
@@ -119,7 +119,7 @@ ProfileView view_of(const RecordFields<Profile>& fields) {
 template <class Record, class View>
 Fit fit_and_view(Element list, std::vector<View>& views) {
     if (list.type() != Type::ARRAY) return Fit::kNo;
-    auto items = dom_shape::array_of(list);
+    auto items = simdjson_shape::array_of(list);
     views.reserve(items.size());
     Fit fit = Fit::kYes;
     for (Element item : items) {
@@ -173,9 +173,9 @@ std::optional<Element> last_member(simdjson::dom::object object, std::string_vie
 std::optional<StateVerdict> judge_root(Element root) {
     if (root.type() != Type::OBJECT) return fail(kStateStructureMessage);
     // The version must be a plain non-negative integer literal.
-    auto version = last_member(dom_shape::object_of(root), "schemaVersion");
+    auto version = last_member(simdjson_shape::object_of(root), "schemaVersion");
     if (!version) return fail(kStateStructureMessage);
-    switch (dom_shape::fit_of<std::uint64_t>(*version)) {
+    switch (simdjson_shape::fit_of<std::uint64_t>(*version)) {
         case Fit::kYes: break;
         case Fit::kUnsure: return std::nullopt;
         case Fit::kNo: return fail(kStateStructureMessage);

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "app/app_setup.h"
-#include "kenshi/last_applied.h"
-#include "kenshi/mod_swap.h"
-#include "kenshi/profile_mods_cfg.h"
+#include "kenshi/play/last_applied.h"
+#include "kenshi/mods/mod_swap.h"
+#include "kenshi/profiles/profile_mods_cfg.h"
 #include "valheim/bepinex/bepinex_cache.h"
 #include "kenshi/re_kenshi/cached_runtime.h"
 #include "kenshi/re_kenshi/runtime_catalog.h"
 #include "valheim/config/config_files.h"
-#include "valheim/profile_workspace.h"
+#include "valheim/profiles/profile_workspace.h"
 #include "support/fake_env.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -131,10 +131,10 @@ TEST(AppSetup, EveryFolderAWriterMakesTemporaryFilesInIsSwept) {
         kenshi::last_applied_file(storage->kenshi.backups_dir).parent_path(),
         storage->kenshi.backups_dir / "20261212T185940Z",  // a Play's backup of the game's files
         storage->kenshi.backups_dir / "20261212T185940Z" / "data",
-        (re_kenshi / runtime::kRuntimeCatalogFile).parent_path(),
-        runtime::cached_runtime_manifest_path(re_kenshi, "0.3.6").value().parent_path(),
-        runtime::re_kenshi_installer_path(re_kenshi, "0.3.6").parent_path(),
-        runtime::bepinex_archive_path(storage->valheim.bepinex_cache_dir, "5.4.23").parent_path(),
+        (re_kenshi / kenshi::kRuntimeCatalogFile).parent_path(),
+        kenshi::cached_runtime_manifest_path(re_kenshi, "0.3.6").value().parent_path(),
+        kenshi::re_kenshi_installer_path(re_kenshi, "0.3.6").parent_path(),
+        valheim::bepinex_archive_path(storage->valheim.bepinex_cache_dir, "5.4.23").parent_path(),
         valheim::plugin_config_folder(storage->valheim.profiles_dir / "p1"),
         storage->valheim.profiles_dir / "p1" / "pack-baseline" / "config",
         (storage->valheim.profiles_dir / "p1" / "BepInEx" / valheim::kBepinexPreloader).parent_path(),

@@ -7,8 +7,8 @@
 
 #include "core/files/leftover_temporaries.h"
 #include "kenshi/game_layout.h"
-#include "kenshi/play_preparation.h"
-#include "kenshi/plugin_list.h"
+#include "kenshi/play/play_preparation.h"
+#include "kenshi/play/plugin_list.h"
 #include "support/kenshi_fixture.h"
 #include "support/kill_loop.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include "support/json_quote.h"
 #include "support/kenshi_fixture.h"
 #include "support/linux_steam.h"
-#include "valheim/pack_fixture.h"
+#include "valheim/packs/pack_fixture.h"
 
 namespace tallowbox {
 namespace {

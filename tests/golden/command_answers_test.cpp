@@ -21,7 +21,7 @@
 #include "support/json_quote.h"
 #include "support/temp_dir.h"
 #include "state/state_documents.h"
-#include "valheim/pack_fixture.h"
+#include "valheim/packs/pack_fixture.h"
 
 namespace tallowbox {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "kenshi/last_applied.h"
-#include "kenshi/mod_folder_install.h"
-#include "kenshi/play_preparation.h"
+#include "kenshi/play/last_applied.h"
+#include "kenshi/mods/mod_folder_install.h"
+#include "kenshi/play/play_preparation.h"
 #include "support/kenshi_fixture.h"
 #include "support/kill_loop.h"
 #include "support/temp_dir.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kenshi/kenshi_session.h"
+#include "kenshi/session/kenshi_session.h"
 #include "kenshi/kenshi_steam_app.h"
 #include "platform/process_launcher.h"
 #include "platform/process_list.h"

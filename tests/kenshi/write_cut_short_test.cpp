@@ -4,10 +4,10 @@
 #include <string>
 
 #include "json/json.h"
-#include "kenshi/last_applied.h"
-#include "kenshi/play_preparation.h"
-#include "kenshi/plugin_list.h"
-#include "kenshi/profile_mods_cfg.h"
+#include "kenshi/play/last_applied.h"
+#include "kenshi/play/play_preparation.h"
+#include "kenshi/play/plugin_list.h"
+#include "kenshi/profiles/profile_mods_cfg.h"
 #include "support/file_size_limit.h"
 #include "support/kenshi_fixture.h"
 

@@ -4,7 +4,7 @@
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
 #include "valheim/bepinex/bepinex_zip_texts.h"
-#include "valheim/catalog_zip_texts.h"
+#include "valheim/catalog/catalog_zip_texts.h"
 
 namespace tallowbox::valheim {
 namespace {
@@ -55,15 +55,15 @@ TEST(PackageZipTexts, EachPackageFailsWithItsOwnCodesAndTexts) {
         std::string_view message;
     };
     const Case cases[] = {
-        {"BepInEx, bzip2", runtime::kBepinexZipTexts, Fault::kBzip2Entry, "RUNTIME_ARCHIVE",
+        {"BepInEx, bzip2", valheim::kBepinexZipTexts, Fault::kBzip2Entry, "RUNTIME_ARCHIVE",
          "Cannot read an entry from the BepInEx package."},
-        {"BepInEx, encrypted", runtime::kBepinexZipTexts, Fault::kEncryptedEntry, "RUNTIME_ARCHIVE",
+        {"BepInEx, encrypted", valheim::kBepinexZipTexts, Fault::kEncryptedEntry, "RUNTIME_ARCHIVE",
          "Cannot read an entry from the BepInEx package."},
-        {"BepInEx, bad crc", runtime::kBepinexZipTexts, Fault::kBadCrc, "RUNTIME_ARCHIVE",
+        {"BepInEx, bad crc", valheim::kBepinexZipTexts, Fault::kBadCrc, "RUNTIME_ARCHIVE",
          "Could not extract the BepInEx package."},
-        {"BepInEx, not a zip", runtime::kBepinexZipTexts, Fault::kNotZip, "RUNTIME_ARCHIVE",
+        {"BepInEx, not a zip", valheim::kBepinexZipTexts, Fault::kNotZip, "RUNTIME_ARCHIVE",
          "The verified BepInEx package is not a valid zip archive."},
-        {"BepInEx, file", runtime::kBepinexZipTexts, Fault::kFileWrite, "RUNTIME_CACHE_WRITE",
+        {"BepInEx, file", valheim::kBepinexZipTexts, Fault::kFileWrite, "RUNTIME_CACHE_WRITE",
          "Cannot write a file from the BepInEx package."},
         {"catalog, missing", kCatalogZipTexts, Fault::kMissing, "CATALOG_ARCHIVE",
          "Cannot open the downloaded package."},

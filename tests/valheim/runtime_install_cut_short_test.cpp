@@ -4,9 +4,9 @@
 #include "support/fake_env.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
-#include "valheim/catalog_layout.h"
-#include "valheim/profile_actions.h"
-#include "valheim/profile_workspace.h"
+#include "valheim/catalog/catalog_layout.h"
+#include "valheim/profiles/profile_actions.h"
+#include "valheim/profiles/profile_workspace.h"
 
 namespace tallowbox::valheim {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
-#include "valheim/pack_fixture.h"
-#include "valheim/pack_import.h"
+#include "valheim/packs/pack_fixture.h"
+#include "valheim/packs/pack_import.h"
 #include "valheim/session/doorstop_bootstrap.h"
 
 namespace tallowbox::valheim {

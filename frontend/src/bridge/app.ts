@@ -1,4 +1,4 @@
-import { sendCommand } from "./commandSet";
+import { sendCommand } from "./commandCaller";
 import { inShell } from "./shell";
 
 /** Where the state document lives in the browser preview. */

@@ -1,135 +1,40 @@
 import { z } from "zod";
-import { inspectionSchema } from "./inspectionRecords";
-import { modFolderInstallSchema, modsAppendSchema, modsCfgSchema, sharedInstallStatusSchema } from "./kenshiRecords";
-import {
-  kenshiSessionStatusSchema,
-  sessionLogSchema,
-  sessionResourcesSchema,
-  sessionStatusSchema,
-} from "./sessionRecords";
-import {
-  configDocumentSchema,
-  configFileListSchema,
-  launchOptionsSchema,
-  packImportSchema,
-  packInstallSchema,
-  pluginListSchema,
-} from "./valheimRecords";
 
-// Every command the page sends: its argument shape and, where the page reads the answer, the
-// answer's shape, which the one sender checks every answer against. The wrappers take names and
-// keys from here; a test compares the names and keys with the table the native side prints, and
-// reads the recorded answers with these shapes. Optional arguments travel as null, never left
-// out: the native decoders expect every key.
+// A command table: each command the page sends with its argument shape and, where the page reads
+// the answer's fields, the answer's shape. The callers take names, keys and answers from a table,
+// and a test compares the joined tables with the one the native side prints. Optional arguments
+// travel as null, never left out: the native decoders expect every key. This file holds the
+// application's own rows; each game's rows live in its folder (games/<game>/commands.ts).
 
-const none = z.object({});
-const profile = z.object({ profileId: z.string() });
-const path = z.object({ path: z.string() });
-const configFile = z.object({ profileId: z.string(), fileName: z.string() });
-const configDefaults = z.object({ profileId: z.string(), fileName: z.string(), expectedHash: z.string() });
-const modules = z.array(z.string());
-
-interface CommandEntry {
+export interface CommandEntry {
   readonly args: z.ZodObject;
   readonly answer?: z.ZodType;
 }
 
-export const commandTable = {
-  app_info: { args: none },
+export type CommandTable = Readonly<Record<string, CommandEntry>>;
+
+/** Argument shapes that several tables share. */
+export const noArgs = z.object({});
+export const profileArgs = z.object({ profileId: z.string() });
+export const pathArgs = z.object({ path: z.string() });
+
+/** The application's, the account's and the state file's commands, and the profile delete every game shares. */
+export const appCommands = {
+  app_info: { args: noArgs },
   open_app_folder: { args: z.object({ folder: z.enum(["data", "logs"]) }) },
-  load_state: { args: none, answer: z.string().nullable() },
+  load_state: { args: noArgs, answer: z.string().nullable() },
   save_state: { args: z.object({ json: z.string() }), answer: z.null() },
-  load_auth_session: { args: none },
+  load_auth_session: { args: noArgs },
   save_auth_session: { args: z.object({ session: z.unknown() }) },
-  clear_auth_session: { args: none },
-  start_desktop_auth_login: { args: none },
-  take_desktop_auth_login_result: { args: none },
-  cancel_desktop_auth_login: { args: none },
+  clear_auth_session: { args: noArgs },
+  start_desktop_auth_login: { args: noArgs },
+  take_desktop_auth_login_result: { args: noArgs },
+  cancel_desktop_auth_login: { args: noArgs },
   open_external_url: { args: z.object({ url: z.string() }) },
   delete_game_profile: { args: z.object({ gameId: z.string(), profileId: z.string() }) },
+} as const satisfies CommandTable;
 
-  discover_valheim_installations: { args: none },
-  inspect_valheim_installation: { args: path, answer: inspectionSchema },
-  read_valheim_launch_options: { args: none, answer: launchOptionsSchema },
-  list_valheim_packs: { args: none },
-  import_valheim_pack: { args: z.object({ sourcePath: z.string(), name: z.string() }), answer: packImportSchema },
-  install_valheim_pack: { args: z.object({ packId: z.string(), profileId: z.string() }), answer: packInstallSchema },
-  install_valheim_catalog_release: {
-    args: z.object({
-      profileId: z.string(),
-      downloadUrl: z.string(),
-      contentSha256: z.string().nullable(),
-      sizeBytes: z.number().nullable(),
-      packageSlug: z.string().nullable(),
-    }),
-  },
-  valheim_profile_has_bepinex: { args: profile, answer: z.boolean() },
-  prepare_valheim_profile: { args: profile },
-  write_valheim_profile_art: { args: z.object({ profileId: z.string(), pngBytes: z.array(z.number()) }) },
-  read_valheim_profile_art: { args: profile, answer: z.array(z.number()).nullable() },
-  open_valheim_profile_folder: { args: profile },
-  list_valheim_profile_plugins: { args: profile, answer: pluginListSchema },
-  launch_valheim: {
-    args: z.object({
-      installationPath: z.string(),
-      profileId: z.string(),
-      packId: z.string().nullable(),
-      mode: z.enum(["vanilla", "profile"]),
-      profileName: z.string(),
-    }),
-  },
-  valheim_session_status: { args: none, answer: sessionStatusSchema },
-  valheim_session_log: { args: none, answer: sessionLogSchema },
-  valheim_session_resources: { args: none, answer: sessionResourcesSchema },
-  open_valheim_session_window: { args: z.object({ profileName: z.string() }) },
-  dismiss_valheim_session_window: { args: none },
-  list_valheim_configs: { args: profile, answer: configFileListSchema },
-  load_valheim_config: { args: configFile, answer: configDocumentSchema },
-  save_valheim_config: { args: z.object({ profileId: z.string(), request: z.record(z.string(), z.unknown()) }) },
-  restore_valheim_pack_defaults: { args: configDefaults },
-  restore_valheim_mod_defaults: { args: configDefaults },
-
-  discover_kenshi_installations: { args: none },
-  inspect_kenshi_installation: { args: path, answer: inspectionSchema },
-  capture_kenshi_snapshot: { args: path },
-  list_kenshi_snapshots: { args: none },
-  load_kenshi_snapshot: { args: z.object({ id: z.string() }) },
-  list_re_kenshi_releases: { args: none },
-  refresh_re_kenshi_releases: { args: none },
-  cache_re_kenshi_release: { args: z.object({ version: z.string() }) },
-  open_re_kenshi_installer: { args: z.object({ version: z.string(), installationPath: z.string() }) },
-  list_test_lab_scenarios: { args: none },
-  run_kenshi_test_lab_scenario: { args: z.object({ scenarioId: z.string() }) },
-  launch_kenshi: {
-    args: z.object({
-      installationPath: z.string(),
-      profileId: z.string(),
-      profileName: z.string(),
-      enableReKenshi: z.boolean(),
-    }),
-  },
-  kenshi_session_status: { args: none, answer: kenshiSessionStatusSchema },
-  read_kenshi_shared_install_status: {
-    args: z.object({ installationPath: z.string(), profileId: z.string() }),
-    answer: sharedInstallStatusSchema,
-  },
-  read_kenshi_profile_mods_cfg: { args: profile, answer: modsCfgSchema },
-  sync_kenshi_profile_mods_cfg: { args: z.object({ profileId: z.string(), installationPath: z.string() }) },
-  install_kenshi_mod_folder: {
-    args: z.object({ profileId: z.string(), installationPath: z.string(), sourceFolder: z.string() }),
-    answer: modFolderInstallSchema,
-  },
-  apply_kenshi_pack_folder: {
-    args: z.object({ profileId: z.string(), installationPath: z.string(), packFolder: z.string() }),
-  },
-  append_kenshi_profile_mods: {
-    args: z.object({ profileId: z.string(), installationPath: z.string(), modules }),
-    answer: modsAppendSchema,
-  },
-  set_kenshi_profile_load_order: { args: z.object({ profileId: z.string(), modules }), answer: modsCfgSchema },
-} as const satisfies Record<string, CommandEntry>;
-
-/** Shell plugin commands the page sends; their arguments belong to the shell, not to this table. */
+/** Shell plugin commands the page sends; their arguments belong to the shell, not to a table. */
 export const pluginCommands = [
   "plugin:dialog|open",
   "plugin:window|minimize",
@@ -139,16 +44,11 @@ export const pluginCommands = [
   "plugin:window|start_dragging",
 ] as const;
 
-type Table = typeof commandTable;
-export type CommandName = keyof Table;
 export type PluginCommand = (typeof pluginCommands)[number];
-export type CommandArgs<N extends CommandName> = z.input<Table[N]["args"]>;
-export type CommandAnswer<N extends CommandName> = Table[N] extends { answer: infer S extends z.ZodType }
+export type CommandOf<T extends CommandTable> = keyof T & string;
+export type ArgsOf<T extends CommandTable, N extends CommandOf<T>> = z.input<T[N]["args"]>;
+export type AnswerOf<T extends CommandTable, N extends CommandOf<T>> = T[N] extends {
+  answer: infer S extends z.ZodType;
+}
   ? z.output<S>
   : unknown;
-
-/** The answer checked against the command's shape, where the table has one. */
-export function answerSchema(command: CommandName): z.ZodType | undefined {
-  const entry: CommandEntry = commandTable[command];
-  return entry.answer;
-}

@@ -1,4 +1,4 @@
-import { sendCommand } from "./commandSet";
+import { sendCommand } from "./commandCaller";
 import { isOutboundAddress } from "./linkRule";
 import { isInShellNow } from "./shell";
 

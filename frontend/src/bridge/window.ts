@@ -1,4 +1,4 @@
-import { sendPluginCommand } from "./commandSet";
+import { sendPluginCommand } from "./commandCaller";
 import { inShell } from "./shell";
 
 /** The main window's own controls; the page draws the title bar, so it drives these. */

@@ -1,4 +1,4 @@
-import type { RuntimeChoice } from "../state/factories";
+import type { RuntimeChoice } from "./games";
 import type { Inspection } from "../state/inspection";
 import type { Area, ReportedInspection, WorkspaceTab } from "./navigation";
 

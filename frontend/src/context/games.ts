@@ -1,6 +1,7 @@
 import type { ComponentType, ReactNode } from "react";
+import type { CommandTable } from "../bridge/commandTable";
 import type { CommandResult, PageError } from "../bridge/errors";
-import type { RuntimeChoice } from "../state/factories";
+import type { ProfileSeed } from "../state/factories";
 import type { Inspection } from "../state/inspection";
 import type { Profile } from "../state/schemas";
 import type { StateStoreView } from "../state/useStateStore";
@@ -31,6 +32,9 @@ export interface GameRuntime {
   kind: "base-game" | "framework";
   status: "integrated" | "detectable" | "planned";
 }
+
+/** "vanilla", or a runtime one of the game's runtime options offers. */
+export type RuntimeChoice = string;
 
 export interface RuntimeOption {
   value: string;
@@ -66,6 +70,8 @@ export interface ProfilePictures {
 /** Everything that differs per game; shared views ask the game's adapter instead of testing its id. */
 export interface GameAdapter {
   game: GameDefinition;
+  /** The game's own commands (games/<game>/commands.ts), joined with the application's in the registry. */
+  commands: CommandTable;
   runtimes: GameRuntime[];
   capabilities: {
     detection: boolean;
@@ -77,7 +83,7 @@ export interface GameAdapter {
     modManagement: boolean;
     isolation: "managed-shared" | "profile-workspace";
   };
-  detectInstallations: () => Promise<CommandResult<unknown>>;
+  detectInstallations: () => Promise<CommandResult<Inspection[]>>;
   inspectInstallation: (path: string) => Promise<CommandResult<Inspection>>;
   selectInstallationDirectory: () => Promise<CommandResult<string | null>>;
   captureSnapshot?: (path: string) => Promise<CommandResult<unknown>>;
@@ -86,6 +92,8 @@ export interface GameAdapter {
   /** The runtime a profile that runs no framework is said to run. */
   vanillaLabel: string;
   runtimeOptions: RuntimeOption[];
+  /** What a new profile holds for the runtime chosen. */
+  profileSeed(runtime: RuntimeChoice): ProfileSeed;
   runtimeHelp(runtime: string): string;
   texts: {
     /** The "Profiles" tab's notice. */
@@ -96,6 +104,8 @@ export interface GameAdapter {
     firstProfile: string;
     /** The delete dialog's ending: what goes with a profile. */
     deletes: string;
+    /** Settings' "Application data": what the game's profiles do with the game. */
+    profilesAtPlay: string;
   };
   /** Whether the empty library offers "Install pack from folder" (with the framework runtime). */
   packFromEmpty: RuntimeChoice | null;
@@ -148,6 +158,12 @@ export class GameRegistry {
 
   games(): GameDefinition[] {
     return this.entries.map((entry) => entry.game);
+  }
+
+  /** The games' names as a sentence says them: "A", "A and B", "A, B and C". */
+  namesInText(games: readonly GameDefinition[] = this.games()): string {
+    const names = games.map((game) => game.displayName);
+    return names.length < 2 ? (names[0] ?? "") : `${names.slice(0, -1).join(", ")} and ${names.at(-1)}`;
   }
 
   game(id: string): GameDefinition | undefined {

@@ -51,7 +51,7 @@ describe("navigation rules", () => {
 
 describe("details panel", () => {
   const valheimProfile = {
-    ...newProfile("valheim", "Vikings", "bepinex"),
+    ...newProfile("valheim", "Vikings", valheimAdapter.profileSeed("bepinex")),
     mods: [{ packageId: "jotunn", versionId: "2.20.0" }],
   };
   const state = { ...defaultAppState(), profiles: [valheimProfile] };
@@ -83,8 +83,8 @@ describe("details panel", () => {
   });
 
   it.each([
-    [newProfile("kenshi", "K", "re-kenshi"), "RE_Kenshi"],
-    [newProfile("valheim", "V", "bepinex"), "BepInEx"],
+    [newProfile("kenshi", "K", kenshiAdapter.profileSeed("re-kenshi")), "RE_Kenshi"],
+    [newProfile("valheim", "V", valheimAdapter.profileSeed("bepinex")), "BepInEx"],
     [newProfile("valheim", "V"), "Default Valheim"],
     [newProfile("kenshi", "K"), "Vanilla Kenshi"],
   ])("runtime label %#", (profile, label) =>

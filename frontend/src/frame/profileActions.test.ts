@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { gameRegistry } from "../games/registry";
 import { fakeInspection } from "../state/inspectionFixtures";
 import { installationRecord } from "../state/inspection";
 import { defaultAppState } from "../state/schemas";
@@ -26,4 +27,15 @@ describe("persisting an inspection", () => {
     const drifted = { ...doc, settings: { ...doc.settings, installationOverrides: {} } };
     expect(withInstallation(drifted, inspection)).not.toBe(drifted);
   });
+});
+
+describe("new profiles of each game", () => {
+  it.each([
+    ["valheim", "bepinex", [{ runtimeId: "bepinex", versionRequirement: "local" }], "valheim", { isolated: true }],
+    ["valheim", "vanilla", [], "valheim", {}],
+    ["kenshi", "re-kenshi", [{ runtimeId: "re-kenshi", versionRequirement: "latest-compatible" }], null, {}],
+    ["kenshi", "vanilla", [], null, {}],
+  ])("%s with %s", (gameId, runtime, runtimes, launchTargetId, settings) =>
+    expect(gameRegistry.adapter(gameId)?.profileSeed(runtime)).toEqual({ runtimes, settings, launchTargetId }),
+  );
 });

@@ -84,12 +84,13 @@ export function useProfileActions(
           : Promise.resolve(false);
       },
       createProfile: async (gameId, name, runtime, templateId) => {
-        if (!supportsProfiles(registry.adapter(gameId))) return null;
+        const adapter = registry.adapter(gameId);
+        if (!adapter || !supportsProfiles(adapter)) return null;
         const current = inspection();
         const pin = isValid(current) && current.installation.gameId === gameId ? inspectionPin(current) : undefined;
         let profile: Profile;
         try {
-          profile = newProfile(gameId, name.trim(), runtime, templateId, pin);
+          profile = newProfile(gameId, name.trim(), adapter.profileSeed(runtime), templateId, pin);
         } catch {
           setError(invalidProfile("Enter a profile name."));
           return null;
@@ -134,8 +135,11 @@ export function useProfileActions(
       deleteProfile: async (profileId, skipTypingNext) => {
         const profile = latest.current.state.profiles.find((p) => p.id === profileId);
         if (!profile) return false;
-        if (!supportsProfiles(registry.adapter(profile.gameId)))
-          return fail(invalidProfile("Only Valheim and Kenshi profiles can be deleted in this build."));
+        if (!supportsProfiles(registry.adapter(profile.gameId))) {
+          const withProfiles = registry.adapters().filter(supportsProfiles);
+          const names = registry.namesInText(withProfiles.map((adapter) => adapter.game));
+          return fail(invalidProfile(`Only ${names} profiles can be deleted in this build.`));
+        }
         if (inShell) {
           const removed = await profileDelete.deleteWorkspace(profile.gameId, profile.id);
           if (!removed.ok) return fail(removed.error);

@@ -2,30 +2,32 @@ import { describe, expect, it } from "vitest";
 import { newProfile } from "./factories";
 
 describe("new profiles", () => {
-  it.each([
-    ["valheim", "bepinex", [{ runtimeId: "bepinex", versionRequirement: "local" }], "valheim", { isolated: true }],
-    ["valheim", "vanilla", [], "valheim", {}],
-    ["kenshi", "re-kenshi", [{ runtimeId: "re-kenshi", versionRequirement: "latest-compatible" }], null, {}],
-    ["kenshi", "vanilla", [], null, {}],
-  ] as const)("%s with %s", (gameId, runtime, runtimes, targetId, settings) => {
-    const profile = newProfile(gameId, "  Name  ", runtime);
+  it("takes its runtimes, settings and launch target from the game's seed", () => {
+    const seed = {
+      runtimes: [{ runtimeId: "bepinex", versionRequirement: "local" }],
+      settings: { isolated: true },
+      launchTargetId: "valheim",
+    };
+    const profile = newProfile("valheim", "  Name  ", seed);
     expect(profile).toMatchObject({
-      gameId,
+      gameId: "valheim",
       name: "Name",
       status: "draft",
       installationId: null,
       mods: [],
       loadOrder: [],
-      runtimes,
-      settings,
+      runtimes: seed.runtimes,
+      settings: seed.settings,
     });
-    expect(profile.launch).toEqual({ targetId, arguments: [] });
+    expect(profile.launch).toEqual({ targetId: "valheim", arguments: [] });
     expect(profile.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
     expect(profile.createdAt).toMatch(/\.\d{3}Z$/);
+    expect(newProfile("kenshi", "Plain")).toMatchObject({ runtimes: [], settings: {}, launch: { targetId: null } });
   });
 
   it("carries the picture template and the build pin", () => {
-    const profile = newProfile("valheim", "Pinned", "bepinex", "snow-peak", {
+    const seed = { runtimes: [], settings: { isolated: true }, launchTargetId: "valheim" };
+    const profile = newProfile("valheim", "Pinned", seed, "snow-peak", {
       steamBuildId: "123",
       productVersion: "0.218.15",
     });

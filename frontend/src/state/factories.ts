@@ -1,8 +1,6 @@
 import { type Profile, profileSchema } from "./schemas";
 import { timestampNow } from "./timestamp";
 
-export type RuntimeChoice = "vanilla" | "bepinex" | "re-kenshi";
-
 /** The game build a profile was made for. */
 export interface BuildPin {
   steamBuildId?: string;
@@ -17,21 +15,25 @@ export function pinFields(pin?: BuildPin) {
   };
 }
 
-const RUNTIMES: Record<string, Partial<Record<RuntimeChoice, Profile["runtimes"]>>> = {
-  kenshi: { "re-kenshi": [{ runtimeId: "re-kenshi", versionRequirement: "latest-compatible" }] },
-  valheim: { bepinex: [{ runtimeId: "bepinex", versionRequirement: "local" }] },
-};
+/** What a game puts into a new profile for the runtime chosen: its runtime references, settings and launch target. */
+export interface ProfileSeed {
+  runtimes: Profile["runtimes"];
+  settings: Profile["settings"];
+  launchTargetId: string | null;
+}
+
+/** A profile that runs no framework and names no launch target. */
+export const PLAIN_SEED: ProfileSeed = { runtimes: [], settings: {}, launchTargetId: null };
 
 /** A new profile record; throws when the result breaks the rules (a blank or too long name). */
 export function newProfile(
   gameId: string,
   name: string,
-  runtime: RuntimeChoice = "vanilla",
+  seed: ProfileSeed = PLAIN_SEED,
   artTemplateId?: string,
   pin?: BuildPin,
 ): Profile {
-  const settings: Profile["settings"] = {};
-  if (gameId === "valheim" && runtime === "bepinex") settings.isolated = true;
+  const settings: Profile["settings"] = { ...seed.settings };
   if (artTemplateId !== undefined) settings.artTemplateId = artTemplateId;
   return profileSchema.parse({
     id: crypto.randomUUID(),
@@ -43,8 +45,8 @@ export function newProfile(
     ...pinFields(pin),
     mods: [],
     loadOrder: [],
-    runtimes: RUNTIMES[gameId]?.[runtime] ?? [],
-    launch: { targetId: gameId === "valheim" ? "valheim" : null, arguments: [] },
+    runtimes: seed.runtimes,
+    launch: { targetId: seed.launchTargetId, arguments: [] },
     settings,
   });
 }

@@ -120,7 +120,7 @@ std::vector<VersionSignal> collect_kenshi_version_signals(const fs::path& folder
 }  // namespace
 
 std::string kenshi_installation_id(const fs::path& canonical_folder) {
-    return "kenshi-" + hex16(fnv1a64(to_lower_unicode(display_path(canonical_folder))));
+    return installation_id("kenshi-", canonical_folder);
 }
 
 Result<KenshiInstallationInspection> inspect_kenshi_folder(const fs::path& path, InstallationSource source,

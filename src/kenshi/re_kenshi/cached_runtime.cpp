@@ -7,7 +7,7 @@
 #include "runtime/files/metadata_write.h"
 #include "kenshi/re_kenshi/re_kenshi_errors.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
@@ -100,7 +100,7 @@ bool verify_cached_runtime(const fs::path& cache_dir, const CachedRuntime& recor
 }
 
 Result<void> write_cached_runtime(const fs::path& manifest_path, const CachedRuntime& record) {
-    return write_runtime_metadata(manifest_path, json::write_pretty(record));
+    return runtime::write_runtime_metadata(manifest_path, json::write_pretty(record));
 }
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

@@ -12,7 +12,7 @@
 #include "core/result.h"
 #include "json/json.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 
 struct CachedRuntime {
     std::string version;
@@ -56,4 +56,4 @@ bool verify_cached_runtime(const std::filesystem::path& cache_dir, const CachedR
 // Pretty JSON, replaced in one step.
 Result<void> write_cached_runtime(const std::filesystem::path& manifest_path, const CachedRuntime& record);
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

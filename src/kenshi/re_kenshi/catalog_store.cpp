@@ -9,15 +9,15 @@
 #include "kenshi/re_kenshi/re_kenshi_errors.h"
 #include "kenshi/re_kenshi/re_kenshi_repository.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 namespace {
 
 bool is_expected_download_address(std::string_view url) {
-    const Endpoints endpoints = current_endpoints();
+    const runtime::Endpoints endpoints = runtime::current_endpoints();
     const std::string prefix = endpoints.github_web_base + "/" + re_kenshi_repository() + "/releases/download/";
     if (url.starts_with(prefix)) return true;
     bool named = url.find("tallowbox") != std::string_view::npos || url.find("/releases/") != std::string_view::npos;
-    return named && is_trusted_release_url(url, endpoints);
+    return named && runtime::is_trusted_release_url(url, endpoints);
 }
 
 }  // namespace
@@ -59,4 +59,4 @@ Result<RuntimeCatalog> store_re_kenshi_catalog(const std::filesystem::path& cach
     return catalog;
 }
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

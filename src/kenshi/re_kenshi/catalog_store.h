@@ -8,7 +8,7 @@
 #include "core/result.h"
 #include "kenshi/re_kenshi/runtime_catalog.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 
 inline constexpr std::uint64_t kReKenshiPackageLimit = 268'435'456;  // 256 MiB
 
@@ -20,4 +20,4 @@ Result<void> check_re_kenshi_package(const RuntimeRelease& release);
 // cache states, then replaces catalog-v1.json.
 Result<RuntimeCatalog> store_re_kenshi_catalog(const std::filesystem::path& cache_dir, RuntimeCatalog catalog);
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

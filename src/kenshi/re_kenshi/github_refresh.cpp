@@ -12,7 +12,7 @@
 #include "kenshi/re_kenshi/re_kenshi_errors.h"
 #include "kenshi/re_kenshi/re_kenshi_repository.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 namespace {
 
 constexpr ErrorText kReleaseListMalformed{"RUNTIME_CATALOG_FORMAT",
@@ -63,14 +63,15 @@ std::optional<RuntimeRelease> keep_release(const GithubRelease& release, const s
 
 }  // namespace
 
-std::optional<HttpClient> build_runtime_http_client() {
-    return HttpClient::build({.user_agent = "Tallowbox-Desktop/0.1 (+" + current_endpoints().site_url + ")",
-                              .connect_timeout = std::chrono::seconds(15),
-                              .total_timeout = std::chrono::seconds(120)});
+std::optional<runtime::HttpClient> build_runtime_http_client() {
+    return runtime::HttpClient::build(
+        {.user_agent = "Tallowbox-Desktop/0.1 (+" + runtime::current_endpoints().site_url + ")",
+         .connect_timeout = std::chrono::seconds(15),
+         .total_timeout = std::chrono::seconds(120)});
 }
 
 std::vector<RuntimeRelease> select_re_kenshi_releases(const std::vector<GithubRelease>& answer) {
-    const Endpoints endpoints = current_endpoints();
+    const runtime::Endpoints endpoints = runtime::current_endpoints();
     const std::string page_prefix = endpoints.github_web_base + "/" + re_kenshi_repository() + "/releases/";
     std::vector<RuntimeRelease> kept;
     for (const auto& release : answer) {
@@ -85,11 +86,11 @@ Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cach
     if (!create_folders(cache_dir)) return command_error(kRuntimeCacheUncreatable);
     auto client = build_runtime_http_client();
     if (!client) return command_error(kRuntimeDownloadsUnavailable);
-    const Endpoints endpoints = current_endpoints();
+    const runtime::Endpoints endpoints = runtime::current_endpoints();
     const std::string url = endpoints.github_api_base + "/repos/" + re_kenshi_repository() + "/releases?per_page=50";
     auto body = client->get(url, {"Accept: application/vnd.github+json", "X-GitHub-Api-Version: 2022-11-28"},
                             kReleaseListLimit);
-    if (!body && body.error() == HttpFailure::kRequest) {
+    if (!body && body.error() == runtime::HttpFailure::kRequest) {
         return command_error("RUNTIME_CATALOG_NETWORK", "Could not reach the official RE_Kenshi release catalog.");
     }
     if (!body || body->text.size() > kReleaseListLimit) {
@@ -112,4 +113,4 @@ Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cach
     return catalog;
 }
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

@@ -14,7 +14,7 @@
 #include "runtime/download/http_client.h"
 #include "kenshi/re_kenshi/runtime_catalog.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 
 struct GithubAsset {
     std::string name;
@@ -48,7 +48,7 @@ constexpr auto json_record(json::Is<GithubRelease>) {
 }
 
 // The HTTPS client of RE_Kenshi requests: runtime user agent, 15 s to connect, 120 s per request.
-std::optional<HttpClient> build_runtime_http_client();
+std::optional<runtime::HttpClient> build_runtime_http_client();
 
 // The kept releases of GitHub's answer, as catalog releases sorted newest first (stable).
 std::vector<RuntimeRelease> select_re_kenshi_releases(const std::vector<GithubRelease>& answer);
@@ -57,4 +57,4 @@ std::vector<RuntimeRelease> select_re_kenshi_releases(const std::vector<GithubRe
 // replaces catalog-v1.json. Every failure leaves the previous catalog file as it was.
 Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cache_dir);
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

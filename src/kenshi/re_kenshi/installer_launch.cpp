@@ -5,7 +5,7 @@
 #include "kenshi/re_kenshi/cached_runtime.h"
 #include "platform/process_launcher.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 
 namespace fs = std::filesystem;
 
@@ -51,4 +51,4 @@ Result<void> launch_re_kenshi_installer(const fs::path& cache_dir, const std::st
     return {};
 }
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

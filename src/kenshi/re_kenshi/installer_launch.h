@@ -6,10 +6,10 @@
 
 #include "core/result.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 
 // Checks the cache before the folder; the folder is only tested, never passed to the installer.
 Result<void> launch_re_kenshi_installer(const std::filesystem::path& cache_dir, const std::string& version,
                                         const std::string& installation_path);
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

@@ -15,12 +15,12 @@
 #include "kenshi/re_kenshi/github_refresh.h"
 #include "kenshi/re_kenshi/re_kenshi_errors.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DownloadFailureTexts kReKenshiDownloadFailures{
+constexpr runtime::DownloadFailureTexts kReKenshiDownloadFailures{
     .too_large = {"RUNTIME_PACKAGE_SIZE", "The download exceeds the safe package size limit."},
     .target_open = {"RUNTIME_CACHE_WRITE", "Cannot create the runtime package file."},
     .interrupted = {"RUNTIME_DOWNLOAD", "The RE_Kenshi package download was interrupted."},
@@ -38,7 +38,7 @@ Result<zip_uint64_t> find_installer_entry(zip_t* archive) {
     zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
-        if (!open_zip_entry(archive, static_cast<zip_uint64_t>(i), stat)) {
+        if (!runtime::open_zip_entry(archive, static_cast<zip_uint64_t>(i), stat)) {
             return command_error("RUNTIME_ARCHIVE", "Cannot inspect the verified runtime package.");
         }
         if (is_installer_name(stat.name)) return static_cast<zip_uint64_t>(i);
@@ -69,7 +69,7 @@ Result<void> download_re_kenshi_package(const RuntimeAsset& asset, const fs::pat
     auto client = build_runtime_http_client();
     if (!client) return command_error(kRuntimeDownloadsUnavailable);
     auto download = client->download_to_file(asset.downloadUrl, target, kReKenshiPackageLimit);
-    if (!download) return download_failure(download.error(), kReKenshiDownloadFailures);
+    if (!download) return runtime::download_failure(download.error(), kReKenshiDownloadFailures);
     if (download->bytes > kReKenshiPackageLimit || download->bytes != asset.size) {
         return command_error("RUNTIME_PACKAGE_SIZE",
                              "The downloaded package size did not match the official release metadata.");
@@ -79,22 +79,22 @@ Result<void> download_re_kenshi_package(const RuntimeAsset& asset, const fs::pat
 }
 
 Result<void> extract_re_kenshi_installer(const fs::path& archive_path, const fs::path& installer) {
-    auto archive = open_zip(archive_path);
+    auto archive = runtime::open_zip(archive_path);
     if (!archive) {
-        return archive.error() == ZipOpenFailure::kOpen
+        return archive.error() == runtime::ZipOpenFailure::kOpen
                    ? command_error("RUNTIME_ARCHIVE", "Cannot open the verified runtime package.")
                    : command_error("RUNTIME_ARCHIVE", "The verified runtime package is not a valid zip archive.");
     }
     auto index = find_installer_entry(archive->get());
     if (!index) return std::move(index).error();
     zip_stat_t stat;
-    ZipEntry entry = open_zip_entry(archive->get(), *index, stat);
+    runtime::ZipEntry entry = runtime::open_zip_entry(archive->get(), *index, stat);
     if (!entry) return command_error("RUNTIME_ARCHIVE", "Cannot read the installer from the package.");
     if (stat.size < 1 || stat.size > kReKenshiInstallerLimit) {
         return command_error("RUNTIME_PACKAGE_SIZE", "The installer size is outside the safe extraction limit.");
     }
     const fs::path folder = installer.parent_path();
-    if (folder.empty()) return command_error(kRuntimeCachePathInvalid);
+    if (folder.empty()) return command_error(runtime::kRuntimeCachePathInvalid);
     auto temporary = create_temporary_file(folder);
     if (!temporary) return command_error("RUNTIME_CACHE_WRITE", "Cannot create the installer file.");
     TemporaryGuard guard(temporary->path());
@@ -168,4 +168,4 @@ Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, cons
     return record;
 }
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

@@ -10,7 +10,7 @@
 #include "kenshi/re_kenshi/cached_runtime.h"
 #include "kenshi/re_kenshi/runtime_catalog.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 
 inline constexpr std::uint64_t kReKenshiInstallerLimit = 201'326'592;  // 192 MiB
 
@@ -24,4 +24,4 @@ Result<void> extract_re_kenshi_installer(const std::filesystem::path& archive, c
 // The whole operation; answers the existing manifest when the cached copy is intact.
 Result<CachedRuntime> download_re_kenshi_release(const std::filesystem::path& cache_dir, const std::string& version);
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

@@ -3,7 +3,7 @@
 
 #include "core/command_error.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 
 inline constexpr ErrorText kInvalidRuntimeVersion{"RUNTIME_VERSION", "The runtime version is invalid."};
 inline constexpr ErrorText kUnsupportedCatalogFormat{"RUNTIME_CATALOG_VERSION",
@@ -13,4 +13,4 @@ inline constexpr ErrorText kRuntimeCacheUncreatable{"RUNTIME_CACHE_WRITE",
 inline constexpr ErrorText kRuntimeDownloadsUnavailable{"RUNTIME_NETWORK",
                                                         "Cannot initialize secure runtime downloads."};
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

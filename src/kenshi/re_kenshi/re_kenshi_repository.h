@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 
 // The owner account of the RE_Kenshi repository.
 inline constexpr std::string_view kReKenshiOwner = "BFrizzleFoShizzle";
@@ -13,4 +13,4 @@ inline constexpr std::string_view kReKenshiOwner = "BFrizzleFoShizzle";
 // "<owner>/RE_Kenshi", as GitHub's addresses name the repository.
 inline std::string re_kenshi_repository() { return std::string(kReKenshiOwner) + "/RE_Kenshi"; }
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

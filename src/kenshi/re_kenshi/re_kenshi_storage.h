@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 
 // The RE_Kenshi releases' storage part (ipc/storage_parts.h).
 struct ReKenshiStorage {
     std::filesystem::path cache_dir;
 };
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

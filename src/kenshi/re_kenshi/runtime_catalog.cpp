@@ -9,7 +9,7 @@
 #include "kenshi/re_kenshi/re_kenshi_errors.h"
 #include "kenshi/re_kenshi/re_kenshi_repository.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 
 namespace fs = std::filesystem;
 
@@ -69,7 +69,7 @@ void apply_cache_states(const fs::path& cache_dir, std::vector<RuntimeRelease>& 
 }
 
 Result<void> write_runtime_catalog(const fs::path& file, const RuntimeCatalog& catalog) {
-    return write_runtime_metadata(file, json::write_pretty(catalog));
+    return runtime::write_runtime_metadata(file, json::write_pretty(catalog));
 }
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 2> json_wire_names(json::Is<CacheState>) 
 
 }  // namespace tallowbox
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 
 inline constexpr std::uint64_t kRuntimeCatalogLimit = 4'194'304;  // 4 MiB
 inline constexpr std::string_view kRuntimeCatalogFile = "catalog-v1.json";
@@ -92,4 +92,4 @@ void apply_cache_states(const std::filesystem::path& cache_dir, std::vector<Runt
 // Stores the catalog pretty-printed, replacing the previous file in one step.
 Result<void> write_runtime_catalog(const std::filesystem::path& file, const RuntimeCatalog& catalog);
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

@@ -8,12 +8,12 @@
 #include "runtime/download/download_failure.h"
 #include "valheim/bepinex/bepinex_zip_texts.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::valheim {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DownloadFailureTexts kBepinexDownloadFailures{
+constexpr runtime::DownloadFailureTexts kBepinexDownloadFailures{
     .too_large = {"RUNTIME_PACKAGE_SIZE", "The BepInEx download exceeds the safe package size limit."},
     .target_open = {"RUNTIME_CACHE_WRITE", "Cannot create the BepInEx package file."},
     .interrupted = {"RUNTIME_DOWNLOAD", "The BepInEx package download was interrupted."},
@@ -25,7 +25,7 @@ Result<void> download_verified(const BepinexRuntimeRelease& release, const fs::p
     auto client = build_bepinex_http_client();
     if (!client) return command_error(kBepinexDownloadsUnavailable);
     auto download = client->download_to_file(release.downloadUrl, temporary, kBepinexPackageLimit);
-    if (!download) return download_failure(download.error(), kBepinexDownloadFailures);
+    if (!download) return runtime::download_failure(download.error(), kBepinexDownloadFailures);
     if (download->bytes > kBepinexPackageLimit || download->bytes != release.sizeBytes) {
         return command_error("RUNTIME_PACKAGE_SIZE",
                              "The downloaded BepInEx package size did not match the published metadata.");
@@ -86,7 +86,7 @@ Result<fs::path> fetch_bepinex_package(const fs::path& cache_dir, const BepinexR
     if (!create_folders(package)) {
         return command_error("RUNTIME_CACHE_WRITE", "Cannot create the extracted BepInEx package folder.");
     }
-    if (auto extracted = extract_zip(archive, package, kBepinexZipTexts); !extracted) {
+    if (auto extracted = runtime::extract_zip(archive, package, kBepinexZipTexts); !extracted) {
         // A package cut short (a full disk) may hold the preloader already: it must not pass for
         // a ready one next time.
         (void)remove_tree(package);
@@ -99,4 +99,4 @@ Result<fs::path> fetch_bepinex_package(const fs::path& cache_dir, const BepinexR
     return package;
 }
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::valheim

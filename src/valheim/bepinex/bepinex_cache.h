@@ -9,7 +9,7 @@
 #include "core/result.h"
 #include "valheim/bepinex/bepinex_release.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::valheim {
 
 // Whether `root` holds BepInEx's Preloader, the file that makes a package usable.
 bool has_preloader(const std::filesystem::path& root);
@@ -24,4 +24,4 @@ std::filesystem::path bepinex_package_dir(const std::filesystem::path& cache_dir
 Result<std::filesystem::path> fetch_bepinex_package(const std::filesystem::path& cache_dir,
                                                     const BepinexRuntimeRelease& fallback = builtin_bepinex_release());
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::valheim

@@ -5,7 +5,7 @@
 #include "runtime/download/url_rules.h"
 #include "runtime/endpoints.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::valheim {
 namespace {
 
 constexpr ErrorText kChannelMalformed{"RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel response was malformed."};
@@ -20,9 +20,10 @@ constexpr std::uint64_t kChannelAnswerLimit = 1024 * 1024;
 Result<BepinexRuntimeRelease> ask_channel() {
     auto client = build_bepinex_http_client();
     if (!client) return command_error(kBepinexDownloadsUnavailable);
-    auto body = client->get(current_endpoints().api_base + "/api/desktop/bepinex-runtime", {}, kChannelAnswerLimit);
+    auto body = client->get(runtime::current_endpoints().api_base + "/api/desktop/bepinex-runtime", {},
+                            kChannelAnswerLimit);
     if (!body) {
-        if (body.error() == HttpFailure::kRequest) {
+        if (body.error() == runtime::HttpFailure::kRequest) {
             return command_error("RUNTIME_CATALOG_NETWORK", "Could not reach the tallowbox BepInEx runtime channel.");
         }
         return command_error(kChannelMalformed);
@@ -48,7 +49,7 @@ Result<BepinexRuntimeRelease> read_bepinex_channel_answer(std::string_view text)
     if (!is_sha256_hex(release->contentSha256)) {
         return command_error("RUNTIME_VERIFY", "The BepInEx runtime channel did not include a valid SHA-256 digest.");
     }
-    if (!is_trusted_release_url(release->downloadUrl, current_endpoints())) {
+    if (!runtime::is_trusted_release_url(release->downloadUrl, runtime::current_endpoints())) {
         return command_error("RUNTIME_PACKAGE_SOURCE",
                              "The BepInEx package does not point to an expected tallowbox release URL.");
     }
@@ -59,16 +60,17 @@ Result<BepinexRuntimeRelease> read_bepinex_channel_answer(std::string_view text)
 BepinexRuntimeRelease builtin_bepinex_release() {
     return {
         .version = std::string(kBepinexVersion),
-        .downloadUrl = current_endpoints().storage_base + "/runtime/bepinex/5.4.23.5/bepinex-5.4.23.5-win.zip",
+        .downloadUrl = runtime::current_endpoints().storage_base + "/runtime/bepinex/5.4.23.5/bepinex-5.4.23.5-win.zip",
         .contentSha256 = std::string(kBuiltinSha256),
         .sizeBytes = kBuiltinSize,
     };
 }
 
-std::optional<HttpClient> build_bepinex_http_client() {
-    return HttpClient::build({.user_agent = "Tallowbox-Desktop/0.1 (+" + current_endpoints().site_url + ")",
-                              .connect_timeout = std::chrono::seconds(15),
-                              .total_timeout = std::chrono::seconds(120)});
+std::optional<runtime::HttpClient> build_bepinex_http_client() {
+    return runtime::HttpClient::build(
+        {.user_agent = "Tallowbox-Desktop/0.1 (+" + runtime::current_endpoints().site_url + ")",
+         .connect_timeout = std::chrono::seconds(15),
+         .total_timeout = std::chrono::seconds(120)});
 }
 
 BepinexRuntimeRelease fetch_bepinex_release(const BepinexRuntimeRelease& fallback) {
@@ -77,4 +79,4 @@ BepinexRuntimeRelease fetch_bepinex_release(const BepinexRuntimeRelease& fallbac
     return std::move(release).value();
 }
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::valheim

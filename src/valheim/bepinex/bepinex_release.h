@@ -11,7 +11,7 @@
 #include "json/json.h"
 #include "runtime/download/http_client.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::valheim {
 
 inline constexpr std::string_view kBepinexVersion = "5.4.23.5";
 inline constexpr std::uint64_t kBepinexPackageLimit = 67'108'864;  // 64 MiB
@@ -35,7 +35,7 @@ constexpr auto json_record(json::Is<BepinexRuntimeRelease>) {
 BepinexRuntimeRelease builtin_bepinex_release();
 
 // Blocking HTTPS client with the runtime user agent, 15 s to connect and 120 s per request.
-std::optional<HttpClient> build_bepinex_http_client();
+std::optional<runtime::HttpClient> build_bepinex_http_client();
 // The answer when that client cannot be made.
 inline constexpr ErrorText kBepinexDownloadsUnavailable{"RUNTIME_NETWORK",
                                                         "Cannot initialize secure BepInEx downloads."};
@@ -47,4 +47,4 @@ Result<BepinexRuntimeRelease> read_bepinex_channel_answer(std::string_view text)
 // Asks the channel; any failure is logged (as a CommandError) and yields `fallback`.
 BepinexRuntimeRelease fetch_bepinex_release(const BepinexRuntimeRelease& fallback);
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::valheim

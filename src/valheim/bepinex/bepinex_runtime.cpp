@@ -11,9 +11,9 @@
 #include "core/text/utf8.h"
 #include "platform/services.h"
 #include "valheim/bepinex/bepinex_cache.h"
-#include "valheim/pack_tree.h"
+#include "valheim/packs/pack_tree.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::valheim {
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,4 +154,4 @@ Result<void> install_bepinex_runtime(const fs::path& workspace, const fs::path& 
     return {};
 }
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::valheim

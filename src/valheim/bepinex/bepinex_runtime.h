@@ -9,7 +9,7 @@
 #include "core/result.h"
 #include "valheim/bepinex/bepinex_release.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::valheim {
 
 // Set during development to the project folder of the sources; local packages are looked for
 // three folders above it.
@@ -40,4 +40,4 @@ Result<std::filesystem::path> find_local_bepinex_package(const std::vector<std::
 // The canonical path of a folder that holds a BepInEx runtime (used by pack import too).
 Result<std::filesystem::path> resolve_bepinex_pack_source(std::string_view folder);
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::valheim

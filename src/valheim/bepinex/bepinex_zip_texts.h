@@ -3,9 +3,9 @@
 
 #include "runtime/archive/zip_extract.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::valheim {
 
-inline constexpr ZipExtractTexts kBepinexZipTexts{
+inline constexpr runtime::ZipExtractTexts kBepinexZipTexts{
     .archive_code = "RUNTIME_ARCHIVE",
     .write_code = "RUNTIME_CACHE_WRITE",
     .open = "Cannot open the verified BepInEx package.",
@@ -16,4 +16,4 @@ inline constexpr ZipExtractTexts kBepinexZipTexts{
     .content = "Could not extract the BepInEx package.",
 };
 
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::valheim

@@ -34,7 +34,7 @@ constexpr std::string_view kUnreadableFile = "Tallowbox cannot read that configu
 
 // Below this size, reading and hashing on the helper is slower than here: its wake-up outweighs
 // the work.
-constexpr std::size_t kConfigWorthHelper = 128 * 1024;
+constexpr std::size_t kSmallestConfigForSideJob = 128 * 1024;
 
 fs::path baseline_folder(const fs::path& workspace) { return workspace / "pack-baseline" / "config"; }
 
@@ -152,7 +152,7 @@ Result<ConfigDocument> load_plugin_config_file(const fs::path& profiles_dir, std
     // The pack's copy is read and the bytes hashed on the helper thread while this one parses; a
     // small file's are made here after the parse. The pack's settings are read here after the
     // parse, where the comparison finds them in the cache.
-    const bool offered = texts->text.size() >= kConfigWorthHelper;
+    const bool offered = texts->text.size() >= kSmallestConfigForSideJob;
     SideJob<std::optional<std::string>> pack_text(
         [&] { return read_pack_baseline(baseline_folder(ref->workspace) / ref->name); }, offered);
     SideJob<std::string> content_hash([&] { return sha256_hex(undecoded ? *undecoded : texts->text); }, offered);

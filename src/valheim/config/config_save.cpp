@@ -3,7 +3,7 @@
 #include "valheim/config/config_files.h"
 #include "valheim/config/config_rewrite.h"
 #include "core/text/folder_name_id.h"
-#include "valheim/session_status.h"
+#include "valheim/session/session_status.h"
 
 namespace tallowbox::valheim {
 

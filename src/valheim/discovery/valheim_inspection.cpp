@@ -6,7 +6,6 @@
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
-#include "core/hashing.h"
 #include "core/text/text_order.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
@@ -132,7 +131,7 @@ Result<std::vector<PluginConfigFile>> plugin_configs(const fs::path& folder) {
 }  // namespace
 
 std::string valheim_installation_id(const fs::path& canonical_folder) {
-    return "valheim-" + hex16(fnv1a64(to_lower_unicode(display_path(canonical_folder))));
+    return installation_id("valheim-", canonical_folder);
 }
 
 Result<ValheimInstallationInspection> inspect_valheim_folder(const fs::path& path, InstallationSource source,

@@ -5,7 +5,7 @@
 #include "core/files/read_limited.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
-#include "valheim/plugin_names.h"
+#include "valheim/packs/plugin_names.h"
 
 namespace tallowbox::valheim {
 namespace {

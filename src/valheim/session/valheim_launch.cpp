@@ -8,7 +8,7 @@
 #include "core/text/folder_name_id.h"
 #include "discovery/steam_client.h"
 #include "valheim/discovery/valheim_linux_build.h"
-#include "valheim/pack_manifest.h"
+#include "valheim/packs/pack_manifest.h"
 #include "valheim/session/doorstop_bootstrap.h"
 #include "valheim/session/session_window.h"
 #include "valheim/session/valheim_process.h"

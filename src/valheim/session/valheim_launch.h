@@ -15,7 +15,7 @@
 #include "valheim/valheim_storage.h"
 #include "ipc/app_handle.h"
 #include "json/codec.h"
-#include "valheim/pack_records.h"
+#include "valheim/packs/pack_records.h"
 #include "valheim/session/valheim_session.h"
 
 namespace tallowbox::valheim {

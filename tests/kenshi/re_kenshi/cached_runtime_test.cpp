@@ -13,7 +13,7 @@
 #include "support/re_kenshi_cache.h"
 #include "support/temp_dir.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 namespace {
 
 using testing::TempDir;
@@ -256,4 +256,4 @@ TEST(SpawnLauncher, StartsARealProgramWithArgumentsAndNoInheritedDescriptors) {
 }
 
 }  // namespace
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

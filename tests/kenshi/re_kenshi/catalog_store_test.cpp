@@ -7,7 +7,7 @@
 #include "support/re_kenshi_cache.h"
 #include "support/temp_dir.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 namespace {
 
 using testing::TempDir;
@@ -131,4 +131,4 @@ TEST_F(CatalogStoreTest, StoresInTheGivenOrderWithDerivedCacheStates) {
 }
 
 }  // namespace
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

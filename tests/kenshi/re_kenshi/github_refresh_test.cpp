@@ -5,7 +5,7 @@
 #include "support/re_kenshi_cache.h"
 #include "support/runtime_server.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
@@ -143,4 +143,4 @@ TEST_F(GithubRefreshTest, FailuresKeepThePreviousCatalog) {
 }
 
 }  // namespace
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

@@ -9,7 +9,7 @@
 #include "support/runtime_server.h"
 #include "support/zip_builder.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 namespace {
 
 using testing::ZipEntryToWrite;
@@ -239,4 +239,4 @@ TEST_F(PackageDownloadTest, LateFailuresLeaveWhatWasCommittedAndTheVersionUncach
 }
 
 }  // namespace
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

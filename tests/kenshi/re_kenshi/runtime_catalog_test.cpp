@@ -6,7 +6,7 @@
 #include "support/re_kenshi_cache.h"
 #include "support/temp_dir.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::kenshi {
 namespace {
 
 using testing::TempDir;
@@ -117,4 +117,4 @@ TEST(RuntimeCatalog, CacheStateWireStrings) {
 }
 
 }  // namespace
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::kenshi

@@ -10,7 +10,7 @@
 #include "support/runtime_server.h"
 #include "support/zip_builder.h"
 
-namespace tallowbox::runtime {
+namespace tallowbox::valheim {
 namespace {
 
 using testing::ZipEntryToWrite;
@@ -274,4 +274,4 @@ TEST_F(BepinexTest, PackSourceFailuresByCause) {
 }
 
 }  // namespace
-}  // namespace tallowbox::runtime
+}  // namespace tallowbox::valheim

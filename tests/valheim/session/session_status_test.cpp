@@ -1,11 +1,11 @@
-#include "valheim/session_status.h"
+#include "valheim/session/session_status.h"
 
 #include <gtest/gtest.h>
 
 #include "support/command_harness.h"
 #include "support/fake_process_list.h"
-#include "valheim/profile_delete.h"
-#include "valheim/plugin_names.h"
+#include "valheim/profiles/profile_delete.h"
+#include "valheim/packs/plugin_names.h"
 #include "valheim/session/bepinex_log.h"
 #include "valheim/session/session_fixture.h"
 #include "valheim/session/valheim_session.h"

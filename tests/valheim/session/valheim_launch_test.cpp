@@ -15,9 +15,9 @@
 #include "support/fake_windows.h"
 #include "support/json_quote.h"
 #include "support/linux_steam.h"
-#include "valheim/pack_fixture.h"
+#include "valheim/packs/pack_fixture.h"
 #include "valheim/session/doorstop_bootstrap.h"
-#include "valheim/session_status.h"
+#include "valheim/session/session_status.h"
 #include "valheim/session/session_fixture.h"
 
 namespace tallowbox::valheim {

@@ -25,6 +25,7 @@ const addMode = (profileId: string | null): BrowserMode => ({
   profileId,
   plugins: [],
   hasBepinex: false,
+  install: async () => ({ ok: true, value: null }),
 });
 const DOWNLOAD: BrowserMode = { action: "download" };
 const FILE = "https://files.example/a.zip";

@@ -1,5 +1,4 @@
 import { useCallback, useState } from "react";
-import { valheim } from "../../bridge/valheim";
 import { addedNote, addStep, UNVERIFIED_NOTE, withUnverified } from "./labels";
 import type { BrowserMode } from "./mode";
 
@@ -59,7 +58,8 @@ export function useAddActions(mode: BrowserMode): AddActions {
       });
       setBusy(request.key, true);
       setNote(request.key, "");
-      const result = await valheim.installCatalogRelease(mode.profileId, request.address, {
+      const result = await mode.install({
+        downloadUrl: request.address,
         contentSha256: request.contentSha256,
         sizeBytes: request.sizeBytes,
         packageSlug: request.packageSlug,

@@ -53,7 +53,7 @@ export function LibraryPage({ kind }: { kind: keyof typeof HEADINGS }) {
           ))}
         </div>
         <div className="notice library-notice">
-          Kenshi and Valheim are supported now. More games will appear here when ready.
+          {registry.namesInText()} are supported now. More games will appear here when ready.
         </div>
       </section>
       <section aria-label="Local profiles">

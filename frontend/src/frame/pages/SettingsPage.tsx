@@ -116,8 +116,10 @@ export function SettingsPage() {
       <section className="settings-section" aria-label="Application data">
         <h2>Application data</h2>
         <p className="settings-text">
-          Settings and profiles are stored on this device. Kenshi Play applies each profile’s mod list and RE_Kenshi
-          setting before launch. Valheim profiles keep their own mod folders.
+          {[
+            "Settings and profiles are stored on this device.",
+            ...registry.adapters().map((a) => a.texts.profilesAtPlay),
+          ].join(" ")}
         </p>
         {info && (
           <>

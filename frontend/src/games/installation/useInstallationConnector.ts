@@ -7,7 +7,6 @@ import {
   differsFromStored,
   type Inspection,
   isValid,
-  parseInspectionList,
   shownAfterRefusedPick,
   withStoredMethod,
 } from "../../state/inspection";
@@ -73,24 +72,27 @@ export function useInstallationConnector(
           else showFailure(result);
         });
       }
-      // Only the latest connection's answer counts; it ends the loading, and a failure shows.
-      const arrived = <T>(result: CommandResult<T>): result is { ok: true; value: T } => {
-        if (mine !== generation.current) return false;
-        setLoading(false);
-        if (!result.ok) showFailure(result);
-        return result.ok;
-      };
       if (!current) {
-        const result = await adapter.detectInstallations();
-        if (!arrived(result)) return;
-        const chosen = chooseDiscovered(parseInspectionList(result.value));
+        const discovered = await adapter.detectInstallations();
+        if (mine !== generation.current) return;
+        setLoading(false);
+        if (!discovered.ok) {
+          showFailure(discovered);
+          return;
+        }
+        const chosen = chooseDiscovered(discovered.value);
         if (!chosen) return;
         show(chosen);
         if (isValid(chosen)) void persistInspection(chosen);
         return;
       }
       const result = await adapter.inspectInstallation(current.path);
-      if (!arrived(result)) return;
+      if (mine !== generation.current) return;
+      setLoading(false);
+      if (!result.ok) {
+        showFailure(result);
+        return;
+      }
       const found = withStoredMethod(result.value, current);
       show(found);
       if (isValid(found) && differsFromStored(found, current)) void persistInspection(found);

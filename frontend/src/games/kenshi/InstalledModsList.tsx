@@ -1,5 +1,5 @@
 import { Plus } from "lucide-react";
-import { installedModsSchema } from "../../bridge/kenshiRecords";
+import { installedModsSchema } from "./records";
 import { EmptyState } from "../../ui/PageHeading";
 import type { Profile } from "../../state/schemas";
 import { isValid } from "../../state/inspection";

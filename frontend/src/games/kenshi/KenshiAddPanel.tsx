@@ -1,5 +1,5 @@
 import { FolderInput } from "lucide-react";
-import type { ModFolderInstall } from "../../bridge/kenshiRecords";
+import type { ModFolderInstall } from "./records";
 import { CatalogBrowser } from "../../catalog/browser/CatalogBrowser";
 import { DOWNLOAD_MODE } from "../../catalog/browser/mode";
 import { AddPanelHeading } from "../profiles/AddPanelHeading";

@@ -1,5 +1,6 @@
-import { kenshi } from "../../bridge/kenshi";
+import { kenshi, kenshiCommands } from "./commands";
 import type { GameAdapter } from "../../context/games";
+import { PLAIN_SEED } from "../../state/factories";
 import { gameArt } from "../artPaths";
 import { InstalledModsList } from "./InstalledModsList";
 import { KenshiProfileView } from "./KenshiProfileView";
@@ -11,6 +12,7 @@ import { useKenshiModsSync } from "./useKenshiModsSync";
 import { useKenshiPackInstall } from "./useKenshiPackInstall";
 
 export const kenshiAdapter: GameAdapter = {
+  commands: kenshiCommands,
   game: {
     id: "kenshi",
     displayName: "Kenshi",
@@ -34,9 +36,9 @@ export const kenshiAdapter: GameAdapter = {
     isolation: "managed-shared",
   },
   detectInstallations: kenshi.discover,
-  inspectInstallation: kenshi.inspect,
+  inspectInstallation: (path) => kenshi.inspect({ path }),
   selectInstallationDirectory: () => kenshi.selectDirectory(),
-  captureSnapshot: kenshi.captureSnapshot,
+  captureSnapshot: (path) => kenshi.captureSnapshot({ path }),
   listSnapshots: kenshi.listSnapshots,
 
   vanillaLabel: "Vanilla Kenshi",
@@ -45,11 +47,16 @@ export const kenshiAdapter: GameAdapter = {
     { value: "re-kenshi", label: "RE_Kenshi" },
     { value: "kenshi-lua", label: "KenshiLua - planned", disabled: true },
   ],
+  profileSeed: (runtime) => ({
+    ...PLAIN_SEED,
+    runtimes: runtime === "re-kenshi" ? [{ runtimeId: "re-kenshi", versionRequirement: "latest-compatible" }] : [],
+  }),
   runtimeHelp: (runtime) => {
     const reKenshi = runtime === "vanilla" ? "Play turns RE_Kenshi off" : "Play turns RE_Kenshi on (when installed)";
     return `${reKenshi} and enables only this profile’s mods. Install pack from folder can create the profile from a pack folder.`;
   },
   texts: {
+    profilesAtPlay: "Kenshi Play applies each profile’s mod list and RE_Kenshi setting before launch.",
     profilesNotice: "Create a profile, add mods, then Play. Install pack from folder is on New profile.",
     noProfiles: "Create a named profile for one mod setup. Pack and runtime requirements will stay with that profile.",
     firstProfile: "A profile keeps one mod setup, its enable list, and the runtime it needs together.",

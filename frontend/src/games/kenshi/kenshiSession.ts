@@ -1,4 +1,4 @@
-import type { KenshiSessionStatus } from "../../bridge/sessionRecords";
+import type { KenshiSessionStatus } from "./records";
 import type { Profile } from "../../state/schemas";
 
 export const enablesReKenshi = (profile: Profile): boolean =>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { InstalledMod } from "../../bridge/kenshiRecords";
+import type { InstalledMod } from "./records";
 import {
   installNotice,
   isHiddenTestModule,

@@ -1,4 +1,4 @@
-import type { InstalledMod, ModFolderInstall } from "../../bridge/kenshiRecords";
+import type { InstalledMod, ModFolderInstall } from "./records";
 
 const plural = (count: number, one: string, many: string) => `${count} ${count === 1 ? one : many}`;
 

@@ -1,4 +1,4 @@
-import type { ModsCfg } from "../../bridge/kenshiRecords";
+import type { ModsCfg } from "./records";
 
 /** The modules a mods.cfg enables, top to bottom: its lines trimmed, blank ones dropped. */
 export function modsCfgEntries(text: string): string[] {

@@ -1,5 +1,5 @@
 import { useRef } from "react";
-import { kenshi } from "../../bridge/kenshi";
+import { kenshi } from "./commands";
 import { inShell } from "../../bridge/shell";
 import type { StateStoreView } from "../../state/useStateStore";
 import { useProfileModsSync } from "../profiles/profileModsSync";
@@ -7,7 +7,7 @@ import { modsCfgEntries } from "./loadOrder";
 import { withModsCfgAnswers } from "./modsSync";
 
 async function readEntries(profileId: string): Promise<string[] | null> {
-  const answer = await kenshi.readProfileModsCfg(profileId);
+  const answer = await kenshi.readProfileModsCfg({ profileId });
   return answer.ok ? modsCfgEntries(answer.value.text) : null;
 }
 

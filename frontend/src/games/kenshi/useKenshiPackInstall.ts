@@ -1,7 +1,7 @@
 import { useState } from "react";
-import { kenshi } from "../../bridge/kenshi";
+import { kenshi } from "./commands";
 import { useFrame } from "../../context/FrameContext";
-import type { RuntimeChoice } from "../../state/factories";
+import type { RuntimeChoice } from "../../context/games";
 import { isValid } from "../../state/inspection";
 import { refreshProfileMods } from "../profiles/profileModsSync";
 import { createNameError } from "../profiles/profileRules";
@@ -36,7 +36,11 @@ export function useKenshiPackInstall(onDone: () => void) {
     try {
       const profileId = await actions.createProfile("kenshi", typed.trim(), runtime, templateId);
       if (profileId === null) return null;
-      const applied = await kenshi.applyPackFolder(profileId, inspection.installation.path, picked.value);
+      const applied = await kenshi.applyPackFolder({
+        profileId,
+        installationPath: inspection.installation.path,
+        packFolder: picked.value,
+      });
       if (applied.ok) {
         // The pack's folders are new on disk: the installed list follows a fresh inspection.
         connector.refresh();

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
-import { kenshi } from "../../bridge/kenshi";
-import type { ModFolderInstall, ModsCfg } from "../../bridge/kenshiRecords";
+import { kenshi } from "./commands";
+import type { ModFolderInstall, ModsCfg } from "./records";
 import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
 import { refreshProfileMods } from "../profiles/profileModsSync";
@@ -40,7 +40,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
 
   const read = useCallback(async () => {
     const mine = ++generation.current;
-    const typed = await kenshi.readProfileModsCfg(profileId);
+    const typed = await kenshi.readProfileModsCfg({ profileId });
     if (!open.current) return;
     setLoading(false);
     if (mine !== generation.current) return;
@@ -50,7 +50,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
 
   const readStatus = useCallback(async () => {
     if (installationPath === null) return;
-    const typed = await kenshi.readSharedInstallStatus(installationPath, profileId);
+    const typed = await kenshi.readSharedInstallStatus({ installationPath, profileId });
     if (!open.current) return;
     if (typed.ok) setOtherFolders(typed.value.otherModFolderCount);
     else if (!isNativeRequired(typed)) setError(typed.error);
@@ -71,7 +71,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
 
   const setOrder = async (modules: string[]) => {
     setSaving(true);
-    const typed = await kenshi.setProfileLoadOrder(profileId, modules);
+    const typed = await kenshi.setProfileLoadOrder({ profileId, modules });
     if (!open.current) return;
     setSaving(false);
     if (!typed.ok) {
@@ -92,7 +92,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
     }
     if (picked.value === null) return false;
     setInstalling(true);
-    const typed = await kenshi.installModFolder(profileId, installationPath, picked.value);
+    const typed = await kenshi.installModFolder({ profileId, installationPath, sourceFolder: picked.value });
     if (!open.current) return false;
     setInstalling(false);
     if (!typed.ok) {
@@ -110,7 +110,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
   const append = async (module: string) => {
     if (installationPath === null) return;
     setAppending(true);
-    const typed = await kenshi.appendProfileMods(profileId, installationPath, [module]);
+    const typed = await kenshi.appendProfileMods({ profileId, installationPath, modules: [module] });
     if (!open.current) return;
     setAppending(false);
     if (!typed.ok) {

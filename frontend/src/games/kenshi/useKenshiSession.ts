@@ -1,6 +1,6 @@
 import { useCallback, useState } from "react";
-import { kenshi } from "../../bridge/kenshi";
-import type { KenshiSessionStatus } from "../../bridge/sessionRecords";
+import { kenshi } from "./commands";
+import type { KenshiSessionStatus } from "./records";
 import { rememberPlay } from "../../context/recentLists";
 import { usePolledStatus } from "../../context/usePolledStatus";
 import type { Profile } from "../../state/schemas";
@@ -29,7 +29,12 @@ export function useKenshiSession(setError: StateStoreView["setError"], enabled =
     async (installationPath: string, profile: Profile) => {
       setLaunching(true);
       setError(null);
-      const result = await kenshi.launch(installationPath, profile.id, profile.name, enablesReKenshi(profile));
+      const result = await kenshi.launch({
+        installationPath,
+        profileId: profile.id,
+        profileName: profile.name,
+        enableReKenshi: enablesReKenshi(profile),
+      });
       setLaunching(false);
       if (!result.ok) {
         setError(result.error);

@@ -1,4 +1,4 @@
-import type { SessionResources } from "../../bridge/sessionRecords";
+import type { SessionResources } from "./meters";
 import { meterReadings } from "./meters";
 
 /** CPU, memory and process count of the running game; all zero while nothing runs. */

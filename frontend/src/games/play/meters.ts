@@ -1,4 +1,22 @@
-import type { SessionResources } from "../../bridge/sessionRecords";
+import { z } from "zod";
+
+// A running game's processes and their use of the machine, as every game's session reports it.
+const processSchema = z.object({
+  processId: z.number(),
+  name: z.string(),
+  cpuPercent: z.number(),
+  memoryBytes: z.number(),
+});
+
+export const sessionResourcesSchema = z.object({
+  running: z.boolean(),
+  cpuPercent: z.number().catch(0),
+  memoryBytes: z.number().catch(0),
+  processCount: z.number().catch(0),
+  processes: z.array(processSchema).catch([]),
+});
+
+export type SessionResources = z.infer<typeof sessionResourcesSchema>;
 
 const KIB = 1024;
 const MIB = 1024 * KIB;

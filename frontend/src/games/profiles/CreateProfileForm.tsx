@@ -1,7 +1,7 @@
 import { ArrowLeft, UserPlus } from "lucide-react";
 import { useState } from "react";
 import { useFrame } from "../../context/FrameContext";
-import type { RuntimeChoice } from "../../state/factories";
+import type { RuntimeChoice } from "../../context/games";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { PicturePicker } from "./PicturePicker";
 import { randomTemplateId } from "./pictures";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { GameAdapter, GameRuntime } from "../../context/games";
-import { newProfile } from "../../state/factories";
+import { newProfile, PLAIN_SEED } from "../../state/factories";
 import {
   canSaveRename,
   createNameError,
@@ -67,11 +67,13 @@ describe("rename normalisation", () => {
   it("is disabled while saving", () => expect(canSaveRename("Fresh", "Main", valheim, true)).toBe(false));
 });
 
+const withRuntime = (runtimeId: string) => ({ ...PLAIN_SEED, runtimes: [{ runtimeId, versionRequirement: "local" }] });
+
 describe("labels", () => {
   it.each([
-    [newProfile("valheim", "a", "bepinex"), "BepInEx"],
+    [newProfile("valheim", "a", withRuntime("bepinex")), "BepInEx"],
     [newProfile("valheim", "a"), "Default Valheim"],
-    [newProfile("kenshi", "a", "re-kenshi"), "RE_Kenshi"],
+    [newProfile("kenshi", "a", withRuntime("re-kenshi")), "RE_Kenshi"],
     [newProfile("kenshi", "a"), "Vanilla Kenshi"],
   ])("runtime label %#", (profile, label) => expect(runtimeLabel(profile, LABELS[profile.gameId]!)).toBe(label));
 

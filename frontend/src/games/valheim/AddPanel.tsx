@@ -1,10 +1,11 @@
 import { Compass, FolderOpen, Search } from "lucide-react";
 import { useMemo } from "react";
-import type { PluginEntry } from "../../bridge/valheimRecords";
 import { CatalogBrowser } from "../../catalog/browser/CatalogBrowser";
 import type { BrowserMode } from "../../catalog/browser/mode";
 import type { Profile } from "../../state/schemas";
 import { AddPanelHeading } from "../profiles/AddPanelHeading";
+import { valheim } from "./commands";
+import type { PluginEntry } from "./records";
 
 interface AddPanelProps {
   profile: Profile;
@@ -29,7 +30,14 @@ export function AddPanel({
   onAdded,
 }: AddPanelProps) {
   const mode = useMemo<BrowserMode>(
-    () => ({ action: "add", profileId: profile.id, plugins, hasBepinex: true, onInstalled: onAdded }),
+    () => ({
+      action: "add",
+      profileId: profile.id,
+      plugins,
+      hasBepinex: true,
+      install: (file) => valheim.installCatalogRelease({ profileId: profile.id, ...file }),
+      onInstalled: onAdded,
+    }),
     [profile.id, plugins, onAdded],
   );
   return (

@@ -1,4 +1,4 @@
-import type { ConfigFileList } from "../../bridge/valheimRecords";
+import type { ConfigFileList } from "./records";
 import { ConfigEditor } from "./config/ConfigEditor";
 import { configFileLabel, selectedConfigFile } from "./plugins";
 

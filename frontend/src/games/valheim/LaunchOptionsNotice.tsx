@@ -1,6 +1,6 @@
 import { Check, Copy, TriangleAlert } from "lucide-react";
 import { useEffect, useState } from "react";
-import { valheim } from "../../bridge/valheim";
+import { valheim } from "./commands";
 import { type LaunchOptions, launchOptionsNotice } from "./launchOptions";
 
 async function copyText(text: string): Promise<boolean> {
@@ -32,7 +32,8 @@ export function LaunchOptionsNotice() {
 
   useEffect(() => {
     let live = true;
-    void valheim.launchOptions().then((typed) => {
+    void valheim.launchOptions().then((answer) => {
+      const typed = answer;
       if (live && typed.ok) setReading(typed.value);
     });
     return () => {

@@ -1,5 +1,5 @@
 import { FolderOpen, Plus } from "lucide-react";
-import type { ConfigFileSummary, PluginEntry } from "../../bridge/valheimRecords";
+import type { ConfigFileSummary, PluginEntry } from "./records";
 import { useFrame } from "../../context/FrameContext";
 import { EmptyState } from "../../ui/PageHeading";
 import { Tooltip } from "../../ui/Tooltip";

@@ -1,6 +1,6 @@
 import { MonitorUp, Play, Plus } from "lucide-react";
 import { useState } from "react";
-import { valheim } from "../../bridge/valheim";
+import { valheim } from "./commands";
 import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
 import { pinLabel } from "../../state/pins";
@@ -45,7 +45,7 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
 
   const openFolder = async () => {
     store.setError(null);
-    const result = await valheim.openProfileFolder(profile.id);
+    const result = await valheim.openProfileFolder({ profileId: profile.id });
     if (!result.ok) {
       store.setError(result.error);
       return;

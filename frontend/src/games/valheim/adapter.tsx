@@ -1,6 +1,7 @@
 import { isNativeRequired } from "../../bridge/errors";
-import { valheim } from "../../bridge/valheim";
+import { valheim, valheimCommands } from "./commands";
 import type { GameAdapter, PackInstall } from "../../context/games";
+import type { ProfileSeed } from "../../state/factories";
 import { gameArt } from "../artPaths";
 import { BepinexRuntimeSection } from "./BepinexRuntimeSection";
 import { isBepinexProfile } from "./bepinexProfile";
@@ -25,6 +26,7 @@ function useValheimPackInstall(onDone: () => void): PackInstall {
 }
 
 export const valheimAdapter: GameAdapter = {
+  commands: valheimCommands,
   game: {
     id: "valheim",
     displayName: "Valheim",
@@ -47,7 +49,7 @@ export const valheimAdapter: GameAdapter = {
     isolation: "profile-workspace",
   },
   detectInstallations: valheim.discover,
-  inspectInstallation: valheim.inspect,
+  inspectInstallation: (path) => valheim.inspect({ path }),
   selectInstallationDirectory: valheim.selectDirectory,
 
   vanillaLabel: "Default Valheim",
@@ -55,11 +57,17 @@ export const valheimAdapter: GameAdapter = {
     { value: "vanilla", label: "Default Valheim" },
     { value: "bepinex", label: "BepInEx" },
   ],
+  profileSeed: (runtime): ProfileSeed => ({
+    runtimes: runtime === "bepinex" ? [{ runtimeId: "bepinex", versionRequirement: "local" }] : [],
+    settings: runtime === "bepinex" ? { isolated: true } : {},
+    launchTargetId: "valheim",
+  }),
   runtimeHelp: (runtime) =>
     runtime === "bepinex"
       ? "BepInEx is required for Valheim mods. Create empty and use + Add mods, or Install pack from folder to copy plugins and config into this profile."
       : "Launches Valheim without BepInEx mods.",
   texts: {
+    profilesAtPlay: "Valheim profiles keep their own mod folders.",
     profilesNotice: "Create a BepInEx profile, add mods, then Play. Install pack from folder is on New profile.",
     noProfiles:
       "Connect Valheim on this PC, then install a local pack from folder or create a BepInEx profile (seeded from the pinned local BepInEx package). Packs copy plugins, nested deps, and config into your tallowbox AppData profile, not the Steam game folder.",
@@ -69,8 +77,8 @@ export const valheimAdapter: GameAdapter = {
   },
   packFromEmpty: "bepinex",
   namesVanillaPlays: true,
-  pictures: { read: valheim.readProfileArt, write: writeTemplatePicture },
-  profileFolder: { has: isBepinexProfile, open: valheim.openProfileFolder },
+  pictures: { read: (profileId) => valheim.readProfileArt({ profileId }), write: writeTemplatePicture },
+  profileFolder: { has: isBepinexProfile, open: (profileId) => valheim.openProfileFolder({ profileId }) },
   prepareProfile: async (profileId, runtime) => {
     if (runtime !== "bepinex") return null;
     const prepared = await prepareBepinex(profileId);

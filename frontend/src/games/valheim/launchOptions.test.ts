@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { launchOptionsSchema } from "../../bridge/valheimRecords";
-import { launchOptionsNotice } from "./launchOptions";
+import { launchOptionsNotice, launchOptionsSchema } from "./launchOptions";
 
 const line = 'WINEDLLOVERRIDES="winhttp=n,b" %command%';
 

@@ -1,5 +1,15 @@
-import type { z } from "zod";
-import type { launchOptionsSchema } from "../../bridge/valheimRecords";
+import { z } from "zod";
+
+/**
+ * Valheim's Steam launch options as the native side read them (never written). Under Proton,
+ * Doorstop's winhttp.dll loads only when Wine is told to prefer it, which the options must say.
+ */
+export const launchOptionsSchema = z.object({
+  state: z.enum(["set", "missing", "unreadable", "not-found"]),
+  launchOptions: z.string().nullish(),
+  configPath: z.string().nullish(),
+  requiredLine: z.string(),
+});
 
 export type LaunchOptions = z.infer<typeof launchOptionsSchema>;
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { newProfile } from "../../state/factories";
 import { incompatiblePackError, packFormError, packWorkingLine, uniquePackName } from "./packRules";
+import { valheimAdapter } from "./adapter";
 
 describe("unique pack names", () => {
   const sixty = "x".repeat(60);
@@ -14,7 +15,7 @@ describe("unique pack names", () => {
 });
 
 describe("pack form checks", () => {
-  const existing = [newProfile("valheim", "My Pack", "bepinex")];
+  const existing = [newProfile("valheim", "My Pack", valheimAdapter.profileSeed("bepinex"))];
   it.each([
     ["   ", true, "Enter a profile name."],
     [" my pack ", true, "A profile with this name already exists."],

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
-import type { ConfigFileSummary, PluginEntry } from "../../bridge/valheimRecords";
+import type { ConfigFileSummary, PluginEntry } from "./records";
 import { newProfile } from "../../state/factories";
 import type { AppState } from "../../state/schemas";
+import { valheimAdapter } from "./adapter";
 import {
   cfgButton,
   configFilesFor,
@@ -77,8 +78,8 @@ describe("texts", () => {
 });
 
 describe("state poller edit", () => {
-  const modded = newProfile("valheim", "Modded", "bepinex");
-  const plain = newProfile("valheim", "Plain", "vanilla");
+  const modded = newProfile("valheim", "Modded", valheimAdapter.profileSeed("bepinex"));
+  const plain = newProfile("valheim", "Plain", valheimAdapter.profileSeed("vanilla"));
   const doc = { profiles: [modded, plain] } as unknown as AppState;
 
   it("stores answered ids in order as mods and load order", () => {

@@ -1,4 +1,4 @@
-import type { ConfigFileSummary, PluginEntry } from "../../bridge/valheimRecords";
+import type { ConfigFileSummary, PluginEntry } from "./records";
 import type { AppState, Profile } from "../../state/schemas";
 import { isBepinexProfile } from "./bepinexProfile";
 

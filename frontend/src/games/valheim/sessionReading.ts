@@ -1,5 +1,6 @@
 import type { CommandResult } from "../../bridge/errors";
-import type { SessionResources, SessionStatus } from "../../bridge/sessionRecords";
+import type { SessionResources } from "../play/meters";
+import type { SessionStatus } from "./records";
 
 /** One poll of the Valheim session: its status, and its meters when they could be read. */
 export interface SessionReading {

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { valheim } from "../../bridge/valheim";
+import { valheim } from "./commands";
 import { useFrame } from "../../context/FrameContext";
 import { prepareBepinex, runningPreparation } from "./bepinexPreparation";
 
@@ -22,7 +22,7 @@ export function useBepinexRuntime(profileId: string, enabled: boolean) {
       await pending;
       setInstalling(false);
     }
-    const result = await valheim.profileHasBepinex(profileId);
+    const result = await valheim.profileHasBepinex({ profileId });
     if (current.current === profileId) setMissing(result.ok && result.value === false);
   }, [profileId]);
 

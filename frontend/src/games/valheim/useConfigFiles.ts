@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
-import { valheim } from "../../bridge/valheim";
-import type { ConfigFileList } from "../../bridge/valheimRecords";
+import { valheim } from "./commands";
+import type { ConfigFileList } from "./records";
 
 /** The profile's configuration files, read when it opens and whenever its running flag changes. */
 export function useConfigFiles(profileId: string, enabled: boolean, running: boolean) {
@@ -17,9 +17,10 @@ export function useConfigFiles(profileId: string, enabled: boolean, running: boo
     if (!enabled) return undefined;
     let alive = true;
     setLoading(true);
-    void valheim.listConfigs(profileId).then((typed) => {
+    void valheim.listConfigs({ profileId }).then((answer) => {
       if (!alive) return;
       setLoading(false);
+      const typed = answer;
       // A failed read keeps the list already shown.
       if (typed.ok) setList(typed.value);
     });

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { profileDelete } from "../../bridge/profileDelete";
-import { valheim } from "../../bridge/valheim";
+import { valheim } from "./commands";
 import { useFrame } from "../../context/FrameContext";
 import { recentProfiles } from "../../context/recentLists";
 import { inspectionPin, isValid } from "../../state/inspection";
@@ -53,7 +53,7 @@ export function usePackInstall(onDone: () => void) {
         gameProfiles.map((p) => p.name),
       );
       toStep("import");
-      const imported = await valheim.importPack(picked.value, name);
+      const imported = await valheim.importPack({ sourcePath: picked.value, name });
       if (!imported.ok) {
         store.setError(imported.error);
         return null;
@@ -61,7 +61,7 @@ export function usePackInstall(onDone: () => void) {
       const pack = imported.value.pack;
       const profileId = crypto.randomUUID();
       toStep("install");
-      const installed = await valheim.installPack(pack.id, profileId);
+      const installed = await valheim.installPack({ packId: pack.id, profileId });
       if (!installed.ok) {
         store.setError(installed.error);
         return null;

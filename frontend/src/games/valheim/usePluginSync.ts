@@ -1,14 +1,14 @@
 import { useRef } from "react";
 import { inShell } from "../../bridge/shell";
-import { valheim } from "../../bridge/valheim";
-import type { PluginEntry } from "../../bridge/valheimRecords";
+import { valheim } from "./commands";
+import type { PluginEntry } from "./records";
 import type { StateStoreView } from "../../state/useStateStore";
 import { useProfileModsSync } from "../profiles/profileModsSync";
 import { isBepinexProfile } from "./bepinexProfile";
 import { withPluginAnswers } from "./plugins";
 
 export async function readPlugins(profileId: string): Promise<PluginEntry[] | null> {
-  const answer = await valheim.listProfilePlugins(profileId);
+  const answer = await valheim.listProfilePlugins({ profileId });
   return answer.ok ? answer.value : null;
 }
 

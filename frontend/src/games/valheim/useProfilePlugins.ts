@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import type { PluginEntry } from "../../bridge/valheimRecords";
+import type { PluginEntry } from "./records";
 import { PROFILE_MODS_POLL_MS } from "../profiles/profileModsSync";
 import { readPlugins } from "./usePluginSync";
 

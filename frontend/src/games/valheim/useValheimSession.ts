@@ -1,7 +1,8 @@
 import { useCallback, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
-import type { SessionResources, SessionStatus } from "../../bridge/sessionRecords";
-import { valheim } from "../../bridge/valheim";
+import type { SessionResources } from "../play/meters";
+import type { SessionStatus } from "./records";
+import { valheim } from "./commands";
 import { rememberPlay } from "../../context/recentLists";
 import { usePolledStatus } from "../../context/usePolledStatus";
 import type { Profile } from "../../state/schemas";
@@ -50,7 +51,13 @@ export function useValheimSession(setError: StateStoreView["setError"], enabled 
       const mode = launchModeOf(profile);
       setLaunching(true);
       setError(null);
-      const result = await valheim.launch(installationPath, profile.id, packIdOf(profile), mode, profile.name);
+      const result = await valheim.launch({
+        installationPath,
+        profileId: profile.id,
+        packId: packIdOf(profile),
+        mode,
+        profileName: profile.name,
+      });
       setLaunching(false);
       if (!result.ok) {
         setError(result.error);
@@ -64,7 +71,7 @@ export function useValheimSession(setError: StateStoreView["setError"], enabled 
   );
 
   const focusSession = useCallback(async () => {
-    const result = await valheim.openSessionWindow(status?.profileName || "Valheim session");
+    const result = await valheim.openSessionWindow({ profileName: status?.profileName || "Valheim session" });
     if (!result.ok && !isNativeRequired(result)) setError(result.error);
   }, [setError, status?.profileName]);
 

@@ -2,7 +2,7 @@ import { Fragment, useState } from "react";
 import { DiscoverTab } from "../../catalog/browser/DiscoverTab";
 import { useFrame } from "../../context/FrameContext";
 import { visibleTab, type WorkspaceTab, workspaceTabs } from "../../context/navigation";
-import type { RuntimeChoice } from "../../state/factories";
+import type { RuntimeChoice } from "../../context/games";
 import type { GameAdapter } from "../../context/games";
 import { RuntimesTab } from "../runtimes/RuntimesTab";
 import { LibraryHero } from "./LibraryHero";

@@ -3,7 +3,7 @@ import { useState } from "react";
 import { useFrame } from "../../context/FrameContext";
 import { EmptyState } from "../../ui/PageHeading";
 import { recentProfiles } from "../../context/recentLists";
-import type { RuntimeChoice } from "../../state/factories";
+import type { RuntimeChoice } from "../../context/games";
 import { ProfileCard, type ProfileDialog } from "../profiles/ProfileCard";
 import { ProfileDialogs, useProfileDialogRequest } from "../profiles/ProfileDialogs";
 import { InstallationCard } from "./InstallationCard";

@@ -2,7 +2,7 @@ import { Plus } from "lucide-react";
 import { useState } from "react";
 import { useFrame } from "../../context/FrameContext";
 import { EmptyState } from "../../ui/PageHeading";
-import type { RuntimeChoice } from "../../state/factories";
+import type { RuntimeChoice } from "../../context/games";
 import { CreateProfileForm } from "../profiles/CreateProfileForm";
 import { ProfileCard, type ProfileDialog } from "../profiles/ProfileCard";
 import { ProfileDialogs, useProfileDialogRequest } from "../profiles/ProfileDialogs";

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { type CommandResult, isNativeRequired, type PageError } from "../../../bridge/errors";
-import { kenshi } from "../../../bridge/kenshi";
+import { kenshi } from "../commands";
 import { catalogConfig, liveCatalog } from "../../../catalog/config";
 import { readCatalogEntries } from "../../../catalog/entries";
 import {
@@ -150,7 +150,7 @@ export function useReKenshiCatalog(setError: (error: PageError | null) => void):
       try {
         const approved = findRelease(ownRef.current, version);
         if (approved && !(await nativeHolds(approved))) return;
-        const cached = await kenshi.cacheReKenshiRelease(version);
+        const cached = await kenshi.cacheReKenshiRelease({ version });
         if (!alive.current) return;
         if (!cached.ok) setError(cached.error);
         takeNative(await kenshi.listReKenshiReleases(), () => true);
@@ -165,7 +165,7 @@ export function useReKenshiCatalog(setError: (error: PageError | null) => void):
     async (version: string, installationPath: string) => {
       if (installationPath === "") return;
       setError(null);
-      const opened = await kenshi.openReKenshiInstaller(version, installationPath);
+      const opened = await kenshi.openReKenshiInstaller({ version, installationPath });
       if (!alive.current) return;
       if (opened.ok) setOpenedInstaller(version);
       else setError(opened.error);

@@ -1,6 +1,6 @@
 import { RotateCcw, Save } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
-import type { ConfigEntry } from "../../../bridge/valheimRecords";
+import type { ConfigEntry } from "../records";
 import { useFrame } from "../../../context/FrameContext";
 import { ConfigEntryRow, estimateRowHeight } from "./ConfigEntryRow";
 import {

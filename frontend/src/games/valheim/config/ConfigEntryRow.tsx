@@ -1,5 +1,5 @@
 import { memo, useState } from "react";
-import type { ConfigEntry } from "../../../bridge/valheimRecords";
+import type { ConfigEntry } from "../records";
 import {
   choiceOptions,
   editorKind,

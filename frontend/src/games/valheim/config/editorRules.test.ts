@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ConfigDocument, ConfigEntry } from "../../../bridge/valheimRecords";
+import type { ConfigDocument, ConfigEntry } from "../records";
 import {
   choiceOptions,
   editedValue,

@@ -1,4 +1,4 @@
-import type { ConfigDocument, ConfigEntry } from "../../../bridge/valheimRecords";
+import type { ConfigDocument, ConfigEntry } from "../records";
 import { withLineFeeds, withOwnLineEnds } from "./lineEnds";
 
 export const SEARCH_THRESHOLD = 12;

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { CommandResult, PageError } from "../../../bridge/errors";
-import { valheim } from "../../../bridge/valheim";
-import type { ConfigDocument, ConfigEntry } from "../../../bridge/valheimRecords";
+import { valheim } from "../commands";
+import type { ConfigDocument, ConfigEntry } from "../records";
 import { type Edits, entryId, saveRequest, settingIndex } from "./editorRules";
 
 export type ConfigAction = "save" | "restore-pack" | "restore-mod";
@@ -32,7 +32,7 @@ export function useConfigDocument(
   };
 
   const load = useCallback(async () => {
-    const answer = await valheim.loadConfig(profileId, fileName);
+    const answer = await valheim.loadConfig({ profileId, fileName });
     if (!alive.current) return null;
     if (!answer.ok) {
       setError(answer.error);
@@ -62,9 +62,11 @@ export function useConfigDocument(
     setSaving(true);
     clearError();
     const requests: Record<ConfigAction, () => Promise<CommandResult<unknown>>> = {
-      save: () => valheim.saveConfig(profileId, { ...saveRequest(doc, textMode, text, edits, index) }),
-      "restore-pack": () => valheim.restorePackDefaults(profileId, doc.fileName, doc.contentHash),
-      "restore-mod": () => valheim.restoreModDefaults(profileId, doc.fileName, doc.contentHash),
+      save: () => valheim.saveConfig({ profileId, request: { ...saveRequest(doc, textMode, text, edits, index) } }),
+      "restore-pack": () =>
+        valheim.restorePackDefaults({ profileId, fileName: doc.fileName, expectedHash: doc.contentHash }),
+      "restore-mod": () =>
+        valheim.restoreModDefaults({ profileId, fileName: doc.fileName, expectedHash: doc.contentHash }),
     };
     const result = await requests[action]();
     if (!alive.current) return;

@@ -1,0 +1,88 @@
+import { z } from "zod";
+import { folderPicker, makeCommandCaller } from "../../bridge/commandCaller";
+import { type CommandTable, noArgs, pathArgs, profileArgs } from "../../bridge/commandTable";
+import { inspectionSchema, parseInspectionList } from "../../state/inspection";
+import {
+  kenshiSessionStatusSchema,
+  modFolderInstallSchema,
+  modsAppendSchema,
+  modsCfgSchema,
+  sharedInstallStatusSchema,
+} from "./records";
+
+const modules = z.array(z.string());
+
+/** Kenshi's commands: installations and snapshots, RE_Kenshi, launches and sessions, profile load orders and mods. */
+export const kenshiCommands = {
+  discover_kenshi_installations: { args: noArgs, answer: z.unknown().transform(parseInspectionList) },
+  inspect_kenshi_installation: { args: pathArgs, answer: inspectionSchema },
+  capture_kenshi_snapshot: { args: pathArgs },
+  list_kenshi_snapshots: { args: noArgs },
+  load_kenshi_snapshot: { args: z.object({ id: z.string() }) },
+  list_re_kenshi_releases: { args: noArgs },
+  refresh_re_kenshi_releases: { args: noArgs },
+  cache_re_kenshi_release: { args: z.object({ version: z.string() }) },
+  open_re_kenshi_installer: { args: z.object({ version: z.string(), installationPath: z.string() }) },
+  list_test_lab_scenarios: { args: noArgs },
+  run_kenshi_test_lab_scenario: { args: z.object({ scenarioId: z.string() }) },
+  launch_kenshi: {
+    args: z.object({
+      installationPath: z.string(),
+      profileId: z.string(),
+      profileName: z.string(),
+      enableReKenshi: z.boolean(),
+    }),
+  },
+  kenshi_session_status: { args: noArgs, answer: kenshiSessionStatusSchema },
+  read_kenshi_shared_install_status: {
+    args: z.object({ installationPath: z.string(), profileId: z.string() }),
+    answer: sharedInstallStatusSchema,
+  },
+  read_kenshi_profile_mods_cfg: { args: profileArgs, answer: modsCfgSchema },
+  sync_kenshi_profile_mods_cfg: { args: z.object({ profileId: z.string(), installationPath: z.string() }) },
+  install_kenshi_mod_folder: {
+    args: z.object({ profileId: z.string(), installationPath: z.string(), sourceFolder: z.string() }),
+    answer: modFolderInstallSchema,
+  },
+  apply_kenshi_pack_folder: {
+    args: z.object({ profileId: z.string(), installationPath: z.string(), packFolder: z.string() }),
+  },
+  append_kenshi_profile_mods: {
+    args: z.object({ profileId: z.string(), installationPath: z.string(), modules }),
+    answer: modsAppendSchema,
+  },
+  set_kenshi_profile_load_order: { args: z.object({ profileId: z.string(), modules }), answer: modsCfgSchema },
+} as const satisfies CommandTable;
+
+const call = makeCommandCaller(kenshiCommands, "Kenshi inspection is available in the desktop application.");
+
+export const kenshi = {
+  ...call.wrappers({
+    discover: "discover_kenshi_installations",
+    inspect: "inspect_kenshi_installation",
+    captureSnapshot: "capture_kenshi_snapshot",
+    listSnapshots: "list_kenshi_snapshots",
+    loadSnapshot: "load_kenshi_snapshot",
+    listReKenshiReleases: "list_re_kenshi_releases",
+    refreshReKenshiReleases: "refresh_re_kenshi_releases",
+    cacheReKenshiRelease: "cache_re_kenshi_release",
+    openReKenshiInstaller: "open_re_kenshi_installer",
+    listTestLabScenarios: "list_test_lab_scenarios",
+    runTestLabScenario: "run_kenshi_test_lab_scenario",
+    launch: "launch_kenshi",
+    sessionStatus: "kenshi_session_status",
+    readSharedInstallStatus: "read_kenshi_shared_install_status",
+    readProfileModsCfg: "read_kenshi_profile_mods_cfg",
+    syncProfileModsCfg: "sync_kenshi_profile_mods_cfg",
+    installModFolder: "install_kenshi_mod_folder",
+    applyPackFolder: "apply_kenshi_pack_folder",
+    appendProfileMods: "append_kenshi_profile_mods",
+    setProfileLoadOrder: "set_kenshi_profile_load_order",
+  }),
+  selectDirectory: (title = "Select your Kenshi installation") => folderPicker(call, title)(),
+  selectModFolder: folderPicker(call, "Select a Kenshi mod folder (contains a .mod file)"),
+  selectPackFolder: folderPicker(
+    call,
+    "Select a Kenshi pack folder (mod subfolders, optional mods.cfg or loadorder.txt)",
+  ),
+};

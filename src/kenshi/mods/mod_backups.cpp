@@ -1,0 +1,65 @@
+#include "kenshi/mods/mod_backups.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/files/file_steps.h"
+#include "core/files/new_names.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The time part of a stamp folder's name "%Y%m%dT%H%M%SZ", "-2", "-3"... added when the name
+// was taken; none for any other name.
+std::optional<std::string_view> stamp_time(std::string_view name) {
+    constexpr std::string_view kShape = "ddddddddTddddddZ";  // d: a digit
+    if (name.size() < kShape.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        bool fits = kShape[i] == 'd' ? (name[i] >= '0' && name[i] <= '9') : name[i] == kShape[i];
+        if (!fits) return std::nullopt;
+    }
+    return name.substr(0, kShape.size());
+}
+
+}  // namespace
+
+void prune_mod_backups(const fs::path& backups_dir, const std::string& profile_id, const std::string& name,
+                       const fs::path& newest) {
+    auto stamps = list_folder(backups_dir / profile_id);
+    if (!stamps) return;
+    // Within one second the "-2", "-3"... names are taken again once pruned, so the copies'
+    // own times order them.
+    struct Held {
+        std::pair<std::string_view, fs::file_time_type> order;
+        fs::path stamp;
+    };
+    std::vector<Held> held;
+    for (const auto& stamp : *stamps) {
+        auto time = stamp_time(stamp.name);
+        if (!time || stamp.path == newest || !is_folder(stamp.path / "mods" / name)) continue;
+        std::error_code error;
+        auto written = fs::last_write_time(stamp.path / "mods" / name, error);
+        held.push_back({{*time, error ? fs::file_time_type::min() : written}, stamp.path});
+    }
+    if (held.size() < kKeptModBackups) return;
+    std::ranges::sort(held, std::greater{}, &Held::order);
+    for (auto old = held.begin() + (kKeptModBackups - 1); old != held.end(); ++old) {
+        // Moved out of its name before it is removed: a kill during the removal leaves a private
+        // folder (swept at start-up), never a part of a backup that a restore would put back.
+        auto holder = create_temporary_folder(backups_dir);
+        if (!holder) return;
+        TemporaryGuard guard(*holder);
+        if (!rename_path(old->stamp / "mods" / name, *holder / name)) continue;
+        // Only empty folders go: a stamp folder may hold the backups of other mods too.
+        std::error_code ignored;
+        fs::remove(old->stamp / "mods", ignored);
+        fs::remove(old->stamp, ignored);
+    }
+}
+
+}  // namespace tallowbox::kenshi

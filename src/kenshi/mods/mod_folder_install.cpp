@@ -1,0 +1,227 @@
+#include "kenshi/mods/mod_folder_install.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/display_path.h"
+#include "core/files/copy_tree.h"
+#include "core/files/file_steps.h"
+#include "core/files/fs_error.h"
+#include "core/files/new_names.h"
+#include "core/files/replace_folder.h"
+#include "core/text/folder_name_id.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+#include "core/time_text.h"
+#include "kenshi/discovery/kenshi_mod_scan.h"
+#include "kenshi/game_layout.h"
+#include "kenshi/mods/mod_backups.h"
+#include "kenshi/mods/mod_swap.h"
+#include "platform/services.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr ErrorText kModFolderUncreatable{
+    "MOD_WRITE", "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory."};
+
+constexpr int kMaxBackupsPerSecond = 100;
+
+bool denied(const std::error_code& error) { return classify_fs_error(error) == FsErrorKind::kPermissionDenied; }
+
+// The source's last named component: trailing separators and "." are passed over; none for a
+// root or a path ending in "..".
+std::optional<std::string> mod_folder_name(const fs::path& source) {
+    std::optional<fs::path> last;
+    for (const auto& component : source.relative_path()) {
+        if (component.empty() || component == ".") continue;
+        last = component;
+    }
+    if (!last || *last == "..") return std::nullopt;
+    std::string name(trim_white_space(utf8_lossy(last->native())));
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
+// Whether one of the two folders is the other or lies inside it, after resolving links.
+bool folders_overlap(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    fs::path first = fs::weakly_canonical(a, error);
+    if (error) return false;
+    fs::path second = fs::weakly_canonical(b, error);
+    if (error) return false;
+    auto contains = [](const fs::path& outer, const fs::path& inner) {
+        return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+    };
+    return contains(first, second) || contains(second, first);
+}
+
+CommandError copy_failure(const std::error_code& error) {
+    if (denied(error)) {
+        return command_error("PERMISSION_FAILURE",
+                             "Tallowbox does not have permission to copy into the Kenshi mods folder. Close Kenshi "
+                             "and try again.");
+    }
+    return command_error("MOD_WRITE", "Tallowbox could not copy that mod into the shared Kenshi mods folder.");
+}
+
+CommandError tree_copy_failure(const TreeCopyFailure& failure) {
+    switch (failure.step) {
+        case TreeCopyStep::kCreateFolder: return command_error(kModFolderUncreatable);
+        case TreeCopyStep::kList:
+            if (denied(failure.error)) {
+                return command_error("PERMISSION_FAILURE",
+                                     "Tallowbox does not have permission to read that mod folder.");
+            }
+            return command_error("MOD_SOURCE_INVALID", "Tallowbox could not read that mod folder.");
+        case TreeCopyStep::kRevisit:
+        case TreeCopyStep::kCopyFile: break;
+    }
+    return copy_failure(failure.error);
+}
+
+}  // namespace
+
+std::vector<std::string> list_mod_modules(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    for (const auto& file : collect_mod_files(folder, 2)) {
+        std::string name = utf8_lossy(file.filename().native());
+        if (seen.insert(to_lower_ascii(name)).second) names.push_back(std::move(name));
+    }
+    std::ranges::stable_sort(names, {}, [](const std::string& name) { return to_lower_ascii(name); });
+    return names;
+}
+
+Result<void> reject_runtime_folder(const fs::path& folder) {
+    // Judged by the name the install would give the folder, so "RE_Kenshi/" or " RE_Kenshi " cannot
+    // slip through and be installed as RE_Kenshi.
+    auto name = mod_folder_name(folder);
+    bool runtime = (name && to_lower_ascii(*name) == "re_kenshi") || is_plain_file(folder / "RE_Kenshi.dll") ||
+                   is_plain_file(folder / "KenshiLib.dll");
+    if (runtime) {
+        return command_error("RUNTIME_NOT_MOD",
+                             "That folder looks like the RE_Kenshi runtime, not a content mod. Use the Runtimes tab to "
+                             "cache and open the official installer instead.");
+    }
+    return {};
+}
+
+Result<void> copy_mod_folder(const fs::path& source, const fs::path& destination) {
+    auto copied = copy_tree(source, destination);
+    if (!copied) return tree_copy_failure(copied.error());
+    return {};
+}
+
+Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std::string& profile_id,
+                                          const std::string& name, const fs::path& existing) {
+    static constexpr ErrorText kBackupFolderFailed{
+        "BACKUP_FAILED",
+        "Tallowbox could not create a backup folder before replacing that mod. Check AppData permissions."};
+    std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
+    auto stamp_folder = create_stamped_folder(backups_dir / profile_id, stamp, kMaxBackupsPerSecond);
+    if (!stamp_folder) return command_error(kBackupFolderFailed);
+    // The name is claimed empty and the copy takes its place only once whole: a kill during the
+    // copy leaves the stamp folder empty (its copy is swept at start-up), never a cut mod folder
+    // that a restore would put back or that would count among the kept backups.
+    fs::path destination = *stamp_folder / "mods" / name;
+    auto copied = replace_folder_whole(
+        *stamp_folder, [&](const fs::path& fresh) { return copy_mod_folder(existing, fresh / "mods" / name); },
+        kBackupFolderFailed);
+    if (!copied) return std::move(copied).error();
+    return ModFolderBackup{*stamp_folder, destination};
+}
+
+CommandError map_mod_replace_error(const std::error_code& error) {
+    if (denied(error)) {
+        return command_error(
+            "PERMISSION_FAILURE",
+            "Tallowbox does not have permission to replace that mod folder. Close Kenshi and try again.");
+    }
+    return command_error("MOD_WRITE",
+                         "Tallowbox could not replace the existing mod folder in the shared Kenshi mods directory.");
+}
+
+Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation_path, const fs::path& backups_dir,
+                                                    const std::string& profile_id, const fs::path& source_folder) {
+    auto name = mod_folder_name(source_folder);
+    if (!name) return command_error("MOD_SOURCE_INVALID", "Select a named mod folder, not a drive root.");
+    if (*name == "." || *name == ".." || name->find_first_of("/\\:") != std::string::npos) {
+        return command_error("MOD_SOURCE_INVALID", "That mod folder name is not safe to install into Kenshi mods.");
+    }
+    fs::path mods_folder = installation_path / "mods";
+    if (!create_folders(mods_folder)) {
+        return command_error("MOD_WRITE",
+                             "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable.");
+    }
+    fs::path target = mods_folder / *name;
+    // Replacing a folder by itself, or by a folder inside it, would delete the source first.
+    if (folders_overlap(source_folder, target)) {
+        return command_error("MOD_SOURCE_INVALID",
+                             "That folder overlaps the Kenshi mods folder it would be installed into. Select the mod "
+                             "folder where you downloaded or unpacked it.");
+    }
+
+    KenshiInstalledModFolder installed{*name, {}, display_path(target), status_readable(target), std::nullopt};
+    std::optional<ModFolderBackup> backup;
+    if (installed.replaced_existing) {
+        auto made = backup_mod_folder(backups_dir, profile_id, *name, target);
+        if (!made) return std::move(made).error();
+        backup = std::move(made).value();
+        installed.backup_path = display_path(backup->stamp_folder);
+    }
+    // The new copy is made beside the target and swapped in whole, so the target holds the old
+    // folder or the new one at every moment, a kill included; every failure leaves it as it was.
+    auto swap = begin_mod_swap(kenshi_mod_swaps_dir(backups_dir), target);
+    if (!swap) {
+        return command_error(kModFolderUncreatable);
+    }
+    if (auto copied = copy_mod_folder(source_folder, swap->staging); !copied) {
+        abandon_mod_swap(*swap);
+        return std::move(copied).error();
+    }
+    installed.module_filenames = list_mod_modules(swap->staging);
+    if (installed.module_filenames.empty()) {
+        abandon_mod_swap(*swap);
+        return command_error("MOD_MODULE_MISSING",
+                             "The copied mod folder has no .mod module. The shared mods folder was left unchanged for "
+                             "that mod.");
+    }
+    if (auto swapped = complete_mod_swap(*swap); !swapped) return map_mod_replace_error(swapped.error());
+    if (backup) prune_mod_backups(backups_dir, profile_id, *name, backup->stamp_folder);
+    return installed;
+}
+
+Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& profiles_dir,
+                                                               const fs::path& backups_dir,
+                                                               const std::string& profile_id,
+                                                               const fs::path& installation_path,
+                                                               const fs::path& source_folder) {
+    if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
+    if (auto valid = validate_profile_id(profile_id); !valid) return std::move(valid).error();
+    if (!is_folder(source_folder)) {
+        return command_error("MOD_SOURCE_INVALID", "Select a folder that contains a Kenshi .mod file.");
+    }
+    if (auto allowed = reject_runtime_folder(source_folder); !allowed) return std::move(allowed).error();
+    if (list_mod_modules(source_folder).empty()) {
+        return command_error("MOD_MODULE_MISSING",
+                             "That folder has no .mod module. Select the mod's root folder (the one that contains its "
+                             ".mod file).");
+    }
+    auto installed = install_mod_folder(installation_path, backups_dir, profile_id, source_folder);
+    if (!installed) return std::move(installed).error();
+    auto appended = append_profile_modules(profiles_dir, profile_id, installation_path, installed->module_filenames);
+    if (!appended) return std::move(appended).error();
+    return KenshiModFolderInstallResult{profile_id,
+                                        installed->folder_name,
+                                        installed->module_filenames,
+                                        installed->target_path,
+                                        installed->replaced_existing,
+                                        "copy",
+                                        installed->backup_path,
+                                        std::move(appended->mods_cfg)};
+}
+
+}  // namespace tallowbox::kenshi

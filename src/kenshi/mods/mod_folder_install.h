@@ -1,0 +1,101 @@
+#pragma once
+// Installing a mod folder into the game's shared <installation>/mods: the folder is copied under
+// its own name, a folder it replaces is first backed up under
+// <backups>/<profileId>/<stamp>/mods/<name>, and the profile's load order gains its modules.
+// The RE_Kenshi runtime is never installed as a mod.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "json/codec.h"
+#include "kenshi/profiles/profile_mods_cfg.h"
+
+namespace tallowbox::kenshi {
+
+struct KenshiInstalledModFolder {
+    std::string folder_name;
+    std::vector<std::string> module_filenames;
+    std::string target_path;  // display path
+    bool replaced_existing = false;
+    std::optional<std::string> backup_path;  // display path of the backup stamp folder
+    bool operator==(const KenshiInstalledModFolder&) const = default;
+};
+
+constexpr auto json_record(json::Is<KenshiInstalledModFolder>) {
+    using json::field;
+    using R = KenshiInstalledModFolder;
+    return json::record<R>("KenshiInstalledModFolder", json::UnknownKeys::Ignore, field("folderName", &R::folder_name),
+                           field("moduleFilenames", &R::module_filenames), field("targetPath", &R::target_path),
+                           field("replacedExisting", &R::replaced_existing), field("backupPath", &R::backup_path));
+}
+
+struct KenshiModFolderInstallResult {
+    std::string profile_id;
+    std::string folder_name;
+    std::vector<std::string> module_filenames;
+    std::string target_path;
+    bool replaced_existing = false;
+    std::string method = "copy";
+    std::optional<std::string> backup_path;
+    KenshiProfileModsCfg mods_cfg;
+    bool operator==(const KenshiModFolderInstallResult&) const = default;
+};
+
+constexpr auto json_record(json::Is<KenshiModFolderInstallResult>) {
+    using json::field;
+    using R = KenshiModFolderInstallResult;
+    return json::record<R>("KenshiModFolderInstallResult", json::UnknownKeys::Ignore,
+                           field("profileId", &R::profile_id), field("folderName", &R::folder_name),
+                           field("moduleFilenames", &R::module_filenames), field("targetPath", &R::target_path),
+                           field("replacedExisting", &R::replaced_existing), field("method", &R::method),
+                           field("backupPath", &R::backup_path), field("modsCfg", &R::mods_cfg));
+}
+
+// Checks the installation, the source and its modules, installs the folder and appends its
+// modules to the profile's load order.
+Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const std::filesystem::path& profiles_dir,
+                                                               const std::filesystem::path& backups_dir,
+                                                               const std::string& profile_id,
+                                                               const std::filesystem::path& installation_path,
+                                                               const std::filesystem::path& source_folder);
+
+// Copies one mod folder into the shared mods folder, backing up what it replaces (the newest
+// kKeptModBackups backups of one mod are kept per profile). The copy is made beside the target
+// and swapped in (kenshi/mod_swap.h): a failure or a kill leaves the old folder or the new one
+// whole. The profile id must already be valid (validate_profile_id).
+Result<KenshiInstalledModFolder> install_mod_folder(const std::filesystem::path& installation_path,
+                                                    const std::filesystem::path& backups_dir,
+                                                    const std::string& profile_id,
+                                                    const std::filesystem::path& source_folder);
+
+// RUNTIME_NOT_MOD when the folder would be installed under the name RE_Kenshi (ASCII case
+// ignored) or holds RE_Kenshi.dll or KenshiLib.dll.
+Result<void> reject_runtime_folder(const std::filesystem::path& folder);
+
+// The ".mod" file names in the folder and two levels below it, one per name ignoring ASCII case,
+// sorted by their ASCII lower-case form.
+std::vector<std::string> list_mod_modules(const std::filesystem::path& folder);
+
+// Copies the tree under `source` into `destination`, following links under the rules of
+// core/files/copy_tree.h: a link back into a folder on the current path is passed over; one
+// into the destination, or to a folder or file already copied, fails the copy (MOD_WRITE). A
+// failed copy removes what it created.
+Result<void> copy_mod_folder(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+struct ModFolderBackup {
+    std::filesystem::path stamp_folder;
+    std::filesystem::path copy;  // <stamp folder>/mods/<name>
+};
+
+// Copies `existing` to <backups>/<profileId>/<stamp>/mods/<name>. The stamp folder is always a new
+// one: when the name is taken, "-2", "-3" ... is added to the stamp instead. It is filled apart and
+// swapped in whole (core/files/replace_folder.h), so it holds the whole copy or stays empty.
+Result<ModFolderBackup> backup_mod_folder(const std::filesystem::path& backups_dir, const std::string& profile_id,
+                                          const std::string& name, const std::filesystem::path& existing);
+
+CommandError map_mod_replace_error(const std::error_code& error);
+
+}  // namespace tallowbox::kenshi

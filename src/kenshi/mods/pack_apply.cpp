@@ -1,0 +1,128 @@
+#include "kenshi/mods/pack_apply.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/display_path.h"
+#include "core/files/file_steps.h"
+#include "core/files/fs_error.h"
+#include "core/files/read_limited.h"
+#include "core/text/folder_name_id.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+#include "kenshi/profiles/mods_cfg_text.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lower_name(const fs::path& path) { return to_lower_ascii(utf8_lossy(path.filename().native())); }
+
+struct LoadOrderFile {
+    const char* name;
+    const char* unreadable;
+};
+
+constexpr LoadOrderFile kLoadOrderFiles[] = {
+    {"mods.cfg", "Tallowbox could not read the pack mods.cfg. Check file permissions."},
+    {"loadorder.txt", "Tallowbox could not read the pack loadorder.txt. Check file permissions."},
+};
+
+}  // namespace
+
+Result<std::vector<fs::path>> scan_pack_mod_folders(const fs::path& folder) {
+    auto entries = list_folder(folder);
+    if (!entries) {
+        if (classify_fs_error(entries.error()) == FsErrorKind::kPermissionDenied) {
+            return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to read that pack folder.");
+        }
+        return command_error("PACK_SOURCE_INVALID", "Tallowbox could not read that pack folder.");
+    }
+    std::vector<fs::path> folders;
+    for (const auto& entry : *entries) {
+        if (!is_folder(entry.path) || to_lower_ascii(entry.name) == "mods") continue;
+        if (!list_mod_modules(entry.path).empty()) folders.push_back(entry.path);
+    }
+    return folders;
+}
+
+Result<PackLoadOrder> read_pack_load_order(const fs::path& pack_folder) {
+    for (const auto& file : kLoadOrderFiles) {
+        fs::path path = pack_folder / file.name;
+        if (!is_plain_file(path)) continue;
+        auto text = read_utf8_file(path);
+        if (!text) return command_error("PACK_LOAD_ORDER_READ", file.unreadable);
+        std::vector<std::string> names;
+        for (std::string_view line : mods_cfg_entry_lines(*text)) names.emplace_back(line);
+        return PackLoadOrder{std::move(names), file.name};
+    }
+    return PackLoadOrder{std::nullopt, "discovered"};
+}
+
+Result<KenshiPackApplyResult> apply_kenshi_pack_folder(const fs::path& profiles_dir, const fs::path& backups_dir,
+                                                       const std::string& profile_id, const fs::path& installation_path,
+                                                       const fs::path& pack_folder) {
+    if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
+    if (auto valid = validate_profile_id(profile_id); !valid) return std::move(valid).error();
+    if (!is_folder(pack_folder)) {
+        return command_error("PACK_SOURCE_INVALID",
+                             "Select a pack folder that contains Kenshi mod subfolders (and optionally mods.cfg or "
+                             "loadorder.txt).");
+    }
+    auto candidates = scan_pack_mod_folders(pack_folder);
+    if (!candidates) return std::move(candidates).error();
+    if (is_folder(pack_folder / "mods")) {
+        auto nested = scan_pack_mod_folders(pack_folder / "mods");
+        if (!nested) return std::move(nested).error();
+        candidates->insert(candidates->end(), nested->begin(), nested->end());
+    }
+    std::ranges::stable_sort(*candidates, {}, lower_name);
+    if (candidates->empty()) {
+        return command_error("PACK_MODS_MISSING",
+                             "That pack has no mod subfolders with .mod files. Put each mod in its own folder inside "
+                             "the pack (or under a mods subfolder).");
+    }
+    for (const auto& candidate : *candidates) {
+        if (auto allowed = reject_runtime_folder(candidate); !allowed) return std::move(allowed).error();
+    }
+
+    KenshiPackApplyResult result;
+    result.profile_id = profile_id;
+    result.pack_path = display_path(pack_folder);
+    std::vector<std::string> discovered;
+    std::unordered_set<std::string> discovered_keys;
+    for (const auto& candidate : *candidates) {
+        auto installed = install_mod_folder(installation_path, backups_dir, profile_id, candidate);
+        if (!installed) return std::move(installed).error();
+        for (const auto& name : installed->module_filenames) {
+            if (discovered_keys.insert(to_lower_ascii(name)).second) discovered.push_back(name);
+        }
+        result.installed.push_back(std::move(installed).value());
+    }
+
+    auto pack_order = read_pack_load_order(pack_folder);
+    if (!pack_order) return std::move(pack_order).error();
+    result.load_order_source = pack_order->source;
+    if (pack_order->names) {
+        auto names = normalize_module_names(*pack_order->names);
+        if (!names) return std::move(names).error();
+        if (names->empty()) {
+            return command_error("PACK_LOAD_ORDER_EMPTY",
+                                 "The pack load-order file has no .mod names. Add one module filename per line, or "
+                                 "remove the file to use discovered folder order.");
+        }
+        result.load_order = std::move(names).value();
+        for (const auto& name : result.load_order) {
+            if (!discovered_keys.contains(to_lower_ascii(name))) result.missing_modules.push_back(name);
+        }
+    } else {
+        result.load_order = std::move(discovered);
+    }
+    auto mods_cfg = replace_profile_load_order(profiles_dir, profile_id, result.load_order);
+    if (!mods_cfg) return std::move(mods_cfg).error();
+    result.mods_cfg = std::move(mods_cfg).value();
+    return result;
+}
+
+}  // namespace tallowbox::kenshi

@@ -1,0 +1,160 @@
+#include "kenshi/profiles/profile_mods_cfg.h"
+
+#include <unordered_set>
+
+#include "core/display_path.h"
+#include "core/files/atomic_write.h"
+#include "core/files/file_steps.h"
+#include "core/files/read_limited.h"
+#include "core/text/folder_name_id.h"
+#include "core/text/unicode.h"
+#include "kenshi/game_layout.h"
+#include "kenshi/profiles/mods_cfg_text.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+
+Result<void> create_profile_folder(const fs::path& mods_cfg) {
+    if (!create_folders(mods_cfg.parent_path())) {
+        return command_error("PROFILE_WRITE",
+                             "Tallowbox could not create the Kenshi profile folder for mods.cfg. Check AppData "
+                             "permissions.");
+    }
+    return {};
+}
+
+// Seeding without the existence check: the profile file becomes the game's list or empty.
+Result<void> copy_live_into_profile(const fs::path& mods_cfg, const fs::path& installation_path) {
+    if (auto created = create_profile_folder(mods_cfg); !created) return created;
+    fs::path live = live_mods_cfg(installation_path);
+    if (is_plain_file(live)) {
+        if (!copy_file_replacing(live, mods_cfg)) {
+            return command_error("PROFILE_WRITE",
+                                 "Tallowbox could not copy the live mods.cfg into this profile. Check AppData "
+                                 "permissions.");
+        }
+    } else if (!atomic_replace_by_step(mods_cfg, "")) {
+        return command_error("PROFILE_WRITE",
+                             "Tallowbox could not create an empty mods.cfg for this profile. Check AppData "
+                             "permissions.");
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<fs::path> profile_mods_cfg_path(const fs::path& profiles_dir, const std::string& profile_id) {
+    auto profile = profile_folder(profiles_dir, profile_id);
+    if (!profile) return std::move(profile).error();
+    return *profile / "mods.cfg";
+}
+
+Result<KenshiProfileModsCfg> read_kenshi_profile_mods_cfg(const fs::path& profiles_dir, const std::string& profile_id) {
+    auto file = profile_mods_cfg_path(profiles_dir, profile_id);
+    if (!file) return std::move(file).error();
+    KenshiProfileModsCfg result{profile_id, display_path(*file), false, 0, ""};
+    if (!is_plain_file(*file)) return result;
+    auto text = read_utf8_file(*file);
+    if (!text) {
+        return command_error("PROFILE_READ",
+                             "Tallowbox could not read this profile mods.cfg. Check AppData permissions.");
+    }
+    result.exists = true;
+    result.entry_count = count_mods_cfg_entries(*text);
+    result.text = std::move(text).value();
+    return result;
+}
+
+Result<void> write_profile_mods_cfg(const fs::path& profiles_dir, const std::string& profile_id,
+                                    std::string_view text) {
+    auto file = profile_mods_cfg_path(profiles_dir, profile_id);
+    if (!file) return std::move(file).error();
+    if (auto created = create_profile_folder(*file); !created) return created;
+    // Replaced whole: a write cut short (a full disk) would leave the profile's load order cut.
+    if (!atomic_replace_by_step(*file, text)) {
+        return command_error("PROFILE_WRITE",
+                             "Tallowbox could not update this profile mods.cfg. Check AppData permissions.");
+    }
+    return {};
+}
+
+Result<bool> ensure_profile_mods_cfg(const fs::path& profiles_dir, const std::string& profile_id,
+                                     const fs::path& installation_path) {
+    auto file = profile_mods_cfg_path(profiles_dir, profile_id);
+    if (!file) return std::move(file).error();
+    if (is_plain_file(*file)) return false;
+    if (auto copied = copy_live_into_profile(*file, installation_path); !copied) return std::move(copied).error();
+    return true;
+}
+
+Result<KenshiProfileModsCfg> sync_profile_mods_cfg(const fs::path& profiles_dir, const std::string& profile_id,
+                                                   const fs::path& installation_path) {
+    if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
+    auto file = profile_mods_cfg_path(profiles_dir, profile_id);
+    if (!file) return std::move(file).error();
+    if (auto copied = copy_live_into_profile(*file, installation_path); !copied) return std::move(copied).error();
+    return read_kenshi_profile_mods_cfg(profiles_dir, profile_id);
+}
+
+Result<KenshiProfileModsCfg> replace_profile_load_order(const fs::path& profiles_dir, const std::string& profile_id,
+                                                        const std::vector<std::string>& modules) {
+    auto names = normalize_module_names(modules);
+    if (!names) return std::move(names).error();
+    if (auto written = write_profile_mods_cfg(profiles_dir, profile_id, mods_cfg_written_form(*names)); !written) {
+        return std::move(written).error();
+    }
+    return read_kenshi_profile_mods_cfg(profiles_dir, profile_id);
+}
+
+Result<KenshiModsAppendResult> append_profile_modules(const fs::path& profiles_dir, const std::string& profile_id,
+                                                      const fs::path& installation_path,
+                                                      const std::vector<std::string>& modules) {
+    if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
+    auto names = normalize_module_names(modules);
+    if (!names) return std::move(names).error();
+    if (names->empty()) {
+        return command_error("MOD_MODULE_MISSING",
+                             "Provide at least one .mod module name to add to this profile load order.");
+    }
+    if (auto seeded = ensure_profile_mods_cfg(profiles_dir, profile_id, installation_path); !seeded) {
+        return std::move(seeded).error();
+    }
+    auto current = read_kenshi_profile_mods_cfg(profiles_dir, profile_id);
+    if (!current) return std::move(current).error();
+
+    KenshiModsAppendResult result{profile_id, {}, {}, {}};
+    std::vector<std::string> lines;
+    std::unordered_set<std::string> listed;
+    for (std::string_view line : mods_cfg_trimmed_lines(current->text)) {
+        lines.emplace_back(line);
+        listed.insert(to_lower_ascii(line));
+    }
+    for (const auto& name : *names) {
+        if (listed.contains(to_lower_ascii(name))) {
+            result.already_present.push_back(name);
+        } else {
+            lines.push_back(name);
+            result.added_modules.push_back(name);
+        }
+    }
+    // Written also when nothing was added, so the file is left in its clean written form.
+    if (auto written = write_profile_mods_cfg(profiles_dir, profile_id, mods_cfg_written_form(lines)); !written) {
+        return std::move(written).error();
+    }
+    auto after = read_kenshi_profile_mods_cfg(profiles_dir, profile_id);
+    if (!after) return std::move(after).error();
+    result.mods_cfg = std::move(after).value();
+    return result;
+}
+
+Result<void> validate_kenshi_install(const fs::path& installation_path) {
+    if (!is_plain_file(game_executable(installation_path))) {
+        return command_error("INSTALL_INVALID",
+                             "This Kenshi folder does not look valid. Select the folder that contains kenshi_x64.exe.");
+    }
+    return {};
+}
+
+}  // namespace tallowbox::kenshi

@@ -1,0 +1,213 @@
+#include "valheim/catalog/catalog_layout.h"
+
+#include <algorithm>
+
+#include "core/files/copy_tree.h"
+#include "core/files/file_steps.h"
+#include "core/files/replace_folder.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+#include "valheim/bepinex/bepinex_runtime.h"
+#include "valheim/profiles/profile_workspace.h"
+
+namespace tallowbox::valheim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && to_lower_ascii(a) == to_lower_ascii(b);
+}
+
+bool is_any_of(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view n) { return same_ignoring_ascii_case(name, n); });
+}
+
+// The part after the last "." of a name that has text before that ".".
+std::optional<std::string_view> extension_of(std::string_view name) {
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    return name.substr(dot + 1);
+}
+
+bool is_dll_name(std::string_view name) {
+    auto extension = extension_of(name);
+    return extension && same_ignoring_ascii_case(*extension, "dll");
+}
+
+// Package authors spell BepInEx, plugins and config in any case and Windows does not mind; find
+// the child in whatever case the package uses, preferring the exact spelling.
+fs::path child_in_any_case(const fs::path& folder, std::string_view name) {
+    auto exact = folder / name;
+    if (status_readable(exact)) return exact;
+    if (auto entries = list_folder(folder)) {
+        for (const auto& entry : *entries) {
+            if (same_ignoring_ascii_case(entry.name, name)) return entry.path;
+        }
+    }
+    return exact;
+}
+
+fs::path package_path(const fs::path& root, std::initializer_list<std::string_view> steps) {
+    fs::path path = root;
+    for (auto step : steps) path = child_in_any_case(path, step);
+    return path;
+}
+
+bool package_has_bepinex_core(const fs::path& root) {
+    return is_plain_file(package_path(root, {"BepInEx", "core", "BepInEx.Preloader.dll"}));
+}
+
+Result<void> replace_profile_plugin_folder(const fs::path& source, const fs::path& target) {
+    if (!status_readable(source)) return {};
+    static constexpr ErrorText kReplaceFailed{"PROFILE_WRITE",
+                                              "Tallowbox cannot replace plugin files in this profile."};
+    return replace_folder_whole(
+        target, [&](const fs::path& fresh) { return copy_package_tree(source, fresh); }, kReplaceFailed);
+}
+
+Result<void> install_bepinex_package(const fs::path& root, const fs::path& workspace) {
+    auto package_bepinex = child_in_any_case(root, "BepInEx");
+    auto bepinex = workspace / "BepInEx";
+    // Core last: its preloader marks the runtime installed (has_bepinex_core), so an install cut
+    // short before it leaves the workspace without one and is done again next time.
+    auto patchers = child_in_any_case(package_bepinex, "patchers");
+    if (is_folder(patchers)) {
+        if (auto replaced = replace_profile_plugin_folder(patchers, bepinex / "patchers"); !replaced) return replaced;
+    } else if (!create_folders(bepinex / "patchers")) {
+        return command_error(valheim::kPatchersFolderUncreatable);
+    }
+    if (auto replaced = replace_profile_plugin_folder(child_in_any_case(package_bepinex, "core"), bepinex / "core");
+        !replaced) {
+        return replaced;
+    }
+    if (!has_bepinex_core(workspace)) {
+        return command_error("CATALOG_LAYOUT", "The BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");
+    }
+    return {};
+}
+
+// The folder a loose DLL gets: its name without the extension.
+std::string plugin_folder_for_dll(const fs::path& file) {
+    auto stem = file.stem().native();
+    return is_valid_utf8(stem) && !stem.empty() ? stem : "plugin";
+}
+
+Result<std::vector<std::string>> install_package_plugins(const fs::path& source, const fs::path& plugins_dir) {
+    auto entries = list_folder(source);
+    if (!entries) return command_error("CATALOG_LAYOUT", "Cannot read plugins from the package.");
+    std::vector<std::string> installed;
+    for (const auto& entry : *entries) {
+        if (is_any_of(entry.name, {"config", "bepinex"})) continue;
+        if (is_folder(entry.path)) {
+            if (auto replaced = replace_profile_plugin_folder(entry.path, plugins_dir / entry.name); !replaced) {
+                return std::move(replaced).error();
+            }
+            installed.push_back(entry.name);
+        } else if (is_dll_name(entry.name)) {
+            auto folder = plugin_folder_for_dll(entry.path);
+            if (!create_folders(plugins_dir / folder)) {
+                return command_error("PROFILE_WRITE", "Tallowbox cannot create a plugin folder in this profile.");
+            }
+            if (!copy_file_replacing(entry.path, plugins_dir / folder / entry.path.filename())) {
+                return command_error("PROFILE_WRITE", "Tallowbox cannot copy a plugin into this profile.");
+            }
+            installed.push_back(folder);
+        }
+    }
+    std::sort(installed.begin(), installed.end());
+    installed.erase(std::unique(installed.begin(), installed.end()), installed.end());
+    return installed;
+}
+
+Result<void> copy_package_configs(const fs::path& config_dir, const fs::path& target) {
+    if (!create_folders(target)) {
+        return command_error(kConfigFolderUncreatable);
+    }
+    auto entries = list_folder(config_dir);
+    if (!entries) return command_error("CATALOG_LAYOUT", "Cannot read configuration files from the package.");
+    for (const auto& entry : *entries) {
+        if (!is_plain_file(entry.path)) continue;
+        if (!copy_file_replacing(entry.path, target / entry.path.filename())) {
+            return command_error("PROFILE_WRITE", "Tallowbox cannot copy a configuration file into this profile.");
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<void> copy_package_tree(const fs::path& source, const fs::path& destination) {
+    auto copied = copy_tree(source, destination);
+    if (copied) return {};
+    switch (copied.error().step) {
+        case TreeCopyStep::kCreateFolder:
+            return command_error("PROFILE_WRITE", "Tallowbox cannot create folders in this profile.");
+        case TreeCopyStep::kCopyFile:
+            return command_error("PROFILE_WRITE", "Tallowbox cannot copy a package file into this profile.");
+        case TreeCopyStep::kList:
+        case TreeCopyStep::kRevisit: break;
+    }
+    return command_error("CATALOG_LAYOUT", "Tallowbox cannot copy package files.");
+}
+
+Result<fs::path> find_package_root(const fs::path& extracted) {
+    auto entries = list_folder(extracted);
+    if (!entries) return command_error("CATALOG_ARCHIVE", "Cannot read the extracted package.");
+    if (entries->size() == 1) {
+        const auto& only = entries->front();
+        if (is_folder(only.path) && !is_any_of(only.name, {"config", "bepinex", "plugins"})) return only.path;
+    }
+    return extracted;
+}
+
+Result<fs::path> find_package_plugin_source(const fs::path& root) {
+    if (auto nested = package_path(root, {"BepInEx", "plugins"}); is_folder(nested)) return nested;
+    if (auto plain = child_in_any_case(root, "plugins"); is_folder(plain)) return plain;
+    auto entries = list_folder(root);
+    if (!entries) return command_error("CATALOG_LAYOUT", "Cannot inspect the extracted package layout.");
+    for (const auto& entry : *entries) {
+        if (is_any_of(entry.name, {"config", "plugins", "bepinex"})) continue;
+        if (is_folder(entry.path) || is_dll_name(entry.name)) return root;
+    }
+    return command_error("CATALOG_LAYOUT",
+                         "Valheim plugin packages must include DLLs under plugins/, BepInEx/plugins/, or a simple mod "
+                         "folder.");
+}
+
+std::optional<fs::path> find_package_config_dir(const fs::path& root) {
+    if (auto nested = package_path(root, {"BepInEx", "config"}); is_folder(nested)) return nested;
+    if (auto plain = child_in_any_case(root, "config"); is_folder(plain)) return plain;
+    return std::nullopt;
+}
+
+Result<PackageInstallOutcome> install_extracted_package(const fs::path& extracted, const fs::path& workspace) {
+    auto root = find_package_root(extracted);
+    if (!root) return std::move(root).error();
+    if (package_has_bepinex_core(*root)) {
+        if (has_bepinex_core(workspace)) return PackageInstallOutcome{true, "runtime", {}};
+        if (auto installed = install_bepinex_package(*root, workspace); !installed) return std::move(installed).error();
+        return PackageInstallOutcome{false, "runtime", {}};
+    }
+    auto source = find_package_plugin_source(*root);
+    if (!source) return std::move(source).error();
+    auto plugins_dir = workspace / "BepInEx" / "plugins";
+    if (!create_folders(plugins_dir)) {
+        return command_error(kPluginsFolderUncreatable);
+    }
+    auto folders = install_package_plugins(*source, plugins_dir);
+    if (!folders) return std::move(folders).error();
+    if (auto config_dir = find_package_config_dir(*root)) {
+        if (auto copied = copy_package_configs(*config_dir, workspace / "BepInEx" / "config"); !copied) {
+            return std::move(copied).error();
+        }
+    }
+    if (folders->empty()) {
+        return command_error("CATALOG_LAYOUT", "That package did not contain any Valheim plugins to install.");
+    }
+    return PackageInstallOutcome{false, "plugins", std::move(folders).value()};
+}
+
+}  // namespace tallowbox::valheim

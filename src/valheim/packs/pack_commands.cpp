@@ -1,0 +1,88 @@
+#include "valheim/packs/pack_commands.h"
+
+#include "valheim/catalog/catalog_install.h"
+#include "valheim/packs/pack_import.h"
+#include "valheim/packs/pack_install.h"
+#include "valheim/packs/pack_library.h"
+#include "valheim/packs/pack_manifest.h"
+#include "valheim/profiles/profile_actions.h"
+#include "valheim/profiles/profile_workspace.h"
+#include "valheim/valheim_storage.h"
+
+namespace tallowbox {
+namespace {
+
+// Each body takes its folders and slots from the storage and hands the work to its module.
+using namespace valheim;
+
+Result<std::vector<PackManifest>> list_packs_command(ValheimStorage& storage) {
+    return list_valheim_packs(storage.packs_dir);
+}
+
+Result<ValheimPackImportResult> import_pack_command(ValheimStorage& storage, const std::string& source_path,
+                                                    const std::string& name) {
+    return import_pack_folder(storage.packs_dir, source_path, name);
+}
+
+Result<std::string> prepare_profile_command(ValheimStorage& storage, const std::string& profile_id) {
+    return prepare_valheim_profile(storage.profiles_dir, storage.bepinex_cache_dir, profile_id);
+}
+
+Result<bool> profile_has_bepinex_command(ValheimStorage& storage, const std::string& profile_id) {
+    return valheim_profile_has_bepinex(storage.profiles_dir, profile_id);
+}
+
+Result<void> write_profile_art_command(ValheimStorage& storage, const std::string& profile_id,
+                                       const std::vector<std::uint8_t>& png_bytes) {
+    return write_valheim_profile_art(storage.profiles_dir, profile_id, png_bytes);
+}
+
+Result<std::optional<std::vector<std::uint8_t>>> read_profile_art_command(ValheimStorage& storage,
+                                                                          const std::string& profile_id) {
+    return read_valheim_profile_art(storage.profiles_dir, profile_id);
+}
+
+Result<std::vector<PackMod>> list_profile_plugins_command(ValheimStorage& storage, const std::string& profile_id) {
+    return list_valheim_profile_plugins(storage.profiles_dir, profile_id);
+}
+
+Result<void> open_profile_folder_command(ValheimStorage& storage, const std::string& profile_id) {
+    return open_valheim_profile_folder(storage.profiles_dir, profile_id);
+}
+
+Result<ValheimPackInstallResult> install_pack_command(ValheimStorage& storage, const std::string& pack_id,
+                                                      const std::string& profile_id) {
+    return install_pack_into_profile(storage.packs_dir, storage.profiles_dir, pack_id, profile_id);
+}
+
+Result<ValheimCatalogInstallResult> install_catalog_release_command(ValheimStorage& storage, std::string profile_id,
+                                                                    std::string download_url,
+                                                                    std::optional<std::string> content_sha256,
+                                                                    std::optional<std::uint64_t> size_bytes,
+                                                                    std::optional<std::string> package_slug) {
+    return install_valheim_catalog_release(storage.profiles_dir, std::move(profile_id), std::move(download_url),
+                                           std::move(content_sha256), size_bytes, std::move(package_slug));
+}
+
+}  // namespace
+
+std::vector<ipc::CommandRow> valheim_pack_commands() {
+    return {
+        ipc::sync_command<&list_packs_command>("list_valheim_packs"),
+        ipc::sync_command<&import_pack_command>("import_valheim_pack", {"sourcePath", "name"}),
+        ipc::async_blocking_command<&prepare_profile_command>(
+            "prepare_valheim_profile", {"profileId"},
+            {"RUNTIME_DOWNLOAD", "The BepInEx install task stopped unexpectedly."}),
+        ipc::sync_command<&profile_has_bepinex_command>("valheim_profile_has_bepinex", {"profileId"}),
+        ipc::sync_command<&write_profile_art_command>("write_valheim_profile_art", {"profileId", "pngBytes"}),
+        ipc::sync_command<&read_profile_art_command>("read_valheim_profile_art", {"profileId"}),
+        ipc::sync_command<&list_profile_plugins_command>("list_valheim_profile_plugins", {"profileId"}),
+        ipc::sync_command<&open_profile_folder_command>("open_valheim_profile_folder", {"profileId"}),
+        ipc::sync_command<&install_pack_command>("install_valheim_pack", {"packId", "profileId"}),
+        ipc::sync_command<&install_catalog_release_command>(
+            "install_valheim_catalog_release",
+            {"profileId", "downloadUrl", "contentSha256", "sizeBytes", "packageSlug"}),
+    };
+}
+
+}  // namespace tallowbox

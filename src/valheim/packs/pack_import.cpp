@@ -1,0 +1,138 @@
+#include "valheim/packs/pack_import.h"
+
+#include "core/display_path.h"
+#include "core/files/file_handle.h"
+#include "core/files/file_steps.h"
+#include "core/files/new_names.h"
+#include "core/logging.h"
+#include "valheim/valheim_log.h"
+#include "core/text/text_order.h"
+#include "core/text/unicode.h"
+#include "valheim/bepinex/bepinex_runtime.h"
+#include "valheim/packs/pack_tree.h"
+#include "valheim/packs/pack_manifest.h"
+#include "valheim/packs/pack_plugins.h"
+#include "valheim/profiles/profile_files.h"
+
+namespace tallowbox::valheim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr ErrorText kInterruptedCopyStays{"PACK_WRITE", "Tallowbox cannot replace an interrupted pack copy."};
+
+fs::path with_extension(const fs::path& folder, const char* extension) {
+    auto named = folder;
+    named += extension;
+    return named;
+}
+
+// The staging folder of a pack, and where the previous copy waits while the new one moves in.
+fs::path staging_folder(const fs::path& pack) { return with_extension(pack, ".staging"); }
+fs::path previous_folder(const fs::path& pack) { return with_extension(pack, ".previous"); }
+
+// An import that stopped while its previous copy was set aside left that copy at the side
+// name: put it back when the pack has no folder, otherwise drop it.
+Result<void> recover_interrupted_commit(const fs::path& pack) {
+    auto previous = previous_folder(pack);
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(previous, error))) return {};
+    auto recovered = status_readable(pack) ? remove_tree(previous) : rename_path(previous, pack);
+    if (!recovered) return command_error(kInterruptedCopyStays);
+    return {};
+}
+
+Result<std::vector<std::string>> list_config_files(const fs::path& config) {
+    std::vector<std::string> names;
+    if (!status_readable(config)) return names;
+    auto entries = list_folder(config);
+    if (!entries) return command_error("PACK_READ", "Tallowbox cannot list pack configuration files.");
+    for (auto& entry : *entries) {
+        if (is_plain_file(entry.path)) names.push_back(std::move(entry.name));
+    }
+    sort_case_insensitive(names, [](const std::string& name) -> const std::string& { return name; });
+    return names;
+}
+
+// Moves the complete staging folder into the pack folder's place. The previous copy is set
+// aside first and put back if the staging folder cannot move in, so the library always holds
+// one complete copy of the pack.
+Result<void> commit_staging(const fs::path& staging, const fs::path& pack) {
+    auto previous = previous_folder(pack);
+    bool had_previous = status_readable(pack);
+    if (had_previous && !rename_path(pack, previous)) {
+        return command_error("PACK_WRITE", "Tallowbox cannot replace the previous pack copy.");
+    }
+    if (!rename_path(staging, pack)) {
+        if (had_previous) (void)rename_path(previous, pack);
+        return command_error("PACK_WRITE",
+                             "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
+    }
+    if (had_previous && !remove_tree(previous)) {
+        // The new copy is in place; the next import of this id drops the old one.
+        log::warn(kValheimLog, "The previous pack copy could not be removed after an import.");
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std::string_view source_path,
+                                                   std::string_view name) {
+    auto source = valheim::resolve_bepinex_pack_source(source_path);
+    if (!source) return std::move(source).error();
+    auto id = slugify_pack_name(name);
+    if (id.empty()) return command_error("INVALID_PACK", "Enter a pack name that contains letters or numbers.");
+    if (!create_folders(library)) return command_error("PACK_WRITE", "Tallowbox cannot create the local pack library.");
+
+    auto pack = library / id;
+    auto staging = staging_folder(pack);
+    if (auto recovered = recover_interrupted_commit(pack); !recovered) return std::move(recovered).error();
+    bool created = !status_readable(pack);
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(staging, error)) && !remove_tree(staging)) {
+        return command_error(kInterruptedCopyStays);
+    }
+    // Whatever stops the import from here on, the half-made copy goes with it.
+    TemporaryGuard staging_guard(staging);
+
+    auto bepinex = *source / "BepInEx";
+    const std::pair<fs::path, fs::path> copies[] = {
+        {bepinex / "core", staging / "runtime" / "BepInEx" / "core"},
+        {bepinex / "patchers", staging / "runtime" / "BepInEx" / "patchers"},
+        {bepinex / "plugins", staging / "plugins"},
+        {bepinex / "config", staging / "config"},
+    };
+    for (const auto& [from, to] : copies) {
+        if (auto copied = replace_pack_folder(from, to); !copied) return std::move(copied).error();
+    }
+
+    PackManifest manifest;
+    manifest.schema_version = 1;
+    manifest.id = id;
+    manifest.name = std::string(trim_white_space(name));
+    manifest.version = "local";
+    manifest.game_id = "valheim";
+    manifest.runtime_id = "bepinex";
+    manifest.source_kind = "local-folder";
+    auto declaration = read_pack_build_declaration(*source);
+    manifest.compatible_game_versions = std::move(declaration.game_versions);
+    manifest.compatible_steam_build_ids = std::move(declaration.steam_build_ids);
+    auto mods = list_pack_plugins(staging / "plugins");
+    if (!mods) return std::move(mods).error();
+    manifest.mods = std::move(mods).value();
+    auto config_files = list_config_files(staging / "config");
+    if (!config_files) return std::move(config_files).error();
+    manifest.config_files = std::move(config_files).value();
+    // Into the staging copy, which goes whole when anything fails: written in place.
+    if (!write_file_in_place(staging / kPackManifestFileName, manifest_file_text(manifest))) {
+        return command_error(kConfigFileUnwritable);
+    }
+
+    if (auto committed = commit_staging(staging, pack); !committed) return std::move(committed).error();
+    staging_guard.keep();
+    return ValheimPackImportResult{std::move(manifest), display_path(pack), created, {}};
+}
+
+}  // namespace tallowbox::valheim

@@ -1,0 +1,25 @@
+#pragma once
+// Plugin folders as the library and the profiles describe them, and the slug rule that turns a
+// display name into an id.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "valheim/packs/pack_records.h"
+
+namespace tallowbox::valheim {
+
+// ASCII letters (lower-cased) and digits are kept; everything else separates words. A "-" goes
+// between words and where a lower-case letter is followed by an upper-case one. May be empty.
+std::string slugify_pack_name(std::string_view text);
+
+// The sub-folders of a plugins folder, sorted by name; empty when the folder does not exist. A
+// folder's name is the "name" of the manifest.json mod managers leave in it, else taken from the
+// folder name: after its last "-", or, when that is a version ("Author-Name-1.3.4"), before it and
+// without the author.
+Result<std::vector<PackMod>> list_pack_plugins(const std::filesystem::path& plugins_dir);
+
+}  // namespace tallowbox::valheim

@@ -1,0 +1,36 @@
+#include "valheim/profiles/profile_delete.h"
+
+#include "core/files/file_steps.h"
+#include "core/text/folder_name_id.h"
+#include "valheim/session/session_status.h"
+
+namespace tallowbox::valheim {
+
+Result<bool> delete_profile_folder(const std::filesystem::path& profiles_dir, std::string_view profile_id) {
+    auto profile = profile_folder(profiles_dir, profile_id);
+    if (!profile) return std::move(profile).error();
+    const std::filesystem::path& workspace = *profile;
+    if (!status_readable(workspace)) return false;
+    if (!is_folder(workspace)) {
+        return command_error("PROFILE_DELETE", "This profile path is not a folder and cannot be deleted safely.");
+    }
+    if (!remove_tree(workspace)) {
+        return command_error("PROFILE_DELETE",
+                             "Tallowbox could not delete this profile folder. Close any programs using those "
+                             "files, then try again.");
+    }
+    return true;
+}
+
+Result<bool> delete_valheim_profile(const std::filesystem::path& profiles_dir, ValheimSessionSlot& session_slot,
+                                    const std::string& profile_id) {
+    auto id = validate_profile_id(profile_id);
+    if (!id) return std::move(id).error();
+    auto live = valheim_session_live(session_slot, *id);
+    if (!live) return std::move(live).error();
+    if (*live)
+        return command_error("PROFILE_RUNNING", "Exit the live Valheim session for this profile before deleting it.");
+    return delete_profile_folder(profiles_dir, *id);
+}
+
+}  // namespace tallowbox::valheim

@@ -1,0 +1,288 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/files/fs_error.h"
+#include "support/kenshi_fixture.h"
+#include "json/json.h"
+#include "kenshi/mods/mod_folder_install.h"
+#include "support/temp_dir.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using tallowbox::testing::read_file_text;
+using tallowbox::testing::write_file;
+
+struct InstallFixture : tallowbox::testing::KenshiWorld {
+    fs::path downloads = dir / "downloads";
+
+    fs::path mod(const std::string& name, std::initializer_list<std::string> files) {
+        tallowbox::testing::make_kenshi_mod(downloads, name, files);
+        return downloads / name;
+    }
+    Result<KenshiModFolderInstallResult> install(const fs::path& source, const std::string& profile = "p1") {
+        return install_kenshi_mod_folder(profiles, backups, profile, game, source);
+    }
+};
+
+TEST(KenshiModModules, FoundTwoLevelsDownOncePerNameAndSorted) {
+    InstallFixture f;
+    auto folder = f.mod("Mix", {"b.mod", "one/A.MOD", "one/two/a.mod", "one/two/three/deep.mod", "c.MOD", "x.txt"});
+    EXPECT_EQ(list_mod_modules(folder), (std::vector<std::string>{"A.MOD", "b.mod", "c.MOD"}));
+    EXPECT_TRUE(list_mod_modules(f.mod("Deep", {"one/two/three/deep.mod"})).empty());
+}
+
+TEST(KenshiModFolderInstall, ACopyEnablesTheModulesInTheProfile) {
+    InstallFixture f;
+    write_file(f.game / "data" / "mods.cfg", "old.mod\n");
+    write_file(f.profiles / "p1" / "mods.cfg", "first.mod\nDark.mod\n");
+    auto source = f.mod("  Dark Ages ", {"Dark.mod", "sub/Extra.mod", "sub/readme.txt"});
+    auto installed = f.install(source);
+    ASSERT_TRUE(installed) << installed.error().message;
+    auto target = f.game / "mods" / "Dark Ages";
+    EXPECT_EQ(installed->folder_name, "Dark Ages");
+    EXPECT_EQ(installed->module_filenames, (std::vector<std::string>{"Dark.mod", "Extra.mod"}));
+    EXPECT_EQ(installed->target_path, target.string());
+    EXPECT_FALSE(installed->replaced_existing);
+    EXPECT_EQ(installed->backup_path, std::nullopt);
+    EXPECT_EQ(installed->method, "copy");
+    EXPECT_TRUE(fs::is_regular_file(target / "sub" / "readme.txt"));
+    EXPECT_EQ(installed->mods_cfg.text, "first.mod\nDark.mod\nExtra.mod\n");
+    EXPECT_EQ(
+        json::write_compact(KenshiInstalledModFolder{"a", {"a.mod"}, "/t", true, "/b"}),
+        R"({"folderName":"a","moduleFilenames":["a.mod"],"targetPath":"/t","replacedExisting":true,"backupPath":"/b"})");
+}
+
+TEST(KenshiModFolderInstall, AReplacedFolderIsBackedUpFirst) {
+    InstallFixture f;
+    write_file(f.game / "mods" / "Dark" / "Dark.mod", "old");
+    write_file(f.game / "mods" / "Dark" / "only-old.txt", "old");
+    auto source = f.mod("Dark", {"Dark.mod"});
+    auto installed = f.install(source);
+    ASSERT_TRUE(installed);
+    auto stamp = f.backups / "p1" / "20261212T185940Z";
+    EXPECT_TRUE(installed->replaced_existing);
+    EXPECT_EQ(installed->backup_path, stamp.string());
+    EXPECT_EQ(read_file_text(stamp / "mods" / "Dark" / "Dark.mod"), "old");
+    EXPECT_EQ(read_file_text(stamp / "mods" / "Dark" / "only-old.txt"), "old");
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "Dark" / "only-old.txt"));
+
+    // A second replacement in the same second keeps the first backup as it was.
+    write_file(source / "Dark.mod", "newer");
+    auto again = f.install(source);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->backup_path, stamp.string() + "-2");
+    EXPECT_EQ(read_file_text(stamp / "mods" / "Dark" / "Dark.mod"), "old");
+    EXPECT_EQ(read_file_text(f.backups / "p1" / "20261212T185940Z-2" / "mods" / "Dark" / "Dark.mod"), "");
+    EXPECT_EQ(read_file_text(f.game / "mods" / "Dark" / "Dark.mod"), "newer");
+}
+
+TEST(KenshiModFolderInstall, AFileInTheWayIsNotReplaced) {
+    InstallFixture f;
+    write_file(f.game / "mods" / "Dark", "a file");
+    auto installed = f.install(f.mod("Dark", {"Dark.mod"}));
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().code, "MOD_SOURCE_INVALID");
+    EXPECT_EQ(installed.error().message, "Tallowbox could not read that mod folder.");
+    EXPECT_EQ(read_file_text(f.game / "mods" / "Dark"), "a file");
+}
+
+TEST(KenshiModFolderInstall, TheRuntimeIsNeverInstalledAsAMod) {
+    InstallFixture f;
+    auto runtime = f.mod("RE_Kenshi", {"x.mod"});
+    auto spaced = f.mod(" RE_Kenshi ", {"x.mod"});
+    for (const auto& source : {f.mod("re_KENSHI", {"x.mod"}), f.mod("WithDll", {"x.mod", "RE_Kenshi.dll"}),
+                               f.mod("WithLib", {"x.mod", "KenshiLib.dll"}), runtime / "", runtime / ".",
+                               fs::path(runtime.string() + "/./"), spaced, spaced / ""}) {
+        auto installed = f.install(source);
+        ASSERT_FALSE(installed) << source;
+        EXPECT_EQ(installed.error().code, "RUNTIME_NOT_MOD");
+        EXPECT_EQ(installed.error().message,
+                  "That folder looks like the RE_Kenshi runtime, not a content mod. Use the Runtimes tab to cache and "
+                  "open the official installer instead.");
+    }
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "RE_Kenshi"));
+    EXPECT_TRUE(f.install(f.mod("Nested", {"x.mod", "lib/RE_Kenshi.dll"})));
+    EXPECT_TRUE(fs::is_regular_file(f.game / "mods" / "Nested" / "lib" / "RE_Kenshi.dll"));
+}
+
+TEST(KenshiModFolderInstall, TheSourceAndItsNameAreCheckedBeforeAnythingChanges) {
+    InstallFixture f;
+    struct Case {
+        fs::path source;
+        std::string code;
+        std::string message;
+    };
+    f.mod("Pack", {"Inner/x.mod"});
+    const Case cases[] = {
+        {f.dir / "missing", "MOD_SOURCE_INVALID", "Select a folder that contains a Kenshi .mod file."},
+        {f.mod("Empty", {"readme.txt"}), "MOD_MODULE_MISSING",
+         "That folder has no .mod module. Select the mod's root folder (the one that contains its .mod file)."},
+        {f.mod("Deep", {"one/two/three/x.mod"}), "MOD_MODULE_MISSING",
+         "That folder has no .mod module. Select the mod's root folder (the one that contains its .mod file)."},
+        {f.downloads / "Pack" / "Inner" / "..", "MOD_SOURCE_INVALID", "Select a named mod folder, not a drive root."},
+        {f.mod(" ", {"x.mod"}), "MOD_SOURCE_INVALID", "Select a named mod folder, not a drive root."},
+        {f.mod("C:Mod", {"x.mod"}), "MOD_SOURCE_INVALID",
+         "That mod folder name is not safe to install into Kenshi mods."},
+    };
+    for (const auto& c : cases) {
+        auto installed = f.install(c.source);
+        ASSERT_FALSE(installed) << c.source;
+        EXPECT_EQ(installed.error().code, c.code) << c.source;
+        EXPECT_EQ(installed.error().message, c.message) << c.source;
+    }
+    EXPECT_TRUE(fs::is_empty(f.game / "mods"));
+    EXPECT_FALSE(fs::exists(f.profiles));
+
+    ScopedFsFault fault(FsStep::kList, f.downloads / "Locked", std::errc::permission_denied);
+    auto locked = f.install(f.mod("Locked", {"x.mod"}));
+    ASSERT_FALSE(locked);
+    EXPECT_EQ(locked.error().code, "MOD_MODULE_MISSING");
+}
+
+TEST(KenshiModFolderInstall, AFolderInsideTheSharedModsFolderIsNotInstalledOverItself) {
+    InstallFixture f;
+    write_file(f.game / "mods" / "Dark" / "Dark.mod", "keep");
+    auto installed = f.install(f.game / "mods" / "Dark");
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().code, "MOD_SOURCE_INVALID");
+    EXPECT_EQ(read_file_text(f.game / "mods" / "Dark" / "Dark.mod"), "keep");
+    EXPECT_FALSE(fs::exists(f.backups));
+}
+
+TEST(KenshiModFolderInstall, ALinkBackIntoTheCopiedTreeIsNotFollowedAgain) {
+    InstallFixture f;
+    auto source = f.mod("Looped", {"x.mod"});
+    fs::create_directory_symlink(source, source / "loop");
+    auto installed = f.install(source);
+    ASSERT_TRUE(installed) << installed.error().message;
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "Looped" / "loop"));
+}
+
+// The entries of a folder, relative to it, in a stable order.
+std::vector<std::string> tree_of(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+TEST(KenshiModFolderInstall, AFailedCopyPutsTheReplacedFolderBack) {
+    InstallFixture f;
+    write_file(f.game / "mods" / "Dark" / "Dark.mod", "old");
+    write_file(f.game / "mods" / "Dark" / "sub" / "only-old.txt", "old");
+    auto source = f.mod("Dark", {"Dark.mod", "a/new.txt", "z/new.txt"});
+    fs::create_symlink(f.dir / "nowhere", source / "m-dangling");
+
+    auto installed = f.install(source);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().code, "MOD_WRITE");
+    EXPECT_EQ(installed.error().message, "Tallowbox could not copy that mod into the shared Kenshi mods folder.");
+    EXPECT_EQ(tree_of(f.game / "mods" / "Dark"), (std::vector<std::string>{"Dark.mod", "sub", "sub/only-old.txt"}));
+    EXPECT_EQ(read_file_text(f.game / "mods" / "Dark" / "Dark.mod"), "old");
+    EXPECT_EQ(read_file_text(f.backups / "p1" / "20261212T185940Z" / "mods" / "Dark" / "Dark.mod"), "old");
+}
+
+TEST(KenshiModFolderInstall, AFailedFirstCopyLeavesNothingBehind) {
+    InstallFixture f;
+    auto source = f.mod("Fresh", {"Fresh.mod", "a/new.txt"});
+    fs::create_symlink(f.dir / "nowhere", source / "m-dangling");
+    auto installed = f.install(source);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().code, "MOD_WRITE");
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "Fresh"));
+}
+
+TEST(KenshiModFolderInstall, ALinkToTheSharedModsFolderNeverCopiesIntoItself) {
+    InstallFixture f;
+    write_file(f.game / "mods" / "Other" / "Other.mod", "other");
+    auto source = f.mod("Linker", {"Linker.mod"});
+    fs::create_directory_symlink(f.game / "mods", source / "all-mods");
+
+    auto installed = f.install(source);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().code, "MOD_WRITE");
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "Linker"));
+    EXPECT_EQ(tree_of(f.game / "mods"), (std::vector<std::string>{"Other", "Other/Other.mod"}));
+}
+
+TEST(KenshiModFolderInstall, AFolderReachedTwiceThroughLinksIsRefused) {
+    InstallFixture f;
+    auto source = f.mod("Twice", {"Twice.mod"});
+    write_file(f.dir / "shared" / "data.txt", "data");
+    fs::create_directory_symlink(f.dir / "shared", source / "one");
+    fs::create_directory_symlink(f.dir / "shared", source / "two");
+
+    auto installed = f.install(source);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().code, "MOD_WRITE");
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "Twice"));
+}
+
+TEST(KenshiModFolderInstall, AFileReachedTwiceThroughLinksIsRefusedBeforeTheDiskFills) {
+    InstallFixture f;
+    auto source = f.mod("Fan", {"Fan.mod"});
+    write_file(f.dir / "big.bin", std::string(1 << 20, 'x'));
+    for (int i = 0; i < 100; ++i) fs::create_symlink(f.dir / "big.bin", source / ("link" + std::to_string(i)));
+
+    auto installed = f.install(source);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().code, "MOD_WRITE");
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "Fan"));
+    EXPECT_TRUE(fs::is_empty(f.game / "mods"));
+}
+
+TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
+    struct Case {
+        FsStep step;
+        std::string scope;  // relative to the fixture folder
+        std::errc error;
+        std::string code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {FsStep::kCreateDir, "game/mods", std::errc::io_error, "MOD_WRITE",
+         "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable."},
+        {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED",
+         "Tallowbox could not create a backup folder before replacing that mod. Check AppData permissions."},
+        {FsStep::kRename, "game/mods/Dark", std::errc::permission_denied, "PERMISSION_FAILURE",
+         "Tallowbox does not have permission to replace that mod folder. Close Kenshi and try again."},
+        {FsStep::kRename, "game/mods/Dark", std::errc::io_error, "MOD_WRITE",
+         "Tallowbox could not replace the existing mod folder in the shared Kenshi mods directory."},
+        {FsStep::kCopy, "game/mods", std::errc::permission_denied, "PERMISSION_FAILURE",
+         "Tallowbox does not have permission to copy into the Kenshi mods folder. Close Kenshi and try again."},
+        {FsStep::kCopy, "game/mods", std::errc::io_error, "MOD_WRITE",
+         "Tallowbox could not copy that mod into the shared Kenshi mods folder."},
+    };
+    for (const auto& c : cases) {
+        InstallFixture f;
+        write_file(f.game / "mods" / "Dark" / "Dark.mod", "old");
+        auto source = f.mod("Dark", {"Dark.mod"});
+        ScopedFsFault fault(c.step, f.dir / c.scope, c.error);
+        auto installed = f.install(source);
+        ASSERT_FALSE(installed) << c.scope;
+        EXPECT_EQ(installed.error().code, c.code) << c.scope;
+        EXPECT_EQ(installed.error().message, c.message) << c.scope;
+        // Whatever failed, the old folder is in place and nothing else was left beside it.
+        EXPECT_EQ(tree_of(f.game / "mods"), (std::vector<std::string>{"Dark", "Dark/Dark.mod"})) << c.scope;
+        EXPECT_EQ(read_file_text(f.game / "mods" / "Dark" / "Dark.mod"), "old") << c.scope;
+    }
+}
+
+TEST(KenshiModFolderInstall, TheProfileIdIsCheckedBeforeTheBackupsFolderIsUsed) {
+    InstallFixture f;
+    auto installed = f.install(f.mod("Dark", {"Dark.mod"}), "../p1");
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().code, "INVALID_PROFILE");
+    EXPECT_FALSE(fs::exists(f.game / "mods" / "Dark"));
+}
+
+}  // namespace
+}  // namespace tallowbox::kenshi

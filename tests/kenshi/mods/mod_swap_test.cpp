@@ -1,0 +1,151 @@
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/files/leftover_temporaries.h"
+#include "kenshi/mods/mod_backups.h"
+#include "kenshi/mods/mod_folder_install.h"
+#include "kenshi/mods/mod_swap.h"
+#include "support/kenshi_fixture.h"
+#include "support/kill_loop.h"
+#include "support/temp_dir.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using tallowbox::testing::contents_at;
+using tallowbox::testing::read_file_text;
+using tallowbox::testing::write_file;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        names.push_back(it->path().filename().string());
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+struct SwapFixture : tallowbox::testing::KenshiWorld {
+    fs::path swaps = kenshi_mod_swaps_dir(backups);
+    fs::path target = game / "mods" / "Dark";
+
+    // A mod folder "Dark" of its own shape per version, so a mix of two cannot pass for either.
+    fs::path version(const std::string& label, int files, std::size_t size) {
+        auto folder = dir / label / "Dark";
+        write_file(folder / "Dark.mod", label);
+        for (int i = 0; i < files; ++i) {
+            write_file(folder / "data" / (label + std::to_string(i) + ".bin"), std::string(size, label[0]));
+        }
+        return folder;
+    }
+};
+
+TEST(KenshiModSwap, AnInterruptedSwapIsUndoneOrFinishedAtTheNextStart) {
+    struct Case {
+        std::string what;
+        std::string phase;                                // what the record says
+        std::function<void(const ModSwap&)> interrupted;  // where the kill stopped it
+        std::string expected;                             // the Dark.mod the target holds afterwards
+    };
+    const Case cases[] = {
+        {"a kill during the copy", "copy", [](const ModSwap& s) { fs::remove(s.staging / "Dark.mod"); }, "old"},
+        {"a kill before the old folder stepped aside", "swap", [](const ModSwap&) {}, "new"},
+        {"a kill between the two renames", "swap", [](const ModSwap& s) { fs::rename(s.target, s.aside); }, "new"},
+        {"a kill before the old folder was removed", "swap",
+         [](const ModSwap& s) {
+             fs::rename(s.target, s.aside);
+             fs::rename(s.staging, s.target);
+         },
+         "new"},
+    };
+    for (const auto& c : cases) {
+        SwapFixture f;
+        write_file(f.target / "Dark.mod", "old");
+        auto swap = begin_mod_swap(f.swaps, f.target);
+        ASSERT_TRUE(swap.ok()) << c.what;
+        write_file(swap->staging / "Dark.mod", "new");
+        write_file(swap->record, c.phase + "\n" + f.target.string());
+        c.interrupted(*swap);
+
+        EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 1u) << c.what;
+        EXPECT_EQ(read_file_text(f.target / "Dark.mod"), c.expected) << c.what;
+        EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << c.what;
+        EXPECT_TRUE(names_in(f.swaps).empty()) << c.what;
+    }
+}
+
+TEST(KenshiModSwap, AKillAtAnyMomentOfAReplaceLeavesTheOldOrTheNewFolderWhole) {
+    SwapFixture f;
+    // Many small files against a few large ones: a replace that stopped half-way matches neither.
+    const fs::path sources[] = {f.version("many", 40, 16 * 1024), f.version("few", 3, 400 * 1024)};
+    const std::map<std::string, std::string> versions[] = {contents_at(sources[0]), contents_at(sources[1])};
+    ASSERT_TRUE(install_mod_folder(f.game, f.backups, "p1", sources[0]));
+
+    tallowbox::testing::kill_while_repeating(
+        30,
+        [&](int round, int i) {
+            return install_mod_folder(f.game, f.backups, "p1", sources[(round + i + 1) % 2]).ok();
+        },
+        [&](int round) {
+            finish_interrupted_mod_swaps(f.swaps);
+            auto now = contents_at(f.target);
+            EXPECT_TRUE(now == versions[0] || now == versions[1])
+                << "round " << round << ": " << now.size() << " entries";
+            EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << "round " << round;
+            EXPECT_TRUE(
+                std::ranges::all_of(names_in(f.swaps), [](const std::string& n) { return is_tallowbox_temporary(n); }))
+                << "round " << round;
+        });
+    auto backups_of_dark = [&] {
+        auto stamps = names_in(f.backups / "p1");
+        return std::ranges::count_if(stamps,
+                                     [&](const auto& s) { return fs::exists(f.backups / "p1" / s / "mods/Dark"); });
+    };
+    // A kill between a backup and its pruning leaves one more, which the next replace prunes.
+    EXPECT_LE(backups_of_dark(), static_cast<long>(kKeptModBackups + 1));
+    ASSERT_TRUE(install_mod_folder(f.game, f.backups, "p1", sources[0]));
+    EXPECT_EQ(backups_of_dark(), static_cast<long>(kKeptModBackups));
+}
+
+TEST(KenshiModBackups, AProfileKeepsTheNewestFiveBackupsOfOneMod) {
+    SwapFixture f;
+    auto dark = f.version("new", 1, 10);
+    write_file(f.target / "Dark.mod", "first");
+    // Older backups of another mod and a Play backup of the game's files share the folder.
+    write_file(f.backups / "p1" / "20261212T185940Z" / "mods" / "Other" / "Other.mod", "other");
+    write_file(f.backups / "20261212T185940Z" / "data" / "mods.cfg", "play");
+    write_file(f.backups / "p1" / "notes" / "mods" / "Dark" / "Dark.mod", "not a stamp");
+    std::vector<std::string> reported;
+    for (int i = 0; i < 8; ++i) {
+        f.clock.time += seconds(i == 3 ? 0 : 1);  // two in one second: "-2" comes after
+        auto installed = install_mod_folder(f.game, f.backups, "p1", dark);
+        ASSERT_TRUE(installed) << installed.error().message;
+        reported.push_back(fs::path(*installed->backup_path).filename().string());
+    }
+    std::vector<std::string> holding;
+    for (const auto& stamp : names_in(f.backups / "p1")) {
+        if (fs::exists(f.backups / "p1" / stamp / "mods" / "Dark")) holding.push_back(stamp);
+    }
+    std::vector<std::string> newest(reported.end() - kKeptModBackups, reported.end());
+    newest.push_back("notes");
+    std::ranges::sort(newest);
+    EXPECT_EQ(holding, newest);
+    EXPECT_EQ(read_file_text(f.backups / "p1" / "20261212T185940Z" / "mods" / "Other" / "Other.mod"), "other");
+    EXPECT_EQ(read_file_text(f.backups / "20261212T185940Z" / "data" / "mods.cfg"), "play");
+    // A stamp folder that held only a pruned backup is gone.
+    EXPECT_FALSE(fs::exists(f.backups / "p1" / reported.front()));
+    // Another profile's backups are its own.
+    ASSERT_TRUE(install_mod_folder(f.game, f.backups, "p2", dark));
+    EXPECT_EQ(names_in(f.backups / "p2").size(), 1u);
+}
+
+}  // namespace
+}  // namespace tallowbox::kenshi

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include "core/files/fs_error.h"
+#include "support/kenshi_fixture.h"
+#include "kenshi/play/last_applied.h"
+#include "kenshi/play/play_preparation.h"
+#include "kenshi/play/plugin_list.h"
+#include "platform/services.h"
+#include "support/temp_dir.h"
+#include "support/fake_clock.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using tallowbox::testing::read_file_text;
+using tallowbox::testing::TempDir;
+using tallowbox::testing::write_file;
+
+struct PlayFixture {
+    TempDir dir;
+    fs::path game = dir / "game";
+    fs::path backups = dir / "backups";
+    fs::path profiles = dir / "profiles";
+    testing::FakeClock clock;
+    platform::ScopedPlatform scoped{{.clock = &clock}};
+
+    PlayFixture() {
+        write_file(game / "kenshi_x64.exe", "MZ");
+        clock.time = sys_days{2026y / 12 / 12} + 18h + 59min + 40s;
+    }
+    Result<KenshiPlayPreparation> play(const std::string& id = "p1", bool re_kenshi = false) {
+        return apply_kenshi_profile_for_play(game, backups, profiles, id, "Profile " + id, re_kenshi);
+    }
+    fs::path stamp_folder() const { return backups / "20261212T185940Z"; }
+};
+
+TEST(KenshiPluginList, TheRuntimeLineIsPlacedOnceOrDropped) {
+    struct Case {
+        std::string text;
+        bool enable;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"A=1\r\n  plugin=re_kenshi  \r\nB=2\r\nPLUGIN=RE_KENSHI", true, "A=1\nPlugin=RE_Kenshi\nB=2\n"},
+        {"A=1\r\n  plugin=re_kenshi  \r\nB=2\r\nPLUGIN=RE_KENSHI", false, "A=1\nB=2\n"},
+        {"", true, "Plugin=RE_Kenshi\n"},
+        {"A=1", false, "A=1\n"},
+        {"\n", false, ""},
+        {"A=1\n\n", false, "A=1\n"},
+        {"A=1\n\n\nB=2", true, "A=1\n\n\nB=2\nPlugin=RE_Kenshi\n"},
+        {"  keep  \nA=1\r", false, "  keep  \nA=1\r\n"},
+        {"Plugin=RE_Kenshi2\n", true, "Plugin=RE_Kenshi2\nPlugin=RE_Kenshi\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(with_re_kenshi_line(c.text, c.enable), c.expected) << c.text;
+}
+
+TEST(KenshiPluginList, FilesAreWrittenOnlyWhenTheirTextChanges) {
+    TempDir dir;
+    auto file = dir / "Plugins_x64.cfg";
+    ASSERT_TRUE(sync_re_kenshi_plugin_line(file, false));
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_TRUE(sync_re_kenshi_plugin_line(file, true));
+    EXPECT_EQ(read_file_text(file), "Plugin=RE_Kenshi\n");
+
+    write_file(file, "A=1\nPlugin=RE_Kenshi\n");
+    ScopedFsFault no_writes(FsStep::kWrite, dir.path(), std::errc::io_error);
+    EXPECT_TRUE(sync_re_kenshi_plugin_line(file, true));
+    auto denied = sync_re_kenshi_plugin_line(file, false);
+    ASSERT_FALSE(denied);
+    EXPECT_EQ(denied.error().code, "CONFIG_WRITE");
+}
+
+TEST(KenshiPluginList, FailuresNameTheirCause) {
+    TempDir dir;
+    auto file = dir / "Plugins_x64.cfg";
+    write_file(file, "A=\xff\n");
+    auto unreadable = sync_re_kenshi_plugin_line(file, true);
+    ASSERT_FALSE(unreadable);
+    EXPECT_EQ(unreadable.error().code, "CONFIG_READ");
+    EXPECT_EQ(unreadable.error().message,
+              "Tallowbox could not read Plugins_x64.cfg. Confirm the Kenshi install is writable, then try Play again.");
+
+    write_file(file, "A=1\n");
+    ScopedFsFault denied(FsStep::kWrite, dir.path(), std::errc::permission_denied);
+    auto written = sync_re_kenshi_plugin_line(file, true);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, "PERMISSION_FAILURE");
+    EXPECT_EQ(written.error().message,
+              "Tallowbox does not have permission to update Plugins_x64.cfg. Close Kenshi and try Play again.");
+}
+
+TEST(KenshiLastApplied, TheRecordIsWrittenPrettyAndReadBackInBothForms) {
+    TempDir dir;
+    LastAppliedProfile record{"p1", "Main", true, "2026-12-12T18:59:41.123+00:00", "/b/x", "/game", 3};
+    ASSERT_TRUE(write_last_applied_record(dir / "backups", record));
+    EXPECT_EQ(read_file_text(dir / "backups" / "last-applied.json"),
+              "{\n  \"profileId\": \"p1\",\n  \"profileName\": \"Main\",\n  \"reKenshiEnabled\": true,\n"
+              "  \"appliedAt\": \"2026-12-12T18:59:41.123+00:00\",\n  \"backupPath\": \"/b/x\",\n"
+              "  \"installationPath\": \"/game\",\n  \"modsCfgEntryCount\": 3\n}");
+    auto read = read_last_applied_record(dir / "backups");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, record);
+
+    write_file(dir / "backups" / "last-applied.json", R"(["p1","Main",true,"t","/b/x","/game",3] )");
+    read = read_last_applied_record(dir / "backups");
+    ASSERT_TRUE(read && *read);
+    EXPECT_EQ((*read)->applied_at, "t");
+}
+
+TEST(KenshiLastApplied, ARecordThatCannotBeUnderstoodIsNoRecord) {
+    TempDir dir;
+    EXPECT_EQ(read_last_applied_record(dir.path()).value(), std::nullopt);
+    const std::string six_keys =
+        R"({"profileId":"a","profileName":"A","reKenshiEnabled":true,"appliedAt":"t","backupPath":"b"})";
+    for (const std::string& text : std::vector<std::string>{"{}", six_keys, "{nope", six_keys + "x", "[1]"}) {
+        write_file(dir / "last-applied.json", text);
+        auto read = read_last_applied_record(dir.path());
+        ASSERT_TRUE(read) << text;
+        EXPECT_EQ(*read, std::nullopt) << text;
+    }
+    write_file(dir / "last-applied.json", "\xff");
+    auto unreadable = read_last_applied_record(dir.path());
+    ASSERT_FALSE(unreadable);
+    EXPECT_EQ(unreadable.error().code, "STATE_READ");
+}
+
+TEST(KenshiPlay, AFreshInstallationAndProfileAreSeededEmpty) {
+    PlayFixture f;
+    auto played = f.play();
+    ASSERT_TRUE(played) << played.error().message;
+    EXPECT_EQ(*played, (KenshiPlayPreparation{f.stamp_folder().string(), (f.profiles / "p1" / "mods.cfg").string(),
+                                              std::nullopt, std::nullopt, true, true, false}));
+    EXPECT_EQ(fs::file_size(f.profiles / "p1" / "mods.cfg"), 0u);
+    EXPECT_EQ(fs::file_size(f.game / "data" / "mods.cfg"), 0u);
+    EXPECT_FALSE(fs::exists(f.game / "Plugins_x64.cfg"));
+    EXPECT_TRUE(fs::is_empty(f.stamp_folder()));
+    EXPECT_EQ(read_file_text(f.backups / "last-applied.json"),
+              "{\n  \"profileId\": \"p1\",\n  \"profileName\": \"Profile p1\",\n  \"reKenshiEnabled\": false,\n"
+              "  \"appliedAt\": \"2026-12-12T18:59:40+00:00\",\n  \"backupPath\": \"" +
+                  f.stamp_folder().string() + "\",\n  \"installationPath\": \"" + f.game.string() +
+                  "\",\n  \"modsCfgEntryCount\": 0\n}");
+}
+
+TEST(KenshiPlay, TheProfileIsAppliedAfterTheGameFilesAreBackedUp) {
+    PlayFixture f;
+    write_file(f.game / "data" / "mods.cfg", "old.mod\n");
+    write_file(f.game / "Plugins_x64.cfg", "A=1\r\n");
+    write_file(f.profiles / "p1" / "mods.cfg", "a.mod\r\n#b.mod\r\n");
+    f.clock.time += 123ms;
+    auto played = f.play("p1", true);
+    ASSERT_TRUE(played);
+    EXPECT_FALSE(played->mods_cfg_seeded);
+    EXPECT_EQ(read_file_text(f.stamp_folder() / "data" / "mods.cfg"), "old.mod\n");
+    EXPECT_EQ(read_file_text(f.stamp_folder() / "Plugins_x64.cfg"), "A=1\r\n");
+    EXPECT_EQ(read_file_text(f.game / "data" / "mods.cfg"), "a.mod\r\n#b.mod\r\n");
+    EXPECT_EQ(read_file_text(f.game / "Plugins_x64.cfg"), "A=1\nPlugin=RE_Kenshi\n");
+    auto record = read_last_applied_record(f.backups).value();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->mods_cfg_entry_count, 2u);
+    EXPECT_EQ(record->applied_at, "2026-12-12T18:59:40.123+00:00");
+    EXPECT_TRUE(record->re_kenshi_enabled);
+}
+
+TEST(KenshiPlay, ThePreviousRecordTellsWhetherTheProfileChanged) {
+    PlayFixture f;
+    ASSERT_TRUE(f.play("a"));
+    f.clock.time += 1s;
+    auto same = f.play("a");
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->previous_profile_id, "a");
+    EXPECT_EQ(same->previous_profile_name, "Profile a");
+    EXPECT_FALSE(same->switched_from_other_profile);
+
+    f.clock.time += 1s;
+    auto other = f.play("A");
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->switched_from_other_profile);
+
+    write_file(f.backups / "last-applied.json", "\xff");
+    auto unreadable = f.play("b");
+    ASSERT_TRUE(unreadable);
+    EXPECT_EQ(unreadable->previous_profile_id, std::nullopt);
+    EXPECT_FALSE(unreadable->switched_from_other_profile);
+}
+
+TEST(KenshiPlay, TwoPlaysInOneSecondKeepBothBackups) {
+    PlayFixture f;
+    write_file(f.game / "data" / "mods.cfg", "first.mod\n");
+    ASSERT_TRUE(f.play("p1"));
+    write_file(f.profiles / "p2" / "mods.cfg", "second.mod\n");
+    auto second = f.play("p2");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->backup_path, f.stamp_folder().string() + "-2");
+    EXPECT_EQ(read_file_text(f.stamp_folder() / "data" / "mods.cfg"), "first.mod\n");
+    EXPECT_EQ(read_file_text(f.backups / "20261212T185940Z-2" / "data" / "mods.cfg"), "first.mod\n");
+    EXPECT_EQ(read_file_text(f.game / "data" / "mods.cfg"), "second.mod\n");
+}
+
+TEST(KenshiPlay, AFailedPlayKeepsItsEarlierStepsAndThePreviousRecord) {
+    PlayFixture f;
+    ASSERT_TRUE(f.play("p1"));
+    auto before = read_file_text(f.backups / "last-applied.json");
+    write_file(f.game / "Plugins_x64.cfg", "\xff");
+    write_file(f.profiles / "p2" / "mods.cfg", "new.mod\n");
+    f.clock.time += 1s;
+    auto failed = f.play("p2");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().code, "CONFIG_READ");
+    EXPECT_EQ(read_file_text(f.game / "data" / "mods.cfg"), "new.mod\n");
+    EXPECT_TRUE(fs::exists(f.backups / "20261212T185941Z" / "Plugins_x64.cfg"));
+    EXPECT_EQ(read_file_text(f.backups / "last-applied.json"), before);
+}
+
+TEST(KenshiPlay, EachStepFailsWithItsOwnWords) {
+    struct Case {
+        FsStep step;
+        std::string scope;  // relative to the fixture folder
+        std::errc error;
+        std::string code;
+        std::string message;
+    };
+    const std::string backup_folder =
+        "Tallowbox could not create a backup folder before changing Kenshi. Check AppData permissions, then try "
+        "Play again.";
+    const std::string backup_file =
+        "Tallowbox could not back up Kenshi config before changing it. Check AppData permissions, then try Play "
+        "again.";
+    const Case cases[] = {
+        {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED", backup_folder},
+        {FsStep::kCreateDir, "backups/20261212T185940Z/data", std::errc::io_error, "BACKUP_FAILED", backup_folder},
+        // The backup is copied under a temporary name in its folder, then renamed.
+        {FsStep::kCopy, "backups/20261212T185940Z", std::errc::io_error, "BACKUP_FAILED", backup_file},
+        {FsStep::kRename, "backups/20261212T185940Z/data/mods.cfg", std::errc::io_error, "BACKUP_FAILED", backup_file},
+        {FsStep::kCreateDir, "game/data", std::errc::io_error, "CONFIG_WRITE",
+         "Tallowbox could not create the Kenshi data folder. Confirm the install is writable."},
+        {FsStep::kCopy, "game/data/mods.cfg", std::errc::permission_denied, "PERMISSION_FAILURE",
+         "Tallowbox does not have permission to update data/mods.cfg. Close Kenshi and try Play again."},
+        {FsStep::kCopy, "game/data/mods.cfg", std::errc::io_error, "CONFIG_WRITE",
+         "Tallowbox could not update data/mods.cfg. Confirm the Kenshi install is writable, then try Play again."},
+        {FsStep::kRename, "backups/last-applied.json", std::errc::io_error, "STATE_WRITE",
+         "Tallowbox could not save the last Kenshi Play record. Check AppData permissions."},
+    };
+    for (const auto& c : cases) {
+        PlayFixture f;
+        write_file(f.game / "data" / "mods.cfg", "x.mod\n");
+        write_file(f.game / "Plugins_x64.cfg", "A=1\n");
+        write_file(f.profiles / "p1" / "mods.cfg", "a.mod\n");
+        ScopedFsFault fault(c.step, f.dir / c.scope, c.error);
+        auto played = f.play();
+        ASSERT_FALSE(played) << c.scope;
+        EXPECT_EQ(played.error().code, c.code) << c.scope;
+        EXPECT_EQ(played.error().message, c.message) << c.scope;
+    }
+}
+
+TEST(KenshiPlay, TheInstallationAndProfileIdAreCheckedBeforeAnythingIsWritten) {
+    PlayFixture f;
+    auto bad_id = f.play("../p1");
+    ASSERT_FALSE(bad_id);
+    EXPECT_EQ(bad_id.error().code, "INVALID_PROFILE");
+
+    fs::remove(f.game / "kenshi_x64.exe");
+    auto invalid = f.play();
+    ASSERT_FALSE(invalid);
+    EXPECT_EQ(invalid.error().code, "INSTALL_INVALID");
+    EXPECT_EQ(invalid.error().message,
+              "This Kenshi folder does not look valid. Select the folder that contains kenshi_x64.exe, then try Play "
+              "again.");
+    EXPECT_FALSE(fs::exists(f.backups));
+    EXPECT_FALSE(fs::exists(f.profiles));
+}
+
+TEST(KenshiPlay, TheLiveWriteNeedsAProfileFile) {
+    TempDir dir;
+    write_file(dir / "game" / "kenshi_x64.exe", "MZ");
+    auto written = write_live_mods_cfg(dir / "game", dir / "profiles" / "p1" / "mods.cfg");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, "PROFILE_READ");
+    EXPECT_EQ(written.error().message,
+              "This profile does not own a mods.cfg yet. Add mods, install a pack, or Play once to seed it.");
+}
+
+}  // namespace
+}  // namespace tallowbox::kenshi

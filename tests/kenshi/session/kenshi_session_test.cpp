@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include "kenshi/session/kenshi_session.h"
+#include "kenshi/kenshi_steam_app.h"
+#include "kenshi/play/last_applied.h"
+#include "platform/process_launcher.h"
+#include "platform/process_list.h"
+#include "platform/services.h"
+#include "support/command_harness.h"
+#include "support/fake_clock.h"
+#include "support/fake_machine.h"
+#include "support/fake_process_list.h"
+#include "support/kenshi_fixture.h"
+#include "support/linux_steam.h"
+#include "support/temp_dir.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using tallowbox::testing::write_file;
+
+struct Start {
+    fs::path program;
+    std::vector<std::string> arguments;
+    bool operator==(const Start&) const = default;
+};
+
+class RecordingLauncher final : public platform::ProcessLauncher {
+public:
+    mutable std::vector<Start> starts;
+    std::error_code refusal;
+    Result<void, std::error_code> start_detached(const fs::path& program, const std::vector<std::string>& arguments,
+                                                 const std::vector<std::string>&) const override {
+        return record({program, arguments});
+    }
+
+private:
+    Result<void, std::error_code> record(Start start) const {
+        if (refusal) return fail(refusal);
+        starts.push_back(std::move(start));
+        return {};
+    }
+};
+
+platform::ProcessEntry kenshi_process(std::uint32_t pid, std::string name = "kenshi_x64.exe",
+                                      std::uint64_t start_time = 1000) {
+    return platform::ProcessEntry{.pid = pid, .name = std::move(name), .start_time = start_time};
+}
+
+// Kenshi in the second library of a Linux Steam, with the stand-in `steam` on PATH.
+struct LaunchFixture : tallowbox::testing::FakeMachine {
+    testing::FakeClock clock;
+    testing::FakeProcessList processes;
+    RecordingLauncher launcher;
+    platform::ScopedPlatform scoped{{.clock = &clock, .launcher = &launcher, .processes = &processes}};
+    std::unique_ptr<AppStorage> storage = make_app_storage(dir / "data");
+    tallowbox::testing::LinuxSteam steam = tallowbox::testing::make_linux_steam(dir / "home");
+    fs::path library = steam.second_library;
+    fs::path game = tallowbox::testing::install_steam_app(library, kKenshiSteamAppId, "Kenshi");
+
+    LaunchFixture() {
+        tallowbox::testing::use_linux_steam(env, steam);
+        write_file(game / "kenshi_x64.exe", "MZ");
+        processes.add({.pid = 1, .name = "init"});
+    }
+    // The Windows form: the registry names a root that holds steam.exe.
+    void use_windows_steam() {
+        write_file(dir / "Steam" / "steam.exe", "MZ");
+        registry.set(platform::RegistryHive::kCurrentUser, "Software\\Valve\\Steam", "SteamPath",
+                     (dir / "Steam").string());
+    }
+    // The game shows up in the process list once the launcher has started something.
+    void game_appears_after_start(std::uint32_t pid) {
+        processes.before_snapshot = [this, pid, added = false](int) mutable {
+            if (added || launcher.starts.empty()) return;
+            processes.add(kenshi_process(pid, "KENSHI_X64.EXE"));
+            added = true;
+        };
+    }
+    Result<KenshiLaunchResult> launch(bool re_kenshi = false, const std::string& id = "p1") {
+        auto& kenshi = storage->kenshi;
+        return launch_kenshi(kenshi.session_slot, kenshi.backups_dir, kenshi.profiles_dir, game.string(), id, "Main",
+                             re_kenshi);
+    }
+    KenshiSessionStatus status() { return kenshi_session_status(storage->kenshi.session_slot).value(); }
+};
+
+TEST(KenshiLaunch, AFolderInALinuxSteamLibraryStartsThroughTheSteamCommand) {
+    LaunchFixture f;
+    f.game_appears_after_start(4242);
+    auto launched = f.launch();
+    ASSERT_TRUE(launched) << launched.error().message;
+    EXPECT_EQ(f.launcher.starts,
+              (std::vector<Start>{{f.steam.steam_command, {"-applaunch", "233860", "--norekenshi"}}}));
+    EXPECT_EQ(json::write_compact(*launched),
+              R"({"profileId":"p1","profileName":"Main","processId":4242,"executable":")" +
+                  f.steam.steam_command.string() +
+                  R"(","method":"steam","sharedInstall":true,)"
+                  R"("installationPath":")" +
+                  f.game.string() + R"(","reKenshiEnabled":false,"backupPath":")" +
+                  (f.storage->kenshi.backups_dir / "19700101T000000Z").string() +
+                  R"(","modsCfgSeeded":true,"modsCfgApplied":true,"profileModsCfgPath":")" +
+                  (f.storage->kenshi.profiles_dir / "p1" / "mods.cfg").string() +
+                  R"(","previousProfileId":null,"previousProfileName":null,"switchedFromOtherProfile":false})");
+    EXPECT_EQ(json::write_compact(f.status()),
+              R"({"running":true,"profileId":"p1","profileName":"Main","processId":4242,"method":"steam",)"
+              R"("sharedInstall":true,"explanation":"Kenshi session. Tallowbox applied this profile enable list and )"
+              R"(RE_Kenshi on/off to the shared install before launch. Other mod folders on disk stay; saves are not )"
+              R"(isolated yet."})");
+
+    f.processes.remove(4242);
+    EXPECT_EQ(json::write_compact(f.status()),
+              R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
+              R"("sharedInstall":true,"explanation":null})");
+    EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
+}
+
+TEST(KenshiLaunch, AFolderOutsideASteamLibraryIsRefusedBeforeAnythingChanges) {
+    LaunchFixture f;
+    fs::path loose = f.dir / "Games" / "Kenshi";
+    tallowbox::testing::make_valid_kenshi(loose);
+    auto& kenshi = f.storage->kenshi;
+    auto launched = launch_kenshi(kenshi.session_slot, kenshi.backups_dir, kenshi.profiles_dir, loose.string(), "p1",
+                                  "Main", false);
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().code, "LAUNCH_FAILED");
+    EXPECT_EQ(launched.error().message,
+              "This Kenshi folder is not in a Steam library, and kenshi_x64.exe is a Windows program that Tallowbox "
+              "cannot start by itself on Linux. Install Kenshi through Steam (it runs under Proton), connect that "
+              "folder, then try Play again.");
+    EXPECT_FALSE(fs::exists(f.storage->kenshi.backups_dir));
+    EXPECT_EQ(tallowbox::testing::read_file_text(loose / "data" / "mods.cfg"), "");
+    EXPECT_TRUE(f.launcher.starts.empty());
+}
+
+TEST(KenshiLaunch, ASteamExeInARegistryRootIsStillTakenFirst) {
+    LaunchFixture f;
+    f.use_windows_steam();
+    f.game_appears_after_start(7);
+    auto launched = f.launch(true);
+    ASSERT_TRUE(launched) << launched.error().message;
+    EXPECT_EQ(f.launcher.starts, (std::vector<Start>{{f.dir / "Steam" / "steam.exe", {"-applaunch", "233860"}}}));
+    EXPECT_EQ(launched->method, KenshiLaunchMethod::kSteam);
+    EXPECT_EQ(launched->executable, (f.dir / "Steam" / "steam.exe").string());
+}
+
+TEST(KenshiLaunch, WithoutSteamTheLaunchFailsAfterThePlayChangedTheGame) {
+    LaunchFixture f;
+    fs::remove(f.steam.steam_command);
+    auto launched = f.launch();
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().code, "STEAM_NOT_FOUND");
+    EXPECT_EQ(launched.error().message,
+              "Steam was not found. Install Steam or repair its install, then try Play again.");
+    EXPECT_TRUE(read_last_applied_record(f.storage->kenshi.backups_dir).value());
+    EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
+}
+
+TEST(KenshiLaunch, AGameAlreadyRunningIsTakenAtTheFirstLook) {
+    LaunchFixture f;
+    f.processes.add(kenshi_process(99));
+    auto launched = f.launch();
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(launched->process_id, 99u);
+    EXPECT_EQ(f.processes.snapshots_taken(), 1);
+    EXPECT_EQ(f.launcher.starts.size(), 1u);
+}
+
+TEST(KenshiLaunch, ASecondLaunchWhileTheGameRunsChangesNothing) {
+    LaunchFixture f;
+    f.processes.add(kenshi_process(99));
+    ASSERT_TRUE(f.launch());
+    auto backups = std::distance(fs::directory_iterator(f.storage->kenshi.backups_dir), fs::directory_iterator());
+
+    auto again = f.launch(false, "p2");
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().code, "SESSION_ACTIVE");
+    EXPECT_EQ(again.error().message,
+              "Kenshi is already running from Tallowbox. Exit that session before launching again.");
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.storage->kenshi.backups_dir), fs::directory_iterator()), backups);
+    EXPECT_FALSE(fs::exists(f.storage->kenshi.profiles_dir / "p2"));
+    EXPECT_EQ(f.launcher.starts.size(), 1u);
+    EXPECT_EQ(f.status().profile_id, "p1");
+}
+
+TEST(KenshiLaunch, AProcessIdTakenOverByAnotherProgramEndsTheSession) {
+    LaunchFixture f;
+    f.processes.add(kenshi_process(99));
+    ASSERT_TRUE(f.launch());
+    f.processes.remove(99);
+    f.processes.add({.pid = 99, .name = "bash"});
+    EXPECT_FALSE(f.status().running);
+}
+
+TEST(KenshiLaunch, AProcessIdReusedByAnotherKenshiIsNotTheGame) {
+    LaunchFixture f;
+    f.processes.add(kenshi_process(99, "kenshi_x64.exe", 1000));
+    ASSERT_TRUE(f.launch());
+    EXPECT_TRUE(f.status().running);
+    f.processes.remove(99);
+    f.processes.add(kenshi_process(99, "kenshi_x64.exe", 2000));
+    EXPECT_FALSE(f.status().running);
+    EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
+}
+
+TEST(KenshiLaunch, NoGameWithinNinetySecondsIsATimeout) {
+    LaunchFixture f;
+    auto started = f.clock.steady;
+    auto launched = f.launch();
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().code, "LAUNCH_FAILED");
+    EXPECT_EQ(launched.error().message, "Timed out waiting for kenshi_x64.exe after launch.");
+    EXPECT_EQ(f.clock.steady - started, 90s);
+    EXPECT_EQ(f.processes.snapshots_taken(), 180);
+    EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
+}
+
+TEST(KenshiLaunch, StartFailuresNameSteam) {
+    struct Case {
+        bool windows_steam;
+        std::errc error;
+        std::string code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {false, std::errc::permission_denied, "PERMISSION_FAILURE",
+         "Tallowbox does not have permission to start Steam."},
+        {false, std::errc::io_error, "STEAM_NOT_FOUND",
+         "Steam could not be started. Confirm Steam is installed, then try Play again."},
+        {true, std::errc::io_error, "STEAM_NOT_FOUND",
+         "Steam could not be started. Confirm Steam is installed, then try Play again."},
+    };
+    for (const auto& c : cases) {
+        LaunchFixture f;
+        if (c.windows_steam) f.use_windows_steam();
+        f.launcher.refusal = std::make_error_code(c.error);
+        auto launched = f.launch();
+        ASSERT_FALSE(launched) << c.message;
+        EXPECT_EQ(launched.error().code, c.code);
+        EXPECT_EQ(launched.error().message, c.message);
+        EXPECT_EQ(f.processes.snapshots_taken(), 0);
+    }
+}
+
+TEST(KenshiLaunch, TheInstallationIsCheckedBeforeThePlay) {
+    LaunchFixture f;
+    fs::remove(f.game / "kenshi_x64.exe");
+    auto launched = f.launch();
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().code, "INSTALL_INVALID");
+    EXPECT_FALSE(fs::exists(f.storage->kenshi.backups_dir));
+    EXPECT_TRUE(f.launcher.starts.empty());
+}
+
+TEST(KenshiLaunch, APoisonedSlotAnswersSessionLock) {
+    LaunchFixture f;
+    f.storage->kenshi.session_slot.lock()->poison();
+    for (auto code : {f.launch().error().code, kenshi_session_status(f.storage->kenshi.session_slot).error().code}) {
+        EXPECT_EQ(code, "SESSION_LOCK");
+    }
+    EXPECT_EQ(kenshi_session_status(f.storage->kenshi.session_slot).error().message, "Launch state is unavailable.");
+}
+
+TEST(KenshiLaunch, TheCommandsAreRouted) {
+    tallowbox::testing::CommandHarness harness;
+    testing::FakeProcessList processes;
+    platform::ScopedPlatform scoped{{.processes = &processes}};
+    EXPECT_EQ(harness.call("kenshi_session_status").text,
+              R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
+              R"("sharedInstall":true,"explanation":null})");
+    auto launched = harness.call(
+        "launch_kenshi",
+        R"({"installationPath":"/nowhere","profileId":"p1","profileName":"Main","enableReKenshi":true})");
+    EXPECT_EQ(launched.text,
+              R"({"code":"INSTALL_INVALID","message":"This Kenshi folder does not look valid. Select the folder that )"
+              R"(contains kenshi_x64.exe, then try Play again."})");
+}
+
+TEST(KenshiSession, LaunchMethodWireStrings) {
+    EXPECT_EQ(json::write_compact(std::optional<KenshiLaunchMethod>()), "null");
+    EXPECT_EQ(json::write_compact(KenshiLaunchMethod::kSteam), "\"steam\"");
+}
+
+}  // namespace
+}  // namespace tallowbox::kenshi

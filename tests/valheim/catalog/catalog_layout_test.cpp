@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "core/files/fs_error.h"
+#include "support/temp_dir.h"
+#include "valheim/catalog/catalog_layout.h"
+
+namespace tallowbox::valheim {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LayoutInstall {
+    testing::TempDir dir;
+    fs::path extracted = dir / "extracted";
+    fs::path workspace = dir / "profile";
+    void add(const std::string& relative, const std::string& content = "x") {
+        testing::write_file(extracted / relative, content);
+    }
+    Result<PackageInstallOutcome> run() { return install_extracted_package(extracted, workspace); }
+};
+
+TEST(CatalogLayout, PluginPackagesInEveryLayout) {
+    struct Case {
+        const char* layout;
+        std::vector<std::string> files;
+        std::vector<std::string> folders;    // expected plugin folders
+        std::vector<std::string> installed;  // files expected under BepInEx/
+    };
+    const Case cases[] = {
+        {"BepInEx/plugins",
+         {"BepInEx/plugins/Mod/Mod.dll", "BepInEx/config/mod.cfg"},
+         {"Mod"},
+         {"plugins/Mod/Mod.dll", "config/mod.cfg"}},
+        {"plugins",
+         {"plugins/Mod/Mod.dll", "config/mod.cfg", "README.md"},
+         {"Mod"},
+         {"plugins/Mod/Mod.dll", "config/mod.cfg"}},
+        {"bare folder",
+         {"Mod/Mod.dll", "Mod/Mod.log", "Other/a.txt"},
+         {"Mod", "Other"},
+         {"plugins/Mod/Mod.dll", "plugins/Mod/Mod.log", "plugins/Other/a.txt"}},
+        {"loose DLLs",
+         {"Foo.DLL", "Bar.dll", "readme.txt"},
+         {"Bar", "Foo"},
+         {"plugins/Foo/Foo.DLL", "plugins/Bar/Bar.dll"}},
+        {"one wrapping folder",
+         {"MyMod/plugins/Mod/Mod.dll", "MyMod/config/mod.cfg"},
+         {"Mod"},
+         {"plugins/Mod/Mod.dll", "config/mod.cfg"}},
+        {"only a plugins folder", {"plugins/Mod/Mod.dll"}, {"Mod"}, {"plugins/Mod/Mod.dll"}},
+        {"other case",
+         {"bepinex/Plugins/Mod/Mod.dll", "bepinex/CONFIG/mod.cfg"},
+         {"Mod"},
+         {"plugins/Mod/Mod.dll", "config/mod.cfg"}},
+        {"a DLL and a folder of the same name", {"A.dll", "A/extra.txt"}, {"A"}, {"plugins/A/extra.txt"}},
+    };
+    for (const auto& c : cases) {
+        LayoutInstall install;
+        for (const auto& file : c.files) install.add(file, file);
+        auto outcome = install.run();
+        ASSERT_TRUE(outcome.ok()) << c.layout << ": " << outcome.error().message;
+        EXPECT_FALSE(outcome->already_installed);
+        EXPECT_EQ(outcome->kind, "plugins");
+        EXPECT_EQ(outcome->plugin_folders, c.folders) << c.layout;
+        for (const auto& file : c.installed) {
+            EXPECT_TRUE(fs::is_regular_file(install.workspace / "BepInEx" / file)) << c.layout << ": " << file;
+        }
+        EXPECT_FALSE(fs::exists(install.workspace / "BepInEx/plugins/readme")) << c.layout;
+    }
+}
+
+TEST(CatalogLayout, PackagesWithoutPlugins) {
+    {
+        LayoutInstall install;
+        install.add("readme.txt");
+        auto outcome = install.run();
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.error().code, "CATALOG_LAYOUT");
+        EXPECT_EQ(outcome.error().message,
+                  "Valheim plugin packages must include DLLs under plugins/, BepInEx/plugins/, or a simple mod "
+                  "folder.");
+    }
+    LayoutInstall install;
+    install.add("plugins/notes.txt");
+    install.add("config/kept.cfg", "cfg");
+    auto outcome = install.run();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().message, "That package did not contain any Valheim plugins to install.");
+    EXPECT_EQ(testing::read_file_text(install.workspace / "BepInEx/config/kept.cfg"), "cfg");
+}
+
+TEST(CatalogLayout, RuntimePackageInstallsOnceAndKeepsAnInstalledRuntime) {
+    LayoutInstall install;
+    install.add("BepInEx/core/BepInEx.Preloader.dll", "new");
+    install.add("BepInEx/patchers/p.dll", "patch");
+    testing::write_file(install.workspace / "BepInEx/core/old.dll", "old");
+    auto first = install.run();
+    ASSERT_TRUE(first.ok()) << first.error().message;
+    EXPECT_FALSE(first->already_installed);
+    EXPECT_EQ(first->kind, "runtime");
+    EXPECT_TRUE(first->plugin_folders.empty());
+    EXPECT_FALSE(fs::exists(install.workspace / "BepInEx/core/old.dll"));
+    EXPECT_EQ(testing::read_file_text(install.workspace / "BepInEx/patchers/p.dll"), "patch");
+
+    install.add("BepInEx/core/BepInEx.Preloader.dll", "newer");
+    auto second = install.run();
+    ASSERT_TRUE(second.ok());
+    EXPECT_TRUE(second->already_installed);
+    EXPECT_EQ(testing::read_file_text(install.workspace / "BepInEx/core/BepInEx.Preloader.dll"), "new");
+}
+
+TEST(CatalogLayout, AnInstalledPluginFolderIsReplacedWholeAndOtherConfigsStay) {
+    LayoutInstall install;
+    install.add("plugins/Mod/new.dll");
+    install.add("config/shared.cfg", "package");
+    testing::write_file(install.workspace / "BepInEx/plugins/Mod/stale.dll", "stale");
+    testing::write_file(install.workspace / "BepInEx/config/shared.cfg", "profile");
+    testing::write_file(install.workspace / "BepInEx/config/own.cfg", "own");
+    ASSERT_TRUE(install.run().ok());
+    EXPECT_FALSE(fs::exists(install.workspace / "BepInEx/plugins/Mod/stale.dll"));
+    EXPECT_TRUE(fs::exists(install.workspace / "BepInEx/plugins/Mod/new.dll"));
+    EXPECT_EQ(testing::read_file_text(install.workspace / "BepInEx/config/shared.cfg"), "package");
+    EXPECT_EQ(testing::read_file_text(install.workspace / "BepInEx/config/own.cfg"), "own");
+}
+
+TEST(CatalogLayout, RootUnwrapsOnlyAPlainSingleFolder) {
+    LayoutInstall install;
+    install.add("plugins/Mod/a.dll");
+    auto root = find_package_root(install.extracted);
+    ASSERT_TRUE(root.ok());
+    EXPECT_EQ(*root, install.extracted);
+    ScopedFsFault fault(FsStep::kList, install.extracted, std::errc::io_error);
+    auto failed = find_package_root(install.extracted);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().code, "CATALOG_ARCHIVE");
+    EXPECT_EQ(failed.error().message, "Cannot read the extracted package.");
+}
+
+TEST(CatalogLayout, CopyDoesNotFollowALinkBackIntoItsOwnPath) {
+    testing::TempDir dir;
+    testing::write_file(dir / "src/Mod/a.dll", "a");
+    fs::create_directory_symlink(dir / "src", dir / "src/Mod/loop");
+    testing::write_file(dir / "outside/b.txt", "b");
+    fs::create_directory_symlink(dir / "outside", dir / "src/Mod/linked");
+    ASSERT_TRUE(copy_package_tree(dir / "src", dir / "dst").ok());
+    EXPECT_TRUE(fs::is_regular_file(dir / "dst/Mod/a.dll"));
+    EXPECT_FALSE(fs::exists(dir / "dst/Mod/loop"));
+    EXPECT_EQ(testing::read_file_text(dir / "dst/Mod/linked/b.txt"), "b");
+}
+
+TEST(CatalogLayout, CopyFailuresAreProfileWrites) {
+    testing::TempDir dir;
+    testing::write_file(dir / "src/a.dll", "a");
+    {
+        ScopedFsFault fault(FsStep::kCopy, dir / "dst", std::errc::no_space_on_device);
+        auto result = copy_package_tree(dir / "src", dir / "dst");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().code, "PROFILE_WRITE");
+        EXPECT_EQ(result.error().message, "Tallowbox cannot copy a package file into this profile.");
+    }
+    ScopedFsFault fault(FsStep::kCreateDir, dir / "dst", std::errc::io_error);
+    EXPECT_EQ(copy_package_tree(dir / "src", dir / "dst").error().message,
+              "Tallowbox cannot create folders in this profile.");
+}
+
+}  // namespace
+}  // namespace tallowbox::valheim

@@ -1,0 +1,62 @@
+#pragma once
+// Source folders that look like a BepInEx installation, for pack import and install tests.
+
+#include <filesystem>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "valheim/packs/pack_manifest.h"
+
+namespace tallowbox::valheim::testing_packs {
+
+struct SourceOptions {
+    bool patchers = true;
+    bool plugins = true;
+    bool config = true;
+    std::string config_text = "value = 1";
+};
+
+// <root>/BepInEx/{core,patchers,plugins,config} with a few files, a log and a cache to be left out.
+inline void make_bepinex_source(const std::filesystem::path& root, const SourceOptions& options = {}) {
+    using tallowbox::testing::write_file;
+    auto bepinex = root / "BepInEx";
+    write_file(bepinex / "core/BepInEx.Preloader.dll", "preloader");
+    write_file(bepinex / "core/BepInEx.dll", "core");
+    write_file(bepinex / "LogOutput.log", "not copied");
+    if (options.patchers) write_file(bepinex / "patchers/Patcher.dll", "patcher");
+    if (options.plugins) {
+        write_file(bepinex / "plugins/Author-ModName/ModName.dll", "mod");
+        write_file(bepinex / "plugins/zeta/zeta.dll", "zeta");
+        write_file(bepinex / "plugins/zeta/cache/skip.bin", "cache");
+        write_file(bepinex / "plugins/Loose.dll", "loose");
+    }
+    if (options.config) {
+        write_file(bepinex / "config/b.cfg", options.config_text);
+        write_file(bepinex / "config/A.cfg", "a = 1");
+        write_file(bepinex / "config/sub/nested.cfg", "nested");
+    }
+}
+
+// A library pack folder as an import leaves it: runtime, plugins, config and the manifest.
+inline void make_library_pack(const std::filesystem::path& pack, const SourceOptions& options = {}) {
+    using tallowbox::testing::write_file;
+    PackManifest manifest{1,           pack.filename().string(), "My Pack", "local", "valheim",
+                          "bepinex",   "local-folder",           {},        {},      std::nullopt,
+                          std::nullopt};
+    std::filesystem::remove_all(pack);
+    write_file(pack / "runtime/BepInEx/core/BepInEx.Preloader.dll", "preloader");
+    if (options.plugins) {
+        write_file(pack / "plugins/Author-ModName/ModName.dll", "mod");
+        write_file(pack / "plugins/zeta/zeta.dll", "zeta");
+        manifest.mods = {{"author-mod-name", "ModName", "Author-ModName"}, {"zeta", "zeta", "zeta"}};
+    }
+    if (options.config) {
+        write_file(pack / "config/A.cfg", "a = 1");
+        write_file(pack / "config/b.cfg", options.config_text);
+        write_file(pack / "config/sub/nested.cfg", "nested");
+        manifest.config_files = {"A.cfg", "b.cfg"};
+    }
+    write_file(pack / kPackManifestFileName, manifest_file_text(manifest));
+}
+
+}  // namespace tallowbox::valheim::testing_packs

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "app/app_storage.h"
+#include "support/temp_dir.h"
+#include "valheim/packs/pack_fixture.h"
+#include "valheim/packs/pack_install.h"
+
+namespace tallowbox::valheim {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Install {
+    testing::TempDir dir;
+    std::unique_ptr<AppStorage> storage = make_app_storage(dir / "data");
+    fs::path workspace = storage->valheim.profiles_dir / "p1";
+
+    void import_pack(const testing_packs::SourceOptions& options = {}) {
+        testing_packs::make_library_pack(storage->valheim.packs_dir / "my-pack", options);
+    }
+    Result<ValheimPackInstallResult> install() {
+        return install_pack_into_profile(storage->valheim.packs_dir, storage->valheim.profiles_dir, "my-pack", "p1");
+    }
+    std::string profile_config(const char* name) const {
+        return testing::read_file_text(workspace / "BepInEx/config" / name);
+    }
+};
+
+TEST(PackInstall, FirstInstallBuildsTheWorkspace) {
+    Install i;
+    i.import_pack();
+    testing::write_file(i.storage->valheim.packs_dir / "my-pack/profile-art.png", "art");
+    auto result = i.install();
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_EQ(result->profile_id, "p1");
+    EXPECT_EQ(result->pack_id, "my-pack");
+    EXPECT_EQ(result->workspace_path, i.workspace.string());
+    EXPECT_EQ(result->plugin_count, 2u);
+    EXPECT_EQ(result->config_files, (std::vector<std::string>{"A.cfg", "b.cfg"}));
+    EXPECT_TRUE(result->conflicts.empty());
+    EXPECT_TRUE(fs::is_regular_file(i.workspace / "BepInEx/core/BepInEx.Preloader.dll"));
+    EXPECT_TRUE(fs::is_regular_file(i.workspace / "BepInEx/plugins/zeta/zeta.dll"));
+    EXPECT_EQ(i.profile_config("b.cfg"), "value = 1");
+    EXPECT_EQ(testing::read_file_text(i.workspace / "pack-baseline/config/b.cfg"), "value = 1");
+    EXPECT_FALSE(fs::exists(i.workspace / "BepInEx/config/sub"));
+    EXPECT_EQ(testing::read_file_text(i.workspace / "profile-art.png"), "art");
+}
+
+TEST(PackInstall, AnUpdateMergesConfigurationAndReplacesPlugins) {
+    Install i;
+    i.import_pack({.config_text = "v1"});
+    ASSERT_TRUE(i.install().ok());
+    testing::write_file(i.workspace / "BepInEx/config/b.cfg", "profile edit");
+    testing::write_file(i.workspace / "BepInEx/plugins/Mine/mine.dll", "mine");
+    testing::write_file(i.workspace / "BepInEx/LogOutput.log", "log");
+    testing::write_file(i.workspace / "profile-art.png", "own art");
+
+    i.import_pack({.config_text = "v2"});
+    auto result = i.install();
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result->conflicts.size(), 1u);
+    EXPECT_EQ(result->conflicts[0].file_name, "b.cfg");
+    EXPECT_EQ(result->conflicts[0].kind, "pack-update");
+    EXPECT_EQ(i.profile_config("b.cfg"), "profile edit");
+    EXPECT_EQ(testing::read_file_text(i.workspace / "pack-baseline/config/b.cfg"), "v2");
+    EXPECT_FALSE(fs::exists(i.workspace / "BepInEx/plugins/Mine"));
+    EXPECT_TRUE(fs::exists(i.workspace / "BepInEx/LogOutput.log"));
+    EXPECT_EQ(testing::read_file_text(i.workspace / "profile-art.png"), "own art");
+
+    auto again = i.install();
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(again->conflicts.empty());
+}
+
+TEST(PackInstall, APackWithoutPluginsKeepsTheWorkspacePlugins) {
+    Install i;
+    i.import_pack({.plugins = false});
+    testing::write_file(i.workspace / "BepInEx/plugins/Mine/mine.dll", "mine");
+    ASSERT_TRUE(i.install().ok());
+    EXPECT_TRUE(fs::exists(i.workspace / "BepInEx/plugins/Mine/mine.dll"));
+}
+
+TEST(PackInstall, IdsAreCheckedBeforeAnythingIsWritten) {
+    Install i;
+    i.import_pack();
+    struct Case {
+        const char* pack;
+        const char* profile;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"  ", "p1", "INVALID_PROFILE"},
+        {"my-pack", "", "INVALID_PROFILE"},
+        {"absent", "p1", "PACK_READ"},
+        {"../packs/valheim/my-pack", "p1", "PACK_READ"},
+        {"my-pack", "../escape", "INVALID_PROFILE"},
+        {"my-pack", "..", "INVALID_PROFILE"},
+    };
+    for (const auto& c : cases) {
+        auto result = install_pack_into_profile(i.storage->valheim.packs_dir, i.storage->valheim.profiles_dir, c.pack,
+                                                c.profile);
+        ASSERT_FALSE(result.ok()) << c.pack << " " << c.profile;
+        EXPECT_EQ(result.error().code, c.code) << c.pack << " " << c.profile;
+    }
+    EXPECT_FALSE(fs::exists(i.storage->valheim.profiles_dir));
+    EXPECT_FALSE(fs::exists(i.dir / "data/profiles/escape"));
+    EXPECT_EQ(install_pack_into_profile(i.storage->valheim.packs_dir, i.storage->valheim.profiles_dir, " ", "p1")
+                  .error()
+                  .message,
+              "A pack and profile are required to create an isolated workspace.");
+}
+
+}  // namespace
+}  // namespace tallowbox::valheim
