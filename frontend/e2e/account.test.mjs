@@ -76,7 +76,7 @@ const exists = (path) =>
 describe("account", () => {
   it("signs in through the browser callback, shows the user and signs out", async () => {
     await withAccountPage(async ({ page, opened, sessionFile }) => {
-      assert.equal(await accountButton(page).getAttribute("aria-label"), "Local profile");
+      await page.getByRole("button", { name: "Local On this device", exact: true }).waitFor();
       await accountButton(page).click();
       await menu(page).getByText("No account connected").waitFor();
       for (const disabled of ["Profile", "Creator dashboard"])
@@ -104,7 +104,7 @@ describe("account", () => {
       const answer = await fetch(`${callback}?${query}`);
       assert.equal(answer.status, 200);
 
-      await page.locator(".account-button[aria-label='Vik Ingr']").waitFor();
+      await page.getByRole("button", { name: "Vik Ingr @vik", exact: true }).waitFor();
       assert.equal(await page.locator(".account-line").textContent(), "@vik");
       assert.equal(await accountButton(page).locator("img").getAttribute("src"), `${maker.origin}/avatars/vik.png`);
       const profileCall = maker.state.requests.find((r) => r.path === "/api/profile/me" && r.method === "GET");
@@ -133,7 +133,7 @@ describe("account", () => {
       await menu(page).getByRole("menuitem", { name: "Sign out" }).waitFor();
       await screenshot(page, "account-menu-signed-in");
       await menu(page).getByRole("menuitem", { name: "Sign out" }).click();
-      await page.locator(".account-button[aria-label='Local profile']").waitFor();
+      await page.getByRole("button", { name: "Local On this device", exact: true }).waitFor();
       assert.equal(await exists(sessionFile), false);
     });
   });
@@ -154,7 +154,7 @@ describe("account", () => {
       );
       assert.notEqual(late, 200);
       await new Promise((done) => setTimeout(done, 1600));
-      assert.equal(await accountButton(page).getAttribute("aria-label"), "Local profile");
+      await page.getByRole("button", { name: "Local On this device", exact: true }).waitFor();
     });
   });
 
@@ -162,7 +162,7 @@ describe("account", () => {
     const session = { accessToken: "stale-token", refreshToken: "", username: "Saved Name", usernameKey: "saved" };
     await withAccountPage(
       async ({ page }) => {
-        await page.locator(".account-button[aria-label='Saved Name']").waitFor();
+        await page.getByRole("button", { name: "Saved Name @saved", exact: true }).waitFor();
         assert.equal(await page.locator(".account-line").textContent(), "@saved");
         const call = maker.state.requests.findLast((r) => r.path === "/api/profile/me" && r.method === "GET");
         assert.equal(call.authorization, "Bearer stale-token");

@@ -1,7 +1,7 @@
 // The Kenshi profile view against the test host and a fixture Kenshi folder: mod folder installs,
 // the load-order editor with the profile's mods.cfg checked on disk, outside edits, and Play.
 import assert from "node:assert/strict";
-import { access, mkdir, readFile, writeFile } from "node:fs/promises";
+import { access, mkdir, readdir, readFile, rename, writeFile } from "node:fs/promises";
 import { dirname, join } from "node:path";
 import { describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
@@ -64,6 +64,7 @@ async function createProfile(page, host, name, runtime = "vanilla") {
   await page.getByRole("heading", { name, exact: true }).waitFor();
 }
 
+const readdirOrEmpty = (folder) => readdir(folder).catch(() => []);
 const profileId = async (host, name) => (await readState(host)).profiles.find((p) => p.name === name).id;
 
 describe("Kenshi mod folder install", () => {
@@ -123,12 +124,35 @@ describe("Kenshi pack profile and Mods tab", () => {
 
       // The workspace's Mods tab lists what the installation holds, without a profile to add to.
       await page.getByRole("button", { name: "Back to profiles" }).click();
-      await page.getByRole("button", { name: "Mods" }).click();
+      await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Mods" }).click();
       await page.getByText("Open a profile, then use + Add mods to install a folder or browse Discover.").waitFor();
       const installed = page.getByRole("region", { name: "Installed mods" });
       await installed.getByText("Roads.mod · Native folder").waitFor();
       assert.equal(await installed.getByText("Installed", { exact: true }).count(), 3);
       await screenshot(page, "kenshi-mods-tab");
+    });
+  });
+
+  it("records no profile when a folder is not a pack, as Valheim does", async () => {
+    await withKenshi("not-a-pack", ["Alpha"], async ({ host, page, root }) => {
+      const notAPack = join(root, "downloads", "Screenshots");
+      await mkdir(join(notAPack, "March"), { recursive: true });
+      await writeFile(join(notAPack, "March", "shot.png"), "PNG");
+      await openCreateForm(page, host);
+      await page.getByLabel("Profile name").fill("Caravan");
+      await host.queuePicker([notAPack]);
+      await page.getByRole("button", { name: "Install pack from folder" }).click();
+      await page
+        .getByRole("alert")
+        .getByText("That pack has no mod subfolders with .mod files.", { exact: false })
+        .waitFor();
+      // The form stays for another try; nothing of a profile was kept.
+      assert.equal(await page.getByLabel("Profile name").inputValue(), "Caravan");
+      assert.deepEqual((await readState(host)).profiles, []);
+      assert.deepEqual(await readdirOrEmpty(join(host.dataDir, "profiles", "kenshi")), []);
+      await page.getByRole("button", { name: "Back to profiles" }).click();
+      await page.getByRole("button", { name: "New profile" }).first().waitFor();
+      assert.equal(await page.getByRole("button", { name: "Open Caravan" }).count(), 0);
     });
   });
 });
@@ -258,6 +282,36 @@ describe("Kenshi Play", () => {
       // The game ends: the next status poll forgets the session.
       await endKenshi(machine);
       await playButton(page, "Play").waitFor();
+    });
+  });
+
+  it("names a Steam library that vanished, and shows the installation as missing until it is back", async () => {
+    await withKenshi("vanished", [], async ({ host, page, game, machine }) => {
+      await createProfile(page, host, "Nomad");
+      // The library's drive is unmounted: nothing of it is left at its place.
+      const library = machine.secondLibrary;
+      await rename(library, `${library}.unmounted`);
+      await playButton(page, "Play").click();
+      const said = `Kenshi's Steam library ${library} is missing, and with it ${game}. If that library is on a drive that is not mounted, mount it; otherwise choose the Kenshi folder again.`;
+      await page.getByRole("alert").getByText(said).waitFor();
+      assert.equal(await steamArgs(machine), null);
+
+      await page.getByRole("button", { name: "Back to profiles" }).first().click();
+      await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Overview" }).click();
+      const card = page.getByRole("region", { name: "Game installation" });
+      await card.getByRole("button", { name: "Refresh" }).click();
+      await card.getByText("Kenshi folder missing").waitFor();
+      await card.getByText(`Steam · ${game}`).waitFor();
+      assert.equal(await card.locator(".installation-card").getAttribute("data-state"), "invalid");
+      await page.getByRole("alert").getByText(said).waitFor();
+      await screenshot(page, "kenshi-library-missing");
+      // The stored installation stays for when the drive is back.
+      assert.equal((await readState(host)).installations[0].path, game);
+
+      await rename(`${library}.unmounted`, library);
+      await card.getByRole("button", { name: "Refresh" }).click();
+      await card.getByText("Kenshi 1.0.65").waitFor();
+      assert.equal(await card.locator(".installation-card").getAttribute("data-state"), "valid");
     });
   });
 

@@ -6,6 +6,7 @@ import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
+import { assertInView } from "./support/inView.mjs";
 import { browserWorld } from "./support/world.mjs";
 
 const SIZES = [
@@ -61,10 +62,13 @@ const focusedLabel = (page) =>
     () => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent?.trim(),
   );
 
-/** Opens a title bar popover, hovers its trigger past the tooltip delay and checks both rules. */
-async function checkTitlebarPopover(page, trigger, name, shot) {
+/**
+ * Opens a title bar popover (a menu, or a dialog when it holds only text), hovers its trigger past
+ * the tooltip delay and checks both rules.
+ */
+async function checkTitlebarPopover(page, trigger, { role = "menu", name }, shot) {
   await trigger.click();
-  const menu = page.getByRole("menu", { name });
+  const menu = page.getByRole(role, { name });
   await menu.waitFor();
   await trigger.hover();
   await page.waitForTimeout(TOOLTIP_WAIT_MS);
@@ -83,7 +87,8 @@ describe("layout at a large and a small window", () => {
   for (const size of SIZES) {
     const tag = `${size.width}x${size.height}`;
     it(`keeps menus in view, the Play page in two columns and room for plugins at ${tag}`, async () => {
-      const machine = await world.machine(tag, { valheim: "7001" });
+      // Steam's launch options lack the Doorstop line, so the profile shows its notice above the plugins.
+      const machine = await world.machine(tag, { valheim: "7001", launchOptions: "-console" });
       await world.withHost({ machine, viewport: size }, async ({ host, page }) => {
         await page.goto(host.url);
         await rail(page).getByRole("button", { name: "Valheim" }).click();
@@ -93,11 +98,14 @@ describe("layout at a large and a small window", () => {
 
         // The set-up card of a new profile.
         await page.getByRole("navigation", { name: "Game sections" }).getByRole("button", { name: "Profiles" }).click();
-        await page.getByRole("button", { name: "New profile" }).first().click();
+        const newProfile = page.getByRole("button", { name: "New profile" }).first();
+        await assertInView(newProfile, "New profile");
+        await newProfile.click();
         await page.getByLabel("Profile name").fill("North Shore");
         await page.getByLabel("Runtime").selectOption("bepinex");
         assert.equal(await h1Count(page), 1);
         assert.equal(await page.getByRole("radio").count(), 6);
+        await assertInView(page.getByRole("button", { name: "Create profile" }), "Create profile");
         await screenshot(page, `layout-create-profile-${tag}`);
         await page.getByRole("button", { name: "Create profile" }).click();
         await page.getByRole("heading", { name: "North Shore", level: 1 }).waitFor();
@@ -108,6 +116,7 @@ describe("layout at a large and a small window", () => {
           await writeFile(join(plugins, name, `${name}.dll`), "MZ");
         }
         await page.locator(".plugin-row").nth(3).waitFor({ timeout: PLUGIN_POLL_BOUND_MS });
+        await page.getByRole("note", { name: "Valheim launch options" }).waitFor();
         const rowsInView = await page.evaluate(() => {
           document.querySelector(".app-main").scrollTop = 0;
           const main = document.querySelector(".app-main").getBoundingClientRect();
@@ -147,11 +156,17 @@ describe("layout at a large and a small window", () => {
         assert.equal(await focusedLabel(page), "More actions for North Shore");
         await screenshot(page, `layout-profiles-${tag}`);
 
-        await checkTitlebarPopover(page, page.locator(".account-button"), "User menu", `layout-account-menu-${tag}`);
+        await checkTitlebarPopover(
+          page,
+          page.locator(".account-button"),
+          { name: "User menu" },
+          `layout-account-menu-${tag}`,
+        );
+        // Without warnings the popover holds only text: a dialog, not an empty menu.
         await checkTitlebarPopover(
           page,
           page.locator(".notifications-button"),
-          "Notifications",
+          { role: "dialog", name: "Notifications" },
           `layout-notifications-${tag}`,
         );
 

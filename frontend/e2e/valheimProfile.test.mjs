@@ -9,10 +9,11 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
+import { assertInView } from "./support/inView.mjs";
 import { startDatabase, startMakerApi, startStorage } from "./support/catalog.mjs";
 import { ENTRIES } from "./support/catalogData.mjs";
 import { manySettings, settingKey } from "./support/configFiles.mjs";
-import { makePackFolder } from "./support/fixtures.mjs";
+import { addPackAssemblies, makePackFolder } from "./support/fixtures.mjs";
 import { bepinexLaunch, endValheim, steamArgs } from "./support/steamWorld.mjs";
 import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
@@ -117,6 +118,12 @@ async function profileWithConfig(page, host, name, text = CONFIG) {
   return profile;
 }
 
+/** The focused element's text, or null when the focus is on the page body. */
+const focusedText = (page) =>
+  page.evaluate(() =>
+    document.activeElement && document.activeElement !== document.body ? document.activeElement.textContent : null,
+  );
+
 async function openCoolModConfig(page) {
   await page.locator(".plugin-row", { hasText: "CoolMod" }).getByRole("button", { name: ".cfg" }).click();
   await page.getByRole("heading", { name: CONFIG_NAME }).waitFor();
@@ -191,11 +198,15 @@ describe("configuration editor", () => {
 
   it("keeps the edits after a refused save of a file changed on disk, and reloads it on request", async () => {
     const machine = await valheimMachine("changed", "5003");
-    await world.withHost({ machine }, async ({ host, page }) => {
+    // A small window: Save and, once the file changed, Reload file stay in view.
+    await world.withHost({ machine, viewport: { width: 1024, height: 640 } }, async ({ host, page }) => {
       await openValheim(page, host, "5003");
       const { workspace } = await profileWithConfig(page, host, "Changed");
       await openCoolModConfig(page);
+      // The .cfg button is gone with the Mods tab: the focus goes on to the opened file's heading.
+      await until(async () => (await focusedText(page)) === CONFIG_NAME, "the focus on the file's heading");
       await page.getByRole("spinbutton", { name: "Range" }).fill("7");
+      await assertInView(page.getByRole("button", { name: "Save" }), "Save");
       const outside = CONFIG.replace("Toggle = F8", "Toggle = F9");
       await writeConfig(workspace, outside);
       await page.getByRole("button", { name: "Save" }).click();
@@ -205,15 +216,52 @@ describe("configuration editor", () => {
       assert.equal(await page.getByRole("spinbutton", { name: "Range" }).inputValue(), "7");
       assert.equal(await configBytes(workspace), outside);
       await screenshot(page, "valheim-config-changed");
+      await assertInView(page.getByRole("button", { name: "Reload file" }), "Reload file");
 
       await page.getByRole("button", { name: "Reload file" }).click();
       await page.getByRole("button", { name: "Reload file" }).waitFor({ state: "detached" });
+      await until(async () => (await focusedText(page)) !== null, "the focus after Reload file");
       assert.equal(await page.getByRole("spinbutton", { name: "Range" }).inputValue(), "4");
       await page.getByRole("button", { name: "Text editor" }).click();
       const text = await page.getByRole("textbox", { name: `${CONFIG_NAME} text` }).inputValue();
       // A text field gives its lines with line feeds only.
       assert.equal(text, outside.replaceAll("\r\n", "\n"));
       assert.equal(await configBytes(workspace), outside);
+    });
+  });
+
+  it("does not save a value outside its range, and says why beside Save", async () => {
+    const machine = await valheimMachine("range", "5030");
+    await world.withHost({ machine }, async ({ host, page }) => {
+      await openValheim(page, host, "5030");
+      const { workspace } = await profileWithConfig(page, host, "Ranged");
+      await openCoolModConfig(page);
+      const save = page.getByRole("button", { name: "Save" });
+      const range = page.getByRole("spinbutton", { name: "Range" });
+      await range.fill("99");
+      await page.locator(".config-entry").getByText("Outside the range 0 to 10.").waitFor();
+      const reason = "Cannot save General / Range. Outside the range 0 to 10.";
+      await page.locator(".config-actions").getByText(reason).waitFor();
+      assert.equal(await save.isDisabled(), true);
+      assert.equal(await save.getAttribute("aria-describedby"), await page.getByText(reason).getAttribute("id"));
+      for (const [width, height] of [
+        [1440, 900],
+        [1024, 640],
+      ]) {
+        await page.setViewportSize({ width, height });
+        await page.locator(".config-actions").scrollIntoViewIfNeeded();
+        await screenshot(page, `valheim-config-out-of-range-${width}`);
+      }
+      // Enter does not submit it either; the file stays as it was.
+      await range.press("Enter");
+      assert.equal(await configBytes(workspace), CONFIG);
+
+      await range.fill("7");
+      await until(() => save.isEnabled(), "Save switched on again");
+      assert.equal(await page.getByText(reason).count(), 0);
+      await save.click();
+      await until(async () => (await configBytes(workspace)) !== CONFIG, "the saved file");
+      assert.equal(await configBytes(workspace), CONFIG.replace("Range=4\r\n", "Range = 7\r\n"));
     });
   });
 
@@ -448,7 +496,7 @@ const PACK_CASES = [
     build: "5007",
     name: "Real Run",
     // Folders as mod managers install them; the first keeps the manifest.json Thunderstore ships,
-    // byte-order mark and all.
+    // byte-order mark and all. Two hold real assemblies: two plugins in one, a hook library.
     async pack(machine) {
       const pack = await makePackFolder(join(machine.home, "Real Pack"), {
         plugins: [
@@ -462,17 +510,28 @@ const PACK_CASES = [
         join(pack, "BepInEx", "plugins", "Smoothbrain-AutoFuel-1.3.0", "manifest.json"),
         `\uFEFF${JSON.stringify({ name: "AutoFuel", version_number: "1.3.0", dependencies: [] })}`,
       );
+      await addPackAssemblies(pack, { "virtuaCode-TrashItems-1.2.10": ["TwoPlugins"], MMHOOK: ["Library"] });
       return pack;
     },
     async check({ host, page, machine }) {
       const names = page.locator(".plugin-row strong");
-      await until(async () => (await names.count()) === 4, "the pack's plugins");
+      await until(async () => (await names.count()) === 6, "the pack's plugins");
       assert.deepEqual((await names.allTextContents()).sort(), [
         "AutoFuel",
         "Drop_That",
         "EquipmentAndQuickSlots",
         "Gone",
+        "MMHOOK",
+        "Trash Items Mod, Trash Extras",
       ]);
+      await page.locator(".plugin-row", { hasText: "virtuaCode-TrashItems-1.2.10" }).waitFor();
+      for (const [width, height] of [
+        [1440, 900],
+        [1024, 640],
+      ]) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `valheim-pack-plugin-names-${width}`);
+      }
 
       await page.locator(".profile-header").getByRole("button", { name: "Play" }).click();
       await until(() => exists(machine.pidFile), "the stand-in game");
@@ -486,16 +545,23 @@ const PACK_CASES = [
           "[Info   :   BepInEx] Loading [Auto Fuel 1.3.0]",
           "[Info   :   BepInEx] Loading [Drop That! 2.1.0]",
           "[Info   :   BepInEx] Loading [Equipment and Quick Slots 2.1.3]",
+          "[Info   :   BepInEx] Loading [Trash Items Mod 1.2.10]",
           "",
         ].join("\r\n"),
       );
       await page.goto(new URL("session.html", host.url).href);
-      await page.getByText("Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots · Still waiting: Gone").waitFor();
+      await page
+        .getByText(
+          "Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots, Trash Items Mod · Still waiting: Gone, Trash Extras",
+        )
+        .waitFor();
 
       await writeFile(log, "[Message:   BepInEx] Chainloader startup complete\r\n", { flag: "a" });
-      await page.getByText("BepInEx finished loading 3 mods.").waitFor();
+      await page.getByText("BepInEx finished loading 4 mods.").waitFor();
       await page
-        .getByText("Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots · not seen in the log: Gone")
+        .getByText(
+          "Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots, Trash Items Mod · not seen in the log: Gone, Trash Extras",
+        )
         .waitFor();
       await page.setViewportSize({ width: 1440, height: 900 });
       await screenshot(page, "session-pack-plugins-1440");

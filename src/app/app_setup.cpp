@@ -9,7 +9,9 @@
 #include "core/allocator_tuning.h"
 #include "core/logging.h"
 #include "app/temporary_folders.h"
+#include "kenshi/backup_leftovers.h"
 #include "kenshi/mods/mod_swap.h"
+#include "valheim/packs/pack_import.h"
 
 namespace tallowbox {
 namespace {
@@ -41,12 +43,22 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     if (auto finished = kenshi::finish_interrupted_mod_swaps(swaps)) {
         log::info(log::kMain, "Finished " + std::to_string(finished) + " interrupted Kenshi mod replaces");
     }
+    if (auto removed = kenshi::remove_empty_backups(storage->kenshi.backups_dir)) {
+        log::info(log::kMain, "Removed " + std::to_string(removed) + " empty Kenshi backup folders");
+    }
+    // A pack import interrupted by a kill leaves its staging copy, or its previous copy set aside.
+    valheim::sweep_pack_library(storage->valheim.packs_dir);
+    // Private folders first: removing a temporary file inside one makes it look changed since the
+    // start, and it would stay.
+    if (auto removed = remove_leftover_replacements(replacement_folders(*storage), started)) {
+        log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover folder replacements");
+    }
     // Saves interrupted by a kill leave their temporary files behind; nothing else removes them.
     if (auto removed = remove_leftover_temporaries(temporary_folders(*storage), started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover temporary files");
     }
-    if (auto removed = remove_leftover_replacements(replacement_folders(*storage), started)) {
-        log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover folder replacements");
+    if (auto removed = remove_our_leftover_temporaries(game_temporary_folders(*storage), started)) {
+        log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover temporary files in game folders");
     }
     log::info(log::kMain, "tallowbox desktop milestone 2 started");
     return storage;

@@ -4,6 +4,7 @@
 
 #include "kenshi/profiles/profile_delete.h"
 #include "valheim/profiles/profile_delete.h"
+#include "valheim/profiles/profile_workspace.h"
 #include "valheim/session/valheim_session.h"
 
 namespace tallowbox {
@@ -38,9 +39,11 @@ Result<ProfileDeleteResult> delete_game_profile(AppStorage& storage, const std::
 
 std::vector<ipc::CommandRow> game_profile_commands() {
     return {
-        // Valheim's deletion asks its live-session guard, which takes the Valheim session slot.
-        ipc::waits_for(kValheimSessionSlot,
-                       ipc::sync_command<&delete_game_profile>("delete_game_profile", {"gameId", "profileId"})),
+        // Valheim's deletion waits for whatever else writes the profile (an install is never cut
+        // short), then asks its live-session guard, which takes the Valheim session slot.
+        ipc::waits_for_each(valheim::kValheimProfileSlot, "profileId",
+                            ipc::waits_for(kValheimSessionSlot, ipc::sync_command<&delete_game_profile>(
+                                                                    "delete_game_profile", {"gameId", "profileId"}))),
     };
 }
 

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "kenshi/mods/mod_swap.h"
+#include "state/state_file.h"
+#include "state/state_validation.h"
 
 namespace tallowbox {
 namespace {
@@ -50,10 +55,15 @@ constexpr std::array kRows = {
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.profiles_dir; }, true, ""},
 };
 
-// Where folders are replaced whole, a level above each: a Valheim workspace's BepInEx folder
-// (core, patchers, plugins) and each plugin folder; the stamp folder of each Kenshi mod backup.
+// Where folders are replaced whole, a level above each: a Valheim workspace (by a pack install),
+// its BepInEx folder (core, patchers, plugins) and each plugin folder; the stamp folder of each
+// Kenshi mod backup.
 constexpr std::array kReplacementRows = {
+    // and each backup being made, of the game's files at Play or of a replaced mod folder
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.backups_dir; }, false, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir.parent_path(); }, false, ""},
+    // each pack being imported
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.packs_dir; }, false, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "BepInEx"},
 };
@@ -80,7 +90,52 @@ std::vector<fs::path> folders_of(std::span<const TemporaryFolderRow> rows, const
     return folders;
 }
 
+// Where in a game folder Play and launches write through temporary files ("" is the game folder).
+struct GameFolderRow {
+    std::string_view game_id;
+    std::string_view below;
+};
+
+constexpr std::array kGameFolderRows = {
+    // Plugins_x64.cfg and data/mods.cfg
+    GameFolderRow{"kenshi", ""},
+    GameFolderRow{"kenshi", "data"},
+    // the Doorstop files
+    GameFolderRow{"valheim", ""},
+};
+
+// The game folders the stored state names: its installations and its chosen folders.
+std::vector<std::pair<std::string, std::string>> stored_game_folders(const fs::path& state_file) {
+    std::vector<std::pair<std::string, std::string>> folders;
+    auto text = read_state_file(state_file);
+    if (!text || !*text) return folders;
+    auto document = validate_state_json(**text);
+    if (!document) return folders;
+    std::visit(
+        [&](const auto& state) {
+            for (const auto& installation : state.installations)
+                folders.emplace_back(installation.game_id, installation.path);
+            for (const auto& [game_id, folder] : state.settings.installation_overrides)
+                folders.emplace_back(game_id, folder);
+        },
+        *document);
+    return folders;
+}
+
 }  // namespace
+
+std::vector<fs::path> game_temporary_folders(const AppStorage& storage) {
+    std::vector<fs::path> folders;
+    for (const auto& [game_id, folder] : stored_game_folders(storage.state.state_file)) {
+        if (folder.empty()) continue;
+        for (const auto& row : kGameFolderRows) {
+            if (row.game_id != game_id) continue;
+            auto path = fs::path(folder) / row.below;
+            if (std::find(folders.begin(), folders.end(), path) == folders.end()) folders.push_back(path);
+        }
+    }
+    return folders;
+}
 
 std::vector<fs::path> temporary_folders(const AppStorage& storage) { return folders_of(kRows, storage); }
 

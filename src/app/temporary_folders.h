@@ -22,4 +22,9 @@ std::vector<std::filesystem::path> temporary_folders(const AppStorage& storage);
 // leaves a private folder behind; listed the same way.
 std::vector<std::filesystem::path> replacement_folders(const AppStorage& storage);
 
+// The folders of the games' installations that the stored state names, where Play and launches
+// write through temporary files: a kill there leaves one, which start-up removes (only names of
+// ours, older than the start), as the next step writing there would.
+std::vector<std::filesystem::path> game_temporary_folders(const AppStorage& storage);
+
 }  // namespace tallowbox

@@ -36,6 +36,11 @@ HeadProgress read_available(CallbackConnection& connection) {
     }
 }
 
+bool started_sending(const CallbackConnection& connection) {
+    char byte = 0;
+    return !connection.gathered.empty() || ::recv(connection.socket.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 void answer_and_close(CallbackConnection connection, std::string_view answer) {
     const int fd = connection.socket.get();
     while (!answer.empty()) {

@@ -12,8 +12,9 @@ namespace tallowbox::auth {
 
 struct CallbackConnection {
     SocketHandle socket;  // non-blocking
+    std::chrono::steady_clock::time_point opened;
     std::chrono::steady_clock::time_point deadline;
-    std::string gathered;
+    std::string gathered;  // empty while the peer has sent nothing: an idle connection
 };
 
 enum class HeadProgress {
@@ -24,6 +25,9 @@ enum class HeadProgress {
 
 // Reads everything that has arrived.
 HeadProgress read_available(CallbackConnection& connection);
+
+// Whether the peer has sent anything, read yet or still waiting in the socket.
+bool started_sending(const CallbackConnection& connection);
 
 // Sends a whole answer if the socket takes it at once (answers are small), then ends the sending
 // side; a peer that does not take it loses it. Never raises SIGPIPE.

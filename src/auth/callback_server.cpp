@@ -79,6 +79,19 @@ void drop_overdue(std::deque<CallbackConnection>& connections) {
     }
 }
 
+// The connection that makes room for a new one in a full table (see `idle_grace`).
+std::size_t connection_to_drop(const std::deque<CallbackConnection>& connections, steady_clock::time_point now,
+                               std::chrono::milliseconds idle_grace) {
+    auto idle = [](const CallbackConnection& connection) { return !started_sending(connection); };
+    auto stale = std::find_if(connections.begin(), connections.end(), [&](const CallbackConnection& connection) {
+        return connection.opened + idle_grace <= now && idle(connection);
+    });
+    if (stale != connections.end()) return static_cast<std::size_t>(stale - connections.begin());
+    auto newest_idle = std::find_if(connections.rbegin(), connections.rend(), idle);
+    if (newest_idle != connections.rend()) return static_cast<std::size_t>(connections.rend() - newest_idle) - 1;
+    return 0;
+}
+
 bool is_transient_accept_error(int error) {
     // A peer that gave up before it was accepted, or a signal: the listener itself is fine.
     return error == EINTR || error == ECONNABORTED || error == EPROTO;
@@ -96,11 +109,14 @@ Served accept_waiting(int listener, std::deque<CallbackConnection>& connections,
             if (is_transient_accept_error(errno)) continue;
             return Served::kListenerFailed;
         }
+        const auto now = steady_clock::now();
         if (connections.size() >= limit) {
-            answer_and_close(std::move(connections.front()), refusal_answer(CallbackRefusal::kBadRequest));
-            connections.pop_front();
+            const auto dropped = connections.begin() +
+                                 static_cast<std::ptrdiff_t>(connection_to_drop(connections, now, timings.idle_grace));
+            answer_and_close(std::move(*dropped), refusal_answer(CallbackRefusal::kBadRequest));
+            connections.erase(dropped);
         }
-        connections.push_back({std::move(socket), steady_clock::now() + timings.connection_deadline, {}});
+        connections.push_back({std::move(socket), now, now + timings.connection_deadline, {}});
         if (Served served = serve_readable(connections, connections.size() - 1, login); served != Served::kGoOn) {
             return served;
         }

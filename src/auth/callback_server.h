@@ -21,9 +21,14 @@ struct CallbackServerTimings {
     std::chrono::milliseconds accept_poll{120};
     // Everything one connection gets for sending its request head, however it trickles in.
     std::chrono::milliseconds connection_deadline{2000};
-    // Connections served at once; a new one past this ends the oldest with 400, so a flood of
-    // idle connections cannot keep a late one from being read.
+    // Connections served at once; a new one past this ends another with 400 (see `idle_grace`),
+    // so a flood of idle connections cannot keep a late one from being read.
     std::size_t max_connections = 32;
+    // How long a connection that has sent nothing yet is safe from making room for newer ones. A
+    // full table first drops the oldest connection idle for longer than this, else the newest idle
+    // one, and only when every connection has started sending, the oldest: a callback that comes
+    // a moment after its connection opened outlives a flood of connections that send nothing.
+    std::chrono::milliseconds idle_grace{250};
     // How long an attempt that was cancelled or has expired still answers: a browser that comes
     // back late reads 410 "Sign-in ended" instead of finding nothing there.
     std::chrono::milliseconds ended_linger{60'000};

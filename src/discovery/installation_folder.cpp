@@ -9,6 +9,7 @@
 #include "core/hashing.h"
 #include "core/text/unicode.h"
 #include "discovery/folder_probe.h"
+#include "discovery/missing_installation.h"
 
 namespace tallowbox {
 
@@ -18,12 +19,14 @@ std::string installation_id(std::string_view game_prefix, const fs::path& canoni
     return std::string(game_prefix) + hex16(fnv1a64(to_lower_unicode(display_path(canonical_folder))));
 }
 
-Result<fs::path> resolve_selected_folder(const fs::path& path) {
+Result<fs::path> resolve_selected_folder(const fs::path& path, std::string_view game) {
     auto canonical = canonical_path(path);
     if (!canonical) {
         switch (classify_fs_error(canonical.error())) {
             case FsErrorKind::kNotFound:
-                return command_error("INSTALLATION_NOT_FOUND", "The selected folder no longer exists.");
+                return command_error(
+                    "INSTALLATION_NOT_FOUND",
+                    missing_installation_text(path, game).value_or("The selected folder no longer exists."));
             case FsErrorKind::kPermissionDenied:
                 return command_error("PERMISSION_FAILURE", "Tallowbox cannot read the selected folder.");
             case FsErrorKind::kOther:

@@ -19,8 +19,9 @@ namespace tallowbox {
 // same folder keeps its id however it was found or typed.
 std::string installation_id(std::string_view game_prefix, const std::filesystem::path& canonical_folder);
 
-// The chosen folder, canonical; fails when it is gone, unreadable or not a folder.
-Result<std::filesystem::path> resolve_selected_folder(const std::filesystem::path& path);
+// The chosen folder, canonical; fails when it is gone (saying where, for `game` by its display
+// name), unreadable or not a folder.
+Result<std::filesystem::path> resolve_selected_folder(const std::filesystem::path& path, std::string_view game);
 
 struct InstallMarker {
     std::string_view name;  // relative to the installation folder

@@ -35,6 +35,11 @@
 //       ipc::waits_for(kValheimSessionSlot,
 //                      ipc::sync_command<&session_status_command>("valheim_session_status")),
 //
+// A command whose body writes one profile's workspace waits the same way for that profile's slot,
+// named by its "profileId" argument:
+//       ipc::waits_for_each(kValheimProfileSlot, "profileId",
+//                           ipc::sync_command<&install_pack_command>("install_valheim_pack", {"packId", "profileId"})),
+//
 // A command that the native side routes but no page may call is wrapped the same way:
 //       ipc::not_for_pages(ipc::async_blocking_command<&store_catalog_command>(...))
 //
@@ -97,7 +102,11 @@ struct CommandRow {
     // Decodes the page arguments in order; the first that fails gives the refusal text.
     Result<BoundCall, ArgError> (*bind)(const CommandRow& row, const CommandContext& context,
                                         const Payload& payload) = nullptr;
-    std::string_view slot;       // the session slot the body takes; empty: none (kSync only)
+    std::string_view slot;  // the session slot the body takes; empty: none (kSync only)
+    // The slot of one thing the body writes (one profile's folder), taken before the session slot:
+    // the slot's kind and the page argument whose text names the thing; empty: none.
+    std::string_view own_slot;
+    std::string_view own_slot_key;
     bool pages_may_call = true;  // false: routed, but left out of every page's allow list
 };
 
@@ -232,6 +241,8 @@ struct Binding {
                           dead_worker,
                           &bind_row,
                           {},
+                          {},
+                          {},
                           true};
     }
 };
@@ -288,6 +299,18 @@ inline CommandRow waits_for(std::string_view slot, CommandRow row) {
     if (row.mode != Mode::kSync) throw std::logic_error("only a synchronous command waits for a session slot");
     if (slot.empty()) throw std::logic_error("a session slot needs a name");
     row.slot = slot;
+    return row;
+}
+
+// Marks a command whose body writes the thing that the text argument `key` names (one profile's
+// folder): commands naming the same slot and the same text run one after another, parked as for a
+// session slot, whatever else they wait for. A command taking both takes this slot first, so
+// two commands never wait for each other's.
+inline CommandRow waits_for_each(std::string_view slot, std::string_view key, CommandRow row) {
+    if (row.mode == Mode::kAsync) throw std::logic_error("a task on the async runtime cannot wait for a slot");
+    if (slot.empty() || key.empty()) throw std::logic_error("a slot per argument needs a name and an argument");
+    row.own_slot = slot;
+    row.own_slot_key = key;
     return row;
 }
 

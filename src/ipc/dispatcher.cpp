@@ -41,6 +41,21 @@ Answer run_on_blocking_pool(const CommandRow& row, const CommandContext& context
     });
 }
 
+// The slots a call takes, in the order it takes them: the one its argument names, then the
+// session slot.
+std::vector<std::string> slots_of(const CommandRow& row, const Payload& payload) {
+    std::vector<std::string> keys;
+    if (!row.own_slot.empty()) {
+        std::string key = std::string(row.own_slot) + '\n';
+        // An argument that is missing or not a text is refused when the call binds.
+        auto value = find_arg(row.name, row.own_slot_key, ArgKind::kText, payload);
+        if (value && *value && (*value)->is_string()) key += (*value)->string();
+        keys.push_back(std::move(key));
+    }
+    if (!row.slot.empty()) keys.emplace_back(row.slot);
+    return keys;
+}
+
 }  // namespace
 
 Dispatcher::Dispatcher(const CommandTable& table, AppHandle& app, StorageParts storage, std::size_t max_sync_workers)
@@ -52,34 +67,46 @@ Dispatcher::Dispatcher(const CommandTable& table, AppHandle& app, StorageParts s
         if (row.shell.storage && !storage_.has(row.shell.storage)) {
             throw std::logic_error("Command " + std::string(row.name) + " takes a storage part nobody lent");
         }
-        if (!row.slot.empty()) slots_.try_emplace(row.slot);
     }
 }
 
 bool Dispatcher::invoke(std::string_view name, Payload&& payload, Responder&& respond) {
     const CommandRow* row = table_.find(name);
     if (!row) return false;
+    auto keys = slots_of(*row, payload);
     auto job = [row, context = context_, payload = std::move(payload), respond = std::move(respond)] {
         respond(row->mode == Mode::kAsyncBlocking ? run_on_blocking_pool(*row, context, payload)
                                                   : run_here(*row, context, payload));
     };
-    if (row->mode != Mode::kSync) {
+    if (!keys.empty()) {
+        // A blocking task holding a slot waits for its end on a worker, as a synchronous command would.
+        run_holding(std::move(keys), 0, std::move(job));
+    } else if (row->mode != Mode::kSync) {
         context_.app.runtime.spawn(std::move(job));
-    } else if (row->slot.empty()) {
-        workers_.post(std::move(job));
     } else {
-        SlotQueue& queue = slots_.at(row->slot);
-        queue.enter([this, &queue, job = std::move(job)] {
-            workers_.post([&queue, job] {
-                struct Leave {
-                    SlotQueue& queue;
-                    ~Leave() { queue.leave(); }
-                } leave{queue};
-                job();
-            });
-        });
+        workers_.post(std::move(job));
     }
     return true;
+}
+
+void Dispatcher::run_holding(std::vector<std::string> keys, std::size_t held, std::function<void()> job) {
+    if (held == keys.size()) {
+        workers_.post([this, keys = std::move(keys), job = std::move(job)] {
+            struct Leave {
+                SlotQueues& slots;
+                const std::vector<std::string>& keys;
+                ~Leave() {
+                    for (auto key = keys.rbegin(); key != keys.rend(); ++key) slots.leave(*key);
+                }
+            } leave{slots_, keys};
+            job();
+        });
+        return;
+    }
+    const std::string key = keys[held];
+    slots_.enter(key, [this, keys = std::move(keys), held, job = std::move(job)]() mutable {
+        run_holding(std::move(keys), held + 1, std::move(job));
+    });
 }
 
 std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }

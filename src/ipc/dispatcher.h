@@ -2,12 +2,13 @@
 // Routes a page's call by command name to its row, decodes the arguments, runs the body off the
 // caller's thread and answers exactly once through the call's responder. Synchronous commands run
 // on a worker pool, asynchronous ones as tasks on the async runtime (ipc/command_row.h); those
-// that take a session slot wait for it in a queue, not on a worker.
+// that take a session slot (or one profile's) wait for it in a queue, not on a worker.
 
 #include <cstddef>
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ipc/answer.h"
 #include "ipc/app_handle.h"
@@ -36,12 +37,16 @@ public:
     bool invoke(std::string_view name, Payload&& payload, Responder&& respond);
 
 private:
+    // Enters the slots from `keys[held]` on, in order, then runs `job` on a worker, which leaves
+    // them when it ends.
+    void run_holding(std::vector<std::string> keys, std::size_t held, std::function<void()> job);
+
     const CommandTable& table_;
     StorageParts storage_;
     CommandContext context_;
-    // One queue per slot the table's rows name. Before the workers: a job that ends while the
-    // workers are being drained still starts the next parked one through its queue.
-    std::map<std::string_view, SlotQueue> slots_;
+    // The slots the rows name, by name (and argument text). Before the workers: a job that ends
+    // while the workers are being drained still starts the next parked one through its queue.
+    SlotQueues slots_;
     WorkerPool workers_;
 };
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "ipc/line_reader.h"
+#include "ipc/request_limit.h"
 #include "json/json.h"
 
 namespace tallowbox::ipc {
@@ -90,13 +92,18 @@ void serve_lines(std::istream& in, std::ostream& out, CommandHost& host) {
         out.flush();
         if (--in_flight->count == 0) in_flight->idle.notify_all();
     };
-    for (std::string line; std::getline(in, line);) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    LineReader lines(*in.rdbuf(), kRequestLimit);
+    while (auto line = lines.next()) {
+        if (!line->too_long && line->text.find_first_not_of(" \t\r") == std::string_view::npos) continue;
         {
             std::lock_guard lock(in_flight->mutex);
             ++in_flight->count;
         }
-        auto request = parse_request_line(line);
+        if (line->too_long) {
+            write({}, refusal_answer("invalid request line: longer than " + std::to_string(kRequestLimit) + " bytes"));
+            continue;
+        }
+        auto request = parse_request_line(line->text);
         if (!request) {
             write(request.error().id, refusal_answer(std::move(request.error().text)));
             continue;

@@ -57,7 +57,8 @@ AnswerMember answer_member(const Answer& answer);
 void write_answer_line(std::ostream& out, const json::Value& id, const Answer& answer);
 
 // Answers every line of `in` on `out` (blank lines are skipped) and returns once the input has
-// ended and every answer is written.
+// ended and every answer is written. A line longer than a request may be (ipc/request_limit.h)
+// is refused without an id once it has passed, never kept whole.
 void serve_lines(std::istream& in, std::ostream& out, CommandHost& host);
 
 }  // namespace tallowbox::ipc

@@ -4,28 +4,30 @@
 
 namespace tallowbox::ipc {
 
-void SlotQueue::enter(std::function<void()> start) {
+void SlotQueues::enter(const std::string& key, std::function<void()> start) {
     {
         std::lock_guard lock(mutex_);
-        if (held_) {
-            parked_.push_back(std::move(start));
+        auto [slot, free] = held_.try_emplace(key);
+        if (!free) {
+            slot->second.push_back(std::move(start));
             return;
         }
-        held_ = true;
     }
     start();
 }
 
-void SlotQueue::leave() {
+void SlotQueues::leave(const std::string& key) {
     std::function<void()> next;
     {
         std::lock_guard lock(mutex_);
-        if (parked_.empty()) {
-            held_ = false;
+        auto slot = held_.find(key);
+        if (slot == held_.end()) return;
+        if (slot->second.empty()) {
+            held_.erase(slot);
             return;
         }
-        next = std::move(parked_.front());
-        parked_.pop_front();
+        next = std::move(slot->second.front());
+        slot->second.pop_front();
     }
     next();
 }

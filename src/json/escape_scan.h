@@ -49,8 +49,9 @@ constexpr unsigned gather_high_bits(std::uint64_t word) {
 }  // namespace escape_scan_detail
 
 // Reads the block whole, also where it runs past the end of the text it scans (within the page):
-// the address sanitizer would take that for an overflow.
-[[gnu::no_sanitize_address]] inline BlockScan scan_block(const char* at) {
+// the address sanitizer would take that for an overflow, and the thread sanitizer for a race with
+// whoever writes the bytes beyond the end.
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline BlockScan scan_block(const char* at) {
 #if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i highest_control = _mm_set1_epi8(0x1F);
@@ -75,7 +76,7 @@ constexpr unsigned gather_high_bits(std::uint64_t word) {
 }
 
 // Copies one block as read, for a writer with room for it.
-[[gnu::no_sanitize_address]] inline void copy_block(char* to, const char* from) {
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline void copy_block(char* to, const char* from) {
 #if defined(__SSE2__)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
 #else

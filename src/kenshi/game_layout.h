@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/command_error.h"
+#include "discovery/missing_installation.h"
 
 namespace tallowbox::kenshi {
 
@@ -16,6 +17,14 @@ inline std::filesystem::path game_executable(const std::filesystem::path& instal
 inline constexpr ErrorText kNotAKenshiFolder{
     "INSTALL_INVALID",
     "This Kenshi folder does not look valid. Select the folder that contains kenshi_x64.exe, then try Play again."};
+
+// `not_kenshi` with its code, unless the folder is not there at all: then where it went missing
+// (its Steam library gone with an unmounted drive, or the folder itself).
+inline CommandError refuse_kenshi_folder(const std::filesystem::path& installation, const ErrorText& not_kenshi) {
+    if (auto missing = missing_installation_text(installation, "Kenshi"))
+        return command_error(not_kenshi.code, *missing);
+    return command_error(not_kenshi);
+}
 
 // The load order the game reads.
 inline std::filesystem::path live_mods_cfg(const std::filesystem::path& installation) {

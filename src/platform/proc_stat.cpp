@@ -33,15 +33,16 @@ std::optional<ProcPidStat> parse_proc_pid_stat(std::string_view text) {
     std::size_t close = text.rfind(')');
     if (close == std::string_view::npos) return std::nullopt;
     auto fields = split_fields(text.substr(close + 1));
-    // Indexes after the comm field: 0 state, 11 utime, 12 stime, 19 starttime, 21 rss (pages).
+    // Indexes after the comm field: 0 state, 1 ppid, 11 utime, 12 stime, 19 starttime, 21 rss (pages).
     if (fields.size() < 22) return std::nullopt;
     if (fields[0] == "Z" || fields[0] == "X") return std::nullopt;
     auto utime = parse_proc_number(fields[11]);
     auto stime = parse_proc_number(fields[12]);
     auto start = parse_proc_number(fields[19]);
     auto rss = parse_proc_number(fields[21]);
-    if (!utime || !stime || !start || !rss) return std::nullopt;
-    return ProcPidStat{*utime + *stime, *start, *rss};
+    auto parent = parse_proc_number(fields[1]);
+    if (!utime || !stime || !start || !rss || !parent) return std::nullopt;
+    return ProcPidStat{*utime + *stime, *start, *rss, *parent};
 }
 
 std::optional<std::uint64_t> parse_proc_cpu_total(std::string_view text) {

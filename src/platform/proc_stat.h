@@ -13,6 +13,7 @@ struct ProcPidStat {
     std::uint64_t cpu_ticks = 0;   // user plus kernel time, in clock ticks
     std::uint64_t start_time = 0;  // in clock ticks after boot
     std::uint64_t rss_pages = 0;
+    std::uint64_t parent_pid = 0;  // 0 for a process the kernel started
     bool operator==(const ProcPidStat&) const = default;
 };
 

@@ -69,6 +69,7 @@ std::optional<ProcessEntry> read_process(const fs::path& folder, std::uint32_t p
     entry.start_time = stat->start_time;
     entry.cpu_time = ticks_to_time(stat->cpu_ticks);
     entry.memory_bytes = stat->rss_pages * static_cast<std::uint64_t>(page_size);
+    entry.parent_pid = static_cast<std::uint32_t>(stat->parent_pid);
     return entry;
 }
 

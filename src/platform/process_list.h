@@ -19,6 +19,7 @@ struct ProcessEntry {
     std::uint64_t start_time = 0;
     std::chrono::microseconds cpu_time{0};  // kernel plus user time used so far
     std::uint64_t memory_bytes = 0;         // resident set (the working set)
+    std::uint32_t parent_pid = 0;
     bool operator==(const ProcessEntry&) const = default;
 };
 

@@ -3,6 +3,7 @@
 // application commands then go to the dispatcher (which runs them on its workers), the shell's own
 // commands run here on the main thread. Every answer is delivered on the main thread.
 
+#include <memory>
 #include <string>
 
 #include "core/logging.h"
@@ -58,13 +59,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         respond(ipc::refusal_answer("The request could not be read."));
         return TRUE;
     }
-    gchar* raw = jsc_value_to_string(message);
-    const std::string text(raw);
-    g_free(raw);
-
-    auto request = webview::split_bridge_request(text);
+    // The page's text is read where it lies, without a copy: it may be megabytes.
+    const std::unique_ptr<gchar, decltype(&g_free)> text(jsc_value_to_string(message), g_free);
+    auto request = webview::split_bridge_request(text.get());
     if (!request) {
-        respond(ipc::refusal_answer("The request could not be read."));
+        respond(ipc::refusal_answer(std::move(request).error()));
         return TRUE;
     }
     ipc::CommandHost* commands = binding->shell->commands();

@@ -12,14 +12,15 @@
 #include <chrono>
 #include <cstddef>
 
+#include "ipc/request_limit.h"
 #include "testhost/request_gatherer.h"
 
 namespace tallowbox::testhost {
 
 struct ServerLimits {
     std::size_t workers = 8;
-    std::size_t max_gathering = 256;         // connections whose request has not arrived yet
-    std::size_t max_body_bytes = 32u << 20;  // profile pictures travel as JSON byte arrays
+    std::size_t max_gathering = 256;                  // connections whose request has not arrived yet
+    std::size_t max_body_bytes = ipc::kRequestLimit;  // a body is one request
     std::chrono::milliseconds request_deadline{30'000};
     std::chrono::milliseconds answer_deadline{30'000};
 };

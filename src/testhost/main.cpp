@@ -3,10 +3,15 @@
 // JSON request lines from standard input on standard output (ipc/line_protocol.h), or with
 // --serve serves the embedded page and its commands over HTTP on 127.0.0.1 for browser tests
 // (testhost/serve.h), or with --commands prints what pages may call (testhost/command_list.h).
-// Log lines go to standard error and to the log file.
+// Log lines go to standard error and to the log file. It sees only the processes it started, and
+// theirs: the stand-in games of its own tests, never those of other tests on the same machine.
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <string_view>
 #include <vector>
 
@@ -18,11 +23,13 @@
 #include "core/logging.h"
 #include "ipc/command_host.h"
 #include "ipc/line_protocol.h"
+#include "platform/descendant_process_list.h"
 #include "platform/path_resolver.h"
 #include "platform/services.h"
 #include "runtime/endpoints.h"
 #include "webview/shell_command_table.h"
 #include "testhost/command_list.h"
+#include "testhost/fd_input.h"
 #include "testhost/options.h"
 #include "testhost/recorded_shell.h"
 #include "testhost/serve.h"
@@ -42,6 +49,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->serve) testhost::hold_stop_signals();
+    // A stand-in Steam starts the game in the background and exits; as the subreaper this
+    // process takes the game over, so the game stays among its descendants.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const platform::ProcProcessList every_process;
+    const platform::DescendantProcessList own_processes(every_process, static_cast<std::uint32_t>(::getpid()));
+    platform::ScopedPlatform own_process_list({.processes = &own_processes});
 
     platform::XdgPathResolver resolver(platform::env(), std::string(kAppIdentifier));
     SetupHooks hooks{
@@ -62,8 +75,10 @@ int main(int argc, char** argv) {
     }
     std::ios::sync_with_stdio(false);
     {
+        testhost::FdInput input_blocks(STDIN_FILENO);
+        std::istream input(&input_blocks);
         ipc::CommandHost host(app_command_table(), page_permissions(), resolver, storage_parts(**storage));
-        ipc::serve_lines(std::cin, std::cout, host);
+        ipc::serve_lines(input, std::cout, host);
     }
     std::cout.flush();
     return 0;

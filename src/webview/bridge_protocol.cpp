@@ -1,13 +1,15 @@
 #include "webview/bridge_protocol.h"
 
+#include "ipc/request_limit.h"
 #include "json/parse.h"
 #include "json/writer.h"
 
 namespace tallowbox::webview {
 
-std::optional<BridgeRequest> split_bridge_request(std::string_view text) {
+Result<BridgeRequest, std::string> split_bridge_request(std::string_view text) {
+    if (text.size() > ipc::kRequestLimit) return fail(ipc::request_too_long_text());
     const auto newline = text.find('\n');
-    if (newline == std::string_view::npos) return std::nullopt;
+    if (newline == std::string_view::npos) return fail(std::string("The request could not be read."));
     return BridgeRequest{text.substr(0, newline), text.substr(newline + 1)};
 }
 

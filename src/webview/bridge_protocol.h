@@ -7,10 +7,10 @@
 //   {"ok":false,"refusal":"<text>"}       the shell refused the call (not allowed, not found ...)
 // The page resolves with the value, rejects with the error object, or rejects with the plain text.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "ipc/answer.h"
 #include "ipc/payload.h"
 #include "json/value.h"
@@ -22,8 +22,9 @@ struct BridgeRequest {
     std::string_view args_json;
 };
 
-// Nothing when the text holds no line feed.
-std::optional<BridgeRequest> split_bridge_request(std::string_view text);
+// The name and the arguments, or the refusal the page gets: the text holds no line feed, or is
+// longer than a request may be (ipc/request_limit.h), which is refused before anything is parsed.
+Result<BridgeRequest, std::string> split_bridge_request(std::string_view text);
 
 // The arguments as the dispatcher takes them; text that is not JSON becomes a payload that every
 // argument refuses.

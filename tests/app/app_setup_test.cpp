@@ -11,6 +11,7 @@
 #include "valheim/profiles/profile_workspace.h"
 #include "support/fake_env.h"
 #include "support/log_capture.h"
+#include "support/stored_state.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox {
@@ -158,8 +159,11 @@ TEST(AppSetup, FolderReplacementsAKillLeftAreRemovedUnlessTheyHoldTheOnlyOldCopy
     const auto profile = data / "profiles/valheim/p1";
     const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
     // Where replace_folder_whole makes its private folder: a level above the folder it replaces
-    // (a Kenshi mod backup replaces its stamp folder <backups>/<profile>/<stamp>).
-    const fs::path aboves[] = {profile, profile / "BepInEx", data / "backups/kenshi"};
+    // (a Kenshi mod backup replaces its stamp folder <backups>/<profile>/<stamp>, a pack install a
+    // whole Valheim workspace). Kenshi backups and pack imports fill a private folder of their own
+    // folder before it takes its name.
+    const fs::path aboves[] = {profile, profile / "BepInEx", data / "backups/kenshi", data / "profiles",
+                               data / "packs/valheim"};
     struct Case {
         std::string name;
         std::vector<std::string> entries;  // folders inside it
@@ -182,12 +186,73 @@ TEST(AppSetup, FolderReplacementsAKillLeftAreRemovedUnlessTheyHoldTheOnlyOldCopy
         fs::create_symlink(above / ".tallowbox-tmp-Filled", above / ".tallowbox-tmp-Link00");
     }
 
+    // Killed between the renames where the folder recorded its target: the old folder goes back.
+    const auto recorded = data / "profiles/.tallowbox-tmp-Record";
+    testing::write_file(recorded / "p2/BepInEx/Mod.dll", "new");
+    testing::write_file(recorded / "p2.old/BepInEx/Mod.dll", "old");
+    testing::write_file(recorded / "target", (data / "profiles/valheim/p2").string());
+    fs::last_write_time(recorded, before);
+
     ASSERT_TRUE(app_setup(f.resolver(), {}).ok());
+    EXPECT_FALSE(fs::exists(recorded));
+    EXPECT_EQ(testing::read_file_text(data / "profiles/valheim/p2/BepInEx/Mod.dll"), "old");
     for (const auto& above : aboves) {
         for (const auto& c : cases) EXPECT_EQ(fs::exists(above / c.name), !c.removed) << above / c.name;
         EXPECT_TRUE(fs::exists(above / ".tallowbox-tmp-Newer1/plugins/Mod.dll")) << above;  // changed after the start
         EXPECT_TRUE(fs::is_symlink(above / ".tallowbox-tmp-Link00")) << above;
     }
+}
+
+// A Play or a launch killed between writing a temporary file in a game folder and renaming it:
+// start-up clears it out of every game folder the stored state names, and nothing else there.
+TEST(AppSetup, TemporaryFilesAKillLeftInStoredGameFoldersAreRemoved) {
+    namespace fs = std::filesystem;
+    SetupFixture f;
+    const auto data = f.root / "home/.local/share/com.tallowbox.desktop";
+    const auto kenshi = f.root / "home/.local/share/Steam/steamapps/common/Kenshi";
+    const auto valheim = f.root / "games/Valheim";
+    const auto chosen = f.root / "games/Kenshi";
+    const std::string state = testing::state_with_installations(
+        {{"kenshi", kenshi.string()}, {"valheim", valheim.string()}}, {{"kenshi", chosen.string()}});
+    testing::write_file(data / "state-v1.json", state);
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const fs::path swept[] = {kenshi, kenshi / "data", chosen, chosen / "data", valheim};
+    const fs::path kept[] = {kenshi / "mods", valheim / "BepInEx"};
+    for (const auto& folder : swept) testing::write_file(folder / ".tallowbox-tmp-Killed", "partial");
+    for (const auto& folder : kept) testing::write_file(folder / ".tallowbox-tmp-Killed", "not where we write");
+    for (const auto& folder : {kenshi, valheim}) testing::write_file(folder / ".tmpAb12Z9", "another program's");
+    for (const auto& folder : swept) fs::last_write_time(folder / ".tallowbox-tmp-Killed", before);
+    for (const auto& folder : kept) fs::last_write_time(folder / ".tallowbox-tmp-Killed", before);
+
+    ASSERT_TRUE(app_setup(f.resolver(), {}).ok());
+    for (const auto& folder : swept) EXPECT_FALSE(fs::exists(folder / ".tallowbox-tmp-Killed")) << folder;
+    for (const auto& folder : kept) EXPECT_TRUE(fs::exists(folder / ".tallowbox-tmp-Killed")) << folder;
+    for (const auto& folder : {kenshi, valheim}) EXPECT_TRUE(fs::exists(folder / ".tmpAb12Z9")) << folder;
+}
+
+// Earlier versions claimed a backup's stamp folder before filling it: a kill left it empty.
+TEST(AppSetup, BackupFoldersThatHoldNothingAreRemoved) {
+    namespace fs = std::filesystem;
+    SetupFixture f;
+    const auto backups = f.root / "home/.local/share/com.tallowbox.desktop/backups/kenshi";
+    const fs::path emptied[] = {backups / "p1/20261212T185940Z", backups / "p1/20261212T185941Z-2/mods",
+                                backups / "20261212T185942Z", backups / "20261212T185943Z/data"};
+    const fs::path kept[] = {backups / "p1/20261212T185944Z/mods/Dark/Dark.mod",  // a whole mod backup
+                             backups / "20261212T185945Z/Plugins_x64.cfg",        // a Play's backup
+                             backups / "p1/notes/x"};                             // not named like a stamp
+    const auto named = backups / "20261212T185946Z";  // empty, and the last Play record names it
+    for (const auto& folder : emptied) fs::create_directories(folder);
+    for (const auto& file : kept) testing::write_file(file, "kept");
+    fs::create_directories(named);
+    ASSERT_TRUE(kenshi::write_last_applied_record(backups, {"p1", "P1", false, "t", named.string(), "/game", 0}));
+
+    ASSERT_TRUE(app_setup(f.resolver(), {}).ok());
+    for (const auto& folder : emptied) {
+        const auto stamp = folder.filename() == "mods" || folder.filename() == "data" ? folder.parent_path() : folder;
+        EXPECT_FALSE(fs::exists(stamp)) << stamp;
+    }
+    for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::is_directory(named));
 }
 
 TEST(AppSetup, NoHomeAndNoXdgVariablesIsASetUpError) {

@@ -231,7 +231,7 @@ TEST_F(CallbackServer, TheSessionIsHandedOverOnlyWhileTheAttemptIsOpen) {
 
 TEST_F(CallbackServer, IdleConnectionsDoNotHoldOffTheCallback) {
     // Silent peers would each hold a one-at-a-time server for an hour.
-    start_with({.accept_poll = 10ms, .connection_deadline = 3600s, .max_connections = 4});
+    start_with({.accept_poll = 10ms, .connection_deadline = 3600s, .max_connections = 4, .idle_grace = 0ms});
     std::vector<testing::HeldConnection> idle;
     for (int i = 0; i < 10; ++i) {
         idle.emplace_back(port);
@@ -243,6 +243,43 @@ TEST_F(CallbackServer, IdleConnectionsDoNotHoldOffTheCallback) {
     // The oldest made room for later ones; the rest were closed with the listener.
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(idle[i].answer(), i < 7 ? refusal_answer(CallbackRefusal::kBadRequest) : "") << i;
+    }
+}
+
+TEST_F(CallbackServer, ACallbackThatSendsLateOutlivesAFloodOfIdleConnections) {
+    const std::string request = get("/callback?state=" + std::string(kState) + "&access_token=t");
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds idle_grace;
+        std::size_t sent_first;    // bytes of the callback sent before the flood
+        std::size_t last_dropped;  // the last of the flood that makes room for a newer one
+    };
+    constexpr std::size_t kFlood = 100;
+    const Case cases[] = {
+        // Still within its grace, the silent callback is kept and the newest idle ones make room.
+        {"silent, within its grace", 3600s, 0, kFlood - 2},
+        // Past the grace the oldest idle ones make room, but never one that has started sending.
+        {"started sending, no grace", 0ms, 20, kFlood - 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        login = make_login(clock.steady_now());
+        start_with(
+            {.accept_poll = 10ms, .connection_deadline = 3600s, .max_connections = 4, .idle_grace = c.idle_grace});
+        testing::HeldConnection callback(port);
+        ASSERT_TRUE(callback.connected());
+        ASSERT_TRUE(callback.send(request.substr(0, c.sent_first)));
+        std::vector<testing::HeldConnection> flood;
+        for (std::size_t i = 0; i < kFlood; ++i) {
+            flood.emplace_back(port);
+            ASSERT_TRUE(flood.back().connected());
+        }
+        // Every connection of the flood has been taken once the last to make room is answered.
+        EXPECT_EQ(flood[c.last_dropped].answer(), refusal_answer(CallbackRefusal::kBadRequest));
+        ASSERT_TRUE(callback.send(request.substr(c.sent_first)));
+        EXPECT_EQ(callback.answer(), signed_in_answer());
+        EXPECT_TRUE(ended());
+        EXPECT_EQ(result()->access_token, "t");
     }
 }
 

@@ -23,6 +23,7 @@
 #include "core/files/read_limited.h"
 #include "core/files/replace_folder.h"
 #include "core/files/replace_keeping_old.h"
+#include "core/files/replace_together.h"
 #include "support/file_size_limit.h"
 #include "support/kill_loop.h"
 #include "support/temp_dir.h"
@@ -246,16 +247,84 @@ TEST(FsFault, AppliesOnlyAtAndBelowItsScope) {
 TEST(StampedFolder, ATakenNameMovesOnToTheNextWithoutTouchingIt) {
     testing::TempDir dir;
     testing::write_file(dir / "backups" / "20261212T185940Z" / "kept.txt", "earlier");
-    std::filesystem::create_directories(dir / "backups" / "20261212T185940Z-2");
-    auto made = create_stamped_folder(dir / "backups", "20261212T185940Z", 100);
+    std::filesystem::create_directories(dir / "backups" / "20261212T185940Z-2");  // empty: a rename would replace it
+    auto filled = create_temporary_folder(dir / "backups");
+    ASSERT_TRUE(filled.ok());
+    testing::write_file(*filled / "new.txt", "whole");
+    auto made = publish_stamped_folder(*filled, dir / "backups", "20261212T185940Z", 100);
     ASSERT_TRUE(made.ok());
     EXPECT_EQ(*made, dir / "backups" / "20261212T185940Z-3");
-    EXPECT_TRUE(std::filesystem::is_empty(*made));
+    EXPECT_EQ(testing::read_file_text(*made / "new.txt"), "whole");
+    EXPECT_EQ(std::filesystem::status(*made).permissions() & std::filesystem::perms::all, std::filesystem::perms(0755));
+    EXPECT_FALSE(std::filesystem::exists(*filled));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "backups" / "20261212T185940Z-2"));
     EXPECT_EQ(testing::read_file_text(dir / "backups" / "20261212T185940Z" / "kept.txt"), "earlier");
 
-    auto exhausted = create_stamped_folder(dir / "backups", "20261212T185940Z", 3);
+    auto another = create_temporary_folder(dir / "backups");
+    ASSERT_TRUE(another.ok());
+    auto exhausted = publish_stamped_folder(*another, dir / "backups", "20261212T185940Z", 3);
     ASSERT_FALSE(exhausted.ok());
     EXPECT_EQ(exhausted.error(), std::errc::file_exists);
+    EXPECT_TRUE(std::filesystem::exists(*another));
+}
+
+// Each step of the change failing in turn: the targets keep what they held (one of them new),
+// and nothing of ours is left beside them.
+TEST(ReplaceTogether, AFailureAtAnyStepLeavesEveryTargetAsItWas) {
+    struct Case {
+        FsStep step;
+        std::string scope;  // relative to the folder
+        ReplaceTogetherStep failed;
+        std::size_t index;
+    };
+    const Case cases[] = {
+        {FsStep::kWrite, "b", ReplaceTogetherStep::kPrepare, 1},
+        {FsStep::kOpen, "a", ReplaceTogetherStep::kPrepare, 0},
+        // Keeping by a link fails, and so does the copy taken instead.
+        {FsStep::kLink, "b", ReplaceTogetherStep::kKeep, 1},
+        {FsStep::kRename, "b/new.txt", ReplaceTogetherStep::kCommit, 2},
+        {FsStep::kRename, "b/two.txt", ReplaceTogetherStep::kCommit, 1},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        testing::write_file(dir / "a/one.txt", "one");
+        testing::write_file(dir / "b/two.txt", "two");
+        std::vector<FileChange> changes{
+            {dir / "a/one.txt", "ONE"}, {dir / "b/two.txt", "TWO"}, {dir / "b/new.txt", "NEW"}};
+        std::optional<ScopedFsFault> keep_copy;
+        if (c.step == FsStep::kLink) keep_copy.emplace(FsStep::kCopy, dir / c.scope, std::errc::no_space_on_device);
+        ScopedFsFault fault(c.step, dir / c.scope, std::errc::no_space_on_device);
+        auto replaced = replace_files_together(changes);
+        ASSERT_FALSE(replaced.ok()) << c.scope;
+        EXPECT_EQ(replaced.error().step, c.failed) << c.scope;
+        EXPECT_EQ(replaced.error().index, c.index) << c.scope;
+        EXPECT_TRUE(replaced.error().restored) << c.scope;
+        EXPECT_EQ(testing::read_file_text(dir / "a/one.txt"), "one") << c.scope;
+        EXPECT_EQ(testing::read_file_text(dir / "b/two.txt"), "two") << c.scope;
+        EXPECT_FALSE(std::filesystem::exists(dir / "b/new.txt")) << c.scope;
+        EXPECT_TRUE(only_target_in(dir / "a")) << c.scope;
+    }
+
+    testing::TempDir dir;
+    testing::write_file(dir / "a/one.txt", "one");
+    ASSERT_TRUE(replace_files_together({{dir / "a/one.txt", "ONE"}, {dir / "a/new.txt", "NEW"}}).ok());
+    EXPECT_EQ(testing::read_file_text(dir / "a/one.txt"), "ONE");
+    EXPECT_EQ(testing::read_file_text(dir / "a/new.txt"), "NEW");
+    EXPECT_FALSE(testing::holds_temporaries(dir / "a"));
+}
+
+TEST(ReplaceTogether, WhatCannotBePutBackIsSaid) {
+    testing::TempDir dir;
+    testing::write_file(dir / "a/one.txt", "one");
+    // The new file cannot be removed again, and the second rename fails.
+    ScopedFsFault no_removal(FsStep::kRemove, dir / "a/new.txt", std::errc::io_error);
+    ScopedFsFault no_rename(FsStep::kRename, dir / "a/one.txt", std::errc::io_error);
+    auto replaced = replace_files_together({{dir / "a/new.txt", "NEW"}, {dir / "a/one.txt", "ONE"}});
+    ASSERT_FALSE(replaced.ok());
+    EXPECT_EQ(replaced.error().step, ReplaceTogetherStep::kCommit);
+    EXPECT_EQ(replaced.error().index, 1u);
+    EXPECT_FALSE(replaced.error().restored);
+    EXPECT_EQ(testing::read_file_text(dir / "a/one.txt"), "one");
 }
 
 TEST(CopyTree, CopiesWhatSkipLeavesAndPassesOverALoop) {

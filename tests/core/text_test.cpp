@@ -5,6 +5,7 @@
 #include "core/hashing.h"
 #include "core/ids.h"
 #include "core/text/unicode.h"
+#include "core/text/utf16.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
 
@@ -36,6 +37,29 @@ TEST(Utf8, EveryPositionAroundTheWordChecks) {
         EXPECT_EQ(utf8_text(with("\xE2\x82")), with("\xEF\xBF\xBD")) << at;
         EXPECT_EQ(utf8_text(with("\xC3\xA9")), with("\xC3\xA9")) << at;
     }
+}
+
+TEST(Utf16, MarkedTextsReadAsUtf8) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string bytes;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        // "{é😀}" in both byte orders, a surrogate pair among them.
+        {"\xFF\xFE{\0\xE9\0\x3D\xD8\x00\xDE}\0"s, "{\xC3\xA9\xF0\x9F\x98\x80}"},
+        {"\xFE\xFF\0{\0\xE9\xD8\x3D\xDE\x00\0}"s, "{\xC3\xA9\xF0\x9F\x98\x80}"},
+        {"\xFF\xFE\xAC\x20"s, "\xE2\x82\xAC"},
+        {"\xEF\xBB\xBF{}", "{}"},
+        {"{}", "{}"},
+        {"", ""},
+        // An odd length, a lone high or low surrogate.
+        {"\xFF\xFE{\0}"s, std::nullopt},
+        {"\xFF\xFE\x3D\xD8"s, std::nullopt},
+        {"\xFF\xFE\x3D\xD8{\0"s, std::nullopt},
+        {"\xFF\xFE\x00\xDE"s, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8_from_marked_text(c.bytes), c.text) << c.bytes;
 }
 
 TEST(Unicode, TrimLowerAndBlank) {

@@ -80,6 +80,12 @@ Result<std::string> log_at_once(const std::string& id) {
     return id;
 }
 
+// The same for commands that take the slot of one profile, named by their "profile" argument.
+Result<std::string> log_note_after_slot_gate(const std::string&, const std::string& note) {
+    return log_after_slot_gate(note);
+}
+Result<std::string> log_note_at_once(const std::string&, const std::string& note) { return log_at_once(note); }
+
 const ipc::CommandTable& test_table() {
     static const ipc::CommandTable table({
         ipc::sync_command<&echo_every_kind>("echo_every_kind", {"text", "note", "size", "flag", "names", "bytes"}),
@@ -100,6 +106,14 @@ const ipc::CommandTable& test_table() {
         ipc::waits_for("slot_a", ipc::sync_command<&log_after_slot_gate>("slot_a_hold", {"id"})),
         ipc::waits_for("slot_a", ipc::sync_command<&log_at_once>("slot_a_log", {"id"})),
         ipc::waits_for("slot_b", ipc::sync_command<&log_at_once>("slot_b_log", {"id"})),
+        ipc::waits_for_each("profile_slot", "profile",
+                            ipc::sync_command<&log_note_after_slot_gate>("profile_hold", {"profile", "note"})),
+        ipc::waits_for_each("profile_slot", "profile",
+                            ipc::async_blocking_command<&log_note_at_once>("profile_blocking_log", {"profile", "note"},
+                                                                           {"TEST_TASK", "The test task stopped."})),
+        ipc::waits_for_each(
+            "profile_slot", "profile",
+            ipc::waits_for("slot_a", ipc::sync_command<&log_note_at_once>("profile_and_a_log", {"profile", "note"}))),
     });
     return table;
 }
@@ -268,6 +282,29 @@ TEST(Dispatcher, CommandsOfOneSessionSlotRunOneAfterAnother) {
         EXPECT_EQ(parked.get().text, "\"parked\"");
     }
     EXPECT_EQ(slot_log, (std::vector<std::string>{"other slot", "held", "parked"}));
+    slot_gate = nullptr;
+}
+
+// Commands of one profile's slot run one after another, a blocking task among them; another
+// profile's run meanwhile, and so does a command of the session slot that a parked command also
+// takes, since a parked command waits for its profile's slot before it takes the session slot.
+TEST(Dispatcher, CommandsOfOneProfilesSlotRunOneAfterAnother) {
+    std::promise<void> gate;
+    slot_gate = &gate;
+    slot_log.clear();
+    {
+        testing::CommandHarness harness(test_table());
+        auto held = harness.start("profile_hold", R"({"profile":"p1","note":"p1 held"})");
+        auto blocking = harness.start("profile_blocking_log", R"({"profile":"p1","note":"p1 blocking"})");
+        auto both = harness.start("profile_and_a_log", R"({"profile":"p1","note":"p1 both"})");
+        EXPECT_EQ(harness.call("profile_and_a_log", R"({"profile":"p2","note":"p2 both"})").text, "\"p2 both\"");
+        EXPECT_EQ(harness.call("slot_a_log", R"({"id":"slot a"})").text, "\"slot a\"");
+        gate.set_value();
+        EXPECT_EQ(held.get().text, "\"p1 held\"");
+        EXPECT_EQ(blocking.get().text, "\"p1 blocking\"");
+        EXPECT_EQ(both.get().text, "\"p1 both\"");
+    }
+    EXPECT_EQ(slot_log, (std::vector<std::string>{"p2 both", "slot a", "p1 held", "p1 blocking", "p1 both"}));
     slot_gate = nullptr;
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "ipc/line_protocol.h"
+#include "ipc/request_limit.h"
+#include "state/state_file.h"
 #include "support/command_harness.h"
 
 namespace tallowbox {
@@ -121,6 +123,40 @@ TEST(LineProtocol, ServesEveryLineAndReturnsAfterTheLastAnswer) {
             R"({"id":4,"refused":"invalid args `scenarioId` for command `run_kenshi_test_lab_scenario`: command run_kenshi_test_lab_scenario expected a value for key scenarioId but the IPC call used a bytes payload"})",
             R"({"id":null,"refused":"invalid request line: trailing comma at line 1 column 4"})",
         }));
+}
+
+std::vector<std::string> served_lines(testing::CommandHarness& harness, const std::string& input) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    ipc::serve_lines(in, out, harness.host());
+    std::vector<std::string> lines;
+    std::istringstream written(out.str());
+    for (std::string line; std::getline(written, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A save_state request line of exactly `length` bytes.
+std::string save_state_line(int id, std::size_t length) {
+    const std::string start = "{\"id\":" + std::to_string(id) + ",\"cmd\":\"save_state\",\"args\":{\"json\":\"";
+    const std::string end = "\"}}";
+    return start + std::string(length - start.size() - end.size(), 'x') + end;
+}
+
+TEST(LineProtocol, ALineLongerThanARequestIsRefusedAndTheNextIsRead) {
+    testing::CommandHarness harness;
+    ASSERT_EQ(served_lines(harness, "{\"id\":1,\"cmd\":\"load_state\"}\n"),
+              std::vector<std::string>{R"({"id":1,"ok":null})"});
+    const auto lines = served_lines(
+        harness, save_state_line(2, kStateSizeLimit + 100) + "\n" + save_state_line(3, ipc::kRequestLimit) + "\n" +
+                     save_state_line(4, ipc::kRequestLimit + 1) + "\n" + "{\"id\":5,\"cmd\":\"load_state\"}\n");
+    const std::string state_size = R"("error":{"code":"STATE_SIZE","message":"State exceeds the size limit."}})";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"({"id":2,)" + state_size,
+                         R"({"id":3,)" + state_size,
+                         R"({"id":5,"ok":null})",
+                         R"({"id":null,"refused":"invalid request line: longer than 9437184 bytes"})",
+                     }));
 }
 
 // Counts the flushes that reach the answer stream.

@@ -9,21 +9,37 @@ namespace tallowbox::ipc {
 namespace {
 
 TEST(SlotQueue, ParksCommandsWhileTheSlotIsHeldAndStartsThemInArrivalOrder) {
-    SlotQueue queue;
+    SlotQueues queues;
     std::vector<std::string> started;
     auto start = [&](std::string name) { return [&started, name] { started.push_back(name); }; };
 
-    queue.enter(start("a"));
-    queue.enter(start("b"));
-    queue.enter(start("c"));
+    queues.enter("slot", start("a"));
+    queues.enter("slot", start("b"));
+    queues.enter("slot", start("c"));
     EXPECT_EQ(started, std::vector<std::string>{"a"});
-    queue.leave();
+    queues.leave("slot");
     EXPECT_EQ(started, (std::vector<std::string>{"a", "b"}));
-    queue.leave();
-    queue.leave();  // c ends: the slot is free again
+    queues.leave("slot");
+    queues.leave("slot");  // c ends: the slot is free again
     EXPECT_EQ(started, (std::vector<std::string>{"a", "b", "c"}));
-    queue.enter(start("d"));
+    queues.enter("slot", start("d"));
     EXPECT_EQ(started, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+// Slots of different names, one per profile for instance, are held apart.
+TEST(SlotQueue, EachNameIsASlotOfItsOwn) {
+    SlotQueues queues;
+    std::vector<std::string> started;
+    auto start = [&](std::string name) { return [&started, name] { started.push_back(name); }; };
+
+    queues.enter("profile p1", start("install p1"));
+    queues.enter("profile p2", start("install p2"));
+    queues.enter("profile p1", start("delete p1"));
+    EXPECT_EQ(started, (std::vector<std::string>{"install p1", "install p2"}));
+    queues.leave("profile p2");
+    EXPECT_EQ(started, (std::vector<std::string>{"install p1", "install p2"}));
+    queues.leave("profile p1");
+    EXPECT_EQ(started, (std::vector<std::string>{"install p1", "install p2", "delete p1"}));
 }
 
 }  // namespace

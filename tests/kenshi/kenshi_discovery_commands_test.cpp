@@ -40,7 +40,8 @@ TEST(KenshiCommands, InspectPassesFailuresOn) {
     testing::CommandHarness harness;
     auto answer = harness.call("inspect_kenshi_installation", R"({"path":")" + (dir / "gone").string() + R"("})");
     EXPECT_EQ(answer.kind, ipc::Answer::Kind::kError);
-    EXPECT_EQ(answer.text, R"({"code":"INSTALLATION_NOT_FOUND","message":"The selected folder no longer exists."})");
+    EXPECT_EQ(answer.text, R"({"code":"INSTALLATION_NOT_FOUND","message":"Kenshi's folder )" + (dir / "gone").string() +
+                               R"( no longer exists. Choose the Kenshi folder again."})");
 }
 
 TEST(KenshiCommands, DiscoverAnswersAnArray) {

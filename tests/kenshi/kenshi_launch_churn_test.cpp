@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <ios>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "kenshi/session/kenshi_session.h"
 #include "kenshi/kenshi_steam_app.h"
+#include "platform/descendant_process_list.h"
 #include "platform/process_launcher.h"
 #include "platform/process_list.h"
 #include "platform/services.h"
@@ -32,8 +34,9 @@ public:
     }
 };
 
-// The real /proc list; the game process is started just before the scan numbered `game_at`
-// (counted from the last reset), as if Steam took a while to bring it up.
+// The real /proc list, narrowed to this test's own processes so that a kenshi_x64.exe elsewhere
+// on the machine is not taken for its game; the game process is started just before the scan
+// numbered `game_at` (counted from the last reset), as if Steam took a while to bring it up.
 class GameComesLater final : public platform::ProcessList {
 public:
     int game_at = 20;
@@ -44,11 +47,12 @@ public:
     pid_t game() const { return game_; }
     platform::ProcessSnapshot snapshot() const override {
         if (taken_++ == game_at) game_ = tallowbox::testing::start_named_child("kenshi_x64.exe");
-        return real_.snapshot();
+        return own_.snapshot();
     }
 
 private:
     platform::ProcProcessList real_;
+    platform::DescendantProcessList own_{real_, static_cast<std::uint32_t>(::getpid())};
     mutable std::atomic<int> taken_{0};
     mutable std::atomic<pid_t> game_{-1};
 };

@@ -12,13 +12,14 @@ TEST(ProcStat, FieldsAreCountedFromTheLastParenthesis) {
         std::optional<ProcPidStat> stat;
     };
     const Case cases[] = {
-        {"12345 (Valheim.x86_64)" + tail, ProcPidStat{300, 987654, 2500}},
-        {"7 (a) b) (c)" + tail, ProcPidStat{300, 987654, 2500}},
-        {"7 (a b  c)" + tail, ProcPidStat{300, 987654, 2500}},
+        {"12345 (Valheim.x86_64)" + tail, ProcPidStat{300, 987654, 2500, 1}},
+        {"7 (a) b) (c)" + tail, ProcPidStat{300, 987654, 2500, 1}},
+        {"7 (a b  c)" + tail, ProcPidStat{300, 987654, 2500, 1}},
         {"7 (zombie) Z 1 2 3 4 5 6 7 8 9 10 250 50 0 0 20 0 30 0 987654 4096 2500\n", std::nullopt},
         {"7 (dead) X 1 2 3 4 5 6 7 8 9 10 250 50 0 0 20 0 30 0 987654 4096 2500\n", std::nullopt},
         {"7 (short) S 1 2 3", std::nullopt},
         {"7 (bad) S 1 2 3 4 5 6 7 8 9 10 x 50 0 0 20 0 30 0 987654 4096 2500\n", std::nullopt},
+        {"7 (orphan) S -1 2 3 4 5 6 7 8 9 10 250 50 0 0 20 0 30 0 987654 4096 2500\n", std::nullopt},
         {"7 (sign) S 1 2 3 4 5 6 7 8 9 10 -1 50 0 0 20 0 30 0 987654 4096 2500\n", std::nullopt},
         {"no parenthesis" + tail, std::nullopt},
         {"", std::nullopt},

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app_identity.h"
+#include "ipc/request_limit.h"
 #include "support/raw_http.h"
 #include "support/temp_dir.h"
 
@@ -311,7 +312,7 @@ TEST(TestHostServe, WritesDownWhatTheOpenerIsAskedToOpen) {
 TEST(TestHostServe, RefusesOversizedBodiesAndOtherSites) {
     ServeProcess host;
     ASSERT_GT(host.port(), 0) << host.line();
-    auto oversized = host.post("/invoke", std::string((32u << 20) + 1, ' '));
+    auto oversized = host.post("/invoke", std::string(ipc::kRequestLimit + 1, ' '));
     ASSERT_TRUE(oversized);
     EXPECT_EQ(oversized->status, 413);
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "ipc/request_limit.h"
+
 namespace tallowbox::webview {
 namespace {
 
@@ -13,7 +15,15 @@ TEST(BridgeProtocol, SplitsTheNameFromTheArguments) {
     EXPECT_EQ(request->command, "app_info");
     EXPECT_EQ(request->args_json, "{\"a\":\"x\\ny\"}");
     EXPECT_EQ(split_bridge_request("plugin:window|close\n")->args_json, "");
-    EXPECT_FALSE(split_bridge_request("app_info"));
+    EXPECT_EQ(split_bridge_request("app_info").error(), "The request could not be read.");
+}
+
+TEST(BridgeProtocol, ARequestLongerThanTheLimitIsRefusedBeforeItsArgumentsAreRead) {
+    const std::string start = "save_state\n{\"json\":\"";
+    auto request_of = [&](std::size_t length) { return start + std::string(length - start.size() - 2, 'x') + "\"}"; };
+    EXPECT_TRUE(split_bridge_request(request_of(ipc::kRequestLimit)));
+    EXPECT_EQ(split_bridge_request(request_of(ipc::kRequestLimit + 1)).error(),
+              "The request is longer than 9437184 bytes.");
 }
 
 TEST(BridgeProtocol, ArgumentsThatAreNotJsonFailEveryArgument) {

@@ -2,6 +2,7 @@
 import { mkdir } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import { chromium } from "playwright-core";
+import { accessibilityViolations } from "./axe.mjs";
 
 const SHOTS = resolve(
   process.env.TALLOWBOX_SCREENSHOTS ?? new URL("../../../build/e2e-screenshots", import.meta.url).pathname,
@@ -31,8 +32,16 @@ export async function newPage(browser, { width = 1280, height = 800 } = {}) {
   return { page, context, errors };
 }
 
-/** Keeps a picture of a view for people to look at; tests never compare pixels. */
+/**
+ * Keeps a picture of a view for people to look at (tests never compare pixels), and checks the view
+ * with axe-core at both window sizes: every view a test shows is one a player can reach.
+ */
 export async function screenshot(page, name) {
   await mkdir(SHOTS, { recursive: true });
   await page.screenshot({ path: join(SHOTS, `${name}.png`) });
+  const violations = await accessibilityViolations(page);
+  if (violations.length > 0) {
+    const lines = violations.map((v) => `${v.size} ${v.impact} ${v.id}: ${v.help}\n    ${v.targets.join("\n    ")}`);
+    throw new Error(`the view "${name}" has accessibility violations:\n  ${lines.join("\n  ")}`);
+  }
 }

@@ -1,6 +1,7 @@
 // Fake game folders on disk, as the native inspection and Steam discovery read them.
-import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { copyFile, mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
+import { buildDir } from "./testhost.mjs";
 
 /** A Valheim folder with the executable, its data folder and two supporting markers. */
 export async function makeValheimFolder(folder, { valid = true } = {}) {
@@ -40,6 +41,19 @@ export async function makePackFolder(folder, { plugins = [], configs = {}, steam
   if (steamBuilds)
     await writeFile(join(folder, "tallowbox-pack.json"), JSON.stringify({ compatibleSteamBuildIds: steamBuilds }));
   return folder;
+}
+
+/**
+ * Puts .NET assemblies the native build compiled from tests/assemblies into a pack's plugin folders:
+ * `assemblies` maps a plugin folder to the assembly names it gets.
+ */
+export async function addPackAssemblies(pack, assemblies) {
+  for (const [folder, names] of Object.entries(assemblies)) {
+    const target = join(pack, "BepInEx", "plugins", folder);
+    await mkdir(target, { recursive: true });
+    for (const name of names)
+      await copyFile(join(buildDir, "tests", "assemblies", `${name}.dll`), join(target, `${name}.dll`));
+  }
 }
 
 // The Kenshi executable's stand-in: it notes its arguments and process id beside itself and

@@ -120,7 +120,7 @@ describe("account state", () => {
     await act(() => outside.current.signIn());
     expect(outside.current.status).toMatchObject({
       kind: "error",
-      message: "Sign in requires the desktop application (run-desktop.cmd).",
+      message: "Sign in requires the desktop application (the tallowbox program).",
     });
   });
 });

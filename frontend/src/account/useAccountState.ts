@@ -9,7 +9,7 @@ import { completeSession, loginPageAddress } from "./makerAccount";
 import { displayFieldsDiffer, normaliseSession } from "./session";
 
 export const POLL_INTERVAL_MS = 700;
-export const DESKTOP_REQUIRED_MESSAGE = "Sign in requires the desktop application (run-desktop.cmd).";
+export const DESKTOP_REQUIRED_MESSAGE = "Sign in requires the desktop application (the tallowbox program).";
 
 export interface AccountState {
   status: AccountStatus;

@@ -7,7 +7,14 @@ export interface ProfileActions {
   persistInspection(inspection: Inspection): Promise<boolean>;
   ensurePin(profileId: string): Promise<boolean>;
   updatePin(profileId: string): Promise<boolean>;
-  createProfile(gameId: string, name: string, runtime: RuntimeChoice, templateId: string): Promise<string | null>;
+  /** `profileId`: the id of a profile whose folders were already written (a new one otherwise). */
+  createProfile(
+    gameId: string,
+    name: string,
+    runtime: RuntimeChoice,
+    templateId: string,
+    profileId?: string,
+  ): Promise<string | null>;
   renameProfile(profileId: string, name: string): Promise<boolean>;
   changePicture(profileId: string, templateId: string): Promise<boolean>;
   deleteProfile(profileId: string, skipTypingNext: boolean): Promise<boolean>;

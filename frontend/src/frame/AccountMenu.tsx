@@ -52,7 +52,6 @@ export function AccountMenu() {
         <button
           type="button"
           className="account-button"
-          aria-label={labels.menuName}
           aria-haspopup="menu"
           aria-expanded={open}
           onClick={menu.toggle}

@@ -7,6 +7,7 @@ import { gameRegistry } from "../games/registry";
 import { UpdateBanner } from "../services/UpdateBanner";
 import { bridgeStateStorage } from "../state/bridgeStorage";
 import { useStateStore } from "../state/useStateStore";
+import { useFocusRescue } from "../ui/useFocusRescue";
 import { AreaView } from "./AreaView";
 import { DetailsPanel } from "./DetailsPanel";
 import { detailsContent } from "./details";
@@ -14,10 +15,13 @@ import { ErrorBanner } from "./ErrorBanner";
 import { Footer } from "./Footer";
 import { FrameContext, type FrameContextValue } from "../context/FrameContext";
 import { GameRail } from "./GameRail";
+import { SkipLink } from "./SkipLink";
 import { StartupPage } from "./StartupPage";
 import { StartupTitleBar, TitleBar } from "./TitleBar";
 import { useNavigation } from "./useNavigation";
 import { useUpdateCheck } from "./useUpdateCheck";
+
+const CONTENT_ID = "content";
 
 /** The root of the main window: it owns the state store, the navigation, the account and the update check. */
 export function AppFrame() {
@@ -27,6 +31,7 @@ export function AppFrame() {
   const updates = useUpdateCheck();
   const account = useAccountState();
   useEffect(() => installDragRegions(), []);
+  useFocusRescue();
 
   const context: FrameContextValue = useMemo(
     () => ({
@@ -58,6 +63,7 @@ export function AppFrame() {
     <FrameContext.Provider value={context}>
       <AccountProvider account={account}>
         <div className="app-frame">
+          <SkipLink target={CONTENT_ID} />
           <TitleBar />
           <div className="app-row">
             <GameRail />
@@ -71,7 +77,7 @@ export function AppFrame() {
                   onDismiss={updates.dismiss}
                 />
               )}
-              <main className="app-main">
+              <main className="app-main" id={CONTENT_ID} tabIndex={-1}>
                 <AreaView />
               </main>
             </div>

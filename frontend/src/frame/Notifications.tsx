@@ -32,7 +32,7 @@ export function Notifications() {
           type="button"
           className={count > 0 ? "notifications-button attention" : "notifications-button"}
           aria-label={label}
-          aria-haspopup="menu"
+          aria-haspopup={count > 0 ? "menu" : "dialog"}
           aria-expanded={open}
           onClick={press}
         >
@@ -41,7 +41,12 @@ export function Notifications() {
         </button>
       </Tooltip>
       {open && (
-        <Popover state={popover} className="popover notifications-popover" role="menu" label="Notifications">
+        <Popover
+          state={popover}
+          className="popover notifications-popover"
+          role={count > 0 ? "menu" : "dialog"}
+          label="Notifications"
+        >
           {count > 0 ? (
             <>
               <div className="popover-heading">{countText(count, "inspection warning")}</div>

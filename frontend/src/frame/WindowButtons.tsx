@@ -17,7 +17,7 @@ export function WindowButtons() {
   if (!inShell) return null;
   const label = maximized ? "Restore" : "Maximize";
   return (
-    <div className="window-buttons" role="group" aria-label="Window">
+    <fieldset className="button-group window-buttons" aria-label="Window">
       <button
         type="button"
         className="window-button"
@@ -45,6 +45,6 @@ export function WindowButtons() {
       >
         <X size={16} strokeWidth={1.6} />
       </button>
-    </div>
+    </fieldset>
   );
 }

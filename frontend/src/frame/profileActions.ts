@@ -83,14 +83,14 @@ export function useProfileActions(
           ? update((doc) => editProfile(doc, profileId, (p) => updatePin(p, current)))
           : Promise.resolve(false);
       },
-      createProfile: async (gameId, name, runtime, templateId) => {
+      createProfile: async (gameId, name, runtime, templateId, profileId) => {
         const adapter = registry.adapter(gameId);
         if (!adapter || !supportsProfiles(adapter)) return null;
         const current = inspection();
         const pin = isValid(current) && current.installation.gameId === gameId ? inspectionPin(current) : undefined;
         let profile: Profile;
         try {
-          profile = newProfile(gameId, name.trim(), adapter.profileSeed(runtime), templateId, pin);
+          profile = newProfile(gameId, name.trim(), adapter.profileSeed(runtime), templateId, pin, profileId);
         } catch {
           setError(invalidProfile("Enter a profile name."));
           return null;

@@ -22,7 +22,7 @@ export function UpdateBanner({ remote, localVersion, onDetails, onDismiss }: Upd
         <button type="button" className="banner-button" onClick={onDetails}>
           Details
         </button>
-        <button type="button" className="banner-button" aria-label="Dismiss update notice" onClick={onDismiss}>
+        <button type="button" className="banner-button" aria-label="Not now, dismiss update notice" onClick={onDismiss}>
           Not now
         </button>
       </div>

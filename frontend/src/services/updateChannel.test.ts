@@ -77,7 +77,7 @@ describe("remote record and banner text", () => {
     [{ version: "2", notes: "Notes only" }, "Notes only"],
     [
       { version: "2", channel: "beta" },
-      "Version 2 is ready on beta (you have 1). Download the Windows installer to update. Play still works on this build.",
+      "Version 2 is ready on beta (you have 1). Download the Linux build to update. Play still works on this build.",
     ],
   ])("banner text of %j", (record, text) => expect(updateBannerText(readRemoteVersion(record, MAKER), "1")).toBe(text));
 

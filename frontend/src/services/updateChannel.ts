@@ -87,5 +87,5 @@ export function dismissUpdate(remoteVersion: string): void {
 export function updateBannerText(remote: RemoteVersion, localVersion: string): string {
   if (remote.message !== "") return remote.message;
   if (remote.notes !== "") return remote.notes;
-  return `Version ${remote.version} is ready on ${remote.channel} (you have ${localVersion}). Download the Windows installer to update. Play still works on this build.`;
+  return `Version ${remote.version} is ready on ${remote.channel} (you have ${localVersion}). Download the Linux build to update. Play still works on this build.`;
 }

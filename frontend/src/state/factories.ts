@@ -32,11 +32,12 @@ export function newProfile(
   seed: ProfileSeed = PLAIN_SEED,
   artTemplateId?: string,
   pin?: BuildPin,
+  id: string = crypto.randomUUID(),
 ): Profile {
   const settings: Profile["settings"] = { ...seed.settings };
   if (artTemplateId !== undefined) settings.artTemplateId = artTemplateId;
   return profileSchema.parse({
-    id: crypto.randomUUID(),
+    id,
     gameId,
     name,
     createdAt: timestampNow(),

@@ -8,10 +8,20 @@ import {
   installationLabel,
   installationRecord,
   isEngineVersion,
+  isValid,
+  missingInspection,
   productVersion,
   shownAfterRefusedPick,
 } from "./inspection";
 import { fakeInspection } from "./inspectionFixtures";
+import { sampleInstallation } from "./documentFixtures";
+import type { Installation } from "./schemas";
+
+const stored = sampleInstallation({
+  gameId: "valheim",
+  path: "/media/games/SteamLibrary/steamapps/common/Valheim",
+  source: "steam",
+}) as Installation;
 
 describe("engine version test", () => {
   it.each([
@@ -108,6 +118,20 @@ describe("installation card", () => {
       "Search automatically or choose the Valheim folder.",
     ],
     ["none", null, false, "Valheim installation not detected", "Search automatically or choose the Valheim folder."],
+    [
+      "missing",
+      missingInspection(stored, "Valheim's folder /media/games/Valheim no longer exists."),
+      false,
+      "Valheim folder missing",
+      "Steam · /media/games/SteamLibrary/steamapps/common/Valheim",
+    ],
+    [
+      "looking again at a missing one",
+      missingInspection(stored, "gone"),
+      true,
+      "Looking for Valheim",
+      "Steam · /media/games/SteamLibrary/steamapps/common/Valheim",
+    ],
   ])("%s", (_name, inspection, loading, title, line) => {
     expect(installationCardTexts("Valheim", inspection, loading)).toEqual({ title, line });
   });
@@ -140,4 +164,16 @@ describe("a refused folder pick", () => {
     ["shows the refused folder when nothing valid was shown", null, refused],
     ["shows the refused folder over an incomplete one", fakeInspection({ state: "incomplete" }), refused],
   ])("%s", (_name, current, shown) => expect(shownAfterRefusedPick(current, refused)).toEqual(shown));
+});
+
+describe("a stored installation whose folder is gone", () => {
+  it("is shown as missing with the message, and never valid", () => {
+    const missing = missingInspection(stored, "Valheim's Steam library /media/games/SteamLibrary is missing.");
+    expect(isValid(missing)).toBe(false);
+    expect(missing.installation.validation.diagnostics).toEqual([
+      { code: "INSTALLATION_NOT_FOUND", message: "Valheim's Steam library /media/games/SteamLibrary is missing." },
+    ]);
+    expect(missing.installation.path).toBe(stored.path);
+    expect(missing.installation.id).toBe(stored.id);
+  });
 });

@@ -120,6 +120,36 @@ export interface CardTexts {
   line: string;
 }
 
+const MISSING_CODE = "INSTALLATION_NOT_FOUND";
+
+/**
+ * The stored installation when a look at it found its folder gone (or its Steam library, with an
+ * unmounted drive): shown as missing, never stored, so the record stays for when it is back.
+ */
+export function missingInspection(stored: Installation, message: string): Inspection {
+  return {
+    installation: {
+      id: stored.id,
+      gameId: stored.gameId,
+      path: stored.path,
+      source: stored.source,
+      discoveryMethod: stored.discoveryMethod,
+      validation: { state: "invalid", diagnostics: [{ code: MISSING_CODE, message }] },
+      version: stored.version ?? null,
+      buildId: stored.buildId ?? null,
+      versionSignals: [],
+      verifiedAt: stored.verifiedAt,
+    },
+    warnings: [],
+  };
+}
+
+/** Whether a failed look at the stored installation found its folder gone. */
+export const isMissingFolder = (code: string): boolean => code === MISSING_CODE;
+
+const isMissing = (inspection: Inspection): boolean =>
+  inspection.installation.validation.diagnostics[0]?.code === MISSING_CODE;
+
 export function installationCardTexts(gameName: string, inspection: Inspection | null, loading: boolean): CardTexts {
   const searchLine = `Search automatically or choose the ${gameName} folder.`;
   const state = inspection?.installation.validation.state ?? "unknown";
@@ -128,12 +158,11 @@ export function installationCardTexts(gameName: string, inspection: Inspection |
       title: `Looking for ${gameName}`,
       line: inspection ? installationCardTexts(gameName, inspection, false).line : searchLine,
     };
+  const placeLine = (found: Inspection) => `${SOURCE_NAMES[found.installation.source]} · ${found.installation.path}`;
   if (inspection && state === "valid") {
-    return {
-      title: installationDisplayName(gameName, inspection),
-      line: `${SOURCE_NAMES[inspection.installation.source]} · ${inspection.installation.path}`,
-    };
+    return { title: installationDisplayName(gameName, inspection), line: placeLine(inspection) };
   }
+  if (inspection && isMissing(inspection)) return { title: `${gameName} folder missing`, line: placeLine(inspection) };
   const titles: Record<ValidationState, string> = {
     valid: "",
     incomplete: `Incomplete ${gameName} installation`,

@@ -15,6 +15,11 @@ interface PopoverProps<T extends HTMLElement> {
 }
 
 const ITEMS = '[role="menuitem"]:not(:disabled)';
+const LANDMARKS = "header, main, nav, aside, footer, section[aria-label], [role=dialog]";
+
+/** The landmark of the trigger, where the popover is drawn so that readers find it in the same place. */
+const layerHost = (trigger: HTMLElement | null): HTMLElement =>
+  trigger?.closest<HTMLElement>(LANDMARKS) ?? document.body;
 
 /**
  * A popover drawn over the whole page (nothing clips it), placed by the shared rule: under its
@@ -76,6 +81,8 @@ export function Popover<T extends HTMLElement>({ state, className, role, label, 
   };
 
   return createPortal(
+    // biome-ignore lint/a11y/noStaticElementInteractions: the role is always "menu" or "dialog", which Biome cannot see through the variable
+    // biome-ignore lint/a11y/useAriaPropsSupportedByRole: likewise, both roles take a label
     <div
       ref={layerRef}
       className={className}
@@ -86,6 +93,6 @@ export function Popover<T extends HTMLElement>({ state, className, role, label, 
     >
       {children}
     </div>,
-    document.body,
+    layerHost(ref.current),
   );
 }

@@ -56,6 +56,7 @@ export function Tooltip({ text, side = "right", suppressed = false, children }: 
   }, [open, side]);
 
   return (
+    // biome-ignore lint/a11y/noStaticElementInteractions: the wrapper hears its control's pointer and focus events; it is no control itself
     <span
       className="tooltip-anchor"
       ref={anchorRef}

@@ -22,24 +22,56 @@ struct FileJob {
     fs::path target;
 };
 
+// Whether `inner` is `outer` or lies below it; both canonical.
+bool lies_within(const fs::path& outer, const fs::path& inner) {
+    return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+}
+
+// A symbolic link that leads outside `confine` (canonical). One that leads nowhere is judged by
+// where it points, and fails its copy like any unreadable file when that is inside.
+std::optional<TreeCopyFailure> link_outside(const fs::path& entry, const fs::path& confine) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(entry, error))) return std::nullopt;
+    auto leads_to = fs::canonical(entry, error);
+    if (error) {
+        auto target = fs::read_symlink(entry, error);
+        if (error) return TreeCopyFailure{TreeCopyStep::kLinkOutside, {}, entry, false};
+        leads_to = fs::weakly_canonical(entry.parent_path() / target, error);
+    }
+    if (!error && lies_within(confine, leads_to)) return std::nullopt;
+    std::error_code look;
+    return TreeCopyFailure{TreeCopyStep::kLinkOutside, {}, entry, fs::is_directory(leads_to, look)};
+}
+
+struct WalkRules {
+    const TreeCopySkip& skip;
+    fs::path confine;  // canonical, or empty
+};
+
 // The walk makes the folders and collects the files; stopped by a failure, it has collected the
 // files before it.
-std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path& target, const TreeCopySkip& skip,
+std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path& target, const WalkRules& rules,
                                          TreeCopyWalk& walk, std::vector<FileJob>& jobs) {
+    const auto& skip = rules.skip;
     if (auto made = make_target_folder(walk, target); !made) {
-        return TreeCopyFailure{TreeCopyStep::kCreateFolder, made.error()};
+        return TreeCopyFailure{TreeCopyStep::kCreateFolder, made.error(), source};
     }
     auto entries = list_folder(source);
-    if (!entries) return TreeCopyFailure{TreeCopyStep::kList, entries.error()};
+    if (!entries) return TreeCopyFailure{TreeCopyStep::kList, entries.error(), source};
     for (const auto& entry : *entries) {
         const fs::path destination = target / entry.path.filename();
+        if (!rules.confine.empty()) {
+            if (auto outside = link_outside(entry.path, rules.confine)) return outside;
+        }
         auto node = node_info(entry.path);
         bool folder = node && node->folder;
         if (skip && skip(entry, folder)) continue;
         if (!folder) {
             // A file reached again through links: refused like a folder, so the copy stays bounded
             // by the bytes the source really holds. One that cannot be examined fails its copy.
-            if (node && !first_meeting_of_file(walk, node->id)) return TreeCopyFailure{TreeCopyStep::kRevisit, {}};
+            if (node && !first_meeting_of_file(walk, node->id)) {
+                return TreeCopyFailure{TreeCopyStep::kRevisit, {}, entry.path};
+            }
             note_target_file(walk, destination);
             jobs.push_back({entry.path, destination});
             continue;
@@ -48,11 +80,11 @@ std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path&
         switch (classify_source_folder(walk, id)) {
             case FolderVisit::kLoop: continue;
             // Its own output, or a folder met a second time: no bound on the copy otherwise.
-            case FolderVisit::kRefuse: return TreeCopyFailure{TreeCopyStep::kRevisit, {}};
+            case FolderVisit::kRefuse: return TreeCopyFailure{TreeCopyStep::kRevisit, {}, entry.path};
             case FolderVisit::kCopy: break;
         }
         enter_source_folder(walk, id);
-        auto failed = walk_tree(entry.path, destination, skip, walk, jobs);
+        auto failed = walk_tree(entry.path, destination, rules, walk, jobs);
         leave_source_folder(walk, id);
         if (failed) return failed;
     }
@@ -88,16 +120,23 @@ std::optional<TreeCopyFailure> copy_files(const std::vector<FileJob>& jobs) {
     }
     auto failed = first_failure.load();
     if (failed == jobs.size()) return std::nullopt;
-    return TreeCopyFailure{TreeCopyStep::kCopyFile, errors[failed]};
+    return TreeCopyFailure{TreeCopyStep::kCopyFile, errors[failed], jobs[failed].source};
 }
 
 }  // namespace
 
-Result<void, TreeCopyFailure> copy_tree(const fs::path& source, const fs::path& target, const TreeCopySkip& skip) {
+Result<void, TreeCopyFailure> copy_tree(const fs::path& source, const fs::path& target, const TreeCopySkip& skip,
+                                        const fs::path& confine) {
+    WalkRules rules{skip, {}};
+    if (!confine.empty()) {
+        std::error_code error;
+        rules.confine = fs::canonical(confine, error);
+        if (error) return fail(TreeCopyFailure{TreeCopyStep::kList, error, confine});
+    }
     TreeCopyWalk walk;
     std::vector<FileJob> jobs;
     if (auto id = folder_id(source)) enter_source_folder(walk, *id);
-    auto walk_failure = walk_tree(source, target, skip, walk, jobs);
+    auto walk_failure = walk_tree(source, target, rules, walk, jobs);
     // The files before a failure of the walk are copied too, so the first failure in walk order is
     // the one answered, as when each file was copied where the walk met it.
     auto failure = copy_files(jobs);

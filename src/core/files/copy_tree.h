@@ -19,11 +19,14 @@ enum class TreeCopyStep {
     kList,          // a source folder could not be listed
     kRevisit,       // a source folder or file was met a second time, or a folder inside the target
     kCopyFile,      // a file could not be copied
+    kLinkOutside,   // a symbolic link leads outside the folder the copy is confined to
 };
 
 struct TreeCopyFailure {
     TreeCopyStep step;
-    std::error_code error;  // empty for kRevisit
+    std::error_code error;         // empty for kRevisit and kLinkOutside
+    std::filesystem::path entry;   // the source entry it failed on, where there is one
+    bool leads_to_folder = false;  // kLinkOutside: the link leads to a folder
 };
 
 // Whether the copy leaves out an entry (a folder with everything under it), asked at every depth.
@@ -32,8 +35,10 @@ using TreeCopySkip = std::function<bool(const ListedEntry& entry, bool folder)>;
 // Copies the tree under `source` into `target` (created with its parents), replacing files of the
 // same name and keeping files that only the target has. The first failure in walk order is the
 // one answered; a failed copy removes the files and folders it created (files it replaced stay
-// replaced).
+// replaced). With `confine`, a symbolic link met anywhere in the walk that leads outside that
+// folder (or nowhere) fails the copy before anything is copied through it: what a folder
+// picked by the player holds is copied, never a file or folder elsewhere on the machine.
 Result<void, TreeCopyFailure> copy_tree(const std::filesystem::path& source, const std::filesystem::path& target,
-                                        const TreeCopySkip& skip = {});
+                                        const TreeCopySkip& skip = {}, const std::filesystem::path& confine = {});
 
 }  // namespace tallowbox

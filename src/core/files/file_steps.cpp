@@ -69,6 +69,21 @@ Result<void, std::error_code> rename_path(const fs::path& from, const fs::path& 
     return {};
 }
 
+Result<void, std::error_code> rename_without_replacing(const fs::path& from, const fs::path& to) {
+    if (auto injected = injected_fs_error(FsStep::kRename, to)) return fail(injected);
+    if (auto injected = injected_fs_error(FsStep::kRename, from)) return fail(injected);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    auto error = last_error();
+    if (error != std::errc::invalid_argument && error != std::errc::function_not_supported) return fail(error);
+    // A file system without the flag: a link of a folder cannot be made, so look first. Only a
+    // caller racing itself for the same new name could slip between the two.
+    std::error_code look;
+    if (fs::symlink_status(to, look).type() != fs::file_type::not_found) {
+        return fail(std::make_error_code(std::errc::file_exists));
+    }
+    return rename_path(from, to);
+}
+
 Result<void, std::error_code> exchange_paths(const fs::path& a, const fs::path& b) {
     if (auto injected = injected_fs_error(FsStep::kRename, b)) return fail(injected);
     if (auto injected = injected_fs_error(FsStep::kRename, a)) return fail(injected);

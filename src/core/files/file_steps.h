@@ -31,6 +31,10 @@ Result<void, std::error_code> remove_tree(const std::filesystem::path& path);
 Result<bool, std::error_code> remove_file(const std::filesystem::path& file);
 // Moves `from` to `to` in one step, replacing a file at `to`.
 Result<void, std::error_code> rename_path(const std::filesystem::path& from, const std::filesystem::path& to);
+// Moves `from` to `to` in one step when nothing stands at `to`; EEXIST when something does (an
+// empty folder included, which a plain rename would replace).
+Result<void, std::error_code> rename_without_replacing(const std::filesystem::path& from,
+                                                       const std::filesystem::path& to);
 // Swaps what stands at `a` and `b` (both must exist) in one step; fails with EINVAL (or ENOSYS)
 // where the file system (or the kernel) cannot.
 Result<void, std::error_code> exchange_paths(const std::filesystem::path& a, const std::filesystem::path& b);

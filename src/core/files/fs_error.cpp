@@ -12,6 +12,7 @@ struct ArmedFault {
     FsStep step;
     std::filesystem::path scope;
     std::errc error;
+    int passes;  // matching steps still let through
 };
 
 struct FaultTable {
@@ -50,17 +51,19 @@ std::error_code injected_fs_error(FsStep step, const std::filesystem::path& path
     auto& t = table();
     if (!t.any.load(std::memory_order_acquire)) return {};
     std::lock_guard lock(t.mutex);
-    for (const auto& fault : t.faults) {
-        if (fault.step == step && is_within(path, fault.scope)) return std::make_error_code(fault.error);
+    for (auto& fault : t.faults) {
+        if (fault.step != step || !is_within(path, fault.scope)) continue;
+        if (fault.passes == 0) return std::make_error_code(fault.error);
+        --fault.passes;
     }
     return {};
 }
 
-ScopedFsFault::ScopedFsFault(FsStep step, std::filesystem::path scope, std::errc error) {
+ScopedFsFault::ScopedFsFault(FsStep step, std::filesystem::path scope, std::errc error, int passes) {
     auto& t = table();
     std::lock_guard lock(t.mutex);
     id_ = t.next_id++;
-    t.faults.push_back({id_, step, std::move(scope), error});
+    t.faults.push_back({id_, step, std::move(scope), error, passes});
     t.any.store(true, std::memory_order_release);
 }
 

@@ -28,10 +28,12 @@ std::error_code injected_fs_error(FsStep step, const std::filesystem::path& path
 // kOpen fault on the path counts as the failure.
 Result<std::filesystem::path, std::error_code> canonical_path(const std::filesystem::path& path);
 
-// Arms an error for a step on every path at or under `scope` (all paths when empty) while alive.
+// Arms an error for a step on every path at or under `scope` (all paths when empty) while alive;
+// with `passes`, the first that many such steps go through and the ones after fail, so a test can
+// make each step of a sequence fail in turn.
 class ScopedFsFault {
 public:
-    ScopedFsFault(FsStep step, std::filesystem::path scope, std::errc error);
+    ScopedFsFault(FsStep step, std::filesystem::path scope, std::errc error, int passes = 0);
     ~ScopedFsFault();
     ScopedFsFault(const ScopedFsFault&) = delete;
     ScopedFsFault& operator=(const ScopedFsFault&) = delete;

@@ -63,7 +63,11 @@ std::size_t remove_leftover_temporaries(std::span<const fs::path> folders, fs::f
 }
 
 std::size_t remove_our_leftover_temporaries(std::span<const fs::path> folders) {
-    return remove_named(folders, kProgramStarted, is_tallowbox_temporary);
+    return remove_our_leftover_temporaries(folders, kProgramStarted);
+}
+
+std::size_t remove_our_leftover_temporaries(std::span<const fs::path> folders, fs::file_time_type started) {
+    return remove_named(folders, started, is_tallowbox_temporary);
 }
 
 }  // namespace tallowbox

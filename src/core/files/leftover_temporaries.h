@@ -37,7 +37,10 @@ std::size_t remove_leftover_temporaries(std::span<const std::filesystem::path> f
                                         std::filesystem::file_time_type started);
 
 // The same in folders that the player and other programs write into too (game folders): only
-// is_tallowbox_temporary names, last written before this program started.
+// is_tallowbox_temporary names, last written before `started` (by default, when this program
+// started).
 std::size_t remove_our_leftover_temporaries(std::span<const std::filesystem::path> folders);
+std::size_t remove_our_leftover_temporaries(std::span<const std::filesystem::path> folders,
+                                            std::filesystem::file_time_type started);
 
 }  // namespace tallowbox

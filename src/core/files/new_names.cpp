@@ -96,12 +96,17 @@ Result<fs::path, std::error_code> create_temporary_folder(const fs::path& root) 
         [](const fs::path& candidate) { return make_folder(candidate, 0700); });
 }
 
-Result<fs::path, std::error_code> create_stamped_folder(const fs::path& parent, std::string_view stamp, int most) {
+Result<fs::path, std::error_code> publish_stamped_folder(const fs::path& filled, const fs::path& parent,
+                                                         std::string_view stamp, int most) {
     if (auto made = create_folders(parent); !made) return fail(made.error());
+    if (::chmod(filled.c_str(), 0755) != 0) return fail(last_error());
     return claim_name(
         most,
         [&](int n) { return parent / (n == 1 ? std::string(stamp) : std::string(stamp) + "-" + std::to_string(n)); },
-        [](const fs::path& candidate) { return make_folder(candidate, 0755); });
+        [&](const fs::path& candidate) {
+            auto renamed = rename_without_replacing(filled, candidate);
+            return renamed ? std::error_code() : renamed.error();
+        });
 }
 
 TemporaryGuard::~TemporaryGuard() {

@@ -39,10 +39,14 @@ Result<std::filesystem::path, std::error_code> link_to_temporary_file(const std:
 // Creates a new folder of a temporary name in `root`, private to the user.
 Result<std::filesystem::path, std::error_code> create_temporary_folder(const std::filesystem::path& root);
 
-// Creates `parent` when missing, then a new folder `stamp` in it, or "stamp-2", "stamp-3"... when
-// that name is taken; fails with EEXIST after `most` names.
-Result<std::filesystem::path, std::error_code> create_stamped_folder(const std::filesystem::path& parent,
-                                                                     std::string_view stamp, int most);
+// Gives the folder `filled` (made and filled under a temporary name in `parent`, or on the same file
+// system) the name `stamp` in `parent`, or "stamp-2", "stamp-3"... when that name is taken, never
+// replacing what holds a name; fails with EEXIST after `most` names. The folder gets the usual
+// permissions of a new folder first: a temporary folder is private. A kill before the rename
+// leaves the folder under its temporary name, for the start-up sweep.
+Result<std::filesystem::path, std::error_code> publish_stamped_folder(const std::filesystem::path& filled,
+                                                                      const std::filesystem::path& parent,
+                                                                      std::string_view stamp, int most);
 
 // Removes a file or folder (with its contents) when it goes out of scope, unless kept.
 class TemporaryGuard {

@@ -1,8 +1,11 @@
 #include "core/files/replace_folder.h"
 
+#include <optional>
+
 #include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/new_names.h"
+#include "core/files/read_limited.h"
 
 namespace tallowbox {
 
@@ -11,22 +14,39 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kSetAsideSuffix = ".old";
+// In the private folder, before the old folder steps aside into it: where the old folder goes back
+// when a kill comes between the two renames.
+constexpr std::string_view kTargetRecord = "target";
+// A recorded path is one path; anything longer is not ours.
+constexpr std::uint64_t kTargetRecordLimit = 64 * 1024;
 
 bool cannot_exchange_here(const std::error_code& error) {
     return error == std::errc::invalid_argument || error == std::errc::function_not_supported ||
            error == std::errc::operation_not_supported;
 }
 
-// Whether the private folder holds a copy and the old folder set aside beside it.
-bool holds_both_sides_of_a_swap(const fs::path& holder) {
+// The old folder set aside in the private folder beside a copy, if any (also when the folder cannot
+// be listed: then it is left as it is).
+std::optional<fs::path> set_aside_beside_copy(const fs::path& holder) {
     auto entries = list_folder(holder);
-    if (!entries) return true;  // unreadable: left as it is
+    if (!entries) return fs::path();
     for (const auto& entry : *entries) {
         if (!entry.name.ends_with(kSetAsideSuffix)) continue;
         auto copy = entry.name.substr(0, entry.name.size() - kSetAsideSuffix.size());
-        if (status_readable(holder / copy)) return true;
+        if (status_readable(holder / copy)) return entry.path;
     }
-    return false;
+    return std::nullopt;
+}
+
+// A kill between the two renames left the target missing and the old folder set aside: it goes
+// back where the private folder recorded, if nothing has taken that place since.
+bool put_back(const fs::path& holder, const fs::path& set_aside) {
+    if (set_aside.empty()) return false;
+    auto target = read_limited(holder / kTargetRecord, kTargetRecordLimit);
+    if (!target || target->empty()) return false;
+    const fs::path place(*target);
+    if (fs::symlink_status(place).type() != fs::file_type::not_found) return false;
+    return rename_path(set_aside, place).ok();
 }
 
 }  // namespace
@@ -56,7 +76,14 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
     // Else the old folder steps aside into the holder rather than being removed first, so a swap
     // that fails puts it back; the guard then removes whichever copy is left in the holder.
     const auto set_aside = *holder / (target.filename().string() + std::string(kSetAsideSuffix));
-    if (had_target && !rename_path(target, set_aside)) return command_error(replace_failed);
+    if (had_target) {
+        std::error_code error;
+        const auto place = fs::absolute(target, error);
+        if (error || !write_file_replacing(*holder / kTargetRecord, place.native()) ||
+            !rename_path(target, set_aside)) {
+            return command_error(replace_failed);
+        }
+    }
     if (!rename_path(filled, target)) {
         if (had_target) (void)rename_path(set_aside, target);
         return command_error(replace_failed);
@@ -68,7 +95,9 @@ std::size_t remove_leftover_replacements(std::span<const fs::path> folders, fs::
     std::size_t removed = 0;
     // Only today's name: plugins write below the folders these are made in.
     for (const auto& holder : leftovers_in(folders, started, is_tallowbox_temporary, LeftoverKind::kFolder)) {
-        if (!holds_both_sides_of_a_swap(holder) && remove_tree(holder)) ++removed;
+        auto set_aside = set_aside_beside_copy(holder);
+        if (set_aside && !put_back(holder, *set_aside)) continue;
+        if (remove_tree(holder)) ++removed;
     }
     return removed;
 }

@@ -15,9 +15,9 @@ namespace tallowbox {
 // Calls `fill` with a path where nothing is yet, in a new private folder of a temporary name
 // (removed afterwards) made in the folder above `target`'s; once it succeeded, the filled path and
 // `target` trade places in one step (or, where the file system cannot, `target` moves into that
-// folder and the filled path takes its place). A failed fill is answered as it is and leaves
-// `target` untouched; `replace_failed` is answered when that folder cannot be made or a swap
-// fails, and a failed swap leaves or puts `target` back.
+// folder, which records where it came from, and the filled path takes its place). A failed fill is answered as it is
+// and leaves `target` untouched; `replace_failed` is answered when that folder cannot be made or a swap fails, and a
+// failed swap leaves or puts `target` back.
 Result<void> replace_folder_whole(const std::filesystem::path& target,
                                   const std::function<Result<void>(const std::filesystem::path&)>& fill,
                                   const ErrorText& replace_failed);
@@ -26,7 +26,9 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
 // left directly inside each of `folders` when killed, last changed before `started` (so one under
 // way is left alone): a copy being made, or an old folder already swapped out. One that holds both
 // a copy and, beside it, the old folder set aside was killed between the two renames, when the
-// target had moved away: it stays, as the one place the old folder is. Answers how many went.
+// target had moved away: the old folder goes back to the target it recorded, then the rest goes;
+// without a record, or with the target's place taken since, it stays, as the one place the old
+// folder is. Answers how many went.
 std::size_t remove_leftover_replacements(std::span<const std::filesystem::path> folders,
                                          std::filesystem::file_time_type started);
 

@@ -126,7 +126,7 @@ std::string kenshi_installation_id(const fs::path& canonical_folder) {
 Result<KenshiInstallationInspection> inspect_kenshi_folder(const fs::path& path, InstallationSource source,
                                                            std::string discovery_method,
                                                            std::string_view expected_re_kenshi_dll_sha256) {
-    auto resolved = resolve_selected_folder(path);
+    auto resolved = resolve_selected_folder(path, "Kenshi");
     if (!resolved) return std::move(resolved).error();
     const fs::path& folder = *resolved;
 

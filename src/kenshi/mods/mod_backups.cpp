@@ -26,7 +26,15 @@ std::optional<std::string_view> stamp_time(std::string_view name) {
     return name.substr(0, kShape.size());
 }
 
+// Whether the folder holds exactly one entry, of that name.
+bool holds_only(const fs::path& folder, const std::string& name) {
+    auto entries = list_folder(folder);
+    return entries && entries->size() == 1 && entries->front().name == name;
+}
+
 }  // namespace
+
+bool is_backup_stamp(std::string_view name) { return stamp_time(name).has_value(); }
 
 void prune_mod_backups(const fs::path& backups_dir, const std::string& profile_id, const std::string& name,
                        const fs::path& newest) {
@@ -54,11 +62,13 @@ void prune_mod_backups(const fs::path& backups_dir, const std::string& profile_i
         auto holder = create_temporary_folder(backups_dir);
         if (!holder) return;
         TemporaryGuard guard(*holder);
-        if (!rename_path(old->stamp / "mods" / name, *holder / name)) continue;
-        // Only empty folders go: a stamp folder may hold the backups of other mods too.
-        std::error_code ignored;
-        fs::remove(old->stamp / "mods", ignored);
-        fs::remove(old->stamp, ignored);
+        // A stamp folder that holds only this backup goes whole, in the same one step, so a kill
+        // never leaves it empty; one that holds the backups of other mods too keeps them.
+        if (holds_only(old->stamp, "mods") && holds_only(old->stamp / "mods", name)) {
+            (void)rename_path(old->stamp, *holder / "stamp");
+            continue;
+        }
+        (void)rename_path(old->stamp / "mods" / name, *holder / name);
     }
 }
 

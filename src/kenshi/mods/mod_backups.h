@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace tallowbox::kenshi {
 
@@ -16,6 +17,9 @@ inline constexpr std::size_t kKeptModBackups = 5;
 // with their "mods" and stamp folders when nothing else is left in them. Backups are ordered by
 // their stamp's time, then by when their copy was written. Folders not named like a stamp are
 // not looked at; failures are passed over.
+// Whether a folder name is a backup stamp "%Y%m%dT%H%M%SZ", with "-2", "-3"... or not.
+bool is_backup_stamp(std::string_view name);
+
 void prune_mod_backups(const std::filesystem::path& backups_dir, const std::string& profile_id, const std::string& name,
                        const std::filesystem::path& newest);
 

@@ -8,11 +8,11 @@
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
-#include "core/files/replace_folder.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/time_text.h"
+#include "kenshi/data_folder_hint.h"
 #include "kenshi/discovery/kenshi_mod_scan.h"
 #include "kenshi/game_layout.h"
 #include "kenshi/mods/mod_backups.h"
@@ -76,10 +76,25 @@ CommandError tree_copy_failure(const TreeCopyFailure& failure) {
                                      "Tallowbox does not have permission to read that mod folder.");
             }
             return command_error("MOD_SOURCE_INVALID", "Tallowbox could not read that mod folder.");
+        case TreeCopyStep::kLinkOutside:
+            return command_error("MOD_SOURCE_INVALID", "That mod folder holds a symbolic link to a " +
+                                                           std::string(failure.leads_to_folder ? "folder" : "file") +
+                                                           " outside it: " + display_path(failure.entry) +
+                                                           ". Remove the link, then try again.");
         case TreeCopyStep::kRevisit:
         case TreeCopyStep::kCopyFile: break;
     }
     return copy_failure(failure.error);
+}
+
+// The backup is in the data folder, not the shared mods folder: only reading the installed mod
+// keeps the install's own words. `folder`: the profile's backups.
+CommandError backup_copy_failure(const TreeCopyFailure& failure, const fs::path& folder) {
+    if (failure.step == TreeCopyStep::kList) return tree_copy_failure(failure);
+    return command_error("BACKUP_FAILED",
+                         "Tallowbox could not copy the installed mod folder into its backup before replacing it, and "
+                         "left the mod as it was. Check the free space and the permissions of " +
+                             display_path(folder) + " in Tallowbox's data folder.");
 }
 
 }  // namespace
@@ -110,28 +125,34 @@ Result<void> reject_runtime_folder(const fs::path& folder) {
 }
 
 Result<void> copy_mod_folder(const fs::path& source, const fs::path& destination) {
-    auto copied = copy_tree(source, destination);
+    // Only what the picked folder holds goes into the game.
+    auto copied = copy_tree(source, destination, {}, source);
     if (!copied) return tree_copy_failure(copied.error());
     return {};
 }
 
 Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const fs::path& existing) {
-    static constexpr ErrorText kBackupFolderFailed{
-        "BACKUP_FAILED",
-        "Tallowbox could not create a backup folder before replacing that mod. Check AppData permissions."};
+    const std::string backup_folder_failed_message =
+        "Tallowbox could not create a backup folder before replacing that mod. " +
+        data_folder_hint(backups_dir / profile_id);
+    const ErrorText backup_folder_failed{"BACKUP_FAILED", backup_folder_failed_message};
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
-    auto stamp_folder = create_stamped_folder(backups_dir / profile_id, stamp, kMaxBackupsPerSecond);
-    if (!stamp_folder) return command_error(kBackupFolderFailed);
-    // The name is claimed empty and the copy takes its place only once whole: a kill during the
-    // copy leaves the stamp folder empty (its copy is swept at start-up), never a cut mod folder
-    // that a restore would put back or that would count among the kept backups.
-    fs::path destination = *stamp_folder / "mods" / name;
-    auto copied = replace_folder_whole(
-        *stamp_folder, [&](const fs::path& fresh) { return copy_mod_folder(existing, fresh / "mods" / name); },
-        kBackupFolderFailed);
-    if (!copied) return std::move(copied).error();
-    return ModFolderBackup{*stamp_folder, destination};
+    // Made whole under a private name in the backups folder, and given its stamp only then: a kill
+    // or a full disk during the copy leaves no stamp folder, empty or cut, that a restore would put
+    // back or that would count among the kept backups; the private folder is swept at start-up.
+    if (!create_folders(backups_dir)) return command_error(backup_folder_failed);
+    auto holder = create_temporary_folder(backups_dir);
+    if (!holder) return command_error(backup_folder_failed);
+    TemporaryGuard guard(*holder);
+    if (!create_folders(*holder / "mods")) return command_error(backup_folder_failed);
+    if (auto copied = copy_tree(existing, *holder / "mods" / name); !copied) {
+        return backup_copy_failure(copied.error(), backups_dir / profile_id);
+    }
+    auto stamp_folder = publish_stamped_folder(*holder, backups_dir / profile_id, stamp, kMaxBackupsPerSecond);
+    if (!stamp_folder) return command_error(backup_folder_failed);
+    guard.keep();
+    return ModFolderBackup{*stamp_folder, *stamp_folder / "mods" / name};
 }
 
 CommandError map_mod_replace_error(const std::error_code& error) {

@@ -81,8 +81,9 @@ std::vector<std::string> list_mod_modules(const std::filesystem::path& folder);
 
 // Copies the tree under `source` into `destination`, following links under the rules of
 // core/files/copy_tree.h: a link back into a folder on the current path is passed over; one
-// into the destination, or to a folder or file already copied, fails the copy (MOD_WRITE). A
-// failed copy removes what it created.
+// into the destination, or to a folder or file already copied, fails the copy (MOD_WRITE); one
+// that leads outside `source` fails it naming the link (MOD_SOURCE_INVALID): mods never ship
+// links out of their folder. A failed copy removes what it created.
 Result<void> copy_mod_folder(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 struct ModFolderBackup {
@@ -91,8 +92,9 @@ struct ModFolderBackup {
 };
 
 // Copies `existing` to <backups>/<profileId>/<stamp>/mods/<name>. The stamp folder is always a new
-// one: when the name is taken, "-2", "-3" ... is added to the stamp instead. It is filled apart and
-// swapped in whole (core/files/replace_folder.h), so it holds the whole copy or stays empty.
+// one: when the name is taken, "-2", "-3" ... is added to the stamp instead. It is filled under a
+// private name in the backups folder and takes its stamp once whole, so a stamp folder always
+// holds the whole copy; a failure leaves none.
 Result<ModFolderBackup> backup_mod_folder(const std::filesystem::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const std::filesystem::path& existing);
 

@@ -4,6 +4,7 @@
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "json/json.h"
+#include "kenshi/data_folder_hint.h"
 
 namespace tallowbox::kenshi {
 
@@ -17,7 +18,7 @@ Result<std::optional<LastAppliedProfile>> read_last_applied_record(const std::fi
     auto text = read_utf8_file(file);
     if (!text) {
         return command_error("STATE_READ",
-                             "Tallowbox could not read the last Kenshi Play record. Check AppData permissions.");
+                             "Tallowbox could not read the last Kenshi Play record. " + data_folder_hint(backups_dir));
     }
     auto record = json::read_text<LastAppliedProfile>(*text);
     if (!record) return std::optional<LastAppliedProfile>{};
@@ -27,14 +28,14 @@ Result<std::optional<LastAppliedProfile>> read_last_applied_record(const std::fi
 Result<void> write_last_applied_record(const std::filesystem::path& backups_dir, const LastAppliedProfile& record) {
     if (!create_folders(backups_dir)) {
         return command_error("STATE_WRITE",
-                             "Tallowbox could not create the Kenshi backup folder for the last Play record. Check "
-                             "AppData permissions.");
+                             "Tallowbox could not create the Kenshi backup folder for the last Play record. " +
+                                 data_folder_hint(backups_dir));
     }
     // Replaced whole and synced: the record names the backup of the game's files, and one cut short
     // (a full disk) would read as no record at all.
     if (!atomic_replace_by_step(last_applied_file(backups_dir), json::write_pretty(record))) {
         return command_error("STATE_WRITE",
-                             "Tallowbox could not save the last Kenshi Play record. Check AppData permissions.");
+                             "Tallowbox could not save the last Kenshi Play record. " + data_folder_hint(backups_dir));
     }
     return {};
 }

@@ -1,12 +1,16 @@
 #include "kenshi/play/play_preparation.h"
 
 #include "core/display_path.h"
+#include "kenshi/data_folder_hint.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/new_names.h"
+#include "core/files/read_limited.h"
+#include "core/files/replace_together.h"
 #include "core/time_text.h"
+#include "json/json.h"
 #include "kenshi/game_layout.h"
 #include "kenshi/play/last_applied.h"
 #include "kenshi/play/plugin_list.h"
@@ -21,58 +25,95 @@ namespace fs = std::filesystem;
 // Plays within one second are rare; this many is already a runaway.
 constexpr int kMaxPlaysPerSecond = 100;
 
-CommandError backup_folder_failure() {
-    return command_error("BACKUP_FAILED",
-                         "Tallowbox could not create a backup folder before changing Kenshi. Check AppData "
-                         "permissions, then try Play again.");
+// `folder`: the backups folder.
+CommandError backup_folder_failure(const fs::path& folder) {
+    return command_error("BACKUP_FAILED", "Tallowbox could not create a backup folder before changing Kenshi. " +
+                                              data_folder_hint(folder) + " Then try Play again.");
 }
 
-CommandError backup_file_failure() {
-    return command_error("BACKUP_FAILED",
-                         "Tallowbox could not back up Kenshi config before changing it. Check AppData permissions, "
-                         "then try Play again.");
+CommandError backup_file_failure(const fs::path& backup_folder) {
+    return command_error("BACKUP_FAILED", "Tallowbox could not back up Kenshi config before changing it. " +
+                                              data_folder_hint(backup_folder) + " Then try Play again.");
+}
+
+CommandError profile_without_mods_cfg() {
+    return command_error("PROFILE_READ",
+                         "This profile does not own a mods.cfg yet. Add mods, install a pack, or Play once to seed "
+                         "it.");
+}
+
+CommandError data_folder_failure() {
+    return command_error("CONFIG_WRITE",
+                         "Tallowbox could not create the Kenshi data folder. Confirm the install is writable.");
+}
+
+CommandError live_mods_cfg_failure(const std::error_code& error) {
+    if (classify_fs_error(error) == FsErrorKind::kPermissionDenied) {
+        return command_error("PERMISSION_FAILURE",
+                             "Tallowbox does not have permission to update data/mods.cfg. Close Kenshi and try Play "
+                             "again.");
+    }
+    return command_error("CONFIG_WRITE",
+                         "Tallowbox could not update data/mods.cfg. Confirm the Kenshi install is writable, then try "
+                         "Play again.");
+}
+
+CommandError record_failure(const fs::path& backups_dir) {
+    return command_error("STATE_WRITE",
+                         "Tallowbox could not save the last Kenshi Play record. " + data_folder_hint(backups_dir));
+}
+
+// Copies `source` to `target` when it is a file: under a temporary name beside it, synced, then
+// renamed, so `target` holds the whole file or nothing. False when the copy failed.
+bool copied_into_backup(const fs::path& source, const fs::path& target) {
+    if (!is_plain_file(source)) return true;
+    if (!copy_file_whole(source, target, true)) return false;
+    sync_folder(target.parent_path());
+    return true;
+}
+
+// A failure once the backup is made says what became of the game folder.
+CommandError telling_the_game_folder(CommandError error, bool game_folder_as_before) {
+    error.message += game_folder_as_before
+                         ? " Kenshi's game folder was left as it was."
+                         : " Kenshi's game folder could not be put back as it was; this Play's backup folder holds "
+                           "its earlier files.";
+    return error;
+}
+
+// The game's two files copied into a private folder of the backups folder and synced, then given
+// the stamp name: a stamp folder always holds the whole backup, and a kill or a full disk during
+// the copies leaves only the private folder, for the start-up sweep.
+Result<fs::path> make_play_backup(const fs::path& backups_dir, const fs::path& installation_path) {
+    if (!create_folders(backups_dir)) return backup_folder_failure(backups_dir);
+    auto holder = create_temporary_folder(backups_dir);
+    if (!holder) return backup_folder_failure(backups_dir);
+    TemporaryGuard guard(*holder);
+    // The messages name the backups folder: the private folder is gone once the answer is read.
+    if (!copied_into_backup(plugin_list(installation_path), *holder / "Plugins_x64.cfg")) {
+        return backup_file_failure(backups_dir);
+    }
+    fs::path live = live_mods_cfg(installation_path);
+    if (is_plain_file(live)) {
+        if (!create_folders(*holder / "data")) return backup_folder_failure(backups_dir);
+        if (!copied_into_backup(live, *holder / "data" / "mods.cfg")) return backup_file_failure(backups_dir);
+    }
+    std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
+    auto published = publish_stamped_folder(*holder, backups_dir, stamp, kMaxPlaysPerSecond);
+    if (!published) return backup_folder_failure(backups_dir);
+    guard.keep();
+    sync_folder(backups_dir);
+    return std::move(published).value();
 }
 
 }  // namespace
 
-Result<fs::path> create_backup_folder(const fs::path& backups_dir) {
-    std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
-    auto folder = create_stamped_folder(backups_dir, stamp, kMaxPlaysPerSecond);
-    if (!folder) return backup_folder_failure();
-    return std::move(folder).value();
-}
-
-Result<void> backup_kenshi_config(const fs::path& source, const fs::path& target) {
-    if (!is_plain_file(source)) return {};
-    // The backup takes its name only once whole and synced: a kill or a full disk during the copy
-    // leaves a temporary file (swept at start-up), never a cut file that a restore would put back
-    // into the game.
-    if (!copy_file_whole(source, target, true)) return backup_file_failure();
-    sync_folder(target.parent_path());
-    return {};
-}
-
 Result<void> write_live_mods_cfg(const fs::path& installation_path, const fs::path& profile_mods_cfg) {
-    if (!is_plain_file(profile_mods_cfg)) {
-        return command_error("PROFILE_READ",
-                             "This profile does not own a mods.cfg yet. Add mods, install a pack, or Play once to "
-                             "seed it.");
-    }
+    if (!is_plain_file(profile_mods_cfg)) return profile_without_mods_cfg();
     fs::path live = live_mods_cfg(installation_path);
-    if (!create_folders(live.parent_path())) {
-        return command_error("CONFIG_WRITE",
-                             "Tallowbox could not create the Kenshi data folder. Confirm the install is writable.");
-    }
-    if (auto copied = copy_file_replacing(profile_mods_cfg, live); !copied) {
-        if (classify_fs_error(copied.error()) == FsErrorKind::kPermissionDenied) {
-            return command_error("PERMISSION_FAILURE",
-                                 "Tallowbox does not have permission to update data/mods.cfg. Close Kenshi and try "
-                                 "Play again.");
-        }
-        return command_error("CONFIG_WRITE",
-                             "Tallowbox could not update data/mods.cfg. Confirm the Kenshi install is writable, then "
-                             "try Play again.");
-    }
+    if (!create_folders(live.parent_path())) return data_folder_failure();
+    if (auto copied = copy_file_replacing(profile_mods_cfg, live); !copied)
+        return live_mods_cfg_failure(copied.error());
     return {};
 }
 
@@ -81,7 +122,7 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
                                                             const std::string& profile_id,
                                                             const std::string& profile_name, bool enable_re_kenshi) {
     if (!is_plain_file(game_executable(installation_path))) {
-        return command_error(kNotAKenshiFolder);
+        return refuse_kenshi_folder(installation_path, kNotAKenshiFolder);
     }
     auto profile_mods_cfg = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!profile_mods_cfg) return std::move(profile_mods_cfg).error();
@@ -103,32 +144,30 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
         preparation.switched_from_other_profile = previous->profile_id != profile_id;
     }
 
-    auto backup = create_backup_folder(backups_dir);
+    // Everything that takes room on the disk comes first: the backup, the profile's own mods.cfg,
+    // the new game files and the record, each written beside its place. Only renames change the
+    // game folder, and a failure among them puts it back, so a full disk never leaves it half
+    // switched or switched without a record.
+    auto backup = make_play_backup(backups_dir, installation_path);
     if (!backup) return std::move(backup).error();
+    // A Play that changes nothing keeps no backup of it.
+    TemporaryGuard backup_guard(*backup);
     preparation.backup_path = display_path(*backup);
-    if (auto saved = backup_kenshi_config(plugin_list(installation_path), *backup / "Plugins_x64.cfg"); !saved) {
-        return std::move(saved).error();
-    }
-    fs::path live = live_mods_cfg(installation_path);
-    if (is_plain_file(live)) {
-        if (!create_folders(*backup / "data")) return backup_folder_failure();
-        if (auto saved = backup_kenshi_config(live, *backup / "data" / "mods.cfg"); !saved) {
-            return std::move(saved).error();
-        }
-    }
+    auto unchanged = [](CommandError error) { return telling_the_game_folder(std::move(error), true); };
 
     auto seeded = ensure_profile_mods_cfg(profiles_dir, profile_id, installation_path);
-    if (!seeded) return std::move(seeded).error();
+    if (!seeded) return unchanged(std::move(seeded).error());
     preparation.mods_cfg_seeded = *seeded;
-    if (auto written = write_live_mods_cfg(installation_path, *profile_mods_cfg); !written) {
-        return std::move(written).error();
-    }
-    preparation.mods_cfg_applied = true;
-    if (auto synced = sync_re_kenshi_plugin_line(plugin_list(installation_path), enable_re_kenshi); !synced) {
-        return std::move(synced).error();
-    }
+    if (!is_plain_file(*profile_mods_cfg)) return unchanged(profile_without_mods_cfg());
     auto applied = read_kenshi_profile_mods_cfg(profiles_dir, profile_id);
-    if (!applied) return std::move(applied).error();
+    if (!applied) return unchanged(std::move(applied).error());
+    auto load_order = read_file(*profile_mods_cfg);
+    if (!load_order) return unchanged(live_mods_cfg_failure(load_order.error()));
+
+    const fs::path live = live_mods_cfg(installation_path);
+    if (!create_folders(live.parent_path())) return unchanged(data_folder_failure());
+    auto plugins = plugin_list_change(plugin_list(installation_path), enable_re_kenshi);
+    if (!plugins) return unchanged(std::move(plugins).error());
 
     LastAppliedProfile record{profile_id,
                               profile_name,
@@ -137,7 +176,20 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
                               preparation.backup_path,
                               display_path(installation_path),
                               applied->entry_count};
-    if (auto recorded = write_last_applied_record(backups_dir, record); !recorded) return std::move(recorded).error();
+    std::vector<FileChange> changes{{live, std::move(load_order).value()}};
+    if (*plugins) changes.push_back({plugin_list(installation_path), std::move(**plugins)});
+    changes.push_back({last_applied_file(backups_dir), json::write_pretty(record)});
+    if (auto replaced = replace_files_together(changes); !replaced) {
+        const auto& failure = replaced.error();
+        const fs::path& failed = changes[failure.index].target;
+        CommandError error = failed == live                             ? live_mods_cfg_failure(failure.error)
+                             : failed == plugin_list(installation_path) ? plugin_list_write_failure(failure.error)
+                                                                        : record_failure(backups_dir);
+        if (!failure.restored) backup_guard.keep();
+        return telling_the_game_folder(std::move(error), failure.restored);
+    }
+    backup_guard.keep();
+    preparation.mods_cfg_applied = true;
     return preparation;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Play for Kenshi makes the one shared game folder match the chosen profile: it backs up the two
 // files it changes into a time-stamped folder, copies the profile's mods.cfg over data/mods.cfg,
-// switches RE_Kenshi on or off in Plugins_x64.cfg and records what it applied. Nothing is rolled
-// back: a step's effect stays when a later step fails, and the record is written last.
+// switches RE_Kenshi on or off in Plugins_x64.cfg and records what it applied. The game's files
+// and the record change together (core/files/replace_together.h): a failure leaves the game
+// folder as it was and keeps no backup, and its answer says so. The backup is a new folder
+// <backups>/<UTC time as %Y%m%dT%H%M%SZ> ("-2", "-3" ... added when a Play of the same second took
+// that name), filled under a private name and given its stamp once whole.
 
 #include <filesystem>
 #include <optional>
@@ -28,15 +31,6 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const std::filesyste
                                                             const std::filesystem::path& profiles_dir,
                                                             const std::string& profile_id,
                                                             const std::string& profile_name, bool enable_re_kenshi);
-
-// A new folder <backups>/<UTC time as %Y%m%dT%H%M%SZ>; when a Play of the same second already
-// made that one, "-2", "-3" ... is added, so an earlier backup is never overwritten.
-Result<std::filesystem::path> create_backup_folder(const std::filesystem::path& backups_dir);
-
-// Copies `source` to `target` (in a new backup folder) when it is a file; does nothing when it is
-// not. The copy is made under a temporary name beside `target`, synced, then renamed, so `target`
-// holds the whole file or nothing.
-Result<void> backup_kenshi_config(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Copies the profile's mods.cfg byte for byte over the game's data/mods.cfg.
 Result<void> write_live_mods_cfg(const std::filesystem::path& installation_path,

@@ -43,7 +43,7 @@ std::string with_re_kenshi_line(std::string_view text, bool enable) {
     return result;
 }
 
-Result<void> sync_re_kenshi_plugin_line(const std::filesystem::path& plugin_list, bool enable) {
+Result<std::optional<std::string>> plugin_list_change(const std::filesystem::path& plugin_list, bool enable) {
     std::string old_text;
     if (is_plain_file(plugin_list)) {
         auto text = read_utf8_file(plugin_list);
@@ -54,20 +54,31 @@ Result<void> sync_re_kenshi_plugin_line(const std::filesystem::path& plugin_list
         }
         old_text = std::move(text).value();
     } else if (!enable) {
-        return {};
+        return std::optional<std::string>{};
     }
     std::string new_text = with_re_kenshi_line(old_text, enable);
-    if (new_text == old_text) return {};
+    if (new_text == old_text) return std::optional<std::string>{};
+    return std::optional<std::string>{std::move(new_text)};
+}
+
+CommandError plugin_list_write_failure(const std::error_code& error) {
+    if (classify_fs_error(error) == FsErrorKind::kPermissionDenied) {
+        return command_error("PERMISSION_FAILURE",
+                             "Tallowbox does not have permission to update Plugins_x64.cfg. Close Kenshi and try Play "
+                             "again.");
+    }
+    return command_error("CONFIG_WRITE",
+                         "Tallowbox could not update Plugins_x64.cfg. Confirm the Kenshi install is writable, then "
+                         "try Play again.");
+}
+
+Result<void> sync_re_kenshi_plugin_line(const std::filesystem::path& plugin_list, bool enable) {
+    auto change = plugin_list_change(plugin_list, enable);
+    if (!change) return std::move(change).error();
+    if (!*change) return {};
     // Replaced whole: a write cut short (a full disk) would leave the game's plugin list cut.
-    if (auto written = atomic_replace_by_step(plugin_list, new_text); !written) {
-        if (classify_fs_error(written.error().error) == FsErrorKind::kPermissionDenied) {
-            return command_error("PERMISSION_FAILURE",
-                                 "Tallowbox does not have permission to update Plugins_x64.cfg. Close Kenshi and try "
-                                 "Play again.");
-        }
-        return command_error("CONFIG_WRITE",
-                             "Tallowbox could not update Plugins_x64.cfg. Confirm the Kenshi install is writable, then "
-                             "try Play again.");
+    if (auto written = atomic_replace_by_step(plugin_list, **change); !written) {
+        return plugin_list_write_failure(written.error().error);
     }
     return {};
 }

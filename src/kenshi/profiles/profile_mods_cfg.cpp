@@ -8,6 +8,7 @@
 #include "core/files/read_limited.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
+#include "kenshi/data_folder_hint.h"
 #include "kenshi/game_layout.h"
 #include "kenshi/profiles/mods_cfg_text.h"
 
@@ -18,9 +19,8 @@ namespace fs = std::filesystem;
 
 Result<void> create_profile_folder(const fs::path& mods_cfg) {
     if (!create_folders(mods_cfg.parent_path())) {
-        return command_error("PROFILE_WRITE",
-                             "Tallowbox could not create the Kenshi profile folder for mods.cfg. Check AppData "
-                             "permissions.");
+        return command_error("PROFILE_WRITE", "Tallowbox could not create the Kenshi profile folder for mods.cfg. " +
+                                                  data_folder_hint(mods_cfg.parent_path()));
     }
     return {};
 }
@@ -31,14 +31,12 @@ Result<void> copy_live_into_profile(const fs::path& mods_cfg, const fs::path& in
     fs::path live = live_mods_cfg(installation_path);
     if (is_plain_file(live)) {
         if (!copy_file_replacing(live, mods_cfg)) {
-            return command_error("PROFILE_WRITE",
-                                 "Tallowbox could not copy the live mods.cfg into this profile. Check AppData "
-                                 "permissions.");
+            return command_error("PROFILE_WRITE", "Tallowbox could not copy the live mods.cfg into this profile. " +
+                                                      data_folder_hint(mods_cfg.parent_path()));
         }
     } else if (!atomic_replace_by_step(mods_cfg, "")) {
-        return command_error("PROFILE_WRITE",
-                             "Tallowbox could not create an empty mods.cfg for this profile. Check AppData "
-                             "permissions.");
+        return command_error("PROFILE_WRITE", "Tallowbox could not create an empty mods.cfg for this profile. " +
+                                                  data_folder_hint(mods_cfg.parent_path()));
     }
     return {};
 }
@@ -58,8 +56,8 @@ Result<KenshiProfileModsCfg> read_kenshi_profile_mods_cfg(const fs::path& profil
     if (!is_plain_file(*file)) return result;
     auto text = read_utf8_file(*file);
     if (!text) {
-        return command_error("PROFILE_READ",
-                             "Tallowbox could not read this profile mods.cfg. Check AppData permissions.");
+        return command_error(
+            "PROFILE_READ", "Tallowbox could not read this profile mods.cfg. " + data_folder_hint(file->parent_path()));
     }
     result.exists = true;
     result.entry_count = count_mods_cfg_entries(*text);
@@ -74,8 +72,8 @@ Result<void> write_profile_mods_cfg(const fs::path& profiles_dir, const std::str
     if (auto created = create_profile_folder(*file); !created) return created;
     // Replaced whole: a write cut short (a full disk) would leave the profile's load order cut.
     if (!atomic_replace_by_step(*file, text)) {
-        return command_error("PROFILE_WRITE",
-                             "Tallowbox could not update this profile mods.cfg. Check AppData permissions.");
+        return command_error("PROFILE_WRITE", "Tallowbox could not update this profile mods.cfg. " +
+                                                  data_folder_hint(file->parent_path()));
     }
     return {};
 }
@@ -150,10 +148,9 @@ Result<KenshiModsAppendResult> append_profile_modules(const fs::path& profiles_d
 }
 
 Result<void> validate_kenshi_install(const fs::path& installation_path) {
-    if (!is_plain_file(game_executable(installation_path))) {
-        return command_error("INSTALL_INVALID",
-                             "This Kenshi folder does not look valid. Select the folder that contains kenshi_x64.exe.");
-    }
+    static constexpr ErrorText kNotKenshi{
+        "INSTALL_INVALID", "This Kenshi folder does not look valid. Select the folder that contains kenshi_x64.exe."};
+    if (!is_plain_file(game_executable(installation_path))) return refuse_kenshi_folder(installation_path, kNotKenshi);
     return {};
 }
 

@@ -78,7 +78,7 @@ Result<KenshiLaunchResult> start_kenshi_session(const fs::path& installation_pat
                              "Kenshi is already running from Tallowbox. Exit that session before launching again.");
     }
     if (!is_plain_file(game_executable(installation_path))) {
-        return command_error(kNotAKenshiFolder);
+        return refuse_kenshi_folder(installation_path, kNotAKenshiFolder);
     }
     // Only Steam runs the Windows game here (under Proton); say so before the game folder changes.
     if (!appmanifest_path(installation_path, kKenshiSteamAppId)) {

@@ -148,7 +148,8 @@ Result<void> copy_package_tree(const fs::path& source, const fs::path& destinati
         case TreeCopyStep::kCopyFile:
             return command_error("PROFILE_WRITE", "Tallowbox cannot copy a package file into this profile.");
         case TreeCopyStep::kList:
-        case TreeCopyStep::kRevisit: break;
+        case TreeCopyStep::kRevisit:
+        case TreeCopyStep::kLinkOutside: break;
     }
     return command_error("CATALOG_LAYOUT", "Tallowbox cannot copy package files.");
 }

@@ -3,6 +3,7 @@
 #include "valheim/config/config_files.h"
 #include "valheim/config/config_restore.h"
 #include "valheim/config/config_save.h"
+#include "valheim/profiles/profile_workspace.h"
 #include "valheim/session/valheim_session.h"
 #include "valheim/valheim_storage.h"
 
@@ -41,16 +42,20 @@ Result<ConfigSaveResult> restore_mod_defaults_command(ValheimStorage& storage, c
 }  // namespace
 
 std::vector<ipc::CommandRow> valheim_config_commands() {
-    // The writers ask the live-session guard, which takes the Valheim session slot.
-    constexpr auto kSlot = kValheimSessionSlot;
+    // The writers take their profile's slot, then ask the live-session guard, which takes the
+    // Valheim session slot.
+    auto writer = [](ipc::CommandRow row) {
+        return ipc::waits_for_each(kValheimProfileSlot, "profileId",
+                                   ipc::waits_for(kValheimSessionSlot, std::move(row)));
+    };
     return {
         ipc::sync_command<&list_configs_command>("list_valheim_configs", {"profileId"}),
         ipc::sync_command<&load_config_command>("load_valheim_config", {"profileId", "fileName"}),
-        ipc::waits_for(kSlot, ipc::sync_command<&save_config_command>("save_valheim_config", {"profileId", "request"})),
-        ipc::waits_for(kSlot, ipc::sync_command<&restore_pack_defaults_command>(
-                                  "restore_valheim_pack_defaults", {"profileId", "fileName", "expectedHash"})),
-        ipc::waits_for(kSlot, ipc::sync_command<&restore_mod_defaults_command>(
-                                  "restore_valheim_mod_defaults", {"profileId", "fileName", "expectedHash"})),
+        writer(ipc::sync_command<&save_config_command>("save_valheim_config", {"profileId", "request"})),
+        writer(ipc::sync_command<&restore_pack_defaults_command>("restore_valheim_pack_defaults",
+                                                                 {"profileId", "fileName", "expectedHash"})),
+        writer(ipc::sync_command<&restore_mod_defaults_command>("restore_valheim_mod_defaults",
+                                                                {"profileId", "fileName", "expectedHash"})),
     };
 }
 

@@ -137,7 +137,7 @@ std::string valheim_installation_id(const fs::path& canonical_folder) {
 Result<ValheimInstallationInspection> inspect_valheim_folder(const fs::path& path, InstallationSource source,
                                                              std::string_view discovery_method,
                                                              const fs::path& profiles_folder) {
-    auto resolved = resolve_selected_folder(path);
+    auto resolved = resolve_selected_folder(path, "Valheim");
     if (!resolved) return std::move(resolved).error();
     const fs::path& folder = *resolved;
 

@@ -67,21 +67,25 @@ Result<ValheimCatalogInstallResult> install_catalog_release_command(ValheimStora
 }  // namespace
 
 std::vector<ipc::CommandRow> valheim_pack_commands() {
+    // Those that write a profile's workspace, creating folders included, take its slot.
+    auto own = [](ipc::CommandRow row) {
+        return ipc::waits_for_each(kValheimProfileSlot, "profileId", std::move(row));
+    };
     return {
         ipc::sync_command<&list_packs_command>("list_valheim_packs"),
         ipc::sync_command<&import_pack_command>("import_valheim_pack", {"sourcePath", "name"}),
-        ipc::async_blocking_command<&prepare_profile_command>(
+        own(ipc::async_blocking_command<&prepare_profile_command>(
             "prepare_valheim_profile", {"profileId"},
-            {"RUNTIME_DOWNLOAD", "The BepInEx install task stopped unexpectedly."}),
-        ipc::sync_command<&profile_has_bepinex_command>("valheim_profile_has_bepinex", {"profileId"}),
-        ipc::sync_command<&write_profile_art_command>("write_valheim_profile_art", {"profileId", "pngBytes"}),
+            {"RUNTIME_DOWNLOAD", "The BepInEx install task stopped unexpectedly."})),
+        own(ipc::sync_command<&profile_has_bepinex_command>("valheim_profile_has_bepinex", {"profileId"})),
+        own(ipc::sync_command<&write_profile_art_command>("write_valheim_profile_art", {"profileId", "pngBytes"})),
         ipc::sync_command<&read_profile_art_command>("read_valheim_profile_art", {"profileId"}),
         ipc::sync_command<&list_profile_plugins_command>("list_valheim_profile_plugins", {"profileId"}),
-        ipc::sync_command<&open_profile_folder_command>("open_valheim_profile_folder", {"profileId"}),
-        ipc::sync_command<&install_pack_command>("install_valheim_pack", {"packId", "profileId"}),
-        ipc::sync_command<&install_catalog_release_command>(
+        own(ipc::sync_command<&open_profile_folder_command>("open_valheim_profile_folder", {"profileId"})),
+        own(ipc::sync_command<&install_pack_command>("install_valheim_pack", {"packId", "profileId"})),
+        own(ipc::sync_command<&install_catalog_release_command>(
             "install_valheim_catalog_release",
-            {"profileId", "downloadUrl", "contentSha256", "sizeBytes", "packageSlug"}),
+            {"profileId", "downloadUrl", "contentSha256", "sizeBytes", "packageSlug"})),
     };
 }
 

@@ -28,19 +28,27 @@ fs::path with_extension(const fs::path& folder, const char* extension) {
     return named;
 }
 
-// The staging folder of a pack, and where the previous copy waits while the new one moves in.
+// Where earlier versions built a pack, and where the previous copy waits while the new one moves
+// in on a file system that cannot swap two folders in one step.
 fs::path staging_folder(const fs::path& pack) { return with_extension(pack, ".staging"); }
 fs::path previous_folder(const fs::path& pack) { return with_extension(pack, ".previous"); }
 
+bool stands(const fs::path& path) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
+
+bool cannot_swap_here(const std::error_code& error) {
+    return error == std::errc::invalid_argument || error == std::errc::function_not_supported ||
+           error == std::errc::operation_not_supported;
+}
+
 // An import that stopped while its previous copy was set aside left that copy at the side
 // name: put it back when the pack has no folder, otherwise drop it.
-Result<void> recover_interrupted_commit(const fs::path& pack) {
+bool recover_interrupted_commit(const fs::path& pack) {
     auto previous = previous_folder(pack);
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(previous, error))) return {};
-    auto recovered = status_readable(pack) ? remove_tree(previous) : rename_path(previous, pack);
-    if (!recovered) return command_error(kInterruptedCopyStays);
-    return {};
+    if (!stands(previous)) return true;
+    return (status_readable(pack) ? remove_tree(previous) : rename_path(previous, pack)).ok();
 }
 
 Result<std::vector<std::string>> list_config_files(const fs::path& config) {
@@ -55,28 +63,57 @@ Result<std::vector<std::string>> list_config_files(const fs::path& config) {
     return names;
 }
 
-// Moves the complete staging folder into the pack folder's place. The previous copy is set
-// aside first and put back if the staging folder cannot move in, so the library always holds
-// one complete copy of the pack.
-Result<void> commit_staging(const fs::path& staging, const fs::path& pack) {
-    auto previous = previous_folder(pack);
-    bool had_previous = status_readable(pack);
-    if (had_previous && !rename_path(pack, previous)) {
-        return command_error("PACK_WRITE", "Tallowbox cannot replace the previous pack copy.");
+// Moves the complete copy into the pack folder's place: the two trade places in one step where the
+// file system can, so a kill at any moment leaves the old pack or the new one. Elsewhere the
+// previous copy is set aside first and put back if the new one cannot move in, and a kill between
+// the two renames is mended at start-up (sweep_pack_library).
+Result<void> commit_pack_copy(const fs::path& copy, const fs::path& pack) {
+    const bool had_previous = status_readable(pack);
+    if (!had_previous) {
+        if (!rename_without_replacing(copy, pack)) {
+            return command_error("PACK_WRITE",
+                                 "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
+        }
+        return {};
     }
-    if (!rename_path(staging, pack)) {
-        if (had_previous) (void)rename_path(previous, pack);
+    auto swapped = exchange_paths(copy, pack);
+    if (swapped) return {};  // the old copy is now where the new one was made, and goes with it
+    if (!cannot_swap_here(swapped.error())) {
         return command_error("PACK_WRITE",
                              "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
     }
-    if (had_previous && !remove_tree(previous)) {
-        // The new copy is in place; the next import of this id drops the old one.
+    auto previous = previous_folder(pack);
+    if (!rename_path(pack, previous)) {
+        return command_error("PACK_WRITE", "Tallowbox cannot replace the previous pack copy.");
+    }
+    if (!rename_path(copy, pack)) {
+        (void)rename_path(previous, pack);
+        return command_error("PACK_WRITE",
+                             "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
+    }
+    if (!remove_tree(previous)) {
+        // The new copy is in place; start-up or the next import of this id drops the old one.
         log::warn(kValheimLog, "The previous pack copy could not be removed after an import.");
     }
     return {};
 }
 
 }  // namespace
+
+void sweep_pack_library(const fs::path& library) {
+    auto entries = list_folder(library);
+    if (!entries) return;
+    for (const auto& entry : *entries) {
+        const std::string& name = entry.name;
+        if (name.ends_with(".staging")) {
+            (void)remove_tree(entry.path);
+        } else if (name.ends_with(".previous")) {
+            auto pack = entry.path;
+            pack.replace_extension();
+            if (!recover_interrupted_commit(pack)) log::warn(kValheimLog, "An interrupted pack import stays.");
+        }
+    }
+}
 
 Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std::string_view source_path,
                                                    std::string_view name) {
@@ -87,15 +124,17 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
     if (!create_folders(library)) return command_error("PACK_WRITE", "Tallowbox cannot create the local pack library.");
 
     auto pack = library / id;
-    auto staging = staging_folder(pack);
-    if (auto recovered = recover_interrupted_commit(pack); !recovered) return std::move(recovered).error();
+    if (!recover_interrupted_commit(pack)) return command_error(kInterruptedCopyStays);
     bool created = !status_readable(pack);
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(staging, error)) && !remove_tree(staging)) {
+    if (stands(staging_folder(pack)) && !remove_tree(staging_folder(pack))) {
         return command_error(kInterruptedCopyStays);
     }
-    // Whatever stops the import from here on, the half-made copy goes with it.
-    TemporaryGuard staging_guard(staging);
+    // Built under a private name in the library, which listing passes over and start-up sweeps
+    // when a kill leaves it; whatever stops the import, the half-made copy goes with it.
+    auto made = create_temporary_folder(library);
+    if (!made) return command_error("PACK_WRITE", "Tallowbox cannot create pack folders.");
+    TemporaryGuard staging_guard(*made);
+    const fs::path staging = *made / id;
 
     auto bepinex = *source / "BepInEx";
     const std::pair<fs::path, fs::path> copies[] = {
@@ -105,7 +144,8 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
         {bepinex / "config", staging / "config"},
     };
     for (const auto& [from, to] : copies) {
-        if (auto copied = replace_pack_folder(from, to); !copied) return std::move(copied).error();
+        // Only what the picked folder holds goes into the library.
+        if (auto copied = replace_pack_folder(from, to, *source); !copied) return std::move(copied).error();
     }
 
     PackManifest manifest;
@@ -130,8 +170,7 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
         return command_error(kConfigFileUnwritable);
     }
 
-    if (auto committed = commit_staging(staging, pack); !committed) return std::move(committed).error();
-    staging_guard.keep();
+    if (auto committed = commit_pack_copy(staging, pack); !committed) return std::move(committed).error();
     return ValheimPackImportResult{std::move(manifest), display_path(pack), created, {}};
 }
 

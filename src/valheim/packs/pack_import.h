@@ -1,7 +1,8 @@
 #pragma once
 // Importing a folder that holds a BepInEx installation into the local pack library. The copy is
-// built in a staging folder beside the pack folder and takes the pack folder's place only when
-// complete, so a failed import never costs the previous copy of the pack.
+// built in a private folder of the library and takes the pack folder's place only when complete,
+// in one step where the file system can, so a failed or killed import never costs the previous
+// copy of the pack nor leaves a second one.
 
 #include <filesystem>
 #include <string>
@@ -29,5 +30,11 @@ constexpr auto json_record(json::Is<ValheimPackImportResult>) {
 
 Result<ValheimPackImportResult> import_pack_folder(const std::filesystem::path& library, std::string_view source_path,
                                                    std::string_view name);
+
+// At start-up: removes the staging folders (<id>.staging) of imports that a kill stopped, and
+// mends a commit stopped between its two renames (<id>.previous: put back when the pack folder is
+// missing, else removed). The private folders imports build in are swept with the others of the
+// data folder.
+void sweep_pack_library(const std::filesystem::path& library);
 
 }  // namespace tallowbox::valheim

@@ -2,11 +2,13 @@
 
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
+#include "core/files/mirror_tree.h"
 #include "core/files/replace_folder.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "valheim/packs/pack_tree.h"
 #include "valheim/packs/config_merge.h"
+#include "valheim/packs/pack_library.h"
 #include "valheim/packs/pack_manifest.h"
 #include "valheim/profiles/profile_files.h"
 #include "valheim/profiles/profile_workspace.h"
@@ -17,39 +19,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr ErrorText kPluginsUnreplaceable{"PACK_WRITE", "Tallowbox cannot replace copied pack files."};
+constexpr ErrorText kWorkspaceUnwritable{"PROFILE_WRITE", "Tallowbox cannot create the profile workspace."};
 
-}  // namespace
+// The workspace as it is, to build the new one on: its files shared, not copied, since every step
+// below replaces a file rather than writing into it. The plugins folder stays behind when the
+// pack brings its own, which takes its place.
+Result<void> start_from_workspace(const fs::path& workspace, const fs::path& fresh, bool pack_has_plugins) {
+    const fs::path plugins = fs::path("BepInEx") / "plugins";
+    const bool had_workspace = fs::symlink_status(workspace).type() != fs::file_type::not_found;
+    auto started = had_workspace
+                       ? mirror_tree(workspace, fresh,
+                                     [&](const fs::path& relative) { return pack_has_plugins && relative == plugins; })
+                       : create_folders(fresh);
+    if (!started) return command_error(kWorkspaceUnwritable);
+    return {};
+}
 
-Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& library, const fs::path& profiles_dir,
-                                                           std::string_view pack_id, std::string_view profile_id) {
-    if (is_blank(pack_id) || is_blank(profile_id)) {
-        return command_error("INVALID_PROFILE", "A pack and profile are required to create an isolated workspace.");
-    }
-    auto manifest = read_library_pack_manifest(library, pack_id);
-    if (!manifest) return std::move(manifest).error();
-    auto profile = profile_folder(profiles_dir, profile_id);
-    if (!profile) return std::move(profile).error();
-
-    auto pack = library / pack_id;
-    const fs::path& workspace = *profile;
-    if (!create_folders(workspace))
-        return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile workspace.");
-    // Merged into what the workspace has, the preloader last: it marks the runtime ready, so an
-    // install cut short never leaves it without the rest.
+// The pack's parts put into a workspace nobody else sees yet, in place.
+Result<std::vector<PackConfigConflict>> add_pack(const fs::path& pack, const fs::path& workspace) {
     if (status_readable(pack / "runtime" / "BepInEx")) {
         if (auto copied = copy_pack_tree(pack / "runtime" / "BepInEx", workspace / "BepInEx", kBepinexPreloader);
             !copied) {
             return std::move(copied).error();
         }
     }
-    // The pack's plugins take the place of the profile's only once copied whole: a copy cut short
-    // (a full disk) leaves the profile's plugins as they were.
     if (status_readable(pack / "plugins")) {
-        auto replaced = replace_folder_whole(
-            workspace / "BepInEx" / "plugins",
-            [&](const fs::path& fresh) { return copy_pack_tree(pack / "plugins", fresh); }, kPluginsUnreplaceable);
-        if (!replaced) return std::move(replaced).error();
+        if (auto copied = copy_pack_tree(pack / "plugins", workspace / "BepInEx" / "plugins"); !copied) {
+            return std::move(copied).error();
+        }
     }
 
     ConfigMergeFolders folders{pack / "config", workspace / "BepInEx" / "config",
@@ -70,9 +67,43 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
             return std::move(written).error();
         }
     }
+    return conflicts;
+}
+
+}  // namespace
+
+Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& library, const fs::path& profiles_dir,
+                                                           std::string_view pack_id, std::string_view profile_id) {
+    if (is_blank(pack_id) || is_blank(profile_id)) {
+        return command_error("INVALID_PROFILE", "A pack and profile are required to create an isolated workspace.");
+    }
+    auto manifest = refresh_library_pack_manifest(library, pack_id);
+    if (!manifest) return std::move(manifest).error();
+    auto profile = profile_folder(profiles_dir, profile_id);
+    if (!profile) return std::move(profile).error();
+
+    const auto pack = library / pack_id;
+    const fs::path& workspace = *profile;
+    // The new workspace is built beside the old one and takes its place whole, so after a kill, a
+    // full disk or any failure the profile holds the old pack or the new one, never a mix, and a
+    // runtime that looks ready comes with the plugins and configuration of its pack.
+    std::vector<PackConfigConflict> conflicts;
+    auto replaced = replace_folder_whole(
+        workspace,
+        [&](const fs::path& fresh) -> Result<void> {
+            if (auto started = start_from_workspace(workspace, fresh, status_readable(pack / "plugins")); !started) {
+                return started;
+            }
+            auto added = add_pack(pack, fresh);
+            if (!added) return std::move(added).error();
+            conflicts = std::move(added).value();
+            return {};
+        },
+        kWorkspaceUnwritable);
+    if (!replaced) return std::move(replaced).error();
 
     return ValheimPackInstallResult{std::string(profile_id), std::string(pack_id),   display_path(workspace),
-                                    manifest->mods.size(),   manifest->config_files, std::move(conflicts).value()};
+                                    manifest->mods.size(),   manifest->config_files, std::move(conflicts)};
 }
 
 }  // namespace tallowbox::valheim

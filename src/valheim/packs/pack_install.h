@@ -1,7 +1,8 @@
 #pragma once
 // Installing a library pack into a profile: its runtime over the workspace's, its plugins in
 // place of the workspace's, its configuration merged three ways against the profile's pack
-// baseline, and its picture.
+// baseline, and its picture, all in a new workspace built beside the old one that takes its place
+// in one step once complete (the old one, set aside, goes; start-up sweeps what a kill leaves).
 
 #include <cstdint>
 #include <filesystem>

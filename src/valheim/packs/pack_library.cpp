@@ -1,8 +1,12 @@
 #include "valheim/packs/pack_library.h"
 
 #include "core/files/file_steps.h"
+#include "core/files/leftover_temporaries.h"
+#include "core/logging.h"
 #include "core/text/text_order.h"
 #include "valheim/packs/pack_manifest.h"
+#include "valheim/packs/pack_plugins.h"
+#include "valheim/valheim_log.h"
 
 namespace tallowbox::valheim {
 
@@ -13,12 +17,31 @@ Result<std::vector<PackManifest>> list_valheim_packs(const std::filesystem::path
     auto entries = list_folder(library);
     if (!entries) return command_error("PACK_READ", "Tallowbox cannot read the local pack library.");
     for (const auto& entry : *entries) {
+        // A copy under construction, or one an interrupted import left beside the pack: the pack
+        // is listed once, from its own folder.
+        if (is_tallowbox_temporary(entry.name) || entry.name.ends_with(".staging") ||
+            entry.name.ends_with(".previous")) {
+            continue;
+        }
         auto file = entry.path / kPackManifestFileName;
         if (!is_plain_file(file)) continue;
         if (auto manifest = read_pack_manifest(file)) packs.push_back(std::move(manifest).value());
     }
     sort_case_insensitive(packs, [](const PackManifest& pack) -> const std::string& { return pack.name; });
     return packs;
+}
+
+Result<PackManifest> refresh_library_pack_manifest(const std::filesystem::path& packs_dir, std::string_view pack_id) {
+    auto manifest = read_library_pack_manifest(packs_dir, pack_id);
+    if (!manifest) return manifest;
+    const auto pack = packs_dir / pack_id;
+    auto mods = list_pack_plugins(pack / "plugins");
+    if (!mods || *mods == manifest->mods) return manifest;
+    manifest->mods = std::move(mods).value();
+    if (!write_file_replacing(pack / kPackManifestFileName, manifest_file_text(*manifest))) {
+        log::warn(kValheimLog, "A pack manifest could not be refreshed; the pack keeps its plugin list.");
+    }
+    return manifest;
 }
 
 }  // namespace tallowbox::valheim

@@ -31,6 +31,16 @@ constexpr auto json_record(json::Is<ManifestFields>) {
         json::Field<R, OptionalTexts>{"compatibleSteamBuildIds", &R::compatible_steam_build_ids, true});
 }
 
+struct ModFields : PackMod {};
+
+constexpr auto json_record(json::Is<ModFields>) {
+    using R = ModFields;
+    return json::record<R>("PackMod", json::UnknownKeys::Ignore, json::Field<R, std::string>{"id", &R::id},
+                           json::Field<R, std::string>{"name", &R::name},
+                           json::Field<R, std::string>{"folderName", &R::folder_name},
+                           json::Field<R, std::optional<std::vector<PackPlugin>>>{"plugins", &R::plugins, true});
+}
+
 template <class T>
 void member(json::Writer& writer, std::string_view key, const T& value) {
     writer.key(key);
@@ -91,6 +101,23 @@ bool Codec<valheim::PackManifest>::decode(DecodeContext& ctx, const Value& value
     if (!Codec<valheim::ManifestFields>::decode(ctx, value, fields)) return false;
     out = std::move(static_cast<valheim::PackManifest&>(fields));
     return true;
+}
+
+bool Codec<valheim::PackMod>::decode(DecodeContext& ctx, const Value& value, valheim::PackMod& out) {
+    valheim::ModFields fields;
+    if (!Codec<valheim::ModFields>::decode(ctx, value, fields)) return false;
+    out = std::move(static_cast<valheim::PackMod&>(fields));
+    return true;
+}
+
+void Codec<valheim::PackMod>::write(Writer& writer, const valheim::PackMod& mod) {
+    using valheim::member;
+    writer.begin_object();
+    member(writer, "id", mod.id);
+    member(writer, "name", mod.name);
+    member(writer, "folderName", mod.folder_name);
+    if (mod.plugins) member(writer, "plugins", *mod.plugins);
+    writer.end_object();
 }
 
 void Codec<valheim::PackManifest>::write(Writer& writer, const valheim::PackManifest& manifest) {

@@ -5,10 +5,11 @@
 
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
-#include "core/text/byte_order_mark.h"
 #include "core/text/text_order.h"
 #include "core/text/unicode.h"
+#include "core/text/utf16.h"
 #include "json/parse.h"
+#include "valheim/packs/plugin_assemblies.h"
 #include "valheim/packs/plugin_names.h"
 
 namespace tallowbox::valheim {
@@ -36,13 +37,16 @@ bool is_shown_name(std::string_view name) {
 
 // The trimmed "name" of the folder's manifest.json as mod managers install it; nothing when
 // there is no such file, it is too large or not JSON, or the name is not one to show. Many
-// manifests start with a byte-order mark, which the JSON reader refuses.
+// manifests start with a byte-order mark, which the JSON reader refuses, and some are saved as
+// UTF-16.
 std::optional<std::string> manifest_plugin_name(const fs::path& folder) {
     const auto file = folder / "manifest.json";
     if (!is_plain_file(file)) return std::nullopt;
     auto bytes = read_limited(file, kPluginManifestLimit);
     if (!bytes) return std::nullopt;
-    auto document = json::parse(without_byte_order_mark(*bytes));
+    auto text = utf8_from_marked_text(*bytes);
+    if (!text) return std::nullopt;
+    auto document = json::parse(*text);
     if (!document) return std::nullopt;
     const json::Value* name = json::find_member(*document, "name");
     if (name == nullptr || !name->is_string()) return std::nullopt;
@@ -51,23 +55,46 @@ std::optional<std::string> manifest_plugin_name(const fs::path& folder) {
     return std::string(trimmed);
 }
 
+bool is_digits(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), is_ascii_digit); }
+
+// Nexus Mods names its downloads <name>-<mod id>-<version parts>-<upload time>
+// ("Jotunn-1138-2-7-2-1657233057"): the name before a run of at least three numbers that ends in
+// a time of at least nine digits. Nothing for any other folder name.
+std::optional<std::string_view> nexus_download_name(std::string_view folder_name) {
+    constexpr std::size_t kUploadTimeDigits = 9;
+    std::size_t end = folder_name.size();
+    int numbers = 0;
+    for (auto dash = folder_name.rfind('-'); dash != std::string_view::npos && dash > 0;
+         dash = folder_name.rfind('-', dash - 1)) {
+        const auto part = trim_white_space(folder_name.substr(dash + 1, end - dash - 1));
+        if (!is_digits(part) || (numbers == 0 && part.size() < kUploadTimeDigits)) break;
+        ++numbers;
+        end = dash;
+    }
+    const auto name = trim_white_space(folder_name.substr(0, end));
+    if (numbers < 3 || name.empty()) return std::nullopt;
+    return name;
+}
+
 // The text after the last "-" ("zeta" of "zeta", "alpha" of "Author-alpha"); when that is a
 // version, as in the "Author-Name-1.3.4" folders mod managers install, the name before it
 // without the author. A folder that holds nothing but dashes and a version keeps the version.
+// Nexus downloads keep their name; the parts are trimmed ("EasySpawner - 1.5.0").
 std::string name_from_folder(std::string_view folder_name) {
+    if (auto name = nexus_download_name(folder_name)) return std::string(*name);
     const auto dash = folder_name.rfind('-');
-    if (dash == std::string_view::npos) return std::string(folder_name);
-    const auto last = folder_name.substr(dash + 1);
+    if (dash == std::string_view::npos) return std::string(trim_white_space(folder_name));
+    const auto last = trim_white_space(folder_name.substr(dash + 1));
     if (!looks_like_version(last)) return std::string(last);
     const auto rest = folder_name.substr(0, dash);
-    const auto name = rest.substr(rest.rfind('-') + 1);  // npos + 1 is 0: no author
+    const auto name = trim_white_space(rest.substr(rest.rfind('-') + 1));  // npos + 1 is 0: no author
     return std::string(name.empty() ? last : name);
 }
 
 PackMod describe_plugin_folder(const fs::path& folder, std::string folder_name) {
     auto name = manifest_plugin_name(folder);
     return PackMod{slugify_pack_name(folder_name), name ? std::move(*name) : name_from_folder(folder_name),
-                   std::move(folder_name)};
+                   std::move(folder_name), read_folder_plugins(folder)};
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ std::string slugify_pack_name(std::string_view text);
 
 // The sub-folders of a plugins folder, sorted by name; empty when the folder does not exist. A
 // folder's name is the "name" of the manifest.json mod managers leave in it, else taken from the
-// folder name: after its last "-", or, when that is a version ("Author-Name-1.3.4"), before it and
-// without the author.
+// folder name: before the numbers of a Nexus download ("Name-1138-2-7-2-1657233057"), else after
+// its last "-", or, when that is a version ("Author-Name-1.3.4"), before it and without the
+// author. Its plugins are those its assemblies declare (read_folder_plugins).
 Result<std::vector<PackMod>> list_pack_plugins(const std::filesystem::path& plugins_dir);
 
 }  // namespace tallowbox::valheim

@@ -13,10 +13,21 @@ namespace tallowbox::valheim {
 
 inline constexpr const char* kPackManifestFileName = "tallowbox-pack.json";
 
+// A plugin as BepInEx names it: the arguments of the BepInPlugin attribute on one of its types.
+struct PackPlugin {
+    std::string guid;
+    std::string name;
+    std::string version;
+    bool operator==(const PackPlugin&) const = default;
+};
+
 struct PackMod {
     std::string id;           // slug of the folder name
-    std::string name;         // the folder name after its last "-"
+    std::string name;         // the name its manifest.json or the folder's own name gives
     std::string folder_name;  // the folder's own name
+    // The plugins its assemblies declare (none for a data folder or a library); absent when they
+    // could not be read, or for packs described before plugins were read, which go by `name`.
+    std::optional<std::vector<PackPlugin>> plugins;
     bool operator==(const PackMod&) const = default;
 };
 
@@ -42,9 +53,10 @@ struct PackConfigConflict {
     bool operator==(const PackConfigConflict&) const = default;
 };
 
-constexpr auto json_record(json::Is<PackMod>) {
-    return json::record<PackMod>("PackMod", json::UnknownKeys::Ignore, json::field("id", &PackMod::id),
-                                 json::field("name", &PackMod::name), json::field("folderName", &PackMod::folder_name));
+constexpr auto json_record(json::Is<PackPlugin>) {
+    return json::record<PackPlugin>("PackPlugin", json::UnknownKeys::Ignore, json::field("guid", &PackPlugin::guid),
+                                    json::field("name", &PackPlugin::name),
+                                    json::field("version", &PackPlugin::version));
 }
 
 constexpr auto json_record(json::Is<PackConfigConflict>) {
@@ -54,6 +66,14 @@ constexpr auto json_record(json::Is<PackConfigConflict>) {
 }
 
 }  // namespace tallowbox::valheim
+
+// A mod is read by its field table (older readers skip the plugins they do not know), and written
+// without its plugins when they are absent.
+template <>
+struct tallowbox::json::Codec<tallowbox::valheim::PackMod> {
+    static bool decode(DecodeContext& ctx, const Value& value, valheim::PackMod& out);
+    static void write(Writer& writer, const valheim::PackMod& mod);
+};
 
 // A manifest is read by its field table, but written with an absent optional list left out
 // rather than written as null, in answers and in the file alike.

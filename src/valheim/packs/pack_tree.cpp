@@ -1,8 +1,10 @@
 #include "valheim/packs/pack_tree.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
+#include "core/display_path.h"
 #include "core/files/copy_tree.h"
 #include "core/files/file_steps.h"
 #include "core/text/unicode.h"
@@ -37,36 +39,51 @@ bool is_skipped(const ListedEntry& entry, bool folder) {
     return folder ? is_listed(lower, kSkippedFolders) : is_skipped_file(lower);
 }
 
-CommandError copy_failure(TreeCopyStep step) {
-    switch (step) {
+CommandError copy_failure(const TreeCopyFailure& failure) {
+    switch (failure.step) {
         case TreeCopyStep::kCreateFolder: return command_error("PACK_WRITE", "Tallowbox cannot create pack folders.");
         case TreeCopyStep::kCopyFile: return command_error("PACK_WRITE", "Tallowbox cannot copy a pack file.");
-        case TreeCopyStep::kList:
-        case TreeCopyStep::kRevisit: break;
+        case TreeCopyStep::kLinkOutside:
+            return command_error("INVALID_PACK", "The pack folder holds a symbolic link to a " +
+                                                     std::string(failure.leads_to_folder ? "folder" : "file") +
+                                                     " outside it: " + display_path(failure.entry) +
+                                                     ". Remove the link, then try again.");
+        case TreeCopyStep::kRevisit:
+            // A second name of a file or folder already copied (a hard link, or a link inside).
+            return command_error("PACK_READ", "Tallowbox cannot copy pack files: " + display_path(failure.entry) +
+                                                  " is a second link to a file or folder of the pack. Remove the "
+                                                  "link, then try again.");
+        case TreeCopyStep::kList: break;
     }
     return command_error("PACK_READ", "Tallowbox cannot copy pack files.");
 }
 
 }  // namespace
 
-Result<void> copy_pack_tree(const fs::path& source, const fs::path& destination, const fs::path& last) {
+Result<void> copy_pack_tree(const fs::path& source, const fs::path& destination, const fs::path& last,
+                            const fs::path& confine) {
     const fs::path held_back = last.empty() ? fs::path() : source / last;
-    auto copied = copy_tree(source, destination, [&](const ListedEntry& entry, bool folder) {
-        return is_skipped(entry, folder) || (!folder && !held_back.empty() && entry.path == held_back);
-    });
-    if (!copied) return copy_failure(copied.error().step);
+    auto copied = copy_tree(
+        source, destination,
+        [&](const ListedEntry& entry, bool folder) {
+            return is_skipped(entry, folder) || (!folder && !held_back.empty() && entry.path == held_back);
+        },
+        confine);
+    if (!copied) return copy_failure(copied.error());
     if (held_back.empty() || !is_plain_file(held_back)) return {};
     // Copied beside its place and renamed into it, so a kill never leaves it there part-written.
-    if (!copy_file_whole(held_back, destination / last)) return copy_failure(TreeCopyStep::kCopyFile);
+    if (auto whole = copy_file_whole(held_back, destination / last); !whole) {
+        return copy_failure({TreeCopyStep::kCopyFile, whole.error(), held_back});
+    }
     return {};
 }
 
-Result<void> replace_pack_folder(const fs::path& source, const fs::path& destination) {
+Result<void> replace_pack_folder(const fs::path& source, const fs::path& destination, const fs::path& confine) {
     if (!status_readable(source)) return {};
     if (status_readable(destination) && !remove_tree(destination)) {
         return command_error("PACK_WRITE", "Tallowbox cannot replace copied pack files.");
     }
-    return copy_pack_tree(source, destination);
+    return copy_pack_tree(source, destination, {}, confine);
 }
 
 }  // namespace tallowbox::valheim

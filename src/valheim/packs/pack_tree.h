@@ -19,11 +19,15 @@ namespace tallowbox::valheim {
 // `last`, when given, is a file (its path relative to `source`) held back until everything else
 // is in, then copied beside its place and renamed into it: a file whose presence marks the
 // destination complete appears whole and only after the rest, whenever the copy is cut short.
+// `confine`, when given, is the folder the player picked: a symbolic link that leads outside it
+// refuses the pack (INVALID_PACK, naming the link). A second link to a file or folder already
+// copied (a hard link among them) is refused naming it (PACK_READ).
 Result<void> copy_pack_tree(const std::filesystem::path& source, const std::filesystem::path& destination,
-                            const std::filesystem::path& last = {});
+                            const std::filesystem::path& last = {}, const std::filesystem::path& confine = {});
 
 // Replaces `destination` by a filtered copy of `source`. Does nothing when `source` cannot be
 // read (usually: it does not exist).
-Result<void> replace_pack_folder(const std::filesystem::path& source, const std::filesystem::path& destination);
+Result<void> replace_pack_folder(const std::filesystem::path& source, const std::filesystem::path& destination,
+                                 const std::filesystem::path& confine = {});
 
 }  // namespace tallowbox::valheim

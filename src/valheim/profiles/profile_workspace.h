@@ -13,6 +13,10 @@
 
 namespace tallowbox::valheim {
 
+// The slot of one profile (ipc::waits_for_each, by its "profileId"), which every command that
+// writes its workspace takes, so one writer at a time changes it: an install, a save, a delete.
+inline constexpr std::string_view kValheimProfileSlot = "valheim_profile_slot";
+
 // The file, relative to a workspace's BepInEx folder, whose presence marks its runtime ready.
 inline constexpr std::string_view kBepinexPreloader = "core/BepInEx.Preloader.dll";
 

@@ -17,11 +17,18 @@ bool contains_ignoring_ascii_case(const std::vector<std::string>& names, std::st
                        [&](const std::string& known) { return equals_ignoring_ascii_case(known, name); });
 }
 
+// A version, also written with a leading "v" ("v2022.8.26", "V1.0").
+bool is_version_word(std::string_view word) {
+    if (word.starts_with('v') || word.starts_with('V')) word.remove_prefix(1);
+    return looks_like_version(word);
+}
+
 // The text before its last white-space-separated word when that word is a version ("Auto Fuel"
-// of "Auto Fuel 1.3.0"); else the whole text, also when it is a version alone.
+// of "Auto Fuel 1.3.0", "Submerged" of "Submerged v2022.8.26"); else the whole text, also when it
+// is a version alone.
 std::string_view without_version(std::string_view text) {
     auto words = split_at_white_space(text);
-    if (words.size() < 2 || !looks_like_version(words.back())) return text;
+    if (words.size() < 2 || !is_version_word(words.back())) return text;
     return trim_white_space(text.substr(0, static_cast<std::size_t>(words.back().data() - text.data())));
 }
 

@@ -16,9 +16,9 @@ std::string read_session_log_text(const std::filesystem::path& file);
 
 // From each line's first "Loading [" up to the next "Loading [" or the line's end, cut at "]"
 // and trimmed: BepInEx writes "Loading [<name> <version>]", and names have several words ("Auto
-// Fuel 1.3.0"), so the name is the text before its last word when that word is a version, else
-// the whole text. Nothing when it is empty or the whole text is "BepInEx" (ASCII case ignored).
-// Names repeat only once, ASCII case ignored; the first form met stays.
+// Fuel 1.3.0"), so the name is the text before its last word when that word is a version (a
+// leading "v" allowed), else the whole text. Nothing when it is empty or the whole text is "BepInEx" (ASCII case
+// ignored). Names repeat only once, ASCII case ignored; the first form met stays.
 std::vector<std::string> loaded_plugins_from_log(std::string_view text);
 
 bool chainloader_complete(std::string_view text);

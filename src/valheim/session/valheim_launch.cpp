@@ -1,11 +1,15 @@
 #include "valheim/session/valheim_launch.h"
 
+#include <set>
+#include <string_view>
+
 #include "core/command_error.h"
 #include "core/display_path.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/session_slot.h"
 #include "core/text/folder_name_id.h"
+#include "discovery/missing_installation.h"
 #include "discovery/steam_client.h"
 #include "valheim/discovery/valheim_linux_build.h"
 #include "valheim/packs/pack_manifest.h"
@@ -33,8 +37,17 @@ std::string launch_log_lines(const ValheimLaunchRequest& request, const std::opt
 
 std::vector<std::string> collect_expected_plugins(const PackManifest& manifest) {
     std::vector<std::string> names;
+    std::set<std::string_view> guids;
     names.reserve(manifest.mods.size());
-    for (const auto& mod : manifest.mods) names.push_back(mod.name);
+    for (const auto& mod : manifest.mods) {
+        if (!mod.plugins) {
+            names.push_back(mod.name);
+            continue;
+        }
+        for (const auto& plugin : *mod.plugins) {
+            if (plugin.guid.empty() || guids.insert(plugin.guid).second) names.push_back(plugin.name);
+        }
+    }
     return names;
 }
 
@@ -48,6 +61,8 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
     const fs::path& game = request.installation_path;
     auto executable = game / "valheim.exe";
     if (!is_plain_file(executable)) {
+        if (auto missing = missing_installation_text(game, "Valheim"))
+            return command_error("INVALID_INSTALLATION", *missing);
         if (is_native_linux_valheim(game)) return command_error("INVALID_INSTALLATION", kNativeLinuxValheimText);
         return command_error("INVALID_INSTALLATION", "The connected folder does not contain valheim.exe.");
     }

@@ -50,7 +50,9 @@ constexpr auto json_record(json::Is<ValheimLaunchResult>) {
                            json::field("gameBepinexPresent", &R::game_bepinex_present));
 }
 
-// The pack's mod names, in manifest order.
+// The names the pack's plugins load under, in manifest order: each mod's plugins as its assemblies
+// name them (none for a library or data folder; a plugin in two folders once, as BepInEx loads
+// one GUID once), else the mod's name.
 std::vector<std::string> collect_expected_plugins(const PackManifest& manifest);
 
 // Runs the launch with the session slot's content; the caller holds the slot for the whole run,

@@ -201,11 +201,12 @@ TEST(KenshiInspection, FolderFailures) {
     struct Case {
         fs::path path;
         std::string_view code;
-        std::string_view message;
+        std::string message;
     };
     const std::vector<Case> cases = {
         {dir / "file", "INVALID_INSTALLATION", "The selected path is not a folder."},
-        {dir / "gone", "INSTALLATION_NOT_FOUND", "The selected folder no longer exists."},
+        {dir / "gone", "INSTALLATION_NOT_FOUND",
+         "Kenshi's folder " + (dir / "gone").string() + " no longer exists. Choose the Kenshi folder again."},
         {dir / "locked", "PERMISSION_FAILURE", "Tallowbox cannot read the selected folder."},
     };
     ScopedFsFault fault(FsStep::kOpen, dir / "locked", std::errc::permission_denied);

@@ -179,7 +179,7 @@ TEST(KenshiModFolderInstall, AFailedCopyPutsTheReplacedFolderBack) {
     write_file(f.game / "mods" / "Dark" / "Dark.mod", "old");
     write_file(f.game / "mods" / "Dark" / "sub" / "only-old.txt", "old");
     auto source = f.mod("Dark", {"Dark.mod", "a/new.txt", "z/new.txt"});
-    fs::create_symlink(f.dir / "nowhere", source / "m-dangling");
+    fs::create_symlink(source / "nowhere", source / "m-dangling");
 
     auto installed = f.install(source);
     ASSERT_FALSE(installed);
@@ -193,7 +193,7 @@ TEST(KenshiModFolderInstall, AFailedCopyPutsTheReplacedFolderBack) {
 TEST(KenshiModFolderInstall, AFailedFirstCopyLeavesNothingBehind) {
     InstallFixture f;
     auto source = f.mod("Fresh", {"Fresh.mod", "a/new.txt"});
-    fs::create_symlink(f.dir / "nowhere", source / "m-dangling");
+    fs::create_symlink(source / "nowhere", source / "m-dangling");
     auto installed = f.install(source);
     ASSERT_FALSE(installed);
     EXPECT_EQ(installed.error().code, "MOD_WRITE");
@@ -208,7 +208,7 @@ TEST(KenshiModFolderInstall, ALinkToTheSharedModsFolderNeverCopiesIntoItself) {
 
     auto installed = f.install(source);
     ASSERT_FALSE(installed);
-    EXPECT_EQ(installed.error().code, "MOD_WRITE");
+    EXPECT_EQ(installed.error().code, "MOD_SOURCE_INVALID");
     EXPECT_FALSE(fs::exists(f.game / "mods" / "Linker"));
     EXPECT_EQ(tree_of(f.game / "mods"), (std::vector<std::string>{"Other", "Other/Other.mod"}));
 }
@@ -216,9 +216,9 @@ TEST(KenshiModFolderInstall, ALinkToTheSharedModsFolderNeverCopiesIntoItself) {
 TEST(KenshiModFolderInstall, AFolderReachedTwiceThroughLinksIsRefused) {
     InstallFixture f;
     auto source = f.mod("Twice", {"Twice.mod"});
-    write_file(f.dir / "shared" / "data.txt", "data");
-    fs::create_directory_symlink(f.dir / "shared", source / "one");
-    fs::create_directory_symlink(f.dir / "shared", source / "two");
+    write_file(source / "shared" / "data.txt", "data");
+    fs::create_directory_symlink(source / "shared", source / "one");
+    fs::create_directory_symlink(source / "shared", source / "two");
 
     auto installed = f.install(source);
     ASSERT_FALSE(installed);
@@ -229,14 +229,44 @@ TEST(KenshiModFolderInstall, AFolderReachedTwiceThroughLinksIsRefused) {
 TEST(KenshiModFolderInstall, AFileReachedTwiceThroughLinksIsRefusedBeforeTheDiskFills) {
     InstallFixture f;
     auto source = f.mod("Fan", {"Fan.mod"});
-    write_file(f.dir / "big.bin", std::string(1 << 20, 'x'));
-    for (int i = 0; i < 100; ++i) fs::create_symlink(f.dir / "big.bin", source / ("link" + std::to_string(i)));
+    write_file(source / "big.bin", std::string(1 << 20, 'x'));
+    for (int i = 0; i < 100; ++i) fs::create_symlink(source / "big.bin", source / ("link" + std::to_string(i)));
 
     auto installed = f.install(source);
     ASSERT_FALSE(installed);
     EXPECT_EQ(installed.error().code, "MOD_WRITE");
     EXPECT_FALSE(fs::exists(f.game / "mods" / "Fan"));
     EXPECT_TRUE(fs::is_empty(f.game / "mods"));
+}
+
+// Mods never ship links out of their folder: one that leads out is refused by name before anything
+// is copied, whatever it leads to.
+TEST(KenshiModFolderInstall, ALinkOutOfTheModFolderIsRefusedByName) {
+    struct Case {
+        std::string link;
+        bool folder;
+        std::string leads_to;
+    };
+    const Case cases[] = {
+        {"Secret.txt", false, "secrets/passwd"},
+        {"sub/keys", true, "secrets"},
+        {"sub/up.mod", false, "downloads/Other/Other.mod"},
+    };
+    for (const auto& c : cases) {
+        InstallFixture f;
+        write_file(f.dir / "secrets" / "passwd", "root:x:0:0");
+        f.mod("Other", {"Other.mod"});
+        auto source = f.mod("Leaky", {"Leaky.mod", "sub/inside.txt"});
+        fs::create_symlink(f.dir / c.leads_to, source / c.link);
+        auto installed = f.install(source);
+        ASSERT_FALSE(installed) << c.link;
+        EXPECT_EQ(installed.error().code, "MOD_SOURCE_INVALID") << c.link;
+        EXPECT_EQ(installed.error().message,
+                  "That mod folder holds a symbolic link to a " + std::string(c.folder ? "folder" : "file") +
+                      " outside it: " + (source / c.link).string() + ". Remove the link, then try again.")
+            << c.link;
+        EXPECT_FALSE(fs::exists(f.game / "mods" / "Leaky")) << c.link;
+    }
 }
 
 TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
@@ -251,11 +281,19 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
         {FsStep::kCreateDir, "game/mods", std::errc::io_error, "MOD_WRITE",
          "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable."},
         {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED",
-         "Tallowbox could not create a backup folder before replacing that mod. Check AppData permissions."},
+         "Tallowbox could not create a backup folder before replacing that mod. Check the permissions of <dir>/backups/p1 "
+         "in Tallowbox's data folder."},
         {FsStep::kRename, "game/mods/Dark", std::errc::permission_denied, "PERMISSION_FAILURE",
          "Tallowbox does not have permission to replace that mod folder. Close Kenshi and try again."},
         {FsStep::kRename, "game/mods/Dark", std::errc::io_error, "MOD_WRITE",
          "Tallowbox could not replace the existing mod folder in the shared Kenshi mods directory."},
+        // The backup is in the data folder: a full disk there is not blamed on the mods folder.
+        {FsStep::kCopy, "backups", std::errc::no_space_on_device, "BACKUP_FAILED",
+         "Tallowbox could not copy the installed mod folder into its backup before replacing it, and left the mod "
+         "as it was. Check the free space and the permissions of <dir>/backups/p1 in Tallowbox's data folder."},
+        {FsStep::kRename, "backups/p1", std::errc::no_space_on_device, "BACKUP_FAILED",
+         "Tallowbox could not create a backup folder before replacing that mod. Check the permissions of <dir>/backups/p1 "
+         "in Tallowbox's data folder."},
         {FsStep::kCopy, "game/mods", std::errc::permission_denied, "PERMISSION_FAILURE",
          "Tallowbox does not have permission to copy into the Kenshi mods folder. Close Kenshi and try again."},
         {FsStep::kCopy, "game/mods", std::errc::io_error, "MOD_WRITE",
@@ -269,10 +307,25 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
         auto installed = f.install(source);
         ASSERT_FALSE(installed) << c.scope;
         EXPECT_EQ(installed.error().code, c.code) << c.scope;
-        EXPECT_EQ(installed.error().message, c.message) << c.scope;
+        std::string message = c.message;
+        if (auto at = message.find("<dir>"); at != std::string::npos) message.replace(at, 5, f.dir.path().string());
+        EXPECT_EQ(installed.error().message, message) << c.scope;
         // Whatever failed, the old folder is in place and nothing else was left beside it.
         EXPECT_EQ(tree_of(f.game / "mods"), (std::vector<std::string>{"Dark", "Dark/Dark.mod"})) << c.scope;
         EXPECT_EQ(read_file_text(f.game / "mods" / "Dark" / "Dark.mod"), "old") << c.scope;
+        // No backup folder, empty or part-filled, stays behind a failed install; one made before the
+        // failure is whole.
+        if (fs::exists(f.backups / "p1")) {
+            for (const auto& stamp : fs::directory_iterator(f.backups / "p1")) {
+                EXPECT_EQ(read_file_text(stamp.path() / "mods" / "Dark" / "Dark.mod"), "old") << c.scope;
+            }
+        }
+        if (fs::exists(f.backups)) {
+            for (const auto& entry : fs::directory_iterator(f.backups)) {
+                EXPECT_TRUE(entry.path().filename() == "p1" || entry.path().filename() == ".mod-swaps")
+                    << c.scope << ": " << entry.path();
+            }
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "support/temp_dir.h"
 #include "support/fake_clock.h"
+#include "support/file_size_limit.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -198,19 +199,87 @@ TEST(KenshiPlay, TwoPlaysInOneSecondKeepBothBackups) {
     EXPECT_EQ(read_file_text(f.game / "data" / "mods.cfg"), "second.mod\n");
 }
 
-TEST(KenshiPlay, AFailedPlayKeepsItsEarlierStepsAndThePreviousRecord) {
+// The stamp folders in the backups folder.
+std::vector<std::string> backup_folders(const fs::path& backups) {
+    std::vector<std::string> names;
+    if (!fs::exists(backups)) return names;
+    for (const auto& entry : fs::directory_iterator(backups)) {
+        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+// What a failed Play must leave as it found it: the game's two files, the record, the profile's
+// mods.cfg, and no backup folder or temporary file anywhere.
+struct PlayFiles {
+    std::string live, plugins, record, profile;
+    bool operator==(const PlayFiles&) const = default;
+};
+
+PlayFiles play_files(const PlayFixture& f) {
+    auto text = [](const fs::path& file) { return fs::exists(file) ? read_file_text(file) : "(none)"; };
+    return {text(f.game / "data" / "mods.cfg"), text(f.game / "Plugins_x64.cfg"), text(f.backups / "last-applied.json"),
+            text(f.profiles / "p2" / "mods.cfg")};
+}
+
+void expect_as_it_was(const PlayFixture& f, const PlayFiles& before, const std::vector<std::string>& backups_before,
+                      const std::string& what) {
+    EXPECT_EQ(play_files(f), before) << what;
+    EXPECT_EQ(backup_folders(f.backups), backups_before) << what;
+    for (const auto& folder : {f.game, f.game / "data", f.backups}) {
+        EXPECT_FALSE(tallowbox::testing::holds_temporaries(folder)) << what << ": " << folder;
+    }
+}
+
+TEST(KenshiPlay, AFailedPlayLeavesTheGameFolderAndTheRecordAsTheyWere) {
     PlayFixture f;
     ASSERT_TRUE(f.play("p1"));
-    auto before = read_file_text(f.backups / "last-applied.json");
     write_file(f.game / "Plugins_x64.cfg", "\xff");
     write_file(f.profiles / "p2" / "mods.cfg", "new.mod\n");
+    const auto before = play_files(f);
+    const auto backups_before = backup_folders(f.backups);
     f.clock.time += 1s;
     auto failed = f.play("p2");
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().code, "CONFIG_READ");
-    EXPECT_EQ(read_file_text(f.game / "data" / "mods.cfg"), "new.mod\n");
-    EXPECT_TRUE(fs::exists(f.backups / "20261212T185941Z" / "Plugins_x64.cfg"));
-    EXPECT_EQ(read_file_text(f.backups / "last-applied.json"), before);
+    EXPECT_EQ(failed.error().message,
+              "Tallowbox could not read Plugins_x64.cfg. Confirm the Kenshi install is writable, then try Play again. "
+              "Kenshi's game folder was left as it was.");
+    expect_as_it_was(f, before, backups_before, "unreadable plug-in list");
+}
+
+// A full disk at any step that writes: the Play fails before the game folder changes, or puts it
+// back, and the backups folder holds no backup of a Play that did not happen.
+TEST(KenshiPlay, AFullDiskAtAnyWriteLeavesEverythingAsItWas) {
+    const FsStep steps[] = {FsStep::kCreateDir, FsStep::kOpen, FsStep::kWrite, FsStep::kSync,
+                            FsStep::kCopy,      FsStep::kLink, FsStep::kRename};
+    const std::string scopes[] = {"backups",   "backups/last-applied.json", "game",
+                                  "game/data", "game/data/mods.cfg",        "game/Plugins_x64.cfg",
+                                  "profiles"};
+    int failures = 0;
+    for (auto step : steps) {
+        for (const auto& scope : scopes) {
+            PlayFixture f;
+            write_file(f.game / "data" / "mods.cfg", "x.mod\n");
+            write_file(f.game / "Plugins_x64.cfg", "A=1\n");
+            ASSERT_TRUE(f.play("p1"));
+            f.clock.time += 1s;
+            write_file(f.profiles / "p2" / "mods.cfg", "a.mod\n");
+            const auto before = play_files(f);
+            const auto backups_before = backup_folders(f.backups);
+            const std::string what = scope + " step " + std::to_string(static_cast<int>(step));
+            ScopedFsFault fault(step, f.dir / scope, std::errc::no_space_on_device);
+            auto played = f.play("p2", true);
+            if (played) continue;
+            ++failures;
+            EXPECT_TRUE(played.error().message.ends_with("was left as it was.") ||
+                        played.error().message.starts_with("Tallowbox could not create a backup folder") ||
+                        played.error().message.starts_with("Tallowbox could not back up Kenshi config"))
+                << what << ": " << played.error().message;
+            expect_as_it_was(f, before, backups_before, what);
+        }
+    }
+    EXPECT_GT(failures, 20);
 }
 
 TEST(KenshiPlay, EachStepFailsWithItsOwnWords) {
@@ -219,39 +288,56 @@ TEST(KenshiPlay, EachStepFailsWithItsOwnWords) {
         std::string scope;  // relative to the fixture folder
         std::errc error;
         std::string code;
-        std::string message;
+        std::string message;  // "<folder>" stands for `folder`, the data folder the message names
+        std::string folder = {};
     };
     const std::string backup_folder =
-        "Tallowbox could not create a backup folder before changing Kenshi. Check AppData permissions, then try "
-        "Play again.";
+        "Tallowbox could not create a backup folder before changing Kenshi. Check the permissions of <folder> in "
+        "Tallowbox's data folder. Then try Play again.";
     const std::string backup_file =
-        "Tallowbox could not back up Kenshi config before changing it. Check AppData permissions, then try Play "
-        "again.";
+        "Tallowbox could not back up Kenshi config before changing it. Check the permissions of <folder> in "
+        "Tallowbox's data folder. Then try Play again.";
+    const std::string as_it_was = " Kenshi's game folder was left as it was.";
     const Case cases[] = {
-        {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED", backup_folder},
-        {FsStep::kCreateDir, "backups/20261212T185940Z/data", std::errc::io_error, "BACKUP_FAILED", backup_folder},
-        // The backup is copied under a temporary name in its folder, then renamed.
-        {FsStep::kCopy, "backups/20261212T185940Z", std::errc::io_error, "BACKUP_FAILED", backup_file},
-        {FsStep::kRename, "backups/20261212T185940Z/data/mods.cfg", std::errc::io_error, "BACKUP_FAILED", backup_file},
+        {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED", backup_folder, "backups"},
+        // The backup is copied under a temporary name in a private folder, then renamed; the
+        // message names the backups folder.
+        {FsStep::kCopy, "backups", std::errc::io_error, "BACKUP_FAILED", backup_file, "backups"},
+        {FsStep::kRename, "backups", std::errc::io_error, "BACKUP_FAILED", backup_file, "backups"},
         {FsStep::kCreateDir, "game/data", std::errc::io_error, "CONFIG_WRITE",
-         "Tallowbox could not create the Kenshi data folder. Confirm the install is writable."},
-        {FsStep::kCopy, "game/data/mods.cfg", std::errc::permission_denied, "PERMISSION_FAILURE",
-         "Tallowbox does not have permission to update data/mods.cfg. Close Kenshi and try Play again."},
-        {FsStep::kCopy, "game/data/mods.cfg", std::errc::io_error, "CONFIG_WRITE",
-         "Tallowbox could not update data/mods.cfg. Confirm the Kenshi install is writable, then try Play again."},
+         "Tallowbox could not create the Kenshi data folder. Confirm the install is writable." + as_it_was},
+        {FsStep::kOpen, "game/data", std::errc::permission_denied, "PERMISSION_FAILURE",
+         "Tallowbox does not have permission to update data/mods.cfg. Close Kenshi and try Play again." + as_it_was},
+        {FsStep::kWrite, "game/data", std::errc::io_error, "CONFIG_WRITE",
+         "Tallowbox could not update data/mods.cfg. Confirm the Kenshi install is writable, then try Play again." +
+             as_it_was},
+        {FsStep::kRename, "game/Plugins_x64.cfg", std::errc::io_error, "CONFIG_WRITE",
+         "Tallowbox could not update Plugins_x64.cfg. Confirm the Kenshi install is writable, then try Play again." +
+             as_it_was},
         {FsStep::kRename, "backups/last-applied.json", std::errc::io_error, "STATE_WRITE",
-         "Tallowbox could not save the last Kenshi Play record. Check AppData permissions."},
+         "Tallowbox could not save the last Kenshi Play record. Check the permissions of <folder> in Tallowbox's data "
+         "folder." +
+             as_it_was,
+         "backups"},
     };
     for (const auto& c : cases) {
         PlayFixture f;
         write_file(f.game / "data" / "mods.cfg", "x.mod\n");
-        write_file(f.game / "Plugins_x64.cfg", "A=1\n");
+        write_file(f.game / "Plugins_x64.cfg", "A=1\nPlugin=RE_Kenshi\n");
         write_file(f.profiles / "p1" / "mods.cfg", "a.mod\n");
         ScopedFsFault fault(c.step, f.dir / c.scope, c.error);
         auto played = f.play();
         ASSERT_FALSE(played) << c.scope;
         EXPECT_EQ(played.error().code, c.code) << c.scope;
-        EXPECT_EQ(played.error().message, c.message) << c.scope;
+        std::string message = c.message;
+        if (auto at = message.find("<folder>"); at != std::string::npos) {
+            message.replace(at, 8, (f.dir / c.folder).string());
+        }
+        EXPECT_EQ(played.error().message, message) << c.scope;
+        EXPECT_EQ(read_file_text(f.game / "data" / "mods.cfg"), "x.mod\n") << c.scope;
+        EXPECT_EQ(read_file_text(f.game / "Plugins_x64.cfg"), "A=1\nPlugin=RE_Kenshi\n") << c.scope;
+        EXPECT_FALSE(fs::exists(f.backups / "last-applied.json")) << c.scope;
+        EXPECT_EQ(backup_folders(f.backups), std::vector<std::string>{}) << c.scope;
     }
 }
 

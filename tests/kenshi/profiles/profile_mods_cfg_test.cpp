@@ -20,6 +20,10 @@ struct ProfileFixture {
     fs::path game = dir / "game";
     fs::path file = profiles / "p1" / "mods.cfg";
     ProfileFixture() { tallowbox::testing::make_valid_kenshi(game); }
+    // The remedy a failure with the profile's mods.cfg offers: its folder, by path.
+    std::string hint() const {
+        return "Check the permissions of " + file.parent_path().string() + " in Tallowbox's data folder.";
+    }
 };
 
 TEST(KenshiModuleNames, NormalizeTrimsSkipsBlanksAndKeepsTheFirstSpelling) {
@@ -74,7 +78,7 @@ TEST(KenshiProfileModsCfg, ReadRefusesTextThatIsNotUtf8) {
     auto read = read_kenshi_profile_mods_cfg(f.profiles, "p1");
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().code, "PROFILE_READ");
-    EXPECT_EQ(read.error().message, "Tallowbox could not read this profile mods.cfg. Check AppData permissions.");
+    EXPECT_EQ(read.error().message, "Tallowbox could not read this profile mods.cfg. " + f.hint());
 }
 
 TEST(KenshiProfileModsCfg, ProfileIdsThatAreNotFolderNamesAreRefusedBeforeAnyFileIsTouched) {
@@ -123,12 +127,12 @@ TEST(KenshiProfileModsCfg, WriteFailuresNameTheirStep) {
         ASSERT_FALSE(set);
         EXPECT_EQ(set.error().code, "PROFILE_WRITE");
         EXPECT_EQ(set.error().message,
-                  "Tallowbox could not create the Kenshi profile folder for mods.cfg. Check AppData permissions.");
+                  "Tallowbox could not create the Kenshi profile folder for mods.cfg. " + f.hint());
     }
     ScopedFsFault fault(FsStep::kWrite, f.file.parent_path(), std::errc::io_error);
     auto set = replace_profile_load_order(f.profiles, "p1", {"a.mod"});
     ASSERT_FALSE(set);
-    EXPECT_EQ(set.error().message, "Tallowbox could not update this profile mods.cfg. Check AppData permissions.");
+    EXPECT_EQ(set.error().message, "Tallowbox could not update this profile mods.cfg. " + f.hint());
 }
 
 TEST(KenshiProfileModsCfg, AppendKeepsTheListAndAddsWhatIsMissing) {
@@ -203,16 +207,14 @@ TEST(KenshiProfileModsCfg, SeedingFailuresNameTheirStep) {
         ScopedFsFault fault(FsStep::kCopy, f.file, std::errc::io_error);
         auto seeded = ensure_profile_mods_cfg(f.profiles, "p1", f.game);
         ASSERT_FALSE(seeded);
-        EXPECT_EQ(seeded.error().message,
-                  "Tallowbox could not copy the live mods.cfg into this profile. Check AppData permissions.");
+        EXPECT_EQ(seeded.error().message, "Tallowbox could not copy the live mods.cfg into this profile. " + f.hint());
     }
     fs::remove(f.game / "data" / "mods.cfg");
     {
         ScopedFsFault fault(FsStep::kOpen, f.file.parent_path(), std::errc::io_error);
         auto seeded = ensure_profile_mods_cfg(f.profiles, "p1", f.game);
         ASSERT_FALSE(seeded);
-        EXPECT_EQ(seeded.error().message,
-                  "Tallowbox could not create an empty mods.cfg for this profile. Check AppData permissions.");
+        EXPECT_EQ(seeded.error().message, "Tallowbox could not create an empty mods.cfg for this profile. " + f.hint());
     }
     auto seeded = ensure_profile_mods_cfg(f.profiles, "p1", f.game);
     ASSERT_TRUE(seeded);

@@ -254,6 +254,21 @@ TEST(KenshiLaunch, TheInstallationIsCheckedBeforeThePlay) {
     EXPECT_TRUE(f.launcher.starts.empty());
 }
 
+TEST(KenshiLaunch, AFolderWhoseSteamLibraryVanishedSaysSoWithItsPlace) {
+    LaunchFixture f;
+    // The library's drive unmounted: nothing of it is left.
+    fs::remove_all(f.library);
+    auto launched = f.launch();
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().code, "INSTALL_INVALID");
+    EXPECT_EQ(launched.error().message, "Kenshi's Steam library " + f.library.string() + " is missing, and with it " +
+                                            f.game.string() +
+                                            ". If that library is on a drive that is not mounted, mount it; "
+                                            "otherwise choose the Kenshi folder again.");
+    EXPECT_FALSE(fs::exists(f.storage->kenshi.backups_dir));
+    EXPECT_TRUE(f.launcher.starts.empty());
+}
+
 TEST(KenshiLaunch, APoisonedSlotAnswersSessionLock) {
     LaunchFixture f;
     f.storage->kenshi.session_slot.lock()->poison();
@@ -274,8 +289,8 @@ TEST(KenshiLaunch, TheCommandsAreRouted) {
         "launch_kenshi",
         R"({"installationPath":"/nowhere","profileId":"p1","profileName":"Main","enableReKenshi":true})");
     EXPECT_EQ(launched.text,
-              R"({"code":"INSTALL_INVALID","message":"This Kenshi folder does not look valid. Select the folder that )"
-              R"(contains kenshi_x64.exe, then try Play again."})");
+              R"({"code":"INSTALL_INVALID","message":"Kenshi's folder /nowhere no longer exists. Choose the Kenshi )"
+              R"(folder again."})");
 }
 
 TEST(KenshiSession, LaunchMethodWireStrings) {

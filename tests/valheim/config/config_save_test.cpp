@@ -89,6 +89,15 @@ TEST(ConfigSave, TextSaveWithoutTextWritesTheDecodedText) {
     EXPECT_NE(saved->content_hash, ConfigProfile::hash(raw));
 }
 
+TEST(ConfigSave, ATextOfExactlyTheLoadLimitIsSavedAndLoadsAgain) {
+    ConfigProfile p;
+    p.put_config("a.cfg", kFile);
+    auto whole = request("text");
+    whole.text = std::string(kConfigFileLimit, 'a');
+    ASSERT_TRUE(save_plugin_config_file(p.profiles, "p1", whole, false).ok());
+    EXPECT_TRUE(load_plugin_config_file(p.profiles, "p1", "a.cfg").ok());
+}
+
 TEST(ConfigSave, RefusalsComeInTheirOrderAndLeaveTheFile) {
     struct Case {
         const char* what;
@@ -102,6 +111,13 @@ TEST(ConfigSave, RefusalsComeInTheirOrderAndLeaveTheFile) {
     missing_setting.values = std::vector<ConfigValueChange>{{"S", "a", "ok"}, {"s", "a", "x"}};
     auto bad_name = request("text");
     bad_name.file_name = "../a.cfg";
+    auto too_large = request("text");
+    too_large.text = std::string(kConfigFileLimit + 1, 'a');
+    auto grown = request("structured");
+    grown.values = std::vector<ConfigValueChange>{{"S", "a", std::string(kConfigFileLimit, '9')}};
+    const std::string larger_than_loadable =
+        "That configuration text is larger than 1 MiB (1,048,576 bytes), the most the editor can open. The file was "
+        "not changed.";
     const Case cases[] = {
         {"running", request("text"), true, "PROFILE_RUNNING",
          "Configuration is read-only while this profile is running. Exit the game, then edit again."},
@@ -111,6 +127,8 @@ TEST(ConfigSave, RefusalsComeInTheirOrderAndLeaveTheFile) {
         {"a change finds no line", missing_setting, false, "INVALID_CONFIG",
          "A setting could not be found in this file. Use the text editor for unsupported values."},
         {"bad name", bad_name, false, "INVALID_CONFIG", "That configuration file name is not allowed."},
+        {"a text the editor could not load", too_large, false, "CONFIG_SIZE", larger_than_loadable},
+        {"a change that grows the file past it", grown, false, "CONFIG_SIZE", larger_than_loadable},
     };
     for (const auto& c : cases) {
         ConfigProfile p;

@@ -111,7 +111,8 @@ TEST(InspectValheimFolder, UnresolvableFolders) {
     auto missing = f.inspect();
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, "INSTALLATION_NOT_FOUND");
-    EXPECT_EQ(missing.error().message, "The selected folder no longer exists.");
+    EXPECT_EQ(missing.error().message,
+              "Valheim's folder " + f.game.string() + " no longer exists. Choose the Valheim folder again.");
 
     touch(f.game);
     auto file = f.inspect();

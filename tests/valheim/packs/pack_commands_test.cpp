@@ -32,7 +32,7 @@ TEST(ValheimPackCommands, ProfileCommandsAnswerTheirJsonForms) {
 
     fs::create_directories(profiles / "p1/BepInEx/plugins/Author-Mod");
     EXPECT_EQ(harness.call("list_valheim_profile_plugins", R"({"profileId":"p1"})").text,
-              R"([{"id":"author-mod","name":"Mod","folderName":"Author-Mod"}])");
+              R"([{"id":"author-mod","name":"Mod","folderName":"Author-Mod","plugins":[]}])");
 
     EXPECT_EQ(harness.call("delete_game_profile", R"({"gameId":"valheim","profileId":"p1"})").text,
               R"({"removedFolder":true})");

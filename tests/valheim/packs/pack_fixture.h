@@ -48,7 +48,9 @@ inline void make_library_pack(const std::filesystem::path& pack, const SourceOpt
     if (options.plugins) {
         write_file(pack / "plugins/Author-ModName/ModName.dll", "mod");
         write_file(pack / "plugins/zeta/zeta.dll", "zeta");
-        manifest.mods = {{"author-mod-name", "ModName", "Author-ModName"}, {"zeta", "zeta", "zeta"}};
+        // Their assemblies are not .NET ones: the mods go by their names.
+        manifest.mods = {{"author-mod-name", "ModName", "Author-ModName", std::nullopt},
+                         {"zeta", "zeta", "zeta", std::nullopt}};
     }
     if (options.config) {
         write_file(pack / "config/A.cfg", "a = 1");
@@ -57,6 +59,18 @@ inline void make_library_pack(const std::filesystem::path& pack, const SourceOpt
         manifest.config_files = {"A.cfg", "b.cfg"};
     }
     write_file(pack / kPackManifestFileName, manifest_file_text(manifest));
+}
+
+// A library pack whose every part (runtime, plugins, configuration, picture) names `version`, so two
+// versions differ in each.
+inline void make_library_pack_version(const std::filesystem::path& pack, const std::string& version) {
+    using tallowbox::testing::write_file;
+    make_library_pack(pack, {.config_text = "value = " + version});
+    write_file(pack / "runtime/BepInEx/core/BepInEx.dll", "core " + version);
+    write_file(pack / "runtime/BepInEx/patchers/Patch.dll", "patcher " + version);
+    std::filesystem::rename(pack / "plugins/zeta", pack / "plugins" / ("zeta-" + version));
+    write_file(pack / "plugins" / ("zeta-" + version) / "zeta.dll", "zeta " + version);
+    write_file(pack / "profile-art.png", "art " + version);
 }
 
 }  // namespace tallowbox::valheim::testing_packs

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,8 +42,8 @@ TEST(PackImport, CopiesTheRuntimePluginsAndConfigUnderTheSlugWithItsManifest) {
     EXPECT_EQ(result->pack.name, "My Pack");
     EXPECT_EQ(result->pack.version, "local");
     EXPECT_EQ(result->pack.source_kind, "local-folder");
-    EXPECT_EQ(result->pack.mods,
-              (std::vector<PackMod>{{"author-mod-name", "ModName", "Author-ModName"}, {"zeta", "zeta", "zeta"}}));
+    EXPECT_EQ(result->pack.mods, (std::vector<PackMod>{{"author-mod-name", "ModName", "Author-ModName", std::nullopt},
+                                                       {"zeta", "zeta", "zeta", std::nullopt}}));
     EXPECT_EQ(result->pack.config_files, (std::vector<std::string>{"A.cfg", "b.cfg"}));
     EXPECT_FALSE(result->pack.compatible_game_versions);
 
@@ -128,6 +129,100 @@ TEST(PackImport, ReimportReplacesThePackWhole) {
     EXPECT_FALSE(fs::exists(l.packs() / "my-pack.previous"));
 }
 
+// A pack folder is copied as what it holds: a link out of it (a pack could carry one to
+// /etc/passwd or ~/.ssh) refuses the pack by name, and so does a second name of a file the pack
+// already holds; links within it keep being followed.
+TEST(PackImport, ALinkOutOfThePackFolderRefusesThePackByName) {
+    struct Case {
+        std::string what;
+        void (*arrange)(const fs::path& source, const fs::path& outside);
+        std::vector<std::string> links;  // the one named, relative to the source: any of these
+        std::string code;
+        std::string message;  // after the link's path
+    };
+    const Case cases[] = {
+        {"a link to a file outside",
+         [](const fs::path& source, const fs::path& outside) {
+             fs::create_symlink(outside / "passwd", source / "BepInEx/plugins/Good/passwd.dll");
+         },
+         {"BepInEx/plugins/Good/passwd.dll"},
+         "INVALID_PACK",
+         "The pack folder holds a symbolic link to a file outside it: "},
+        {"a link to a folder outside",
+         [](const fs::path& source, const fs::path& outside) {
+             fs::create_directory_symlink(outside / ".ssh", source / "BepInEx/config/keys");
+         },
+         {"BepInEx/config/keys"},
+         "INVALID_PACK",
+         "The pack folder holds a symbolic link to a folder outside it: "},
+        {"a link out and back into the pack folder",
+         [](const fs::path& source, const fs::path&) {
+             testing::write_file(source / "docs/readme.txt", "read me");
+             fs::create_symlink(source / ".." / "source" / "docs/readme.txt", source / "BepInEx/config/readme.txt");
+         },
+         {},
+         "",
+         ""},
+        {"a hard link to a file the pack holds",
+         [](const fs::path& source, const fs::path&) {
+             fs::create_hard_link(source / "BepInEx/plugins/Good/good.dll", source / "BepInEx/plugins/Good/twin.dll");
+         },
+         // Either name is met second, as the folder listing orders them.
+         {"BepInEx/plugins/Good/twin.dll", "BepInEx/plugins/Good/good.dll"},
+         "PACK_READ",
+         "Tallowbox cannot copy pack files: "},
+    };
+    for (const auto& c : cases) {
+        Library l;
+        testing_packs::make_bepinex_source(l.source);
+        testing::write_file(l.source / "BepInEx/plugins/Good/good.dll", "good");
+        testing::write_file(l.source / "BepInEx/config/a.cfg", "a");
+        const fs::path outside = l.dir / "home";
+        testing::write_file(outside / "passwd", "root:x:0:0");
+        testing::write_file(outside / ".ssh/id_ed25519", "key");
+        c.arrange(l.source, outside);
+        auto result = l.import("My Pack");
+        if (c.code.empty()) {
+            ASSERT_TRUE(result.ok()) << c.what << ": " << result.error().message;
+            continue;
+        }
+        ASSERT_FALSE(result.ok()) << c.what;
+        EXPECT_EQ(result.error().code, c.code) << c.what;
+        EXPECT_TRUE(std::ranges::any_of(c.links,
+                                        [&](const std::string& link) {
+                                            return result.error().message.starts_with(
+                                                c.message + (fs::canonical(l.source) / link).string());
+                                        }))
+            << c.what << ": " << result.error().message;
+        EXPECT_TRUE(!fs::exists(l.packs()) || fs::is_empty(l.packs())) << c.what;
+    }
+}
+
+// What imports killed part way left beside a pack: listed once, and gone after start-up.
+TEST(PackImport, LeftoversOfKilledImportsAreNotListedAndAreSwept) {
+    Library l;
+    testing_packs::make_bepinex_source(l.source);
+    ASSERT_TRUE(l.import("My Pack").ok());
+    ASSERT_TRUE(l.import("Other").ok());
+    for (const char* leftover : {"my-pack.staging", "my-pack.previous", ".tallowbox-tmp-Killed", "other.previous"}) {
+        fs::copy(l.packs() / "my-pack", l.packs() / leftover, fs::copy_options::recursive);
+    }
+    // Killed between setting the old copy aside and moving the new one in.
+    fs::remove_all(l.packs() / "other");
+    auto listed = list_valheim_packs(l.packs());
+    ASSERT_TRUE(listed.ok());
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front().id, "my-pack");
+
+    sweep_pack_library(l.packs());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(l.packs())) left.push_back(entry.path().filename().string());
+    std::ranges::sort(left);
+    // The private folder goes with the other leftovers of the data folder (AppSetup's test).
+    EXPECT_EQ(left, (std::vector<std::string>{".tallowbox-tmp-Killed", "my-pack", "other"}));
+    EXPECT_TRUE(fs::is_regular_file(l.packs() / "other/tallowbox-pack.json"));
+}
+
 TEST(PackImport, ALeftOverStagingFolderIsRemovedFirst) {
     Library l;
     testing_packs::make_bepinex_source(l.source);
@@ -162,7 +257,8 @@ TEST(PackImport, AFailedCommitLeavesThePreviousCopyInPlace) {
     ASSERT_TRUE(l.import("My Pack").ok());
     testing::write_file(l.source / "BepInEx/config/b.cfg", "new");
     {
-        ScopedFsFault fault(FsStep::kRename, l.packs() / "my-pack.staging", std::errc::io_error);
+        // The new copy and the pack trade places in one step: a failed swap changes nothing.
+        ScopedFsFault fault(FsStep::kRename, l.packs() / "my-pack", std::errc::io_error);
         auto result = l.import("My Pack");
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().code, "PACK_WRITE");
@@ -173,7 +269,8 @@ TEST(PackImport, AFailedCommitLeavesThePreviousCopyInPlace) {
     EXPECT_TRUE(fs::is_regular_file(l.packs() / "my-pack/tallowbox-pack.json"));
     EXPECT_FALSE(fs::exists(l.packs() / "my-pack.previous"));
     {
-        ScopedFsFault fault(FsStep::kRename, l.packs() / "my-pack.previous", std::errc::io_error);
+        // A file system that cannot swap two folders: the pack is set aside first, which fails here.
+        ScopedFsFault fault(FsStep::kRename, l.packs() / "my-pack", std::errc::invalid_argument);
         auto result = l.import("My Pack");
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().message, "Tallowbox cannot replace the previous pack copy.");
@@ -188,7 +285,7 @@ TEST(PackImport, FailuresBeforeTheCommitLeaveThePackUntouched) {
     testing_packs::make_bepinex_source(l.source, {.config_text = "old"});
     ASSERT_TRUE(l.import("My Pack").ok());
     testing::write_file(l.source / "BepInEx/config/b.cfg", "new");
-    ScopedFsFault fault(FsStep::kCopy, l.packs() / "my-pack.staging/config", std::errc::no_space_on_device);
+    ScopedFsFault fault(FsStep::kCopy, l.packs(), std::errc::no_space_on_device);
     auto result = l.import("My Pack");
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().code, "PACK_WRITE");
@@ -207,23 +304,18 @@ TEST(PackImport, AFailedImportRemovesEverythingItMade) {
              fs::create_directory_symlink(l.packs(), l.source / "BepInEx/plugins/library");
              return nullptr;
          },
-         "PACK_READ"},
+         "INVALID_PACK"},
         {"a copy that fails",
          [](Library& l) {
-             return std::make_unique<ScopedFsFault>(FsStep::kCopy, l.packs() / "my-pack.staging/plugins",
-                                                    std::errc::no_space_on_device);
+             return std::make_unique<ScopedFsFault>(FsStep::kCopy, l.packs(), std::errc::no_space_on_device);
          },
          "PACK_WRITE"},
         {"a manifest that cannot be written",
-         [](Library& l) {
-             return std::make_unique<ScopedFsFault>(FsStep::kOpen, l.packs() / "my-pack.staging/tallowbox-pack.json",
-                                                    std::errc::io_error);
-         },
+         [](Library& l) { return std::make_unique<ScopedFsFault>(FsStep::kOpen, l.packs(), std::errc::io_error); },
          "PROFILE_WRITE"},
         {"a commit that fails",
          [](Library& l) {
-             return std::make_unique<ScopedFsFault>(FsStep::kRename, l.packs() / "my-pack.staging",
-                                                    std::errc::io_error);
+             return std::make_unique<ScopedFsFault>(FsStep::kRename, l.packs() / "my-pack", std::errc::io_error);
          },
          "PACK_WRITE"},
     };

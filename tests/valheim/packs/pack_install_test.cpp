@@ -2,8 +2,10 @@
 
 #include "app/app_storage.h"
 #include "support/temp_dir.h"
+#include "support/test_assemblies.h"
 #include "valheim/packs/pack_fixture.h"
 #include "valheim/packs/pack_install.h"
+#include "valheim/packs/pack_manifest.h"
 
 namespace tallowbox::valheim {
 namespace {
@@ -44,6 +46,31 @@ TEST(PackInstall, FirstInstallBuildsTheWorkspace) {
     EXPECT_EQ(testing::read_file_text(i.workspace / "pack-baseline/config/b.cfg"), "value = 1");
     EXPECT_FALSE(fs::exists(i.workspace / "BepInEx/config/sub"));
     EXPECT_EQ(testing::read_file_text(i.workspace / "profile-art.png"), "art");
+}
+
+TEST(PackInstall, APackDescribedBeforeItsAssembliesWereReadLearnsItsPluginsOnInstall) {
+    Install i;
+    i.import_pack();
+    const auto pack = i.storage->valheim.packs_dir / "my-pack";
+    const auto before = read_pack_manifest(pack / kPackManifestFileName);
+    ASSERT_TRUE(before.ok());
+    ASSERT_FALSE(before->mods[1].plugins);
+    testing::write_file(pack / "plugins/zeta/zeta.dll", testing::read_file_text(testing::test_assembly("TwoPlugins")));
+
+    auto result = i.install();
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    const auto after = read_pack_manifest(pack / kPackManifestFileName);
+    ASSERT_TRUE(after.ok());
+    auto expected = *before;
+    expected.mods[1].plugins = {{"com.example.trashitems", "Trash Items Mod", "1.2.10"},
+                                {"com.example.trashitems.extras", "Trash Extras", "0.3.0"}};
+    EXPECT_EQ(*after, expected);
+
+    // Unchanged, the manifest is left as it is.
+    const auto written = fs::last_write_time(pack / kPackManifestFileName);
+    fs::last_write_time(pack / kPackManifestFileName, written - std::chrono::hours(1));
+    ASSERT_TRUE(i.install().ok());
+    EXPECT_EQ(fs::last_write_time(pack / kPackManifestFileName), written - std::chrono::hours(1));
 }
 
 TEST(PackInstall, AnUpdateMergesConfigurationAndReplacesPlugins) {

@@ -20,7 +20,7 @@ PackManifest sample() {
     m.game_id = "valheim";
     m.runtime_id = "bepinex";
     m.source_kind = "local-folder";
-    m.mods = {{"author-mod", "Mod", "Author-Mod"}};
+    m.mods = {{"author-mod", "Mod", "Author-Mod", std::nullopt}};
     m.config_files = {"a.cfg"};
     return m;
 }

@@ -4,11 +4,34 @@
 #include <map>
 
 #include "core/files/fs_error.h"
+#include "support/pe_image.h"
 #include "support/temp_dir.h"
+#include "support/test_assemblies.h"
 #include "valheim/packs/pack_plugins.h"
 
 namespace tallowbox::valheim {
 namespace {
+
+namespace fs = std::filesystem;
+
+// A compiled assembly placed at `target`, whole or cut to its first `size` bytes.
+void place_assembly(std::string_view assembly, const fs::path& target, std::size_t size = std::string::npos) {
+    testing::write_file(target, testing::read_file_text(testing::test_assembly(assembly)).substr(0, size));
+}
+
+// What each folder's assemblies declare: plugin names, or nothing when they could not be read.
+std::map<std::string, std::optional<std::vector<std::string>>> plugin_names_by_folder(const fs::path& plugins) {
+    auto mods = list_pack_plugins(plugins);
+    EXPECT_TRUE(mods.ok());
+    std::map<std::string, std::optional<std::vector<std::string>>> names;
+    for (const auto& mod : *mods) {
+        auto& entry = names[mod.folder_name];
+        if (!mod.plugins) continue;
+        entry.emplace();
+        for (const auto& plugin : *mod.plugins) entry->push_back(plugin.name);
+    }
+    return names;
+}
 
 TEST(SlugifyPackName, FollowsTheWordRules) {
     struct Case {
@@ -42,11 +65,13 @@ TEST(ListPackPlugins, DescribesFolderSortedByNameAndIgnoresLooseFiles) {
     testing::write_file(plugins / "Loose.dll", "x");
     auto mods = list_pack_plugins(plugins);
     ASSERT_TRUE(mods.ok());
+    // Folders without assemblies hold no plugin.
+    const std::vector<PackPlugin> none;
     std::vector<PackMod> expected = {
-        {"trailing", "", "Trailing-"},
-        {"author-alpha", "alpha", "Author-alpha"},
-        {"author-mod-name", "ModName", "Author-ModName"},
-        {"zeta", "zeta", "zeta"},
+        {"trailing", "", "Trailing-", none},
+        {"author-alpha", "alpha", "Author-alpha", none},
+        {"author-mod-name", "ModName", "Author-ModName", none},
+        {"zeta", "zeta", "zeta", none},
     };
     EXPECT_EQ(*mods, expected);
 }
@@ -109,6 +134,99 @@ TEST(ListPackPlugins, ThunderstoreFoldersAreNamedByTheirManifestElseWithoutAutho
     auto fuel = std::find_if(mods->begin(), mods->end(), [](const PackMod& m) { return m.name == "AutoFuel"; });
     ASSERT_NE(fuel, mods->end());
     EXPECT_EQ(fuel->id, "smoothbrain-auto-fuel-1-3-0");
+}
+
+TEST(ListPackPlugins, PluginsAreThoseTheFoldersAssembliesDeclare) {
+    testing::TempDir dir;
+    const auto plugins = dir / "plugins";
+    place_assembly("TwoPlugins", plugins / "virtuaCode-TrashItems-1.2.10/TrashItems.dll");
+    place_assembly("Library", plugins / "MMHOOK/MMHOOK_assembly_valheim.dll");
+    place_assembly("Library", plugins / "HookGenPatcher/HookGenPatcher.DLL");
+    testing::write_file(plugins / "Translations/English.json", "{}");
+    fs::create_directories(plugins / "CONFIG GUIDES");
+    place_assembly("Nested", plugins / "Author-Nested-1.0.0/plugins/inner/Nested.dll");
+    place_assembly("Furniture", plugins / "Moebel/Furniture.dll");
+    // A copy cut short, a native library: nobody can tell what they hold.
+    const auto jotunn_size = testing::read_file_text(testing::test_assembly("Jotunn")).size();
+    place_assembly("Jotunn", plugins / "Broken-Thing-1.0.0/Thing.dll", jotunn_size / 3);
+    testing::write_file(plugins / "Native-Lib-2.0.0/lib.dll", testing::build_pe_image());
+    // A readable plugin beside an unreadable file, and one assembly twice.
+    place_assembly("Jotunn", plugins / "Mixed/Jotunn.dll");
+    place_assembly("Jotunn", plugins / "Mixed/old/Cut.dll", jotunn_size / 3);
+    place_assembly("SpeedyPaths", plugins / "Twice/SpeedyPaths.dll");
+    place_assembly("SpeedyPaths", plugins / "Twice/backup/SpeedyPaths.dll");
+
+    using Names = std::vector<std::string>;
+    const std::map<std::string, std::optional<Names>> expected = {
+        {"virtuaCode-TrashItems-1.2.10", Names{"Trash Items Mod", "Trash Extras"}},
+        {"MMHOOK", Names{}},
+        {"HookGenPatcher", Names{}},
+        {"Translations", Names{}},
+        {"CONFIG GUIDES", Names{}},
+        {"Author-Nested-1.0.0", Names{"Nested Plugin"}},
+        {"Moebel", Names{"\xC3\x9C"
+                         "ber M\xC3\xB6"
+                         "bel"}},
+        {"Broken-Thing-1.0.0", std::nullopt},
+        {"Native-Lib-2.0.0", std::nullopt},
+        {"Mixed", Names{"Jotunn"}},
+        {"Twice", Names{"SpeedyPaths"}},
+    };
+    EXPECT_EQ(plugin_names_by_folder(plugins), expected);
+
+    // The folder's own name stays what it was; the plugins carry their GUID and version.
+    auto mods = list_pack_plugins(plugins);
+    ASSERT_TRUE(mods.ok());
+    auto trash = std::find_if(mods->begin(), mods->end(), [](const PackMod& m) { return m.name == "TrashItems"; });
+    ASSERT_NE(trash, mods->end());
+    EXPECT_EQ(trash->plugins->front(), (PackPlugin{"com.example.trashitems", "Trash Items Mod", "1.2.10"}));
+    auto broken = std::find_if(mods->begin(), mods->end(), [](const PackMod& m) { return m.name == "Thing"; });
+    EXPECT_NE(broken, mods->end());
+}
+
+TEST(ListPackPlugins, NexusAndSpacedFolderNamesAndUtf16Manifests) {
+    testing::TempDir dir;
+    const auto plugins = dir / "plugins";
+    for (auto name :
+         {"Jotunn-1138-2-7-2-1657233057", "SimpleElevators-2447-1-3-0-1757694269", "EasySpawner - 1.5.0", " Padded ",
+          "Author - Spaced Out - 2.0.1", "Short-12-1-2", "Mod-1234567890", "1138-2-1657233057"}) {
+        fs::create_directories(plugins / name);
+    }
+    using namespace std::string_literals;
+    // {"name":"SpeedyPaths"} as Windows tools save UTF-16, in both byte orders.
+    auto utf16 = [](std::string_view text, bool big_endian) {
+        std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : text) bytes += big_endian ? "\0"s + c : std::string(1, c) + '\0';
+        return bytes;
+    };
+    testing::write_file(plugins / "Speedy Paths-452-1-0-9-1761799111/manifest.json",
+                        utf16(R"({"name":"SpeedyPaths"})", false));
+    testing::write_file(plugins / "A-Wide-1.0.0/manifest.json", utf16(R"({"name":"Big End"})", true));
+    // Over the limit once widened: not read.
+    testing::write_file(plugins / "A-Huge-1.0.0/manifest.json",
+                        utf16(R"({"name":"Not Read","pad":")" + std::string(33'000, ' ') + R"("})", false));
+    testing::write_file(plugins / "A-Odd-1.0.0/manifest.json", utf16(R"({"name":"Not Read"})", false) + "x");
+
+    auto mods = list_pack_plugins(plugins);
+    ASSERT_TRUE(mods.ok());
+    std::map<std::string, std::string> names;
+    for (const auto& mod : *mods) names[mod.folder_name] = mod.name;
+    const std::map<std::string, std::string> expected = {
+        {"Jotunn-1138-2-7-2-1657233057", "Jotunn"},
+        {"SimpleElevators-2447-1-3-0-1757694269", "SimpleElevators"},
+        {"EasySpawner - 1.5.0", "EasySpawner"},
+        {" Padded ", "Padded"},
+        {"Author - Spaced Out - 2.0.1", "Spaced Out"},
+        // Too few numbers or no upload time: the other rules.
+        {"Short-12-1-2", "1"},
+        {"Mod-1234567890", "Mod"},
+        {"1138-2-1657233057", "2"},
+        {"Speedy Paths-452-1-0-9-1761799111", "SpeedyPaths"},
+        {"A-Wide-1.0.0", "Big End"},
+        {"A-Huge-1.0.0", "Huge"},
+        {"A-Odd-1.0.0", "Odd"},
+    };
+    EXPECT_EQ(names, expected);
 }
 
 TEST(ListPackPlugins, MissingFolderIsEmptyAndAnUnlistableOneFails) {

@@ -99,7 +99,10 @@ TEST_F(PackTreeTest, ALinkIntoItsOwnDestinationFailsTheCopyAndTakesBackWhatItWro
     auto copied = copy_pack_tree(source, staging);
     ASSERT_FALSE(copied.ok());
     EXPECT_EQ(copied.error().code, "PACK_READ");
-    EXPECT_EQ(copied.error().message, "Tallowbox cannot copy pack files.");
+    EXPECT_EQ(copied.error().message,
+              "Tallowbox cannot copy pack files: " + (source / "library/.staging/pack1").string() +
+                  " is a second link to a file or folder of the pack. Remove the link, then "
+                  "try again.");
     std::vector<fs::path> left;
     for (const auto& entry : fs::recursive_directory_iterator(staging)) left.push_back(entry.path());
     EXPECT_EQ(left, std::vector<fs::path>{staging / "before.dll"});

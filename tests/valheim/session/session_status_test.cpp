@@ -45,8 +45,11 @@ TEST(BepinexLog, LoadedPluginsAreTheNamesOfEachLinesFirstLoadingBracket) {
         {"Loading [Auto Fuel 1.3.0]\nLoading [Auto Feeder 0.4]\nLoading [auto fuel 1.3.1]",
          {"Auto Fuel", "Auto Feeder"}},
         {"Loading [Pre 0.9.2-beta]\nLoading [Build 2.0.0+abc]\nLoading [Letter 1.0a]", {"Pre", "Build", "Letter"}},
-        {"Loading [Better 3D]\nLoading [Mod v1.2]\nLoading [Mod 1.]\nLoading [No Version]",
-         {"Better 3D", "Mod v1.2", "Mod 1.", "No Version"}},
+        {"Loading [Better 3D]\nLoading [Mod 1.]\nLoading [No Version]\nLoading [Vase v]",
+         {"Better 3D", "Mod 1.", "No Version", "Vase v"}},
+        // A version written with a leading "v" is a version too.
+        {"Loading [Submerged v2022.8.26]\nLoading [Mod V1.0]\nLoading [Odd vv1.0]\nLoading [v1.0]",
+         {"Submerged", "Mod", "Odd vv1.0", "v1.0"}},
         {"Loading [\xE3\x80\x80Wide\xC2\xA0Name\xC2\xA0"
          "2.1\xE3\x80\x80]",
          {"Wide\xC2\xA0Name"}},

@@ -15,6 +15,7 @@
 #include "support/fake_windows.h"
 #include "support/json_quote.h"
 #include "support/linux_steam.h"
+#include "support/test_assemblies.h"
 #include "valheim/packs/pack_fixture.h"
 #include "valheim/session/doorstop_bootstrap.h"
 #include "valheim/session/session_status.h"
@@ -94,6 +95,83 @@ TEST_F(LaunchTest, AProfileLaunchStartsSteamWithDoorstopOnAndRecordsTheSession) 
     EXPECT_EQ(recorded->output_log_path, profiles() / "p1/session-output.log");
     EXPECT_EQ(recorded->doorstop_target, preloader());
     EXPECT_EQ(recorded->installation_path, world.game);
+}
+
+TEST(ExpectedPlugins, AreTheModsPluginsElseTheirNames) {
+    using Plugins = std::vector<PackPlugin>;
+    PackManifest manifest;
+    manifest.mods = {
+        {"a", "Unread", "A-Unread-1.0.0", std::nullopt},
+        {"b", "MMHOOK", "MMHOOK", Plugins{}},
+        {"c", "TrashItems", "virtuaCode-TrashItems-1.2.10",
+         Plugins{{"com.example.trash", "Trash Items Mod", "1.2.10"}, {"com.example.extras", "Trash Extras", "0.3.0"}}},
+        // A copy of a plugin in a second folder loads once; plugins without a GUID are kept.
+        {"d", "Copy", "Copy", Plugins{{"com.example.trash", "Trash Items Mod", "1.2.9"}, {"", "No Guid", "1.0"}}},
+        {"e", "Other", "Other", Plugins{{"", "No Guid Two", "1.0"}}},
+    };
+    EXPECT_EQ(collect_expected_plugins(manifest),
+              (std::vector<std::string>{"Unread", "Trash Items Mod", "Trash Extras", "No Guid", "No Guid Two"}));
+}
+
+// A pack as players share them: plugin folders named as Thunderstore and Nexus Mods name them,
+// plugins whose names are unlike their folders, a two-plugin assembly, a nested one, hook
+// libraries, data folders and a .dll cut short.
+void add_real_plugins(const fs::path& plugins) {
+    auto place = [&](std::string_view assembly, const fs::path& target, std::size_t size = std::string::npos) {
+        write_file(plugins / target, read_file_text(testing::test_assembly(assembly)).substr(0, size));
+    };
+    place("Jotunn", "Jotunn-1138-2-7-2-1657233057/Jotunn.dll");
+    place("SimpleElevators", "SimpleElevators-2447-1-3-0-1757694269/SimpleElevators.dll");
+    place("TwoPlugins", "virtuaCode-TrashItems-1.2.10/TrashItems.dll");
+    place("CreatureLevelControl", "Smoothbrain-CreatureLevelAndLootControl-4.5.12/CreatureLevelControl.dll");
+    place("SpeedyPaths", "Speedy Paths-452-1-0-9-1761799111/SpeedyPaths.dll");
+    place("Nested", "Author-Nested-1.0.0/plugins/Nested.dll");
+    place("Furniture", "Moebel/Furniture.dll");
+    place("Library", "MMHOOK/MMHOOK_assembly_valheim.dll");
+    place("Library", "HookGenPatcher/HookGenPatcher.dll");
+    write_file(plugins / "Translations/English.json", "{}");
+    write_file(plugins / "SFX/hit.wav", "RIFF");
+    place("Jotunn", "Author-Thing-1.0.0/Thing.dll", 1000);
+}
+
+TEST_F(LaunchTest, ARealPackIsExpectedByItsPluginNamesAndOnlyThePluginNotLoadedIsMissing) {
+    world.add_profile_runtime(profiles(), "p1");
+    testing::TempDir source;
+    testing_packs::make_bepinex_source(source.path(), {.plugins = false});
+    add_real_plugins(source / "BepInEx/plugins");
+    auto imported = harness.call("import_valheim_pack",
+                                 R"({"sourcePath":)" + json_quoted(source.path()) + R"(,"name":"Real Pack"})");
+    ASSERT_EQ(imported.kind, Kind::kValue) << imported.text;
+    ASSERT_EQ(launch("profile", "p1", R"("real-pack")").kind, Kind::kValue);
+
+    const std::vector<std::string> expected = {"Creature Level & Loot Control",
+                                               "Jotunn",
+                                               "\xC3\x9C"
+                                               "ber M\xC3\xB6"
+                                               "bel",
+                                               "Nested Plugin",
+                                               "Simple Elevators",
+                                               "SpeedyPaths",
+                                               "Thing",
+                                               "Trash Items Mod",
+                                               "Trash Extras"};
+    EXPECT_EQ(session()->expected_plugins, expected);
+    write_file(profiles() / "p1/BepInEx/LogOutput.log",
+               "[Message:   BepInEx] BepInEx 5.4.23.2 - valheim\r\n"
+               "[Info   :   BepInEx] Loading [Jotunn 2.7.2]\r\n"
+               "[Info   :   BepInEx] Loading [Simple Elevators 1.3.0]\r\n"
+               "[Info   :   BepInEx] Loading [Trash Items Mod 1.2.10]\r\n"
+               "[Info   :   BepInEx] Loading [Trash Extras 0.3.0]\r\n"
+               "[Info   :   BepInEx] Loading [SpeedyPaths v1.0.9]\r\n"
+               "[Info   :   BepInEx] Loading [Nested Plugin 0.1.0]\r\n"
+               "[Info   :   BepInEx] Loading [\xC3\x9C"
+               "ber M\xC3\xB6"
+               "bel 0.2.0]\r\n"
+               "[Info   :   BepInEx] Loading [Thing 1.0.0]\r\n"
+               "[Message:   BepInEx] Chainloader startup complete\r\n");
+    auto status = describe_valheim_session(**harness.storage().valheim.session_slot.lock());
+    EXPECT_TRUE(status.chainloader_complete);
+    EXPECT_EQ(status.missing_plugins, std::vector<std::string>{"Creature Level & Loot Control"});
 }
 
 TEST_F(LaunchTest, AVanillaLaunchInstallsDoorstopSwitchedOff) {
@@ -269,6 +347,14 @@ TEST_F(LaunchTest, TheNativeLinuxBuildIsNamedAsSuch) {
                     "This folder holds the native Linux build of Valheim. Tallowbox profiles need the Windows build "
                     "run by Proton: in Steam, open Valheim → Properties → Compatibility, force a Proton version, and "
                     "let Steam update the game."));
+    EXPECT_TRUE(world.launcher.started().empty());
+}
+
+TEST_F(LaunchTest, AGameFolderThatVanishedIsNamed) {
+    fs::remove_all(world.game);
+    EXPECT_EQ(launch("vanilla").text,
+              error("INVALID_INSTALLATION",
+                    "Valheim's folder " + world.game.string() + " no longer exists. Choose the Valheim folder again."));
     EXPECT_TRUE(world.launcher.started().empty());
 }
 

@@ -14,5 +14,7 @@ export function Description({ markdown }: { markdown: string }) {
     );
   };
   // The renderer escapes all text and writes only its own elements and checked addresses.
+  // biome-ignore lint/a11y/useKeyWithClickEvents: the clicks caught are the links' own, which Enter fires too
+  // biome-ignore lint/a11y/noStaticElementInteractions: the element only hears its links' clicks
   return <div className="project-description" onClick={onClick} dangerouslySetInnerHTML={{ __html: html }} />;
 }

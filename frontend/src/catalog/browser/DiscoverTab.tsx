@@ -37,7 +37,7 @@ export function DiscoverTab({ game }: { game: GameDefinition }) {
             onChange={(event) => setSearch(event.target.value)}
           />
         </label>
-        <div className="discover-filters" role="group" aria-label="Discovery filters">
+        <fieldset className="button-group discover-filters" aria-label="Discovery filters">
           {FILTERS.map((filter) => (
             <button
               type="button"
@@ -49,7 +49,7 @@ export function DiscoverTab({ game }: { game: GameDefinition }) {
               {filter.label}
             </button>
           ))}
-        </div>
+        </fieldset>
       </div>
       <CatalogBrowser gameId={game.id} kind={kind} search={search} />
     </div>

@@ -6,7 +6,9 @@ import {
   chooseDiscovered,
   differsFromStored,
   type Inspection,
+  isMissingFolder,
   isValid,
+  missingInspection,
   shownAfterRefusedPick,
   withStoredMethod,
 } from "../../state/inspection";
@@ -91,6 +93,8 @@ export function useInstallationConnector(
       setLoading(false);
       if (!result.ok) {
         showFailure(result);
+        // The stored folder is gone (an unmounted drive, most often): shown as missing, kept stored.
+        if (isMissingFolder(result.error.code)) show(missingInspection(current, result.error.message));
         return;
       }
       const found = withStoredMethod(result.value, current);

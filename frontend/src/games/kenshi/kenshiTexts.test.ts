@@ -16,7 +16,7 @@ describe("install notice", () => {
     [
       true,
       false,
-      "Installed Walls (replaced existing; backup kept in AppData). Added Walls.mod to this profile’s enable list.",
+      "Installed Walls (replaced existing; backup kept in Tallowbox's data folder). Added Walls.mod to this profile’s enable list.",
     ],
     [
       false,

@@ -4,7 +4,7 @@ const plural = (count: number, one: string, many: string) => `${count} ${count =
 
 /** The notice after a mod folder install; outside the add panel it also says when the list applies. */
 export function installNotice(result: ModFolderInstall, inAddPanel: boolean): string {
-  const replaced = result.replacedExisting ? " (replaced existing; backup kept in AppData)" : "";
+  const replaced = result.replacedExisting ? " (replaced existing; backup kept in Tallowbox's data folder)" : "";
   const applies = inAddPanel ? "" : " Play applies that list when you launch.";
   return `Installed ${result.folderName}${replaced}. Added ${result.moduleFilenames.join(", ")} to this profile’s enable list.${applies}`;
 }

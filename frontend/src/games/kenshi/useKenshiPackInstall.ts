@@ -8,9 +8,10 @@ import { createNameError } from "../profiles/profileRules";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 
 /**
- * Makes a Kenshi profile from a pack folder: pick, create the profile, install the pack's mod
- * folders with its load order, then open the profile. A failed install keeps the new profile with
- * an empty list. Answers a form error, or null.
+ * Makes a Kenshi profile from a pack folder: pick, install the pack's mod folders with its load
+ * order under a new profile id, then record the profile and open it. A failed install records no
+ * profile (the mod folders it installed before failing stay, with the backups of those they
+ * replaced). Answers a form error, or null.
  */
 export function useKenshiPackInstall(onDone: () => void) {
   const { store, actions } = useFrame();
@@ -34,18 +35,22 @@ export function useKenshiPackInstall(onDone: () => void) {
     if (picked.value === null) return null;
     setRunning(true);
     try {
-      const profileId = await actions.createProfile("kenshi", typed.trim(), runtime, templateId);
-      if (profileId === null) return null;
+      const newId = crypto.randomUUID();
       const applied = await kenshi.applyPackFolder({
-        profileId,
+        profileId: newId,
         installationPath: inspection.installation.path,
         packFolder: picked.value,
       });
-      if (applied.ok) {
-        // The pack's folders are new on disk: the installed list follows a fresh inspection.
-        connector.refresh();
-        refreshProfileMods();
-      } else store.setError(applied.error);
+      // The pack's folders may be new on disk even after a failure: the installed list follows a
+      // fresh inspection.
+      connector.refresh();
+      if (!applied.ok) {
+        store.setError(applied.error);
+        return null;
+      }
+      const profileId = await actions.createProfile("kenshi", typed.trim(), runtime, templateId, newId);
+      if (profileId === null) return null;
+      refreshProfileMods();
       onDone();
       actions.setTab("Profiles");
       actions.openProfile(profileId);

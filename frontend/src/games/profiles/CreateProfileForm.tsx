@@ -1,5 +1,5 @@
 import { ArrowLeft, UserPlus } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useFrame } from "../../context/FrameContext";
 import type { RuntimeChoice } from "../../context/games";
 import { useWorkspace } from "../workspace/WorkspaceContext";
@@ -15,6 +15,9 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
   const [template, setTemplate] = useState(() => randomTemplateId());
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
+  // The form is where "New profile" leads: the keyboard starts in its name field.
+  const nameRef = useRef<HTMLInputElement>(null);
+  useEffect(() => nameRef.current?.focus(), []);
   const siblings = store.state.profiles.filter((p) => p.gameId === game.id);
   const pack = adapter.usePackInstall(onClose);
   const installPack = async () => {
@@ -73,7 +76,7 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
             value={name}
             maxLength={PROFILE_NAME_LIMIT}
             placeholder="e.g. Definitive Edition"
-            autoFocus
+            ref={nameRef}
             onChange={(event) => setName(event.target.value)}
           />
         </label>

@@ -34,13 +34,7 @@ export function DeleteDialog({ profile, onClose }: { profile: Profile; onClose()
             <span>
               Type <strong>DELETE</strong> to confirm
             </span>
-            <input
-              type="text"
-              value={typed}
-              placeholder="DELETE"
-              autoFocus
-              onChange={(event) => setTyped(event.target.value)}
-            />
+            <input type="text" value={typed} placeholder="DELETE" onChange={(event) => setTyped(event.target.value)} />
           </label>
           <label className="check-field">
             <input type="checkbox" checked={skipNext} onChange={(event) => setSkipNext(event.target.checked)} />

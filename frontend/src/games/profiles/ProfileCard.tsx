@@ -46,7 +46,8 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
 
   return (
     <article className="profile-card">
-      <button type="button" className="profile-card-open" aria-label={`Open ${profile.name}`} onClick={open}>
+      <button type="button" className="profile-card-open" onClick={open}>
+        <span className="visually-hidden">Open </span>
         <ProfilePicture profile={profile} size="card" revision={workspace.pictureRevision} />
         <span className="profile-card-text">
           <strong>{profile.name}</strong>
@@ -55,8 +56,11 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
       </button>
       <div className="profile-card-state">
         <Tooltip text={workspace.ready ? "Installation connected" : "No installation linked"} side="bottom">
-          <span className={workspace.ready ? "readiness ready" : "readiness setup"} tabIndex={0}>
+          <span className={workspace.ready ? "readiness ready" : "readiness setup"}>
             {workspace.ready ? "Ready" : "Setup"}
+            <span className="visually-hidden">
+              {workspace.ready ? ", installation connected" : ", no installation linked"}
+            </span>
           </span>
         </Tooltip>
         {running && <span className="badge running">Running</span>}

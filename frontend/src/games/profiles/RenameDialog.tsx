@@ -34,7 +34,6 @@ export function RenameDialog({ profile, onClose }: { profile: Profile; onClose()
             type="text"
             value={typed}
             maxLength={PROFILE_NAME_LIMIT}
-            autoFocus
             onChange={(event) => setTyped(event.target.value)}
           />
         </label>

@@ -29,7 +29,7 @@ export function ConfigurationTab({ profileId, list, loading, picked, onPick, run
   const selected = selectedConfigFile(list.files, picked);
   return (
     <>
-      <div className="config-files" role="group" aria-label="Configuration files">
+      <fieldset className="button-group config-files" aria-label="Configuration files">
         {list.files.map((file) => (
           <button
             type="button"
@@ -41,7 +41,7 @@ export function ConfigurationTab({ profileId, list, loading, picked, onPick, run
             {configFileLabel(file)}
           </button>
         ))}
-      </div>
+      </fieldset>
       {/* A new editor per file, and again when the session starts or ends: the game rewrites its files. */}
       {selected !== null && (
         <ConfigEditor

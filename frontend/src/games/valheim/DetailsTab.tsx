@@ -46,7 +46,7 @@ export function DetailsTab({
       </dl>
       {isBepinexProfile(profile) ? (
         <div className="launch-note">
-          <h3>Modded launch</h3>
+          <h2>Modded launch</h2>
           <p>This profile uses its own BepInEx and mods. Playing does not change your main Valheim install.</p>
           <button type="button" className="button" onClick={onOpenFolder}>
             <FolderOpen size={14} /> Open folder
@@ -54,7 +54,7 @@ export function DetailsTab({
         </div>
       ) : (
         <div className="launch-note">
-          <h3>Default launch</h3>
+          <h2>Default launch</h2>
           <p>This profile launches Valheim without BepInEx mods.</p>
         </div>
       )}

@@ -8,7 +8,7 @@ import { ResourceMeters } from "../play/ResourceMeters";
 import { isBepinexProfile } from "./bepinexProfile";
 import { valheimSessionOf } from "./valheimSession";
 import { useWorkspace } from "../workspace/WorkspaceContext";
-import { cfgButton, configFilesFor, isRuntimeConfig, loadedModsLine } from "./plugins";
+import { cfgButton, configFilesFor, isRuntimeConfig, loadedModsLine, pluginTitle } from "./plugins";
 
 interface ModsTabProps {
   profile: Profile;
@@ -91,7 +91,7 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
                   aria-pressed={selected}
                   onClick={() => actions.selectMod(selected ? null : plugin.id)}
                 >
-                  <strong>{plugin.name}</strong>
+                  <strong>{pluginTitle(plugin)}</strong>
                   <span>{plugin.folderName}</span>
                 </button>
                 {configs[0] !== undefined && (

@@ -70,7 +70,7 @@ export const valheimAdapter: GameAdapter = {
     profilesAtPlay: "Valheim profiles keep their own mod folders.",
     profilesNotice: "Create a BepInEx profile, add mods, then Play. Install pack from folder is on New profile.",
     noProfiles:
-      "Connect Valheim on this PC, then install a local pack from folder or create a BepInEx profile (seeded from the pinned local BepInEx package). Packs copy plugins, nested deps, and config into your tallowbox AppData profile, not the Steam game folder.",
+      "Connect Valheim on this PC, then install a local pack from folder or create a BepInEx profile (seeded from the pinned local BepInEx package). Packs copy plugins, nested deps, and config into the profile's own workspace in Tallowbox's data folder, not the Steam game folder.",
     firstProfile:
       "A profile keeps one BepInEx mod setup and its config together. Packs are a set of plugins (including library deps such as Jötunn), not a load-order list.",
     deletes: " and delete its mods, config, and runtime files for this profile.",

@@ -7,6 +7,7 @@ import {
   cfgButton,
   configFilesFor,
   isBepinexEntry,
+  pluginTitle,
   selectedConfigFile,
   shownPlugins,
   withPluginAnswers,
@@ -36,6 +37,20 @@ describe("BepInEx entries", () => {
   });
 });
 
+describe("plugin titles", () => {
+  const declared = (...names: string[]) =>
+    names.map((name) => ({ guid: `com.example.${name}`, name, version: "1.0.0" }));
+  it.each([
+    [
+      "the assemblies' plugin names",
+      { ...plugin("virtuaCode-TrashItems-1.2.10", "TrashItems"), plugins: declared("Trash Items Mod", "Trash Extras") },
+      "Trash Items Mod, Trash Extras",
+    ],
+    ["the folder's name when no plugin is declared", { ...plugin("MMHOOK"), plugins: [] }, "MMHOOK"],
+    ["the folder's name when the assemblies were not read", plugin("Author-Thing-1.0.0", "Thing"), "Thing"],
+  ])("%s", (_name, entry, expected) => expect(pluginTitle(entry)).toBe(expected));
+});
+
 describe("configuration match", () => {
   const list = files(
     "BepInEx.cfg",
@@ -54,6 +69,16 @@ describe("configuration match", () => {
     ["keys shorter than three are dropped", plugin("ab", "a-b", "ab"), []],
     ["a final .cfg of the plugin name is ignored", plugin("other.cfg", "x", "x"), ["other.cfg"]],
   ])("%s", (_name, entry, expected) => expect(configFilesFor(entry, list)).toEqual(expected));
+
+  it("matches the GUIDs and names the folder's assemblies give", () => {
+    const trash = {
+      ...plugin("virtuaCode-TrashItems-1.2.10", "TrashItems"),
+      plugins: [{ guid: "com.virtuacode.valheim.trashitems", name: "Trash Items Mod", version: "1.2.10" }],
+    };
+    expect(configFilesFor(trash, files("com.virtuacode.valheim.trashitems.cfg", "other.cfg"))).toEqual([
+      "com.virtuacode.valheim.trashitems.cfg",
+    ]);
+  });
 
   it("never lists BepInEx.cfg for a plugin named after BepInEx", () => {
     expect(configFilesFor(plugin("BepInExConfigManager"), files("BepInEx.cfg"))).toEqual([]);

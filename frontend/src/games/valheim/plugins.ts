@@ -15,6 +15,12 @@ export function isBepinexEntry(entry: PluginEntry): boolean {
 export const shownPlugins = (entries: readonly PluginEntry[]): PluginEntry[] =>
   entries.filter((entry) => !isBepinexEntry(entry));
 
+/** The name a plugin folder shows: its plugins' names as their assemblies give them, else its own. */
+export function pluginTitle(entry: PluginEntry): string {
+  const names = entry.plugins?.map((plugin) => plugin.name) ?? [];
+  return names.length > 0 ? names.join(", ") : entry.name;
+}
+
 export const isRuntimeConfig = (fileName: string): boolean => lowered(fileName) === "bepinex.cfg";
 
 /** Lower case, a final ".cfg" dropped, only a to z and 0 to 9 kept. */
@@ -34,9 +40,13 @@ function fileScore(fileKey: string, pluginKeys: readonly string[]): number {
   return best;
 }
 
-/** The configuration files of a plugin, best match first; the runtime's own file never matches. */
+/**
+ * The configuration files of a plugin folder, best match first; the runtime's own file never matches.
+ * BepInEx names a plugin's file by its GUID, so the GUIDs and names its assemblies give count too.
+ */
 export function configFilesFor(plugin: PluginEntry, files: readonly ConfigFileSummary[]): string[] {
-  const keys = [plugin.folderName, plugin.name, plugin.id].map(configKey).filter((key) => key.length >= 3);
+  const declared = (plugin.plugins ?? []).flatMap((entry) => [entry.guid, entry.name]);
+  const keys = [plugin.folderName, plugin.name, plugin.id, ...declared].map(configKey).filter((key) => key.length >= 3);
   if (keys.length === 0) return [];
   return files
     .filter((file) => !isRuntimeConfig(file.fileName))

@@ -3,7 +3,16 @@ import { z } from "zod";
 // The Valheim answers, typed for the views: profiles, configuration and the live session; unknown
 // keys are dropped, missing optional ones read as empty.
 
-export const pluginEntrySchema = z.object({ id: z.string(), name: z.string(), folderName: z.string() });
+/** A plugin as its assembly's BepInPlugin attribute names it. */
+const packPluginSchema = z.object({ guid: z.string(), name: z.string(), version: z.string() });
+
+/** A plugin folder; `plugins` when its assemblies could be read (empty for libraries and data). */
+export const pluginEntrySchema = z.object({
+  id: z.string(),
+  name: z.string(),
+  folderName: z.string(),
+  plugins: z.array(packPluginSchema).optional(),
+});
 export const pluginListSchema = z.array(pluginEntrySchema);
 
 export const configFileSummarySchema = z.object({

@@ -52,7 +52,7 @@ export function ReKenshiSection() {
       {view.loading ? (
         <p className="runtime-loading">Loading RE_Kenshi releases…</p>
       ) : releases.length > 0 ? (
-        <div className="runtime-releases" role="list" aria-label="RE_Kenshi releases">
+        <ul className="runtime-releases" aria-label="RE_Kenshi releases">
           {releases.map((release, index) => (
             <ReleaseRow
               key={release.version}
@@ -63,7 +63,7 @@ export function ReKenshiSection() {
               installationPath={installationPath}
             />
           ))}
-        </div>
+        </ul>
       ) : (
         <div className="empty-state runtime-empty">
           <p>Check for approved RE_Kenshi versions on the tallowbox catalog, or refresh to load a verified package.</p>
@@ -91,7 +91,7 @@ function ReleaseRow({ release, first, installationVersion, reKenshiDetected, ins
   const action = releaseAction(release, reKenshiDetected);
   const cached = release.cacheState === "available";
   return (
-    <div className="runtime-release" role="listitem" aria-label={`RE_Kenshi ${release.version}`}>
+    <li className="runtime-release" aria-label={`RE_Kenshi ${release.version}`}>
       <div className="runtime-status-text">
         <strong>RE_Kenshi {release.version}</strong>
         <span>{releaseLine(release, first, installationVersion)}</span>
@@ -116,6 +116,6 @@ function ReleaseRow({ release, first, installationVersion, reKenshiDetected, ins
           {action}
         </button>
       )}
-    </div>
+    </li>
   );
 }

@@ -1,5 +1,5 @@
 import { RotateCcw, Save } from "lucide-react";
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useId, useMemo, useState } from "react";
 import type { ConfigEntry } from "../records";
 import { useFrame } from "../../../context/FrameContext";
 import { ConfigEntryRow, estimateRowHeight } from "./ConfigEntryRow";
@@ -9,9 +9,11 @@ import {
   groupSections,
   hasModDefaults,
   headerText,
+  invalidEdits,
   isChanged,
   matchLine,
   SEARCH_THRESHOLD,
+  saveBlockedLine,
   searchEntries,
   searchHaystacks,
   showingLine,
@@ -19,6 +21,7 @@ import {
 import { withLineFeeds } from "./lineEnds";
 import { useConfigDocument } from "./useConfigDocument";
 import { WindowedList } from "./WindowedList";
+import { claimLostFocus } from "../../../ui/useFocusRescue";
 
 const READ_ONLY_NOTICE =
   "Configuration is read-only while Valheim is running. Exit the game to save changes. Files reload automatically after exit.";
@@ -38,6 +41,7 @@ export function ConfigEditor({
   const [search, setSearch] = useState("");
   const [section, setSection] = useState<string | null>(null);
   const { doc, edits } = editor;
+  const blockedId = useId();
 
   // Made once per loaded document; a keystroke then only filters.
   const entries = useMemo(() => doc?.entries ?? [], [doc]);
@@ -74,12 +78,14 @@ export function ConfigEditor({
   if (!doc) return editor.loading ? <p className="muted">Reading configuration…</p> : null;
 
   const changed = isChanged(doc, editor.textMode, editor.text, edits, fieldText, editor.index);
+  // A text save writes the text as typed; the controls' checks hold only in the standard mode.
+  const blocked = editor.textMode ? null : saveBlockedLine(invalidEdits(edits, editor.index));
 
   return (
     <div className="config-editor">
       <div className="config-header">
         <div>
-          <h3>{doc.fileName}</h3>
+          <h2 ref={claimLostFocus}>{doc.fileName}</h2>
           <p className="muted">{headerText(doc, sections.length)}</p>
         </div>
         <button type="button" className="button" onClick={() => editor.setTextMode(!editor.textMode)}>
@@ -116,20 +122,19 @@ export function ConfigEditor({
             </label>
           )}
           {sections.length > 1 && !searching && (
-            <div className="config-sections" role="tablist" aria-label="Sections">
+            <fieldset className="button-group config-sections" aria-label="Sections">
               {sections.map((group) => (
                 <button
                   type="button"
-                  role="tab"
                   key={group.name}
-                  aria-selected={group === selected}
+                  aria-pressed={group === selected}
                   className={group === selected ? "chip selected" : "chip"}
                   onClick={() => setSection(group.name)}
                 >
                   {group.name} <span className="count-chip">{group.entries.length}</span>
                 </button>
               ))}
-            </div>
+            </fieldset>
           )}
           {searching ? (
             <p className="muted">{matchLine(shown.length)}</p>
@@ -156,7 +161,8 @@ export function ConfigEditor({
         <button
           type="button"
           className="button primary"
-          disabled={locked || !changed}
+          disabled={locked || !changed || blocked !== null}
+          aria-describedby={blocked === null ? undefined : blockedId}
           onClick={() => void editor.run("save")}
         >
           <Save size={14} /> Save
@@ -164,6 +170,11 @@ export function ConfigEditor({
         <button type="button" className="button" disabled={locked || !changed} onClick={editor.discard}>
           Discard
         </button>
+        {blocked !== null && (
+          <p className="field-error" id={blockedId}>
+            {blocked}
+          </p>
+        )}
         {editor.stale && (
           <button type="button" className="button" disabled={locked} onClick={() => void editor.reload()}>
             <RotateCcw size={14} /> Reload file

@@ -120,6 +120,7 @@ export function WindowedList<T>({
   };
 
   return (
+    // biome-ignore lint/a11y/useSemanticElements: spacers stand between the rows in view, which a <ul> may not hold
     <div
       ref={box}
       className={className}
@@ -133,6 +134,7 @@ export function WindowedList<T>({
         segment.kind === "gap" ? (
           <div key={`gap ${segment.from}`} aria-hidden="true" style={{ height: segment.height }} />
         ) : (
+          // biome-ignore lint/a11y/useSemanticElements: a row of the list above, which is no <ul>
           <div
             key={keys[segment.index]}
             ref={observeRow}

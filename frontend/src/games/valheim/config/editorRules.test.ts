@@ -9,13 +9,16 @@ import {
   groupSections,
   headerText,
   changedValues,
+  invalidEdits,
   isChanged,
   isTicked,
   matchLine,
   needsTextNote,
   numberStep,
+  saveBlockedLine,
   saveRequest,
   searchEntries,
+  settingIndex,
   showingLine,
   toggleValue,
   truncatedDescription,
@@ -75,6 +78,26 @@ describe("search and lines", () => {
     ["nothing", []],
   ])("search %j finds %j", (search, keys) => {
     expect(searchEntries(entries, search).map((e) => e.key)).toEqual(keys);
+  });
+
+  const slots = [
+    entry({ section: "Server_Options", key: "SlotCount", value: "4" }),
+    entry({ section: "Look", key: "hair-colour", value: "dark red" }),
+  ];
+  it.each([
+    ["slotcount", ["SlotCount"]],
+    ["slot count", ["SlotCount"]],
+    ["SLOT_COUNT", ["SlotCount"]],
+    ["slot-count", ["SlotCount"]],
+    ["  Slot\tCount ", ["SlotCount"]],
+    ["server options", ["SlotCount"]],
+    ["hair colour", ["hair-colour"]],
+    ["HairColour", ["hair-colour"]],
+    ["darkred", ["hair-colour"]],
+    ["slot counts", []],
+    ["count slot", []],
+  ])("search %j ignores case, spaces, _ and - and finds %j", (search, keys) => {
+    expect(searchEntries(slots, search).map((e) => e.key)).toEqual(keys);
   });
   it.each([
     [matchLine(1), "1 match across the whole file."],
@@ -271,4 +294,49 @@ describe("changes and save requests", () => {
     expect(isChanged(doc, true, "a = 1\nb = 3\n", none)).toBe(true);
     expect(isChanged({ ...doc, text: "a\rb" }, true, "a\nb", none)).toBe(false);
   });
+});
+
+describe("invalid edits", () => {
+  const slots = entry({
+    section: "Server",
+    key: "SlotCount",
+    value: "4",
+    editor: "number",
+    minValue: "0",
+    maxValue: "8",
+  });
+  const speed = entry({ key: "Speed", value: "1", editor: "number" });
+  const odd = entry({ key: "Odd", value: "99", editor: "number", minValue: "0", maxValue: "8" });
+  const name = entry({ key: "Name", value: "x" });
+  const index = settingIndex([slots, speed, odd, name]);
+  const edits = (...pairs: [ConfigEntry, string][]) => new Map(pairs.map(([e, value]) => [entryId(e), value]));
+
+  it.each([
+    ["nothing edited", edits(), []],
+    ["a value in range", edits([slots, "8"]), []],
+    ["a value above the range", edits([slots, "99"]), [["SlotCount", "Outside the range 0 to 8."]]],
+    ["a value below the range", edits([slots, "-1"]), [["SlotCount", "Outside the range 0 to 8."]]],
+    ["a number field left empty", edits([speed, ""]), [["Speed", "Enter a number."]]],
+    ["an odd value the file already held", edits([odd, "99"]), []],
+    ["text is never checked", edits([name, "99"]), []],
+    [
+      "several, in the file's order",
+      edits([speed, "x"], [slots, "9"]),
+      [
+        ["SlotCount", "Outside the range 0 to 8."],
+        ["Speed", "Enter a number."],
+      ],
+    ],
+  ])("%s", (_case, edited, expected) => {
+    expect(invalidEdits(edited, index).map(({ entry: e, problem }) => [e.key, problem])).toEqual(expected);
+  });
+
+  it.each([
+    [edits(), null],
+    [edits([slots, "99"]), "Cannot save Server / SlotCount. Outside the range 0 to 8."],
+    [
+      edits([slots, "99"], [speed, ""]),
+      "Cannot save Server / SlotCount. Outside the range 0 to 8. Also 1 other setting.",
+    ],
+  ])("save blocked line %#", (edited, line) => expect(saveBlockedLine(invalidEdits(edited, index))).toBe(line));
 });

@@ -27,18 +27,22 @@ export function groupSections(entries: readonly ConfigEntry[]): SectionGroup[] {
   return [...groups].map(([name, list]) => ({ name, entries: list }));
 }
 
-/** What a search looks through for each entry, lower-cased: made once per document, not per key. */
+/**
+ * Text folded for searching: lower-cased for the user's locale, without spaces, `_` and `-`, so
+ * "slot count", "slot_count" and "SlotCount" are one word.
+ */
+export const searchFold = (text: string): string => text.toLocaleLowerCase().replace(/[\s_-]+/gu, "");
+
+/** What a search looks through for each entry, folded: made once per document, not per key. */
 export const searchHaystacks = (entries: readonly ConfigEntry[]): string[] =>
-  entries.map((entry) =>
-    [entry.section, entry.key, entry.description ?? "", entry.value].join(" ").toLocaleLowerCase(),
-  );
+  entries.map((entry) => searchFold([entry.section, entry.key, entry.description ?? "", entry.value].join(" ")));
 
 export function searchEntries(
   entries: readonly ConfigEntry[],
   search: string,
   haystacks = searchHaystacks(entries),
 ): ConfigEntry[] {
-  const needle = search.trim().toLocaleLowerCase();
+  const needle = searchFold(search);
   return entries.filter((_, index) => haystacks[index]!.includes(needle));
 }
 
@@ -202,7 +206,7 @@ export function saveRequest(
 
 export const hasModDefaults = (doc: ConfigDocument): boolean => doc.entries.some((entry) => entry.defaultValue != null);
 
-/** A hint under a number field whose text is not a number or leaves the bounds; the save is not blocked. */
+/** The problem of a number field whose text is not a number or leaves the bounds; null when it is fine. */
 export function valueProblem(entry: ConfigEntry, value: string): string | null {
   if (editorKind(entry) !== "number") return null;
   const number = Number(value);
@@ -213,4 +217,33 @@ export function valueProblem(entry: ConfigEntry, value: string): string | null {
     return `Outside the range ${entry.minValue ?? "…"} to ${entry.maxValue ?? "…"}.`;
   }
   return null;
+}
+
+export interface InvalidEdit {
+  entry: ConfigEntry;
+  problem: string;
+}
+
+/**
+ * The edits a save would write although their editor marks them invalid, in the file's order. A
+ * value the file already held is not an edit, so an odd value the user left alone never blocks.
+ */
+export function invalidEdits(edits: Edits, index: SettingIndex): InvalidEdit[] {
+  const found: { at: number; invalid: InvalidEdit }[] = [];
+  for (const [id, value] of edits) {
+    const setting = index.get(id);
+    if (!changes(setting, value)) continue;
+    const entry = setting.lines[0]!;
+    const problem = valueProblem(entry, value);
+    if (problem !== null) found.push({ at: setting.at, invalid: { entry, problem } });
+  }
+  return found.sort((a, b) => a.at - b.at).map(({ invalid }) => invalid);
+}
+
+/** Why Save is off, beside it: the first invalid setting by its full name, since its row may be out of view. */
+export function saveBlockedLine(invalid: readonly InvalidEdit[]): string | null {
+  const [first] = invalid;
+  if (!first) return null;
+  const others = invalid.length > 1 ? ` Also ${plural(invalid.length - 1, "other setting", "other settings")}.` : "";
+  return `Cannot save ${sectionOf(first.entry)} / ${first.entry.key}. ${first.problem}${others}`;
 }

@@ -1,0 +1,91 @@
+#include "discovery/pe_layout.h"
+
+#include <array>
+#include <cstring>
+
+namespace tallowbox {
+
+bool MemoryByteSource::read_at(std::uint64_t offset, std::span<std::byte> out) const {
+    if (offset > bytes_.size() || out.size() > bytes_.size() - offset) return false;
+    std::memcpy(out.data(), bytes_.data() + offset, out.size());
+    return true;
+}
+
+bool FileByteSource::read_at(std::uint64_t offset, std::span<std::byte> out) const {
+    if (offset > size_ || out.size() > size_ - offset) return false;
+    return file_.read_at(offset, out).ok();
+}
+
+std::optional<std::uint16_t> ImageReader::u16(std::uint64_t offset) const {
+    std::array<std::byte, 2> b;
+    if (!source_.read_at(offset, b)) return std::nullopt;
+    return static_cast<std::uint16_t>(std::to_integer<unsigned>(b[0]) | std::to_integer<unsigned>(b[1]) << 8);
+}
+
+std::optional<std::uint32_t> ImageReader::u32(std::uint64_t offset) const {
+    std::array<std::byte, 4> b;
+    if (!source_.read_at(offset, b)) return std::nullopt;
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | std::to_integer<std::uint32_t>(b[static_cast<std::size_t>(i)]);
+    return value;
+}
+
+std::optional<PeLayout> read_pe_layout(const ImageReader& image) {
+    if (image.u16(0) != 0x5A4D) return std::nullopt;  // "MZ"
+    auto pe = image.u32(0x3C);
+    if (!pe || image.u32(*pe) != 0x00004550) return std::nullopt;  // "PE\0\0"
+    std::uint64_t coff = std::uint64_t{*pe} + 4;
+    auto section_count = image.u16(coff + 2);
+    auto optional_size = image.u16(coff + 16);
+    if (!section_count || !optional_size) return std::nullopt;
+    std::uint64_t optional = coff + 20;
+    auto magic = image.u16(optional);
+    if (!magic) return std::nullopt;
+    std::uint64_t count_field = 0;
+    if (*magic == 0x10B) {
+        count_field = 92;  // PE32
+    } else if (*magic == 0x20B) {
+        count_field = 108;  // PE32+
+    } else {
+        return std::nullopt;
+    }
+    if (count_field + 4 > *optional_size) return std::nullopt;
+    auto directory_count = image.u32(optional + count_field);
+    if (!directory_count) return std::nullopt;
+    // Only the directories the optional header really holds count.
+    std::uint64_t room = (*optional_size - count_field - 4) / 8;
+    std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(*directory_count, room));
+    return PeLayout{optional + count_field + 4, count, optional + *optional_size, *section_count};
+}
+
+std::optional<DataDirectory> pe_data_directory(const ImageReader& image, const PeLayout& layout, std::uint32_t index) {
+    if (index >= layout.directory_count) return std::nullopt;
+    std::uint64_t entry = layout.directories + std::uint64_t{index} * 8;
+    auto rva = image.u32(entry);
+    auto size = image.u32(entry + 4);
+    if (!rva || !size || *rva == 0) return std::nullopt;
+    return DataDirectory{*rva, *size};
+}
+
+std::optional<std::uint64_t> pe_file_offset(const ImageReader& image, const PeLayout& layout, std::uint64_t rva,
+                                            std::uint64_t length) {
+    if (rva > UINT32_MAX) return std::nullopt;
+    for (std::uint32_t i = 0; i < layout.section_count; ++i) {
+        std::uint64_t entry = layout.section_table + std::uint64_t{i} * 40;
+        auto virtual_size = image.u32(entry + 8);
+        auto virtual_address = image.u32(entry + 12);
+        auto raw_size = image.u32(entry + 16);
+        auto raw_offset = image.u32(entry + 20);
+        if (!virtual_size || !virtual_address || !raw_size || !raw_offset) return std::nullopt;
+        std::uint64_t extent = *virtual_size ? *virtual_size : *raw_size;
+        if (rva < *virtual_address || rva - *virtual_address >= extent) continue;
+        std::uint64_t within = rva - *virtual_address;
+        if (within + length > *raw_size) return std::nullopt;  // not backed by the section's data
+        std::uint64_t offset = std::uint64_t{*raw_offset} + within;
+        if (!image.holds(offset, length)) return std::nullopt;
+        return offset;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tallowbox

@@ -1,0 +1,85 @@
+#pragma once
+// The layout of a Windows executable or library (PE image) as the readers of its parts need it:
+// the data directories and the sections that map relative virtual addresses to file offsets.
+// Every offset taken from the file is checked against the file's size before it is used.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/files/file_handle.h"
+
+namespace tallowbox {
+
+// Random access to the bytes of one image.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual std::uint64_t size() const = 0;
+    // Fills `out` from `offset`; false when any of it lies outside the source or cannot be read.
+    virtual bool read_at(std::uint64_t offset, std::span<std::byte> out) const = 0;
+};
+
+class MemoryByteSource final : public ByteSource {
+public:
+    explicit MemoryByteSource(std::span<const std::byte> bytes) : bytes_(bytes) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    bool read_at(std::uint64_t offset, std::span<std::byte> out) const override;
+
+private:
+    std::span<const std::byte> bytes_;
+};
+
+// An open file of a size measured once: reads past that size fail even when the file has grown.
+class FileByteSource final : public ByteSource {
+public:
+    FileByteSource(const FileHandle& file, std::uint64_t size) : file_(file), size_(size) {}
+    std::uint64_t size() const override { return size_; }
+    bool read_at(std::uint64_t offset, std::span<std::byte> out) const override;
+
+private:
+    const FileHandle& file_;
+    std::uint64_t size_;
+};
+
+// Little-endian fields read one at a time through the source.
+class ImageReader {
+public:
+    explicit ImageReader(const ByteSource& source) : source_(source) {}
+    const ByteSource& source() const { return source_; }
+    bool holds(std::uint64_t offset, std::uint64_t length) const {
+        return offset <= source_.size() && length <= source_.size() - offset;
+    }
+    std::optional<std::uint16_t> u16(std::uint64_t offset) const;
+    std::optional<std::uint32_t> u32(std::uint64_t offset) const;
+
+private:
+    const ByteSource& source_;
+};
+
+struct PeLayout {
+    std::uint64_t directories = 0;  // file offset of the first data directory
+    std::uint32_t directory_count = 0;
+    std::uint64_t section_table = 0;
+    std::uint16_t section_count = 0;
+};
+
+struct DataDirectory {
+    std::uint32_t rva = 0;
+    std::uint32_t size = 0;
+};
+
+// The layout of a PE32 or PE32+ image; nothing for anything else.
+std::optional<PeLayout> read_pe_layout(const ImageReader& image);
+
+// The data directory at `index` (2 the resources, 14 the .NET runtime header) when the image has
+// one there with a non-zero address.
+std::optional<DataDirectory> pe_data_directory(const ImageReader& image, const PeLayout& layout, std::uint32_t index);
+
+// The file offset of `length` bytes at a relative virtual address, when one section's data holds
+// them all.
+std::optional<std::uint64_t> pe_file_offset(const ImageReader& image, const PeLayout& layout, std::uint64_t rva,
+                                            std::uint64_t length);
+
+}  // namespace tallowbox

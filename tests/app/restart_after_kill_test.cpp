@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app_setup.h"
+#include "core/files/leftover_temporaries.h"
+#include "kenshi/play/last_applied.h"
+#include "kenshi/mods/mod_folder_install.h"
+#include "kenshi/mods/mod_swap.h"
+#include "kenshi/play/play_preparation.h"
+#include "platform/path_resolver.h"
+#include "platform/services.h"
+#include "support/fake_clock.h"
+#include "support/fake_env.h"
+#include "support/kenshi_fixture.h"
+#include "support/kill_loop.h"
+#include "support/stored_state.h"
+#include "support/temp_dir.h"
+#include "valheim/packs/pack_fixture.h"
+#include "valheim/packs/pack_import.h"
+#include "valheim/packs/pack_library.h"
+
+namespace tallowbox {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using testing::contents_at;
+using testing::write_file;
+
+// Killed this many times per path, the program started again after each kill.
+constexpr int kKills = 100;
+
+using Contents = std::map<std::string, std::string>;
+
+// A data folder, a Kenshi installation the stored state names, and a start-up after each kill.
+struct Machine {
+    testing::TempDir root;
+    testing::FakeEnv env;
+    testing::FakeClock clock;
+    platform::ScopedPlatform scoped{{.clock = &clock}};
+    fs::path data = root / "home/.local/share/com.tallowbox.desktop";
+    fs::path game = root / "home/.local/share/Steam/steamapps/common/Kenshi";
+    std::unique_ptr<AppStorage> storage = make_app_storage(data);
+
+    Machine() {
+        env.values = {{"HOME", (root / "home").string()}};
+        clock.time = sys_days{2026y / 12 / 12} + 18h + 59min + 40s;
+        testing::make_valid_kenshi(game);
+        write_file(data / "state-v1.json", testing::state_with_installations({{"kenshi", game.string()}}));
+    }
+    void restart() {
+        platform::XdgPathResolver resolver(env, "com.tallowbox.desktop");
+        ASSERT_TRUE(app_setup(resolver, {}).ok());
+    }
+};
+
+// What only a step under way holds: temporary files and folders, staging and set-aside copies.
+bool is_a_leftover(const std::string& name) {
+    return is_atomic_replace_temporary(name) || name.starts_with(".tallowbox-") || name.ends_with(".staging") ||
+           name.ends_with(".previous");
+}
+
+void expect_nothing_left_behind(const fs::path& root, const std::string& what) {
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        EXPECT_FALSE(is_a_leftover(it->path().filename().string())) << what << ": " << it->path();
+    }
+}
+
+void expect_one_of(const Contents& held, const std::vector<Contents>& wholes, const std::string& what) {
+    EXPECT_TRUE(std::ranges::find(wholes, held) != wholes.end()) << what;
+}
+
+std::vector<fs::path> stamp_folders(const fs::path& folder) {
+    std::vector<fs::path> stamps;
+    if (!fs::exists(folder)) return stamps;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_directory() && entry.path().filename().string().starts_with("2026")) stamps.push_back(entry);
+    }
+    return stamps;
+}
+
+// Play switches the game between two profiles; after each kill and start-up, the game's files are
+// one profile's or the other's, each backup is whole, the record names a whole backup, and nothing
+// of a Play under way is left in the game folder or the data folder.
+TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
+    Machine m;
+    const auto& kenshi = m.storage->kenshi;
+    const std::string orders[] = {std::string(256 << 10, 'a') + "\n", std::string(256 << 10, 'b') + "\n"};
+    write_file(kenshi.profiles_dir / "p0/mods.cfg", orders[0]);
+    write_file(kenshi.profiles_dir / "p1/mods.cfg", orders[1]);
+    write_file(m.game / "Plugins_x64.cfg", "Plugin=Other\n");
+    write_file(m.game / "data/mods.cfg", orders[0]);
+    const std::vector<Contents> live{contents_at(kenshi.profiles_dir / "p0/mods.cfg"),
+                                     contents_at(kenshi.profiles_dir / "p1/mods.cfg")};
+    const std::vector<Contents> plugins{{{"", "Plugin=Other\n"}}, {{"", "Plugin=Other\nPlugin=RE_Kenshi\n"}}};
+    const auto start = m.clock.time;
+    testing::kill_while_repeating(
+        kKills,
+        [&](int round, int i) {
+            m.clock.time = start + hours(round) + seconds(i);
+            const std::string id = "p" + std::to_string(i % 2);
+            return kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, id, id,
+                                                         i % 2 == 1)
+                .ok();
+        },
+        [&](int round) {
+            m.restart();
+            const std::string what = "round " + std::to_string(round);
+            expect_one_of(contents_at(m.game / "data/mods.cfg"), live, what);
+            expect_one_of(contents_at(m.game / "Plugins_x64.cfg"), plugins, what);
+            for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
+                expect_one_of(contents_at(stamp / "data/mods.cfg"), live, what + " " + stamp.string());
+                expect_one_of(contents_at(stamp / "Plugins_x64.cfg"), plugins, what + " " + stamp.string());
+            }
+            auto record = kenshi::read_last_applied_record(kenshi.backups_dir);
+            ASSERT_TRUE(record && *record) << what;
+            EXPECT_TRUE(fs::is_directory((*record)->backup_path)) << what;
+            expect_nothing_left_behind(m.root.path(), what);
+        });
+}
+
+// A mod folder replaced again and again by one of two versions: after each kill and start-up the
+// mod is one version whole, each kept backup is whole, and no copy, swap or backup under way is
+// left.
+TEST(RestartAfterKill, KenshiModReplaceLeavesWholeFoldersAndNothingBehind) {
+    Machine m;
+    const auto& kenshi = m.storage->kenshi;
+    const fs::path versions[] = {m.root / "downloads/one/Dark", m.root / "downloads/two/Dark"};
+    for (int v = 0; v < 2; ++v) {
+        for (int i = 0; i < 24; ++i) {
+            write_file(versions[v] / ("part" + std::to_string(i)), std::string(32 << 10, static_cast<char>('a' + v)));
+        }
+        write_file(versions[v] / "Dark.mod", "dark " + std::to_string(v));
+    }
+    const std::vector<Contents> wholes{contents_at(versions[0]), contents_at(versions[1])};
+    ASSERT_TRUE(kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions[0]));
+    const auto start = m.clock.time;
+    testing::kill_while_repeating(
+        kKills,
+        [&](int round, int i) {
+            m.clock.time = start + hours(round) + seconds(i);
+            return kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions[(i + 1) % 2]).ok();
+        },
+        [&](int round) {
+            m.restart();
+            const std::string what = "round " + std::to_string(round);
+            expect_one_of(contents_at(m.game / "mods/Dark"), wholes, what);
+            EXPECT_EQ(std::distance(fs::directory_iterator(m.game / "mods"), fs::directory_iterator()), 1) << what;
+            for (const auto& stamp : stamp_folders(kenshi.backups_dir / "p1")) {
+                expect_one_of(contents_at(stamp / "mods/Dark"), wholes, what + " " + stamp.string());
+            }
+            const auto swaps = kenshi::kenshi_mod_swaps_dir(kenshi.backups_dir);
+            EXPECT_TRUE(!fs::exists(swaps) || fs::is_empty(swaps)) << what;
+            expect_nothing_left_behind(m.root.path(), what);
+        });
+}
+
+// A pack imported again and again from one of two sources: after each kill and start-up the
+// library holds the pack once, whole as one import made it.
+TEST(RestartAfterKill, PackImportLeavesOneWholePackAndNothingBehind) {
+    Machine m;
+    const auto library = m.storage->valheim.packs_dir;
+    const fs::path sources[] = {m.root / "sources/one", m.root / "sources/two"};
+    std::vector<Contents> wholes;
+    for (int v = 0; v < 2; ++v) {
+        valheim::testing_packs::make_bepinex_source(sources[v], {.config_text = "version " + std::to_string(v)});
+        for (int i = 0; i < 24; ++i) {
+            write_file(sources[v] / "BepInEx/plugins/Big" / ("part" + std::to_string(i) + ".dll"),
+                       std::string(32 << 10, static_cast<char>('a' + v)));
+        }
+        testing::TempDir reference;
+        ASSERT_TRUE(valheim::import_pack_folder(reference.path(), sources[v].string(), "My Pack").ok());
+        wholes.push_back(contents_at(reference / "my-pack"));
+    }
+    ASSERT_TRUE(valheim::import_pack_folder(library, sources[0].string(), "My Pack").ok());
+    testing::kill_while_repeating(
+        kKills,
+        [&](int, int i) { return valheim::import_pack_folder(library, sources[(i + 1) % 2].string(), "My Pack").ok(); },
+        [&](int round) {
+            m.restart();
+            const std::string what = "round " + std::to_string(round);
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(library)) names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"my-pack"}) << what;
+            expect_one_of(contents_at(library / "my-pack"), wholes, what);
+            auto listed = valheim::list_valheim_packs(library);
+            ASSERT_TRUE(listed.ok()) << what;
+            EXPECT_EQ(listed->size(), 1u) << what;
+            expect_nothing_left_behind(m.root.path(), what);
+        });
+}
+
+}  // namespace
+}  // namespace tallowbox
