@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/app_setup.h"
@@ -128,6 +129,12 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
             EXPECT_EQ(contents_at(m.game / "Plugins_x64.cfg"), plugins[recorded]) << what;
             EXPECT_FALSE(fs::exists(kenshi::kenshi_play_switch_journal(kenshi.backups_dir))) << what;
             expect_nothing_left_behind(m.root.path(), what);
+            // Backups checked whole stay so; only the recorded one is kept for the next round, so
+            // the checks do not grow with the rounds.
+            for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
+                std::error_code other;
+                if (!fs::equivalent(stamp, (*record)->backup_path, other)) fs::remove_all(stamp);
+            }
         });
 }
 
