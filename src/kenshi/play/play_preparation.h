@@ -18,9 +18,10 @@
 namespace tallowbox::kenshi {
 
 // Names the game's files and the record a Play is switching, with their old files, from before the
-// first of them changes until the last has; in the data folder, beside the record.
+// first of them changes until the last has; in the data folder, beside the record, under a name no
+// profile's backups folder takes.
 inline std::filesystem::path kenshi_play_switch_journal(const std::filesystem::path& backups_dir) {
-    return backups_dir / "play-switch";
+    return backups_dir / ".play-switch";
 }
 
 // At start-up: a Play killed while switching the game's files is undone, the game folder and the
