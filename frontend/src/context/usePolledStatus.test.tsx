@@ -82,6 +82,18 @@ describe("usePolledStatus", () => {
     expect(read).toHaveBeenCalledTimes(2);
   });
 
+  it("keeps the kept status itself while the answers hold the same data", async () => {
+    const answers = [{ running: false }, { running: false }, { running: true }];
+    const read = vi.fn(async () => ({ ok: true as const, value: answers[read.mock.calls.length - 1] }));
+    const view = renderHook(() => usePolledStatus(true, INTERVAL_MS, read, () => undefined));
+    await settled();
+    const first = view.result.current.status;
+    await tick();
+    expect(view.result.current.status).toBe(first);
+    await tick();
+    expect(view.result.current.status).toEqual({ running: true });
+  });
+
   it("reads once more at refresh while enabled", async () => {
     const read = reader(ok(1), ok(4));
     const { view } = polled(read);

@@ -1,5 +1,5 @@
 import { MonitorUp, Play, Plus } from "lucide-react";
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { valheim } from "./commands";
 import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
@@ -39,7 +39,8 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
   const [pickedFile, setPickedFile] = useState<string | null>(null);
   const { plugins, reread } = useProfilePlugins(profile.id, bepinex, profile.mods.length);
   const configs = useConfigFiles(profile.id, true, running);
-  const shown = shownPlugins(plugins);
+  const shown = useMemo(() => shownPlugins(plugins), [plugins]);
+  const files = useMemo(() => configs.list?.files ?? [], [configs.list]);
   const runtime = useBepinexRuntime(profile.id, bepinex);
   usePinOnOpen(profile.id);
 
@@ -150,7 +151,7 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
           <ModsTab
             profile={profile}
             plugins={shown}
-            files={configs.list?.files ?? []}
+            files={files}
             running={running}
             onAdd={() => setAdding(true)}
             onOpenFolder={() => void openFolder()}
