@@ -4,5 +4,7 @@ import { defineConfig } from "vitest/config";
 export default defineConfig({
   plugins: [react()],
   define: { __TALLOWBOX_E2E__: "false" },
-  test: { environment: "jsdom", include: ["src/**/*.test.{ts,tsx}"] },
+  // Most tests are pure rules; those that render or touch the browser's storage ask for jsdom in their
+  // first line, which the others would only wait for.
+  test: { environment: "node", include: ["src/**/*.test.{ts,tsx}"] },
 });

@@ -102,6 +102,30 @@ describe("Kenshi mod folder install", () => {
   });
 });
 
+describe("Kenshi installed mods at scale", () => {
+  it("mounts only the rows in view of 400 installed mods, and Tab walks them without leaving the list", async () => {
+    const mods = Array.from({ length: 400 }, (_, i) => `Mod${String(i).padStart(3, "0")}`);
+    await withKenshi("many", mods, async ({ host, page }) => {
+      await createProfile(page, host, "Hoarder");
+      const list = page.getByRole("list", { name: "Installed mods" });
+      const rows = list.getByRole("listitem");
+      await rows.first().getByText("Mod000.mod", { exact: false }).waitFor();
+      assert.equal(await rows.first().getAttribute("aria-setsize"), "400");
+      assert.ok((await rows.count()) < 60, `${await rows.count()} rows mounted`);
+
+      const focusedRow = () =>
+        page.evaluate(() => document.activeElement?.closest("[role=listitem]")?.getAttribute("aria-posinset") ?? null);
+      await rows.first().getByRole("button", { name: "Add to profile" }).focus();
+      for (let row = 2; row <= 40; row++) {
+        await page.keyboard.press("Tab");
+        const reached = await focusedRow();
+        assert.equal(reached, String(row), `Tab from row ${row - 1} went to ${reached ?? "outside the list"}`);
+      }
+      assert.ok((await rows.count()) < 60, `${await rows.count()} rows mounted after the walk`);
+    });
+  });
+});
+
 describe("Kenshi pack profile and Mods tab", () => {
   it("creates a profile from a pack folder in the pack's order, and lists the installed mods", async () => {
     await withKenshi("pack", ["Alpha"], async ({ host, page, game, root }) => {
@@ -206,6 +230,18 @@ describe("Kenshi load order", () => {
       await until(async () => (await focused()) === "Move Beta.mod down", "the focus on Beta's other arrow at the top");
       await page.getByRole("button", { name: "Move Alpha.mod up" }).click();
       await ondisk(["Alpha.mod", "Beta.mod", "Gamma.mod"], "Alpha back on top");
+
+      // The grip moves its mod with the arrow keys, keeps the focus and says where the mod went.
+      const moved = page.getByRole("region", { name: "Load order" }).getByRole("status");
+      await page.getByRole("button", { name: "Drag Alpha.mod to reorder" }).focus();
+      await page.keyboard.press("ArrowDown");
+      await ondisk(["Beta.mod", "Alpha.mod", "Gamma.mod"], "Alpha moved down by its grip");
+      await until(async () => (await focused()) === "Drag Alpha.mod to reorder", "the focus on Alpha's grip");
+      assert.equal(await moved.textContent(), "Moved Alpha.mod to position 2 of 3.");
+      await page.keyboard.press("ArrowUp");
+      await ondisk(["Alpha.mod", "Beta.mod", "Gamma.mod"], "Alpha back on top by its grip");
+      await until(async () => (await focused()) === "Drag Alpha.mod to reorder", "the focus on Alpha's grip again");
+      assert.equal(await moved.textContent(), "Moved Alpha.mod to position 1 of 3.");
 
       // Released outside every row: the last row the pointer passed over takes it.
       await drag(page, "Alpha.mod", async () => {

@@ -101,12 +101,14 @@ describe("settings page", () => {
       await data.getByText(logDir, { exact: true }).waitFor();
       await data.getByText(/^v\d+\.\d+\.\d+/).waitFor();
       const buttons = data.getByRole("button", { name: "Open" });
+      const openedCount = async () =>
+        (await host.windowCalls()).filter((call) => call.cmd === "host:open_folder").length;
+      // Each open runs on a worker of its own: the second click waits for the first to be recorded,
+      // so the order below is the order of the clicks.
       await buttons.nth(0).click();
+      await until(async () => (await openedCount()) === 1, "the data folder opened");
       await buttons.nth(1).click();
-      await until(
-        async () => (await host.windowCalls()).filter((call) => call.cmd === "host:open_folder").length === 2,
-        "two opened folders",
-      );
+      await until(async () => (await openedCount()) === 2, "two opened folders");
       const opened = (await host.windowCalls())
         .filter((call) => call.cmd === "host:open_folder")
         .map((call) => call.args.path);

@@ -413,13 +413,16 @@ describe("configuration editor on real files", () => {
       assert.ok((await rows.count()) < 100, `${await rows.count()} rows mounted after scrolling`);
       await list.evaluate((box) => box.scrollTo(0, 0));
 
-      // Tab walks the rows one control each, mounting the next ones as the list follows the focus.
+      // Tab walks the rows one control each, mounting the next ones as the list follows the focus;
+      // the focus never leaves the list, however far the list is behind.
+      const focusedRow = () =>
+        page.evaluate(() => document.activeElement?.closest("[role=listitem]")?.getAttribute("aria-posinset") ?? null);
       await rows.first().getByRole("spinbutton").focus();
-      for (let i = 0; i < 30; i++) await page.keyboard.press("Tab");
-      const focusedRow = await page.evaluate(() =>
-        document.activeElement?.closest("[role=listitem]")?.getAttribute("aria-posinset"),
-      );
-      assert.equal(focusedRow, "31");
+      for (let row = 2; row <= 31; row++) {
+        await page.keyboard.press("Tab");
+        const reached = await focusedRow();
+        assert.equal(reached, String(row), `Tab from row ${row - 1} went to ${reached ?? "outside the list"}`);
+      }
 
       const requests = [];
       page.on("request", (request) => {

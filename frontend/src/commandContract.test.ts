@@ -1,11 +1,12 @@
-// @vitest-environment node
 // The page's command tables, joined by the game registry, against the native side's: the test host prints the commands pages
 // may call with their argument keys, and the plugin commands the shell answers. The recorded
-// command answers must also read with the page's answer shapes.
+// command answers must also read with the page's shapes: a success with its command's answer
+// shape, a failure as the page's error.
 import { describe, expect, it } from "vitest";
 import { z } from "zod";
 import { readGoldenAnswers, readNativeCommandTable } from "../e2e/support/nativeContract.mjs";
 import { pluginCommands } from "./bridge/commandTable";
+import { normaliseError } from "./bridge/errors";
 import { commandTable } from "./games/registry";
 
 const nativeTableSchema = z.object({
@@ -33,12 +34,21 @@ describe("the page's command table", () => {
   });
 
   it("reads every recorded successful answer with its command's answer shape", () => {
-    const recorded = readGoldenAnswers();
+    const recorded = readGoldenAnswers().filter(({ ok }) => ok);
     for (const { command, heading, text } of recorded) {
       const schema = commandTable[command]?.answer;
       expect(schema, `${command} has an answer shape`).toBeDefined();
       expect(schema?.safeParse(JSON.parse(text)).error, heading).toBeUndefined();
     }
     expect(new Set(recorded.map(({ command }) => command)).size).toBeGreaterThan(1);
+  });
+
+  it("reads every recorded failure as the page's error, code and message unchanged", () => {
+    const failures = readGoldenAnswers().filter(({ ok }) => !ok);
+    for (const { heading, text } of failures) {
+      const error: unknown = JSON.parse(text);
+      expect(normaliseError(error), heading).toEqual(error);
+    }
+    expect(failures.length).toBeGreaterThan(0);
   });
 });

@@ -1,2 +1,2 @@
 export function readNativeCommandTable(): unknown;
-export function readGoldenAnswers(): { command: string; heading: string; text: string }[];
+export function readGoldenAnswers(): { command: string; heading: string; ok: boolean; text: string }[];

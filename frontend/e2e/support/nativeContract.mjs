@@ -17,15 +17,15 @@ export function readNativeCommandTable() {
 }
 
 /**
- * The recorded answers that succeeded, each with its heading line and the answer text, folders
- * read as /root. Long answers recorded only as their size and digest are left out.
+ * The recorded answers, each with its heading line, whether it succeeded and the answer text,
+ * folders read as /root. Long answers recorded only as their size and digest are left out.
  */
 export function readGoldenAnswers() {
   const lines = readFileSync(goldenFile, "utf8").split("\n");
   return lines.flatMap((heading, at) => {
     const command = /^== (\S+)/.exec(heading)?.[1];
-    const answer = lines[at + 1] ?? "";
-    if (!command || !answer.startsWith("0 ") || /^0 \d+ bytes, sha256:/.test(answer)) return [];
-    return [{ command, heading, text: answer.slice(2).replaceAll("$ROOT", "/root") }];
+    const answer = /^([01]) (.*)$/.exec(lines[at + 1] ?? "");
+    if (!command || !answer || /^\d+ bytes, sha256:/.test(answer[2])) return [];
+    return [{ command, heading, ok: answer[1] === "0", text: answer[2].replaceAll("$ROOT", "/root") }];
   });
 }

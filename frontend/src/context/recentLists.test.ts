@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import { normaliseRecentList, RECENT_PLAYS_KEY, recentListShapes, recentPlays } from "./recentLists";
 

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CommandResult, PageError } from "../bridge/errors";
@@ -80,6 +81,18 @@ describe("usePolledStatus", () => {
     answer(ok(5));
     await tick();
     expect(read).toHaveBeenCalledTimes(2);
+  });
+
+  it("keeps the kept status itself while the answers hold the same data", async () => {
+    const answers = [{ running: false }, { running: false }, { running: true }];
+    const read = vi.fn(async () => ({ ok: true as const, value: answers[read.mock.calls.length - 1] }));
+    const view = renderHook(() => usePolledStatus(true, INTERVAL_MS, read, () => undefined));
+    await settled();
+    const first = view.result.current.status;
+    await tick();
+    expect(view.result.current.status).toBe(first);
+    await tick();
+    expect(view.result.current.status).toEqual({ running: true });
   });
 
   it("reads once more at refresh while enabled", async () => {

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { type CommandResult, isNativeRequired, type PageError } from "../bridge/errors";
 import { usePolling } from "../ui/usePolling";
+import { sameData } from "./sameData";
 
 export interface PolledStatus<T> {
   /** The latest status read, null until the first answer. */
@@ -16,8 +17,10 @@ const replace = <T>(_kept: T | null, answer: T): T => answer;
 
 /**
  * Reads a status at once and every `intervalMs` while enabled, and keeps the latest. An answer that
- * arrives after polling stopped is dropped; a failure keeps the last status and goes to `setError`,
- * except NATIVE_REQUIRED: a page outside the desktop window has no game to follow.
+ * holds the same data as the kept status leaves the kept one in place, so the views that show it
+ * do not render again for nothing. An answer that arrives after polling stopped is dropped; a
+ * failure keeps the last status and goes to `setError`, except NATIVE_REQUIRED: a page outside the
+ * desktop window has no game to follow.
  */
 export function usePolledStatus<T>(
   enabled: boolean,
@@ -36,7 +39,10 @@ export function usePolledStatus<T>(
         if (!isNativeRequired(answer)) setError(answer.error);
         return;
       }
-      setStatus((kept) => settle(kept, answer.value));
+      setStatus((kept) => {
+        const next = settle(kept, answer.value);
+        return kept !== null && sameData(kept, next) ? kept : next;
+      });
     },
     intervalMs,
   );

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { CommandResult } from "../../bridge/errors";
 import { useFrame } from "../../context/FrameContext";
 import type { GameAdapter, GameDefinition } from "../../context/games";
@@ -153,5 +153,8 @@ export function useInstallationConnector(
     setError({ code: "INVALID_INSTALLATION", message });
   }, [adapter, game.displayName, persistInspection, setError, show, showFailure]);
 
-  return { inspection, loading, snapshots, refresh, chooseFolder };
+  return useMemo(
+    () => ({ inspection, loading, snapshots, refresh, chooseFolder }),
+    [inspection, loading, snapshots, refresh, chooseFolder],
+  );
 }

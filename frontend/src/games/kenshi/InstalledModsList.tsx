@@ -1,10 +1,12 @@
 import { Plus } from "lucide-react";
-import { installedModsSchema } from "./records";
+import { useMemo } from "react";
+import { type InstalledMod, installedModsSchema } from "./records";
 import { EmptyState } from "../../ui/PageHeading";
+import { WindowedList } from "../../ui/WindowedList";
 import type { Profile } from "../../state/schemas";
-import { isValid } from "../../state/inspection";
+import { type Inspection, isValid } from "../../state/inspection";
 import { useWorkspace } from "../workspace/WorkspaceContext";
-import { isHiddenTestModule, isInEnableList, requirementLines, sourceText } from "./kenshiTexts";
+import { enableListKeys, isHiddenTestModule, isInEnableList, requirementLines, sourceText } from "./kenshiTexts";
 
 /** The open profile's side of the list: its entries and the append it may start (not while busy). */
 export interface EnableListTarget {
@@ -14,6 +16,16 @@ export interface EnableListTarget {
   onAdd(moduleFilename: string): void;
 }
 
+/** The mods an inspection lists, the application's own test module left out. */
+function installedMods(inspection: Inspection | null): InstalledMod[] {
+  const parsed = installedModsSchema.safeParse(inspection);
+  return (parsed.success ? parsed.data.mods : []).filter((mod) => !isHiddenTestModule(mod.moduleFilename));
+}
+
+/** A row with its name and file, and the 6 px below it; a requirement line adds to it. */
+const estimateRow = (mod: InstalledMod) => 64 + 16 * requirementLines(mod).length;
+const modKey = (mod: InstalledMod) => mod.id;
+
 /**
  * The mods the connected Kenshi installation holds, from its inspection. With an open profile each
  * row says whether the profile enables it, or offers to add it; without one, whether it is active.
@@ -21,6 +33,11 @@ export interface EnableListTarget {
 export function InstalledModsList({ target }: { target?: EnableListTarget }) {
   const { game, connector } = useWorkspace();
   const name = game.displayName;
+  // Read once per inspection answer, and the enable list indexed once per list.
+  const mods = useMemo(() => installedMods(connector.inspection), [connector.inspection]);
+  const active = useMemo(() => mods.filter((mod) => mod.enabled).length, [mods]);
+  const entries = target?.entries;
+  const enabled = useMemo(() => enableListKeys(entries ?? []), [entries]);
   if (connector.loading) return <EmptyState title={`Inspecting ${name}`} text="Reading installed mod metadata…" />;
   if (!isValid(connector.inspection))
     return (
@@ -30,9 +47,37 @@ export function InstalledModsList({ target }: { target?: EnableListTarget }) {
       />
     );
 
-  const parsed = installedModsSchema.safeParse(connector.inspection);
-  const mods = (parsed.success ? parsed.data.mods : []).filter((mod) => !isHiddenTestModule(mod.moduleFilename));
-  const active = mods.filter((mod) => mod.enabled).length;
+  const renderRow = (mod: InstalledMod) => (
+    <div className="installed-mod-row">
+      <div className="installed-mod-text">
+        <strong>{mod.displayName}</strong>
+        <span>
+          {mod.moduleFilename} · {sourceText(mod)}
+        </span>
+        {requirementLines(mod).map((line) => (
+          <span key={line} className="requirement">
+            {line}
+          </span>
+        ))}
+      </div>
+      {target ? (
+        isInEnableList(mod.moduleFilename, enabled) ? (
+          <span className="badge ready">In enable list</span>
+        ) : (
+          <button
+            type="button"
+            className="button small"
+            disabled={target.busy}
+            onClick={() => target.onAdd(mod.moduleFilename)}
+          >
+            <Plus size={12} /> Add to profile
+          </button>
+        )
+      ) : (
+        <span className={mod.enabled ? "badge ready" : "badge"}>{mod.enabled ? "Active now" : "Installed"}</span>
+      )}
+    </div>
+  );
 
   return (
     <section className="installed-mods" aria-label="Installed mods">
@@ -53,41 +98,15 @@ export function InstalledModsList({ target }: { target?: EnableListTarget }) {
           text="The installation contains no discovered local or Workshop mods."
         />
       ) : (
-        <ul className="installed-mod-list">
-          {mods.map((mod) => (
-            <li key={mod.id} className="installed-mod-row">
-              <div className="installed-mod-text">
-                <strong>{mod.displayName}</strong>
-                <span>
-                  {mod.moduleFilename} · {sourceText(mod)}
-                </span>
-                {requirementLines(mod).map((line) => (
-                  <span key={line} className="requirement">
-                    {line}
-                  </span>
-                ))}
-              </div>
-              {target ? (
-                isInEnableList(mod.moduleFilename, target.entries) ? (
-                  <span className="badge ready">In enable list</span>
-                ) : (
-                  <button
-                    type="button"
-                    className="button small"
-                    disabled={target.busy}
-                    onClick={() => target.onAdd(mod.moduleFilename)}
-                  >
-                    <Plus size={12} /> Add to profile
-                  </button>
-                )
-              ) : (
-                <span className={mod.enabled ? "badge ready" : "badge"}>
-                  {mod.enabled ? "Active now" : "Installed"}
-                </span>
-              )}
-            </li>
-          ))}
-        </ul>
+        <WindowedList
+          items={mods}
+          itemKey={modKey}
+          estimate={estimateRow}
+          renderItem={renderRow}
+          label="Installed mods"
+          className="installed-mod-list"
+          inPage
+        />
       )}
     </section>
   );

@@ -1,6 +1,6 @@
 import "./kenshi-profile.css";
 import { Play, Plus } from "lucide-react";
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import type { Profile } from "../../state/schemas";
 import { isValid } from "../../state/inspection";
 import { pinLabel } from "../../state/pins";
@@ -26,6 +26,7 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
   const mods = useKenshiProfileMods(profile, installationPath, connector.refresh);
   const running = workspace.isRunning(profile.id);
   const [adding, setAdding] = useState(false);
+  const count = useMemo(() => shownModCount(mods.cfg), [mods.cfg]);
   const busy = mods.saving || mods.loading || mods.installing || mods.appending || workspace.launching;
   usePinOnOpen(profile.id);
 
@@ -51,7 +52,6 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
     );
   }
 
-  const count = shownModCount(mods.cfg);
   return (
     <div className="opened-profile kenshi-profile">
       <ProfileHeader

@@ -1,3 +1,4 @@
+import { useMemo } from "react";
 import type { GameSession } from "../../context/games";
 import type { StateStoreView } from "../../state/useStateStore";
 import { isKenshiProfileRunning } from "./kenshiSession";
@@ -7,10 +8,16 @@ export interface KenshiGameSession extends GameSession, KenshiSessionHook {}
 
 /** Kenshi's session in the shape the shared views use, with its status kept for its own card. */
 export function useKenshiGameSession(setError: StateStoreView["setError"], active: boolean): KenshiGameSession {
-  const hook = useKenshiSession(setError, active);
-  return {
-    ...hook,
-    live: hook.status?.running === true,
-    isRunning: (profileId) => isKenshiProfileRunning(hook.status, profileId),
-  };
+  const { status, launching, launch } = useKenshiSession(setError, active);
+  // The same object while nothing changed, so the workspace's views do not render at every poll.
+  return useMemo(
+    () => ({
+      status,
+      launching,
+      launch,
+      live: status?.running === true,
+      isRunning: (profileId: string) => isKenshiProfileRunning(status, profileId),
+    }),
+    [status, launching, launch],
+  );
 }

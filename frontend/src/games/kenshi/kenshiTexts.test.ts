@@ -3,6 +3,7 @@ import type { InstalledMod } from "./records";
 import {
   installNotice,
   isHiddenTestModule,
+  enableListKeys,
   isInEnableList,
   loadOrderDescription,
   requirementLines,
@@ -73,7 +74,8 @@ describe("enable list membership", () => {
     ["Walls.mod", ["walls.MOD"], true],
     ["Walls.mod", ["Walls.mod "], false],
     ["Walls.mod", [], false],
-  ])("%j in %j", (name, entries, found) => expect(isInEnableList(name, entries)).toBe(found));
+    ["WALLS.mod", ["Roads.mod", "walls.mod"], true],
+  ])("%j in %j", (name, entries, found) => expect(isInEnableList(name, enableListKeys(entries))).toBe(found));
 });
 
 describe("requirement lines", () => {

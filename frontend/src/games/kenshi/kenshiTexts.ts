@@ -18,6 +18,10 @@ export function loadOrderDescription(count: number, otherFolders: number): strin
   return `${base}${others}`;
 }
 
+/** What the live region says after a keyboard move: the mod and its new place, counted from one. */
+export const movedLine = (module: string, index: number, count: number): string =>
+  `Moved ${module} to position ${index + 1} of ${count}.`;
+
 const TEST_MODULE_KEY = "tallowboxsmoke";
 
 /** The application's own smoke-test module, which the installed list never shows. */
@@ -32,8 +36,12 @@ export function isHiddenTestModule(moduleFilename: string): boolean {
   );
 }
 
-export const isInEnableList = (moduleFilename: string, entries: readonly string[]): boolean =>
-  entries.some((entry) => entry.toLowerCase() === moduleFilename.toLowerCase());
+/** The enable list's entries by lower-cased name, made once per list so each row looks up one key. */
+export const enableListKeys = (entries: readonly string[]): ReadonlySet<string> =>
+  new Set(entries.map((entry) => entry.toLowerCase()));
+
+export const isInEnableList = (moduleFilename: string, keys: ReadonlySet<string>): boolean =>
+  keys.has(moduleFilename.toLowerCase());
 
 /** The runtime lines of an installed mod: RE_Kenshi and BepInEx needs with their native parts. */
 export function requirementLines(mod: InstalledMod): string[] {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { dropTarget, modsCfgEntries, moveEntry, removeEntry, shownModCount } from "./loadOrder";
+import { dropTarget, modsCfgEntries, moveEntry, removeEntry, rowKeys, shownModCount } from "./loadOrder";
 
 const LIST = ["a.mod", "b.mod", "c.mod", "d.mod"];
 
@@ -18,6 +18,20 @@ describe("mods.cfg entries", () => {
   ])("shown count of %j", (cfg, count) =>
     expect(shownModCount(cfg && { profileId: "p", path: "p/mods.cfg", entryCount: 9, ...cfg })).toBe(count),
   );
+});
+
+describe("row keys", () => {
+  it.each([
+    [[], []],
+    [
+      ["a.mod", "b.mod"],
+      ["a.mod#0", "b.mod#0"],
+    ],
+    [
+      ["a.mod", "b.mod", "a.mod", "a.mod"],
+      ["a.mod#0", "b.mod#0", "a.mod#1", "a.mod#2"],
+    ],
+  ])("%j", (entries, keys) => expect(rowKeys(entries)).toEqual(keys));
 });
 
 describe("moving an entry", () => {

@@ -11,6 +11,19 @@ export function modsCfgEntries(text: string): string[] {
 /** A file that does not exist yet counts as no mods, whatever its text. */
 export const shownModCount = (cfg: ModsCfg | null): number => (cfg?.exists ? modsCfgEntries(cfg.text).length : 0);
 
+/**
+ * A key per row that follows its module, so a moved row stays the same element in its new place:
+ * the module with how many rows of the same module come before it.
+ */
+export function rowKeys(entries: readonly string[]): string[] {
+  const seen = new Map<string, number>();
+  return entries.map((module) => {
+    const before = seen.get(module) ?? 0;
+    seen.set(module, before + 1);
+    return `${module}#${before}`;
+  });
+}
+
 /** The list with the entry at `from` taken out and put in at `to`; null when nothing moves. */
 export function moveEntry(list: readonly string[], from: number, to: number): string[] | null {
   const inside = (index: number) => Number.isInteger(index) && index >= 0 && index < list.length;

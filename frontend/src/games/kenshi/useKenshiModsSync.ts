@@ -25,6 +25,9 @@ export function useKenshiModsSync(store: StateStoreView): void {
     if (!live()) return;
     const found = new Map<string, string[]>();
     for (const [id, entries] of answers) if (entries) found.set(id, entries);
-    if (found.size > 0) await latest.current.update((doc) => withModsCfgAnswers(doc, found));
+    // An unchanged answer leaves the store alone: an update marks it saving, which renders the frame.
+    const current = latest.current;
+    if (found.size > 0 && withModsCfgAnswers(current.state, found) !== current.state)
+      await current.update((doc) => withModsCfgAnswers(doc, found));
   });
 }

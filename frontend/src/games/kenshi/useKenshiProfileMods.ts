@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
 import { kenshi } from "./commands";
 import type { ModFolderInstall, ModsCfg } from "./records";
@@ -17,6 +17,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
   const { setError } = store;
   const profileId = profile.id;
   const [cfg, setCfg] = useState<ModsCfg | null>(null);
+  const [pending, setPending] = useState<string[] | null>(null);
   const [loading, setLoading] = useState(true);
   const [saving, setSaving] = useState(false);
   const [installing, setInstalling] = useState(false);
@@ -62,18 +63,24 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
     void read();
   }, [read, storedOrder]);
 
-  const entries = cfg ? modsCfgEntries(cfg.text) : [];
-  const shownOrder = entries.join("\n");
-  // biome-ignore lint/correctness/useExhaustiveDependencies(shownOrder): the status is read again when the shown order changes
+  const saved = useMemo(() => (cfg ? modsCfgEntries(cfg.text) : []), [cfg]);
+  const entries = pending ?? saved;
+  // The shared install's status follows the file, not a move still being written.
+  const savedOrder = saved.join("\n");
+  // biome-ignore lint/correctness/useExhaustiveDependencies(savedOrder): the status is read again when the file's order changes
   useEffect(() => {
     void readStatus();
-  }, [readStatus, shownOrder]);
+  }, [readStatus, savedOrder]);
 
+  // The new order shows at once, until the file as written replaces it; a refusal puts back the
+  // file's list.
   const setOrder = async (modules: string[]) => {
+    setPending(modules);
     setSaving(true);
     const typed = await kenshi.setProfileLoadOrder({ profileId, modules });
     if (!open.current) return;
     setSaving(false);
+    setPending(null);
     if (!typed.ok) {
       setError(typed.error);
       return;

@@ -1,14 +1,21 @@
 import { FolderOpen, Plus } from "lucide-react";
+import { useMemo } from "react";
 import type { ConfigFileSummary, PluginEntry } from "./records";
 import { useFrame } from "../../context/FrameContext";
 import { EmptyState } from "../../ui/PageHeading";
 import { Tooltip } from "../../ui/Tooltip";
+import { WindowedList } from "../../ui/WindowedList";
 import type { Profile } from "../../state/schemas";
 import { ResourceMeters } from "../play/ResourceMeters";
 import { isBepinexProfile } from "./bepinexProfile";
 import { valheimSessionOf } from "./valheimSession";
 import { useWorkspace } from "../workspace/WorkspaceContext";
-import { cfgButton, configFilesFor, isRuntimeConfig, loadedModsLine, pluginTitle } from "./plugins";
+import { cfgButton, configFileIndex, isRuntimeConfig, loadedModsLine, pluginTitle } from "./plugins";
+
+/** A plugin row: 58 px and the 6 px below it. */
+const ROW_ESTIMATE_PX = 64;
+const estimateRow = () => ROW_ESTIMATE_PX;
+const pluginKey = (plugin: PluginEntry) => plugin.folderName;
 
 interface ModsTabProps {
   profile: Profile;
@@ -35,6 +42,8 @@ function SessionFacts({ profile, running }: { profile: Profile; running: boolean
 
 export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder, onOpenConfig }: ModsTabProps) {
   const { navigation, actions } = useFrame();
+  // Made once per list of files, each plugin's match once, not for each row at each render.
+  const configsOf = useMemo(() => configFileIndex(files), [files]);
   if (!isBepinexProfile(profile)) {
     return (
       <div className="mods-tab">
@@ -46,6 +55,38 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
     );
   }
   const runtimeFile = files.find((file) => isRuntimeConfig(file.fileName));
+  const renderRow = (plugin: PluginEntry) => {
+    const configs = configsOf(plugin);
+    const selected = navigation.selectedModId === plugin.id;
+    const cfg = cfgButton(configs.length);
+    return (
+      <div className={selected ? "plugin-row selected" : "plugin-row"}>
+        <button
+          type="button"
+          className="plugin-select"
+          aria-pressed={selected}
+          onClick={() => actions.selectMod(selected ? null : plugin.id)}
+        >
+          <strong>{pluginTitle(plugin)}</strong>
+          <span>{plugin.folderName}</span>
+        </button>
+        {configs[0] !== undefined && (
+          <Tooltip text={cfg.tooltip} side="left">
+            <button
+              type="button"
+              className="button small"
+              onClick={() => {
+                actions.selectMod(plugin.id);
+                onOpenConfig(configs[0] ?? "");
+              }}
+            >
+              {cfg.label}
+            </button>
+          </Tooltip>
+        )}
+      </div>
+    );
+  };
   // The list comes first so that a short window still shows several plugins.
   return (
     <div className="mods-tab">
@@ -78,40 +119,15 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
           </div>
         </EmptyState>
       ) : (
-        <ul className="plugin-list">
-          {plugins.map((plugin) => {
-            const configs = configFilesFor(plugin, files);
-            const selected = navigation.selectedModId === plugin.id;
-            const cfg = cfgButton(configs.length);
-            return (
-              <li key={plugin.folderName} className={selected ? "plugin-row selected" : "plugin-row"}>
-                <button
-                  type="button"
-                  className="plugin-select"
-                  aria-pressed={selected}
-                  onClick={() => actions.selectMod(selected ? null : plugin.id)}
-                >
-                  <strong>{pluginTitle(plugin)}</strong>
-                  <span>{plugin.folderName}</span>
-                </button>
-                {configs[0] !== undefined && (
-                  <Tooltip text={cfg.tooltip} side="left">
-                    <button
-                      type="button"
-                      className="button small"
-                      onClick={() => {
-                        actions.selectMod(plugin.id);
-                        onOpenConfig(configs[0] ?? "");
-                      }}
-                    >
-                      {cfg.label}
-                    </button>
-                  </Tooltip>
-                )}
-              </li>
-            );
-          })}
-        </ul>
+        <WindowedList
+          items={plugins}
+          itemKey={pluginKey}
+          estimate={estimateRow}
+          renderItem={renderRow}
+          label="Installed mods"
+          className="plugin-list"
+          inPage
+        />
       )}
       <div className="runtime-row">
         <span className="badge">BepInEx</span>

@@ -1,6 +1,6 @@
 import "./valheim-profile.css";
 import { MonitorUp, Play, Plus } from "lucide-react";
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { valheim } from "./commands";
 import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
@@ -40,7 +40,8 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
   const [pickedFile, setPickedFile] = useState<string | null>(null);
   const { plugins, reread } = useProfilePlugins(profile.id, bepinex, profile.mods.length);
   const configs = useConfigFiles(profile.id, true, running);
-  const shown = shownPlugins(plugins);
+  const shown = useMemo(() => shownPlugins(plugins), [plugins]);
+  const files = useMemo(() => configs.list?.files ?? [], [configs.list]);
   const runtime = useBepinexRuntime(profile.id, bepinex);
   usePinOnOpen(profile.id);
 
@@ -151,7 +152,7 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
           <ModsTab
             profile={profile}
             plugins={shown}
-            files={configs.list?.files ?? []}
+            files={files}
             running={running}
             onAdd={() => setAdding(true)}
             onOpenFolder={() => void openFolder()}

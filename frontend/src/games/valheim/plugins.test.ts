@@ -5,7 +5,7 @@ import type { AppState } from "../../state/schemas";
 import { valheimAdapter } from "./adapter";
 import {
   cfgButton,
-  configFilesFor,
+  configFileIndex,
   isBepinexEntry,
   pluginTitle,
   selectedConfigFile,
@@ -68,20 +68,29 @@ describe("configuration match", () => {
     ["only the runtime's file matches: none", plugin("BepInEx-Extras", "Extras", "bepinex"), []],
     ["keys shorter than three are dropped", plugin("ab", "a-b", "ab"), []],
     ["a final .cfg of the plugin name is ignored", plugin("other.cfg", "x", "x"), ["other.cfg"]],
-  ])("%s", (_name, entry, expected) => expect(configFilesFor(entry, list)).toEqual(expected));
+  ])("%s", (_name, entry, expected) => expect(configFileIndex(list)(entry)).toEqual(expected));
 
   it("matches the GUIDs and names the folder's assemblies give", () => {
     const trash = {
       ...plugin("virtuaCode-TrashItems-1.2.10", "TrashItems"),
       plugins: [{ guid: "com.virtuacode.valheim.trashitems", name: "Trash Items Mod", version: "1.2.10" }],
     };
-    expect(configFilesFor(trash, files("com.virtuacode.valheim.trashitems.cfg", "other.cfg"))).toEqual([
+    expect(configFileIndex(files("com.virtuacode.valheim.trashitems.cfg", "other.cfg"))(trash)).toEqual([
       "com.virtuacode.valheim.trashitems.cfg",
     ]);
   });
 
   it("never lists BepInEx.cfg for a plugin named after BepInEx", () => {
-    expect(configFilesFor(plugin("BepInExConfigManager"), files("BepInEx.cfg"))).toEqual([]);
+    expect(configFileIndex(files("BepInEx.cfg"))(plugin("BepInExConfigManager"))).toEqual([]);
+  });
+
+  it("answers every plugin's files from one index, the same list each time a plugin asks", () => {
+    const filesOf = configFileIndex(files("coolmod.cfg", "other.cfg"));
+    const coolMod = plugin("CoolMod");
+    const first = filesOf(coolMod);
+    expect(first).toEqual(["coolmod.cfg"]);
+    expect(filesOf(plugin("Other"))).toEqual(["other.cfg"]);
+    expect(filesOf(coolMod)).toBe(first);
   });
 });
 

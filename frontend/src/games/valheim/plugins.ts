@@ -41,19 +41,36 @@ function fileScore(fileKey: string, pluginKeys: readonly string[]): number {
 }
 
 /**
- * The configuration files of a plugin folder, best match first; the runtime's own file never matches.
- * BepInEx names a plugin's file by its GUID, so the GUIDs and names its assemblies give count too.
+ * The configuration files of a plugin folder, best match first; the runtime's own file never
+ * matches. BepInEx names a plugin's file by its GUID, so the GUIDs and names its assemblies give
+ * count too. Made once per list of files: the files' keys are worked out once, and each plugin's
+ * match once, when a row first asks for it.
  */
-export function configFilesFor(plugin: PluginEntry, files: readonly ConfigFileSummary[]): string[] {
-  const declared = (plugin.plugins ?? []).flatMap((entry) => [entry.guid, entry.name]);
-  const keys = [plugin.folderName, plugin.name, plugin.id, ...declared].map(configKey).filter((key) => key.length >= 3);
-  if (keys.length === 0) return [];
-  return files
+export function configFileIndex(files: readonly ConfigFileSummary[]): (plugin: PluginEntry) => string[] {
+  const candidates = files
     .filter((file) => !isRuntimeConfig(file.fileName))
-    .map((file) => ({ name: file.fileName, score: fileScore(configKey(file.fileName), keys) }))
-    .filter((match) => match.score > 0)
-    .sort((a, b) => b.score - a.score || a.name.localeCompare(b.name))
-    .map((match) => match.name);
+    .map((file) => ({ name: file.fileName, key: configKey(file.fileName) }));
+  const known = new WeakMap<PluginEntry, string[]>();
+  const match = (plugin: PluginEntry): string[] => {
+    const declared = (plugin.plugins ?? []).flatMap((entry) => [entry.guid, entry.name]);
+    const keys = [plugin.folderName, plugin.name, plugin.id, ...declared]
+      .map(configKey)
+      .filter((key) => key.length >= 3);
+    if (keys.length === 0) return [];
+    return candidates
+      .map((file) => ({ name: file.name, score: fileScore(file.key, keys) }))
+      .filter((found) => found.score > 0)
+      .sort((a, b) => b.score - a.score || a.name.localeCompare(b.name))
+      .map((found) => found.name);
+  };
+  return (plugin) => {
+    let found = known.get(plugin);
+    if (found === undefined) {
+      found = match(plugin);
+      known.set(plugin, found);
+    }
+    return found;
+  };
 }
 
 /** The picked file while it is listed, else the first that is not the runtime's, else the first. */

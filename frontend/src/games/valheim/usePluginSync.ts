@@ -26,6 +26,9 @@ export function usePluginSync(store: StateStoreView): void {
     if (!live()) return;
     const found = new Map<string, PluginEntry[]>();
     for (const [id, list] of answers) if (list) found.set(id, list);
-    if (found.size > 0) await latest.current.update((doc) => withPluginAnswers(doc, found));
+    // An unchanged answer leaves the store alone: an update marks it saving, which renders the frame.
+    const current = latest.current;
+    if (found.size > 0 && withPluginAnswers(current.state, found) !== current.state)
+      await current.update((doc) => withPluginAnswers(doc, found));
   });
 }

@@ -21,8 +21,8 @@ import {
 } from "./editorRules";
 import { withLineFeeds } from "./lineEnds";
 import { useConfigDocument } from "./useConfigDocument";
-import { WindowedList } from "./WindowedList";
 import { claimLostFocus } from "../../../ui/useFocusRescue";
+import { WindowedList } from "../../../ui/WindowedList";
 
 const READ_ONLY_NOTICE =
   "Configuration is read-only while Valheim is running. Exit the game to save changes. Files reload automatically after exit.";

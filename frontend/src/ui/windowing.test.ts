@@ -27,25 +27,35 @@ describe("rows in view", () => {
 });
 
 describe("segments", () => {
+  // Ten rows of 10.
+  const even = rowOffsets(Array.from({ length: 10 }, () => 10));
+  const rows = (from: number, to: number) => Array.from({ length: to - from }, (_, i) => `row ${from + i}`);
+
   it.each([
+    ["rows in the middle stand between two gaps", { start: 4, end: 6 }, null, ["gap 0 40", ...rows(4, 6), "gap 6 40"]],
+    ["the whole list needs no gap", { start: 0, end: 10 }, null, rows(0, 10)],
     [
-      "rows in the middle stand between two gaps",
-      { start: 1, end: 3 },
-      null,
-      ["gap 0 10", "row 1", "row 2", "gap 3 90"],
+      "a focused row above the view stays mounted with its neighbours",
+      { start: 8, end: 10 },
+      3,
+      ["gap 0 10", ...rows(1, 6), "gap 6 20", ...rows(8, 10)],
     ],
-    ["the whole list needs no gap", { start: 0, end: 5 }, null, ["row 0", "row 1", "row 2", "row 3", "row 4"]],
     [
-      "a focused row above the view stays mounted",
-      { start: 3, end: 5 },
-      1,
-      ["gap 0 10", "row 1", "gap 2 30", "row 3", "row 4"],
+      "a focused row below the view stays mounted with its neighbours",
+      { start: 0, end: 1 },
+      7,
+      ["row 0", "gap 1 40", ...rows(5, 10)],
     ],
-    ["a focused row below the view stays mounted", { start: 0, end: 1 }, 3, ["row 0", "gap 1 50", "row 3", "gap 4 50"]],
-    ["a focused row in view is not doubled", { start: 1, end: 3 }, 2, ["gap 0 10", "row 1", "row 2", "gap 3 90"]],
-    ["a focus index past the end is ignored", { start: 0, end: 1 }, 9, ["row 0", "gap 1 140"]],
+    [
+      "a focused row in view joins its neighbours to the view",
+      { start: 4, end: 6 },
+      5,
+      ["gap 0 30", ...rows(3, 8), "gap 8 20"],
+    ],
+    ["neighbours stop at the list's ends", { start: 5, end: 6 }, 0, [...rows(0, 3), "gap 3 20", "row 5", "gap 6 40"]],
+    ["a focus index past the end is ignored", { start: 0, end: 1 }, 19, ["row 0", "gap 1 90"]],
   ])("%s", (_name, range, pinned, expected) => {
-    const described = segments(offsets, range, pinned).map((s) =>
+    const described = segments(even, range, pinned).map((s) =>
       s.kind === "row" ? `row ${s.index}` : `gap ${s.from} ${s.height}`,
     );
     expect(described).toEqual(expected);

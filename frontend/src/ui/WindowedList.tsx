@@ -15,6 +15,25 @@ const MARGIN_PX = 480;
 /** The view's height until the box is measured. */
 const FIRST_VIEW_PX = 900;
 
+/** The nearest ancestor that scrolls vertically, or the document's scroller. */
+function scrollParent(element: HTMLElement): HTMLElement {
+  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+    const { overflowY } = getComputedStyle(parent);
+    if (overflowY === "auto" || overflowY === "scroll") return parent;
+  }
+  return document.scrollingElement as HTMLElement;
+}
+
+/** The part of the list the scroller shows, in the list's own coordinates. */
+function viewOf(list: HTMLElement, scroller: HTMLElement): { top: number; height: number } {
+  if (scroller === list) return { top: list.scrollTop, height: list.clientHeight };
+  const shown = scroller === document.scrollingElement ? 0 : scroller.getBoundingClientRect().top;
+  return { top: shown - list.getBoundingClientRect().top, height: scroller.clientHeight };
+}
+
+const sameView = (a: { top: number; height: number }, b: { top: number; height: number }) =>
+  Math.abs(a.top - b.top) < 1 && Math.abs(a.height - b.height) < 1;
+
 interface WindowedListProps<T> {
   items: readonly T[];
   /** Stable functions (module level): the list recomputes when they change. */
@@ -24,14 +43,20 @@ interface WindowedListProps<T> {
   label: string;
   className: string;
   /** A new value scrolls the list back to its top (a new search, another section). */
-  resetKey: string;
+  resetKey?: string;
+  /**
+   * Whether the list flows in the page, which scrolls it, instead of scrolling in its own box; the
+   * rows mounted are then those the page's scroller shows.
+   */
+  inPage?: boolean;
 }
 
 /**
- * A scrolling list that mounts only the rows in and near its view, and the row holding the focus,
- * so a list of thousands of rows costs what a screenful does. Rows measure themselves once shown;
- * a row above the view that turns out taller or shorter than its estimate scrolls the view by the
- * difference, so what the user looks at stays put.
+ * A long list that mounts only the rows in and near its view, and the row holding the focus with
+ * its neighbours, so a list of thousands of rows costs what a screenful does. It scrolls in its
+ * own box, or flows in the page and follows the page's scroller. Rows measure themselves once
+ * shown; a row above the view that turns out taller or shorter than its estimate scrolls the view
+ * by the difference, so what the user looks at stays put.
  */
 export function WindowedList<T>({
   items,
@@ -40,27 +65,34 @@ export function WindowedList<T>({
   renderItem,
   label,
   className,
-  resetKey,
+  resetKey = "",
+  inPage = false,
 }: WindowedListProps<T>) {
   const box = useRef<HTMLDivElement>(null);
+  const scroller = useRef<HTMLElement | null>(null);
   const heights = useRef(new Map<string, number>());
   const [measured, setMeasured] = useState(0);
   const [view, setView] = useState({ top: 0, height: FIRST_VIEW_PX });
   const [focused, setFocused] = useState<string | null>(null);
 
+  const follow = useCallback(() => {
+    const list = box.current;
+    if (!list || !scroller.current) return;
+    const next = viewOf(list, scroller.current);
+    setView((kept) => (sameView(kept, next) ? kept : next));
+  }, []);
+
   const [observer] = useState(
     () =>
       new ResizeObserver((records) => {
         const list = box.current;
-        if (!list) return;
+        const shown = scroller.current;
+        if (!list || !shown) return;
+        const viewTop = shown === document.scrollingElement ? 0 : shown.getBoundingClientRect().top;
         let shift = 0;
         let changed = false;
         for (const record of records) {
           const row = record.target as HTMLElement;
-          if (row === list) {
-            setView({ top: list.scrollTop, height: list.clientHeight });
-            continue;
-          }
           const key = row.dataset.key;
           if (key === undefined) continue;
           const height = record.borderBoxSize[0]?.blockSize ?? row.offsetHeight;
@@ -68,20 +100,31 @@ export function WindowedList<T>({
           if (Math.abs(height - before) < 0.5) continue;
           heights.current.set(key, height);
           changed = true;
-          if (row.offsetTop < list.scrollTop) shift += height - before;
+          if (row.getBoundingClientRect().top < viewTop) shift += height - before;
         }
-        if (shift !== 0) list.scrollTop += shift;
+        if (shift !== 0) shown.scrollTop += shift;
         if (changed) setMeasured((count) => count + 1);
+        follow();
       }),
   );
 
   useEffect(() => {
     const list = box.current;
     if (!list) return undefined;
-    observer.observe(list);
+    const shown = inPage ? scrollParent(list) : list;
+    scroller.current = shown;
+    // The list's place in the page moves as the page above it changes height.
+    const watched = inPage ? [list, shown, ...shown.children] : [list];
+    for (const element of watched) observer.observe(element);
     for (const row of list.querySelectorAll(":scope > [data-key]")) observer.observe(row);
-    return () => observer.disconnect();
-  }, [observer]);
+    const target = shown === document.scrollingElement ? window : shown;
+    if (inPage) target.addEventListener("scroll", follow, { passive: true });
+    follow();
+    return () => {
+      observer.disconnect();
+      if (inPage) target.removeEventListener("scroll", follow);
+    };
+  }, [observer, inPage, follow]);
 
   const observeRow = useCallback(
     (row: HTMLDivElement | null) => {
@@ -95,10 +138,10 @@ export function WindowedList<T>({
   // biome-ignore lint/correctness/useExhaustiveDependencies(resetKey): a new key scrolls back to the top
   useLayoutEffect(() => {
     const list = box.current;
-    if (!list) return;
+    if (!list || inPage) return;
     list.scrollTop = 0;
     setView({ top: 0, height: list.clientHeight || FIRST_VIEW_PX });
-  }, [resetKey]);
+  }, [resetKey, inPage]);
 
   const keys = useMemo(() => items.map(itemKey), [items, itemKey]);
   const estimates = useMemo(() => items.map(estimate), [items, estimate]);
@@ -126,7 +169,7 @@ export function WindowedList<T>({
       className={className}
       role="list"
       aria-label={label}
-      onScroll={(event) => setView({ top: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight })}
+      onScroll={inPage ? undefined : follow}
       onFocus={onFocus}
       onBlur={onBlur}
     >

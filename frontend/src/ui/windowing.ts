@@ -41,13 +41,23 @@ export function rowsBetween(offsets: Float64Array, top: number, bottom: number):
 
 export type Segment = { kind: "row"; index: number } | { kind: "gap"; from: number; height: number };
 
-/** The rows of `range`, and `pinned` (the focused row) wherever it is, with gaps between. */
+/**
+ * Rows kept mounted on each side of the focused one, so that Tab and Shift+Tab always find the
+ * next row's controls in the page, however long the list takes to follow the focus.
+ */
+export const FOCUS_NEIGHBOURS = 2;
+
+/** The rows of `range`, and `pinned` (the focused row) with its neighbours wherever it is, with gaps between. */
 export function segments(offsets: Float64Array, range: RowRange, pinned: number | null): Segment[] {
   const count = offsets.length - 1;
   const rows: number[] = [];
-  if (pinned !== null && pinned >= 0 && pinned < range.start) rows.push(pinned);
+  const around =
+    pinned !== null && pinned >= 0 && pinned < count
+      ? { start: Math.max(0, pinned - FOCUS_NEIGHBOURS), end: Math.min(count, pinned + FOCUS_NEIGHBOURS + 1) }
+      : { start: 0, end: 0 };
+  for (let i = around.start; i < Math.min(around.end, range.start); i++) rows.push(i);
   for (let i = range.start; i < range.end; i++) rows.push(i);
-  if (pinned !== null && pinned >= range.end && pinned < count) rows.push(pinned);
+  for (let i = Math.max(around.start, range.end); i < around.end; i++) rows.push(i);
   const out: Segment[] = [];
   let next = 0;
   const gapTo = (row: number) => {
