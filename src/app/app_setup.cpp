@@ -11,6 +11,7 @@
 #include "app/temporary_folders.h"
 #include "kenshi/backup_leftovers.h"
 #include "kenshi/mods/mod_swap.h"
+#include "kenshi/play/play_preparation.h"
 #include "valheim/packs/pack_import.h"
 
 namespace tallowbox {
@@ -42,6 +43,10 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     const auto swaps = kenshi::kenshi_mod_swaps_dir(storage->kenshi.backups_dir);
     if (auto finished = kenshi::finish_interrupted_mod_swaps(swaps)) {
         log::info(log::kMain, "Finished " + std::to_string(finished) + " interrupted Kenshi mod replaces");
+    }
+    // So is a Play killed among its renames, before the sweeps below take the old files it kept.
+    if (kenshi::put_back_interrupted_play(storage->kenshi.backups_dir)) {
+        log::info(log::kMain, "Put back the game files of an interrupted Kenshi Play");
     }
     if (auto removed = kenshi::remove_empty_backups(storage->kenshi.backups_dir)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " empty Kenshi backup folders");

@@ -6,12 +6,11 @@
 // Log lines go to standard error and to the log file. It sees only the processes it started, and
 // theirs: the stand-in games of its own tests, never those of other tests on the same machine.
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
-#include <sys/prctl.h>
-#include <unistd.h>
 #include <string_view>
 #include <vector>
 

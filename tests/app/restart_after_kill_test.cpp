@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/app_setup.h"
@@ -87,7 +88,7 @@ std::vector<fs::path> stamp_folders(const fs::path& folder) {
 }
 
 // Play switches the game between two profiles; after each kill and start-up, the game's files are
-// one profile's or the other's, each backup is whole, the record names a whole backup, and nothing
+// both the recorded profile's, each backup is whole, the record names a whole backup, and nothing
 // of a Play under way is left in the game folder or the data folder.
 TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
     Machine m;
@@ -122,7 +123,18 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
             auto record = kenshi::read_last_applied_record(kenshi.backups_dir);
             ASSERT_TRUE(record && *record) << what;
             EXPECT_TRUE(fs::is_directory((*record)->backup_path)) << what;
+            // Both game files are those of the Play the record names, never one of each.
+            const auto recorded = (*record)->profile_id == "p1" ? 1 : 0;
+            EXPECT_EQ(contents_at(m.game / "data/mods.cfg"), live[recorded]) << what;
+            EXPECT_EQ(contents_at(m.game / "Plugins_x64.cfg"), plugins[recorded]) << what;
+            EXPECT_FALSE(fs::exists(kenshi::kenshi_play_switch_journal(kenshi.backups_dir))) << what;
             expect_nothing_left_behind(m.root.path(), what);
+            // Backups checked whole stay so; only the recorded one is kept for the next round, so
+            // the checks do not grow with the rounds.
+            for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
+                std::error_code other;
+                if (!fs::equivalent(stamp, (*record)->backup_path, other)) fs::remove_all(stamp);
+            }
         });
 }
 

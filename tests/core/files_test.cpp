@@ -294,7 +294,7 @@ TEST(ReplaceTogether, AFailureAtAnyStepLeavesEveryTargetAsItWas) {
         std::optional<ScopedFsFault> keep_copy;
         if (c.step == FsStep::kLink) keep_copy.emplace(FsStep::kCopy, dir / c.scope, std::errc::no_space_on_device);
         ScopedFsFault fault(c.step, dir / c.scope, std::errc::no_space_on_device);
-        auto replaced = replace_files_together(changes);
+        auto replaced = replace_files_together(changes, dir / "journal");
         ASSERT_FALSE(replaced.ok()) << c.scope;
         EXPECT_EQ(replaced.error().step, c.failed) << c.scope;
         EXPECT_EQ(replaced.error().index, c.index) << c.scope;
@@ -303,28 +303,61 @@ TEST(ReplaceTogether, AFailureAtAnyStepLeavesEveryTargetAsItWas) {
         EXPECT_EQ(testing::read_file_text(dir / "b/two.txt"), "two") << c.scope;
         EXPECT_FALSE(std::filesystem::exists(dir / "b/new.txt")) << c.scope;
         EXPECT_TRUE(only_target_in(dir / "a")) << c.scope;
+        EXPECT_FALSE(std::filesystem::exists(dir / "journal")) << c.scope;
     }
 
     testing::TempDir dir;
     testing::write_file(dir / "a/one.txt", "one");
-    ASSERT_TRUE(replace_files_together({{dir / "a/one.txt", "ONE"}, {dir / "a/new.txt", "NEW"}}).ok());
+    ASSERT_TRUE(replace_files_together({{dir / "a/one.txt", "ONE"}, {dir / "a/new.txt", "NEW"}}, dir / "journal").ok());
     EXPECT_EQ(testing::read_file_text(dir / "a/one.txt"), "ONE");
     EXPECT_EQ(testing::read_file_text(dir / "a/new.txt"), "NEW");
     EXPECT_FALSE(testing::holds_temporaries(dir / "a"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "journal"));
+    EXPECT_FALSE(put_back_interrupted_replace(dir / "journal"));
+}
+
+// Without room for the journal nothing changes.
+TEST(ReplaceTogether, NoRoomForTheJournalChangesNothing) {
+    testing::TempDir dir;
+    testing::write_file(dir / "a/one.txt", "one");
+    std::filesystem::create_directories(dir / "data");
+    ScopedFsFault full(FsStep::kWrite, dir / "data", std::errc::no_space_on_device);
+    auto replaced = replace_files_together({{dir / "a/one.txt", "ONE"}, {dir / "a/new.txt", "NEW"}}, dir / "data/j");
+    ASSERT_FALSE(replaced.ok());
+    EXPECT_EQ(replaced.error().step, ReplaceTogetherStep::kJournal);
+    EXPECT_EQ(testing::read_file_text(dir / "a/one.txt"), "one");
+    EXPECT_FALSE(std::filesystem::exists(dir / "a/new.txt"));
+    EXPECT_TRUE(only_target_in(dir / "a"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "data"));
 }
 
 TEST(ReplaceTogether, WhatCannotBePutBackIsSaid) {
     testing::TempDir dir;
     testing::write_file(dir / "a/one.txt", "one");
+    testing::write_file(dir / "a/two.txt", "two");
     // The new file cannot be removed again, and the second rename fails.
-    ScopedFsFault no_removal(FsStep::kRemove, dir / "a/new.txt", std::errc::io_error);
-    ScopedFsFault no_rename(FsStep::kRename, dir / "a/one.txt", std::errc::io_error);
-    auto replaced = replace_files_together({{dir / "a/new.txt", "NEW"}, {dir / "a/one.txt", "ONE"}});
+    std::optional<ScopedFsFault> no_removal(std::in_place, FsStep::kRemove, dir / "a/new.txt", std::errc::io_error);
+    std::optional<ScopedFsFault> no_rename(std::in_place, FsStep::kRename, dir / "a/one.txt", std::errc::io_error);
+    auto replaced = replace_files_together(
+        {{dir / "a/new.txt", "NEW"}, {dir / "a/one.txt", "ONE"}, {dir / "a/two.txt", "TWO"}}, dir / "journal");
     ASSERT_FALSE(replaced.ok());
     EXPECT_EQ(replaced.error().step, ReplaceTogetherStep::kCommit);
     EXPECT_EQ(replaced.error().index, 1u);
     EXPECT_FALSE(replaced.error().restored);
     EXPECT_EQ(testing::read_file_text(dir / "a/one.txt"), "one");
+    EXPECT_EQ(testing::read_file_text(dir / "a/two.txt"), "two");
+
+    // The journal stayed, and once the file can go it is put back whole.
+    EXPECT_FALSE(put_back_interrupted_replace(dir / "journal"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "journal"));
+    no_removal.reset();
+    no_rename.reset();
+    EXPECT_TRUE(put_back_interrupted_replace(dir / "journal"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "a/new.txt"));
+    EXPECT_EQ(testing::read_file_text(dir / "a/one.txt"), "one");
+    EXPECT_EQ(testing::read_file_text(dir / "a/two.txt"), "two");
+    EXPECT_FALSE(testing::holds_temporaries(dir / "a"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "journal"));
 }
 
 TEST(CopyTree, CopiesWhatSkipLeavesAndPassesOverALoop) {

@@ -2,15 +2,23 @@
 
 #include <deque>
 #include <optional>
+#include <string_view>
 
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
+#include "core/files/read_limited.h"
+#include "core/logging.h"
 
 namespace tallowbox {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A journal is this first line, then for each change its absolute target and the file name of its
+// kept old file (empty when there was none), each ended by a NUL, which no path holds.
+constexpr std::string_view kJournalHeader = "put back\n";
+constexpr std::uint64_t kJournalLimit = 256 * 1024;
 
 fs::path parent_or_here(const fs::path& target) {
     auto folder = target.parent_path();
@@ -34,6 +42,70 @@ struct Held {
     std::optional<fs::path> kept;  // none: there was no file before
 };
 
+bool is_there(const fs::path& path) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
+
+Result<void, std::error_code> write_journal(const fs::path& journal, const std::vector<Held>& held) {
+    std::string text(kJournalHeader);
+    for (const auto& one : held) {
+        std::error_code error;
+        auto target = fs::absolute(one.target, error);
+        if (error) return fail(error);
+        text += target.native();
+        text += '\0';
+        if (one.kept) text += one.kept->filename().native();
+        text += '\0';
+    }
+    auto written = atomic_replace_by_step(journal, text);
+    if (!written) return fail(written.error().error);
+    return {};
+}
+
+std::optional<std::vector<Held>> read_journal(const fs::path& journal) {
+    auto text = read_limited(journal, kJournalLimit);
+    if (!text || !text->starts_with(kJournalHeader)) return std::nullopt;
+    std::vector<std::string> fields;
+    std::string_view rest = std::string_view(*text).substr(kJournalHeader.size());
+    while (!rest.empty()) {
+        auto end = rest.find('\0');
+        if (end == std::string_view::npos) return std::nullopt;
+        fields.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
+    if (fields.size() % 2 != 0) return std::nullopt;
+    std::vector<Held> held;
+    for (std::size_t i = 0; i < fields.size(); i += 2) {
+        fs::path target = fields[i];
+        const fs::path kept_name = fields[i + 1];
+        if (!target.is_absolute() || !target.has_filename()) return std::nullopt;
+        if (!kept_name.empty() && kept_name != kept_name.filename()) return std::nullopt;
+        held.push_back({target, kept_name.empty() ? std::nullopt : std::optional(target.parent_path() / kept_name)});
+    }
+    return held;
+}
+
+// One target back to its old file, wherever the change stopped: a kept file still there goes back
+// (a link to the file the target still holds changes nothing and is removed), a missing one was
+// put back already; a target that had no file is removed.
+bool put_back_one(const Held& held) {
+    if (held.kept) {
+        if (is_there(*held.kept)) {
+            if (!rename_path(*held.kept, held.target)) return false;
+            if (is_there(*held.kept) && !remove_file(*held.kept)) return false;
+        }
+    } else if (!remove_file(held.target)) {
+        return false;
+    }
+    sync_folder(parent_or_here(held.target));
+    return true;
+}
+
+void remove_journal(const fs::path& journal) {
+    if (remove_file(journal)) sync_folder(parent_or_here(journal));
+}
+
 // Puts the old files back, newest change first; whether all went back.
 bool put_back(const std::vector<Held>& committed) {
     bool all = true;
@@ -50,7 +122,8 @@ bool put_back(const std::vector<Held>& committed) {
 
 }  // namespace
 
-Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes) {
+Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes,
+                                                            const fs::path& journal) {
     std::vector<PreparedReplacement> prepared;
     prepared.reserve(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -67,19 +140,50 @@ Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<Fi
         if (*kept) kept_guards.emplace_back(**kept);
         held.push_back({changes[i].target, *kept});
     }
+    if (auto journaled = write_journal(journal, held); !journaled) {
+        return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, journaled.error()});
+    }
     std::vector<Held> committed;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         if (auto renamed = commit_replacement(std::move(prepared[i])); !renamed) {
             const bool restored = put_back(committed);
-            if (!restored) {
-                // What could not go back stays under its kept name, the only copy of the old file.
+            if (restored) {
+                remove_journal(journal);
+            } else {
+                // What could not go back stays under its kept name, the only copy of the old file,
+                // and the journal for the next try.
                 for (auto& guard : kept_guards) guard.keep();
             }
             return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kCommit, renamed.error().error, restored});
         }
         committed.push_back(held[i]);
     }
+    // The journal goes before the kept files: while it stays, each kept file is needed to put back.
+    if (!remove_file(journal)) {
+        log::warn(log::kMain, "A finished replace's journal could not be removed; the next start puts it back.");
+        for (auto& guard : kept_guards) guard.keep();
+        return {};
+    }
+    sync_folder(parent_or_here(journal));
     return {};
+}
+
+bool put_back_interrupted_replace(const fs::path& journal) {
+    if (!is_there(journal)) return false;
+    auto held = read_journal(journal);
+    if (!held) {
+        log::warn(log::kMain, "An interrupted replace's journal could not be read; it is dropped.");
+        remove_journal(journal);
+        return false;
+    }
+    for (auto one = held->rbegin(); one != held->rend(); ++one) {
+        if (!put_back_one(*one)) {
+            log::warn(log::kMain, "An interrupted replace could not be put back; it is tried again at the next start.");
+            return false;
+        }
+    }
+    remove_journal(journal);
+    return true;
 }
 
 }  // namespace tallowbox

@@ -23,6 +23,7 @@ struct FileChange {
 enum class ReplaceTogetherStep {
     kPrepare,  // writing a new file beside its target failed; nothing changed
     kKeep,     // keeping a target's old file failed; nothing changed
+    kJournal,  // writing the journal failed; nothing changed (`index` is 0)
     kCommit,   // renaming a new file over its target failed; see `restored`
 };
 
@@ -37,7 +38,16 @@ struct ReplaceTogetherFailure {
 
 // Applies the changes in order. A target that did not exist before is removed again when the
 // changes are undone. The kept old files, under temporary names beside their targets, are removed
-// at the end; a kill leaves them for the leftover sweeps.
-Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes);
+// at the end; a kill leaves them for the leftover sweeps. `journal` is written (atomically, in a
+// folder that exists) before the first rename and removed after the last; it stays when the
+// targets could not all be put back after a failed rename.
+Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes,
+                                                            const std::filesystem::path& journal);
+
+// Where a journal was left by a kill or a failed put-back: gives every target named in it its old
+// file again (removes a target that had none), then removes the journal. A journal that cannot be
+// carried out stays for the next try; one that cannot be read is dropped. Whether a journal was
+// carried out.
+bool put_back_interrupted_replace(const std::filesystem::path& journal);
 
 }  // namespace tallowbox

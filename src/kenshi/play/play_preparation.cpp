@@ -117,6 +117,10 @@ Result<void> write_live_mods_cfg(const fs::path& installation_path, const fs::pa
     return {};
 }
 
+bool put_back_interrupted_play(const fs::path& backups_dir) {
+    return put_back_interrupted_replace(kenshi_play_switch_journal(backups_dir));
+}
+
 Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& installation_path,
                                                             const fs::path& backups_dir, const fs::path& profiles_dir,
                                                             const std::string& profile_id,
@@ -127,7 +131,9 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     auto profile_mods_cfg = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!profile_mods_cfg) return std::move(profile_mods_cfg).error();
     // A Play killed while replacing the game's plug-in list or load order left its temporary file
-    // beside them; only Play writes there, and one Play at a time.
+    // beside them; only Play writes there, and one Play at a time. The kept old files of a switch
+    // not yet put back go back first: the sweep would take them.
+    put_back_interrupted_play(backups_dir);
     const fs::path game_folders[] = {plugin_list(installation_path).parent_path(),
                                      live_mods_cfg(installation_path).parent_path()};
     remove_our_leftover_temporaries(game_folders);
@@ -179,12 +185,13 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     std::vector<FileChange> changes{{live, std::move(load_order).value()}};
     if (*plugins) changes.push_back({plugin_list(installation_path), std::move(**plugins)});
     changes.push_back({last_applied_file(backups_dir), json::write_pretty(record)});
-    if (auto replaced = replace_files_together(changes); !replaced) {
+    if (auto replaced = replace_files_together(changes, kenshi_play_switch_journal(backups_dir)); !replaced) {
         const auto& failure = replaced.error();
         const fs::path& failed = changes[failure.index].target;
-        CommandError error = failed == live                             ? live_mods_cfg_failure(failure.error)
-                             : failed == plugin_list(installation_path) ? plugin_list_write_failure(failure.error)
-                                                                        : record_failure(backups_dir);
+        CommandError error = failure.step == ReplaceTogetherStep::kJournal ? record_failure(backups_dir)
+                             : failed == live                              ? live_mods_cfg_failure(failure.error)
+                             : failed == plugin_list(installation_path)    ? plugin_list_write_failure(failure.error)
+                                                                           : record_failure(backups_dir);
         if (!failure.restored) backup_guard.keep();
         return telling_the_game_folder(std::move(error), failure.restored);
     }

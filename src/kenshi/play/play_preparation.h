@@ -3,7 +3,9 @@
 // files it changes into a time-stamped folder, copies the profile's mods.cfg over data/mods.cfg,
 // switches RE_Kenshi on or off in Plugins_x64.cfg and records what it applied. The game's files
 // and the record change together (core/files/replace_together.h): a failure leaves the game
-// folder as it was and keeps no backup, and its answer says so. The backup is a new folder
+// folder as it was and keeps no backup, and its answer says so; a kill among the renames leaves a
+// journal (kenshi_play_switch_journal) from which the next start puts the old files back. The
+// backup is a new folder
 // <backups>/<UTC time as %Y%m%dT%H%M%SZ> ("-2", "-3" ... added when a Play of the same second took
 // that name), filled under a private name and given its stamp once whole.
 
@@ -14,6 +16,17 @@
 #include "core/result.h"
 
 namespace tallowbox::kenshi {
+
+// Names the game's files and the record a Play is switching, with their old files, from before the
+// first of them changes until the last has; in the data folder, beside the record, under a name no
+// profile's backups folder takes.
+inline std::filesystem::path kenshi_play_switch_journal(const std::filesystem::path& backups_dir) {
+    return backups_dir / ".play-switch";
+}
+
+// At start-up: a Play killed while switching the game's files is undone, the game folder and the
+// record left as the Play before made them. Whether there was one to undo.
+bool put_back_interrupted_play(const std::filesystem::path& backups_dir);
 
 struct KenshiPlayPreparation {
     std::string backup_path;            // display path of this Play's backup folder

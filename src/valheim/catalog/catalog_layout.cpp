@@ -4,6 +4,7 @@
 
 #include "core/files/copy_tree.h"
 #include "core/files/file_steps.h"
+#include "core/files/mirror_tree.h"
 #include "core/files/replace_folder.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
@@ -60,10 +61,10 @@ bool package_has_bepinex_core(const fs::path& root) {
     return is_plain_file(package_path(root, {"BepInEx", "core", "BepInEx.Preloader.dll"}));
 }
 
+constexpr ErrorText kReplaceFailed{"PROFILE_WRITE", "Tallowbox cannot replace plugin files in this profile."};
+
 Result<void> replace_profile_plugin_folder(const fs::path& source, const fs::path& target) {
     if (!status_readable(source)) return {};
-    static constexpr ErrorText kReplaceFailed{"PROFILE_WRITE",
-                                              "Tallowbox cannot replace plugin files in this profile."};
     return replace_folder_whole(
         target, [&](const fs::path& fresh) { return copy_package_tree(source, fresh); }, kReplaceFailed);
 }
@@ -71,8 +72,6 @@ Result<void> replace_profile_plugin_folder(const fs::path& source, const fs::pat
 Result<void> install_bepinex_package(const fs::path& root, const fs::path& workspace) {
     auto package_bepinex = child_in_any_case(root, "BepInEx");
     auto bepinex = workspace / "BepInEx";
-    // Core last: its preloader marks the runtime installed (has_bepinex_core), so an install cut
-    // short before it leaves the workspace without one and is done again next time.
     auto patchers = child_in_any_case(package_bepinex, "patchers");
     if (is_folder(patchers)) {
         if (auto replaced = replace_profile_plugin_folder(patchers, bepinex / "patchers"); !replaced) return replaced;
@@ -184,7 +183,10 @@ std::optional<fs::path> find_package_config_dir(const fs::path& root) {
     return std::nullopt;
 }
 
-Result<PackageInstallOutcome> install_extracted_package(const fs::path& extracted, const fs::path& workspace) {
+namespace {
+
+// The package's parts put into a workspace nobody else sees yet, in place.
+Result<PackageInstallOutcome> add_extracted_package(const fs::path& extracted, const fs::path& workspace) {
     auto root = find_package_root(extracted);
     if (!root) return std::move(root).error();
     if (package_has_bepinex_core(*root)) {
@@ -209,6 +211,36 @@ Result<PackageInstallOutcome> install_extracted_package(const fs::path& extracte
         return command_error("CATALOG_LAYOUT", "That package did not contain any Valheim plugins to install.");
     }
     return PackageInstallOutcome{false, "plugins", std::move(folders).value()};
+}
+
+// The workspace as it is, to build the new one on: its files shared, not copied, since every step
+// of an install replaces a file rather than writing into it.
+Result<void> start_from_workspace(const fs::path& workspace, const fs::path& fresh) {
+    std::error_code look;
+    const bool had_workspace = fs::symlink_status(workspace, look).type() != fs::file_type::not_found;
+    if (!(had_workspace ? mirror_tree(workspace, fresh) : create_folders(fresh))) return command_error(kReplaceFailed);
+    return {};
+}
+
+}  // namespace
+
+Result<PackageInstallOutcome> install_extracted_package(const fs::path& extracted, const fs::path& workspace) {
+    // The new workspace is built beside the old one and takes its place whole, so after a kill, a
+    // full disk or any failure the profile is as it was or holds the whole package, and a runtime
+    // that looks ready has every part.
+    PackageInstallOutcome outcome;
+    auto replaced = replace_folder_whole(
+        workspace,
+        [&](const fs::path& fresh) -> Result<void> {
+            if (auto started = start_from_workspace(workspace, fresh); !started) return started;
+            auto added = add_extracted_package(extracted, fresh);
+            if (!added) return std::move(added).error();
+            outcome = std::move(added).value();
+            return {};
+        },
+        kReplaceFailed);
+    if (!replaced) return std::move(replaced).error();
+    return outcome;
 }
 
 }  // namespace tallowbox::valheim

@@ -86,7 +86,8 @@ TEST(CatalogLayout, PackagesWithoutPlugins) {
     auto outcome = install.run();
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error().message, "That package did not contain any Valheim plugins to install.");
-    EXPECT_EQ(testing::read_file_text(install.workspace / "BepInEx/config/kept.cfg"), "cfg");
+    // Refused whole: not even its configuration is put in.
+    EXPECT_FALSE(fs::exists(install.workspace / "BepInEx/config/kept.cfg"));
 }
 
 TEST(CatalogLayout, RuntimePackageInstallsOnceAndKeepsAnInstalledRuntime) {
