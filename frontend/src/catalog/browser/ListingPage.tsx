@@ -23,7 +23,8 @@ import {
 import { Lightbox } from "./Lightbox";
 import type { BrowserMode } from "./mode";
 import { ListingHeader } from "./ListingHeader";
-import { BackButton, Fact, PageRoot, PageToolbar, Section, Tags } from "../../ui/PageParts";
+import { Fact, Tags } from "../../ui/ListingFacts";
+import { BackButton, PageRoot, PageToolbar, Section } from "../../ui/ListingLayout";
 import type { AddActions } from "./useAddActions";
 
 interface ListingPageProps {

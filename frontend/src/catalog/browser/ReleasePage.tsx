@@ -8,7 +8,8 @@ import { ItemActions } from "./ItemActions";
 import { KIND_PLURAL, KIND_SINGULAR, NO_VERSIONS, NO_WRITE_UP } from "./labels";
 import type { BrowserMode } from "./mode";
 import { ListingHeader } from "./ListingHeader";
-import { Fact, PageRoot, PageToolbar, Section } from "../../ui/PageParts";
+import { Fact } from "../../ui/ListingFacts";
+import { PageRoot, PageToolbar, Section } from "../../ui/ListingLayout";
 import type { AddActions } from "./useAddActions";
 
 interface ReleasePageProps {

@@ -1,3 +1,4 @@
+import "./kenshi-profile.css";
 import { Play, Plus } from "lucide-react";
 import { useMemo, useState } from "react";
 import type { Profile } from "../../state/schemas";

@@ -1,3 +1,4 @@
+import "./launch-options.css";
 import { Check, Copy, TriangleAlert } from "lucide-react";
 import { useEffect, useState } from "react";
 import { valheim } from "./commands";

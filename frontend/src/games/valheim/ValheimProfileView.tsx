@@ -1,3 +1,4 @@
+import "./valheim-profile.css";
 import { MonitorUp, Play, Plus } from "lucide-react";
 import { useMemo, useState } from "react";
 import { valheim } from "./commands";

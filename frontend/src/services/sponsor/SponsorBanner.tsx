@@ -1,5 +1,5 @@
 import { Info } from "lucide-react";
-import { type RefObject, useEffect, useRef, useState } from "react";
+import { type RefObject, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Tooltip } from "../../ui/Tooltip";
 import { origins } from "../origins";
 import { startConsentSignal } from "./consent";
@@ -38,8 +38,10 @@ export function SponsorBanner({ placement, className }: { placement: Placement; 
 
   useEffect(() => startConsentSignal(), []);
 
+  // The listener is in place before the new frame can load: a frame that reports before an effect
+  // would run leaves the slot loading for good.
   // biome-ignore lint/correctness/useExhaustiveDependencies(size.text): a new size loads a new frame, whose status is awaited again
-  useEffect(() => {
+  useLayoutEffect(() => {
     setStatus("loading");
     const onMessage = (event: MessageEvent) => {
       if (event.source !== frame.current?.contentWindow) return;

@@ -1,3 +1,4 @@
+import "./config-editor.css";
 import { RotateCcw, Save } from "lucide-react";
 import { useCallback, useId, useMemo, useState } from "react";
 import type { ConfigEntry } from "../records";

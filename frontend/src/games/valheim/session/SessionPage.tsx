@@ -1,3 +1,4 @@
+import "./session.css";
 import { useEffect } from "react";
 import { cpuText, memoryText } from "../../play/meters";
 import { ResourceMeters } from "../../play/ResourceMeters";

@@ -37,28 +37,6 @@ export function Section({ title, children }: { title: string; children: ReactNod
   );
 }
 
-export function Fact({ term, children }: { term: string; children: ReactNode }) {
-  return (
-    <div className="listing-fact">
-      <dt>{term}</dt>
-      <dd>{children}</dd>
-    </div>
-  );
-}
-
-export function Tags({ values }: { values: string[] }) {
-  if (values.length === 0) return null;
-  return (
-    <div className="listing-tags">
-      {values.map((value) => (
-        <span key={value} className="badge">
-          {value}
-        </span>
-      ))}
-    </div>
-  );
-}
-
 /** The root of a listing or release page; it comes into view when it opens and again once its content is in. */
 export function PageRoot({ settled, children }: { settled: boolean; children: ReactNode }) {
   const ref = useRef<HTMLDivElement>(null);
