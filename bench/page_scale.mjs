@@ -20,6 +20,7 @@
 import { copyFile, mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { makeKenshiMod } from "../frontend/e2e/support/fixtures.mjs";
+import { stateDocument } from "../frontend/e2e/support/stateDocument.mjs";
 import { until } from "../frontend/e2e/support/until.mjs";
 import { openWorld } from "../frontend/e2e/support/world.mjs";
 
@@ -80,20 +81,7 @@ async function makeFixture(machine, scale) {
         })
       : profileRecord(`valheim-${i}`, "valheim", `Profile ${String(i).padStart(4, "0")}`),
   );
-  const state = {
-    schemaVersion: 2,
-    settings: {
-      theme: "dark",
-      contextPanel: true,
-      restoreWorkspace: true,
-      profileDeleteSkipTyping: false,
-      sharePlaytimeForCreatorRewards: true,
-      installationOverrides: {},
-    },
-    lastGameId: null,
-    installations: [],
-    profiles: [kenshiProfile, ...valheimProfiles],
-  };
+  const state = stateDocument({ profiles: [kenshiProfile, ...valheimProfiles] });
   const files = async (dataDir) => {
     const kenshiFolder = join(dataDir, "profiles", "kenshi", kenshiId);
     await mkdir(kenshiFolder, { recursive: true });
@@ -118,7 +106,7 @@ async function makeFixture(machine, scale) {
       );
     }
   };
-  return { state: JSON.stringify(state), files, order };
+  return { state, files, order };
 }
 
 // What each measured change looks like once shown; installed once per page.

@@ -8,6 +8,7 @@ import { screenshot } from "./support/browser.mjs";
 import { makeKenshiFolder } from "./support/fixtures.mjs";
 import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
+import { manualInstallation, stateDocument } from "./support/stateDocument.mjs";
 
 const world = browserWorld();
 
@@ -27,28 +28,8 @@ const profile = (id, gameId, name, mods, change = {}) => ({
 });
 
 function documentWith(kenshiFolder) {
-  return JSON.stringify({
-    schemaVersion: 2,
-    settings: {
-      theme: "dark",
-      contextPanel: true,
-      restoreWorkspace: true,
-      profileDeleteSkipTyping: false,
-      sharePlaytimeForCreatorRewards: true,
-      installationOverrides: {},
-    },
-    lastGameId: null,
-    installations: [
-      {
-        id: "manual-kenshi",
-        gameId: "kenshi",
-        path: kenshiFolder,
-        source: "manual",
-        discoveryMethod: "manual",
-        validationState: "valid",
-        verifiedAt: "2026-12-01T00:00:00.000Z",
-      },
-    ],
+  return stateDocument({
+    installations: [manualInstallation("kenshi", kenshiFolder)],
     profiles: [
       profile("nomads", "kenshi", "Nomad Run", ["Dark UI.mod", "Recruit Prisoners.mod"], {
         settings: { artTemplateId: "lake-boat" },

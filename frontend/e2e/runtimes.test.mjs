@@ -13,6 +13,7 @@ import { githubEnv, githubReleaseFiles, makeReKenshiArchive, RE_KENSHI_OWNER } f
 import { protonArgs } from "./support/steamWorld.mjs";
 import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
+import { manualInstallation, stateDocument } from "./support/stateDocument.mjs";
 
 const world = browserWorld();
 
@@ -48,31 +49,7 @@ after(async () => {
   await Promise.all([storage?.stop(), database?.stop()]);
 });
 
-const stateWith = (gameId, path) =>
-  JSON.stringify({
-    schemaVersion: 2,
-    settings: {
-      theme: "dark",
-      contextPanel: true,
-      restoreWorkspace: true,
-      profileDeleteSkipTyping: false,
-      sharePlaytimeForCreatorRewards: true,
-      installationOverrides: {},
-    },
-    lastGameId: null,
-    installations: [
-      {
-        id: `manual-${gameId}`,
-        gameId,
-        path,
-        source: "manual",
-        discoveryMethod: "manual",
-        validationState: "valid",
-        verifiedAt: "2026-12-01T00:00:00.000Z",
-      },
-    ],
-    profiles: [],
-  });
+const stateWith = (gameId, path) => stateDocument({ installations: [manualInstallation(gameId, path)] });
 
 function withRuntimes({ gameId, folder, machine, databaseKey = DATABASE_KEY }, run) {
   const options = {

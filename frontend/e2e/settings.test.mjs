@@ -8,24 +8,11 @@ import { describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
 import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
+import { DEFAULT_SETTINGS, stateDocument } from "./support/stateDocument.mjs";
 
 const world = browserWorld({ maker: "same" });
 
-const SETTINGS = {
-  theme: "dark",
-  contextPanel: true,
-  restoreWorkspace: true,
-  profileDeleteSkipTyping: false,
-  sharePlaytimeForCreatorRewards: true,
-  installationOverrides: {},
-};
-const DOCUMENT = JSON.stringify({
-  schemaVersion: 2,
-  settings: SETTINGS,
-  lastGameId: null,
-  installations: [],
-  profiles: [],
-});
+const DOCUMENT = stateDocument();
 
 function withSettings(run) {
   return world.withHost({ state: DOCUMENT, viewport: { width: 1280, height: 900 } }, async ({ host, page }) => {
@@ -60,7 +47,7 @@ describe("settings page", () => {
         await until(() => box(page, setting).isEnabled(), `${setting} enabled after the save`);
       }
       assert.deepEqual(await storedSettings(host), {
-        ...SETTINGS,
+        ...DEFAULT_SETTINGS,
         restoreWorkspace: false,
         contextPanel: false,
         profileDeleteSkipTyping: true,

@@ -1,0 +1,29 @@
+// State documents for tests that start the page on a stored state rather than a fresh one.
+
+/** The settings a fresh state file holds. */
+export const DEFAULT_SETTINGS = Object.freeze({
+  theme: "dark",
+  contextPanel: true,
+  restoreWorkspace: true,
+  profileDeleteSkipTyping: false,
+  sharePlaytimeForCreatorRewards: true,
+  installationOverrides: {},
+});
+
+/** A schema 2 state document holding the given installations and profiles, with the default settings. */
+export function stateDocument({ installations = [], profiles = [] } = {}) {
+  return JSON.stringify({ schemaVersion: 2, settings: DEFAULT_SETTINGS, lastGameId: null, installations, profiles });
+}
+
+/** A valid installation of `gameId` at `path`, chosen by hand. */
+export function manualInstallation(gameId, path) {
+  return {
+    id: `manual-${gameId}`,
+    gameId,
+    path,
+    source: "manual",
+    discoveryMethod: "manual",
+    validationState: "valid",
+    verifiedAt: "2026-12-01T00:00:00.000Z",
+  };
+}
