@@ -120,10 +120,11 @@ int main() {
             fs::remove_all(root);
             return 1;
         }
-        std::printf("valheim_session_status, %d plugins expected and loaded (%zu answer bytes): median %s; "
-                    "log parsed into a set %s; ratio %s\n",
-                    plugins, answer_bytes, bench::in_ms(status).c_str(), bench::in_ms(parse).c_str(),
-                    bench::as_ratio(bench::ratios(status, parse)).c_str());
+        std::printf(
+            "valheim_session_status, %d plugins expected and loaded (%zu answer bytes): median %s; "
+            "log parsed into a set %s; ratio %s\n",
+            plugins, answer_bytes, bench::in_ms(status).c_str(), bench::in_ms(parse).c_str(),
+            bench::as_ratio(bench::ratios(status, parse)).c_str());
     }
     fs::remove_all(root);
     return 0;

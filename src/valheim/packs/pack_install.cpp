@@ -3,7 +3,6 @@
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
 #include "core/files/mirror_tree.h"
-#include "core/files/replace_folder.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "valheim/packs/pack_tree.h"
@@ -73,7 +72,8 @@ Result<std::vector<PackConfigConflict>> add_pack(const fs::path& pack, const fs:
 }  // namespace
 
 Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& library, const fs::path& profiles_dir,
-                                                           std::string_view pack_id, std::string_view profile_id) {
+                                                           std::string_view pack_id, std::string_view profile_id,
+                                                           OldFolder old) {
     if (is_blank(pack_id) || is_blank(profile_id)) {
         return command_error("INVALID_PROFILE", "A pack and profile are required to create an isolated workspace.");
     }
@@ -99,7 +99,7 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
             conflicts = std::move(added).value();
             return {};
         },
-        kWorkspaceUnwritable);
+        kWorkspaceUnwritable, old);
     if (!replaced) return std::move(replaced).error();
 
     return ValheimPackInstallResult{std::string(profile_id), std::string(pack_id),   display_path(workspace),
