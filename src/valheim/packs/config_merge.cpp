@@ -1,5 +1,9 @@
 #include "valheim/packs/config_merge.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "core/text/utf8.h"
@@ -16,6 +20,8 @@ Result<void> write_config_copy(const std::filesystem::path& file, std::string_vi
     if (!write_file_replacing(file, bytes)) return command_error(kConfigFileUnwritable);
     return {};
 }
+
+constexpr std::size_t kMergeThreads = 4;
 
 // The file's bytes, or nothing when no file is there (a link that leads nowhere included): one
 // open per file, where a look before each doubled the calls of an install of thousands of files.
@@ -69,13 +75,36 @@ Result<std::vector<PackConfigConflict>> merge_pack_configs(const ConfigMergeFold
     if (!status_readable(folders.pack)) return conflicts;
     auto entries = list_folder_entries(folders.pack);
     if (!entries) return command_error("PACK_READ", "Tallowbox cannot read pack configuration files.");
+    std::vector<std::filesystem::path> names;
     for (const auto& entry : *entries) {
         // The listing's type where it gives one; a link is looked through.
         std::error_code error;
-        if (!entry.is_regular_file(error)) continue;
-        auto merged = merge_config_file(folders, entry.path().filename());
-        if (!merged) return std::move(merged).error();
-        if (*merged) conflicts.push_back(std::move(**merged));
+        if (entry.is_regular_file(error)) names.push_back(entry.path().filename());
+    }
+    // Each file on its own, on a few threads: a pack holds thousands, and one thread waits on each
+    // read and write in turn. No file after a failed one is started; the first failure in listing
+    // order is answered, and the conflicts come in listing order.
+    std::vector<std::optional<Result<std::optional<PackConfigConflict>>>> merged(names.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> first_failure{names.size()};
+    auto work = [&] {
+        for (std::size_t i = next++; i < names.size() && i < first_failure.load(); i = next++) {
+            merged[i] = merge_config_file(folders, names[i]);
+            if (*merged[i]) continue;
+            for (auto seen = first_failure.load(); i < seen && !first_failure.compare_exchange_weak(seen, i);) {
+            }
+            return;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < std::min(kMergeThreads, names.size()); ++t) helpers.emplace_back(work);
+        work();
+    }
+    for (auto& result : merged) {
+        if (!result) break;
+        if (!*result) return std::move(*result).error();
+        if (**result) conflicts.push_back(std::move(***result));
     }
     return conflicts;
 }
