@@ -23,6 +23,12 @@ Result<void> write_config_copy(const std::filesystem::path& file, std::string_vi
 
 constexpr std::size_t kMergeThreads = 4;
 
+// Lowers the index of the first failed file to `index` unless it is as low already.
+void lower_failure_to(std::atomic<std::size_t>& first_failure, std::size_t index) {
+    auto seen = first_failure.load();
+    while (index < seen && !first_failure.compare_exchange_weak(seen, index)) continue;
+}
+
 // The file's bytes, or nothing when no file is there (a link that leads nowhere included): one
 // open per file, where a look before each doubled the calls of an install of thousands of files.
 Result<std::optional<std::string>> read_if_present(const std::filesystem::path& file) {
@@ -91,8 +97,7 @@ Result<std::vector<PackConfigConflict>> merge_pack_configs(const ConfigMergeFold
         for (std::size_t i = next++; i < names.size() && i < first_failure.load(); i = next++) {
             merged[i] = merge_config_file(folders, names[i]);
             if (*merged[i]) continue;
-            for (auto seen = first_failure.load(); i < seen && !first_failure.compare_exchange_weak(seen, i);) {
-            }
+            lower_failure_to(first_failure, i);
             return;
         }
     };
