@@ -113,6 +113,11 @@ void abandon_mod_swap(const ModSwap& swap) {
     if (remove_tree(swap.staging)) forget(swap);
 }
 
+bool mod_swap_left_to_finish(const ModSwap& swap) {
+    auto recorded = read_record(swap.record);
+    return recorded && recorded->phase == SwapPhase::kSwap;
+}
+
 Result<void, std::error_code> complete_mod_swap(const ModSwap& swap) {
     if (auto recorded = write_record(swap, SwapPhase::kSwap); !recorded) {
         abandon_mod_swap(swap);

@@ -39,6 +39,10 @@ Result<void, std::error_code> complete_mod_swap(const ModSwap& swap);
 // Gives up before the swap: removes the staging folder and the record.
 void abandon_mod_swap(const ModSwap& swap);
 
+// After complete_mod_swap failed: whether its record stays for the next start to swap the new copy
+// in (the old folder could not be put back, or the staging folder not removed).
+bool mod_swap_left_to_finish(const ModSwap& swap);
+
 // For each record left by a kill: removes the staging folder of a copy that was not complete,
 // swaps in one that was, removes the old folder and the record. A record that cannot be carried
 // out stays for the next start. Answers how many were dealt with.
