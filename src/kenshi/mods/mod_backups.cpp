@@ -34,12 +34,13 @@ bool holds_only(const fs::path& folder, const std::string& name) {
 
 // Moves `folder` into a private folder of the backups folder, then removes it there: a kill during
 // the removal leaves a private folder (swept at start-up), never a part of a backup that a restore
-// would put back.
+// would put back. Its name there is never a stamp's, which the start-up's look for empty backups
+// would take, making the private folder look changed since the start and stay.
 void remove_backup_part(const fs::path& backups_dir, const fs::path& folder) {
     auto holder = create_temporary_folder(backups_dir);
     if (!holder) return;
     TemporaryGuard guard(*holder);
-    (void)rename_path(folder, *holder / folder.filename());
+    (void)rename_path(folder, *holder / "removed");
 }
 
 }  // namespace
