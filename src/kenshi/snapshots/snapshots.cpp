@@ -101,7 +101,9 @@ public:
         }
     }
     ~NewFolders() {
-        for (const auto& folder : created_) (void)remove_file(folder);
+        // fs::remove takes a folder only while it is empty: a snapshot stored meanwhile stays.
+        std::error_code ignored;
+        for (const auto& folder : created_) fs::remove(folder, ignored);
     }
     NewFolders(const NewFolders&) = delete;
     NewFolders& operator=(const NewFolders&) = delete;
