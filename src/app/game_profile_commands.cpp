@@ -62,8 +62,8 @@ Result<ProfileDeleteResult> delete_game_profile(AppStorage& storage, const std::
 
 std::vector<ipc::CommandRow> game_profile_commands() {
     return {
-        ipc::waits_as(&delete_game_profile_slots, ipc::sync_command<&delete_game_profile>(
-                                                      "delete_game_profile", {"gameId", "profileId"})),
+        ipc::waits_as(&delete_game_profile_slots,
+                      ipc::sync_command<&delete_game_profile>("delete_game_profile", {"gameId", "profileId"})),
     };
 }
 

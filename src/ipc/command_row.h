@@ -38,11 +38,12 @@
 // A command whose body writes one profile's workspace waits the same way for that profile's slot,
 // named by its "profileId" argument:
 //       ipc::waits_for_each(kValheimProfileSlot, "profileId",
-//                           ipc::sync_command<&install_pack_command>("install_valheim_pack", {"packId", "profileId"})),
+//                           ipc::sync_command<&write_profile_art_command>("write_valheim_profile_art",
+//                                                                         {"profileId", "pngBytes"})),
 //
-// A command whose slots depend on its arguments in another way (a slot named by what an argument
-// means rather than its text, or slots chosen by another argument) names them itself, in the order
-// it takes them:
+// A command whose slots depend on its arguments in another way (the slots of two things, one named
+// by what an argument means rather than by its text, or slots chosen by another argument) names
+// them itself, in the order it takes them:
 //       ipc::waits_as(&install_pack_slots,
 //                     ipc::sync_command<&install_pack_command>("install_valheim_pack", {"packId", "profileId"})),
 //

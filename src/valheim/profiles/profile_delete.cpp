@@ -9,7 +9,8 @@ namespace tallowbox::valheim {
 namespace {
 
 constexpr ErrorText kProfileUndeletable{
-    "PROFILE_DELETE", "Tallowbox could not delete this profile folder. Close any programs using those files, then try again."};
+    "PROFILE_DELETE",
+    "Tallowbox could not delete this profile folder. Close any programs using those files, then try again."};
 
 }  // namespace
 
