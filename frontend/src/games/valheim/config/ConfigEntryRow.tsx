@@ -36,7 +36,7 @@ function Description({ text }: { text: string }) {
   );
 }
 
-/** The message that marks a field invalid, by its element's id; null while the value is fine. */
+/** The attributes that mark a field invalid and link its message by id; none while the value is fine. */
 type ProblemLink = { "aria-invalid": true; "aria-describedby": string } | Record<string, never>;
 
 function Editor({ entry, name, value, disabled, onEdit, problem }: EntryRowProps & { problem: ProblemLink }) {
