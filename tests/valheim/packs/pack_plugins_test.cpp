@@ -146,7 +146,7 @@ TEST(ListPackPlugins, PluginsAreThoseTheFoldersAssembliesDeclare) {
     fs::create_directories(plugins / "CONFIG GUIDES");
     place_assembly("Nested", plugins / "Author-Nested-1.0.0/plugins/inner/Nested.dll");
     place_assembly("Furniture", plugins / "Moebel/Furniture.dll");
-    // A copy cut short, a native library: nobody can tell what they hold.
+    // A copy cut short: nobody can tell what it holds. A native library declares no plugin.
     const auto jotunn_size = testing::read_file_text(testing::test_assembly("Jotunn")).size();
     place_assembly("Jotunn", plugins / "Broken-Thing-1.0.0/Thing.dll", jotunn_size / 3);
     testing::write_file(plugins / "Native-Lib-2.0.0/lib.dll", testing::build_pe_image());
@@ -168,7 +168,7 @@ TEST(ListPackPlugins, PluginsAreThoseTheFoldersAssembliesDeclare) {
                          "ber M\xC3\xB6"
                          "bel"}},
         {"Broken-Thing-1.0.0", std::nullopt},
-        {"Native-Lib-2.0.0", std::nullopt},
+        {"Native-Lib-2.0.0", Names{}},
         {"Mixed", Names{"Jotunn"}},
         {"Twice", Names{"SpeedyPaths"}},
     };
