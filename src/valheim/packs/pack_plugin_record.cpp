@@ -92,10 +92,12 @@ std::map<std::string, RecordedAssembly> read_record(const fs::path& file) {
 // listing met, which is what the record holds next.
 class RecordedReader {
 public:
-    RecordedReader(fs::path plugins, std::map<std::string, RecordedAssembly> earlier)
+    RecordedReader(fs::path plugins, std::map<std::string, RecordedAssembly> earlier,
+                   std::chrono::system_clock::time_point now)
         : plugins_(std::move(plugins)),
           earlier_(std::move(earlier)),
-          settled_before_(nanoseconds_now() - kSettledNanoseconds) {}
+          settled_before_(std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count() -
+                          kSettledNanoseconds) {}
 
     AssemblyPlugins read(const fs::path& file) {
         auto relative = utf8_lossy(file.lexically_relative(plugins_).generic_string());
@@ -108,8 +110,8 @@ public:
         auto plugins = read_assembly_plugins(file);
         // Only a reading of a file that stood still while it was read, and has for a while.
         if (plugins && stamp_of(file) == before && std::max(before->modified, before->changed) < settled_before_) {
-            met_.push_back({std::move(relative), before->inode, before->size, before->modified, before->changed,
-                            *plugins});
+            met_.push_back(
+                {std::move(relative), before->inode, before->size, before->modified, before->changed, *plugins});
         }
         return plugins;
     }
@@ -125,12 +127,6 @@ public:
     }
 
 private:
-    static std::int64_t nanoseconds_now() {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    }
-
     fs::path plugins_;
     std::map<std::string, RecordedAssembly> earlier_;
     std::int64_t settled_before_;
@@ -139,16 +135,18 @@ private:
 
 }  // namespace
 
-Result<std::vector<PackMod>> list_library_pack_plugins(const fs::path& pack) {
+Result<std::vector<PackMod>> list_library_pack_plugins(const fs::path& pack,
+                                                       std::chrono::system_clock::time_point now) {
     const auto record_file = pack / kPluginRecordFileName;
-    RecordedReader reader(pack / "plugins", read_record(record_file));
+    RecordedReader reader(pack / "plugins", read_record(record_file), now);
     auto mods = list_pack_plugins(pack / "plugins", [&](const fs::path& file) { return reader.read(file); });
     if (!mods) return mods;
     if (auto record = reader.changed_record()) {
         json::Writer writer(json::Layout::Compact);
         json::write(writer, *record);
         if (!write_file_replacing(record_file, writer.take())) {
-            log::warn(kValheimLog, "The plugin names read from a pack could not be recorded; the next install reads them again.");
+            log::warn(kValheimLog,
+                      "The plugin names read from a pack could not be recorded; the next install reads them again.");
         }
     }
     return mods;
