@@ -120,6 +120,8 @@ TEST(DotnetAttributes, CorruptedBytesNeverCrashTheReader) {
             auto corrupted = whole;
             corrupted[at] = value;
             (void)uses_in_bytes(corrupted);
+            (void)is_not_dotnet_assembly(
+                MemoryByteSource(std::as_bytes(std::span(corrupted.data(), corrupted.size()))));
         }
     }
 }
