@@ -53,6 +53,16 @@ export function emptyNotice(tools: boolean, search: string): Notice {
   };
 }
 
+/** What the live region says of the tiles shown, once a search or filter settles. */
+export function resultsLine(count: number, search: string): string {
+  if (count === 0) return "No listings found.";
+  const listings = `${count} ${count === 1 ? "listing" : "listings"}`;
+  return search.trim() === "" ? `${listings} shown.` : `${listings} ${count === 1 ? "matches" : "match"} this search.`;
+}
+
+/** A tile's Open project button: its visible words first, then the project it opens. */
+export const openProjectLabel = (name: string): string => `Open project: ${name}`;
+
 export function listingFailureMessage(reason: Reason): string {
   if (reason === "offline") return "Could not reach tallowbox listings right now.";
   if (reason === "not_found") return "That listing is not in the live catalog.";

@@ -2,9 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { CommandResult, PageError } from "../../../bridge/errors";
 import { valheim } from "../commands";
 import type { ConfigDocument, ConfigEntry } from "../records";
-import { type Edits, entryId, saveRequest, settingIndex } from "./editorRules";
-
-export type ConfigAction = "save" | "restore-pack" | "restore-mod";
+import { type ConfigAction, type Edits, entryId, saveRequest, settingIndex } from "./editorRules";
 
 /**
  * One file's document and its edits; failures go to the given error line of the frame, which each
@@ -57,8 +55,9 @@ export function useConfigDocument(
     };
   }, [load]);
 
-  const run = async (action: ConfigAction) => {
-    if (!doc) return;
+  /** Runs `action` and answers whether it was done. */
+  const run = async (action: ConfigAction): Promise<boolean> => {
+    if (!doc) return false;
     setSaving(true);
     clearError();
     const requests: Record<ConfigAction, () => Promise<CommandResult<unknown>>> = {
@@ -69,15 +68,16 @@ export function useConfigDocument(
         valheim.restoreModDefaults({ profileId, fileName: doc.fileName, expectedHash: doc.contentHash }),
     };
     const result = await requests[action]();
-    if (!alive.current) return;
+    if (!alive.current) return false;
     if (!result.ok) {
       setSaving(false);
       setError(result.error);
       if (result.error.code === "CONFIG_CHANGED") setStale(true);
-      return;
+      return false;
     }
     await load();
     if (alive.current) setSaving(false);
+    return true;
   };
 
   const reload = async () => {
