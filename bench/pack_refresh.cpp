@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -51,7 +52,7 @@ int main() {
     auto storage = make_app_storage(root / "data");
     const auto source = root / "source";
     fs::create_directories(source / "BepInEx/core");
-    { std::FILE* preloader = std::fopen((source / "BepInEx/core/BepInEx.Preloader.dll").c_str(), "w"); if (preloader) std::fclose(preloader); }
+    std::ofstream(source / "BepInEx/core/BepInEx.Preloader.dll") << "preloader";
     for (int i = 0; i < plugins; ++i) {
         const auto folder = source / "BepInEx/plugins" / ("Author-Plugin" + std::to_string(i));
         fs::create_directories(folder);
@@ -86,10 +87,11 @@ int main() {
         std::fprintf(stderr, "a step failed\n");
         return 1;
     }
-    std::printf("pack manifest refresh, %d plugins: median recorded %s, every assembly read %s, walk %s; "
-                "ratio recorded/read %s, recorded/walk %s\n",
-                plugins, bench::in_ms(refresh).c_str(), bench::in_ms(unrecorded).c_str(), bench::in_ms(walk).c_str(),
-                bench::as_ratio(bench::ratios(refresh, unrecorded)).c_str(),
-                bench::as_ratio(bench::ratios(refresh, walk)).c_str());
+    std::printf(
+        "pack manifest refresh, %d plugins: median recorded %s, every assembly read %s, walk %s; "
+        "ratio recorded/read %s, recorded/walk %s\n",
+        plugins, bench::in_ms(refresh).c_str(), bench::in_ms(unrecorded).c_str(), bench::in_ms(walk).c_str(),
+        bench::as_ratio(bench::ratios(refresh, unrecorded)).c_str(),
+        bench::as_ratio(bench::ratios(refresh, walk)).c_str());
     return 0;
 }
