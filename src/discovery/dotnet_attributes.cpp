@@ -483,6 +483,8 @@ bool is_not_dotnet_assembly(const ByteSource& source) {
 }
 
 bool is_not_dotnet_assembly(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return false;
     auto opened = open_for_reading(file);
     if (!opened) return false;
     auto size = opened->size();

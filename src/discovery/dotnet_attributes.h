@@ -42,7 +42,7 @@ std::optional<std::vector<AttributeUse>> read_type_attributes(const std::filesys
 // when the image ends inside its headers or cannot be read: a cut-short assembly may be a plugin.
 bool is_not_dotnet_assembly(const ByteSource& source);
 
-// The same for a file; false when it cannot be opened.
+// The same for a file; false when it is no regular file or cannot be opened.
 bool is_not_dotnet_assembly(const std::filesystem::path& file);
 
 }  // namespace tallowbox
