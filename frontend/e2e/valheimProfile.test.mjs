@@ -570,7 +570,8 @@ const PACK_CASES = [
     build: "5007",
     name: "Real Run",
     // Folders as mod managers install them; the first keeps the manifest.json Thunderstore ships,
-    // byte-order mark and all. Two hold real assemblies: two plugins in one, a hook library.
+    // byte-order mark and all. Two hold real assemblies: two plugins in one, a hook library. Two
+    // plugins lie loose beside them, with a text file named as a .dll that BepInEx passes over.
     async pack(machine) {
       const pack = await makePackFolder(join(machine.home, "Real Pack"), {
         plugins: [
@@ -584,26 +585,39 @@ const PACK_CASES = [
         join(pack, "BepInEx", "plugins", "Smoothbrain-AutoFuel-1.3.0", "manifest.json"),
         `\uFEFF${JSON.stringify({ name: "AutoFuel", version_number: "1.3.0", dependencies: [] })}`,
       );
-      await addPackAssemblies(pack, { "virtuaCode-TrashItems-1.2.10": ["TwoPlugins"], MMHOOK: ["Library"] });
+      await addPackAssemblies(pack, {
+        "virtuaCode-TrashItems-1.2.10": ["TwoPlugins"],
+        MMHOOK: ["Library"],
+        ".": ["Jotunn", "SimpleElevators"],
+      });
+      await writeFile(join(pack, "BepInEx", "plugins", "ValheimRecycle.dll"), "namespace ValheimRecycle {}\n");
       return pack;
     },
     async check({ host, page, machine }) {
       const names = page.locator(".plugin-row strong");
-      await until(async () => (await names.count()) === 6, "the pack's plugins");
+      await until(async () => (await names.count()) === 8, "the pack's plugins");
       assert.deepEqual((await names.allTextContents()).sort(), [
         "AutoFuel",
         "Drop_That",
         "EquipmentAndQuickSlots",
         "Gone",
+        "Jotunn",
         "MMHOOK",
+        "Simple Elevators",
         "Trash Items Mod, Trash Extras",
       ]);
       await page.locator(".plugin-row", { hasText: "virtuaCode-TrashItems-1.2.10" }).waitFor();
+      // A loose plugin shows its file where a folder shows its folder.
+      assert.equal(
+        await page.locator(".plugin-row", { hasText: "SimpleElevators.dll" }).locator("strong").textContent(),
+        "Simple Elevators",
+      );
       for (const [width, height] of [
         [1440, 900],
         [1024, 640],
       ]) {
         await page.setViewportSize({ width, height });
+        await page.locator(".plugin-row", { hasText: "SimpleElevators.dll" }).scrollIntoViewIfNeeded();
         await screenshot(page, `valheim-pack-plugin-names-${width}`);
       }
 
@@ -620,21 +634,22 @@ const PACK_CASES = [
           "[Info   :   BepInEx] Loading [Drop That! 2.1.0]",
           "[Info   :   BepInEx] Loading [Equipment and Quick Slots 2.1.3]",
           "[Info   :   BepInEx] Loading [Trash Items Mod 1.2.10]",
+          "[Info   :   BepInEx] Loading [Jotunn 2.7.2]",
           "",
         ].join("\r\n"),
       );
       await page.goto(new URL("session.html", host.url).href);
       await page
         .getByText(
-          "Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots, Trash Items Mod · Still waiting: Gone, Trash Extras",
+          "Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots, Trash Items Mod, Jotunn · Still waiting: Gone, Simple Elevators, Trash Extras",
         )
         .waitFor();
 
       await writeFile(log, "[Message:   BepInEx] Chainloader startup complete\r\n", { flag: "a" });
-      await page.getByText("BepInEx finished loading 4 mods.").waitFor();
+      await page.getByText("BepInEx finished loading 5 mods.").waitFor();
       await page
         .getByText(
-          "Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots, Trash Items Mod · not seen in the log: Gone, Trash Extras",
+          "Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots, Trash Items Mod, Jotunn · not seen in the log: Gone, Simple Elevators, Trash Extras",
         )
         .waitFor();
       await page.setViewportSize({ width: 1440, height: 900 });

@@ -71,8 +71,8 @@ TEST(ValheimPackCommands, ImportListAndInstallAPack) {
     const std::string manifest =
         R"({"schemaVersion":1,"id":"my-pack","name":"My Pack","version":"local","gameId":"valheim",)"
         R"("runtimeId":"bepinex","sourceKind":"local-folder","mods":[)"
-        R"({"id":"author-mod-name","name":"ModName","folderName":"Author-ModName"},)"
-        R"({"id":"zeta","name":"zeta","folderName":"zeta"}],"configFiles":["A.cfg","b.cfg"]})";
+        R"({"id":"author-mod-name","name":"ModName","folderName":"Author-ModName","plugins":[]},)"
+        R"({"id":"zeta","name":"zeta","folderName":"zeta","plugins":[]}],"configFiles":["A.cfg","b.cfg"]})";
     EXPECT_EQ(imported.text, R"({"pack":)" + manifest + R"(,"packPath":)" + json_quoted(pack_path) +
                                  R"(,"created":true,"conflicts":[]})");
     EXPECT_EQ(harness.call("list_valheim_packs").text, "[" + manifest + "]");

@@ -15,6 +15,9 @@ export function isBepinexEntry(entry: PluginEntry): boolean {
 export const shownPlugins = (entries: readonly PluginEntry[]): PluginEntry[] =>
   entries.filter((entry) => !isBepinexEntry(entry));
 
+/** Where a plugin lies in the plugins folder: a loose assembly's file, else its folder. Unique in one list. */
+export const pluginPlace = (entry: PluginEntry): string => entry.fileName ?? entry.folderName;
+
 /** The name a plugin folder shows: its plugins' names as their assemblies give them, else its own. */
 export function pluginTitle(entry: PluginEntry): string {
   const names = entry.plugins?.map((plugin) => plugin.name) ?? [];

@@ -6,11 +6,15 @@ import { z } from "zod";
 /** A plugin as its assembly's BepInPlugin attribute names it. */
 const packPluginSchema = z.object({ guid: z.string(), name: z.string(), version: z.string() });
 
-/** A plugin folder; `plugins` when its assemblies could be read (empty for libraries and data). */
+/**
+ * A plugin folder, or an assembly lying loose in the plugins folder (`fileName`, with an empty
+ * `folderName`); `plugins` when its assemblies could be read (empty for libraries and data).
+ */
 export const pluginEntrySchema = z.object({
   id: z.string(),
   name: z.string(),
   folderName: z.string(),
+  fileName: z.string().optional(),
   plugins: z.array(packPluginSchema).optional(),
 });
 export const pluginListSchema = z.array(pluginEntrySchema);
