@@ -25,8 +25,8 @@ async function loadBridge(shell?: (command: string, args: unknown) => Promise<un
   ]);
   return {
     calls,
-    valheim: valheim.valheim,
-    kenshi: kenshi.kenshi,
+    valheim,
+    kenshi,
     profileDelete: profileDelete.profileDelete,
     links,
     app,
@@ -131,7 +131,7 @@ describe("inside the shell", () => {
     ],
   ])("%s", async (_, rejection, error) => {
     const { kenshi } = await loadBridge(() => Promise.reject(rejection));
-    expect(await kenshi.listSnapshots()).toEqual({ ok: false, error });
+    expect(await kenshi.discover()).toEqual({ ok: false, error });
   });
 
   it("reads an answer with its command's shape, and refuses one that does not fit", async () => {

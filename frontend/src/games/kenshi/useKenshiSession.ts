@@ -1,5 +1,5 @@
 import { useCallback, useState } from "react";
-import { kenshi } from "./commands";
+import * as kenshi from "./commands";
 import type { KenshiSessionStatus } from "./records";
 import { rememberPlay } from "../../context/recentLists";
 import { usePolledStatus } from "../../context/usePolledStatus";

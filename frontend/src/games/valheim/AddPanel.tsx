@@ -4,7 +4,7 @@ import { CatalogBrowser } from "../../catalog/browser/CatalogBrowser";
 import type { BrowserMode } from "../../catalog/browser/mode";
 import type { Profile } from "../../state/schemas";
 import { AddPanelHeading } from "../profiles/AddPanelHeading";
-import { valheim } from "./commands";
+import * as valheim from "./commands";
 import type { PluginEntry } from "./records";
 
 interface AddPanelProps {

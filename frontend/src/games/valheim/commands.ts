@@ -65,33 +65,29 @@ export const valheimCommands = {
 
 const call = makeCommandCaller(valheimCommands, "Valheim inspection is available in the desktop application.");
 
-export const valheim = {
-  ...call.wrappers({
-    discover: "discover_valheim_installations",
-    inspect: "inspect_valheim_installation",
-    listPacks: "list_valheim_packs",
-    importPack: "import_valheim_pack",
-    installPack: "install_valheim_pack",
-    installCatalogRelease: "install_valheim_catalog_release",
-    profileHasBepinex: "valheim_profile_has_bepinex",
-    prepareProfile: "prepare_valheim_profile",
-    writeProfileArt: "write_valheim_profile_art",
-    readProfileArt: "read_valheim_profile_art",
-    openProfileFolder: "open_valheim_profile_folder",
-    listProfilePlugins: "list_valheim_profile_plugins",
-    launchOptions: "read_valheim_launch_options",
-    launch: "launch_valheim",
-    sessionStatus: "valheim_session_status",
-    sessionLog: "valheim_session_log",
-    sessionResources: "valheim_session_resources",
-    openSessionWindow: "open_valheim_session_window",
-    dismissSessionWindow: "dismiss_valheim_session_window",
-    listConfigs: "list_valheim_configs",
-    loadConfig: "load_valheim_config",
-    saveConfig: "save_valheim_config",
-    restorePackDefaults: "restore_valheim_pack_defaults",
-    restoreModDefaults: "restore_valheim_mod_defaults",
-  }),
-  selectDirectory: folderPicker(call, "Select your Valheim installation"),
-  selectPackDirectory: folderPicker(call, "Select a local Valheim pack folder"),
-};
+// The views import these as a namespace (`import * as valheim from "./commands"`): each call is an export
+// of its own, so that knip names one that nothing calls.
+export const discover = call.wrapper("discover_valheim_installations");
+export const inspect = call.wrapper("inspect_valheim_installation");
+export const importPack = call.wrapper("import_valheim_pack");
+export const installPack = call.wrapper("install_valheim_pack");
+export const installCatalogRelease = call.wrapper("install_valheim_catalog_release");
+export const profileHasBepinex = call.wrapper("valheim_profile_has_bepinex");
+export const prepareProfile = call.wrapper("prepare_valheim_profile");
+export const writeProfileArt = call.wrapper("write_valheim_profile_art");
+export const readProfileArt = call.wrapper("read_valheim_profile_art");
+export const openProfileFolder = call.wrapper("open_valheim_profile_folder");
+export const listProfilePlugins = call.wrapper("list_valheim_profile_plugins");
+export const launchOptions = call.wrapper("read_valheim_launch_options");
+export const launch = call.wrapper("launch_valheim");
+export const sessionStatus = call.wrapper("valheim_session_status");
+export const sessionLog = call.wrapper("valheim_session_log");
+export const sessionResources = call.wrapper("valheim_session_resources");
+export const openSessionWindow = call.wrapper("open_valheim_session_window");
+export const listConfigs = call.wrapper("list_valheim_configs");
+export const loadConfig = call.wrapper("load_valheim_config");
+export const saveConfig = call.wrapper("save_valheim_config");
+export const restorePackDefaults = call.wrapper("restore_valheim_pack_defaults");
+export const restoreModDefaults = call.wrapper("restore_valheim_mod_defaults");
+export const selectDirectory = folderPicker(call, "Select your Valheim installation");
+export const selectPackDirectory = folderPicker(call, "Select a local Valheim pack folder");

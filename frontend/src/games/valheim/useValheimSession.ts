@@ -2,7 +2,7 @@ import { useCallback, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
 import type { SessionResources } from "../play/meters";
 import type { SessionStatus } from "./records";
-import { valheim } from "./commands";
+import * as valheim from "./commands";
 import { rememberPlay } from "../../context/recentLists";
 import { usePolledStatus } from "../../context/usePolledStatus";
 import type { Profile } from "../../state/schemas";

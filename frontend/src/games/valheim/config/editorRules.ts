@@ -1,5 +1,6 @@
 import type { ConfigDocument, ConfigEntry } from "../records";
 import { withLineFeeds, withOwnLineEnds } from "./lineEnds";
+import { plural } from "../../../ui/plural";
 
 export const SEARCH_THRESHOLD = 12;
 const DESCRIPTION_LIMIT = 160;
@@ -45,8 +46,6 @@ export function searchEntries(
   const needle = searchFold(search);
   return entries.filter((_, index) => haystacks[index]!.includes(needle));
 }
-
-export const plural = (count: number, one: string, many: string) => `${count} ${count === 1 ? one : many}`;
 
 export const matchLine = (count: number) => `${plural(count, "match", "matches")} across the whole file.`;
 

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { CommandResult, PageError } from "../../../bridge/errors";
-import { valheim } from "../commands";
+import * as valheim from "../commands";
 import type { ConfigDocument, ConfigEntry } from "../records";
 import { type Edits, entryId, saveRequest, settingIndex } from "./editorRules";
 
