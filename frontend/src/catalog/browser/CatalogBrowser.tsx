@@ -2,7 +2,6 @@ import { useState } from "react";
 import { useFrame } from "../../context/FrameContext";
 import { EmptyState } from "../../ui/PageHeading";
 import { catalogConfig } from "../config";
-import { isListingInstalled } from "../installed";
 import type { BrowseItem, CatalogKind, ToolItem } from "../records";
 import { searchItems, searchTools } from "../search";
 import { CatalogTile } from "./CatalogTile";
@@ -20,7 +19,7 @@ export interface CatalogBrowserProps {
   gameId?: string;
   kind?: CatalogKind;
   search?: string;
-  /** The Valheim add panel shows the Tools & Libs after the mods. */
+  /** Shows the Tools & Libs after the mods (a profile's add panel). */
   appendTools?: boolean;
   mode?: BrowserMode;
 }
@@ -58,8 +57,7 @@ export function CatalogBrowser({
   const current = open?.key === openKey ? open : null;
   const tools = kind === "tool";
 
-  const installed = (name: string, slug: string) =>
-    mode.action === "add" && isListingInstalled(name, slug, mode.plugins, mode.hasBepinex);
+  const installed = (name: string, slug: string) => mode.action === "add" && mode.installed(name, slug);
 
   if (current?.page === "listing" && (tools || appendTools)) {
     return (

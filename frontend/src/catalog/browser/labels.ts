@@ -1,4 +1,5 @@
 import type { CatalogKind, Reason } from "../records";
+import type { CatalogAdd } from "./mode";
 
 export const KIND_SINGULAR: Record<CatalogKind, string> = { mod: "Mod", pack: "Pack", tool: "Tool / Lib" };
 export const KIND_PLURAL: Record<CatalogKind, string> = { mod: "Mods", pack: "Packs", tool: "Tools & Libs" };
@@ -83,14 +84,10 @@ export function initials(name: string): string {
 }
 
 /** The note after an add: "Already installed…", the runtime text (not on release pages), or the folders added. */
-export function addedNote(answer: unknown, itemName: string, runtimeText: boolean): string {
-  const result = typeof answer === "object" && answer !== null ? (answer as Record<string, unknown>) : {};
-  if (result.alreadyInstalled === true) return "Already installed in this profile.";
-  if (runtimeText && result.kind === "runtime") return "BepInEx is ready on this profile.";
-  const folders = Array.isArray(result.pluginFolders)
-    ? result.pluginFolders.filter((f): f is string => typeof f === "string")
-    : [];
-  return `Added ${folders.length > 0 ? folders.join(", ") : itemName}.`;
+export function addedNote(added: CatalogAdd, itemName: string, runtimeText: boolean): string {
+  if (added.alreadyInstalled) return "Already installed in this profile.";
+  if (runtimeText && added.runtime !== null) return `${added.runtime} is ready on this profile.`;
+  return `Added ${added.folders.length > 0 ? added.folders.join(", ") : itemName}.`;
 }
 
 export const UNVERIFIED_NOTE =

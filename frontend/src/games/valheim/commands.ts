@@ -5,6 +5,7 @@ import { inspectionSchema, parseInspectionList } from "../../state/inspection";
 import { sessionResourcesSchema } from "../play/meters";
 import { launchOptionsSchema } from "./launchOptions";
 import {
+  catalogInstallSchema,
   configDocumentSchema,
   configFileListSchema,
   packImportSchema,
@@ -35,6 +36,7 @@ export const valheimCommands = {
       sizeBytes: z.number().nullable(),
       packageSlug: z.string().nullable(),
     }),
+    answer: catalogInstallSchema,
   },
   valheim_profile_has_bepinex: { args: profileArgs, answer: z.boolean() },
   prepare_valheim_profile: { args: profileArgs },

@@ -15,6 +15,13 @@ export const pluginEntrySchema = z.object({
 });
 export const pluginListSchema = z.array(pluginEntrySchema);
 
+/** A catalog install's answer: a runtime package (BepInEx) or the plugin folders it added. */
+export const catalogInstallSchema = z.object({
+  alreadyInstalled: z.boolean(),
+  kind: z.string(),
+  pluginFolders: z.array(z.string()),
+});
+
 export const configFileSummarySchema = z.object({
   fileName: z.string(),
   generated: z.boolean().catch(true),
@@ -64,6 +71,7 @@ export const packImportSchema = z.object({
 export const packInstallSchema = z.object({ conflicts: z.array(z.unknown()).catch([]) });
 
 export type PluginEntry = z.infer<typeof pluginEntrySchema>;
+export type CatalogInstall = z.infer<typeof catalogInstallSchema>;
 export type ConfigFileSummary = z.infer<typeof configFileSummarySchema>;
 export type ConfigFileList = z.infer<typeof configFileListSchema>;
 export type ConfigEntry = z.infer<typeof configEntrySchema>;
