@@ -82,11 +82,12 @@ describe("in the browser preview", () => {
 
 describe("inside the shell", () => {
   it("sends optional arguments as null, never leaves them out", async () => {
-    const { valheim, calls } = await loadBridge(async () => "done");
+    const added = { alreadyInstalled: false, kind: "plugins", pluginFolders: ["A"] };
+    const { valheim, calls } = await loadBridge(async () => added);
     const release = { contentSha256: null, sizeBytes: null, packageSlug: null };
     expect(
       await valheim.installCatalogRelease({ profileId: "p", downloadUrl: "https://x.test/a.zip", ...release }),
-    ).toEqual({ ok: true, value: "done" });
+    ).toEqual({ ok: true, value: added });
     await valheim.launch({
       installationPath: "/games/Valheim",
       profileId: "p",

@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 import { folderPicker, makeCommandCaller } from "../../bridge/commandCaller";
 import { type CommandTable, noArgs, pathArgs, profileArgs } from "../../bridge/commandTable";
 import { inspectionSchema, parseInspectionList } from "../../state/inspection";
@@ -14,7 +14,7 @@ const modules = z.array(z.string());
 
 /** Kenshi's commands: installations and snapshots, RE_Kenshi, launches and sessions, profile load orders and mods. */
 export const kenshiCommands = {
-  discover_kenshi_installations: { args: noArgs, answer: z.unknown().transform(parseInspectionList) },
+  discover_kenshi_installations: { args: noArgs, answer: z.pipe(z.unknown(), z.transform(parseInspectionList)) },
   inspect_kenshi_installation: { args: pathArgs, answer: inspectionSchema },
   capture_kenshi_snapshot: { args: pathArgs },
   list_kenshi_snapshots: { args: noArgs },

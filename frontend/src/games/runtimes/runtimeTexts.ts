@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 import {
   type Inspection,
   installationBuildId,
@@ -11,12 +11,13 @@ import {
 
 const componentSchema = z.looseObject({
   id: z.string(),
-  detected: z.boolean().catch(false),
-  version: z.string().nullish(),
-  health: z.enum(["healthy", "disabled", "incomplete", "not-detected", "unknown"]).catch("unknown"),
-  versionSignals: z
-    .array(z.looseObject({ kind: z.string(), value: z.string(), source: z.string().nullish() }))
-    .catch([]),
+  detected: z.catch(z.boolean(), false),
+  version: z.nullish(z.string()),
+  health: z.catch(z.enum(["healthy", "disabled", "incomplete", "not-detected", "unknown"]), "unknown"),
+  versionSignals: z.catch(
+    z.array(z.looseObject({ kind: z.string(), value: z.string(), source: z.nullish(z.string()) })),
+    [],
+  ),
 });
 
 export type RuntimeComponent = z.infer<typeof componentSchema>;

@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 import { folderPicker, makeCommandCaller } from "../../bridge/commandCaller";
 import { type CommandTable, noArgs, pathArgs, profileArgs } from "../../bridge/commandTable";
 import { inspectionSchema, parseInspectionList } from "../../state/inspection";
@@ -18,11 +18,11 @@ import {
 const configFile = z.object({ profileId: z.string(), fileName: z.string() });
 const configDefaults = z.object({ profileId: z.string(), fileName: z.string(), expectedHash: z.string() });
 // A picture's bytes are many; the views only need to know they are an array.
-const pictureBytes = z.custom<number[]>(Array.isArray).nullable();
+const pictureBytes = z.nullable(z.custom<number[]>(Array.isArray));
 
 /** Valheim's commands: installations, packs, profiles, launches and sessions, configuration. */
 export const valheimCommands = {
-  discover_valheim_installations: { args: noArgs, answer: z.unknown().transform(parseInspectionList) },
+  discover_valheim_installations: { args: noArgs, answer: z.pipe(z.unknown(), z.transform(parseInspectionList)) },
   inspect_valheim_installation: { args: pathArgs, answer: inspectionSchema },
   read_valheim_launch_options: { args: noArgs, answer: launchOptionsSchema },
   list_valheim_packs: { args: noArgs },
@@ -32,9 +32,9 @@ export const valheimCommands = {
     args: z.object({
       profileId: z.string(),
       downloadUrl: z.string(),
-      contentSha256: z.string().nullable(),
-      sizeBytes: z.number().nullable(),
-      packageSlug: z.string().nullable(),
+      contentSha256: z.nullable(z.string()),
+      sizeBytes: z.nullable(z.number()),
+      packageSlug: z.nullable(z.string()),
     }),
     answer: catalogInstallSchema,
   },
@@ -48,7 +48,7 @@ export const valheimCommands = {
     args: z.object({
       installationPath: z.string(),
       profileId: z.string(),
-      packId: z.string().nullable(),
+      packId: z.nullable(z.string()),
       mode: z.enum(["vanilla", "profile"]),
       profileName: z.string(),
     }),
