@@ -8,6 +8,7 @@ import {
   catalogInstallSchema,
   configDocumentSchema,
   configFileListSchema,
+  configSaveSchema,
   packImportSchema,
   packInstallSchema,
   pluginListSchema,
@@ -60,9 +61,12 @@ export const valheimCommands = {
   dismiss_valheim_session_window: { args: noArgs },
   list_valheim_configs: { args: profileArgs, answer: configFileListSchema },
   load_valheim_config: { args: configFile, answer: configDocumentSchema },
-  save_valheim_config: { args: z.object({ profileId: z.string(), request: z.record(z.string(), z.unknown()) }) },
-  restore_valheim_pack_defaults: { args: configDefaults },
-  restore_valheim_mod_defaults: { args: configDefaults },
+  save_valheim_config: {
+    args: z.object({ profileId: z.string(), request: z.record(z.string(), z.unknown()) }),
+    answer: configSaveSchema,
+  },
+  restore_valheim_pack_defaults: { args: configDefaults, answer: configSaveSchema },
+  restore_valheim_mod_defaults: { args: configDefaults, answer: configSaveSchema },
 } as const satisfies CommandTable;
 
 const call = makeCommandCaller(valheimCommands, "Valheim inspection is available in the desktop application.");

@@ -57,6 +57,9 @@ export const configDocumentSchema = z.object({
   entries: z.catch(z.array(configEntrySchema), []),
 });
 
+/** A save's or a restore's answer: the file's new content hash. */
+export const configSaveSchema = z.object({ fileName: z.string(), contentHash: z.string() });
+
 const textList = z.nullish(z.array(z.string()));
 
 export const packImportSchema = z.object({

@@ -164,6 +164,15 @@ export function changedValues(
 }
 
 /**
+ * The document after a structured save of these edits, from the save's answer: every line of an
+ * edited setting holds its value and the file has its new hash. The text is not the file's any more
+ * (the native side rewrote the lines), so it is read again before it is shown.
+ */
+export function afterStructuredSave(doc: ConfigDocument, edits: Edits, contentHash: string): ConfigDocument {
+  return { ...doc, contentHash, entries: doc.entries.map((entry) => ({ ...entry, value: editedValue(entry, edits) })) };
+}
+
+/**
  * The edited text with each line's own line end (a text field hands back line feeds only), so a
  * text save changes only the lines the user changed.
  */
