@@ -6,11 +6,10 @@ import { Tooltip } from "../../ui/Tooltip";
 import type { Profile } from "../../state/schemas";
 import { pinLabel } from "../../state/pins";
 import { useWorkspace } from "../workspace/WorkspaceContext";
+import type { ProfileDialog } from "./ProfileDialogs";
 import { ProfileMenu } from "./ProfileMenu";
 import { ProfilePicture } from "./ProfilePicture";
 import { modCountText, playLabel, runtimeLabel } from "./profileRules";
-
-export type ProfileDialog = { kind: "rename" | "delete"; profile: Profile };
 
 export function profileLine(profile: Profile, game: GameAdapter): string {
   const pin = pinLabel(profile);

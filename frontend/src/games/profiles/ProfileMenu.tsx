@@ -3,8 +3,7 @@ import { type ReactNode, useState } from "react";
 import { Popover } from "../../ui/Popover";
 import { usePopover } from "../../ui/usePopover";
 import type { Profile } from "../../state/schemas";
-import type { ProfileDialog } from "./ProfileCard";
-import { ProfileDialogs, useProfileDialogRequest } from "./ProfileDialogs";
+import { type ProfileDialog, ProfileDialogs, useProfileDialogRequest } from "./ProfileDialogs";
 
 /**
  * A profile's actions menu: the view's own items first (each given the menu's close), then rename
