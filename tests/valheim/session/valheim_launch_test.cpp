@@ -455,12 +455,18 @@ TEST_F(LaunchTest, ALaunchWaitingForItsGameLeavesEveryOtherCommandAnswering) {
     write_file(profiles() / "p2/BepInEx/config/a.cfg", "[General]\nEnabled = true\n");
     auto configs = harness.start("list_valheim_configs", R"({"profileId":"p2"})");
     auto saved = harness.start("save_state", R"({"json":"{}"})");
+    // A Kenshi profile's deletion waits for no Valheim slot; a Valheim one's waits for the session's.
+    auto kenshi_deleted = harness.start("delete_game_profile", R"({"gameId":"kenshi","profileId":"p2"})");
+    auto valheim_deleted = harness.start("delete_game_profile", R"({"gameId":"valheim","profileId":"p2"})");
+    ASSERT_EQ(kenshi_deleted.wait_for(kGenerous), std::future_status::ready);
+    EXPECT_EQ(kenshi_deleted.get().text, R"({"removedFolder":false})");
     ASSERT_EQ(configs.wait_for(kGenerous), std::future_status::ready);
     EXPECT_NE(configs.get().text.find(R"("fileName":"a.cfg")"), std::string::npos);
     ASSERT_EQ(saved.wait_for(kGenerous), std::future_status::ready);
     EXPECT_NE(saved.get().kind, Kind::kRefusal);
     // The polls are parked behind the launch, as they always were: they answer once it ends.
     EXPECT_EQ(polls.front().wait_for(0s), std::future_status::timeout);
+    EXPECT_EQ(valheim_deleted.wait_for(0s), std::future_status::timeout);
 
     let_go->set_value();
     ASSERT_EQ(launched.wait_for(kGenerous), std::future_status::ready);
@@ -469,6 +475,8 @@ TEST_F(LaunchTest, ALaunchWaitingForItsGameLeavesEveryOtherCommandAnswering) {
         ASSERT_EQ(poll.wait_for(kGenerous), std::future_status::ready);
         EXPECT_EQ(poll.get().kind, Kind::kValue);
     }
+    ASSERT_EQ(valheim_deleted.wait_for(kGenerous), std::future_status::ready);
+    EXPECT_EQ(valheim_deleted.get().text, R"({"removedFolder":true})");
 }
 
 TEST_F(LaunchTest, AGameAlreadyRunningSatisfiesTheWaitAtOnce) {

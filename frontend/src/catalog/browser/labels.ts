@@ -1,5 +1,6 @@
 import type { CatalogKind, Reason } from "../records";
 import type { CatalogAdd } from "./mode";
+import { plural } from "../../ui/plural";
 
 export const KIND_SINGULAR: Record<CatalogKind, string> = { mod: "Mod", pack: "Pack", tool: "Tool / Lib" };
 export const KIND_PLURAL: Record<CatalogKind, string> = { mod: "Mods", pack: "Packs", tool: "Tools & Libs" };
@@ -53,6 +54,16 @@ export function emptyNotice(tools: boolean, search: string): Notice {
         : "No Tools & Libs are listed in the catalog for this game yet.",
   };
 }
+
+/** What the live region says of the tiles shown, once a search or filter settles. */
+export function resultsLine(count: number, search: string): string {
+  if (count === 0) return "No listings found.";
+  const listings = plural(count, "listing");
+  return search.trim() === "" ? `${listings} shown.` : `${listings} ${count === 1 ? "matches" : "match"} this search.`;
+}
+
+/** A tile's Open project button: its visible words first, then the project it opens. */
+export const openProjectLabel = (name: string): string => `Open project: ${name}`;
 
 export function listingFailureMessage(reason: Reason): string {
   if (reason === "offline") return "Could not reach tallowbox listings right now.";

@@ -26,7 +26,9 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
   const running = workspace.isRunning(profile.id);
   const [adding, setAdding] = useState(false);
   const count = useMemo(() => shownModCount(mods.cfg), [mods.cfg]);
-  const busy = mods.saving || mods.loading || mods.installing || mods.appending || workspace.launching;
+  // The load order takes moves while one is being written (they queue); the rest waits for it.
+  const orderBusy = mods.loading || mods.installing || mods.appending || workspace.launching;
+  const busy = orderBusy || mods.saving;
   usePinOnOpen(profile.id);
 
   const install = async () => {
@@ -92,7 +94,7 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
         otherFolders={mods.otherFolders}
         loading={mods.loading}
         saving={mods.saving}
-        busy={busy}
+        busy={orderBusy}
         onChange={(modules) => void mods.setOrder(modules)}
       />
       <InstalledModsList

@@ -21,6 +21,9 @@ export function loadOrderDescription(count: number, otherFolders: number): strin
 export const movedLine = (module: string, index: number, count: number): string =>
   `Moved ${module} to position ${index + 1} of ${count}.`;
 
+/** An installed mod's Add button: its visible words first, then the mod it adds. */
+export const addLabel = (moduleFilename: string): string => `Add to profile: ${moduleFilename}`;
+
 const TEST_MODULE_KEY = "tallowboxsmoke";
 
 /** The application's own smoke-test module, which the installed list never shows. */

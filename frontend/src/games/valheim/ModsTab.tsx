@@ -58,7 +58,7 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
   const renderRow = (plugin: PluginEntry) => {
     const configs = configsOf(plugin);
     const selected = navigation.selectedModId === plugin.id;
-    const cfg = cfgButton(configs.length);
+    const cfg = cfgButton(configs.length, pluginTitle(plugin));
     return (
       <div className={selected ? "plugin-row selected" : "plugin-row"}>
         <button
@@ -75,6 +75,7 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
             <button
               type="button"
               className="button small"
+              aria-label={cfg.name}
               onClick={() => {
                 actions.selectMod(plugin.id);
                 onOpenConfig(configs[0] ?? "");

@@ -106,9 +106,11 @@ describe("selected configuration file", () => {
 
 describe("texts", () => {
   it.each([
-    [1, ".cfg", "Open 1 configuration file"],
-    [3, ".cfg (3)", "Open 3 configuration files"],
-  ])("%i files", (count, label, tooltip) => expect(cfgButton(count)).toEqual({ label, tooltip }));
+    [1, ".cfg", "Open 1 configuration file", "Open Cool Mod .cfg"],
+    [3, ".cfg (3)", "Open 3 configuration files", "Open Cool Mod .cfg, 3 files"],
+  ])("%i files", (count, label, tooltip, name) =>
+    expect(cfgButton(count, "Cool Mod")).toEqual({ label, tooltip, name }),
+  );
 });
 
 describe("state poller edit", () => {

@@ -80,10 +80,12 @@ export function selectedConfigFile(files: readonly ConfigFileSummary[], picked: 
   return (files.find((file) => !isRuntimeConfig(file.fileName)) ?? files[0])?.fileName ?? null;
 }
 
-export function cfgButton(count: number): { label: string; tooltip: string } {
+/** A plugin row's button to its configuration: the short label, its tooltip, and a name that says whose files it opens. */
+export function cfgButton(count: number, title: string): { label: string; tooltip: string; name: string } {
   return {
     label: count > 1 ? `.cfg (${count})` : ".cfg",
     tooltip: `Open ${plural(count, "configuration file")}`,
+    name: count > 1 ? `Open ${title} .cfg, ${count} files` : `Open ${title} .cfg`,
   };
 }
 

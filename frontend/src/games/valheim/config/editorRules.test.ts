@@ -3,6 +3,7 @@ import type { ConfigDocument, ConfigEntry } from "../records";
 import {
   afterStructuredSave,
   choiceOptions,
+  doneLine,
   editedValue,
   editorKind,
   entryName,
@@ -105,6 +106,9 @@ describe("search and lines", () => {
     [matchLine(3), "3 matches across the whole file."],
     [showingLine("Speed", 1), "Showing Speed (1 setting)."],
     [showingLine("Speed", 2), "Showing Speed (2 settings)."],
+    [doneLine("save", "a.cfg"), "Saved a.cfg."],
+    [doneLine("restore-pack", "a.cfg"), "Restored the pack defaults of a.cfg."],
+    [doneLine("restore-mod", "a.cfg"), "Restored the mod defaults of a.cfg."],
   ])("%s", (line, expected) => expect(line).toBe(expected));
 
   it.each([

@@ -49,6 +49,18 @@ export function searchEntries(
 
 export const matchLine = (count: number) => `${plural(count, "match", "matches")} across the whole file.`;
 
+/** What the editor writes to its file: the edits, or one of the stored sets of defaults. */
+export type ConfigAction = "save" | "restore-pack" | "restore-mod";
+
+const DONE: Record<ConfigAction, string> = {
+  save: "Saved",
+  "restore-pack": "Restored the pack defaults of",
+  "restore-mod": "Restored the mod defaults of",
+};
+
+/** What the live region says once an action has written the file. */
+export const doneLine = (action: ConfigAction, fileName: string): string => `${DONE[action]} ${fileName}.`;
+
 export const showingLine = (section: string, count: number) =>
   `Showing ${section} (${plural(count, "setting", "settings")}).`;
 

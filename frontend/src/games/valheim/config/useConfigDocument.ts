@@ -2,9 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { CommandResult, PageError } from "../../../bridge/errors";
 import * as valheim from "../commands";
 import type { ConfigDocument, ConfigEntry } from "../records";
-import { afterStructuredSave, type Edits, entryId, saveRequest, settingIndex } from "./editorRules";
-
-export type ConfigAction = "save" | "restore-pack" | "restore-mod";
+import { afterStructuredSave, type ConfigAction, type Edits, entryId, saveRequest, settingIndex } from "./editorRules";
 
 /**
  * One file's document and its edits; failures go to the given error line of the frame, which each
@@ -60,8 +58,9 @@ export function useConfigDocument(
     };
   }, [load]);
 
-  const run = async (action: ConfigAction) => {
-    if (!doc) return;
+  /** Runs `action` and answers whether it was done. */
+  const run = async (action: ConfigAction): Promise<boolean> => {
+    if (!doc) return false;
     setSaving(true);
     clearError();
     const requests: Record<ConfigAction, () => Promise<CommandResult<{ contentHash: string }>>> = {
@@ -72,12 +71,12 @@ export function useConfigDocument(
         valheim.restoreModDefaults({ profileId, fileName: doc.fileName, expectedHash: doc.contentHash }),
     };
     const result = await requests[action]();
-    if (!alive.current) return;
+    if (!alive.current) return false;
     if (!result.ok) {
       setSaving(false);
       setError(result.error);
       if (result.error.code === "CONFIG_CHANGED") setStale(true);
-      return;
+      return false;
     }
     // A structured save's answer and edits hold all the standard editor shows; a text save or a
     // restore changes settings that only the native reader of the file can tell.
@@ -89,6 +88,7 @@ export function useConfigDocument(
       await load();
     }
     if (alive.current) setSaving(false);
+    return true;
   };
 
   const reload = async () => {
