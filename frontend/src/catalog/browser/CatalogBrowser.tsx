@@ -3,7 +3,6 @@ import { useFrame } from "../../context/FrameContext";
 import { useSettledAnnouncement } from "../../ui/Announcer";
 import { EmptyState } from "../../ui/PageHeading";
 import { catalogConfig } from "../config";
-import { isListingInstalled } from "../installed";
 import type { BrowseItem, CatalogKind, ToolItem } from "../records";
 import { searchItems, searchTools } from "../search";
 import { CatalogTile } from "./CatalogTile";
@@ -21,7 +20,7 @@ export interface CatalogBrowserProps {
   gameId?: string;
   kind?: CatalogKind;
   search?: string;
-  /** The Valheim add panel shows the Tools & Libs after the mods. */
+  /** Shows the Tools & Libs after the mods (a profile's add panel). */
   appendTools?: boolean;
   mode?: BrowserMode;
 }
@@ -59,8 +58,7 @@ export function CatalogBrowser({
   const current = open?.key === openKey ? open : null;
   const tools = kind === "tool";
 
-  const installed = (name: string, slug: string) =>
-    mode.action === "add" && isListingInstalled(name, slug, mode.plugins, mode.hasBepinex);
+  const installed = (name: string, slug: string) => mode.action === "add" && mode.installed(name, slug);
 
   const loaded = tools ? data.toolsLoaded : data.browseLoaded;
   const failure = loaded ? failureNotice((tools ? data.tools?.reason : data.browse?.reason) ?? "error", tools) : null;

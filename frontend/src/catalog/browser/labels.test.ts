@@ -55,10 +55,10 @@ describe("labels", () => {
   });
 
   it.each([
-    [{ alreadyInstalled: true, kind: "runtime" }, true, "Already installed in this profile."],
-    [{ alreadyInstalled: false, kind: "runtime", pluginFolders: [] }, true, "BepInEx is ready on this profile."],
-    [{ alreadyInstalled: false, kind: "runtime", pluginFolders: [] }, false, "Added Item."],
-    [{ alreadyInstalled: false, kind: "plugins", pluginFolders: ["A", "B"] }, true, "Added A, B."],
+    [{ alreadyInstalled: true, runtime: "BepInEx", folders: [] }, true, "Already installed in this profile."],
+    [{ alreadyInstalled: false, runtime: "BepInEx", folders: [] }, true, "BepInEx is ready on this profile."],
+    [{ alreadyInstalled: false, runtime: "BepInEx", folders: [] }, false, "Added Item."],
+    [{ alreadyInstalled: false, runtime: null, folders: ["A", "B"] }, true, "Added A, B."],
   ])("add note for %o", (answer, runtimeText, note) => {
     expect(addedNote(answer, "Item", runtimeText)).toBe(note);
   });

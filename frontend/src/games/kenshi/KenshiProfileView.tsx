@@ -4,10 +4,9 @@ import { useMemo, useState } from "react";
 import type { Profile } from "../../state/schemas";
 import { isValid } from "../../state/inspection";
 import { pinLabel } from "../../state/pins";
-import { playLabel } from "../profiles/ProfileCard";
 import { ProfileHeader, usePinOnOpen } from "../profiles/ProfileHeader";
 import { ProfileMenu } from "../profiles/ProfileMenu";
-import { headerLine, runtimeLabel } from "../profiles/profileRules";
+import { headerLine, playLabel, runtimeLabel } from "../profiles/profileRules";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { InstalledModsList } from "./InstalledModsList";
 import { KenshiAddPanel } from "./KenshiAddPanel";
@@ -72,7 +71,7 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
           disabled={!ready || workspace.launching || running || busy}
           onClick={() => void play()}
         >
-          <Play size={14} /> {playLabel(running, workspace.launching, false)}
+          <Play size={14} /> {playLabel(running, workspace.launching)}
         </button>
         <button
           type="button"

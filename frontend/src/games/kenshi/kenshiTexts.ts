@@ -1,6 +1,5 @@
 import type { InstalledMod, ModFolderInstall } from "./records";
-
-const plural = (count: number, one: string, many: string) => `${count} ${count === 1 ? one : many}`;
+import { plural } from "../../ui/plural";
 
 /** The notice after a mod folder install; outside the add panel it also says when the list applies. */
 export function installNotice(result: ModFolderInstall, inAddPanel: boolean): string {

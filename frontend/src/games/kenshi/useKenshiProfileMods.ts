@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
-import { kenshi } from "./commands";
+import * as kenshi from "./commands";
 import type { ModFolderInstall, ModsCfg } from "./records";
 import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";

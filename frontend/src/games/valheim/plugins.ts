@@ -1,6 +1,7 @@
 import type { ConfigFileSummary, PluginEntry } from "./records";
 import type { AppState, Profile } from "../../state/schemas";
 import { isBepinexProfile } from "./bepinexProfile";
+import { plural } from "../../ui/plural";
 
 const lowered = (text: string) => text.trim().toLowerCase();
 
@@ -86,7 +87,7 @@ export function selectedConfigFile(files: readonly ConfigFileSummary[], picked: 
 export function cfgButton(count: number, title: string): { label: string; tooltip: string; name: string } {
   return {
     label: count > 1 ? `.cfg (${count})` : ".cfg",
-    tooltip: `Open ${count} configuration ${count === 1 ? "file" : "files"}`,
+    tooltip: `Open ${plural(count, "configuration file")}`,
     name: count > 1 ? `Open ${title} .cfg, ${count} files` : `Open ${title} .cfg`,
   };
 }

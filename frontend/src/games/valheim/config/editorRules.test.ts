@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ConfigDocument, ConfigEntry } from "../records";
 import {
+  afterStructuredSave,
   choiceOptions,
   doneLine,
   editedValue,
@@ -266,6 +267,14 @@ describe("changes and save requests", () => {
   ])("sends the settings that change: %s", (_name, pairs, values) => {
     const edits = new Map(pairs.map(([key, value]) => [entryId(entry({ key: key! })), value!]));
     expect(changedValues(twice, edits)).toEqual(values);
+  });
+
+  it("shows a structured save from its answer: every line of an edited setting holds its value", () => {
+    const edits = new Map([[entryId(entry({ key: "Range" })), "9"]]);
+    const saved = afterStructuredSave(twice, edits, "h2");
+    expect(saved.contentHash).toBe("h2");
+    expect(saved.entries.map((e) => e.value)).toEqual(["9", "9", "True"]);
+    expect(isChanged(saved, false, saved.text, new Map())).toBe(false);
   });
 
   it("sends only the changed setting in a structured save, and the whole text in a text save", () => {

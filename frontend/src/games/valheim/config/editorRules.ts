@@ -1,5 +1,6 @@
 import type { ConfigDocument, ConfigEntry } from "../records";
 import { withLineFeeds, withOwnLineEnds } from "./lineEnds";
+import { plural } from "../../../ui/plural";
 
 export const SEARCH_THRESHOLD = 12;
 const DESCRIPTION_LIMIT = 160;
@@ -45,8 +46,6 @@ export function searchEntries(
   const needle = searchFold(search);
   return entries.filter((_, index) => haystacks[index]!.includes(needle));
 }
-
-export const plural = (count: number, one: string, many: string) => `${count} ${count === 1 ? one : many}`;
 
 export const matchLine = (count: number) => `${plural(count, "match", "matches")} across the whole file.`;
 
@@ -174,6 +173,15 @@ export function changedValues(
     found.push({ at: setting.at, change: { section: first!.section, key: first!.key, value } });
   }
   return found.sort((a, b) => a.at - b.at).map(({ change }) => change);
+}
+
+/**
+ * The document after a structured save of these edits, from the save's answer: every line of an
+ * edited setting holds its value and the file has its new hash. The text is not the file's any more
+ * (the native side rewrote the lines), so it is read again before it is shown.
+ */
+export function afterStructuredSave(doc: ConfigDocument, edits: Edits, contentHash: string): ConfigDocument {
+  return { ...doc, contentHash, entries: doc.entries.map((entry) => ({ ...entry, value: editedValue(entry, edits) })) };
 }
 
 /**
