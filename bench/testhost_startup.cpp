@@ -68,8 +68,8 @@ void print_line(const char* what, const bench::Samples& host, const bench::Sampl
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path host = argc > 1 ? fs::path(argv[1]) : fs::read_symlink("/proc/self/exe").parent_path() /
-                                                             "tallowbox-testhost";
+    const fs::path host = argc > 1 ? fs::path(argv[1])
+                                   : fs::read_symlink("/proc/self/exe").parent_path() / "tallowbox-testhost";
     const auto root = fs::temp_directory_path() / ("tallowbox-bench-testhost-" + std::to_string(::getpid()));
     fs::create_directories(root);
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
