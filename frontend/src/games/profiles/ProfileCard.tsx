@@ -11,6 +11,10 @@ import { useWorkspace } from "../workspace/WorkspaceContext";
 import { ProfilePicture } from "./ProfilePicture";
 import { modCountText, runtimeLabel } from "./profileRules";
 
+/** A row of cards with the space below it: a 2:3 cover, two lines of text, the state and the buttons. */
+export const PROFILE_ROW_ESTIMATE = 358;
+export const profileKey = (profile: Profile) => profile.id;
+
 export type ProfileDialog = { kind: "rename" | "delete"; profile: Profile };
 
 export function profileLine(profile: Profile, game: GameAdapter): string {
