@@ -1,4 +1,5 @@
 import { type ReactNode, useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { focusablesIn, focusElement } from "./focusables";
 import { WindowedList } from "./WindowedList";
 
 interface GridRow<T> {
@@ -12,6 +13,16 @@ const rowKey = (row: GridRow<unknown>) => row.key;
 
 /** The columns each grid's rows had when last laid out: a grid opened again starts with them. */
 const lastColumns = new Map<string, number>();
+
+/** Where the focus is among the grid's items: the item's key and the control's place in it. */
+function focusedItem(frame: HTMLElement): { key: string; control: number } | null {
+  const focused = document.activeElement;
+  if (!(focused instanceof HTMLElement) || !frame.contains(focused)) return null;
+  const cell = focused.closest<HTMLElement>("[data-item]");
+  return cell?.dataset.item === undefined
+    ? null
+    : { key: cell.dataset.item, control: focusablesIn(cell).indexOf(focused) };
+}
 
 /** How many columns a row lays out, read from its resolved column template. */
 function columnsOf(row: Element | null | undefined): number {
@@ -38,7 +49,8 @@ interface WindowedGridProps<T> {
  * A long grid of cards in the page that mounts only the rows near the view and the row holding the
  * focus (a WindowedList of rows). The style sheet keeps the layout: the number of columns is read
  * from a row's resolved template whenever the grid's width changes, and the items are cut into
- * rows of that many. Each item is a list item of the whole list, with its place in it.
+ * rows of that many. Each item is a list item of the whole list, with its place in it. A new count
+ * makes new rows, and the focused item's control anew: the focus is put back on it.
  */
 export function WindowedGrid<T>({
   items,
@@ -51,11 +63,16 @@ export function WindowedGrid<T>({
 }: WindowedGridProps<T>) {
   const frame = useRef<HTMLDivElement>(null);
   const [columns, setColumns] = useState(() => lastColumns.get(rowClassName) ?? 1);
+  const shown = useRef(columns);
+  const refocus = useRef<{ key: string; control: number } | null>(null);
 
   const measure = useCallback(() => {
-    const found = columnsOf(frame.current?.querySelector(`.${rowClassName}`));
-    if (found === 0) return;
+    const box = frame.current;
+    const found = columnsOf(box?.querySelector(`.${rowClassName}`));
+    if (!box || found === 0 || found === shown.current) return;
+    shown.current = found;
     lastColumns.set(rowClassName, found);
+    refocus.current = focusedItem(box);
     setColumns(found);
   }, [rowClassName]);
   // Before the first paint, so a guessed count is never shown; and again as the width changes.
@@ -67,6 +84,14 @@ export function WindowedGrid<T>({
     observer.observe(box);
     return () => observer.disconnect();
   }, [measure]);
+
+  // biome-ignore lint/correctness/useExhaustiveDependencies(columns): the rows were made again for a new count
+  useLayoutEffect(() => {
+    const kept = refocus.current;
+    refocus.current = null;
+    const cell = kept && frame.current?.querySelector<HTMLElement>(`[data-item="${CSS.escape(kept.key)}"]`);
+    if (kept && cell && !cell.contains(document.activeElement)) focusElement(focusablesIn(cell)[kept.control] ?? cell);
+  }, [columns]);
 
   const rows = useMemo(() => {
     const out: GridRow<T>[] = [];
@@ -81,7 +106,13 @@ export function WindowedGrid<T>({
     <div className={rowClassName}>
       {row.items.map((item, offset) => (
         // biome-ignore lint/a11y/useSemanticElements: an item of the windowed list, whose rows are boxes that a <ul> may not hold
-        <div key={itemKey(item)} role="listitem" aria-setsize={items.length} aria-posinset={row.start + offset + 1}>
+        <div
+          key={itemKey(item)}
+          role="listitem"
+          aria-setsize={items.length}
+          aria-posinset={row.start + offset + 1}
+          data-item={itemKey(item)}
+        >
           {renderItem(item)}
         </div>
       ))}
