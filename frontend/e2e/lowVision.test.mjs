@@ -195,6 +195,15 @@ describe("the window zoomed to 200 % at 1024x640", () => {
                 .getByRole("button", { name: "Configuration" })
                 .click();
               await page.getByRole("group", { name: "Configuration files" }).getByRole("button").first().waitFor();
+              // The focused search field is drawn in view, over the editor's action row, and the frame stays put.
+              const search = page.getByRole("searchbox", { name: "Search settings" });
+              await search.focus();
+              const shown = await search.evaluate((field) => {
+                const box = field.getBoundingClientRect();
+                const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+                return { hit: hit === field, frameScrolled: document.scrollingElement.scrollTop };
+              });
+              assert.deepEqual(shown, { hit: true, frameScrolled: 0 });
             },
           ],
         ];
