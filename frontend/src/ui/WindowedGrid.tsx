@@ -3,6 +3,7 @@ import { focusablesIn, focusElement } from "./focusables";
 import { WindowedList } from "./WindowedList";
 
 interface GridRow<T> {
+  /** The row's place: a new count of columns keeps each row, and the items that stay in it. */
   key: string;
   /** The index of the row's first item in the whole list. */
   start: number;
@@ -50,7 +51,8 @@ interface WindowedGridProps<T> {
  * focus (a WindowedList of rows). The style sheet keeps the layout: the number of columns is read
  * from a row's resolved template whenever the grid's width changes, and the items are cut into
  * rows of that many. Each item is a list item of the whole list, with its place in it. A new count
- * makes new rows, and the focused item's control anew: the focus is put back on it.
+ * keeps the rows, and the items that stay in theirs; an item that moves to another row is made
+ * anew, and when it held the focus, the focus is put back on it.
  */
 export function WindowedGrid<T>({
   items,
@@ -96,10 +98,10 @@ export function WindowedGrid<T>({
   const rows = useMemo(() => {
     const out: GridRow<T>[] = [];
     for (let start = 0; start < items.length; start += columns) {
-      out.push({ key: `${columns} ${itemKey(items[start]!)}`, start, items: items.slice(start, start + columns) });
+      out.push({ key: String(start / columns), start, items: items.slice(start, start + columns) });
     }
     return out;
-  }, [items, itemKey, columns]);
+  }, [items, columns]);
   const estimate = useCallback(() => rowEstimate, [rowEstimate]);
 
   const renderRow = (row: GridRow<T>) => (
