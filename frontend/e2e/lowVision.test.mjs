@@ -269,7 +269,7 @@ describe("focus, selection and tooltips", () => {
         const box = await frame.boundingBox();
         const before = await pixelsAround(page, box, 8);
         await field.focus();
-        await until(() => frame.evaluate((label) => getComputedStyle(label).outlineStyle !== "none"), "the ring drawn");
+        await until(() => field.evaluate((input) => input === document.activeElement), "the field focused");
         const after = await pixelsAround(page, box, 8);
         // At least a line two pixels wide around the field turns 3:1 or more from what it was.
         let changed = 0;
