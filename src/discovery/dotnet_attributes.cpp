@@ -463,4 +463,32 @@ std::optional<std::vector<AttributeUse>> read_type_attributes(const std::filesys
     return read_type_attributes(FileByteSource(*opened, *size), type);
 }
 
+bool is_not_dotnet_assembly(const ByteSource& source) {
+    constexpr std::uint64_t kDirectorySize = 8;
+    if (source.size() < 2) return true;  // no room for "MZ"
+    const ImageReader image(source);
+    auto mz = image.u16(0);
+    if (!mz) return false;
+    if (*mz != 0x5A4D) return true;
+    auto pe = image.u32(0x3C);
+    if (!pe || !image.holds(*pe, 4)) return false;
+    auto signature = image.u32(*pe);
+    if (!signature) return false;
+    if (*signature != 0x00004550) return true;  // "PE\0\0"
+    auto layout = read_pe_layout(image);
+    if (!layout) return false;
+    if (layout->directory_count <= kCliHeaderDirectory) return true;
+    auto cli = image.u32(layout->directories + kCliHeaderDirectory * kDirectorySize);
+    return cli && *cli == 0;
+}
+
+bool is_not_dotnet_assembly(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return false;
+    auto opened = open_for_reading(file);
+    if (!opened) return false;
+    auto size = opened->size();
+    return size && is_not_dotnet_assembly(FileByteSource(*opened, *size));
+}
+
 }  // namespace tallowbox

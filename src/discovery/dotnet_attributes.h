@@ -36,4 +36,13 @@ std::optional<std::vector<AttributeUse>> read_type_attributes(const ByteSource& 
 // The same for a file; files over 256 MiB are not read (nothing).
 std::optional<std::vector<AttributeUse>> read_type_attributes(const std::filesystem::path& file, AttributeType type);
 
+// Whether bytes that read_type_attributes gave nothing for are surely no .NET assembly: empty, not
+// a PE image (no "MZ", or a DOS program without the "PE" signature), or a whole PE header without
+// the .NET runtime header (a native library). BepInEx passes such files over without a word. False
+// when the image ends inside its headers or cannot be read: a cut-short assembly may be a plugin.
+bool is_not_dotnet_assembly(const ByteSource& source);
+
+// The same for a file; false when it is no regular file or cannot be opened.
+bool is_not_dotnet_assembly(const std::filesystem::path& file);
+
 }  // namespace tallowbox

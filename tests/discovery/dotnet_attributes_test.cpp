@@ -84,6 +84,35 @@ TEST(DotnetAttributes, EveryCutShortCopyIsRefusedOrReadWithoutReadingPastItsEnd)
     EXPECT_EQ(uses_in_bytes(whole.substr(0, whole.size() / 3)), std::nullopt);
 }
 
+TEST(DotnetAttributes, OnlyFilesThatCanBeNoAssemblyAreToldApartFromOnesCutShort) {
+    testing::TempDir dir;
+    const auto assembly = testing::read_file_text(testing::test_assembly("TwoPlugins"));
+    // A DOS program: "MZ" and a header whose PE offset leads to something else.
+    std::string dos(0x80, '\0');
+    dos[0] = 'M';
+    dos[1] = 'Z';
+    dos[0x3C] = 0x40;
+    const std::pair<const char*, std::string> none[] = {
+        {"empty.dll", ""},
+        {"ValheimRecycle.dll", "using System;\nnamespace ValheimRecycle { class Plugin { } }\n"},
+        {"native.dll", testing::build_pe_image()},
+        {"native32.dll", testing::build_pe_image({.pe32_plus = false})},
+        {"dos.dll", dos},
+    };
+    for (const auto& [name, bytes] : none) {
+        testing::write_file(dir / name, bytes);
+        EXPECT_TRUE(is_not_dotnet_assembly(dir / name)) << name;
+    }
+    EXPECT_FALSE(is_not_dotnet_assembly(testing::test_assembly("TwoPlugins")));
+    EXPECT_FALSE(is_not_dotnet_assembly(dir / "absent.dll"));
+    // However short the cut, what is left of an assembly may still be one.
+    for (std::size_t size = 2; size < assembly.size(); ++size) {
+        const auto cut = assembly.substr(0, size);
+        ASSERT_FALSE(is_not_dotnet_assembly(MemoryByteSource(std::as_bytes(std::span(cut.data(), cut.size())))))
+            << size;
+    }
+}
+
 TEST(DotnetAttributes, CorruptedBytesNeverCrashTheReader) {
     const auto whole = testing::read_file_text(testing::test_assembly("TwoPlugins"));
     for (std::size_t at = 0; at < whole.size(); ++at) {
@@ -91,6 +120,8 @@ TEST(DotnetAttributes, CorruptedBytesNeverCrashTheReader) {
             auto corrupted = whole;
             corrupted[at] = value;
             (void)uses_in_bytes(corrupted);
+            (void)is_not_dotnet_assembly(
+                MemoryByteSource(std::as_bytes(std::span(corrupted.data(), corrupted.size()))));
         }
     }
 }

@@ -5,7 +5,8 @@ import { EmptyState } from "../../ui/PageHeading";
 import { WindowedGrid } from "../../ui/WindowedGrid";
 import type { RuntimeChoice } from "../../context/games";
 import { CreateProfileForm } from "../profiles/CreateProfileForm";
-import { PROFILE_ROW_ESTIMATE, ProfileCard, type ProfileDialog, profileKey } from "../profiles/ProfileCard";
+import { PROFILE_ROW_ESTIMATE, ProfileCard, profileKey } from "../profiles/ProfileCard";
+import type { ProfileDialog } from "../profiles/ProfileDialogs";
 import { ProfileDialogs, useProfileDialogRequest } from "../profiles/ProfileDialogs";
 import { previewSuffix, useWorkspace } from "./WorkspaceContext";
 
