@@ -22,7 +22,7 @@
 import { copyFile, mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { makeKenshiMod } from "../frontend/e2e/support/fixtures.mjs";
-import { stateDocument } from "../frontend/e2e/support/stateDocument.mjs";
+import { profileRecord, stateDocument } from "../frontend/e2e/support/stateDocument.mjs";
 import { until } from "../frontend/e2e/support/until.mjs";
 import { openWorld } from "../frontend/e2e/support/world.mjs";
 
@@ -49,23 +49,6 @@ const modName = (i) => `Scale Mod ${String(i).padStart(5, "0")}`;
 const pluginName = (i) => `Author-Plugin${String(i).padStart(5, "0")}`;
 const KENSHI_PROFILE = "Caravan";
 const VALHEIM_PROFILE = "Big";
-
-function profileRecord(id, gameId, name, extra = {}) {
-  return {
-    id,
-    gameId,
-    name,
-    createdAt: "2026-01-01T00:00:00.000Z",
-    status: "draft",
-    installationId: null,
-    mods: [],
-    loadOrder: [],
-    runtimes: [],
-    launch: { targetId: gameId === "valheim" ? "valheim" : null, arguments: [] },
-    settings: {},
-    ...extra,
-  };
-}
 
 /** The state file, and the files of its profiles written under the host's data folder. */
 async function makeFixture(machine, scale) {

@@ -8,7 +8,7 @@ import { describe, it } from "node:test";
 import { keepPicture, screenshot } from "./support/browser.mjs";
 import { manySettings } from "./support/configFiles.mjs";
 import { bandAround, contrast, pixelsAround, rgbOf, sameColour } from "./support/pixels.mjs";
-import { stateDocument } from "./support/stateDocument.mjs";
+import { profileRecord, stateDocument } from "./support/stateDocument.mjs";
 import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
 
@@ -19,28 +19,12 @@ const ZOOMED = { width: 512, height: 320 }; // 1024x640 at 200 %
 const rail = (page) => page.getByRole("complementary", { name: "Game navigation" });
 const sections = (page) => page.getByRole("navigation", { name: "Game sections" });
 
-function profileRecord(id, name, extra = {}) {
-  return {
-    id,
-    gameId: "valheim",
-    name,
-    createdAt: "2026-01-01T00:00:00.000Z",
-    status: "draft",
-    installationId: null,
-    mods: [],
-    loadOrder: [],
-    runtimes: [],
-    launch: { targetId: "valheim", arguments: [] },
-    settings: {},
-    ...extra,
-  };
-}
-
 const libraryName = (i) => `Profile ${String(i).padStart(4, "0")}`;
-const library = (count) => Array.from({ length: count }, (_, i) => profileRecord(`valheim-${i}`, libraryName(i)));
+const library = (count) =>
+  Array.from({ length: count }, (_, i) => profileRecord(`valheim-${i}`, "valheim", libraryName(i)));
 
 /** A BepInEx profile with two plugins and their configuration files (searchable), written under the host's data folder. */
-const CONFIGURED = profileRecord("valheim-configured", "Configured", {
+const CONFIGURED = profileRecord("valheim-configured", "valheim", "Configured", {
   runtimes: [{ runtimeId: "bepinex", versionRequirement: "local" }],
   settings: { isolated: true },
 });
@@ -60,6 +44,15 @@ async function writeConfigured(dataDir) {
 async function openValheim(page) {
   await rail(page).getByRole("button", { name: "Valheim" }).click();
   await page.getByRole("region", { name: "Game installation" }).getByText("Steam", { exact: false }).waitFor();
+}
+
+/** Opens the configured profile from its card, on its Configuration tab. */
+async function openConfiguration(page) {
+  await page.getByRole("button", { name: "Open Configured" }).click();
+  await page
+    .getByRole("navigation", { name: "Profile sections" })
+    .getByRole("button", { name: "Configuration" })
+    .click();
 }
 
 /** Where the focus is in the library: the card's place in the list and the control's name. */
@@ -189,11 +182,7 @@ describe("the window zoomed to 200 % at 1024x640", () => {
           [
             "a profile's configuration",
             async () => {
-              await page.getByRole("button", { name: "Open Configured" }).click();
-              await page
-                .getByRole("navigation", { name: "Profile sections" })
-                .getByRole("button", { name: "Configuration" })
-                .click();
+              await openConfiguration(page);
               await page.getByRole("group", { name: "Configuration files" }).getByRole("button").first().waitFor();
               // The focused search field is drawn in view, over the editor's action row, and the frame stays put.
               const search = page.getByRole("searchbox", { name: "Search settings" });
@@ -253,11 +242,7 @@ describe("focus, selection and tooltips", () => {
           "configuration",
           async () => {
             await sections(page).getByRole("button", { name: "Profiles" }).click();
-            await page.getByRole("button", { name: "Open Configured" }).click();
-            await page
-              .getByRole("navigation", { name: "Profile sections" })
-              .getByRole("button", { name: "Configuration" })
-              .click();
+            await openConfiguration(page);
             return page.getByRole("searchbox", { name: "Search settings" });
           },
         ],
@@ -334,11 +319,7 @@ describe("focus, selection and tooltips", () => {
           "configuration file",
           async () => {
             await sections(page).getByRole("button", { name: "Profiles" }).click();
-            await page.getByRole("button", { name: "Open Configured" }).click();
-            await page
-              .getByRole("navigation", { name: "Profile sections" })
-              .getByRole("button", { name: "Configuration" })
-              .click();
+            await openConfiguration(page);
             const files = page.getByRole("group", { name: "Configuration files" }).getByRole("button");
             await files.nth(1).waitFor();
             await until(
