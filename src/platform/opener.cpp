@@ -43,8 +43,7 @@ std::optional<GioLibrary> load_gio() {
                        find_symbol(library, "g_file_get_uri", gio.file_get_uri) &&
                        find_symbol(library, "g_app_info_launch_default_for_uri", gio.launch_default_for_uri) &&
                        find_symbol(library, "g_object_unref", gio.object_unref) &&
-                       find_symbol(library, "g_error_free", gio.error_free) &&
-                       find_symbol(library, "g_free", gio.free);
+                       find_symbol(library, "g_error_free", gio.error_free) && find_symbol(library, "g_free", gio.free);
     if (!found) return std::nullopt;
     return gio;
 }
@@ -67,8 +66,7 @@ Result<void, std::string> launch_default_for_uri(const GioLibrary& gio, const ch
 Result<void, std::string> GioOpener::open_folder(const std::filesystem::path& folder) const {
     const GioLibrary* gio = gio_library();
     if (!gio) return fail(std::string(kGioMissing));
-    std::unique_ptr<GFile, decltype(gio->object_unref)> file(gio->file_new_for_path(folder.c_str()),
-                                                             gio->object_unref);
+    std::unique_ptr<GFile, decltype(gio->object_unref)> file(gio->file_new_for_path(folder.c_str()), gio->object_unref);
     std::unique_ptr<char, decltype(gio->free)> uri(gio->file_get_uri(file.get()), gio->free);
     return launch_default_for_uri(*gio, uri.get());
 }
