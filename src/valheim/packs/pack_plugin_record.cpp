@@ -101,8 +101,9 @@ std::vector<RecordedAssembly> read_record(const fs::path& file, simdjson::dom::p
     simdjson::dom::element root;
     std::uint64_t reading_rules = 0;
     simdjson::dom::array items;
-    if (parser.parse(*text).get(root) != simdjson::SUCCESS || root["readingRules"].get(reading_rules) != simdjson::SUCCESS ||
-        reading_rules != kReadingRules || root["assemblies"].get(items) != simdjson::SUCCESS) {
+    if (parser.parse(*text).get(root) != simdjson::SUCCESS ||
+        root["readingRules"].get(reading_rules) != simdjson::SUCCESS || reading_rules != kReadingRules ||
+        root["assemblies"].get(items) != simdjson::SUCCESS) {
         return assemblies;
     }
     for (auto item : items) {
@@ -162,8 +163,9 @@ public:
         const auto before = stamp_of(file);
         if (!before) return read_assembly_plugins(file);
         auto relative = relative_path(file);
-        const auto found = std::lower_bound(earlier_.begin(), earlier_.end(), relative,
-                                            [](const RecordedAssembly& a, std::string_view path) { return a.path < path; });
+        const auto found = std::lower_bound(
+            earlier_.begin(), earlier_.end(), relative,
+            [](const RecordedAssembly& a, std::string_view path) { return a.path < path; });
         if (found != earlier_.end() && found->path == relative && found->stamp == *before) {
             if (!found->met) ++met_;
             found->met = true;
@@ -172,8 +174,8 @@ public:
         auto plugins = read_assembly_plugins(file);
         // Only a whole reading of a file that stood still while it was read, and has for a while
         // where others may write it.
-        const bool settled =
-            recent_ == RecentFiles::kRecorded || std::max(before->modified, before->changed) < settled_before_;
+        const bool settled = recent_ == RecentFiles::kRecorded ||
+                             std::max(before->modified, before->changed) < settled_before_;
         if (plugins && settled && stamp_of(file) == before) fresh_.push_back({std::move(relative), *before, *plugins});
         return plugins;
     }

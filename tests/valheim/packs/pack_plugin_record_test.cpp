@@ -88,11 +88,14 @@ TEST(PackPluginRecord, HoldsOnlyWholeReadingsOfFilesThatStoodStillAndIsWrittenWh
 
     // A record that is no record, one of other reading rules or of the older layout, or one whose
     // entries are not whole, is read as empty and replaced.
-    for (const char* text :
-         {"{", R"({"readingRules":0,"assemblies":[]})",
-          R"({"readingRules":1,"assemblies":[{"path":"Jotunn.dll","inode":1,"size":2,"modified":3,"changed":4,"plugins":[]}]})",
-          R"({"readingRules":2,"assemblies":[["Jotunn.dll",1,2,3,4,["guid","name"]]]})",
-          R"({"readingRules":2,"assemblies":[["Jotunn.dll",1,2,3]]})"}) {
+    const char* const not_records[] = {
+        "{",
+        R"({"readingRules":0,"assemblies":[]})",
+        R"({"readingRules":1,"assemblies":[{"path":"Jotunn.dll","inode":1,"size":2,"modified":3,"changed":4,"plugins":[]}]})",
+        R"({"readingRules":2,"assemblies":[["Jotunn.dll",1,2,3,4,["guid","name"]]]})",
+        R"({"readingRules":2,"assemblies":[["Jotunn.dll",1,2,3]]})",
+    };
+    for (const char* text : not_records) {
         write_file(record, text);
         EXPECT_EQ(plugin_names(pack, settled()), (std::vector<std::string>{"?", "Jotunn"})) << text;
         EXPECT_NE(read_file_text(record).find("Jotunn.dll"), std::string::npos) << text;
@@ -115,8 +118,7 @@ TEST(PackPluginRecord, AnImportRecordsItsReadingsForTheNextListing) {
     // listing right after it takes what the import recorded, and reads a file changed since.
     const auto pack = library / "pack";
     replace_in_file(pack / kPluginRecordFileName, R"("Jotunn",")", R"("Recorded Jotunn",")");
-    EXPECT_EQ(plugin_names(pack, std::chrono::system_clock::now()),
-              (std::vector<std::string>{"Recorded Jotunn"}));
+    EXPECT_EQ(plugin_names(pack, std::chrono::system_clock::now()), (std::vector<std::string>{"Recorded Jotunn"}));
     place("SpeedyPaths", pack / "plugins/Jotunn/Jotunn.dll");
     EXPECT_EQ(plugin_names(pack, std::chrono::system_clock::now()), (std::vector<std::string>{"SpeedyPaths"}));
 }
