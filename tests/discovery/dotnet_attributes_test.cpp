@@ -3,6 +3,8 @@
 #include <span>
 
 #include "discovery/dotnet_attributes.h"
+#include "support/allocation_count.h"
+#include "support/dotnet_image.h"
 #include "support/pe_image.h"
 #include "support/temp_dir.h"
 #include "support/test_assemblies.h"
@@ -23,9 +25,21 @@ std::optional<std::vector<Arguments>> arguments_in(const std::filesystem::path& 
     return arguments;
 }
 
-std::optional<std::vector<AttributeUse>> uses_in_bytes(const std::string& bytes) {
+Result<std::vector<AttributeUse>, AssemblyFault> read_bytes(const std::string& bytes) {
     return read_type_attributes(MemoryByteSource(std::as_bytes(std::span(bytes.data(), bytes.size()))),
                                 kPluginAttribute);
+}
+
+std::optional<std::vector<AttributeUse>> uses_in_bytes(const std::string& bytes) {
+    auto uses = read_bytes(bytes);
+    if (!uses) return std::nullopt;
+    return std::move(*uses);
+}
+
+// Why the bytes gave no uses; nothing when they did.
+std::optional<AssemblyFault> fault_of(const Result<std::vector<AttributeUse>, AssemblyFault>& read) {
+    if (read) return std::nullopt;
+    return read.error();
 }
 
 TEST(DotnetAttributes, ReadsTheStringArgumentsOfEveryUseOnTheAssemblysTypes) {
@@ -59,13 +73,36 @@ TEST(DotnetAttributes, MatchesTheAttributeByNamespaceAndName) {
     EXPECT_EQ(arguments_in(testing::test_assembly("TwoPlugins"), {"bepinex", "bepinplugin"}), std::vector<Arguments>{});
 }
 
-TEST(DotnetAttributes, AnythingButAReadableAssemblyGivesNothing) {
+TEST(DotnetAttributes, TellsFilesThatAreNoAssemblyFromAssembliesThatCannotBeReadWhole) {
+    const auto plugin = testing::read_file_text(testing::test_assembly("TwoPlugins"));
+    std::string dos_program(0x40, '\0');
+    dos_program.replace(0, 2, "MZ");
+    dos_program[0x3C] = 0x20;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        AssemblyFault fault;
+    };
+    const Case cases[] = {
+        {"empty", "", AssemblyFault::kNotAssembly},
+        {"text", "not an assembly", AssemblyFault::kNotAssembly},
+        {"dos program", dos_program, AssemblyFault::kNotAssembly},
+        {"native library", testing::build_pe_image(), AssemblyFault::kNotAssembly},
+        {"the mark alone", "MZ", AssemblyFault::kUnreadable},
+        {"cut in its headers", plugin.substr(0, 0x100), AssemblyFault::kUnreadable},
+        {"cut in its metadata", plugin.substr(0, plugin.size() / 3), AssemblyFault::kUnreadable},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fault_of(read_bytes(c.bytes)), c.fault) << c.name;
+    }
     testing::TempDir dir;
     testing::write_file(dir / "native.dll", testing::build_pe_image());
-    testing::write_file(dir / "text.dll", "not an assembly");
+    testing::write_file(dir / "empty.dll", "");
     std::filesystem::create_directories(dir / "folder.dll");
-    for (const char* name : {"native.dll", "text.dll", "folder.dll", "absent.dll"}) {
-        EXPECT_EQ(read_type_attributes(dir / name, kPluginAttribute), std::nullopt) << name;
+    EXPECT_EQ(fault_of(read_type_attributes(dir / "native.dll", kPluginAttribute)), AssemblyFault::kNotAssembly);
+    EXPECT_EQ(fault_of(read_type_attributes(dir / "empty.dll", kPluginAttribute)), AssemblyFault::kNotAssembly);
+    for (const char* name : {"folder.dll", "absent.dll"}) {
+        EXPECT_EQ(fault_of(read_type_attributes(dir / name, kPluginAttribute)), AssemblyFault::kUnreadable) << name;
     }
 }
 
@@ -82,6 +119,37 @@ TEST(DotnetAttributes, EveryCutShortCopyIsRefusedOrReadWithoutReadingPastItsEnd)
     }
     // The metadata lies in the first half, after the headers: a third of the file lacks its end.
     EXPECT_EQ(uses_in_bytes(whole.substr(0, whole.size() / 3)), std::nullopt);
+}
+
+// A constructor of a huge number of string parameters, or a value of long texts, shared by many
+// attribute rows: each row would decode the whole value again and keep its own copy.
+TEST(DotnetAttributes, ACraftedAssemblyCostsAFewTimesItsSizeWhateverItsTablesSay) {
+    const std::string long_text(30'000, 'x');
+    struct Case {
+        const char* name;
+        testing::AttributeImageOptions options;
+        std::size_t uses;  // read, or refused when 0
+    };
+    const Case cases[] = {
+        {"a plugin", {.parameters = 3, .uses = 1, .arguments = {"com.example.a", "A", "1.0.0"}}, 1},
+        {"one plugin on many types", {.parameters = 3, .uses = 300, .arguments = {"com.example.a", "A", "1.0"}}, 300},
+        {"a million parameters, twenty uses", {.parameters = 1'000'000, .uses = 20, .arguments = {}}, 0},
+        {"sixteen thousand parameters, five hundred uses", {.parameters = 16'000, .uses = 500, .arguments = {}}, 0},
+        {"a long text on four thousand types", {.parameters = 3, .uses = 4'000, .arguments = {long_text}}, 0},
+    };
+    for (const auto& c : cases) {
+        const auto image = testing::build_attribute_assembly(c.options);
+        testing::AllocationCount allocated;
+        auto read = read_bytes(image);
+        EXPECT_LE(allocated.bytes(), 10 * image.size() + (std::uint64_t{256} << 10)) << c.name;
+        if (c.uses == 0) {
+            EXPECT_EQ(fault_of(read), AssemblyFault::kUnreadable) << c.name;
+        } else {
+            ASSERT_TRUE(read) << c.name;
+            EXPECT_EQ(read->size(), c.uses) << c.name;
+            EXPECT_EQ(read->front().arguments, (Arguments{"com.example.a", "A", c.options.arguments[2]})) << c.name;
+        }
+    }
 }
 
 TEST(DotnetAttributes, CorruptedBytesNeverCrashTheReader) {
