@@ -16,7 +16,7 @@ constexpr std::uint64_t kSectionHeaderSize = 40;
 
 bool MemoryByteSource::read_at(std::uint64_t offset, std::span<std::byte> out) const {
     if (offset > bytes_.size() || out.size() > bytes_.size() - offset) return false;
-    std::memcpy(out.data(), bytes_.data() + offset, out.size());
+    if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
     return true;
 }
 

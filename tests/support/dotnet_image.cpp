@@ -93,8 +93,8 @@ std::string build_metadata(const AttributeImageOptions& options) {
     const bool wide_strings = strings.heap.size() >= 0x10000;
     const bool wide_blobs = blobs.bytes.size() >= 0x10000;
     // A coded index takes four bytes once the rows of its tables need more than its tag leaves.
-    const bool wide_extends = types >= (1U << 14);        // TypeDefOrRef: two bits of tag
-    const bool wide_member_parent = types >= (1U << 13);  // MemberRefParent: three
+    const bool wide_extends = types >= (1U << 14);           // TypeDefOrRef: two bits of tag
+    const bool wide_member_parent = types >= (1U << 13);     // MemberRefParent: three
     const bool wide_attribute_parent = types >= (1U << 11);  // HasCustomAttribute: five
 
     Emitter tables;
@@ -140,9 +140,8 @@ std::string build_metadata(const AttributeImageOptions& options) {
     blobs.pad_to(4);
 
     constexpr std::string_view kVersion("v4.0.30319\0\0", 12);
-    constexpr std::array<std::string_view, 3> kNames{std::string_view("#~\0\0", 4),
-                                                      std::string_view("#Strings\0\0\0\0", 12),
-                                                      std::string_view("#Blob\0\0\0", 8)};
+    constexpr std::array<std::string_view, 3> kNames{
+        std::string_view("#~\0\0", 4), std::string_view("#Strings\0\0\0\0", 12), std::string_view("#Blob\0\0\0", 8)};
     Emitter root;
     root.u32(0x424A5342);  // "BSJB"
     root.u16(1);
