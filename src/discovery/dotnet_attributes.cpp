@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <span>
-#include <system_error>
 
 #include "core/text/utf8.h"
 
@@ -432,7 +431,7 @@ std::optional<AttributeUse> read_string_arguments(Bytes value, std::uint32_t cou
 }
 
 // The metadata block, a view of the image's head or of `storage`.
-Result<Bytes, AssemblyFault> read_metadata(ImageReader& image, std::vector<std::byte>& storage) {
+Result<Bytes, AssemblyFault> read_metadata(ImageReader& image, ReadBytes& storage) {
     auto layout = read_pe_layout(image);
     if (!layout) {
         return fail(layout.error() == PeFault::kNotImage ? AssemblyFault::kNotAssembly : AssemblyFault::kUnreadable);
@@ -455,7 +454,7 @@ Result<Bytes, AssemblyFault> read_metadata(ImageReader& image, std::vector<std::
 
 Result<std::vector<AttributeUse>, AssemblyFault> read_type_attributes(const ByteSource& source, AttributeType type) {
     ImageReader image(source);
-    std::vector<std::byte> storage;
+    ReadBytes storage;
     auto metadata = read_metadata(image, storage);
     if (!metadata) return fail(metadata.error());
     auto streams = read_streams(*metadata);
@@ -483,9 +482,7 @@ Result<std::vector<AttributeUse>, AssemblyFault> read_type_attributes(const Byte
 
 Result<std::vector<AttributeUse>, AssemblyFault> read_type_attributes(const std::filesystem::path& file,
                                                                       AttributeType type) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return fail(AssemblyFault::kUnreadable);
-    auto opened = open_for_reading(file);
+    auto opened = open_regular_for_reading(file);
     if (!opened) return fail(AssemblyFault::kUnreadable);
     auto size = opened->size();
     if (!size || *size > kAssemblyFileLimit) return fail(AssemblyFault::kUnreadable);

@@ -26,13 +26,12 @@ bool FileByteSource::read_at(std::uint64_t offset, std::span<std::byte> out) con
 }
 
 ImageReader::ImageReader(const ByteSource& source) : source_(source) {
-    head_.resize(std::min(kHeadBytes, source.size()));
-    if (!source.read_at(0, head_)) head_.clear();
+    extend_head(std::min(kHeadBytes, source.size()));
 }
 
 bool ImageReader::read(std::uint64_t offset, std::span<std::byte> out) const {
-    if (offset <= head_.size() && out.size() <= head_.size() - offset) {
-        std::memcpy(out.data(), head_.data() + offset, out.size());
+    if (offset <= head_size_ && out.size() <= head_size_ - offset) {
+        std::memcpy(out.data(), head_.get() + offset, out.size());
         return true;
     }
     return source_.read_at(offset, out);
@@ -53,22 +52,23 @@ std::optional<std::uint32_t> ImageReader::u32(std::uint64_t offset) const {
 }
 
 bool ImageReader::extend_head(std::uint64_t length) {
-    if (length <= head_.size()) return true;
+    if (length <= head_size_) return true;
     if (!holds(0, length)) return false;
-    const std::size_t held = head_.size();
-    head_.resize(length);
-    if (source_.read_at(held, std::span(head_).subspan(held))) return true;
-    head_.resize(held);
-    return false;
+    auto extended = std::make_unique_for_overwrite<std::byte[]>(length);
+    if (head_size_ > 0) std::memcpy(extended.get(), head_.get(), head_size_);
+    if (!source_.read_at(head_size_, std::span(extended.get() + head_size_, length - head_size_))) return false;
+    head_ = std::move(extended);
+    head_size_ = length;
+    return true;
 }
 
 std::optional<std::span<const std::byte>> ImageReader::block(std::uint64_t offset, std::uint64_t length,
-                                                             std::vector<std::byte>& storage) const {
-    if (offset <= head_.size() && length <= head_.size() - offset) return std::span(head_).subspan(offset, length);
+                                                             ReadBytes& storage) const {
+    if (offset <= head_size_ && length <= head_size_ - offset) return head().subspan(offset, length);
     if (!holds(offset, length)) return std::nullopt;
-    storage.resize(length);
-    if (!source_.read_at(offset, storage)) return std::nullopt;
-    return std::span<const std::byte>(storage);
+    storage = std::make_unique_for_overwrite<std::byte[]>(length);
+    if (!source_.read_at(offset, std::span(storage.get(), length))) return std::nullopt;
+    return std::span<const std::byte>(storage.get(), length);
 }
 
 Result<PeLayout, PeFault> read_pe_layout(ImageReader& image) {

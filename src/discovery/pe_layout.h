@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "core/files/file_handle.h"
 #include "core/result.h"
@@ -45,6 +45,9 @@ private:
     std::uint64_t size_;
 };
 
+// Bytes read from an image: not zeroed first, since the read fills them at once.
+using ReadBytes = std::unique_ptr<std::byte[]>;
+
 // Little-endian fields and blocks of an image. Its head, where the headers lie, is read in one go
 // and served from memory: a file costs a read or two, not one per field.
 class ImageReader {
@@ -62,13 +65,16 @@ public:
     // `length` bytes at `offset`: a view of the head when it holds them, else read in one go into
     // `storage`, which then backs the view.
     std::optional<std::span<const std::byte>> block(std::uint64_t offset, std::uint64_t length,
-                                                    std::vector<std::byte>& storage) const;
+                                                    ReadBytes& storage) const;
 
 private:
     bool read(std::uint64_t offset, std::span<std::byte> out) const;
 
+    std::span<const std::byte> head() const { return {head_.get(), head_size_}; }
+
     const ByteSource& source_;
-    std::vector<std::byte> head_;
+    ReadBytes head_;
+    std::size_t head_size_ = 0;
 };
 
 struct PeLayout {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <span>
 
@@ -99,9 +100,11 @@ TEST(DotnetAttributes, TellsFilesThatAreNoAssemblyFromAssembliesThatCannotBeRead
     testing::write_file(dir / "native.dll", testing::build_pe_image());
     testing::write_file(dir / "empty.dll", "");
     std::filesystem::create_directories(dir / "folder.dll");
+    ASSERT_EQ(::mkfifo((dir / "pipe.dll").c_str(), 0600), 0);
     EXPECT_EQ(fault_of(read_type_attributes(dir / "native.dll", kPluginAttribute)), AssemblyFault::kNotAssembly);
     EXPECT_EQ(fault_of(read_type_attributes(dir / "empty.dll", kPluginAttribute)), AssemblyFault::kNotAssembly);
-    for (const char* name : {"folder.dll", "absent.dll"}) {
+    // Read without waiting for a writer that never comes.
+    for (const char* name : {"folder.dll", "pipe.dll", "absent.dll"}) {
         EXPECT_EQ(fault_of(read_type_attributes(dir / name, kPluginAttribute)), AssemblyFault::kUnreadable) << name;
     }
 }
