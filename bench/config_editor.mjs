@@ -200,7 +200,7 @@ async function timeEditor(host, page) {
   const dispatched = [];
   const sent = [];
   await search.fill(`setting ${EDITED}`);
-  await page.getByText("1 match across the whole file.").waitFor();
+  await page.locator(".config-editor").getByText("1 match across the whole file.").waitFor();
   for (let round = -WARMUP; round < ROUNDS; round++) {
     const value = String(round % 2 === 0 ? 7 : 8);
     const steps = {

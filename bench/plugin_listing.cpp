@@ -140,8 +140,8 @@ int main() {
         fs::remove_all(work);
         return 1;
     }
-    const std::string request =
-        std::string(R"({"id":1,"cmd":"list_valheim_profile_plugins","args":{"profileId":")") + kProfile + "\"}}";
+    const std::string request = std::string(R"({"id":1,"cmd":"list_valheim_profile_plugins","args":{"profileId":")") +
+                                kProfile + "\"}}";
     std::size_t answer_bytes = 0;
     std::uint64_t file_bytes = 0;
     auto [listing, plain] = bench::alternating_rounds<2>(

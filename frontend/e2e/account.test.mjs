@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { mkdir, readFile, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { untilSaid } from "./support/announcer.mjs";
 import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
 import { startMakerApi } from "./support/catalog.mjs";
 import { ACCESS_TOKEN } from "./support/catalogData.mjs";
@@ -105,6 +106,8 @@ describe("account", () => {
       assert.equal(answer.status, 200);
 
       await page.getByRole("button", { name: "Vik Ingr @vik", exact: true }).waitFor();
+      // The sign-in ended in the browser, away from the window: the window says so.
+      await untilSaid(page, "Signed in as Vik Ingr.");
       assert.equal(await page.locator(".account-line").textContent(), "@vik");
       assert.equal(await accountButton(page).locator("img").getAttribute("src"), `${maker.origin}/avatars/vik.png`);
       const profileCall = maker.state.requests.find((r) => r.path === "/api/profile/me" && r.method === "GET");

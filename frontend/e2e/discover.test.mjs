@@ -3,10 +3,13 @@
 import assert from "node:assert/strict";
 import { request as httpsRequest } from "node:https";
 import { after, before, describe, it } from "node:test";
+import { untilSaid } from "./support/announcer.mjs";
 import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
 import { startDatabase, startMakerApi, startStorage } from "./support/catalog.mjs";
+import { shownNow } from "./support/inView.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startStaticServer } from "./support/static.mjs";
+import { until } from "./support/until.mjs";
 
 let browser;
 let server;
@@ -213,6 +216,47 @@ describe("Discover", () => {
       await page.getByRole("button", { name: "Back to Mods" }).click();
       await tile(page, "Better Archery").waitFor();
     });
+  });
+
+  it("by keyboard: says the counts, names each Open project, and opens a project on its name", async () => {
+    await openDiscover(
+      liveOrigins(),
+      async (page) => {
+        await untilSaid(page, "2 listings shown.");
+        const search = page.getByRole("searchbox");
+        await search.focus();
+        await page.keyboard.type("smorgas");
+        await untilSaid(page, "1 listing matches this search.");
+        await page.keyboard.type(" and nothing else");
+        await untilSaid(page, "No listings found.");
+        await search.fill("");
+        await untilSaid(page, "2 listings shown.");
+
+        const opens = await page
+          .locator(".catalog-open")
+          .evaluateAll((all) => all.map((b) => b.getAttribute("aria-label")));
+        assert.deepEqual(opens, ["Open project: Better Archery", "Open project: Smörgåsbord"]);
+        const onName = async (name) => {
+          const heading = page.getByRole("heading", { name, exact: true, level: 2 });
+          await until(() => heading.evaluate((element) => element === document.activeElement), `the focus on ${name}`);
+          assert.equal(await heading.getAttribute("tabindex"), "-1");
+          assert.equal(await heading.evaluate(shownNow), true, `${name} in view`);
+        };
+        // A release page, shown at once, and a listing page, which loads first.
+        await page.getByRole("button", { name: "Open project: Smörgåsbord" }).focus();
+        await page.keyboard.press("Enter");
+        await onName("Smörgåsbord");
+        await screenshot(page, "discover-release-focus");
+        await page.getByRole("button", { name: "Back to Mods" }).click();
+        await filter(page, "Tools & Libs").click();
+        await page.getByRole("button", { name: "Open project: Jotunn" }).focus();
+        await page.keyboard.press("Enter");
+        await page.getByRole("region", { name: "Versions" }).waitFor();
+        await onName("Jotunn");
+        await screenshot(page, "discover-listing-focus");
+      },
+      { width: 1024 },
+    );
   });
 
   const notices = [

@@ -1,9 +1,13 @@
 // The page by keyboard alone, at the small window: a Valheim profile made, renamed and played
-// without a pointer, the focus on a control or heading after every step (never the page body), and
-// dialogs that hold the focus while they are open and give it back when they close.
+// without a pointer, the focus on a control or heading after every step (never the page body),
+// dialogs that hold the focus while they are open and give it back when they close, and a Kenshi
+// load order of a player's size worked below its first screen.
 import assert from "node:assert/strict";
+import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { join } from "node:path";
 import { describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
+import { shownNow } from "./support/inView.mjs";
 import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
 
@@ -172,6 +176,116 @@ describe("the page by keyboard", () => {
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });
       assert.equal((await focused(page)).name, "More actions for Doomed");
+    });
+  });
+});
+
+describe("a Kenshi of 300 mods by keyboard", () => {
+  const mods = Array.from({ length: 300 }, (_, i) => `Kenshi Mod ${String(i).padStart(3, "0")}`);
+  const modules = mods.map((name) => `${name}.mod`);
+  const ENABLED = 120;
+
+  /** Where the focus is: its name, its row's place in its list, and whether the area shows it. */
+  async function focusNow(page) {
+    const now = await page.evaluate(() => {
+      const element = document.activeElement;
+      if (!element || element === document.body) return { name: "", row: null };
+      const row = element.closest("[role=listitem]")?.getAttribute("aria-posinset");
+      return { name: element.getAttribute("aria-label") ?? element.textContent.trim(), row: row ? Number(row) : null };
+    });
+    return { ...now, shown: now.name !== "" && (await page.locator(":focus").evaluate(shownNow)) };
+  }
+  const lines = (text) =>
+    text
+      .split(/\r?\n/)
+      .map((line) => line.trim())
+      .filter(Boolean);
+
+  it("moves a mod below the first screen one place per press, the focus kept on it in view, and Tab reaches every Add to profile in order", async () => {
+    const machine = await world.machine("kenshi-keys", { kenshi: { mods } });
+    await world.withHost({ machine, viewport: SMALL }, async ({ host, page }) => {
+      await page.goto(host.url);
+      await page
+        .getByRole("complementary", { name: "Game navigation" })
+        .getByRole("button", { name: "Kenshi" })
+        .click();
+      await page.getByRole("region", { name: "Game installation" }).getByText("Steam", { exact: false }).waitFor();
+      await page.getByRole("button", { name: "Profiles" }).click();
+      await page.getByRole("button", { name: "New profile" }).click();
+      await page.getByLabel("Profile name").fill("Long Haul");
+      await page.getByRole("button", { name: "Create profile" }).click();
+      await page.getByRole("heading", { name: "Long Haul", exact: true }).waitFor();
+
+      // The profile enables the first 120 mods; it opens again to read them.
+      const { id } = JSON.parse(await readFile(host.stateFile, "utf8")).profiles[0];
+      const cfg = join(host.dataDir, "profiles", "kenshi", id, "mods.cfg");
+      await mkdir(join(cfg, ".."), { recursive: true });
+      await writeFile(cfg, `${modules.slice(0, ENABLED).join("\n")}\n`);
+      await page.getByRole("button", { name: "Back to profiles" }).click();
+      await page.getByRole("button", { name: "Open Long Haul" }).click();
+      const order = page.getByRole("list", { name: "Load order" });
+      await order.getByRole("listitem").first().getByText("Kenshi Mod 000.mod").waitFor();
+      assert.equal(await order.getByRole("listitem").first().getAttribute("aria-setsize"), String(ENABLED));
+
+      const expected = modules.slice(0, ENABLED);
+      const moveDown = (at) => expected.splice(at + 1, 0, ...expected.splice(at, 1));
+      const written = async (what) => {
+        const want = JSON.stringify(expected);
+        await until(async () => JSON.stringify(lines(await readFile(cfg, "utf8"))) === want, what);
+        await page.getByText("Enabled on Play · saving…").first().waitFor({ state: "detached" });
+      };
+
+      // Mod 030 is well below the first screen; three presses of Enter on its arrow are three moves.
+      await page.evaluate(() => {
+        document.querySelector(".app-main").scrollTop = 30 * 64;
+      });
+      const down = page.getByRole("button", { name: "Move Kenshi Mod 030.mod down" });
+      await down.focus();
+      for (let press = 0; press < 3; press += 1) {
+        await page.keyboard.press("Enter");
+        moveDown(30 + press);
+      }
+      await written("three moves down by Enter");
+      let now = await focusNow(page);
+      assert.deepEqual(now, { name: "Move Kenshi Mod 030.mod down", shown: true, row: 34 });
+
+      // The grip: three ArrowDown presses, three moves, and the live line says where the mod went.
+      await page.getByRole("button", { name: "Drag Kenshi Mod 030.mod to reorder" }).focus();
+      for (let press = 0; press < 3; press += 1) {
+        await page.keyboard.press("ArrowDown");
+        moveDown(33 + press);
+      }
+      await written("three moves down by the grip");
+      now = await focusNow(page);
+      assert.deepEqual(now, { name: "Drag Kenshi Mod 030.mod to reorder", shown: true, row: 37 });
+      assert.equal(
+        await page.getByRole("region", { name: "Load order" }).getByRole("status").textContent(),
+        "Moved Kenshi Mod 030.mod to position 37 of 120.",
+      );
+      await screenshot(page, "keyboard-kenshi-moved");
+
+      // From the last enabled row, Tab goes on to the installed mods not enabled yet, one by one.
+      await page.getByRole("button", { name: "Remove Kenshi Mod 119.mod from load order" }).focus();
+      const installed = page.getByRole("list", { name: "Installed mods" });
+      const names = [];
+      let row = 0;
+      for (let press = 0; press < mods.length - ENABLED; press += 1) {
+        await page.keyboard.press("Tab");
+        now = await focusNow(page);
+        assert.ok(now.row > row && now.shown, `Tab ${press + 1} went to ${JSON.stringify(now)}`);
+        row = now.row;
+        names.push(now.name);
+      }
+      assert.deepEqual(
+        names,
+        modules.slice(ENABLED).map((module) => `Add to profile: ${module}`),
+      );
+      assert.ok((await installed.getByRole("listitem").count()) < 60, "only the rows near the view are mounted");
+      await page.keyboard.press("Tab");
+      assert.equal((await focusNow(page)).row, null, "the Tab after the last one leaves the list");
+      await page.keyboard.press("Shift+Tab");
+      assert.equal((await focusNow(page)).name, "Add to profile: Kenshi Mod 299.mod");
+      await screenshot(page, "keyboard-kenshi-add");
     });
   });
 });

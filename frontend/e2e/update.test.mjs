@@ -1,9 +1,11 @@
 // The update channel against a stand-in of the maker's site: banner, chip, dismissal, re-check.
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
+import { said } from "./support/announcer.mjs";
 import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
 import { startMaker, unreachableOrigin } from "./support/maker.mjs";
 import { startTestHost } from "./support/testhost.mjs";
+import { until } from "./support/until.mjs";
 
 let browser;
 let maker;
@@ -65,7 +67,12 @@ describe("update channel", () => {
       assert.equal(await chip(page).count(), 0);
       maker.setMode("newer");
       await page.getByRole("button", { name: "Check for updates" }).click();
-      await page.getByText("Version v9.0.0 is available.", { exact: false }).waitFor();
+      await page
+        .getByRole("region", { name: "Updates" })
+        .getByText("Version v9.0.0 is available.", { exact: false })
+        .waitFor();
+      // The result of the check the player asked for is said too.
+      await until(async () => (await said(page)).startsWith("Version v9.0.0 is available."), "the result said");
       await chip(page).waitFor();
       if (mode === "same") await screenshot(page, "settings-update-available");
       await context.close();

@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
+import { untilSaid } from "./support/announcer.mjs";
 import { assertInView } from "./support/inView.mjs";
 import { startDatabase, startMakerApi, startStorage } from "./support/catalog.mjs";
 import { ENTRIES } from "./support/catalogData.mjs";
@@ -388,13 +389,13 @@ describe("configuration editor on real files", () => {
 
       const search = page.getByRole("searchbox", { name: "Search settings" });
       await search.fill("s");
-      await page.getByText("6000 matches across the whole file.").waitFor();
+      await page.locator(".config-editor").getByText("6000 matches across the whole file.").waitFor();
       assert.ok((await rows.count()) < 100, `${await rows.count()} rows mounted`);
       assert.equal(await rows.first().getAttribute("aria-setsize"), "6000");
 
       // Setting 12, 120 to 129 and 1200 to 1299.
       await search.fill("setting 12");
-      await page.getByText("111 matches across the whole file.").waitFor();
+      await page.locator(".config-editor").getByText("111 matches across the whole file.").waitFor();
       await rows
         .first()
         .getByText(`Section 000 / ${settingKey(12)}`, { exact: true })
@@ -430,7 +431,7 @@ describe("configuration editor on real files", () => {
           requests.push(request.postDataJSON());
       });
       await search.fill("setting 4320");
-      await page.getByText("1 match across the whole file.").waitFor();
+      await page.locator(".config-editor").getByText("1 match across the whole file.").waitFor();
       await rows.first().getByRole("spinbutton").fill("7");
       await page.getByRole("button", { name: "Save" }).click();
       await until(async () => (await configBytes(workspace)) !== big, "the saved file");
@@ -439,6 +440,76 @@ describe("configuration editor on real files", () => {
         requests.map((r) => r.args.request.values),
         [[{ section: "Section 172", key: "Count4320", value: "7" }]],
       );
+    });
+  });
+});
+
+describe("a profile of 40 plugins by keyboard and screen reader", () => {
+  it("names each .cfg button by its plugin, marks an invalid value, and says the matches and the save", async () => {
+    const machine = await valheimMachine("forty", "5040");
+    const tools = Array.from({ length: 40 }, (_, i) => `Tool${String(i + 1).padStart(2, "0")}`);
+    const settings = manySettings(20);
+    await world.withHost({ machine, viewport: { width: 1024, height: 640 } }, async ({ host, page }) => {
+      await openValheim(page, host, "5040");
+      const { workspace } = await createBepinexProfile(page, host, "Forty");
+      await mkdir(join(workspace, "BepInEx", "config"), { recursive: true });
+      for (const tool of tools) {
+        await addPlugin(workspace, tool);
+        await writeFile(join(workspace, "BepInEx", "config", `com.example.${tool.toLowerCase()}.cfg`), settings);
+      }
+      await reopen(page, "Forty");
+      const list = page.getByRole("list", { name: "Installed mods" });
+      await list.getByRole("listitem").first().getByRole("button", { name: "Open Tool01 .cfg", exact: true }).waitFor();
+
+      await screenshot(page, "valheim-forty-plugins");
+
+      // Tab walks every row: the plugin, then its .cfg button, which says whose file it opens.
+      await list.getByRole("listitem").first().locator(".plugin-select").focus();
+      const cfgNames = [];
+      for (let press = 0; press < tools.length * 2 - 1; press += 1) {
+        await page.keyboard.press("Tab");
+        const name = await page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? null);
+        if (name !== null) cfgNames.push(name);
+      }
+      assert.deepEqual(
+        cfgNames,
+        tools.map((tool) => `Open ${tool} .cfg`),
+      );
+
+      const file = "com.example.tool40.cfg";
+      await page.keyboard.press("Enter");
+      const heading = page.getByRole("heading", { name: file });
+      await heading.waitFor();
+      await until(() => heading.evaluate((element) => element === document.activeElement), "the focus on the file");
+
+      // The count of matches is said once the search settles.
+      const search = page.getByRole("searchbox", { name: "Search settings" });
+      await search.focus();
+      await page.keyboard.type("setting 12");
+      await untilSaid(page, "1 match across the whole file.");
+
+      // A value out of range marks its field and links the message.
+      await page.keyboard.press("Tab");
+      const count = page.getByRole("spinbutton", { name: `Section 000 / ${settingKey(12)}` });
+      assert.equal(await count.evaluate((element) => element === document.activeElement), true);
+      await page.keyboard.press("Control+A");
+      await page.keyboard.type("101");
+      await until(async () => (await count.getAttribute("aria-invalid")) === "true", "the field marked invalid");
+      const message = await count.getAttribute("aria-describedby");
+      assert.equal(await page.locator(`[id="${message}"]`).textContent(), "Outside the range 0 to 100.");
+      await screenshot(page, "valheim-forty-invalid");
+
+      await page.keyboard.press("Control+A");
+      await page.keyboard.type("42");
+      await until(async () => (await count.getAttribute("aria-invalid")) === null, "the field valid again");
+      assert.equal(await count.getAttribute("aria-describedby"), null);
+      const save = page.getByRole("button", { name: "Save" });
+      await until(() => save.isEnabled(), "Save switched on");
+      await save.focus();
+      await page.keyboard.press("Enter");
+      await untilSaid(page, `Saved ${file}.`);
+      const saved = await readFile(join(workspace, "BepInEx", "config", file), "utf8");
+      assert.equal(saved, settings.replace(`Count12 = 12\r\n`, "Count12 = 42\r\n"));
     });
   });
 });
@@ -499,7 +570,8 @@ const PACK_CASES = [
     build: "5007",
     name: "Real Run",
     // Folders as mod managers install them; the first keeps the manifest.json Thunderstore ships,
-    // byte-order mark and all. Two hold real assemblies: two plugins in one, a hook library.
+    // byte-order mark and all. Two hold real assemblies: two plugins in one, a hook library. Two
+    // plugins lie loose beside them, with a text file named as a .dll that BepInEx passes over.
     async pack(machine) {
       const pack = await makePackFolder(join(machine.home, "Real Pack"), {
         plugins: [
@@ -513,26 +585,39 @@ const PACK_CASES = [
         join(pack, "BepInEx", "plugins", "Smoothbrain-AutoFuel-1.3.0", "manifest.json"),
         `\uFEFF${JSON.stringify({ name: "AutoFuel", version_number: "1.3.0", dependencies: [] })}`,
       );
-      await addPackAssemblies(pack, { "virtuaCode-TrashItems-1.2.10": ["TwoPlugins"], MMHOOK: ["Library"] });
+      await addPackAssemblies(pack, {
+        "virtuaCode-TrashItems-1.2.10": ["TwoPlugins"],
+        MMHOOK: ["Library"],
+        ".": ["Jotunn", "SimpleElevators"],
+      });
+      await writeFile(join(pack, "BepInEx", "plugins", "ValheimRecycle.dll"), "namespace ValheimRecycle {}\n");
       return pack;
     },
     async check({ host, page, machine }) {
       const names = page.locator(".plugin-row strong");
-      await until(async () => (await names.count()) === 6, "the pack's plugins");
+      await until(async () => (await names.count()) === 8, "the pack's plugins");
       assert.deepEqual((await names.allTextContents()).sort(), [
         "AutoFuel",
         "Drop_That",
         "EquipmentAndQuickSlots",
         "Gone",
+        "Jotunn",
         "MMHOOK",
+        "Simple Elevators",
         "Trash Items Mod, Trash Extras",
       ]);
       await page.locator(".plugin-row", { hasText: "virtuaCode-TrashItems-1.2.10" }).waitFor();
+      // A loose plugin shows its file where a folder shows its folder.
+      assert.equal(
+        await page.locator(".plugin-row", { hasText: "SimpleElevators.dll" }).locator("strong").textContent(),
+        "Simple Elevators",
+      );
       for (const [width, height] of [
         [1440, 900],
         [1024, 640],
       ]) {
         await page.setViewportSize({ width, height });
+        await page.locator(".plugin-row", { hasText: "SimpleElevators.dll" }).scrollIntoViewIfNeeded();
         await screenshot(page, `valheim-pack-plugin-names-${width}`);
       }
 
@@ -549,21 +634,22 @@ const PACK_CASES = [
           "[Info   :   BepInEx] Loading [Drop That! 2.1.0]",
           "[Info   :   BepInEx] Loading [Equipment and Quick Slots 2.1.3]",
           "[Info   :   BepInEx] Loading [Trash Items Mod 1.2.10]",
+          "[Info   :   BepInEx] Loading [Jotunn 2.7.2]",
           "",
         ].join("\r\n"),
       );
       await page.goto(new URL("session.html", host.url).href);
       await page
         .getByText(
-          "Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots, Trash Items Mod · Still waiting: Gone, Trash Extras",
+          "Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots, Trash Items Mod, Jotunn · Still waiting: Gone, Simple Elevators, Trash Extras",
         )
         .waitFor();
 
       await writeFile(log, "[Message:   BepInEx] Chainloader startup complete\r\n", { flag: "a" });
-      await page.getByText("BepInEx finished loading 4 mods.").waitFor();
+      await page.getByText("BepInEx finished loading 5 mods.").waitFor();
       await page
         .getByText(
-          "Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots, Trash Items Mod · not seen in the log: Gone, Trash Extras",
+          "Loaded: Auto Fuel, Drop That!, Equipment and Quick Slots, Trash Items Mod, Jotunn · not seen in the log: Gone, Simple Elevators, Trash Extras",
         )
         .waitFor();
       await page.setViewportSize({ width: 1440, height: 900 });

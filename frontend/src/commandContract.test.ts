@@ -3,7 +3,7 @@
 // command answers must also read with the page's shapes: a success with its command's answer
 // shape, a failure as the page's error.
 import { describe, expect, it } from "vitest";
-import { z } from "zod";
+import { z } from "zod/mini";
 import { readGoldenAnswers, readNativeCommandTable } from "../e2e/support/nativeContract.mjs";
 import { pluginCommands } from "./bridge/commandTable";
 import { normaliseError } from "./bridge/errors";

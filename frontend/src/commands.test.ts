@@ -25,8 +25,8 @@ async function loadBridge(shell?: (command: string, args: unknown) => Promise<un
   ]);
   return {
     calls,
-    valheim: valheim.valheim,
-    kenshi: kenshi.kenshi,
+    valheim,
+    kenshi,
     profileDelete: profileDelete.profileDelete,
     links,
     app,
@@ -82,11 +82,12 @@ describe("in the browser preview", () => {
 
 describe("inside the shell", () => {
   it("sends optional arguments as null, never leaves them out", async () => {
-    const { valheim, calls } = await loadBridge(async () => "done");
+    const added = { alreadyInstalled: false, kind: "plugins", pluginFolders: ["A"] };
+    const { valheim, calls } = await loadBridge(async () => added);
     const release = { contentSha256: null, sizeBytes: null, packageSlug: null };
     expect(
       await valheim.installCatalogRelease({ profileId: "p", downloadUrl: "https://x.test/a.zip", ...release }),
-    ).toEqual({ ok: true, value: "done" });
+    ).toEqual({ ok: true, value: added });
     await valheim.launch({
       installationPath: "/games/Valheim",
       profileId: "p",
@@ -131,7 +132,7 @@ describe("inside the shell", () => {
     ],
   ])("%s", async (_, rejection, error) => {
     const { kenshi } = await loadBridge(() => Promise.reject(rejection));
-    expect(await kenshi.listSnapshots()).toEqual({ ok: false, error });
+    expect(await kenshi.discover()).toEqual({ ok: false, error });
   });
 
   it("reads an answer with its command's shape, and refuses one that does not fit", async () => {

@@ -15,7 +15,6 @@ const LAYER_ROWS: readonly (readonly string[])[] = [
   ["games/*"],
   ["games/registry.ts"],
   ["frame"],
-  ["session"],
   ["main.tsx", "layers.test.ts", "commandContract.test.ts", "commands.test.ts"],
 ];
 

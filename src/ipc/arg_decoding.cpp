@@ -25,4 +25,10 @@ Result<const json::Value*, ArgError> find_arg(std::string_view command, std::str
         arg_refusal(key, command, "command " + std::string(command) + " missing required key " + std::string(key))});
 }
 
+std::string text_arg_or_empty(const Payload& payload, std::string_view key) {
+    auto value = find_arg({}, key, ArgKind::kText, payload);
+    if (value && *value && (*value)->is_string()) return (*value)->string();
+    return {};
+}
+
 }  // namespace tallowbox::ipc

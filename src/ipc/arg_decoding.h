@@ -63,6 +63,10 @@ std::string arg_refusal(std::string_view key, std::string_view command, std::str
 Result<const json::Value*, ArgError> find_arg(std::string_view command, std::string_view key, ArgKind kind,
                                               const Payload& payload);
 
+// The text argument `key`, for naming a call's slots before it decodes: empty when it is missing or
+// not a text, which its decoding then refuses.
+std::string text_arg_or_empty(const Payload& payload, std::string_view key);
+
 template <class T>
 Result<T, ArgError> decode_arg(std::string_view command, std::string_view key, const Payload& payload) {
     auto found = find_arg(command, key, arg_kind_of<T>(), payload);

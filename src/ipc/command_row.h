@@ -38,7 +38,14 @@
 // A command whose body writes one profile's workspace waits the same way for that profile's slot,
 // named by its "profileId" argument:
 //       ipc::waits_for_each(kValheimProfileSlot, "profileId",
-//                           ipc::sync_command<&install_pack_command>("install_valheim_pack", {"packId", "profileId"})),
+//                           ipc::sync_command<&write_profile_art_command>("write_valheim_profile_art",
+//                                                                         {"profileId", "pngBytes"})),
+//
+// A command whose slots depend on its arguments in another way (the slots of two things, one named
+// by what an argument means rather than by its text, or slots chosen by another argument) names
+// them itself, in the order it takes them:
+//       ipc::waits_as(&install_pack_slots,
+//                     ipc::sync_command<&install_pack_command>("install_valheim_pack", {"packId", "profileId"})),
 //
 // A command that the native side routes but no page may call is wrapped the same way:
 //       ipc::not_for_pages(ipc::async_blocking_command<&store_catalog_command>(...))
@@ -74,6 +81,15 @@ struct ShellParams {
     PartTag storage = nullptr;  // the storage part the body takes; null: none
 };
 
+// The slots of one call, by name, in the order it takes them.
+using SlotNames = std::vector<std::string>;
+
+// The name of the slot of the one thing `name` names among the slots of kind `kind` (one per
+// profile, one per pack), as ipc::waits_for_each names it.
+inline std::string slot_of(std::string_view kind, std::string_view name) {
+    return std::string(kind) + '\n' + std::string(name);
+}
+
 struct PageArg {
     std::string_view key;
     ArgKind kind;
@@ -107,6 +123,9 @@ struct CommandRow {
     // the slot's kind and the page argument whose text names the thing; empty: none.
     std::string_view own_slot;
     std::string_view own_slot_key;
+    // Instead of the two marks above: the slots a call takes, named from its arguments in the order
+    // taken (ipc::waits_as); null: the marks.
+    SlotNames (*slots_of)(const Payload& payload) = nullptr;
     bool pages_may_call = true;  // false: routed, but left out of every page's allow list
 };
 
@@ -243,6 +262,7 @@ struct Binding {
                           {},
                           {},
                           {},
+                          nullptr,
                           true};
     }
 };
@@ -298,7 +318,20 @@ inline CommandRow not_for_pages(CommandRow row) {
 inline CommandRow waits_for(std::string_view slot, CommandRow row) {
     if (row.mode != Mode::kSync) throw std::logic_error("only a synchronous command waits for a session slot");
     if (slot.empty()) throw std::logic_error("a session slot needs a name");
+    if (row.slots_of) throw std::logic_error("a command names its slots either by marks or by one function");
     row.slot = slot;
+    return row;
+}
+
+// Marks a command whose slots `slots` names from the call's arguments, in the order it takes them.
+// Commands that take more than one agree on the order, so two never wait for each other's: the slot
+// of one profile, then that of one pack, then a session slot.
+inline CommandRow waits_as(SlotNames (*slots)(const Payload& payload), CommandRow row) {
+    if (row.mode == Mode::kAsync) throw std::logic_error("a task on the async runtime cannot wait for a slot");
+    if (!slots || !row.slot.empty() || !row.own_slot.empty()) {
+        throw std::logic_error("a command names its slots either by marks or by one function");
+    }
+    row.slots_of = slots;
     return row;
 }
 
@@ -309,6 +342,7 @@ inline CommandRow waits_for(std::string_view slot, CommandRow row) {
 inline CommandRow waits_for_each(std::string_view slot, std::string_view key, CommandRow row) {
     if (row.mode == Mode::kAsync) throw std::logic_error("a task on the async runtime cannot wait for a slot");
     if (slot.empty() || key.empty()) throw std::logic_error("a slot per argument needs a name and an argument");
+    if (row.slots_of) throw std::logic_error("a command names its slots either by marks or by one function");
     row.own_slot = slot;
     row.own_slot_key = key;
     return row;

@@ -41,16 +41,13 @@ Answer run_on_blocking_pool(const CommandRow& row, const CommandContext& context
     });
 }
 
-// The slots a call takes, in the order it takes them: the one its argument names, then the
-// session slot.
-std::vector<std::string> slots_of(const CommandRow& row, const Payload& payload) {
-    std::vector<std::string> keys;
+// The slots a call takes, in the order it takes them: those its row names from the arguments, or
+// the one its argument names, then the session slot.
+SlotNames slots_of(const CommandRow& row, const Payload& payload) {
+    if (row.slots_of) return row.slots_of(payload);
+    SlotNames keys;
     if (!row.own_slot.empty()) {
-        std::string key = std::string(row.own_slot) + '\n';
-        // An argument that is missing or not a text is refused when the call binds.
-        auto value = find_arg(row.name, row.own_slot_key, ArgKind::kText, payload);
-        if (value && *value && (*value)->is_string()) key += (*value)->string();
-        keys.push_back(std::move(key));
+        keys.push_back(slot_of(row.own_slot, text_arg_or_empty(payload, row.own_slot_key)));
     }
     if (!row.slot.empty()) keys.emplace_back(row.slot);
     return keys;

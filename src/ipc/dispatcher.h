@@ -2,7 +2,7 @@
 // Routes a page's call by command name to its row, decodes the arguments, runs the body off the
 // caller's thread and answers exactly once through the call's responder. Synchronous commands run
 // on a worker pool, asynchronous ones as tasks on the async runtime (ipc/command_row.h); those
-// that take a session slot (or one profile's) wait for it in a queue, not on a worker.
+// that take a session slot (or one profile's, one pack's) wait for it in a queue, not on a worker.
 
 #include <cstddef>
 #include <functional>

@@ -26,6 +26,7 @@
 #include "valheim/packs/pack_fixture.h"
 #include "valheim/packs/pack_import.h"
 #include "valheim/packs/pack_library.h"
+#include "valheim/profiles/profile_delete.h"
 
 namespace tallowbox {
 namespace {
@@ -206,6 +207,48 @@ TEST(RestartAfterKill, PackImportLeavesOneWholePackAndNothingBehind) {
             ASSERT_TRUE(listed.ok()) << what;
             EXPECT_EQ(listed->size(), 1u) << what;
             expect_nothing_left_behind(m.root.path(), what);
+        });
+}
+
+// A Valheim profile of many plugins and configuration files deleted and made again: after each kill
+// and start-up the profile is whole or gone, never a ready-looking runtime without its files, and
+// nothing of a deletion under way is left.
+TEST(RestartAfterKill, ValheimProfileDeleteLeavesItWholeOrGone) {
+    constexpr int kDeleteKills = 30;
+    Machine m;
+    const auto& valheim = m.storage->valheim;
+    const auto whole = m.root / "whole";
+    write_file(whole / "BepInEx/core/BepInEx.Preloader.dll", "preloader");
+    for (int i = 0; i < 40; ++i) write_file(whole / "BepInEx/plugins" / ("Mod-" + std::to_string(i)) / "mod.dll", "m");
+    for (int i = 0; i < 800; ++i) write_file(whole / "BepInEx/config" / ("c" + std::to_string(i) + ".cfg"), "v = 1");
+    const Contents expected = contents_at(whole);
+    // Made elsewhere from links to the whole one, and moved into place in one step.
+    const auto made = m.root / "made";
+    auto make_profile = [&] {
+        std::error_code error;
+        fs::remove_all(made, error);
+        fs::copy(whole, made, fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
+        if (!error) fs::rename(made, valheim.profiles_dir / "p1", error);
+        return !error;
+    };
+    fs::create_directories(valheim.profiles_dir);
+    ASSERT_TRUE(make_profile());
+    testing::kill_while_repeating(
+        kDeleteKills,
+        [&](int, int) {
+            return valheim::delete_valheim_profile(valheim.profiles_dir, m.storage->valheim.session_slot, "p1").ok() &&
+                   make_profile();
+        },
+        [&](int round) {
+            m.restart();
+            const std::string what = "round " + std::to_string(round);
+            const auto profile = valheim.profiles_dir / "p1";
+            if (fs::exists(profile)) {
+                EXPECT_EQ(contents_at(profile), expected) << what;
+            } else {
+                ASSERT_TRUE(make_profile()) << what;
+            }
+            expect_nothing_left_behind(valheim.profiles_dir.parent_path(), what);
         });
 }
 

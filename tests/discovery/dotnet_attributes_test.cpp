@@ -75,35 +75,26 @@ TEST(DotnetAttributes, MatchesTheAttributeByNamespaceAndName) {
 }
 
 TEST(DotnetAttributes, TellsFilesThatAreNoAssemblyFromAssembliesThatCannotBeReadWhole) {
-    const auto plugin = testing::read_file_text(testing::test_assembly("TwoPlugins"));
-    std::string dos_program(0x40, '\0');
-    dos_program.replace(0, 2, "MZ");
-    dos_program[0x3C] = 0x20;
-    struct Case {
-        const char* name;
-        std::string bytes;
-        AssemblyFault fault;
-    };
-    const Case cases[] = {
-        {"empty", "", AssemblyFault::kNotAssembly},
-        {"text", "not an assembly", AssemblyFault::kNotAssembly},
-        {"dos program", dos_program, AssemblyFault::kNotAssembly},
-        {"native library", testing::build_pe_image(), AssemblyFault::kNotAssembly},
-        {"the mark alone", "MZ", AssemblyFault::kUnreadable},
-        {"cut in its headers", plugin.substr(0, 0x100), AssemblyFault::kUnreadable},
-        {"cut in its metadata", plugin.substr(0, plugin.size() / 3), AssemblyFault::kUnreadable},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(fault_of(read_bytes(c.bytes)), c.fault) << c.name;
-    }
     testing::TempDir dir;
-    testing::write_file(dir / "native.dll", testing::build_pe_image());
-    testing::write_file(dir / "empty.dll", "");
+    // A DOS program: "MZ" and a header whose PE offset leads to something else.
+    std::string dos(0x80, '\0');
+    dos[0] = 'M';
+    dos[1] = 'Z';
+    dos[0x3C] = 0x40;
+    const std::pair<const char*, std::string> none[] = {
+        {"empty.dll", ""},
+        {"ValheimRecycle.dll", "using System;\nnamespace ValheimRecycle { class Plugin { } }\n"},
+        {"native.dll", testing::build_pe_image()},
+        {"native32.dll", testing::build_pe_image({.pe32_plus = false})},
+        {"dos.dll", dos},
+    };
+    for (const auto& [name, bytes] : none) {
+        testing::write_file(dir / name, bytes);
+        EXPECT_EQ(fault_of(read_type_attributes(dir / name, kPluginAttribute)), AssemblyFault::kNotAssembly) << name;
+    }
+    // Neither a folder nor a pipe is read, and the pipe's writer that never comes is not waited for.
     std::filesystem::create_directories(dir / "folder.dll");
     ASSERT_EQ(::mkfifo((dir / "pipe.dll").c_str(), 0600), 0);
-    EXPECT_EQ(fault_of(read_type_attributes(dir / "native.dll", kPluginAttribute)), AssemblyFault::kNotAssembly);
-    EXPECT_EQ(fault_of(read_type_attributes(dir / "empty.dll", kPluginAttribute)), AssemblyFault::kNotAssembly);
-    // Read without waiting for a writer that never comes.
     for (const char* name : {"folder.dll", "pipe.dll", "absent.dll"}) {
         EXPECT_EQ(fault_of(read_type_attributes(dir / name, kPluginAttribute)), AssemblyFault::kUnreadable) << name;
     }
@@ -114,10 +105,13 @@ TEST(DotnetAttributes, EveryCutShortCopyIsRefusedOrReadWithoutReadingPastItsEnd)
     const auto expected = uses_in_bytes(whole);
     ASSERT_TRUE(expected && expected->size() == 2);
     for (std::size_t size = 0; size < whole.size(); ++size) {
-        auto uses = uses_in_bytes(whole.substr(0, size));
+        auto read = read_bytes(whole.substr(0, size));
         // What the cut leaves of a readable assembly reads the same: the end holds no metadata.
-        if (uses) {
-            EXPECT_EQ(uses, expected) << size;
+        // Refused, it may still be an assembly from "MZ" on, however short.
+        if (read) {
+            EXPECT_EQ(*read, expected) << size;
+        } else {
+            EXPECT_EQ(read.error(), size < 2 ? AssemblyFault::kNotAssembly : AssemblyFault::kUnreadable) << size;
         }
     }
     // The metadata lies in the first half, after the headers: a third of the file lacks its end.

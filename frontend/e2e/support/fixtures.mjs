@@ -45,7 +45,7 @@ export async function makePackFolder(folder, { plugins = [], configs = {}, steam
 
 /**
  * Puts .NET assemblies the native build compiled from tests/assemblies into a pack's plugin folders:
- * `assemblies` maps a plugin folder to the assembly names it gets.
+ * `assemblies` maps a plugin folder to the assembly names it gets ("." for files loose in plugins).
  */
 export async function addPackAssemblies(pack, assemblies) {
   for (const [folder, names] of Object.entries(assemblies)) {

@@ -13,3 +13,12 @@ export async function assertInView(control, what) {
   });
   assert.ok(box.top >= box.areaTop && box.bottom <= box.floor, `${what} in view: ${JSON.stringify(box)}`);
 }
+
+/** Whether `element` is inside the area's visible part and above the footer, as the area stands now. */
+export function shownNow(element) {
+  const area = element.closest(".app-main")?.getBoundingClientRect();
+  if (!area) return false;
+  const floor = Math.min(area.bottom, document.querySelector(".app-footer").getBoundingClientRect().top);
+  const own = element.getBoundingClientRect();
+  return own.top >= area.top && own.bottom <= floor;
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { type AccountStatus, accessTokenOf, avatarSource, triggerLabels } from "./display";
+import { type AccountStatus, accessTokenOf, avatarSource, signInEndLine, triggerLabels } from "./display";
 import type { AuthSession } from "./session";
 
 const MAKER = "https://maker.example";
@@ -70,5 +70,25 @@ describe("access token", () => {
     [{ kind: "signed-out" }, null],
   ])("%o offers %s", (status, expected) => {
     expect(accessTokenOf(status)).toBe(expected);
+  });
+});
+
+describe("sign-in end line", () => {
+  const waiting: AccountStatus = { kind: "signing-in", loginUrl: "u" };
+  it.each<[string, AccountStatus, AccountStatus, string | null]>([
+    ["a finished sign-in names the user", waiting, signedIn({ username: "Vik Ingr" }), "Signed in as Vik Ingr."],
+    ["a key stands in for the name", waiting, signedIn({ usernameKey: "vik" }), "Signed in as @vik."],
+    ["no name at all", waiting, signedIn({}), "Signed in."],
+    [
+      "a failure says why",
+      waiting,
+      { kind: "error", message: "Could not save.", session: null },
+      "Sign-in did not finish. Could not save.",
+    ],
+    ["a cancel is the user's own step", waiting, { kind: "loading" }, null],
+    ["a saved session read at start", { kind: "loading" }, signedIn({ username: "Vik" }), null],
+    ["a sign-out", signedIn({ username: "Vik" }), { kind: "signed-out" }, null],
+  ])("%s", (_, previous, next, expected) => {
+    expect(signInEndLine(previous, next)).toBe(expected);
   });
 });

@@ -64,3 +64,14 @@ export function triggerLabels(status: AccountStatus): TriggerLabels {
     return { label: "Signing in", line: "Waiting on browser", menuName: "Local profile" };
   return { label: "Local", line: "On this device", menuName: "Local profile" };
 }
+
+/** What the live region says when a sign-in the user started finishes, either way; null for any other change. */
+export function signInEndLine(previous: AccountStatus, next: AccountStatus): string | null {
+  if (previous.kind !== "signing-in") return null;
+  if (next.kind === "signed-in") {
+    const name = displayName(next.session);
+    return name !== "" ? `Signed in as ${name}.` : "Signed in.";
+  }
+  if (next.kind === "error") return `Sign-in did not finish. ${next.message}`;
+  return null;
+}

@@ -4,7 +4,8 @@ import { normaliseError } from "../bridge/errors";
 import { openExternalLink } from "../bridge/links";
 import { inShell } from "../bridge/shell";
 import { origins } from "../services/origins";
-import { type AccountStatus, accessTokenOf, shownSession } from "./display";
+import { announce } from "../ui/Announcer";
+import { type AccountStatus, accessTokenOf, shownSession, signInEndLine } from "./display";
 import { completeSession, loginPageAddress } from "./makerAccount";
 import { displayFieldsDiffer, normaliseSession } from "./session";
 
@@ -44,6 +45,13 @@ export function useAccountState(dependencies?: Partial<AccountDependencies>): Ac
   const [status, setStatus] = useState<AccountStatus>({ kind: "loading" });
   const statusRef = useRef(status);
   statusRef.current = status;
+  // The sign-in finishes in the browser, away from the window: its end is said when it comes.
+  const said = useRef(status);
+  useEffect(() => {
+    const line = signInEndLine(said.current, status);
+    said.current = status;
+    if (line !== null) announce(line);
+  }, [status]);
   // Every action that decides the status takes a new generation; a load answering for an older one is dropped.
   const generation = useRef(0);
   const mounted = useRef(true);

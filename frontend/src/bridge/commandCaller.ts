@@ -41,15 +41,11 @@ function checkedAnswer(result: CommandResult<unknown>, entry: CommandTable[strin
   return parsed.success ? { ok: true, value: parsed.data } : { ok: false, error: { ...unexpectedAnswer } };
 }
 
-/** A wrapper for each named command, taking the command's argument object as its table gives it. */
-type Wrappers<T extends CommandTable, M extends Record<string, CommandOf<T>>> = {
-  [K in keyof M]: (...args: ArgsParam<T, M[K]>) => Promise<CommandResult<AnswerOf<T, M[K]>>>;
-};
-
 /**
  * Calls the commands of one table: outside the shell its NATIVE_REQUIRED answer, without calling
  * anything; inside, the answer (read with the table's answer shape where it has one) or the
- * normalised rejection. `wrappers` names the calls a game's views use.
+ * normalised rejection. `wrapper` makes the call of one command that a game's views use: each is
+ * exported on its own, so that knip names one that nothing calls.
  */
 export function makeCommandCaller<T extends CommandTable>(table: T, nativeRequiredMessage: string) {
   const nativeRequired: PageError = { code: "NATIVE_REQUIRED", message: nativeRequiredMessage };
@@ -65,14 +61,11 @@ export function makeCommandCaller<T extends CommandTable>(table: T, nativeRequir
     if (!inShell) return { ok: false, error: { ...nativeRequired } };
     return (await settle(() => sendPluginCommand(command, args))) as CommandResult<R>;
   };
-  const wrappers = <const M extends Record<string, CommandOf<T>>>(names: M): Wrappers<T, M> =>
-    Object.fromEntries(
-      Object.entries(names).map(([wrapper, command]) => [
-        wrapper,
-        (...args: ArgsParam<T, CommandOf<T>>) => call(command, ...args),
-      ]),
-    ) as unknown as Wrappers<T, M>;
-  return Object.assign(call, { plugin, wrappers });
+  const wrapper =
+    <N extends CommandOf<T>>(command: N) =>
+    (...args: ArgsParam<T, N>) =>
+      call(command, ...args);
+  return Object.assign(call, { plugin, wrapper });
 }
 
 /** The native folder picker: the chosen folder, or null when the user cancels. */

@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 
 // A command table: each command the page sends with its argument shape and, where the page reads
 // the answer's fields, the answer's shape. The callers take names, keys and answers from a table,
@@ -7,8 +7,8 @@ import { z } from "zod";
 // application's own rows; each game's rows live in its folder (games/<game>/commands.ts).
 
 export interface CommandEntry {
-  readonly args: z.ZodObject;
-  readonly answer?: z.ZodType;
+  readonly args: z.ZodMiniObject;
+  readonly answer?: z.ZodMiniType;
 }
 
 export type CommandTable = Readonly<Record<string, CommandEntry>>;
@@ -22,7 +22,7 @@ export const pathArgs = z.object({ path: z.string() });
 export const appCommands = {
   app_info: { args: noArgs },
   open_app_folder: { args: z.object({ folder: z.enum(["data", "logs"]) }) },
-  load_state: { args: noArgs, answer: z.string().nullable() },
+  load_state: { args: noArgs, answer: z.nullable(z.string()) },
   save_state: { args: z.object({ json: z.string() }), answer: z.null() },
   load_auth_session: { args: noArgs },
   save_auth_session: { args: z.object({ session: z.unknown() }) },
@@ -48,7 +48,7 @@ export type PluginCommand = (typeof pluginCommands)[number];
 export type CommandOf<T extends CommandTable> = keyof T & string;
 export type ArgsOf<T extends CommandTable, N extends CommandOf<T>> = z.input<T[N]["args"]>;
 export type AnswerOf<T extends CommandTable, N extends CommandOf<T>> = T[N] extends {
-  answer: infer S extends z.ZodType;
+  answer: infer S extends z.ZodMiniType;
 }
   ? z.output<S>
   : unknown;

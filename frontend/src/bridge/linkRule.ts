@@ -3,6 +3,7 @@
 
 // C0 controls, DEL and C1 controls. Browsers drop tabs and line breaks inside an address, so the
 // text that was checked or shown would not be the address visited.
+// biome-ignore lint/suspicious/noControlCharactersInRegex: the rule exists to find control characters
 const CONTROL_CHARACTERS = /[\u0000-\u001f\u007f-\u009f]/;
 
 // The scheme and the authority: browsers end it at a backslash too.

@@ -13,6 +13,7 @@ const unescapeHtml = (text: string): string => text.replace(/&(?:amp|lt|gt|quot|
 const INK_NAMES = new Set(["violet", "amber", "mint", "rose", "mist", "red"]);
 const OPEN = "\u0001";
 const CLOSE = "\u0002";
+// biome-ignore lint/suspicious/noControlCharactersInRegex: the placeholders are made of control characters so that no text can hold one
 const PLACEHOLDER = /\u0001(\d+)\u0002/g;
 
 const COLOUR = /\[\[color:(#[0-9a-f]{3,6}|[a-z]+)\]\]([\s\S]*?)\[\[\/color\]\]/gi;
@@ -62,7 +63,7 @@ export function writeUpLinkTarget(raw: string): { href: string } | { mail: strin
 export function renderInline(text: string): string {
   const kept: string[] = [];
   const keep = (html: string) => `${OPEN}${kept.push(html) - 1}${CLOSE}`;
-  let html = escapeHtml(text.replace(/[\u0001\u0002]/g, ""));
+  let html = escapeHtml(text.replaceAll(OPEN, "").replaceAll(CLOSE, ""));
 
   html = html.replace(COLOUR, (_, colour: string, inner: string) => {
     const open = inkSpan(colour);

@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { isListingInstalled } from "./installed";
 import { mergeBrowseItems } from "./merge";
 import type { BrowseItem, CatalogEntry, Project } from "./records";
 import { searchItems } from "./search";
@@ -102,24 +101,5 @@ describe("search", () => {
     expect(searchItems(items, kind as BrowseItem["kind"] | null, query, games).map((item) => item.id)).toEqual(
       expected,
     );
-  });
-});
-
-describe("installed test", () => {
-  const plugins = [
-    { folderName: "Azumatt-AzuCraftyBoxes", name: "AzuCraftyBoxes" },
-    { folderName: "ValheimPlus", name: "Valheim Plus" },
-  ];
-  it.each<[string, string, string, boolean, boolean]>([
-    ["compact name equals a folder", "Valheim+ Plus", "", false, true],
-    ["compact slug equals the folder", "Something", "valheim-plus", false, true],
-    ["folder contains the listing", "AzuCraftyBoxes", "", false, true],
-    ["a shared long word", "Crafty things", "boxes-of-azucraftyboxes-fork", false, true],
-    ["short words do not count", "Plus Box", "", false, false],
-    ["BepInEx with the runtime", "BepInExPack", "bepinexpack", true, true],
-    ["BepInEx without the runtime", "BepInExPack", "bepinexpack", false, false],
-    ["unrelated", "Jotunn", "jotunn", false, false],
-  ])("%s", (_, name, slug, hasBepinex, expected) => {
-    expect(isListingInstalled(name, slug, plugins, hasBepinex)).toBe(expected);
   });
 });

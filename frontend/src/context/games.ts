@@ -12,17 +12,12 @@ export interface GameBranding {
   hero?: string;
   logo?: string;
   banner?: string;
-  accent: string;
-  assetStatus: string;
-  steamAppId: string;
 }
 
 export interface GameDefinition {
   id: string;
   displayName: string;
   initials: string;
-  status: string;
-  platforms: string[];
   branding: GameBranding;
 }
 
@@ -30,7 +25,6 @@ export interface GameRuntime {
   id: string;
   name: string;
   kind: "base-game" | "framework";
-  status: "integrated" | "detectable" | "planned";
 }
 
 /** "vanilla", or a runtime one of the game's runtime options offers. */
@@ -74,20 +68,13 @@ export interface GameAdapter {
   commands: CommandTable;
   runtimes: GameRuntime[];
   capabilities: {
-    detection: boolean;
-    validation: boolean;
-    launch: boolean;
     profiles: "draft-only" | "workspace" | "none";
-    loadOrder: boolean;
     /** Mods installed once for the game and enabled per profile (its own "Mods" tab). */
     modManagement: boolean;
-    isolation: "managed-shared" | "profile-workspace";
   };
   detectInstallations: () => Promise<CommandResult<Inspection[]>>;
   inspectInstallation: (path: string) => Promise<CommandResult<Inspection>>;
   selectInstallationDirectory: () => Promise<CommandResult<string | null>>;
-  captureSnapshot?: (path: string) => Promise<CommandResult<unknown>>;
-  listSnapshots?: () => Promise<CommandResult<unknown>>;
 
   /** The runtime a profile that runs no framework is said to run. */
   vanillaLabel: string;

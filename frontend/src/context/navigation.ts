@@ -60,8 +60,3 @@ export function workspaceTabs(game: Pick<GameAdapter, "capabilities">): Workspac
 export function visibleTab(game: Pick<GameAdapter, "capabilities">, tab: WorkspaceTab): WorkspaceTab {
   return workspaceTabs(game).includes(tab) ? tab : "Discover";
 }
-
-/** "1 warning", "2 warnings". */
-export function countText(count: number, singular: string, plural = `${singular}s`): string {
-  return `${count} ${count === 1 ? singular : plural}`;
-}

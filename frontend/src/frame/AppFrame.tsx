@@ -7,6 +7,7 @@ import { gameRegistry } from "../games/registry";
 import { UpdateBanner } from "../services/UpdateBanner";
 import { bridgeStateStorage } from "../state/bridgeStorage";
 import { useStateStore } from "../state/useStateStore";
+import { Announcer } from "../ui/Announcer";
 import { useFocusRescue } from "../ui/useFocusRescue";
 import { AreaView } from "./AreaView";
 import { DetailsPanel } from "./DetailsPanel";
@@ -84,6 +85,7 @@ export function AppFrame() {
             {content && panelOn && <DetailsPanel content={content} />}
           </div>
           <Footer offerDetails={content !== null && !panelOn} />
+          <Announcer />
         </div>
       </AccountProvider>
     </FrameContext.Provider>

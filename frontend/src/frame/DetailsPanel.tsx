@@ -2,7 +2,7 @@ import { TriangleAlert } from "lucide-react";
 import { runtimeLabel } from "../games/profiles/profileRules";
 import type { DetailsContent } from "./details";
 import { useFrame } from "../context/FrameContext";
-import { countText } from "../context/navigation";
+import { plural } from "../ui/plural";
 
 export function DetailsPanel({ content }: { content: DetailsContent }) {
   const { store, actions, registry } = useFrame();
@@ -22,7 +22,7 @@ export function DetailsPanel({ content }: { content: DetailsContent }) {
         <div className="summary-card">
           <div className="summary-heading">
             <TriangleAlert size={16} className="warning-icon" />
-            <h3>{countText(content.warnings.length, "warning")}</h3>
+            <h3>{plural(content.warnings.length, "warning")}</h3>
             <span className="badge">Inspection</span>
           </div>
           <p>These findings came from the connected game installation. They do not change your files.</p>

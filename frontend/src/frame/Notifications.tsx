@@ -1,5 +1,5 @@
 import { Bell } from "lucide-react";
-import { countText } from "../context/navigation";
+import { plural } from "../ui/plural";
 import { Popover } from "../ui/Popover";
 import { Tooltip } from "../ui/Tooltip";
 import { useFrame } from "../context/FrameContext";
@@ -13,8 +13,8 @@ export function Notifications() {
   const { open, setOpen } = popover;
   const warnings = navigation.inspection?.warnings ?? [];
   const count = warnings.length;
-  const tooltip = count > 0 ? countText(count, "inspection warning") : "Notifications";
-  const label = count > 0 ? `Notifications, ${countText(count, "warning")}` : "Notifications";
+  const tooltip = count > 0 ? plural(count, "inspection warning") : "Notifications";
+  const label = count > 0 ? `Notifications, ${plural(count, "warning")}` : "Notifications";
 
   const press = () => {
     if (count > 0) {
@@ -49,7 +49,7 @@ export function Notifications() {
         >
           {count > 0 ? (
             <>
-              <div className="popover-heading">{countText(count, "inspection warning")}</div>
+              <div className="popover-heading">{plural(count, "inspection warning")}</div>
               {warnings.slice(0, SHOWN_IN_POPOVER).map((warning, index) => (
                 <button
                   type="button"

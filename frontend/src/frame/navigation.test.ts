@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { countText, effectiveArea, initialNavigation, visibleTab, workspaceTabs } from "../context/navigation";
+import { effectiveArea, initialNavigation, visibleTab, workspaceTabs } from "../context/navigation";
 import { gameRegistry } from "../games/registry";
 import { kenshiAdapter } from "../games/kenshi/adapter";
 import { runtimeLabel } from "../games/profiles/profileRules";
@@ -35,12 +35,6 @@ describe("navigation rules", () => {
     expect(visibleTab(valheimAdapter, "Mods")).toBe("Discover");
     expect(visibleTab(kenshiAdapter, "Mods")).toBe("Mods");
   });
-
-  it.each([
-    [1, "1 warning"],
-    [0, "0 warnings"],
-    [4, "4 warnings"],
-  ])("counts %i as %s", (count, text) => expect(countText(count, "warning")).toBe(text));
 
   it("registers the two games in order with their ids checked", () => {
     expect(gameRegistry.games().map((game) => game.id)).toEqual(["kenshi", "valheim"]);

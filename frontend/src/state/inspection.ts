@@ -1,29 +1,29 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 import type { Installation } from "./schemas";
 
 // The native inspection answer, read loosely: the connector needs the installation record, the
 // other views take the rest (mods, runtime components, warnings, plugin configs) as they come.
 
-const signalSchema = z.looseObject({ kind: z.string(), value: z.string(), source: z.string().optional() });
-const diagnosticSchema = z.looseObject({ code: z.string().optional(), message: z.string() });
+const signalSchema = z.looseObject({ kind: z.string(), value: z.string(), source: z.optional(z.string()) });
+const diagnosticSchema = z.looseObject({ code: z.optional(z.string()), message: z.string() });
 
 export const inspectionSchema = z.looseObject({
   installation: z.looseObject({
     id: z.string(),
     gameId: z.string(),
     path: z.string(),
-    source: z.enum(["steam", "gog", "manual", "unknown"]).catch("unknown"),
+    source: z.catch(z.enum(["steam", "gog", "manual", "unknown"]), "unknown"),
     discoveryMethod: z.string(),
     validation: z.looseObject({
-      state: z.enum(["valid", "invalid", "incomplete", "unknown"]).catch("unknown"),
-      diagnostics: z.array(diagnosticSchema).catch([]),
+      state: z.catch(z.enum(["valid", "invalid", "incomplete", "unknown"]), "unknown"),
+      diagnostics: z.catch(z.array(diagnosticSchema), []),
     }),
-    version: z.string().nullish(),
-    buildId: z.string().nullish(),
-    versionSignals: z.array(signalSchema).catch([]),
+    version: z.nullish(z.string()),
+    buildId: z.nullish(z.string()),
+    versionSignals: z.catch(z.array(signalSchema), []),
     verifiedAt: z.string(),
   }),
-  warnings: z.array(z.looseObject({ code: z.string(), message: z.string() })).catch([]),
+  warnings: z.catch(z.array(z.looseObject({ code: z.string(), message: z.string() })), []),
 });
 
 export type Inspection = z.infer<typeof inspectionSchema>;

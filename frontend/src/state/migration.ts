@@ -1,4 +1,4 @@
-import type { z } from "zod";
+import type { z } from "zod/mini";
 import { type AppState, appStateSchema, appStateV1Schema } from "./schemas";
 import { describeJsonProblem, describeStateProblem } from "./stateProblem";
 
@@ -6,7 +6,7 @@ const EPOCH = "1970-01-01T00:00:00.000Z";
 
 export class StateFormatError extends Error {}
 
-function validated<T>(schema: z.ZodType<T>, value: unknown): T {
+function validated<T>(schema: z.ZodMiniType<T>, value: unknown): T {
   const result = schema.safeParse(value);
   if (!result.success) throw new StateFormatError(describeStateProblem(result.error, value));
   return result.data;

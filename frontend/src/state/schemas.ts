@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 import { storedRecord } from "./storedRecord";
 import { isTimestamp } from "./timestamp";
 
@@ -12,22 +12,18 @@ const lengthWithin = (min: number, max: number) =>
     (text: string) => text.length >= min && text.length <= max,
     { message: `Must be ${min} to ${max} characters long` },
   ] as const;
-const text = (min: number, max: number) => z.string().refine(...lengthWithin(min, max));
-const trimmedText = (max: number) =>
-  z
-    .string()
-    .trim()
-    .refine(...lengthWithin(1, max));
+const text = (min: number, max: number) => z.string().check(z.refine(...lengthWithin(min, max)));
+const trimmedText = (max: number) => z.string().check(z.trim(), z.refine(...lengthWithin(1, max)));
 
 export const identifier = text(1, 120);
-export const timestamp = z.string().refine(isTimestamp, { message: "Invalid timestamp" });
+export const timestamp = z.string().check(z.refine(isTimestamp, { message: "Invalid timestamp" }));
 
 export const settingsSchema = storedRecord({
   theme: z.literal("dark"),
   contextPanel: z.boolean(),
   restoreWorkspace: z.boolean(),
-  profileDeleteSkipTyping: z.boolean().default(false),
-  sharePlaytimeForCreatorRewards: z.boolean().default(true),
+  profileDeleteSkipTyping: z._default(z.boolean(), false),
+  sharePlaytimeForCreatorRewards: z._default(z.boolean(), true),
   installationOverrides: z.record(identifier, text(0, 4096)),
 });
 
@@ -38,14 +34,14 @@ export const profileSchema = storedRecord(
     name: trimmedText(60),
     createdAt: timestamp,
     status: z.literal("draft"),
-    installationId: identifier.nullable(),
-    steamBuildId: trimmedText(240).optional(),
-    productVersion: trimmedText(240).optional(),
+    installationId: z.nullable(identifier),
+    steamBuildId: z.optional(trimmedText(240)),
+    productVersion: z.optional(trimmedText(240)),
     mods: z.array(storedRecord({ packageId: identifier, versionId: identifier })),
     loadOrder: z.array(identifier),
     runtimes: z.array(storedRecord({ runtimeId: identifier, versionRequirement: z.string() })),
     launch: storedRecord(
-      { targetId: identifier.nullable(), arguments: z.array(z.string()) },
+      { targetId: z.nullable(identifier), arguments: z.array(z.string()) },
       { absentMeansNull: ["targetId"] },
     ),
     settings: z.record(z.string(), z.union([z.string(), z.number(), z.boolean()])),
@@ -53,12 +49,12 @@ export const profileSchema = storedRecord(
   { nullMeansAbsent: ["steamBuildId", "productVersion"], absentMeansNull: ["installationId"] },
 );
 
-const profilesSchema = z
-  .array(profileSchema)
-  .max(1000)
-  .refine((profiles) => new Set(profiles.map((p) => p.id)).size === profiles.length, {
+const profilesSchema = z.array(profileSchema).check(
+  z.maxLength(1000),
+  z.refine((profiles) => new Set(profiles.map((p) => p.id)).size === profiles.length, {
     message: "Duplicate profile IDs",
-  });
+  }),
+);
 
 const installationV1Schema = storedRecord(
   {
@@ -66,8 +62,8 @@ const installationV1Schema = storedRecord(
     gameId: identifier,
     path: z.string(),
     store: z.enum(["steam", "gog", "manual"]),
-    version: z.string().optional(),
-    verifiedAt: timestamp.optional(),
+    version: z.optional(z.string()),
+    verifiedAt: z.optional(timestamp),
   },
   { nullMeansAbsent: ["version", "verifiedAt"] },
 );
@@ -80,8 +76,8 @@ export const installationSchema = storedRecord(
     source: z.enum(["steam", "gog", "manual", "unknown"]),
     discoveryMethod: text(1, 120),
     validationState: z.enum(["valid", "incomplete", "unknown"]),
-    version: text(0, 240).optional(),
-    buildId: text(0, 240).optional(),
+    version: z.optional(text(0, 240)),
+    buildId: z.optional(text(0, 240)),
     verifiedAt: timestamp,
   },
   { nullMeansAbsent: ["version", "buildId"] },
@@ -93,7 +89,7 @@ export const appStateV1Schema = storedRecord(
   {
     schemaVersion: z.literal(1),
     settings: settingsSchema,
-    lastGameId: identifier.nullable(),
+    lastGameId: z.nullable(identifier),
     installations: z.array(installationV1Schema),
     profiles: profilesSchema,
   },
@@ -104,8 +100,8 @@ export const appStateSchema = storedRecord(
   {
     schemaVersion: z.literal(2),
     settings: settingsSchema,
-    lastGameId: identifier.nullable(),
-    installations: z.array(installationSchema).max(100),
+    lastGameId: z.nullable(identifier),
+    installations: z.array(installationSchema).check(z.maxLength(100)),
     profiles: profilesSchema,
   },
   documentForms,

@@ -1,6 +1,6 @@
-import type { ZodError } from "zod";
+import type { z } from "zod/mini";
 
-type Issue = ZodError["issues"][number];
+type Issue = z.core.$ZodIssue;
 
 // A state file the page refuses is described in the user's words: which record, which value, and
 // what is wrong with it, never the validator's own phrasing.
@@ -142,7 +142,7 @@ function problemWords(issue: Issue, found: Lookup): string {
 }
 
 /** One sentence naming the first value of `document` that broke the rules, and how. */
-export function describeStateProblem(error: ZodError, document: unknown): string {
+export function describeStateProblem(error: z.core.$ZodError, document: unknown): string {
   const issue = error.issues[0];
   if (!issue) return "The saved data does not have the form Tallowbox expects.";
   return `${subjectWords(document, issue.path)} ${problemWords(issue, lookup(document, issue.path))}.`;

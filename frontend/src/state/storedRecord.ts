@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 
 /**
  * How the state file may hold a record, as the native reader takes it: an object, or an array of
@@ -29,6 +29,6 @@ export function storedForm(keys: readonly string[], none: NoneForms): (value: un
 }
 
 /** A record that refuses keys it does not list, read from either stored form. */
-export function storedRecord<S extends z.ZodRawShape>(shape: S, none: NoneForms = {}) {
-  return z.preprocess(storedForm(Object.keys(shape), none), z.strictObject(shape));
+export function storedRecord<S extends z.core.$ZodShape>(shape: S, none: NoneForms = {}) {
+  return z.pipe(z.transform(storedForm(Object.keys(shape), none)), z.strictObject(shape));
 }

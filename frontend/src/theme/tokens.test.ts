@@ -35,6 +35,14 @@ const DECLARED = new Set([
 ]);
 const USED = namesIn({ ...STYLES, ...SCRIPTS }, /var\(\s*(--[\w-]+)/g);
 
+// Colours live in tokens.css, named by what they are for; these few are one-off by nature.
+const ONE_OFF_COLOURS: Record<string, { count: number; why: string }> = {
+  "src/theme/catalog.css": { count: 5, why: "the inks a write-up names: amber, mint, rose, mist, red" },
+  "src/theme/pages.css": { count: 5, why: "the shade that keeps the library hero's text readable on any art" },
+  "src/games/valheim/session/session.css": { count: 1, why: "the log's info lines" },
+};
+const COLOUR_LITERAL = /#[0-9a-f]{3,8}\b|rgba?\(/gi;
+
 describe("theme tokens", () => {
   it("finds the style sheets and the tokens", () => {
     expect(Object.keys(STYLES).length).toBeGreaterThan(5);
@@ -45,6 +53,15 @@ describe("theme tokens", () => {
   it("declares every token a style or a script uses", () => {
     const undeclared = [...USED].filter(([name]) => !DECLARED.has(name)).map(([name, paths]) => `${name} in ${paths}`);
     expect(undeclared).toEqual([]);
+  });
+
+  it("keeps colours in the tokens but for the one-offs", () => {
+    const found = Object.entries(STYLES)
+      .filter(([path]) => path !== "src/theme/tokens.css")
+      .map(([path, text]) => [path, text.match(COLOUR_LITERAL)?.length ?? 0] as const)
+      .filter(([, count]) => count > 0);
+    const allowed = Object.entries(ONE_OFF_COLOURS).map(([path, { count }]) => [path, count] as const);
+    expect(Object.fromEntries(found)).toEqual(Object.fromEntries(allowed));
   });
 
   it("uses every token it declares", () => {

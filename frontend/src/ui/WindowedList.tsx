@@ -8,7 +8,7 @@ import {
   useRef,
   useState,
 } from "react";
-import { rowOffsets, rowsBetween, segments } from "./windowing";
+import { rowOffsets, rowsBetween, segments, tabReach } from "./windowing";
 
 /** Rows mounted beyond each edge of the view, so scrolling and Tab find the next row in place. */
 const MARGIN_PX = 480;
@@ -42,6 +42,11 @@ interface WindowedListProps<T> {
   renderItem(item: T, index: number): ReactNode;
   label: string;
   className: string;
+  /**
+   * Whether a row holds a control, when not every row does (a list where most rows only show a
+   * state): the rows Tab goes to next are then kept mounted however far apart they are.
+   */
+  holdsControl?(item: T): boolean;
   /** A new value scrolls the list back to its top (a new search, another section). */
   resetKey?: string;
   /**
@@ -52,8 +57,9 @@ interface WindowedListProps<T> {
 }
 
 /**
- * A long list that mounts only the rows in and near its view, and the row holding the focus with
- * its neighbours, so a list of thousands of rows costs what a screenful does. It scrolls in its
+ * A long list that mounts only the rows in and near its view, the row holding the focus with its
+ * neighbours, and the rows Tab goes to next, so a list of thousands of rows costs what a screenful
+ * does and the keyboard walks it in order. It scrolls in its
  * own box, or flows in the page and follows the page's scroller. Rows measure themselves once
  * shown; a row above the view that turns out taller or shorter than its estimate scrolls the view
  * by the difference, so what the user looks at stays put.
@@ -65,6 +71,7 @@ export function WindowedList<T>({
   renderItem,
   label,
   className,
+  holdsControl,
   resetKey = "",
   inPage = false,
 }: WindowedListProps<T>) {
@@ -153,6 +160,11 @@ export function WindowedList<T>({
   );
   const range = rowsBetween(offsets, view.top - MARGIN_PX, view.top + view.height + MARGIN_PX);
   const pinned = focused === null ? null : keys.indexOf(focused);
+  const controlRows = useMemo(
+    () => (holdsControl ? items.flatMap((item, index) => (holdsControl(item) ? [index] : [])) : null),
+    [items, holdsControl],
+  );
+  const reach = tabReach(items.length, controlRows, pinned);
 
   const onFocus = (event: FocusEvent<HTMLDivElement>) => {
     const row = (event.target as HTMLElement).closest<HTMLElement>("[data-key]");
@@ -173,7 +185,7 @@ export function WindowedList<T>({
       onFocus={onFocus}
       onBlur={onBlur}
     >
-      {segments(offsets, range, pinned).map((segment) =>
+      {segments(offsets, range, pinned, reach).map((segment) =>
         segment.kind === "gap" ? (
           <div key={`gap ${segment.from}`} aria-hidden="true" style={{ height: segment.height }} />
         ) : (

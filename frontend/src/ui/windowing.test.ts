@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { rowOffsets, rowsBetween, segments } from "./windowing";
+import { rowOffsets, rowsBetween, segments, tabReach } from "./windowing";
 
 // Five rows: 0-10, 10-30, 30-60, 60-100, 100-150.
 const offsets = rowOffsets([10, 20, 30, 40, 50]);
@@ -61,9 +61,36 @@ describe("segments", () => {
     expect(described).toEqual(expected);
   });
 
+  it("mounts the rows Tab reaches beside those in view", () => {
+    const described = segments(even, { start: 4, end: 5 }, null, [0, 9, 4]).map((s) =>
+      s.kind === "row" ? `row ${s.index}` : `gap ${s.from} ${s.height}`,
+    );
+    expect(described).toEqual(["row 0", "gap 1 30", "row 4", "gap 5 40", "row 9"]);
+  });
+
   it("keeps the list's whole height", () => {
     const all = segments(offsets, { start: 2, end: 3 }, 0);
     const heights = all.map((s) => (s.kind === "gap" ? s.height : offsets[s.index + 1]! - offsets[s.index]!));
     expect(heights.reduce((a, b) => a + b, 0)).toBe(150);
+  });
+});
+
+describe("rows Tab reaches", () => {
+  // Rows 3, 4 and 8 of ten hold a control; the others only show a state.
+  const controls = [3, 4, 8];
+  it.each<[string, number[] | null, number | null, number[]]>([
+    ["every row a control: the ends", null, null, [0, 9]],
+    ["the first and last control rows, nothing focused", controls, null, [3, 8]],
+    ["from a focused control, the next ones on both sides", controls, 4, [3, 8, 8, 3]],
+    ["from the first control row, the next one after", controls, 3, [3, 8, 4]],
+    ["from the last control row, the nearest before", controls, 8, [3, 8, 4]],
+    ["from a row without a control, its nearest on both sides", controls, 6, [3, 8, 8, 4]],
+    ["no control at all", [], 2, []],
+  ])("%s", (_name, controlRows, pinned, expected) => {
+    expect(tabReach(10, controlRows, pinned)).toEqual(expected);
+  });
+
+  it("has nothing to reach in an empty list", () => {
+    expect(tabReach(0, null, null)).toEqual([]);
   });
 });

@@ -47,17 +47,51 @@ export type Segment = { kind: "row"; index: number } | { kind: "gap"; from: numb
  */
 export const FOCUS_NEIGHBOURS = 2;
 
-/** The rows of `range`, and `pinned` (the focused row) with its neighbours wherever it is, with gaps between. */
-export function segments(offsets: Float64Array, range: RowRange, pinned: number | null): Segment[] {
+/**
+ * The rows Tab has to find in the page besides those in view: the first and the last that hold a
+ * control (where Tab enters the list from above and Shift+Tab from below) and, around the focused
+ * row, the nearest that hold one on each side, however many rows without a control stand between.
+ * `controlRows` lists those rows in order; null when every row holds a control.
+ */
+export function tabReach(count: number, controlRows: readonly number[] | null, pinned: number | null): number[] {
+  if (controlRows === null) return count === 0 ? [] : [0, count - 1];
+  const last = controlRows.length - 1;
+  if (last < 0) return [];
+  const reach = [controlRows[0]!, controlRows[last]!];
+  if (pinned === null) return reach;
+  // The first control row after `pinned`, by halving.
+  let low = 0;
+  let high = controlRows.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (controlRows[middle]! <= pinned) low = middle + 1;
+    else high = middle;
+  }
+  if (low <= last) reach.push(controlRows[low]!);
+  const before = controlRows[low - 1] === pinned ? low - 2 : low - 1;
+  if (before >= 0) reach.push(controlRows[before]!);
+  return reach;
+}
+
+/**
+ * The rows of `range`, `pinned` (the focused row) with its neighbours wherever it is, and the rows
+ * of `reach`, with gaps between.
+ */
+export function segments(
+  offsets: Float64Array,
+  range: RowRange,
+  pinned: number | null,
+  reach: readonly number[] = [],
+): Segment[] {
   const count = offsets.length - 1;
-  const rows: number[] = [];
-  const around =
-    pinned !== null && pinned >= 0 && pinned < count
-      ? { start: Math.max(0, pinned - FOCUS_NEIGHBOURS), end: Math.min(count, pinned + FOCUS_NEIGHBOURS + 1) }
-      : { start: 0, end: 0 };
-  for (let i = around.start; i < Math.min(around.end, range.start); i++) rows.push(i);
-  for (let i = range.start; i < range.end; i++) rows.push(i);
-  for (let i = Math.max(around.start, range.end); i < around.end; i++) rows.push(i);
+  const kept = new Set<number>();
+  for (let i = range.start; i < range.end; i++) kept.add(i);
+  if (pinned !== null && pinned >= 0 && pinned < count) {
+    const end = Math.min(count, pinned + FOCUS_NEIGHBOURS + 1);
+    for (let i = Math.max(0, pinned - FOCUS_NEIGHBOURS); i < end; i++) kept.add(i);
+  }
+  for (const i of reach) if (i >= 0 && i < count) kept.add(i);
+  const rows = [...kept].sort((a, b) => a - b);
   const out: Segment[] = [];
   let next = 0;
   const gapTo = (row: number) => {

@@ -32,6 +32,17 @@ bool holds_only(const fs::path& folder, const std::string& name) {
     return entries && entries->size() == 1 && entries->front().name == name;
 }
 
+// Moves `folder` into a private folder of the backups folder, then removes it there: a kill during
+// the removal leaves a private folder (swept at start-up), never a part of a backup that a restore
+// would put back. Its name there is never a stamp's, which the start-up's look for empty backups
+// would take, making the private folder look changed since the start and stay.
+void remove_backup_part(const fs::path& backups_dir, const fs::path& folder) {
+    auto holder = create_temporary_folder(backups_dir);
+    if (!holder) return;
+    TemporaryGuard guard(*holder);
+    (void)rename_path(folder, *holder / "removed");
+}
+
 }  // namespace
 
 bool is_backup_stamp(std::string_view name) { return stamp_time(name).has_value(); }
@@ -57,19 +68,15 @@ void prune_mod_backups(const fs::path& backups_dir, const std::string& profile_i
     if (held.size() < kKeptModBackups) return;
     std::ranges::sort(held, std::greater{}, &Held::order);
     for (auto old = held.begin() + (kKeptModBackups - 1); old != held.end(); ++old) {
-        // Moved out of its name before it is removed: a kill during the removal leaves a private
-        // folder (swept at start-up), never a part of a backup that a restore would put back.
-        auto holder = create_temporary_folder(backups_dir);
-        if (!holder) return;
-        TemporaryGuard guard(*holder);
         // A stamp folder that holds only this backup goes whole, in the same one step, so a kill
         // never leaves it empty; one that holds the backups of other mods too keeps them.
-        if (holds_only(old->stamp, "mods") && holds_only(old->stamp / "mods", name)) {
-            (void)rename_path(old->stamp, *holder / "stamp");
-            continue;
-        }
-        (void)rename_path(old->stamp / "mods" / name, *holder / name);
+        bool alone = holds_only(old->stamp, "mods") && holds_only(old->stamp / "mods", name);
+        remove_backup_part(backups_dir, alone ? old->stamp : old->stamp / "mods" / name);
     }
+}
+
+void discard_mod_backup(const fs::path& backups_dir, const fs::path& stamp_folder) {
+    remove_backup_part(backups_dir, stamp_folder);
 }
 
 }  // namespace tallowbox::kenshi

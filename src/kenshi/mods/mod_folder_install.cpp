@@ -93,8 +93,8 @@ CommandError backup_copy_failure(const TreeCopyFailure& failure, const fs::path&
     if (failure.step == TreeCopyStep::kList) return tree_copy_failure(failure);
     return command_error("BACKUP_FAILED",
                          "Tallowbox could not copy the installed mod folder into its backup before replacing it, and "
-                         "left the mod as it was. Check the free space and the permissions of " +
-                             display_path(folder) + " in Tallowbox's data folder.");
+                         "left the mod as it was. " +
+                             data_folder_hint(folder, failure.error));
 }
 
 }  // namespace
@@ -133,24 +133,24 @@ Result<void> copy_mod_folder(const fs::path& source, const fs::path& destination
 
 Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const fs::path& existing) {
-    const std::string backup_folder_failed_message =
-        "Tallowbox could not create a backup folder before replacing that mod. " +
-        data_folder_hint(backups_dir / profile_id);
-    const ErrorText backup_folder_failed{"BACKUP_FAILED", backup_folder_failed_message};
+    auto backup_folder_failed = [&](const std::error_code& error) {
+        return command_error("BACKUP_FAILED", "Tallowbox could not create a backup folder before replacing that mod. " +
+                                                  data_folder_hint(backups_dir / profile_id, error));
+    };
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
     // Made whole under a private name in the backups folder, and given its stamp only then: a kill
     // or a full disk during the copy leaves no stamp folder, empty or cut, that a restore would put
     // back or that would count among the kept backups; the private folder is swept at start-up.
-    if (!create_folders(backups_dir)) return command_error(backup_folder_failed);
+    if (auto made = create_folders(backups_dir); !made) return backup_folder_failed(made.error());
     auto holder = create_temporary_folder(backups_dir);
-    if (!holder) return command_error(backup_folder_failed);
+    if (!holder) return backup_folder_failed(holder.error());
     TemporaryGuard guard(*holder);
-    if (!create_folders(*holder / "mods")) return command_error(backup_folder_failed);
+    if (auto made = create_folders(*holder / "mods"); !made) return backup_folder_failed(made.error());
     if (auto copied = copy_tree(existing, *holder / "mods" / name); !copied) {
         return backup_copy_failure(copied.error(), backups_dir / profile_id);
     }
     auto stamp_folder = publish_stamped_folder(*holder, backups_dir / profile_id, stamp, kMaxBackupsPerSecond);
-    if (!stamp_folder) return command_error(backup_folder_failed);
+    if (!stamp_folder) return backup_folder_failed(stamp_folder.error());
     guard.keep();
     return ModFolderBackup{*stamp_folder, *stamp_folder / "mods" / name};
 }
@@ -193,24 +193,34 @@ Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation
         backup = std::move(made).value();
         installed.backup_path = display_path(backup->stamp_folder);
     }
+    // A replace that fails changes nothing and keeps no backup: one kept would count among the kept
+    // backups and push out those of replaces that happened.
+    auto failed = [&](CommandError error) {
+        if (backup) discard_mod_backup(backups_dir, backup->stamp_folder);
+        return error;
+    };
     // The new copy is made beside the target and swapped in whole, so the target holds the old
     // folder or the new one at every moment, a kill included; every failure leaves it as it was.
     auto swap = begin_mod_swap(kenshi_mod_swaps_dir(backups_dir), target);
     if (!swap) {
-        return command_error(kModFolderUncreatable);
+        return failed(command_error(kModFolderUncreatable));
     }
     if (auto copied = copy_mod_folder(source_folder, swap->staging); !copied) {
         abandon_mod_swap(*swap);
-        return std::move(copied).error();
+        return failed(std::move(copied).error());
     }
     installed.module_filenames = list_mod_modules(swap->staging);
     if (installed.module_filenames.empty()) {
         abandon_mod_swap(*swap);
-        return command_error("MOD_MODULE_MISSING",
-                             "The copied mod folder has no .mod module. The shared mods folder was left unchanged for "
-                             "that mod.");
+        return failed(command_error("MOD_MODULE_MISSING",
+                                    "The copied mod folder has no .mod module. The shared mods folder was left "
+                                    "unchanged for that mod."));
     }
-    if (auto swapped = complete_mod_swap(*swap); !swapped) return map_mod_replace_error(swapped.error());
+    if (auto swapped = complete_mod_swap(*swap); !swapped) {
+        // Its backup stays when the next start swaps the new copy in after all.
+        if (mod_swap_left_to_finish(*swap)) return map_mod_replace_error(swapped.error());
+        return failed(map_mod_replace_error(swapped.error()));
+    }
     if (backup) prune_mod_backups(backups_dir, profile_id, *name, backup->stamp_folder);
     return installed;
 }

@@ -65,7 +65,8 @@ Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const std::filesy
 // Copies one mod folder into the shared mods folder, backing up what it replaces (the newest
 // kKeptModBackups backups of one mod are kept per profile). The copy is made beside the target
 // and swapped in (kenshi/mod_swap.h): a failure or a kill leaves the old folder or the new one
-// whole. The profile id must already be valid (validate_profile_id).
+// whole, and a replace that fails keeps no backup unless the next start finishes its swap. The
+// profile id must already be valid (validate_profile_id).
 Result<KenshiInstalledModFolder> install_mod_folder(const std::filesystem::path& installation_path,
                                                     const std::filesystem::path& backups_dir,
                                                     const std::string& profile_id,

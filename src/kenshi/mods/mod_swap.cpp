@@ -110,7 +110,18 @@ Result<ModSwap, std::error_code> begin_mod_swap(const fs::path& swaps_dir, const
 }
 
 void abandon_mod_swap(const ModSwap& swap) {
-    if (remove_tree(swap.staging)) forget(swap);
+    if (remove_tree(swap.staging)) {
+        forget(swap);
+        return;
+    }
+    // The record stays for the next start to remove what is left of the copy: one that still said
+    // "swap" would have it swap in a copy given up on, perhaps half removed.
+    (void)write_record(swap, SwapPhase::kCopy);
+}
+
+bool mod_swap_left_to_finish(const ModSwap& swap) {
+    auto recorded = read_record(swap.record);
+    return recorded && recorded->phase == SwapPhase::kSwap;
 }
 
 Result<void, std::error_code> complete_mod_swap(const ModSwap& swap) {

@@ -36,8 +36,13 @@ Result<ModSwap, std::error_code> begin_mod_swap(const std::filesystem::path& swa
 // nothing), the staging folder and the record are removed, and the rename's error is answered.
 Result<void, std::error_code> complete_mod_swap(const ModSwap& swap);
 
-// Gives up before the swap: removes the staging folder and the record.
+// Gives up before the swap: removes the staging folder and the record. A staging folder that
+// cannot be removed now is left to the next start, which removes it.
 void abandon_mod_swap(const ModSwap& swap);
+
+// After complete_mod_swap failed: whether its record stays for the next start to swap the new copy
+// in (the old folder could not be put back, or the staging folder not removed).
+bool mod_swap_left_to_finish(const ModSwap& swap);
 
 // For each record left by a kill: removes the staging folder of a copy that was not complete,
 // swaps in one that was, removes the old folder and the record. A record that cannot be carried

@@ -26,16 +26,16 @@ Result<std::optional<LastAppliedProfile>> read_last_applied_record(const std::fi
 }
 
 Result<void> write_last_applied_record(const std::filesystem::path& backups_dir, const LastAppliedProfile& record) {
-    if (!create_folders(backups_dir)) {
+    if (auto made = create_folders(backups_dir); !made) {
         return command_error("STATE_WRITE",
                              "Tallowbox could not create the Kenshi backup folder for the last Play record. " +
-                                 data_folder_hint(backups_dir));
+                                 data_folder_hint(backups_dir, made.error()));
     }
     // Replaced whole and synced: the record names the backup of the game's files, and one cut short
     // (a full disk) would read as no record at all.
-    if (!atomic_replace_by_step(last_applied_file(backups_dir), json::write_pretty(record))) {
-        return command_error("STATE_WRITE",
-                             "Tallowbox could not save the last Kenshi Play record. " + data_folder_hint(backups_dir));
+    if (auto written = atomic_replace_by_step(last_applied_file(backups_dir), json::write_pretty(record)); !written) {
+        return command_error("STATE_WRITE", "Tallowbox could not save the last Kenshi Play record. " +
+                                                data_folder_hint(backups_dir, written.error().error));
     }
     return {};
 }

@@ -26,14 +26,14 @@ namespace fs = std::filesystem;
 constexpr int kMaxPlaysPerSecond = 100;
 
 // `folder`: the backups folder.
-CommandError backup_folder_failure(const fs::path& folder) {
+CommandError backup_folder_failure(const fs::path& folder, const std::error_code& error) {
     return command_error("BACKUP_FAILED", "Tallowbox could not create a backup folder before changing Kenshi. " +
-                                              data_folder_hint(folder) + " Then try Play again.");
+                                              data_folder_hint(folder, error) + " Then try Play again.");
 }
 
-CommandError backup_file_failure(const fs::path& backup_folder) {
+CommandError backup_file_failure(const fs::path& backup_folder, const std::error_code& error) {
     return command_error("BACKUP_FAILED", "Tallowbox could not back up Kenshi config before changing it. " +
-                                              data_folder_hint(backup_folder) + " Then try Play again.");
+                                              data_folder_hint(backup_folder, error) + " Then try Play again.");
 }
 
 CommandError profile_without_mods_cfg() {
@@ -42,12 +42,20 @@ CommandError profile_without_mods_cfg() {
                          "it.");
 }
 
-CommandError data_folder_failure() {
+CommandError data_folder_failure(const fs::path& installation_path, const std::error_code& error) {
+    if (disk_full(error)) {
+        return command_error("CONFIG_WRITE", "Tallowbox could not create the Kenshi data folder. " +
+                                                 no_space_left(installation_path) + " Then try Play again.");
+    }
     return command_error("CONFIG_WRITE",
                          "Tallowbox could not create the Kenshi data folder. Confirm the install is writable.");
 }
 
-CommandError live_mods_cfg_failure(const std::error_code& error) {
+CommandError live_mods_cfg_failure(const fs::path& installation_path, const std::error_code& error) {
+    if (disk_full(error)) {
+        return command_error("CONFIG_WRITE", "Tallowbox could not update data/mods.cfg. " +
+                                                 no_space_left(installation_path) + " Then try Play again.");
+    }
     if (classify_fs_error(error) == FsErrorKind::kPermissionDenied) {
         return command_error("PERMISSION_FAILURE",
                              "Tallowbox does not have permission to update data/mods.cfg. Close Kenshi and try Play "
@@ -58,18 +66,18 @@ CommandError live_mods_cfg_failure(const std::error_code& error) {
                          "Play again.");
 }
 
-CommandError record_failure(const fs::path& backups_dir) {
-    return command_error("STATE_WRITE",
-                         "Tallowbox could not save the last Kenshi Play record. " + data_folder_hint(backups_dir));
+CommandError record_failure(const fs::path& backups_dir, const std::error_code& error) {
+    return command_error(
+        "STATE_WRITE", "Tallowbox could not save the last Kenshi Play record. " + data_folder_hint(backups_dir, error));
 }
 
 // Copies `source` to `target` when it is a file: under a temporary name beside it, synced, then
-// renamed, so `target` holds the whole file or nothing. False when the copy failed.
-bool copied_into_backup(const fs::path& source, const fs::path& target) {
-    if (!is_plain_file(source)) return true;
-    if (!copy_file_whole(source, target, true)) return false;
+// renamed, so `target` holds the whole file or nothing.
+Result<void, std::error_code> copy_into_backup(const fs::path& source, const fs::path& target) {
+    if (!is_plain_file(source)) return {};
+    if (auto copied = copy_file_whole(source, target, true); !copied) return copied;
     sync_folder(target.parent_path());
-    return true;
+    return {};
 }
 
 // A failure once the backup is made says what became of the game folder.
@@ -85,22 +93,26 @@ CommandError telling_the_game_folder(CommandError error, bool game_folder_as_bef
 // the stamp name: a stamp folder always holds the whole backup, and a kill or a full disk during
 // the copies leaves only the private folder, for the start-up sweep.
 Result<fs::path> make_play_backup(const fs::path& backups_dir, const fs::path& installation_path) {
-    if (!create_folders(backups_dir)) return backup_folder_failure(backups_dir);
+    if (auto made = create_folders(backups_dir); !made) return backup_folder_failure(backups_dir, made.error());
     auto holder = create_temporary_folder(backups_dir);
-    if (!holder) return backup_folder_failure(backups_dir);
+    if (!holder) return backup_folder_failure(backups_dir, holder.error());
     TemporaryGuard guard(*holder);
     // The messages name the backups folder: the private folder is gone once the answer is read.
-    if (!copied_into_backup(plugin_list(installation_path), *holder / "Plugins_x64.cfg")) {
-        return backup_file_failure(backups_dir);
+    if (auto copied = copy_into_backup(plugin_list(installation_path), *holder / "Plugins_x64.cfg"); !copied) {
+        return backup_file_failure(backups_dir, copied.error());
     }
     fs::path live = live_mods_cfg(installation_path);
     if (is_plain_file(live)) {
-        if (!create_folders(*holder / "data")) return backup_folder_failure(backups_dir);
-        if (!copied_into_backup(live, *holder / "data" / "mods.cfg")) return backup_file_failure(backups_dir);
+        if (auto made = create_folders(*holder / "data"); !made) {
+            return backup_folder_failure(backups_dir, made.error());
+        }
+        if (auto copied = copy_into_backup(live, *holder / "data" / "mods.cfg"); !copied) {
+            return backup_file_failure(backups_dir, copied.error());
+        }
     }
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
     auto published = publish_stamped_folder(*holder, backups_dir, stamp, kMaxPlaysPerSecond);
-    if (!published) return backup_folder_failure(backups_dir);
+    if (!published) return backup_folder_failure(backups_dir, published.error());
     guard.keep();
     sync_folder(backups_dir);
     return std::move(published).value();
@@ -111,9 +123,11 @@ Result<fs::path> make_play_backup(const fs::path& backups_dir, const fs::path& i
 Result<void> write_live_mods_cfg(const fs::path& installation_path, const fs::path& profile_mods_cfg) {
     if (!is_plain_file(profile_mods_cfg)) return profile_without_mods_cfg();
     fs::path live = live_mods_cfg(installation_path);
-    if (!create_folders(live.parent_path())) return data_folder_failure();
-    if (auto copied = copy_file_replacing(profile_mods_cfg, live); !copied)
-        return live_mods_cfg_failure(copied.error());
+    if (auto made = create_folders(live.parent_path()); !made)
+        return data_folder_failure(installation_path, made.error());
+    if (auto copied = copy_file_replacing(profile_mods_cfg, live); !copied) {
+        return live_mods_cfg_failure(installation_path, copied.error());
+    }
     return {};
 }
 
@@ -125,9 +139,6 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
                                                             const fs::path& backups_dir, const fs::path& profiles_dir,
                                                             const std::string& profile_id,
                                                             const std::string& profile_name, bool enable_re_kenshi) {
-    if (!is_plain_file(game_executable(installation_path))) {
-        return refuse_kenshi_folder(installation_path, kNotAKenshiFolder);
-    }
     auto profile_mods_cfg = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!profile_mods_cfg) return std::move(profile_mods_cfg).error();
     // A Play killed while replacing the game's plug-in list or load order left its temporary file
@@ -161,17 +172,19 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     preparation.backup_path = display_path(*backup);
     auto unchanged = [](CommandError error) { return telling_the_game_folder(std::move(error), true); };
 
-    auto seeded = ensure_profile_mods_cfg(profiles_dir, profile_id, installation_path);
+    auto seeded = ensure_profile_mods_cfg_file(*profile_mods_cfg, installation_path);
     if (!seeded) return unchanged(std::move(seeded).error());
     preparation.mods_cfg_seeded = *seeded;
-    if (!is_plain_file(*profile_mods_cfg)) return unchanged(profile_without_mods_cfg());
-    auto applied = read_kenshi_profile_mods_cfg(profiles_dir, profile_id);
+    // Read once: the load order written into the game is the one counted in the record, even when
+    // the profile's file changes meanwhile.
+    auto applied = read_profile_mods_cfg_file(profile_id, *profile_mods_cfg);
     if (!applied) return unchanged(std::move(applied).error());
-    auto load_order = read_file(*profile_mods_cfg);
-    if (!load_order) return unchanged(live_mods_cfg_failure(load_order.error()));
+    if (!applied->exists) return unchanged(profile_without_mods_cfg());
 
     const fs::path live = live_mods_cfg(installation_path);
-    if (!create_folders(live.parent_path())) return unchanged(data_folder_failure());
+    if (auto made = create_folders(live.parent_path()); !made) {
+        return unchanged(data_folder_failure(installation_path, made.error()));
+    }
     auto plugins = plugin_list_change(plugin_list(installation_path), enable_re_kenshi);
     if (!plugins) return unchanged(std::move(plugins).error());
 
@@ -182,16 +195,17 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
                               preparation.backup_path,
                               display_path(installation_path),
                               applied->entry_count};
-    std::vector<FileChange> changes{{live, std::move(load_order).value()}};
+    std::vector<FileChange> changes{{live, std::move(applied->text)}};
     if (*plugins) changes.push_back({plugin_list(installation_path), std::move(**plugins)});
     changes.push_back({last_applied_file(backups_dir), json::write_pretty(record)});
     if (auto replaced = replace_files_together(changes, kenshi_play_switch_journal(backups_dir)); !replaced) {
         const auto& failure = replaced.error();
         const fs::path& failed = changes[failure.index].target;
-        CommandError error = failure.step == ReplaceTogetherStep::kJournal ? record_failure(backups_dir)
-                             : failed == live                              ? live_mods_cfg_failure(failure.error)
-                             : failed == plugin_list(installation_path)    ? plugin_list_write_failure(failure.error)
-                                                                           : record_failure(backups_dir);
+        CommandError error = failure.step == ReplaceTogetherStep::kJournal ? record_failure(backups_dir, failure.error)
+                             : failed == live ? live_mods_cfg_failure(installation_path, failure.error)
+                             : failed == plugin_list(installation_path)
+                                 ? plugin_list_write_failure(failed, failure.error)
+                                 : record_failure(backups_dir, failure.error);
         if (!failure.restored) backup_guard.keep();
         return telling_the_game_folder(std::move(error), failure.restored);
     }

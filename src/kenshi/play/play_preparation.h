@@ -39,6 +39,8 @@ struct KenshiPlayPreparation {
     bool operator==(const KenshiPlayPreparation&) const = default;
 };
 
+// The caller has checked the installation (its kenshi_x64.exe is a file); the profile id is checked
+// here, before anything is written.
 Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const std::filesystem::path& installation_path,
                                                             const std::filesystem::path& backups_dir,
                                                             const std::filesystem::path& profiles_dir,

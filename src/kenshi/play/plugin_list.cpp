@@ -9,6 +9,7 @@
 #include "core/files/read_limited.h"
 #include "core/text/lines.h"
 #include "core/text/unicode.h"
+#include "kenshi/data_folder_hint.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -61,7 +62,11 @@ Result<std::optional<std::string>> plugin_list_change(const std::filesystem::pat
     return std::optional<std::string>{std::move(new_text)};
 }
 
-CommandError plugin_list_write_failure(const std::error_code& error) {
+CommandError plugin_list_write_failure(const std::filesystem::path& plugin_list, const std::error_code& error) {
+    if (disk_full(error)) {
+        return command_error("CONFIG_WRITE", "Tallowbox could not update Plugins_x64.cfg. " +
+                                                 no_space_left(plugin_list.parent_path()) + " Then try Play again.");
+    }
     if (classify_fs_error(error) == FsErrorKind::kPermissionDenied) {
         return command_error("PERMISSION_FAILURE",
                              "Tallowbox does not have permission to update Plugins_x64.cfg. Close Kenshi and try Play "
@@ -78,7 +83,7 @@ Result<void> sync_re_kenshi_plugin_line(const std::filesystem::path& plugin_list
     if (!*change) return {};
     // Replaced whole: a write cut short (a full disk) would leave the game's plugin list cut.
     if (auto written = atomic_replace_by_step(plugin_list, **change); !written) {
-        return plugin_list_write_failure(written.error().error);
+        return plugin_list_write_failure(plugin_list, written.error().error);
     }
     return {};
 }

@@ -23,7 +23,7 @@ std::string with_re_kenshi_line(std::string_view text, bool enable);
 Result<std::optional<std::string>> plugin_list_change(const std::filesystem::path& plugin_list, bool enable);
 
 // A failed write of the plug-in list, in the player's words.
-CommandError plugin_list_write_failure(const std::error_code& error);
+CommandError plugin_list_write_failure(const std::filesystem::path& plugin_list, const std::error_code& error);
 
 // Rewrites the file in place when its text changes. A missing file stays missing when the
 // runtime is switched off.

@@ -18,9 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 Result<void> create_profile_folder(const fs::path& mods_cfg) {
-    if (!create_folders(mods_cfg.parent_path())) {
+    if (auto made = create_folders(mods_cfg.parent_path()); !made) {
         return command_error("PROFILE_WRITE", "Tallowbox could not create the Kenshi profile folder for mods.cfg. " +
-                                                  data_folder_hint(mods_cfg.parent_path()));
+                                                  data_folder_hint(mods_cfg.parent_path(), made.error()));
     }
     return {};
 }
@@ -30,13 +30,13 @@ Result<void> copy_live_into_profile(const fs::path& mods_cfg, const fs::path& in
     if (auto created = create_profile_folder(mods_cfg); !created) return created;
     fs::path live = live_mods_cfg(installation_path);
     if (is_plain_file(live)) {
-        if (!copy_file_replacing(live, mods_cfg)) {
+        if (auto copied = copy_file_replacing(live, mods_cfg); !copied) {
             return command_error("PROFILE_WRITE", "Tallowbox could not copy the live mods.cfg into this profile. " +
-                                                      data_folder_hint(mods_cfg.parent_path()));
+                                                      data_folder_hint(mods_cfg.parent_path(), copied.error()));
         }
-    } else if (!atomic_replace_by_step(mods_cfg, "")) {
+    } else if (auto written = atomic_replace_by_step(mods_cfg, ""); !written) {
         return command_error("PROFILE_WRITE", "Tallowbox could not create an empty mods.cfg for this profile. " +
-                                                  data_folder_hint(mods_cfg.parent_path()));
+                                                  data_folder_hint(mods_cfg.parent_path(), written.error().error));
     }
     return {};
 }
@@ -52,12 +52,16 @@ Result<fs::path> profile_mods_cfg_path(const fs::path& profiles_dir, const std::
 Result<KenshiProfileModsCfg> read_kenshi_profile_mods_cfg(const fs::path& profiles_dir, const std::string& profile_id) {
     auto file = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!file) return std::move(file).error();
-    KenshiProfileModsCfg result{profile_id, display_path(*file), false, 0, ""};
-    if (!is_plain_file(*file)) return result;
-    auto text = read_utf8_file(*file);
+    return read_profile_mods_cfg_file(profile_id, *file);
+}
+
+Result<KenshiProfileModsCfg> read_profile_mods_cfg_file(const std::string& profile_id, const fs::path& mods_cfg) {
+    KenshiProfileModsCfg result{profile_id, display_path(mods_cfg), false, 0, ""};
+    if (!is_plain_file(mods_cfg)) return result;
+    auto text = read_utf8_file(mods_cfg);
     if (!text) {
-        return command_error(
-            "PROFILE_READ", "Tallowbox could not read this profile mods.cfg. " + data_folder_hint(file->parent_path()));
+        return command_error("PROFILE_READ", "Tallowbox could not read this profile mods.cfg. " +
+                                                 data_folder_hint(mods_cfg.parent_path()));
     }
     result.exists = true;
     result.entry_count = count_mods_cfg_entries(*text);
@@ -71,9 +75,9 @@ Result<void> write_profile_mods_cfg(const fs::path& profiles_dir, const std::str
     if (!file) return std::move(file).error();
     if (auto created = create_profile_folder(*file); !created) return created;
     // Replaced whole: a write cut short (a full disk) would leave the profile's load order cut.
-    if (!atomic_replace_by_step(*file, text)) {
+    if (auto written = atomic_replace_by_step(*file, text); !written) {
         return command_error("PROFILE_WRITE", "Tallowbox could not update this profile mods.cfg. " +
-                                                  data_folder_hint(file->parent_path()));
+                                                  data_folder_hint(file->parent_path(), written.error().error));
     }
     return {};
 }
@@ -82,8 +86,12 @@ Result<bool> ensure_profile_mods_cfg(const fs::path& profiles_dir, const std::st
                                      const fs::path& installation_path) {
     auto file = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!file) return std::move(file).error();
-    if (is_plain_file(*file)) return false;
-    if (auto copied = copy_live_into_profile(*file, installation_path); !copied) return std::move(copied).error();
+    return ensure_profile_mods_cfg_file(*file, installation_path);
+}
+
+Result<bool> ensure_profile_mods_cfg_file(const fs::path& mods_cfg, const fs::path& installation_path) {
+    if (is_plain_file(mods_cfg)) return false;
+    if (auto copied = copy_live_into_profile(mods_cfg, installation_path); !copied) return std::move(copied).error();
     return true;
 }
 

@@ -55,6 +55,11 @@ Result<std::filesystem::path> profile_mods_cfg_path(const std::filesystem::path&
 Result<KenshiProfileModsCfg> read_kenshi_profile_mods_cfg(const std::filesystem::path& profiles_dir,
                                                           const std::string& profile_id);
 
+// read_kenshi_profile_mods_cfg for a caller that already has the profile's file from
+// profile_mods_cfg_path. The text is the file's bytes as read, once.
+Result<KenshiProfileModsCfg> read_profile_mods_cfg_file(const std::string& profile_id,
+                                                        const std::filesystem::path& mods_cfg);
+
 // Creates the profile folder when needed and writes `text` in place.
 Result<void> write_profile_mods_cfg(const std::filesystem::path& profiles_dir, const std::string& profile_id,
                                     std::string_view text);
@@ -63,6 +68,11 @@ Result<void> write_profile_mods_cfg(const std::filesystem::path& profiles_dir, c
 // file; true when this call created it. The installation is not checked here.
 Result<bool> ensure_profile_mods_cfg(const std::filesystem::path& profiles_dir, const std::string& profile_id,
                                      const std::filesystem::path& installation_path);
+
+// ensure_profile_mods_cfg for a caller that already has the profile's file from
+// profile_mods_cfg_path.
+Result<bool> ensure_profile_mods_cfg_file(const std::filesystem::path& mods_cfg,
+                                          const std::filesystem::path& installation_path);
 
 // Makes the profile file a byte copy of the game's data/mods.cfg, or empty without one.
 Result<KenshiProfileModsCfg> sync_profile_mods_cfg(const std::filesystem::path& profiles_dir,

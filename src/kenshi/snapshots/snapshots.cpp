@@ -89,12 +89,37 @@ SnapshotSummary available(const KenshiSnapshot& snapshot) {
     return summary;
 }
 
+// The folders a store creates on its way to the snapshots folder, removed again (innermost first,
+// each only while empty) unless kept: a capture that fails leaves nothing new behind.
+class NewFolders {
+public:
+    explicit NewFolders(const fs::path& folder) {
+        std::error_code error;
+        for (fs::path at = folder; at.has_relative_path(); at = at.parent_path()) {
+            if (fs::symlink_status(at, error).type() != fs::file_type::not_found) break;
+            created_.push_back(at);
+        }
+    }
+    ~NewFolders() {
+        // fs::remove takes a folder only while it is empty: a snapshot stored meanwhile stays.
+        std::error_code ignored;
+        for (const auto& folder : created_) fs::remove(folder, ignored);
+    }
+    NewFolders(const NewFolders&) = delete;
+    NewFolders& operator=(const NewFolders&) = delete;
+    void keep() { created_.clear(); }
+
+private:
+    std::vector<fs::path> created_;
+};
+
 Result<void> store_snapshot(const fs::path& snapshots_dir, const KenshiSnapshot& snapshot) {
+    std::string text = json::write_pretty(snapshot);
+    if (text.size() > kSnapshotLimit) return command_error("SNAPSHOT_SIZE", "Snapshot exceeds the storage limit.");
+    NewFolders new_folders(snapshots_dir);
     if (!create_folders(snapshots_dir)) {
         return command_error("SNAPSHOT_WRITE", "Snapshot storage cannot be created.");
     }
-    std::string text = json::write_pretty(snapshot);
-    if (text.size() > kSnapshotLimit) return command_error("SNAPSHOT_SIZE", "Snapshot exceeds the storage limit.");
     auto replaced = atomic_replace_by_step(snapshots_dir / (snapshot.id + ".json"), text);
     if (!replaced) {
         switch (replaced.error().step) {
@@ -103,6 +128,7 @@ Result<void> store_snapshot(const fs::path& snapshots_dir, const KenshiSnapshot&
             case AtomicReplaceStep::kCommit: return command_error("SNAPSHOT_WRITE", "Snapshot could not be committed.");
         }
     }
+    new_folders.keep();
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "valheim/packs/pack_install.h"
 #include "valheim/packs/pack_library.h"
 #include "valheim/packs/pack_manifest.h"
+#include "valheim/packs/pack_plugins.h"
 #include "valheim/profiles/profile_actions.h"
 #include "valheim/profiles/profile_workspace.h"
 #include "valheim/valheim_storage.h"
@@ -64,6 +65,21 @@ Result<ValheimCatalogInstallResult> install_catalog_release_command(ValheimStora
                                            std::move(content_sha256), size_bytes, std::move(package_slug));
 }
 
+// The slot of one library pack, by its id: an import that replaces the pack's folder waits for an
+// install reading it, and the other way round, so an install copies one whole version of the pack.
+// An install takes it after the profile's slot, which is the order commands taking both keep.
+constexpr std::string_view kValheimPackSlot = "valheim_pack_slot";
+
+ipc::SlotNames import_pack_slots(const ipc::Payload& args) {
+    // The pack the import replaces: its id is made from the name.
+    return {ipc::slot_of(kValheimPackSlot, slugify_pack_name(ipc::text_arg_or_empty(args, "name")))};
+}
+
+ipc::SlotNames install_pack_slots(const ipc::Payload& args) {
+    return {ipc::slot_of(kValheimProfileSlot, ipc::text_arg_or_empty(args, "profileId")),
+            ipc::slot_of(kValheimPackSlot, ipc::text_arg_or_empty(args, "packId"))};
+}
+
 }  // namespace
 
 std::vector<ipc::CommandRow> valheim_pack_commands() {
@@ -73,7 +89,8 @@ std::vector<ipc::CommandRow> valheim_pack_commands() {
     };
     return {
         ipc::sync_command<&list_packs_command>("list_valheim_packs"),
-        ipc::sync_command<&import_pack_command>("import_valheim_pack", {"sourcePath", "name"}),
+        ipc::waits_as(&import_pack_slots,
+                      ipc::sync_command<&import_pack_command>("import_valheim_pack", {"sourcePath", "name"})),
         own(ipc::async_blocking_command<&prepare_profile_command>(
             "prepare_valheim_profile", {"profileId"},
             {"RUNTIME_DOWNLOAD", "The BepInEx install task stopped unexpectedly."})),
@@ -82,7 +99,8 @@ std::vector<ipc::CommandRow> valheim_pack_commands() {
         ipc::sync_command<&read_profile_art_command>("read_valheim_profile_art", {"profileId"}),
         ipc::sync_command<&list_profile_plugins_command>("list_valheim_profile_plugins", {"profileId"}),
         own(ipc::sync_command<&open_profile_folder_command>("open_valheim_profile_folder", {"profileId"})),
-        own(ipc::sync_command<&install_pack_command>("install_valheim_pack", {"packId", "profileId"})),
+        ipc::waits_as(&install_pack_slots,
+                      ipc::sync_command<&install_pack_command>("install_valheim_pack", {"packId", "profileId"})),
         own(ipc::sync_command<&install_catalog_release_command>(
             "install_valheim_catalog_release",
             {"profileId", "downloadUrl", "contentSha256", "sizeBytes", "packageSlug"})),

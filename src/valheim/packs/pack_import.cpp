@@ -11,6 +11,7 @@
 #include "valheim/bepinex/bepinex_runtime.h"
 #include "valheim/packs/pack_tree.h"
 #include "valheim/packs/pack_manifest.h"
+#include "valheim/packs/pack_plugin_record.h"
 #include "valheim/packs/pack_plugins.h"
 #include "valheim/profiles/profile_files.h"
 
@@ -159,7 +160,7 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
     auto declaration = read_pack_build_declaration(*source);
     manifest.compatible_game_versions = std::move(declaration.game_versions);
     manifest.compatible_steam_build_ids = std::move(declaration.steam_build_ids);
-    auto mods = list_pack_plugins(staging / "plugins");
+    auto mods = list_library_pack_plugins(staging);
     if (!mods) return std::move(mods).error();
     manifest.mods = std::move(mods).value();
     auto config_files = list_config_files(staging / "config");

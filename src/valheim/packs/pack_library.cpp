@@ -5,7 +5,7 @@
 #include "core/logging.h"
 #include "core/text/text_order.h"
 #include "valheim/packs/pack_manifest.h"
-#include "valheim/packs/pack_plugins.h"
+#include "valheim/packs/pack_plugin_record.h"
 #include "valheim/valheim_log.h"
 
 namespace tallowbox::valheim {
@@ -35,7 +35,7 @@ Result<PackManifest> refresh_library_pack_manifest(const std::filesystem::path& 
     auto manifest = read_library_pack_manifest(packs_dir, pack_id);
     if (!manifest) return manifest;
     const auto pack = packs_dir / pack_id;
-    auto mods = list_pack_plugins(pack / "plugins");
+    auto mods = list_library_pack_plugins(pack);
     if (!mods || *mods == manifest->mods) return manifest;
     manifest->mods = std::move(mods).value();
     if (!write_file_replacing(pack / kPackManifestFileName, manifest_file_text(*manifest))) {

@@ -15,8 +15,10 @@ Result<std::vector<PackManifest>> list_valheim_packs(const std::filesystem::path
 
 // The manifest of library pack `pack_id` with its mods described afresh from the pack's plugins
 // folder, written back whole (through a temporary file) when that changes them: a pack imported
-// before plugin names were read from its assemblies learns them at its next install. When the
-// folder cannot be listed or the file not written, the pack goes on as its manifest says.
+// before plugin names were read from its assemblies, or before loose assemblies were listed,
+// learns them at its next install. Assemblies unchanged since they were last read are not read
+// again (list_library_pack_plugins). When the folder cannot be listed or the file not written,
+// the pack goes on as its manifest says.
 Result<PackManifest> refresh_library_pack_manifest(const std::filesystem::path& packs_dir, std::string_view pack_id);
 
 }  // namespace tallowbox::valheim

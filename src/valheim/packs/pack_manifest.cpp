@@ -38,7 +38,9 @@ constexpr auto json_record(json::Is<ModFields>) {
     return json::record<R>("PackMod", json::UnknownKeys::Ignore, json::Field<R, std::string>{"id", &R::id},
                            json::Field<R, std::string>{"name", &R::name},
                            json::Field<R, std::string>{"folderName", &R::folder_name},
-                           json::Field<R, std::optional<std::vector<PackPlugin>>>{"plugins", &R::plugins, true});
+                           json::Field<R, std::optional<std::vector<PackPlugin>>>{"plugins", &R::plugins, true},
+                           // Last, so that the array form keeps its places.
+                           json::Field<R, std::optional<std::string>>{"fileName", &R::file_name, true});
 }
 
 template <class T>
@@ -116,6 +118,7 @@ void Codec<valheim::PackMod>::write(Writer& writer, const valheim::PackMod& mod)
     member(writer, "id", mod.id);
     member(writer, "name", mod.name);
     member(writer, "folderName", mod.folder_name);
+    if (mod.file_name) member(writer, "fileName", *mod.file_name);
     if (mod.plugins) member(writer, "plugins", *mod.plugins);
     writer.end_object();
 }

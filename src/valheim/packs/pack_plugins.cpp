@@ -8,6 +8,7 @@
 #include "core/text/text_order.h"
 #include "core/text/unicode.h"
 #include "core/text/utf16.h"
+#include "core/text/utf8.h"
 #include "json/parse.h"
 #include "valheim/packs/plugin_assemblies.h"
 #include "valheim/packs/plugin_names.h"
@@ -91,10 +92,20 @@ std::string name_from_folder(std::string_view folder_name) {
     return std::string(name.empty() ? last : name);
 }
 
-PackMod describe_plugin_folder(const fs::path& folder, std::string folder_name) {
+PackMod describe_plugin_folder(const fs::path& folder, std::string folder_name, const AssemblyPluginsReader& read) {
     auto name = manifest_plugin_name(folder);
     return PackMod{slugify_pack_name(folder_name), name ? std::move(*name) : name_from_folder(folder_name),
-                   std::move(folder_name), read_folder_plugins(folder)};
+                   std::move(folder_name), read_folder_plugins(folder, read)};
+}
+
+// A loose assembly, when it may declare plugins: a file that is no assembly, or an assembly
+// without plugins (a library beside them), is not one BepInEx would load a plugin from.
+std::optional<PackMod> describe_loose_file(const fs::path& file, std::string file_name,
+                                           const AssemblyPluginsReader& read) {
+    auto plugins = read_file_plugins(file, read);
+    if (plugins && plugins->empty()) return std::nullopt;
+    return PackMod{slugify_pack_name(file_name), utf8_lossy(file.stem().native()), "", std::move(plugins),
+                   std::move(file_name)};
 }
 
 }  // namespace
@@ -118,13 +129,20 @@ std::string slugify_pack_name(std::string_view text) {
     return slug;
 }
 
-Result<std::vector<PackMod>> list_pack_plugins(const std::filesystem::path& plugins_dir) {
+Result<std::vector<PackMod>> list_pack_plugins(const std::filesystem::path& plugins_dir,
+                                               const AssemblyPluginsReader& read) {
     if (!status_readable(plugins_dir)) return std::vector<PackMod>{};
     auto entries = list_folder(plugins_dir);
     if (!entries) return command_error("PACK_READ", "Tallowbox cannot read pack plugins.");
     std::vector<PackMod> mods;
     for (auto& entry : *entries) {
-        if (is_folder(entry.path)) mods.push_back(describe_plugin_folder(entry.path, std::move(entry.name)));
+        if (is_folder(entry.path)) {
+            mods.push_back(describe_plugin_folder(entry.path, std::move(entry.name), read));
+        } else if (is_assembly_file_name(entry.path) && is_plain_file(entry.path)) {
+            if (auto loose = describe_loose_file(entry.path, std::move(entry.name), read)) {
+                mods.push_back(std::move(*loose));
+            }
+        }
     }
     sort_case_insensitive(mods, [](const PackMod& mod) -> const std::string& { return mod.name; });
     return mods;

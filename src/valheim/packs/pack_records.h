@@ -21,13 +21,15 @@ struct PackPlugin {
     bool operator==(const PackPlugin&) const = default;
 };
 
+// A plugin folder of a pack or a profile, or an assembly lying loose beside the folders.
 struct PackMod {
-    std::string id;           // slug of the folder name
-    std::string name;         // the name its manifest.json or the folder's own name gives
-    std::string folder_name;  // the folder's own name
+    std::string id;           // slug of the folder's name, or of the loose file's
+    std::string name;         // the name its manifest.json or the folder's own name gives; a loose file's stem
+    std::string folder_name;  // the folder's own name; empty for a loose file
     // The plugins its assemblies declare (none for a data folder or a library); absent when they
     // could not be read, or for packs described before plugins were read, which go by `name`.
     std::optional<std::vector<PackPlugin>> plugins;
+    std::optional<std::string> file_name = std::nullopt;  // a loose file's own name; absent for a folder
     bool operator==(const PackMod&) const = default;
 };
 
@@ -67,8 +69,8 @@ constexpr auto json_record(json::Is<PackConfigConflict>) {
 
 }  // namespace tallowbox::valheim
 
-// A mod is read by its field table (older readers skip the plugins they do not know), and written
-// without its plugins when they are absent.
+// A mod is read by its field table (older readers skip the plugins and file name they do not
+// know), and written without its file name and plugins when they are absent.
 template <>
 struct tallowbox::json::Codec<tallowbox::valheim::PackMod> {
     static bool decode(DecodeContext& ctx, const Value& value, valheim::PackMod& out);

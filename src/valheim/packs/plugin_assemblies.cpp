@@ -17,8 +17,6 @@ constexpr AttributeType kPluginAttribute{"BepInEx", "BepInPlugin"};
 constexpr int kFolderDepthLimit = 8;
 constexpr std::size_t kAssemblyLimit = 256;
 
-bool is_assembly_name(const fs::path& path) { return equals_ignoring_ascii_case(path.extension().string(), ".dll"); }
-
 // The .dll files below `folder`, sorted by path; folders reached through links are not entered.
 void collect_assemblies(const fs::path& folder, int depth, std::vector<fs::path>& found) {
     auto entries = list_folder_entries(folder);
@@ -30,7 +28,7 @@ void collect_assemblies(const fs::path& folder, int depth, std::vector<fs::path>
         std::error_code error;
         if (entry.is_directory(error) && !entry.is_symlink(error)) {
             if (depth < kFolderDepthLimit) collect_assemblies(entry.path(), depth + 1, found);
-        } else if (is_assembly_name(entry.path()) && entry.is_regular_file(error)) {
+        } else if (is_assembly_file_name(entry.path()) && entry.is_regular_file(error)) {
             found.push_back(entry.path());
         }
     }
@@ -44,30 +42,54 @@ std::optional<PackPlugin> plugin_of(const AttributeUse& use) {
     return PackPlugin{use.arguments[0].value_or(""), std::string(name), use.arguments[2].value_or("")};
 }
 
-}  // namespace
-
-std::optional<std::vector<PackPlugin>> read_folder_plugins(const fs::path& folder) {
-    std::vector<fs::path> assemblies;
-    collect_assemblies(folder, 0, assemblies);
+// The plugins of the files in order, a GUID BepInEx has already met loaded once.
+AssemblyPlugins plugins_of_files(const std::vector<fs::path>& files, const AssemblyPluginsReader& read) {
     std::vector<PackPlugin> plugins;
     bool unreadable = false;
-    for (const auto& assembly : assemblies) {
-        auto uses = read_type_attributes(assembly, kPluginAttribute);
-        if (!uses) {
+    for (const auto& file : files) {
+        auto declared = read(file);
+        if (!declared) {
             unreadable = true;
             continue;
         }
-        for (const auto& use : *uses) {
-            auto plugin = plugin_of(use);
-            if (!plugin) continue;
-            const bool repeated = !plugin->guid.empty() &&
+        for (auto& plugin : *declared) {
+            const bool repeated = !plugin.guid.empty() &&
                                   std::any_of(plugins.begin(), plugins.end(),
-                                              [&](const auto& p) { return p.guid == plugin->guid; });
-            if (!repeated) plugins.push_back(std::move(*plugin));
+                                              [&](const auto& p) { return p.guid == plugin.guid; });
+            if (!repeated) plugins.push_back(std::move(plugin));
         }
     }
     if (plugins.empty() && unreadable) return std::nullopt;
     return plugins;
+}
+
+}  // namespace
+
+bool is_assembly_file_name(const fs::path& path) {
+    return equals_ignoring_ascii_case(path.extension().string(), ".dll");
+}
+
+AssemblyPlugins read_assembly_plugins(const fs::path& file) {
+    auto uses = read_type_attributes(file, kPluginAttribute);
+    if (!uses) {
+        if (uses.error() == AssemblyFault::kNotAssembly) return std::vector<PackPlugin>{};
+        return std::nullopt;
+    }
+    std::vector<PackPlugin> plugins;
+    for (const auto& use : *uses) {
+        if (auto plugin = plugin_of(use)) plugins.push_back(std::move(*plugin));
+    }
+    return plugins;
+}
+
+AssemblyPlugins read_folder_plugins(const fs::path& folder, const AssemblyPluginsReader& read) {
+    std::vector<fs::path> assemblies;
+    collect_assemblies(folder, 0, assemblies);
+    return plugins_of_files(assemblies, read);
+}
+
+AssemblyPlugins read_file_plugins(const fs::path& file, const AssemblyPluginsReader& read) {
+    return plugins_of_files({file}, read);
 }
 
 }  // namespace tallowbox::valheim

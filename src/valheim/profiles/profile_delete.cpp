@@ -1,10 +1,18 @@
 #include "valheim/profiles/profile_delete.h"
 
 #include "core/files/file_steps.h"
+#include "core/files/new_names.h"
 #include "core/text/folder_name_id.h"
 #include "valheim/session/session_status.h"
 
 namespace tallowbox::valheim {
+namespace {
+
+constexpr ErrorText kProfileUndeletable{
+    "PROFILE_DELETE",
+    "Tallowbox could not delete this profile folder. Close any programs using those files, then try again."};
+
+}  // namespace
 
 Result<bool> delete_profile_folder(const std::filesystem::path& profiles_dir, std::string_view profile_id) {
     auto profile = profile_folder(profiles_dir, profile_id);
@@ -14,11 +22,15 @@ Result<bool> delete_profile_folder(const std::filesystem::path& profiles_dir, st
     if (!is_folder(workspace)) {
         return command_error("PROFILE_DELETE", "This profile path is not a folder and cannot be deleted safely.");
     }
-    if (!remove_tree(workspace)) {
-        return command_error("PROFILE_DELETE",
-                             "Tallowbox could not delete this profile folder. Close any programs using those "
-                             "files, then try again.");
-    }
+    // The workspace leaves its place in one step, into a private folder beside those a workspace's
+    // replacement is built in, and only then goes file by file: a kill leaves the profile whole or
+    // gone, never a runtime that looks ready without its plugins or configuration. What a kill or
+    // a failed removal leaves there, start-up sweeps.
+    const auto above = profiles_dir.has_parent_path() ? profiles_dir.parent_path() : profiles_dir;
+    auto holder = create_temporary_folder(above);
+    if (!holder) return command_error(kProfileUndeletable);
+    TemporaryGuard removal(*holder);
+    if (!rename_path(workspace, *holder / workspace.filename())) return command_error(kProfileUndeletable);
     return true;
 }
 

@@ -11,6 +11,8 @@
 namespace tallowbox::valheim {
 
 // The workspace folder of `profile_id` removed (a link loses only itself); whether there was one.
+// It first moves whole to a private name that the start-up sweep removes, so a kill never leaves
+// part of it in place.
 Result<bool> delete_profile_folder(const std::filesystem::path& profiles_dir, std::string_view profile_id);
 
 // Refuses while the profile's live session runs (PROFILE_RUNNING), then removes its workspace;

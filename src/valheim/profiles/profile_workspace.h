@@ -13,8 +13,9 @@
 
 namespace tallowbox::valheim {
 
-// The slot of one profile (ipc::waits_for_each, by its "profileId"), which every command that
-// writes its workspace takes, so one writer at a time changes it: an install, a save, a delete.
+// The slot of one profile (by its "profileId": ipc::waits_for_each, or ipc::slot_of for a command
+// that takes more), which every command that writes its workspace takes, so one writer at a time
+// changes it: an install, a save, a delete.
 inline constexpr std::string_view kValheimProfileSlot = "valheim_profile_slot";
 
 // The file, relative to a workspace's BepInEx folder, whose presence marks its runtime ready.

@@ -8,6 +8,7 @@
 #include "support/kenshi_fixture.h"
 #include "json/json.h"
 #include "kenshi/mods/mod_folder_install.h"
+#include "kenshi/mods/mod_swap.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::kenshi {
@@ -187,7 +188,7 @@ TEST(KenshiModFolderInstall, AFailedCopyPutsTheReplacedFolderBack) {
     EXPECT_EQ(installed.error().message, "Tallowbox could not copy that mod into the shared Kenshi mods folder.");
     EXPECT_EQ(tree_of(f.game / "mods" / "Dark"), (std::vector<std::string>{"Dark.mod", "sub", "sub/only-old.txt"}));
     EXPECT_EQ(read_file_text(f.game / "mods" / "Dark" / "Dark.mod"), "old");
-    EXPECT_EQ(read_file_text(f.backups / "p1" / "20261212T185940Z" / "mods" / "Dark" / "Dark.mod"), "old");
+    EXPECT_FALSE(fs::exists(f.backups / "p1" / "20261212T185940Z"));
 }
 
 TEST(KenshiModFolderInstall, AFailedFirstCopyLeavesNothingBehind) {
@@ -290,10 +291,13 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
         // The backup is in the data folder: a full disk there is not blamed on the mods folder.
         {FsStep::kCopy, "backups", std::errc::no_space_on_device, "BACKUP_FAILED",
          "Tallowbox could not copy the installed mod folder into its backup before replacing it, and left the mod "
-         "as it was. Check the free space and the permissions of <dir>/backups/p1 in Tallowbox's data folder."},
+         "as it was. There is no space left on the disk that holds <dir>/backups/p1: free some space there."},
+        {FsStep::kCopy, "backups", std::errc::io_error, "BACKUP_FAILED",
+         "Tallowbox could not copy the installed mod folder into its backup before replacing it, and left the mod "
+         "as it was. Check the permissions of <dir>/backups/p1 in Tallowbox's data folder."},
         {FsStep::kRename, "backups/p1", std::errc::no_space_on_device, "BACKUP_FAILED",
-         "Tallowbox could not create a backup folder before replacing that mod. Check the permissions of <dir>/backups/p1 "
-         "in Tallowbox's data folder."},
+         "Tallowbox could not create a backup folder before replacing that mod. There is no space left on the disk "
+         "that holds <dir>/backups/p1: free some space there."},
         {FsStep::kCopy, "game/mods", std::errc::permission_denied, "PERMISSION_FAILURE",
          "Tallowbox does not have permission to copy into the Kenshi mods folder. Close Kenshi and try again."},
         {FsStep::kCopy, "game/mods", std::errc::io_error, "MOD_WRITE",
@@ -326,6 +330,76 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
                     << c.scope << ": " << entry.path();
             }
         }
+    }
+}
+
+// What the kept backups of mod M hold, oldest first.
+std::vector<std::string> backed_up_versions(const InstallFixture& f) {
+    std::vector<std::string> stamps;
+    if (fs::exists(f.backups / "p1")) {
+        for (const auto& stamp : fs::directory_iterator(f.backups / "p1")) {
+            stamps.push_back(stamp.path().filename().string());
+        }
+    }
+    std::ranges::sort(stamps);
+    std::vector<std::string> versions;
+    for (const auto& stamp : stamps) versions.push_back(read_file_text(f.backups / "p1" / stamp / "mods/M/M.mod"));
+    return versions;
+}
+
+// A replace that failed and changed nothing keeps no backup, so failures never push out the backups
+// of replaces that happened; one whose swap is left for the next start to finish keeps its backup.
+TEST(KenshiModFolderInstall, OnlyAReplaceThatHappensKeepsABackup) {
+    struct Case {
+        std::string what;
+        FsStep step;
+        std::string scope;  // relative to the game folder
+        std::errc error;
+        int passes;
+        std::string code;
+        bool happens_at_next_start;
+    };
+    const Case cases[] = {
+        {"a full game disk", FsStep::kCopy, "mods", std::errc::no_space_on_device, 0, "MOD_WRITE", false},
+        {"the old folder cannot step aside", FsStep::kRename, "mods/M", std::errc::permission_denied, 0,
+         "PERMISSION_FAILURE", false},
+        {"the new folder cannot take its name, nor the old one go back", FsStep::kRename, "mods/M", std::errc::io_error,
+         1, "MOD_WRITE", true},
+    };
+    for (const auto& c : cases) {
+        InstallFixture f;
+        auto source = f.downloads / "M";
+        auto install_version = [&](int version) {
+            write_file(source / "M.mod", "v" + std::to_string(version));
+            f.clock.time += 1s;  // a stamp folder of its own
+            return f.install(source);
+        };
+        for (int version = 1; version <= 4; ++version) ASSERT_TRUE(install_version(version)) << c.what;
+        const auto before = backed_up_versions(f);
+        ASSERT_EQ(before, (std::vector<std::string>{"v1", "v2", "v3"})) << c.what;
+        {
+            ScopedFsFault fault(c.step, f.game / c.scope, c.error, c.passes);
+            auto failed = install_version(5);
+            ASSERT_FALSE(failed) << c.what;
+            EXPECT_EQ(failed.error().code, c.code) << c.what;
+        }
+        if (c.happens_at_next_start) {
+            EXPECT_EQ(finish_interrupted_mod_swaps(kenshi_mod_swaps_dir(f.backups)), 1u) << c.what;
+            EXPECT_EQ(read_file_text(f.game / "mods/M/M.mod"), "v5") << c.what;
+            EXPECT_EQ(backed_up_versions(f), (std::vector<std::string>{"v1", "v2", "v3", "v4"})) << c.what;
+            continue;
+        }
+        EXPECT_EQ(read_file_text(f.game / "mods/M/M.mod"), "v4") << c.what;
+        EXPECT_EQ(backed_up_versions(f), before) << c.what;
+        {
+            ScopedFsFault fault(c.step, f.game / c.scope, c.error, c.passes);
+            for (int attempt = 0; attempt < 4; ++attempt) EXPECT_FALSE(install_version(5)) << c.what;
+        }
+        ASSERT_TRUE(install_version(5)) << c.what;
+        EXPECT_EQ(backed_up_versions(f), (std::vector<std::string>{"v1", "v2", "v3", "v4"})) << c.what;
+        ASSERT_TRUE(install_version(6)) << c.what;
+        ASSERT_TRUE(install_version(7)) << c.what;
+        EXPECT_EQ(backed_up_versions(f), (std::vector<std::string>{"v2", "v3", "v4", "v5", "v6"})) << c.what;
     }
 }
 

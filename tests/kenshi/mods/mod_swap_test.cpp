@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/fs_error.h"
 #include "core/files/leftover_temporaries.h"
 #include "kenshi/mods/mod_backups.h"
 #include "kenshi/mods/mod_folder_install.h"
@@ -80,6 +81,26 @@ TEST(KenshiModSwap, AnInterruptedSwapIsUndoneOrFinishedAtTheNextStart) {
         EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << c.what;
         EXPECT_TRUE(names_in(f.swaps).empty()) << c.what;
     }
+}
+
+// A replace that failed and answered so stays undone: its copy, if it cannot be removed at once, is
+// removed at the next start, never swapped in.
+TEST(KenshiModSwap, AReplaceGivenUpOnIsNotSwappedInAtTheNextStart) {
+    SwapFixture f;
+    write_file(f.target / "Dark.mod", "old");
+    auto swap = begin_mod_swap(f.swaps, f.target);
+    ASSERT_TRUE(swap.ok());
+    write_file(swap->staging / "Dark.mod", "new");
+    {
+        ScopedFsFault locked(FsStep::kRename, f.target, std::errc::permission_denied);
+        ScopedFsFault stuck(FsStep::kRemove, swap->staging, std::errc::io_error);
+        ASSERT_FALSE(complete_mod_swap(*swap));
+    }
+    EXPECT_FALSE(mod_swap_left_to_finish(*swap));
+    EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 1u);
+    EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "old");
+    EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"});
+    EXPECT_TRUE(names_in(f.swaps).empty());
 }
 
 TEST(KenshiModSwap, AKillAtAnyMomentOfAReplaceLeavesTheOldOrTheNewFolderWhole) {

@@ -272,10 +272,20 @@ TEST(KenshiPlay, AFullDiskAtAnyWriteLeavesEverythingAsItWas) {
             auto played = f.play("p2", true);
             if (played) continue;
             ++failures;
-            EXPECT_TRUE(played.error().message.ends_with("was left as it was.") ||
-                        played.error().message.starts_with("Tallowbox could not create a backup folder") ||
-                        played.error().message.starts_with("Tallowbox could not back up Kenshi config"))
-                << what << ": " << played.error().message;
+            const auto& message = played.error().message;
+            EXPECT_TRUE(message.ends_with("was left as it was.") ||
+                        message.starts_with("Tallowbox could not create a backup folder") ||
+                        message.starts_with("Tallowbox could not back up Kenshi config"))
+                << what << ": " << message;
+            // A write says what happened, and on which disk: the game's or the data folder's. (A file
+            // opened to be read fails here too, as no full disk makes it.)
+            if (!message.starts_with("Tallowbox could not read")) {
+                const auto place = scope.starts_with("game") ? f.game : f.dir / "backups";
+                EXPECT_NE(message.find("There is no space left on the disk that holds " + place.string() + ":"),
+                          std::string::npos)
+                    << what << ": " << message;
+                EXPECT_EQ(message.find("permission"), std::string::npos) << what << ": " << message;
+            }
             expect_as_it_was(f, before, backups_before, what);
         }
     }
@@ -341,21 +351,25 @@ TEST(KenshiPlay, EachStepFailsWithItsOwnWords) {
     }
 }
 
-TEST(KenshiPlay, TheInstallationAndProfileIdAreCheckedBeforeAnythingIsWritten) {
+TEST(KenshiPlay, TheProfileIdIsCheckedBeforeAnythingIsWritten) {
     PlayFixture f;
     auto bad_id = f.play("../p1");
     ASSERT_FALSE(bad_id);
     EXPECT_EQ(bad_id.error().code, "INVALID_PROFILE");
-
-    fs::remove(f.game / "kenshi_x64.exe");
-    auto invalid = f.play();
-    ASSERT_FALSE(invalid);
-    EXPECT_EQ(invalid.error().code, "INSTALL_INVALID");
-    EXPECT_EQ(invalid.error().message,
-              "This Kenshi folder does not look valid. Select the folder that contains kenshi_x64.exe, then try Play "
-              "again.");
     EXPECT_FALSE(fs::exists(f.backups));
     EXPECT_FALSE(fs::exists(f.profiles));
+}
+
+// The profile's load order is read once: what the game gets is what the record counts, even when
+// the file changes after that read (here: it can no longer be opened).
+TEST(KenshiPlay, TheLoadOrderAppliedIsTheOneRead) {
+    PlayFixture f;
+    write_file(f.profiles / "p1" / "mods.cfg", "a.mod\nb.mod\n");
+    ScopedFsFault changed_after_one_read(FsStep::kOpen, f.profiles / "p1" / "mods.cfg", std::errc::io_error, 1);
+    auto played = f.play();
+    ASSERT_TRUE(played) << played.error().message;
+    EXPECT_EQ(read_file_text(f.game / "data" / "mods.cfg"), "a.mod\nb.mod\n");
+    EXPECT_EQ(read_last_applied_record(f.backups).value()->mods_cfg_entry_count, 2u);
 }
 
 TEST(KenshiPlay, TheLiveWriteNeedsAProfileFile) {

@@ -124,15 +124,26 @@ TEST(KenshiSnapshots, StorageFailuresNameTheirStepAndLeaveNoFile) {
         {FsStep::kOpen, std::errc::io_error, "Snapshot storage is unavailable."},
         {FsStep::kWrite, std::errc::io_error, "Snapshot could not be written."},
         {FsStep::kRename, std::errc::io_error, "Snapshot could not be committed."},
+        {FsStep::kOpen, std::errc::no_space_on_device, "Snapshot storage is unavailable."},
+        {FsStep::kWrite, std::errc::no_space_on_device, "Snapshot could not be written."},
     };
-    for (const auto& c : cases) {
-        SnapshotFixture f;
-        ScopedFsFault fault(c.step, f.store, c.error);
-        auto captured = capture_kenshi_snapshot(f.store, f.game.string());
-        ASSERT_FALSE(captured);
-        EXPECT_EQ(captured.error().code, "SNAPSHOT_WRITE");
-        EXPECT_EQ(captured.error().message, c.message);
-        EXPECT_TRUE(!fs::exists(f.store) || fs::is_empty(f.store)) << c.message;
+    // A failed capture leaves nothing new: not even the folders it made on its way, while a
+    // store that was there stays with what it held.
+    for (bool store_there : {false, true}) {
+        for (const auto& c : cases) {
+            SnapshotFixture f;
+            if (store_there) fs::create_directories(f.store);
+            ScopedFsFault fault(c.step, f.store, c.error);
+            auto captured = capture_kenshi_snapshot(f.store, f.game.string());
+            ASSERT_FALSE(captured);
+            EXPECT_EQ(captured.error().code, "SNAPSHOT_WRITE");
+            EXPECT_EQ(captured.error().message, c.message);
+            if (store_there) {
+                EXPECT_TRUE(fs::is_directory(f.store) && fs::is_empty(f.store)) << c.message;
+            } else {
+                EXPECT_FALSE(fs::exists(f.dir / "snapshots")) << c.message;
+            }
+        }
     }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/opener.h"
 #include "platform/services.h"
 #include "support/command_harness.h"
@@ -67,8 +71,8 @@ TEST(ValheimPackCommands, ImportListAndInstallAPack) {
     const std::string manifest =
         R"({"schemaVersion":1,"id":"my-pack","name":"My Pack","version":"local","gameId":"valheim",)"
         R"("runtimeId":"bepinex","sourceKind":"local-folder","mods":[)"
-        R"({"id":"author-mod-name","name":"ModName","folderName":"Author-ModName"},)"
-        R"({"id":"zeta","name":"zeta","folderName":"zeta"}],"configFiles":["A.cfg","b.cfg"]})";
+        R"({"id":"author-mod-name","name":"ModName","folderName":"Author-ModName","plugins":[]},)"
+        R"({"id":"zeta","name":"zeta","folderName":"zeta","plugins":[]}],"configFiles":["A.cfg","b.cfg"]})";
     EXPECT_EQ(imported.text, R"({"pack":)" + manifest + R"(,"packPath":)" + json_quoted(pack_path) +
                                  R"(,"created":true,"conflicts":[]})");
     EXPECT_EQ(harness.call("list_valheim_packs").text, "[" + manifest + "]");
@@ -77,6 +81,59 @@ TEST(ValheimPackCommands, ImportListAndInstallAPack) {
     auto workspace = harness.storage().valheim.profiles_dir / "p1";
     EXPECT_EQ(installed.text, R"({"profileId":"p1","packId":"my-pack","workspacePath":)" + json_quoted(workspace) +
                                   R"(,"pluginCount":2,"configFiles":["A.cfg","b.cfg"],"conflicts":[]})");
+}
+
+// A pack imported again from another source while an install of it runs, the two sent one after
+// the other without waiting: the profile holds one whole version of the pack, and the install's
+// answer describes that version.
+TEST(ValheimPackCommands, AReimportBesideAnInstallLeavesOneWholeVersion) {
+    constexpr int kTries = 40;
+    constexpr int kConfigFiles = 60;
+    testing::CommandHarness harness;
+    testing::TempDir dir;
+    // Version v: plugin folders Mod-0..Mod-v and every configuration file saying v.
+    std::vector<std::string> sources;
+    for (int v = 0; v < 2; ++v) {
+        auto source = dir / ("source" + std::to_string(v));
+        valheim::testing_packs::make_bepinex_source(source, {.plugins = false, .config = false});
+        for (int m = 0; m <= v; ++m) {
+            testing::write_file(source / "BepInEx/plugins" / ("Mod-" + std::to_string(m)) / "mod.dll", "mod");
+        }
+        for (int c = 0; c < kConfigFiles; ++c) {
+            testing::write_file(source / "BepInEx/config" / ("c" + std::to_string(c) + ".cfg"),
+                                "value = " + std::to_string(v) + "\n" + std::string(4096, '#'));
+        }
+        sources.push_back(R"({"name":"My Pack","sourcePath":)" + json_quoted(source) + "}");
+    }
+    const auto workspace = harness.storage().valheim.profiles_dir / "p1";
+    const std::string install = R"({"packId":"my-pack","profileId":"p1"})";
+    ASSERT_EQ(harness.call("import_valheim_pack", sources[0]).kind, Kind::kValue);
+    ASSERT_EQ(harness.call("install_valheim_pack", install).kind, Kind::kValue);
+
+    for (int i = 1; i <= kTries; ++i) {
+        auto installed = harness.start("install_valheim_pack", install);
+        auto imported = harness.start("import_valheim_pack", sources[i % 2]);
+        const std::string what = "try " + std::to_string(i);
+        auto install_answer = installed.get();
+        ASSERT_EQ(install_answer.kind, Kind::kValue) << what << " " << install_answer.text;
+        ASSERT_EQ(imported.get().kind, Kind::kValue) << what;
+
+        std::vector<std::string> plugins;
+        for (const auto& entry : fs::directory_iterator(workspace / "BepInEx/plugins")) {
+            plugins.push_back(entry.path().filename().string());
+        }
+        std::sort(plugins.begin(), plugins.end());
+        const int version = static_cast<int>(plugins.size()) - 1;
+        ASSERT_TRUE(version == 0 || version == 1) << what;
+        EXPECT_EQ(plugins.back(), "Mod-" + std::to_string(version)) << what;
+        EXPECT_EQ(nlohmann::json::parse(install_answer.text).at("pluginCount"), version + 1) << what;
+        int of_version = 0;
+        for (int c = 0; c < kConfigFiles; ++c) {
+            auto text = testing::read_file_text(workspace / "BepInEx/config" / ("c" + std::to_string(c) + ".cfg"));
+            of_version += text.starts_with("value = " + std::to_string(version) + "\n") ? 1 : 0;
+        }
+        ASSERT_EQ(of_version, kConfigFiles) << what << ": configuration of two versions";
+    }
 }
 
 TEST(ValheimPackCommands, PrepareInstallsBepInExIntoTheWorkspaceOnce) {

@@ -48,7 +48,7 @@ inline void make_library_pack(const std::filesystem::path& pack, const SourceOpt
     if (options.plugins) {
         write_file(pack / "plugins/Author-ModName/ModName.dll", "mod");
         write_file(pack / "plugins/zeta/zeta.dll", "zeta");
-        // Their assemblies are not .NET ones: the mods go by their names.
+        // As manifests were written before plugins were read: the mods go by their names.
         manifest.mods = {{"author-mod-name", "ModName", "Author-ModName", std::nullopt},
                          {"zeta", "zeta", "zeta", std::nullopt}};
     }

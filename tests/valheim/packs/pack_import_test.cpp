@@ -42,8 +42,10 @@ TEST(PackImport, CopiesTheRuntimePluginsAndConfigUnderTheSlugWithItsManifest) {
     EXPECT_EQ(result->pack.name, "My Pack");
     EXPECT_EQ(result->pack.version, "local");
     EXPECT_EQ(result->pack.source_kind, "local-folder");
-    EXPECT_EQ(result->pack.mods, (std::vector<PackMod>{{"author-mod-name", "ModName", "Author-ModName", std::nullopt},
-                                                       {"zeta", "zeta", "zeta", std::nullopt}}));
+    // Their .dll files are no .NET assemblies, which declare no plugin; the loose one is not listed.
+    const std::vector<PackPlugin> none;
+    EXPECT_EQ(result->pack.mods, (std::vector<PackMod>{{"author-mod-name", "ModName", "Author-ModName", none},
+                                                       {"zeta", "zeta", "zeta", none}}));
     EXPECT_EQ(result->pack.config_files, (std::vector<std::string>{"A.cfg", "b.cfg"}));
     EXPECT_FALSE(result->pack.compatible_game_versions);
 

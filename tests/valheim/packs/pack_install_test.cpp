@@ -62,6 +62,7 @@ TEST(PackInstall, APackDescribedBeforeItsAssembliesWereReadLearnsItsPluginsOnIns
     const auto after = read_pack_manifest(pack / kPackManifestFileName);
     ASSERT_TRUE(after.ok());
     auto expected = *before;
+    expected.mods[0].plugins = std::vector<PackPlugin>{};  // its .dll is no .NET assembly
     expected.mods[1].plugins = {{"com.example.trashitems", "Trash Items Mod", "1.2.10"},
                                 {"com.example.trashitems.extras", "Trash Extras", "0.3.0"}};
     EXPECT_EQ(*after, expected);

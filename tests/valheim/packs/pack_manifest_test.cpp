@@ -59,6 +59,23 @@ TEST(PackManifest, CompactFormWritesOptionalKeysOnlyWhenPresent) {
     EXPECT_EQ(json::write_compact(m), head + R"(,"compatibleGameVersions":["0.217"]})");
 }
 
+TEST(PackManifest, ALooseAssemblyKeepsItsFileNameBesideTheFoldersRecords) {
+    auto m = sample();
+    m.mods.push_back(
+        {"jotunn-dll", "Jotunn", "", std::vector<PackPlugin>{{"com.jotunn.jotunn", "Jotunn", "2.7.2"}}, "Jotunn.dll"});
+    const auto text = json::write_compact(m);
+    EXPECT_NE(text.find(R"({"id":"author-mod","name":"Mod","folderName":"Author-Mod"},)"
+                        R"({"id":"jotunn-dll","name":"Jotunn","folderName":"","fileName":"Jotunn.dll",)"
+                        R"("plugins":[{"guid":"com.jotunn.jotunn","name":"Jotunn","version":"2.7.2"}]}])"),
+              std::string::npos)
+        << text;
+    testing::TempDir dir;
+    testing::write_file(dir / "tallowbox-pack.json", manifest_file_text(m));
+    auto read = read_pack_manifest(dir / "tallowbox-pack.json");
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(*read, m);
+}
+
 TEST(PackManifest, ReadsBothFormsAndRefusesWhatIsNotAManifest) {
     testing::TempDir dir;
     auto file = dir / "tallowbox-pack.json";

@@ -56,7 +56,7 @@ TEST(SlugifyPackName, FollowsTheWordRules) {
     for (const auto& c : cases) EXPECT_EQ(slugify_pack_name(c.text), c.slug) << c.text;
 }
 
-TEST(ListPackPlugins, DescribesFolderSortedByNameAndIgnoresLooseFiles) {
+TEST(ListPackPlugins, DescribesFoldersSortedByNameAndPassesOverALooseFileThatIsNoAssembly) {
     testing::TempDir dir;
     auto plugins = dir / "plugins";
     for (auto name : {"Author-ModName", "zeta", "Author-alpha", "Trailing-"}) {
@@ -146,7 +146,7 @@ TEST(ListPackPlugins, PluginsAreThoseTheFoldersAssembliesDeclare) {
     fs::create_directories(plugins / "CONFIG GUIDES");
     place_assembly("Nested", plugins / "Author-Nested-1.0.0/plugins/inner/Nested.dll");
     place_assembly("Furniture", plugins / "Moebel/Furniture.dll");
-    // A copy cut short, a native library: nobody can tell what they hold.
+    // A copy cut short: nobody can tell what it holds. A native library declares no plugin.
     const auto jotunn_size = testing::read_file_text(testing::test_assembly("Jotunn")).size();
     place_assembly("Jotunn", plugins / "Broken-Thing-1.0.0/Thing.dll", jotunn_size / 3);
     testing::write_file(plugins / "Native-Lib-2.0.0/lib.dll", testing::build_pe_image());
@@ -168,7 +168,7 @@ TEST(ListPackPlugins, PluginsAreThoseTheFoldersAssembliesDeclare) {
                          "ber M\xC3\xB6"
                          "bel"}},
         {"Broken-Thing-1.0.0", std::nullopt},
-        {"Native-Lib-2.0.0", std::nullopt},
+        {"Native-Lib-2.0.0", Names{}},
         {"Mixed", Names{"Jotunn"}},
         {"Twice", Names{"SpeedyPaths"}},
     };
@@ -182,6 +182,51 @@ TEST(ListPackPlugins, PluginsAreThoseTheFoldersAssembliesDeclare) {
     EXPECT_EQ(trash->plugins->front(), (PackPlugin{"com.example.trashitems", "Trash Items Mod", "1.2.10"}));
     auto broken = std::find_if(mods->begin(), mods->end(), [](const PackMod& m) { return m.name == "Thing"; });
     EXPECT_NE(broken, mods->end());
+}
+
+TEST(ListPackPlugins, LooseAssembliesThatDeclarePluginsAreListedBesideTheFolders) {
+    testing::TempDir dir;
+    const auto plugins = dir / "plugins";
+    const auto jotunn_size = testing::read_file_text(testing::test_assembly("Jotunn")).size();
+    const auto native = testing::build_pe_image();
+    const auto text = "namespace ValheimRecycle { }\n";
+    place_assembly("SpeedyPaths", plugins / "SpeedyPaths.dll");
+    place_assembly("TwoPlugins", plugins / "TrashItems.DLL");
+    place_assembly("Jotunn", plugins / "Jotunn.dll");
+    place_assembly("Jotunn", plugins / "Cut.dll", jotunn_size / 3);
+    // A library beside the plugins, and files BepInEx passes over: none of them is listed.
+    place_assembly("Library", plugins / "YamlDotNet.dll");
+    testing::write_file(plugins / "Empty.dll", "");
+    testing::write_file(plugins / "ValheimRecycle.dll", text);
+    testing::write_file(plugins / "Native.dll", native);
+    testing::write_file(plugins / "readme.txt", "Put the plugins here.");
+    place_assembly("SimpleElevators", plugins / "Elevators/SimpleElevators.dll");
+    // A folder whose .dll files are no assemblies declares nothing; with an assembly cut short
+    // beside them, nobody can tell.
+    for (const auto& folder : {"Recycle", "Unsure"}) {
+        testing::write_file(plugins / folder / "ValheimRecycle.dll", text);
+        testing::write_file(plugins / folder / "Empty.dll", "");
+        testing::write_file(plugins / folder / "native.dll", native);
+    }
+    place_assembly("Jotunn", plugins / "Unsure/Cut.dll", jotunn_size / 3);
+
+    auto mods = list_pack_plugins(plugins);
+    ASSERT_TRUE(mods.ok());
+    using Plugins = std::vector<PackPlugin>;
+    const std::vector<PackMod> expected = {
+        {"cut-dll", "Cut", "", std::nullopt, "Cut.dll"},
+        {"elevators", "Elevators", "Elevators", Plugins{{"com.example.simpleelevators", "Simple Elevators", "1.3.0"}}},
+        {"jotunn-dll", "Jotunn", "", Plugins{{"com.jotunn.jotunn", "Jotunn", "2.7.2"}}, "Jotunn.dll"},
+        {"recycle", "Recycle", "Recycle", Plugins{}},
+        {"speedy-paths-dll", "SpeedyPaths", "", Plugins{{"com.example.speedypaths", "SpeedyPaths", "1.0.9"}},
+         "SpeedyPaths.dll"},
+        {"trash-items-dll", "TrashItems", "",
+         Plugins{{"com.example.trashitems", "Trash Items Mod", "1.2.10"},
+                 {"com.example.trashitems.extras", "Trash Extras", "0.3.0"}},
+         "TrashItems.DLL"},
+        {"unsure", "Unsure", "Unsure", std::nullopt},
+    };
+    EXPECT_EQ(*mods, expected);
 }
 
 TEST(ListPackPlugins, NexusAndSpacedFolderNamesAndUtf16Manifests) {

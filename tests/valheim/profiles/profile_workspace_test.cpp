@@ -195,7 +195,7 @@ TEST(DeleteValheimProfile, FailuresOfTheRemovalAndOfTheSessionSlot) {
     Workspace w;
     fs::create_directories(w.profiles() / "p1");
     {
-        ScopedFsFault fault(FsStep::kRemove, w.profiles() / "p1", std::errc::device_or_resource_busy);
+        ScopedFsFault fault(FsStep::kRename, w.profiles() / "p1", std::errc::device_or_resource_busy);
         auto result = delete_valheim_profile(w.profiles(), w.storage->valheim.session_slot, "p1");
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().message,

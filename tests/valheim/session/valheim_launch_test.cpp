@@ -15,6 +15,7 @@
 #include "support/fake_windows.h"
 #include "support/json_quote.h"
 #include "support/linux_steam.h"
+#include "support/pe_image.h"
 #include "support/test_assemblies.h"
 #include "valheim/packs/pack_fixture.h"
 #include "valheim/session/doorstop_bootstrap.h"
@@ -172,6 +173,87 @@ TEST_F(LaunchTest, ARealPackIsExpectedByItsPluginNamesAndOnlyThePluginNotLoadedI
     auto status = describe_valheim_session(**harness.storage().valheim.session_slot.lock());
     EXPECT_TRUE(status.chainloader_complete);
     EXPECT_EQ(status.missing_plugins, std::vector<std::string>{"Creature Level & Loot Control"});
+}
+
+TEST(ExpectedPlugins, ALooseAssemblyIsExpectedByItsPluginsElseByItsName) {
+    PackManifest manifest;
+    manifest.mods = {
+        {"jotunn-dll", "Jotunn", "", std::vector<PackPlugin>{{"com.jotunn.jotunn", "Jotunn", "2.7.2"}}, "Jotunn.dll"},
+        {"cut-dll", "Cut", "", std::nullopt, "Cut.dll"},
+    };
+    EXPECT_EQ(collect_expected_plugins(manifest), (std::vector<std::string>{"Jotunn", "Cut"}));
+}
+
+// Plugins as most real packs hold them: loose in plugins/, beside a library, files that are no
+// .NET assembly (empty, text, a native library), and one plugin in a folder.
+void add_loose_plugins(const fs::path& plugins) {
+    auto place = [&](std::string_view assembly, const fs::path& target) {
+        write_file(plugins / target, read_file_text(testing::test_assembly(assembly)));
+    };
+    place("Jotunn", "Jotunn.dll");
+    place("SimpleElevators", "SimpleElevators.dll");
+    place("TwoPlugins", "TrashItems.dll");
+    place("CreatureLevelControl", "CreatureLevelControl.dll");
+    place("Library", "YamlDotNet.dll");
+    place("SpeedyPaths", "Speedy Paths/SpeedyPaths.dll");
+    const std::string text = "// ValheimRecycle, saved under the wrong name\n" + std::string(850, '/') + "\n";
+    write_file(plugins / "Empty.dll", "");
+    write_file(plugins / "ValheimRecycle.dll", text);
+    write_file(plugins / "Recycle/ValheimRecycle.dll", text);
+    write_file(plugins / "Native/lib.dll", testing::build_pe_image());
+}
+
+TEST_F(LaunchTest, APackOfLoosePluginsIsListedAndExpectedAndOnlyTheLoosePluginNotLoadedIsMissing) {
+    testing::TempDir source;
+    testing_packs::make_bepinex_source(source.path(), {.plugins = false});
+    add_loose_plugins(source / "BepInEx/plugins");
+    auto imported = harness.call("import_valheim_pack",
+                                 R"({"sourcePath":)" + json_quoted(source.path()) + R"(,"name":"Loose Pack"})");
+    ASSERT_EQ(imported.kind, Kind::kValue) << imported.text;
+    auto installed = harness.call("install_valheim_pack", R"({"packId":"loose-pack","profileId":"p1"})");
+    ASSERT_EQ(installed.kind, Kind::kValue) << installed.text;
+
+    // The profile lists the loose plugins by their files, the folders as before; nothing else.
+    auto listed = harness.call("list_valheim_profile_plugins", R"({"profileId":"p1"})");
+    auto plugin = [](std::string_view id, std::string_view name, std::string_view file, std::string_view plugins) {
+        return R"({"id":")" + std::string(id) + R"(","name":")" + std::string(name) +
+               R"(","folderName":"","fileName":")" + std::string(file) + R"(","plugins":[)" + std::string(plugins) +
+               "]}";
+    };
+    EXPECT_EQ(listed.text,
+              "[" +
+                  plugin("creature-level-control-dll", "CreatureLevelControl", "CreatureLevelControl.dll",
+                         R"({"guid":"org.example.creaturelevelcontrol","name":"Creature Level & Loot Control",)"
+                         R"("version":"4.5.12"})") +
+                  "," +
+                  plugin("jotunn-dll", "Jotunn", "Jotunn.dll",
+                         R"({"guid":"com.jotunn.jotunn","name":"Jotunn","version":"2.7.2"})") +
+                  R"(,{"id":"native","name":"Native","folderName":"Native","plugins":[]},)" +
+                  R"({"id":"recycle","name":"Recycle","folderName":"Recycle","plugins":[]},)" +
+                  plugin("simple-elevators-dll", "SimpleElevators", "SimpleElevators.dll",
+                         R"({"guid":"com.example.simpleelevators","name":"Simple Elevators","version":"1.3.0"})") +
+                  R"(,{"id":"speedy-paths","name":"Speedy Paths","folderName":"Speedy Paths","plugins":[)"
+                  R"({"guid":"com.example.speedypaths","name":"SpeedyPaths","version":"1.0.9"}]},)" +
+                  plugin("trash-items-dll", "TrashItems", "TrashItems.dll",
+                         R"({"guid":"com.example.trashitems","name":"Trash Items Mod","version":"1.2.10"},)"
+                         R"({"guid":"com.example.trashitems.extras","name":"Trash Extras","version":"0.3.0"})") +
+                  "]");
+
+    ASSERT_EQ(launch("profile", "p1", R"("loose-pack")").kind, Kind::kValue);
+    EXPECT_EQ(session()->expected_plugins,
+              (std::vector<std::string>{"Creature Level & Loot Control", "Jotunn", "Simple Elevators", "SpeedyPaths",
+                                        "Trash Items Mod", "Trash Extras"}));
+    write_file(profiles() / "p1/BepInEx/LogOutput.log",
+               "[Message:   BepInEx] BepInEx 5.4.23.2 - valheim\r\n"
+               "[Info   :   BepInEx] Loading [Jotunn 2.7.2]\r\n"
+               "[Info   :   BepInEx] Loading [Simple Elevators 1.3.0]\r\n"
+               "[Info   :   BepInEx] Loading [Trash Items Mod 1.2.10]\r\n"
+               "[Info   :   BepInEx] Loading [Trash Extras 0.3.0]\r\n"
+               "[Info   :   BepInEx] Loading [SpeedyPaths 1.0.9]\r\n"
+               "[Message:   BepInEx] Chainloader startup complete\r\n");
+    auto status = harness.call("valheim_session_status", "{}");
+    EXPECT_NE(status.text.find(R"("missingPlugins":["Creature Level & Loot Control"])"), std::string::npos)
+        << status.text;
 }
 
 TEST_F(LaunchTest, AVanillaLaunchInstallsDoorstopSwitchedOff) {
@@ -455,12 +537,18 @@ TEST_F(LaunchTest, ALaunchWaitingForItsGameLeavesEveryOtherCommandAnswering) {
     write_file(profiles() / "p2/BepInEx/config/a.cfg", "[General]\nEnabled = true\n");
     auto configs = harness.start("list_valheim_configs", R"({"profileId":"p2"})");
     auto saved = harness.start("save_state", R"({"json":"{}"})");
+    // A Kenshi profile's deletion waits for no Valheim slot; a Valheim one's waits for the session's.
+    auto kenshi_deleted = harness.start("delete_game_profile", R"({"gameId":"kenshi","profileId":"p2"})");
+    auto valheim_deleted = harness.start("delete_game_profile", R"({"gameId":"valheim","profileId":"p2"})");
+    ASSERT_EQ(kenshi_deleted.wait_for(kGenerous), std::future_status::ready);
+    EXPECT_EQ(kenshi_deleted.get().text, R"({"removedFolder":false})");
     ASSERT_EQ(configs.wait_for(kGenerous), std::future_status::ready);
     EXPECT_NE(configs.get().text.find(R"("fileName":"a.cfg")"), std::string::npos);
     ASSERT_EQ(saved.wait_for(kGenerous), std::future_status::ready);
     EXPECT_NE(saved.get().kind, Kind::kRefusal);
     // The polls are parked behind the launch, as they always were: they answer once it ends.
     EXPECT_EQ(polls.front().wait_for(0s), std::future_status::timeout);
+    EXPECT_EQ(valheim_deleted.wait_for(0s), std::future_status::timeout);
 
     let_go->set_value();
     ASSERT_EQ(launched.wait_for(kGenerous), std::future_status::ready);
@@ -469,6 +557,8 @@ TEST_F(LaunchTest, ALaunchWaitingForItsGameLeavesEveryOtherCommandAnswering) {
         ASSERT_EQ(poll.wait_for(kGenerous), std::future_status::ready);
         EXPECT_EQ(poll.get().kind, Kind::kValue);
     }
+    ASSERT_EQ(valheim_deleted.wait_for(kGenerous), std::future_status::ready);
+    EXPECT_EQ(valheim_deleted.get().text, R"({"removedFolder":true})");
 }
 
 TEST_F(LaunchTest, AGameAlreadyRunningSatisfiesTheWaitAtOnce) {

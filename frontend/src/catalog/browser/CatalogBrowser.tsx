@@ -1,13 +1,13 @@
 import { useState } from "react";
 import { useFrame } from "../../context/FrameContext";
+import { useSettledAnnouncement } from "../../ui/Announcer";
 import { EmptyState } from "../../ui/PageHeading";
 import { catalogConfig } from "../config";
-import { isListingInstalled } from "../installed";
 import type { BrowseItem, CatalogKind, ToolItem } from "../records";
 import { searchItems, searchTools } from "../search";
 import { CatalogTile } from "./CatalogTile";
 import { tileFileAddress } from "./fileAddress";
-import { emptyNotice, failureNotice } from "./labels";
+import { emptyNotice, failureNotice, resultsLine } from "./labels";
 import { ListingPage } from "./ListingPage";
 import { type BrowserMode, DOWNLOAD_MODE } from "./mode";
 import { ReleasePage } from "./ReleasePage";
@@ -20,7 +20,7 @@ export interface CatalogBrowserProps {
   gameId?: string;
   kind?: CatalogKind;
   search?: string;
-  /** The Valheim add panel shows the Tools & Libs after the mods. */
+  /** Shows the Tools & Libs after the mods (a profile's add panel). */
   appendTools?: boolean;
   mode?: BrowserMode;
 }
@@ -58,46 +58,10 @@ export function CatalogBrowser({
   const current = open?.key === openKey ? open : null;
   const tools = kind === "tool";
 
-  const installed = (name: string, slug: string) =>
-    mode.action === "add" && isListingInstalled(name, slug, mode.plugins, mode.hasBepinex);
+  const installed = (name: string, slug: string) => mode.action === "add" && mode.installed(name, slug);
 
-  if (current?.page === "listing" && (tools || appendTools)) {
-    return (
-      <ListingPage
-        gameId={current.gameId}
-        slug={current.slug}
-        mode={mode}
-        adds={adds}
-        installed={installed}
-        onBack={() => setOpen(null)}
-      />
-    );
-  }
-  if (current?.page === "release" && !tools) {
-    return (
-      <ReleasePage item={current.item} mode={mode} adds={adds} installed={installed} onBack={() => setOpen(null)} />
-    );
-  }
-
-  if (tools ? !data.toolsLoaded : !data.browseLoaded) {
-    return tools ? (
-      <EmptyState title="Loading Tools & Libs" text="Checking the live catalog." />
-    ) : (
-      <EmptyState title="Loading published releases" text="Checking the public catalog." />
-    );
-  }
-
-  const failure = failureNotice((tools ? data.tools?.reason : data.browse?.reason) ?? "error", tools);
-  if (failure) {
-    return (
-      <EmptyState title={failure.title} text={failure.text}>
-        <button type="button" className="button" onClick={data.retry}>
-          Retry
-        </button>
-      </EmptyState>
-    );
-  }
-
+  const loaded = tools ? data.toolsLoaded : data.browseLoaded;
+  const failure = loaded ? failureNotice((tools ? data.tools?.reason : data.browse?.reason) ?? "error", tools) : null;
   const toolItems = searchTools(data.tools?.items ?? [], search);
   const shown: (BrowseItem | ToolItem)[] = tools
     ? toolItems
@@ -110,6 +74,46 @@ export function CatalogBrowser({
         ),
         ...(appendTools && data.toolsLoaded ? toolItems : []),
       ];
+  // The grid's count is said once a search or a filter settles; a page opened over it says nothing.
+  const listingOpen = current?.page === "listing" && (tools || appendTools);
+  const releaseOpen = current?.page === "release" && !tools;
+  useSettledAnnouncement(!listingOpen && !releaseOpen && loaded && !failure ? resultsLine(shown.length, search) : null);
+
+  if (listingOpen) {
+    return (
+      <ListingPage
+        gameId={current.gameId}
+        slug={current.slug}
+        mode={mode}
+        adds={adds}
+        installed={installed}
+        onBack={() => setOpen(null)}
+      />
+    );
+  }
+  if (releaseOpen) {
+    return (
+      <ReleasePage item={current.item} mode={mode} adds={adds} installed={installed} onBack={() => setOpen(null)} />
+    );
+  }
+
+  if (!loaded) {
+    return tools ? (
+      <EmptyState title="Loading Tools & Libs" text="Checking the live catalog." />
+    ) : (
+      <EmptyState title="Loading published releases" text="Checking the public catalog." />
+    );
+  }
+
+  if (failure) {
+    return (
+      <EmptyState title={failure.title} text={failure.text}>
+        <button type="button" className="button" onClick={data.retry}>
+          Retry
+        </button>
+      </EmptyState>
+    );
+  }
 
   if (shown.length === 0) {
     const empty = emptyNotice(tools, search);

@@ -2,7 +2,7 @@ import type { GameDefinition } from "../../context/games";
 import type { BrowseItem, ToolItem } from "../records";
 import { ItemActions } from "./ItemActions";
 import { ItemArt } from "./ItemArt";
-import { KIND_SINGULAR } from "./labels";
+import { KIND_SINGULAR, openProjectLabel } from "./labels";
 import type { BrowserMode } from "./mode";
 import type { AddActions, AddRequest } from "./useAddActions";
 
@@ -31,7 +31,12 @@ export function CatalogTile({ item, game, mode, adds, request, installed, onOpen
         {role && <small className="catalog-tile-role">{role}</small>}
       </div>
       <div className="catalog-tile-actions">
-        <button type="button" className="text-button catalog-open" onClick={onOpen}>
+        <button
+          type="button"
+          className="text-button catalog-open"
+          aria-label={openProjectLabel(item.name)}
+          onClick={onOpen}
+        >
           Open project
         </button>
         <ItemActions

@@ -13,7 +13,7 @@ export function Description({ markdown }: { markdown: string }) {
       console.warn("Link not opened:", failure),
     );
   };
-  // The renderer escapes all text and writes only its own elements and checked addresses.
+  // biome-ignore lint/security/noDangerouslySetInnerHtml: the page's own renderer wrote this HTML, escaping all text and writing only its own elements and checked addresses
   // biome-ignore lint/a11y/useKeyWithClickEvents: the clicks caught are the links' own, which Enter fires too
   // biome-ignore lint/a11y/noStaticElementInteractions: the element only hears its links' clicks
   return <div className="project-description" onClick={onClick} dangerouslySetInnerHTML={{ __html: html }} />;

@@ -23,9 +23,8 @@ const adds = (busy = false, note = "", confirming = false): AddActions => ({
 const addMode = (profileId: string | null): BrowserMode => ({
   action: "add",
   profileId,
-  plugins: [],
-  hasBepinex: false,
-  install: async () => ({ ok: true, value: null }),
+  installed: () => false,
+  install: async () => ({ ok: true, value: { alreadyInstalled: false, runtime: null, folders: [] } }),
 });
 const DOWNLOAD: BrowserMode = { action: "download" };
 const FILE = "https://files.example/a.zip";

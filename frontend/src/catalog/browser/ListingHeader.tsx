@@ -2,6 +2,7 @@ import type { ReactNode } from "react";
 import { imageSource } from "../addresses";
 import { catalogConfig } from "../config";
 import { initials } from "./labels";
+import { claimLostFocus } from "../../ui/useFocusRescue";
 
 interface ListingHeaderProps {
   name: string;
@@ -25,8 +26,11 @@ export function ListingHeader({ name, iconUrl, eyebrow, summary, children, actio
       )}
       <div className="listing-title">
         <div className="eyebrow">{eyebrow}</div>
-        {/* The game's hero above holds the page's one level-1 heading. */}
-        <h2 className="listing-name">{name}</h2>
+        {/* The game's hero above holds the page's one level-1 heading. Opening the page from a tile
+            takes the tile's button away: the focus goes on to the project's name. */}
+        <h2 className="listing-name" tabIndex={-1} ref={claimLostFocus}>
+          {name}
+        </h2>
         {summary && <p>{summary}</p>}
         {children}
       </div>

@@ -2,7 +2,17 @@ import { describe, expect, it } from "vitest";
 import { normaliseListing } from "../listings";
 import type { ToolItem } from "../records";
 import { listingPrimaryFile, tileFileAddress } from "./fileAddress";
-import { addedNote, addStep, environmentLabel, failureNotice, releaseDate, slugForm, withUnverified } from "./labels";
+import {
+  addedNote,
+  addStep,
+  environmentLabel,
+  failureNotice,
+  openProjectLabel,
+  releaseDate,
+  resultsLine,
+  slugForm,
+  withUnverified,
+} from "./labels";
 
 const STORAGE = "https://files.example";
 
@@ -15,6 +25,18 @@ describe("notices", () => {
   ] as const)("%s (tools %s) gives %s", (reason, tools, title) => {
     expect(failureNotice(reason, tools)?.title ?? null).toBe(title);
   });
+});
+
+describe("spoken lines and names", () => {
+  it.each([
+    [resultsLine(0, ""), "No listings found."],
+    [resultsLine(0, "axe"), "No listings found."],
+    [resultsLine(1, ""), "1 listing shown."],
+    [resultsLine(12, " "), "12 listings shown."],
+    [resultsLine(1, "axe"), "1 listing matches this search."],
+    [resultsLine(3, "axe"), "3 listings match this search."],
+    [openProjectLabel("Better Archery"), "Open project: Better Archery"],
+  ])("%s", (line, expected) => expect(line).toBe(expected));
 });
 
 describe("labels", () => {
@@ -33,10 +55,10 @@ describe("labels", () => {
   });
 
   it.each([
-    [{ alreadyInstalled: true, kind: "runtime" }, true, "Already installed in this profile."],
-    [{ alreadyInstalled: false, kind: "runtime", pluginFolders: [] }, true, "BepInEx is ready on this profile."],
-    [{ alreadyInstalled: false, kind: "runtime", pluginFolders: [] }, false, "Added Item."],
-    [{ alreadyInstalled: false, kind: "plugins", pluginFolders: ["A", "B"] }, true, "Added A, B."],
+    [{ alreadyInstalled: true, runtime: "BepInEx", folders: [] }, true, "Already installed in this profile."],
+    [{ alreadyInstalled: false, runtime: "BepInEx", folders: [] }, true, "BepInEx is ready on this profile."],
+    [{ alreadyInstalled: false, runtime: "BepInEx", folders: [] }, false, "Added Item."],
+    [{ alreadyInstalled: false, runtime: null, folders: ["A", "B"] }, true, "Added A, B."],
   ])("add note for %o", (answer, runtimeText, note) => {
     expect(addedNote(answer, "Item", runtimeText)).toBe(note);
   });

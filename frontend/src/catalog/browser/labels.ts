@@ -1,4 +1,6 @@
 import type { CatalogKind, Reason } from "../records";
+import type { CatalogAdd } from "./mode";
+import { plural } from "../../ui/plural";
 
 export const KIND_SINGULAR: Record<CatalogKind, string> = { mod: "Mod", pack: "Pack", tool: "Tool / Lib" };
 export const KIND_PLURAL: Record<CatalogKind, string> = { mod: "Mods", pack: "Packs", tool: "Tools & Libs" };
@@ -53,6 +55,16 @@ export function emptyNotice(tools: boolean, search: string): Notice {
   };
 }
 
+/** What the live region says of the tiles shown, once a search or filter settles. */
+export function resultsLine(count: number, search: string): string {
+  if (count === 0) return "No listings found.";
+  const listings = plural(count, "listing");
+  return search.trim() === "" ? `${listings} shown.` : `${listings} ${count === 1 ? "matches" : "match"} this search.`;
+}
+
+/** A tile's Open project button: its visible words first, then the project it opens. */
+export const openProjectLabel = (name: string): string => `Open project: ${name}`;
+
 export function listingFailureMessage(reason: Reason): string {
   if (reason === "offline") return "Could not reach tallowbox listings right now.";
   if (reason === "not_found") return "That listing is not in the live catalog.";
@@ -83,14 +95,10 @@ export function initials(name: string): string {
 }
 
 /** The note after an add: "Already installed…", the runtime text (not on release pages), or the folders added. */
-export function addedNote(answer: unknown, itemName: string, runtimeText: boolean): string {
-  const result = typeof answer === "object" && answer !== null ? (answer as Record<string, unknown>) : {};
-  if (result.alreadyInstalled === true) return "Already installed in this profile.";
-  if (runtimeText && result.kind === "runtime") return "BepInEx is ready on this profile.";
-  const folders = Array.isArray(result.pluginFolders)
-    ? result.pluginFolders.filter((f): f is string => typeof f === "string")
-    : [];
-  return `Added ${folders.length > 0 ? folders.join(", ") : itemName}.`;
+export function addedNote(added: CatalogAdd, itemName: string, runtimeText: boolean): string {
+  if (added.alreadyInstalled) return "Already installed in this profile.";
+  if (runtimeText && added.runtime !== null) return `${added.runtime} is ready on this profile.`;
+  return `Added ${added.folders.length > 0 ? added.folders.join(", ") : itemName}.`;
 }
 
 export const UNVERIFIED_NOTE =

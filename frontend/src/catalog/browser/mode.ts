@@ -1,5 +1,4 @@
 import type { CommandResult } from "../../bridge/errors";
-import type { ProfilePlugin } from "../installed";
 
 /** A catalog file as the profile's game installs it. */
 export interface CatalogFile {
@@ -9,16 +8,25 @@ export interface CatalogFile {
   packageSlug: string | null;
 }
 
+/** What an add answered, as the browser's note says it. */
+export interface CatalogAdd {
+  alreadyInstalled: boolean;
+  /** The runtime's name when the file was the game's runtime, which the profile now has ready. */
+  runtime: string | null;
+  /** The folders the add made; none names the item itself. */
+  folders: string[];
+}
+
 /** What the browser's primary action does: link to the file, or add it to a profile through its game. */
 export type BrowserMode =
   | { action: "download" }
   | {
       action: "add";
       profileId: string | null;
-      plugins: ProfilePlugin[];
-      hasBepinex: boolean;
-      /** Installs the file into the profile; the answer names what was added. */
-      install(file: CatalogFile): Promise<CommandResult<unknown>>;
+      /** Whether a listing already looks installed in the profile. */
+      installed(name: string, slug: string): boolean;
+      /** Installs the file into the profile. */
+      install(file: CatalogFile): Promise<CommandResult<CatalogAdd>>;
       onInstalled?: () => void;
     };
 

@@ -72,7 +72,7 @@ export function LibraryPage({ kind }: { kind: keyof typeof HEADINGS }) {
                 <ProfilePicture profile={profile} size="card" revision={0} />
                 <span className="profile-card-text">
                   <strong>{profile.name}</strong>
-                  <span>{profileCardLine(registry.game(profile.gameId)?.displayName, profile)}</span>
+                  <span>{profileCardLine(registry.adapter(profile.gameId), profile)}</span>
                 </span>
               </button>
             ))}

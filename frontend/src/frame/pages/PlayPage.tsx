@@ -5,7 +5,8 @@ import { useEachGame } from "../../context/games";
 import { RunningSessions } from "../../games/play/RunningSessions";
 import { useFrame } from "../../context/FrameContext";
 import { recentPlays } from "../../context/recentLists";
-import { livePlays, playButtonLabel, recentPlayLine, storedInstallation } from "./libraryRules";
+import { livePlays, recentPlayLine, storedInstallation } from "./libraryRules";
+import { playLabel } from "../../games/profiles/profileRules";
 import { PageHeading } from "../../ui/PageHeading";
 
 export function PlayPage() {
@@ -76,7 +77,7 @@ export function PlayPage() {
                         disabled={running || hook.launching || !installation}
                         onClick={() => void launch()}
                       >
-                        <Play size={13} /> {playButtonLabel(running, hook.launching)}
+                        <Play size={13} /> {playLabel(running, hook.launching)}
                       </button>
                     ) : (
                       <button type="button" className="button" onClick={() => actions.openGame(play.gameId)}>

@@ -5,6 +5,7 @@ import { normaliseError } from "../../bridge/errors";
 import { inShell } from "../../bridge/shell";
 import { useFrame } from "../../context/FrameContext";
 import { installationBadge, storedInstallation } from "./libraryRules";
+import { announce } from "../../ui/Announcer";
 import { PageHeading } from "../../ui/PageHeading";
 import { SettingsSwitch } from "./SettingsSwitch";
 import { updateStatusLine } from "./updateStatus";
@@ -34,7 +35,8 @@ export function SettingsPage() {
   const recheck = async () => {
     setChecking(true);
     try {
-      await update.recheck();
+      const result = await update.recheck();
+      if (result) announce(updateStatusLine(result));
     } finally {
       setChecking(false);
     }

@@ -6,7 +6,6 @@ import {
   gameRowLine,
   installationBadge,
   livePlays,
-  playButtonLabel,
   profileCardLine,
   recentPlayLine,
   type SwitchKey,
@@ -46,13 +45,12 @@ describe("library lines", () => {
   });
 
   it.each([
-    ["Valheim", ["BepInEx"], "Valheim · 0 mods"],
-    ["Kenshi", ["a"], "Kenshi · 1 mod"],
-    ["Kenshi", ["a", "bepinex", "b"], "Kenshi · 2 mods"],
-    [undefined, [], "other · 0 mods"],
-  ])("card of %s with %j", (gameName, mods, line) => {
-    const gameId = gameName?.toLowerCase() ?? "other";
-    expect(profileCardLine(gameName, profile("p", gameId, mods))).toBe(line);
+    ["valheim", ["BepInEx"], "Valheim · 0 mods"],
+    ["kenshi", ["a"], "Kenshi · 1 mod"],
+    ["kenshi", ["a", "re-kenshi", "bepinex"], "Kenshi · 2 mods"],
+    ["other", ["bepinex"], "other · 1 mod"],
+  ])("card of %s with %j", (gameId, mods, line) => {
+    expect(profileCardLine(gameRegistry.adapter(gameId), profile("p", gameId, mods))).toBe(line);
   });
 
   it.each([
@@ -69,14 +67,6 @@ describe("library lines", () => {
     const kept = profile("kept", "kenshi", []);
     const pairs = livePlays([play("gone", "kenshi", "profile"), play("kept", "kenshi", "profile")], [kept]);
     expect(pairs.map((pair) => pair.profile.id)).toEqual(["kept"]);
-  });
-
-  it.each([
-    [true, true, "Running"],
-    [false, true, "Launching…"],
-    [false, false, "Play"],
-  ])("play button running %s launching %s", (running, launching, label) => {
-    expect(playButtonLabel(running, launching)).toBe(label);
   });
 
   it("names the installation's source and check, or its absence", () => {

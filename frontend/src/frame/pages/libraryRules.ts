@@ -12,8 +12,8 @@ export const storedInstallation = (state: AppState, gameId: string): Installatio
   state.installations.find((installation) => installation.gameId === gameId);
 
 /** A profile card's small line: the game's name (its id when unknown) and the mod count. */
-export function profileCardLine(gameName: string | undefined, profile: Profile): string {
-  return `${gameName ?? profile.gameId} · ${modCountText(profile)}`;
+export function profileCardLine(game: Pick<GameAdapter, "game" | "runtimes"> | undefined, profile: Profile): string {
+  return `${game?.game.displayName ?? profile.gameId} · ${modCountText(profile, game)}`;
 }
 
 /** Recent plays whose profile is still in the document, paired with it. */
@@ -29,19 +29,13 @@ export function livePlays(
 
 /** A recent play's label: vanilla launches say so where the game tells them apart, everything else counts mods. */
 export function recentPlayLine(
-  game: Pick<GameAdapter, "game" | "namesVanillaPlays"> | undefined,
+  game: Pick<GameAdapter, "game" | "runtimes" | "namesVanillaPlays"> | undefined,
   play: RecentPlay,
   profile: Profile,
   running: boolean,
 ): string {
-  const label = game?.namesVanillaPlays && play.mode === "vanilla" ? "Vanilla" : modCountText(profile);
+  const label = game?.namesVanillaPlays && play.mode === "vanilla" ? "Vanilla" : modCountText(profile, game);
   return `${game?.game.displayName ?? play.gameId} · ${label}${running ? " · running" : ""}`;
-}
-
-export function playButtonLabel(running: boolean, launching: boolean): string {
-  if (running) return "Running";
-  if (launching) return "Launching…";
-  return "Play";
 }
 
 export type SwitchKey =

@@ -16,8 +16,6 @@ import {
 export interface InstallationConnector {
   inspection: Inspection | null;
   loading: boolean;
-  /** Kenshi's snapshots: held for the views that will show them. */
-  snapshots: unknown[];
   refresh(): void;
   chooseFolder(): Promise<void>;
 }
@@ -39,7 +37,6 @@ export function useInstallationConnector(
   const [inspection, setInspection] = useState<Inspection | null>(null);
   const shownRef = useRef<Inspection | null>(null);
   const [loading, setLoading] = useState(true);
-  const [snapshots, setSnapshots] = useState<unknown[]>([]);
   const generation = useRef(0);
   const storedRef = useRef(stored);
   storedRef.current = stored;
@@ -62,51 +59,41 @@ export function useInstallationConnector(
     [setError],
   );
 
-  const connect = useCallback(
-    async (withSnapshots: boolean) => {
-      if (!adapter) return;
-      const mine = ++generation.current;
-      const current = storedRef.current;
-      if (withSnapshots && adapter.listSnapshots) {
-        void adapter.listSnapshots().then((result) => {
-          if (mine !== generation.current) return;
-          if (result.ok) setSnapshots(Array.isArray(result.value) ? result.value : []);
-          else showFailure(result);
-        });
-      }
-      if (!current) {
-        const discovered = await adapter.detectInstallations();
-        if (mine !== generation.current) return;
-        setLoading(false);
-        if (!discovered.ok) {
-          showFailure(discovered);
-          return;
-        }
-        const chosen = chooseDiscovered(discovered.value);
-        if (!chosen) return;
-        show(chosen);
-        if (isValid(chosen)) void persistInspection(chosen);
-        return;
-      }
-      const result = await adapter.inspectInstallation(current.path);
+  const connect = useCallback(async () => {
+    if (!adapter) return;
+    const mine = ++generation.current;
+    const current = storedRef.current;
+    if (!current) {
+      const discovered = await adapter.detectInstallations();
       if (mine !== generation.current) return;
       setLoading(false);
-      if (!result.ok) {
-        showFailure(result);
-        // The stored folder is gone (an unmounted drive, most often): shown as missing, kept stored.
-        if (isMissingFolder(result.error.code)) show(missingInspection(current, result.error.message));
+      if (!discovered.ok) {
+        showFailure(discovered);
         return;
       }
-      const found = withStoredMethod(result.value, current);
-      show(found);
-      if (isValid(found) && differsFromStored(found, current)) void persistInspection(found);
-    },
-    [adapter, persistInspection, show, showFailure],
-  );
+      const chosen = chooseDiscovered(discovered.value);
+      if (!chosen) return;
+      show(chosen);
+      if (isValid(chosen)) void persistInspection(chosen);
+      return;
+    }
+    const result = await adapter.inspectInstallation(current.path);
+    if (mine !== generation.current) return;
+    setLoading(false);
+    if (!result.ok) {
+      showFailure(result);
+      // The stored folder is gone (an unmounted drive, most often): shown as missing, kept stored.
+      if (isMissingFolder(result.error.code)) show(missingInspection(current, result.error.message));
+      return;
+    }
+    const found = withStoredMethod(result.value, current);
+    show(found);
+    if (isValid(found) && differsFromStored(found, current)) void persistInspection(found);
+  }, [adapter, persistInspection, show, showFailure]);
 
   // biome-ignore lint/correctness/useExhaustiveDependencies(storedKey): connects again when the stored installation changes
   useEffect(() => {
-    void connect(true);
+    void connect();
   }, [connect, storedKey]);
 
   useEffect(
@@ -119,7 +106,7 @@ export function useInstallationConnector(
 
   const refresh = useCallback(() => {
     setError(null);
-    void connect(false);
+    void connect();
   }, [connect, setError]);
 
   const chooseFolder = useCallback(async () => {
@@ -153,8 +140,5 @@ export function useInstallationConnector(
     setError({ code: "INVALID_INSTALLATION", message });
   }, [adapter, game.displayName, persistInspection, setError, show, showFailure]);
 
-  return useMemo(
-    () => ({ inspection, loading, snapshots, refresh, chooseFolder }),
-    [inspection, loading, snapshots, refresh, chooseFolder],
-  );
+  return useMemo(() => ({ inspection, loading, refresh, chooseFolder }), [inspection, loading, refresh, chooseFolder]);
 }

@@ -1,12 +1,19 @@
 import { Plus } from "lucide-react";
-import { useMemo } from "react";
+import { useCallback, useMemo } from "react";
 import { type InstalledMod, installedModsSchema } from "./records";
 import { EmptyState } from "../../ui/PageHeading";
 import { WindowedList } from "../../ui/WindowedList";
 import type { Profile } from "../../state/schemas";
 import { type Inspection, isValid } from "../../state/inspection";
 import { useWorkspace } from "../workspace/WorkspaceContext";
-import { enableListKeys, isHiddenTestModule, isInEnableList, requirementLines, sourceText } from "./kenshiTexts";
+import {
+  addLabel,
+  enableListKeys,
+  isHiddenTestModule,
+  isInEnableList,
+  requirementLines,
+  sourceText,
+} from "./kenshiTexts";
 
 /** The open profile's side of the list: its entries and the append it may start (not while busy). */
 export interface EnableListTarget {
@@ -38,6 +45,12 @@ export function InstalledModsList({ target }: { target?: EnableListTarget }) {
   const active = useMemo(() => mods.filter((mod) => mod.enabled).length, [mods]);
   const entries = target?.entries;
   const enabled = useMemo(() => enableListKeys(entries ?? []), [entries]);
+  // With a profile open, only the mods it does not enable yet hold a control (Add to profile).
+  const adding = target !== undefined;
+  const holdsControl = useCallback(
+    (mod: InstalledMod) => adding && !isInEnableList(mod.moduleFilename, enabled),
+    [adding, enabled],
+  );
   if (connector.loading) return <EmptyState title={`Inspecting ${name}`} text="Reading installed mod metadata…" />;
   if (!isValid(connector.inspection))
     return (
@@ -67,6 +80,7 @@ export function InstalledModsList({ target }: { target?: EnableListTarget }) {
           <button
             type="button"
             className="button small"
+            aria-label={addLabel(mod.moduleFilename)}
             disabled={target.busy}
             onClick={() => target.onAdd(mod.moduleFilename)}
           >
@@ -105,6 +119,7 @@ export function InstalledModsList({ target }: { target?: EnableListTarget }) {
           renderItem={renderRow}
           label="Installed mods"
           className="installed-mod-list"
+          holdsControl={holdsControl}
           inPage
         />
       )}

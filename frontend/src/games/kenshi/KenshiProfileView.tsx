@@ -4,10 +4,9 @@ import { useMemo, useState } from "react";
 import type { Profile } from "../../state/schemas";
 import { isValid } from "../../state/inspection";
 import { pinLabel } from "../../state/pins";
-import { playLabel } from "../profiles/ProfileCard";
 import { ProfileHeader, usePinOnOpen } from "../profiles/ProfileHeader";
 import { ProfileMenu } from "../profiles/ProfileMenu";
-import { headerLine, runtimeLabel } from "../profiles/profileRules";
+import { headerLine, playLabel, runtimeLabel } from "../profiles/profileRules";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { InstalledModsList } from "./InstalledModsList";
 import { KenshiAddPanel } from "./KenshiAddPanel";
@@ -27,7 +26,9 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
   const running = workspace.isRunning(profile.id);
   const [adding, setAdding] = useState(false);
   const count = useMemo(() => shownModCount(mods.cfg), [mods.cfg]);
-  const busy = mods.saving || mods.loading || mods.installing || mods.appending || workspace.launching;
+  // The load order takes moves while one is being written (they queue); the rest waits for it.
+  const orderBusy = mods.loading || mods.installing || mods.appending || workspace.launching;
+  const busy = orderBusy || mods.saving;
   usePinOnOpen(profile.id);
 
   const install = async () => {
@@ -70,7 +71,7 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
           disabled={!ready || workspace.launching || running || busy}
           onClick={() => void play()}
         >
-          <Play size={14} /> {playLabel(running, workspace.launching, false)}
+          <Play size={14} /> {playLabel(running, workspace.launching)}
         </button>
         <button
           type="button"
@@ -93,7 +94,7 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
         otherFolders={mods.otherFolders}
         loading={mods.loading}
         saving={mods.saving}
-        busy={busy}
+        busy={orderBusy}
         onChange={(modules) => void mods.setOrder(modules)}
       />
       <InstalledModsList

@@ -51,8 +51,8 @@ export function LoadOrderSection({
     if (next) onChange(next);
     return next !== null;
   };
-  // A keyboard move keeps the focus on that mod's control once the list shows its new place, and
-  // says where it went.
+  // A keyboard move keeps the focus on that mod's control once the list shows its new place, in
+  // view, and says where it went. Moves go on while earlier ones are being written.
   const section = useRef<HTMLElement>(null);
   const refocus = useRef<Refocus | null>(null);
   const [moved, setMoved] = useState("");
@@ -68,7 +68,9 @@ export function LoadOrderSection({
     if (!want || busy || entries[want.index] !== want.module) return;
     refocus.current = null;
     const row = section.current?.querySelector(`[data-row-index="${want.index}"]`);
-    controlIn(row, want.control)?.focus();
+    const control = controlIn(row, want.control);
+    control?.focus({ preventScroll: true });
+    control?.scrollIntoView({ block: "nearest" });
   }, [entries, busy]);
   const drag = useRowDrag(busy, move);
   const state = saving ? "Enabled on Play · saving…" : "Enabled on Play";

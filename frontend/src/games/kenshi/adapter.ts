@@ -1,4 +1,5 @@
-import { kenshi, kenshiCommands } from "./commands";
+import * as kenshi from "./commands";
+import { kenshiCommands } from "./commands";
 import type { GameAdapter } from "../../context/games";
 import { PLAIN_SEED } from "../../state/factories";
 import { gameArt } from "../artPaths";
@@ -17,29 +18,20 @@ export const kenshiAdapter: GameAdapter = {
     id: "kenshi",
     displayName: "Kenshi",
     initials: "K",
-    status: "integration-target",
-    platforms: ["windows"],
-    branding: { ...gameArt("kenshi"), accent: "var(--indicator)", assetStatus: "approved", steamAppId: "233860" },
+    branding: gameArt("kenshi"),
   },
   runtimes: [
-    { id: "base-kenshi", name: "Kenshi", kind: "base-game", status: "integrated" },
-    { id: "re-kenshi", name: "RE_Kenshi", kind: "framework", status: "detectable" },
-    { id: "kenshi-lua", name: "KenshiLua", kind: "framework", status: "planned" },
+    { id: "base-kenshi", name: "Kenshi", kind: "base-game" },
+    { id: "re-kenshi", name: "RE_Kenshi", kind: "framework" },
+    { id: "kenshi-lua", name: "KenshiLua", kind: "framework" },
   ],
   capabilities: {
-    detection: true,
-    validation: true,
-    launch: true,
     profiles: "draft-only",
-    loadOrder: true,
     modManagement: true,
-    isolation: "managed-shared",
   },
   detectInstallations: kenshi.discover,
   inspectInstallation: (path) => kenshi.inspect({ path }),
   selectInstallationDirectory: () => kenshi.selectDirectory(),
-  captureSnapshot: (path) => kenshi.captureSnapshot({ path }),
-  listSnapshots: kenshi.listSnapshots,
 
   vanillaLabel: "Vanilla Kenshi",
   runtimeOptions: [

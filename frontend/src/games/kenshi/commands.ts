@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 import { folderPicker, makeCommandCaller } from "../../bridge/commandCaller";
 import { type CommandTable, noArgs, pathArgs, profileArgs } from "../../bridge/commandTable";
 import { inspectionSchema, parseInspectionList } from "../../state/inspection";
@@ -14,7 +14,7 @@ const modules = z.array(z.string());
 
 /** Kenshi's commands: installations and snapshots, RE_Kenshi, launches and sessions, profile load orders and mods. */
 export const kenshiCommands = {
-  discover_kenshi_installations: { args: noArgs, answer: z.unknown().transform(parseInspectionList) },
+  discover_kenshi_installations: { args: noArgs, answer: z.pipe(z.unknown(), z.transform(parseInspectionList)) },
   inspect_kenshi_installation: { args: pathArgs, answer: inspectionSchema },
   capture_kenshi_snapshot: { args: pathArgs },
   list_kenshi_snapshots: { args: noArgs },
@@ -56,33 +56,25 @@ export const kenshiCommands = {
 
 const call = makeCommandCaller(kenshiCommands, "Kenshi inspection is available in the desktop application.");
 
-export const kenshi = {
-  ...call.wrappers({
-    discover: "discover_kenshi_installations",
-    inspect: "inspect_kenshi_installation",
-    captureSnapshot: "capture_kenshi_snapshot",
-    listSnapshots: "list_kenshi_snapshots",
-    loadSnapshot: "load_kenshi_snapshot",
-    listReKenshiReleases: "list_re_kenshi_releases",
-    refreshReKenshiReleases: "refresh_re_kenshi_releases",
-    cacheReKenshiRelease: "cache_re_kenshi_release",
-    openReKenshiInstaller: "open_re_kenshi_installer",
-    listTestLabScenarios: "list_test_lab_scenarios",
-    runTestLabScenario: "run_kenshi_test_lab_scenario",
-    launch: "launch_kenshi",
-    sessionStatus: "kenshi_session_status",
-    readSharedInstallStatus: "read_kenshi_shared_install_status",
-    readProfileModsCfg: "read_kenshi_profile_mods_cfg",
-    syncProfileModsCfg: "sync_kenshi_profile_mods_cfg",
-    installModFolder: "install_kenshi_mod_folder",
-    applyPackFolder: "apply_kenshi_pack_folder",
-    appendProfileMods: "append_kenshi_profile_mods",
-    setProfileLoadOrder: "set_kenshi_profile_load_order",
-  }),
-  selectDirectory: (title = "Select your Kenshi installation") => folderPicker(call, title)(),
-  selectModFolder: folderPicker(call, "Select a Kenshi mod folder (contains a .mod file)"),
-  selectPackFolder: folderPicker(
-    call,
-    "Select a Kenshi pack folder (mod subfolders, optional mods.cfg or loadorder.txt)",
-  ),
-};
+// The views import these as a namespace (`import * as kenshi from "./commands"`): each call is an export
+// of its own, so that knip names one that nothing calls.
+export const discover = call.wrapper("discover_kenshi_installations");
+export const inspect = call.wrapper("inspect_kenshi_installation");
+export const listReKenshiReleases = call.wrapper("list_re_kenshi_releases");
+export const refreshReKenshiReleases = call.wrapper("refresh_re_kenshi_releases");
+export const cacheReKenshiRelease = call.wrapper("cache_re_kenshi_release");
+export const openReKenshiInstaller = call.wrapper("open_re_kenshi_installer");
+export const launch = call.wrapper("launch_kenshi");
+export const sessionStatus = call.wrapper("kenshi_session_status");
+export const readSharedInstallStatus = call.wrapper("read_kenshi_shared_install_status");
+export const readProfileModsCfg = call.wrapper("read_kenshi_profile_mods_cfg");
+export const installModFolder = call.wrapper("install_kenshi_mod_folder");
+export const applyPackFolder = call.wrapper("apply_kenshi_pack_folder");
+export const appendProfileMods = call.wrapper("append_kenshi_profile_mods");
+export const setProfileLoadOrder = call.wrapper("set_kenshi_profile_load_order");
+export const selectDirectory = (title = "Select your Kenshi installation") => folderPicker(call, title)();
+export const selectModFolder = folderPicker(call, "Select a Kenshi mod folder (contains a .mod file)");
+export const selectPackFolder = folderPicker(
+  call,
+  "Select a Kenshi pack folder (mod subfolders, optional mods.cfg or loadorder.txt)",
+);

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { InstalledMod } from "./records";
 import {
+  addLabel,
   installNotice,
   isHiddenTestModule,
   enableListKeys,
@@ -54,6 +55,13 @@ describe("load order description", () => {
     expect(text).toContain(`enables on Play ${countText}.`);
     expect(text.endsWith(`(folders on disk stay).${tail}`)).toBe(true);
   });
+});
+
+describe("names", () => {
+  it.each([
+    ["Walls.mod", "Add to profile: Walls.mod"],
+    ["Kenshi Mod 030.mod", "Add to profile: Kenshi Mod 030.mod"],
+  ])("%s", (module, expected) => expect(addLabel(module)).toBe(expected));
 });
 
 describe("hidden test module", () => {

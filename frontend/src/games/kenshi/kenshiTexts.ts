@@ -1,6 +1,5 @@
 import type { InstalledMod, ModFolderInstall } from "./records";
-
-const plural = (count: number, one: string, many: string) => `${count} ${count === 1 ? one : many}`;
+import { plural } from "../../ui/plural";
 
 /** The notice after a mod folder install; outside the add panel it also says when the list applies. */
 export function installNotice(result: ModFolderInstall, inAddPanel: boolean): string {
@@ -21,6 +20,9 @@ export function loadOrderDescription(count: number, otherFolders: number): strin
 /** What the live region says after a keyboard move: the mod and its new place, counted from one. */
 export const movedLine = (module: string, index: number, count: number): string =>
   `Moved ${module} to position ${index + 1} of ${count}.`;
+
+/** An installed mod's Add button: its visible words first, then the mod it adds. */
+export const addLabel = (moduleFilename: string): string => `Add to profile: ${moduleFilename}`;
 
 const TEST_MODULE_KEY = "tallowboxsmoke";
 

@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 
 // The Kenshi answers, typed for the views: profiles, mods and the session; unknown keys are dropped.
 
@@ -25,13 +25,13 @@ export const installedModSchema = z.object({
   id: z.string(),
   displayName: z.string(),
   moduleFilename: z.string(),
-  source: z.enum(["native", "steam-workshop"]).catch("native"),
-  enabled: z.boolean().catch(false),
-  runtimeRequirements: z.array(z.string()).catch([]),
-  nativeExtensions: z.array(z.unknown()).catch([]),
+  source: z.catch(z.enum(["native", "steam-workshop"]), "native"),
+  enabled: z.catch(z.boolean(), false),
+  runtimeRequirements: z.catch(z.array(z.string()), []),
+  nativeExtensions: z.catch(z.array(z.unknown()), []),
 });
 
-export const installedModsSchema = z.object({ mods: z.array(installedModSchema).catch([]) });
+export const installedModsSchema = z.object({ mods: z.catch(z.array(installedModSchema), []) });
 
 export type ModsCfg = z.infer<typeof modsCfgSchema>;
 export type ModFolderInstall = z.infer<typeof modFolderInstallSchema>;
@@ -39,9 +39,9 @@ export type InstalledMod = z.infer<typeof installedModSchema>;
 
 export const kenshiSessionStatusSchema = z.object({
   running: z.boolean(),
-  profileId: z.string().nullish(),
-  profileName: z.string().nullish(),
-  method: z.enum(["steam", "direct"]).nullish(),
+  profileId: z.nullish(z.string()),
+  profileName: z.nullish(z.string()),
+  method: z.nullish(z.enum(["steam", "direct"])),
 });
 
 export type KenshiSessionStatus = z.infer<typeof kenshiSessionStatusSchema>;

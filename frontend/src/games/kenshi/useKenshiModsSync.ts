@@ -1,5 +1,5 @@
 import { useRef } from "react";
-import { kenshi } from "./commands";
+import * as kenshi from "./commands";
 import { inShell } from "../../bridge/shell";
 import type { StateStoreView } from "../../state/useStateStore";
 import { useProfileModsSync } from "../profiles/profileModsSync";

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { kenshi } from "./commands";
+import * as kenshi from "./commands";
 import { useFrame } from "../../context/FrameContext";
 import type { RuntimeChoice } from "../../context/games";
 import { isValid } from "../../state/inspection";

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { isNativeRequired } from "../../bridge/errors";
-import { kenshi } from "./commands";
+import * as kenshi from "./commands";
 import type { ModFolderInstall, ModsCfg } from "./records";
 import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
@@ -73,19 +73,35 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
   }, [readStatus, savedOrder]);
 
   // The new order shows at once, until the file as written replaces it; a refusal puts back the
-  // file's list.
+  // last file written. Changes made while a write is on its way wait for it, and only the newest of
+  // them is written next: every press is a move, and the writes never overtake each other.
+  const writing = useRef(false);
+  const waiting = useRef<string[] | null>(null);
   const setOrder = async (modules: string[]) => {
     setPending(modules);
-    setSaving(true);
-    const typed = await kenshi.setProfileLoadOrder({ profileId, modules });
-    if (!open.current) return;
-    setSaving(false);
-    setPending(null);
-    if (!typed.ok) {
-      setError(typed.error);
+    if (writing.current) {
+      waiting.current = modules;
       return;
     }
-    show(typed.value);
+    writing.current = true;
+    setSaving(true);
+    let written: ModsCfg | null = null;
+    for (let next: string[] | null = modules; next !== null; ) {
+      const typed = await kenshi.setProfileLoadOrder({ profileId, modules: next });
+      if (!open.current) return;
+      next = waiting.current;
+      waiting.current = null;
+      if (!typed.ok) {
+        setError(typed.error);
+        break;
+      }
+      written = typed.value;
+    }
+    writing.current = false;
+    setSaving(false);
+    setPending(null);
+    if (written === null) return;
+    show(written);
     refreshProfileMods();
   };
 

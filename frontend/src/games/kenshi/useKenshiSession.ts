@@ -1,7 +1,7 @@
-import { useCallback, useState } from "react";
-import { kenshi } from "./commands";
+import { useCallback } from "react";
+import * as kenshi from "./commands";
 import type { KenshiSessionStatus } from "./records";
-import { rememberPlay } from "../../context/recentLists";
+import { useLaunch } from "../../context/useLaunch";
 import { usePolledStatus } from "../../context/usePolledStatus";
 import type { Profile } from "../../state/schemas";
 import type { StateStoreView } from "../../state/useStateStore";
@@ -17,7 +17,6 @@ export interface KenshiSessionHook {
 
 /** Polls the Kenshi session every two seconds while enabled, and starts launches. */
 export function useKenshiSession(setError: StateStoreView["setError"], enabled = true): KenshiSessionHook {
-  const [launching, setLaunching] = useState(false);
   const { status, refresh: poll } = usePolledStatus(
     enabled,
     POLL_MS,
@@ -25,27 +24,19 @@ export function useKenshiSession(setError: StateStoreView["setError"], enabled =
     setError,
   );
 
+  const { launching, start } = useLaunch(setError, poll);
   const launch = useCallback(
-    async (installationPath: string, profile: Profile) => {
-      setLaunching(true);
-      setError(null);
-      const result = await kenshi.launch({
-        installationPath,
-        profileId: profile.id,
-        profileName: profile.name,
-        enableReKenshi: enablesReKenshi(profile),
-      });
-      setLaunching(false);
-      if (!result.ok) {
-        setError(result.error);
-        return false;
-      }
+    (installationPath: string, profile: Profile) =>
       // Kenshi plays always carry "vanilla": the list's mode only distinguishes Valheim's launches.
-      rememberPlay(profile, "vanilla");
-      poll();
-      return true;
-    },
-    [poll, setError],
+      start(profile, "vanilla", () =>
+        kenshi.launch({
+          installationPath,
+          profileId: profile.id,
+          profileName: profile.name,
+          enableReKenshi: enablesReKenshi(profile),
+        }),
+      ),
+    [start],
   );
 
   return { status, launching, launch };

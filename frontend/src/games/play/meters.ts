@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 
 // A running game's processes and their use of the machine, as every game's session reports it.
 const processSchema = z.object({
@@ -10,10 +10,10 @@ const processSchema = z.object({
 
 export const sessionResourcesSchema = z.object({
   running: z.boolean(),
-  cpuPercent: z.number().catch(0),
-  memoryBytes: z.number().catch(0),
-  processCount: z.number().catch(0),
-  processes: z.array(processSchema).catch([]),
+  cpuPercent: z.catch(z.number(), 0),
+  memoryBytes: z.catch(z.number(), 0),
+  processCount: z.catch(z.number(), 0),
+  processes: z.catch(z.array(processSchema), []),
 });
 
 export type SessionResources = z.infer<typeof sessionResourcesSchema>;

@@ -1,34 +1,25 @@
-import { MoreHorizontal, Play } from "lucide-react";
+import { Play } from "lucide-react";
 import { isNativeRequired } from "../../bridge/errors";
 import { useFrame } from "../../context/FrameContext";
 import type { GameAdapter } from "../../context/games";
-import { Popover } from "../../ui/Popover";
 import { Tooltip } from "../../ui/Tooltip";
-import { usePopover } from "../../ui/usePopover";
 import type { Profile } from "../../state/schemas";
 import { pinLabel } from "../../state/pins";
 import { useWorkspace } from "../workspace/WorkspaceContext";
+import type { ProfileDialog } from "./ProfileDialogs";
+import { ProfileMenu } from "./ProfileMenu";
 import { ProfilePicture } from "./ProfilePicture";
-import { modCountText, runtimeLabel } from "./profileRules";
-
-export type ProfileDialog = { kind: "rename" | "delete"; profile: Profile };
+import { modCountText, playLabel, runtimeLabel } from "./profileRules";
 
 export function profileLine(profile: Profile, game: GameAdapter): string {
   const pin = pinLabel(profile);
-  return `${runtimeLabel(profile, game)} · ${modCountText(profile)}${pin ? ` · ${pin}` : ""}`;
-}
-
-export function playLabel(running: boolean, launching: boolean, compact: boolean): string {
-  if (running) return "Running";
-  if (launching) return compact ? "…" : "Launching…";
-  return "Play";
+  return `${runtimeLabel(profile, game)} · ${modCountText(profile, game)}${pin ? ` · ${pin}` : ""}`;
 }
 
 export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(dialog: ProfileDialog): void }) {
   const { actions, store } = useFrame();
   const workspace = useWorkspace();
   const folder = workspace.adapter.profileFolder;
-  const menu = usePopover<HTMLDivElement>();
   const running = workspace.isRunning(profile.id);
   const canPlay = workspace.ready && !workspace.launching && !running;
 
@@ -38,7 +29,6 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
   };
 
   const openFolder = async () => {
-    menu.close();
     if (!folder) return;
     const result = await folder.open(profile.id);
     if (!result.ok && !isNativeRequired(result)) store.setError(result.error);
@@ -75,46 +65,23 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
           <Play size={14} />
           {playLabel(running, workspace.launching, true)}
         </button>
-        <div className="popover-host" ref={menu.ref}>
-          <button
-            type="button"
-            className="icon-button"
-            aria-label={`More actions for ${profile.name}`}
-            aria-haspopup="menu"
-            aria-expanded={menu.open}
-            onClick={menu.toggle}
-          >
-            <MoreHorizontal size={16} />
-          </button>
-          {menu.open && (
-            <Popover state={menu} className="popover menu" role="menu" label={`Actions for ${profile.name}`}>
-              <button type="button" role="menuitem" onClick={() => (menu.close(), open())}>
+        <ProfileMenu
+          profile={profile}
+          deleteBlocked={running || workspace.launching}
+          onDialog={onDialog}
+          items={(close) => (
+            <>
+              <button type="button" role="menuitem" onClick={() => (close(), open())}>
                 Open profile
               </button>
               {folder?.has(profile) && (
-                <button type="button" role="menuitem" onClick={() => void openFolder()}>
+                <button type="button" role="menuitem" onClick={() => (close(), void openFolder())}>
                   Open folder
                 </button>
               )}
-              <button
-                type="button"
-                role="menuitem"
-                onClick={() => (menu.close(), onDialog({ kind: "rename", profile }))}
-              >
-                Rename profile
-              </button>
-              <button
-                type="button"
-                role="menuitem"
-                className="danger"
-                disabled={running || workspace.launching}
-                onClick={() => (menu.close(), onDialog({ kind: "delete", profile }))}
-              >
-                Delete profile
-              </button>
-            </Popover>
+            </>
           )}
-        </div>
+        />
       </div>
     </article>
   );

@@ -1,8 +1,10 @@
 import { useFrame } from "../../context/FrameContext";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 import { DeleteDialog } from "./DeleteDialog";
-import type { ProfileDialog } from "./ProfileCard";
 import { RenameDialog } from "./RenameDialog";
+import type { Profile } from "../../state/schemas";
+
+export type ProfileDialog = { kind: "rename" | "delete"; profile: Profile };
 
 /** Opens the asked dialog; a deletion is refused first while the game launches or the profile runs. */
 export function useProfileDialogRequest(setDialog: (dialog: ProfileDialog | null) => void) {

@@ -3,25 +3,28 @@ import { type ReactNode, useState } from "react";
 import { Popover } from "../../ui/Popover";
 import { usePopover } from "../../ui/usePopover";
 import type { Profile } from "../../state/schemas";
-import type { ProfileDialog } from "./ProfileCard";
-import { ProfileDialogs, useProfileDialogRequest } from "./ProfileDialogs";
+import { type ProfileDialog, ProfileDialogs, useProfileDialogRequest } from "./ProfileDialogs";
 
 /**
- * "More profile actions" of an open profile: the view's own items first (each given the menu's
- * close), then rename and delete with their dialogs; delete waits while the profile is busy.
+ * A profile's actions menu: the view's own items first (each given the menu's close), then rename
+ * and delete; delete waits while the profile is busy. An open profile's menu opens their dialogs
+ * itself; a card's names its profile (a page holds many) and hands the dialogs to its list.
  */
 export function ProfileMenu({
   profile,
   deleteBlocked,
   items,
+  onDialog,
 }: {
   profile: Profile;
   deleteBlocked: boolean;
   items?: (close: () => void) => ReactNode;
+  onDialog?(dialog: ProfileDialog): void;
 }) {
   const menu = usePopover<HTMLDivElement>();
   const [dialog, setDialog] = useState<ProfileDialog | null>(null);
-  const request = useProfileDialogRequest(setDialog);
+  const ownRequest = useProfileDialogRequest(setDialog);
+  const request = onDialog ?? ownRequest;
   const { close } = menu;
   return (
     <>
@@ -29,7 +32,7 @@ export function ProfileMenu({
         <button
           type="button"
           className="icon-button"
-          aria-label="More profile actions"
+          aria-label={onDialog ? `More actions for ${profile.name}` : "More profile actions"}
           aria-haspopup="menu"
           aria-expanded={menu.open}
           onClick={menu.toggle}
@@ -37,7 +40,12 @@ export function ProfileMenu({
           <MoreHorizontal size={16} />
         </button>
         {menu.open && (
-          <Popover state={menu} className="popover menu" role="menu" label="Profile actions">
+          <Popover
+            state={menu}
+            className="popover menu"
+            role="menu"
+            label={onDialog ? `Actions for ${profile.name}` : "Profile actions"}
+          >
             {items?.(close)}
             <button type="button" role="menuitem" onClick={() => (close(), request({ kind: "rename", profile }))}>
               Rename profile
@@ -54,7 +62,7 @@ export function ProfileMenu({
           </Popover>
         )}
       </div>
-      <ProfileDialogs dialog={dialog} onClose={() => setDialog(null)} />
+      {!onDialog && <ProfileDialogs dialog={dialog} onClose={() => setDialog(null)} />}
     </>
   );
 }

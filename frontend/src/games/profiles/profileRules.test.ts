@@ -7,18 +7,16 @@ import {
   headerLine,
   isDuplicateRename,
   modCountText,
+  playLabel,
   normaliseProfileName,
   runtimeLabel,
 } from "./profileRules";
 
-const framework = (id: string, name: string): GameRuntime => ({ id, name, kind: "framework", status: "detectable" });
+const framework = (id: string, name: string): GameRuntime => ({ id, name, kind: "framework" });
 const LABELS: Record<string, Pick<GameAdapter, "runtimes" | "vanillaLabel">> = {
   valheim: {
     vanillaLabel: "Default Valheim",
-    runtimes: [
-      { id: "base-valheim", name: "Valheim", kind: "base-game", status: "integrated" },
-      framework("bepinex", "BepInEx"),
-    ],
+    runtimes: [{ id: "base-valheim", name: "Valheim", kind: "base-game" }, framework("bepinex", "BepInEx")],
   },
   kenshi: {
     vanillaLabel: "Vanilla Kenshi",
@@ -93,7 +91,18 @@ describe("labels", () => {
       ],
       "2 mods",
     ],
-  ])("mod count %#", (mods, text) => expect(modCountText({ ...newProfile("valheim", "a"), mods })).toBe(text));
+  ])("mod count %#", (mods, text) =>
+    expect(modCountText({ ...newProfile("valheim", "a"), mods }, LABELS.valheim)).toBe(text),
+  );
+
+  it.each([
+    [true, true, false, "Running"],
+    [false, true, false, "Launching…"],
+    [false, true, true, "…"],
+    [false, false, true, "Play"],
+  ])("play button running %s launching %s compact %s", (running, launching, compact, label) =>
+    expect(playLabel(running, launching, compact)).toBe(label),
+  );
 });
 
 describe("open profile line", () => {

@@ -1,5 +1,6 @@
 import type { GameAdapter } from "../../context/games";
 import type { Profile } from "../../state/schemas";
+import { plural } from "../../ui/plural";
 
 export const PROFILE_NAME_LIMIT = 60;
 
@@ -12,10 +13,12 @@ export function runtimeLabel(profile: Profile, game: Pick<GameAdapter, "runtimes
   return framework?.name ?? game.vanillaLabel;
 }
 
-/** BepInEx itself is listed among a profile's mods but is not counted as one. */
-export function modCountText(profile: Profile): string {
-  const count = profile.mods.filter((mod) => mod.packageId.toLowerCase() !== "bepinex").length;
-  return `${count} ${count === 1 ? "mod" : "mods"}`;
+/** A framework of the game (BepInEx, say) may be listed among a profile's mods but is not counted as one. */
+export function modCountText(profile: Profile, game: Pick<GameAdapter, "runtimes"> | undefined): string {
+  const frameworks = new Set(
+    game?.runtimes.filter((runtime) => runtime.kind === "framework").map((runtime) => runtime.id),
+  );
+  return plural(profile.mods.filter((mod) => !frameworks.has(mod.packageId.toLowerCase())).length, "mod");
 }
 
 /** An open profile's line under its name: game, runtime, mod count, then the pin and whether it runs. */
@@ -26,8 +29,14 @@ export function headerLine(
   pin: string | undefined,
   running: boolean,
 ): string {
-  const mods = `${modCount} ${modCount === 1 ? "mod" : "mods"}`;
-  return `${gameName} · ${runtime} · ${mods}${pin !== undefined ? ` · ${pin}` : ""}${running ? " · running" : ""}`;
+  return `${gameName} · ${runtime} · ${plural(modCount, "mod")}${pin !== undefined ? ` · ${pin}` : ""}${running ? " · running" : ""}`;
+}
+
+/** A Play button's text; a compact one (on a profile card) shows a launch as "…". */
+export function playLabel(running: boolean, launching: boolean, compact = false): string {
+  if (running) return "Running";
+  if (launching) return compact ? "…" : "Launching…";
+  return "Play";
 }
 
 const sameName = (a: string, b: string) => a.toLowerCase() === b.toLowerCase();

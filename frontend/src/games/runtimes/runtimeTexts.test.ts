@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Inspection } from "../../state/inspection";
-import { baseGameRow, bepInExRow, reKenshiInstalledRow, type RuntimeComponent, runtimeComponent } from "./runtimeTexts";
+import { baseGameRow, runtimeComponent } from "./runtimeTexts";
 
 const inspection = (installation: Partial<Inspection["installation"]>, runtimeComponents: unknown[] = []): Inspection =>
   ({
@@ -18,16 +18,6 @@ const inspection = (installation: Partial<Inspection["installation"]>, runtimeCo
     warnings: [],
     runtimeComponents,
   }) as Inspection;
-
-const component = (change: Partial<RuntimeComponent>): RuntimeComponent => ({
-  id: "bepinex",
-  detected: true,
-  version: "5.4.23.5",
-  health: "healthy",
-  versionSignals: [],
-  ...change,
-});
-const count = (value: string) => [{ kind: "profile-runtime-count", value, source: "profile workspaces" }];
 
 describe("base game row", () => {
   it.each([
@@ -60,64 +50,7 @@ describe("base game row", () => {
   });
 });
 
-describe("BepInEx status", () => {
-  const ready = "Each BepInEx profile keeps its own mods. Playing does not change your main Valheim install.";
-  it.each([
-    [component({ versionSignals: count("3") }), "BepInEx 5.4.23.5 · ready in 3 profiles", ready],
-    [component({ versionSignals: count("1") }), "BepInEx 5.4.23.5 · ready in 1 profile", ready],
-    [component({ version: null }), "BepInEx · ready", ready],
-    [component({ versionSignals: count("none") }), "BepInEx 5.4.23.5 · ready", ready],
-    [
-      component({ health: "incomplete" }),
-      "BepInEx 5.4.23.5 · incomplete",
-      "incomplete · create a BepInEx profile or install a pack before launching with mods.",
-    ],
-    [
-      component({ health: "disabled" }),
-      "BepInEx 5.4.23.5 · disabled in game folder",
-      "disabled · create a BepInEx profile or install a pack before launching with mods.",
-    ],
-    [
-      component({ health: "unknown" }),
-      "No usable BepInEx runtime found",
-      "unknown · create a BepInEx profile or install a pack before launching with mods.",
-    ],
-    [
-      component({ detected: false }),
-      "Not found in any profile or the game folder",
-      "Create a BepInEx profile or install a pack to get started.",
-    ],
-    [
-      undefined,
-      "Not found in any profile or the game folder",
-      "Create a BepInEx profile or install a pack to get started.",
-    ],
-  ])("%j reads %s", (shown, main, line) => {
-    expect(bepInExRow(shown)).toEqual({ main, line });
-  });
-});
-
-describe("RE_Kenshi installed row", () => {
-  it.each([
-    [
-      component({
-        id: "re-kenshi",
-        version: "0.3.5",
-        versionSignals: [{ kind: "log", value: "0.3.5", source: "RE_Kenshi_log.txt" }],
-      }),
-      "RE_Kenshi 0.3.5",
-      "healthy · RE_Kenshi_log.txt",
-    ],
-    [
-      component({ id: "re-kenshi", version: null, health: "incomplete" }),
-      "RE_Kenshi version unknown",
-      "incomplete · files detected",
-    ],
-    [component({ id: "re-kenshi", detected: false }), "Not installed", "No RE_Kenshi runtime detected"],
-  ])("%j reads %s", (shown, main, line) => {
-    expect(reKenshiInstalledRow(shown)).toEqual({ main, line });
-  });
-
+describe("runtime components", () => {
   it("finds a component by id among those that read", () => {
     const found = inspection({}, [
       { id: "base-kenshi" },

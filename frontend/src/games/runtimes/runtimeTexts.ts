@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 import {
   type Inspection,
   installationBuildId,
@@ -11,12 +11,13 @@ import {
 
 const componentSchema = z.looseObject({
   id: z.string(),
-  detected: z.boolean().catch(false),
-  version: z.string().nullish(),
-  health: z.enum(["healthy", "disabled", "incomplete", "not-detected", "unknown"]).catch("unknown"),
-  versionSignals: z
-    .array(z.looseObject({ kind: z.string(), value: z.string(), source: z.string().nullish() }))
-    .catch([]),
+  detected: z.catch(z.boolean(), false),
+  version: z.nullish(z.string()),
+  health: z.catch(z.enum(["healthy", "disabled", "incomplete", "not-detected", "unknown"]), "unknown"),
+  versionSignals: z.catch(
+    z.array(z.looseObject({ kind: z.string(), value: z.string(), source: z.nullish(z.string()) })),
+    [],
+  ),
 });
 
 export type RuntimeComponent = z.infer<typeof componentSchema>;
@@ -55,48 +56,4 @@ export function baseGameRow(gameName: string, inspection: Inspection | null): Ro
     "Profiles keep their own Steam build pin and do not auto-update when Steam changes.",
   ];
   return { main: installationDisplayName(gameName, inspection), line: parts.join(" · ") };
-}
-
-const profileRuntimeCount = (component: RuntimeComponent): number => {
-  const value = Number(component.versionSignals.find((signal) => signal.kind === "profile-runtime-count")?.value);
-  return Number.isFinite(value) ? value : 0;
-};
-
-const NOT_READY_HINT = " · create a BepInEx profile or install a pack before launching with mods.";
-const READY_LINE = "Each BepInEx profile keeps its own mods. Playing does not change your main Valheim install.";
-
-/** "Runtime status" of the BepInEx section. */
-export function bepInExRow(component: RuntimeComponent | undefined): RowTexts {
-  if (!component?.detected) {
-    return {
-      main: "Not found in any profile or the game folder",
-      line: "Create a BepInEx profile or install a pack to get started.",
-    };
-  }
-  const label = component.version ? `BepInEx ${component.version}` : "BepInEx";
-  const notReady = `${component.health}${NOT_READY_HINT}`;
-  switch (component.health) {
-    case "healthy": {
-      const count = profileRuntimeCount(component);
-      const main =
-        count > 0 ? `${label} · ready in ${count} ${count === 1 ? "profile" : "profiles"}` : `${label} · ready`;
-      return { main, line: READY_LINE };
-    }
-    case "incomplete":
-      return { main: `${label} · incomplete`, line: notReady };
-    case "disabled":
-      return { main: `${label} · disabled in game folder`, line: notReady };
-    default:
-      return { main: "No usable BepInEx runtime found", line: notReady };
-  }
-}
-
-/** "Installed" of the RE_Kenshi section. */
-export function reKenshiInstalledRow(component: RuntimeComponent | undefined): RowTexts {
-  if (!component?.detected) return { main: "Not installed", line: "No RE_Kenshi runtime detected" };
-  const source = component.versionSignals[0]?.source;
-  return {
-    main: `RE_Kenshi ${component.version ? component.version : "version unknown"}`,
-    line: `${component.health} · ${source ? source : "files detected"}`,
-  };
 }

@@ -4,7 +4,8 @@ import { CatalogBrowser } from "../../catalog/browser/CatalogBrowser";
 import type { BrowserMode } from "../../catalog/browser/mode";
 import type { Profile } from "../../state/schemas";
 import { AddPanelHeading } from "../profiles/AddPanelHeading";
-import { valheim } from "./commands";
+import * as valheim from "./commands";
+import { catalogAdd, isListingInstalled } from "./catalogAdd";
 import type { PluginEntry } from "./records";
 
 interface AddPanelProps {
@@ -33,9 +34,11 @@ export function AddPanel({
     () => ({
       action: "add",
       profileId: profile.id,
-      plugins,
-      hasBepinex: true,
-      install: (file) => valheim.installCatalogRelease({ profileId: profile.id, ...file }),
+      installed: (name, slug) => isListingInstalled(name, slug, plugins),
+      install: async (file) => {
+        const result = await valheim.installCatalogRelease({ profileId: profile.id, ...file });
+        return result.ok ? { ok: true, value: catalogAdd(result.value) } : result;
+      },
       onInstalled: onAdded,
     }),
     [profile.id, plugins, onAdded],

@@ -1,5 +1,6 @@
 import { RuntimeRow, RuntimeSection } from "../runtimes/RuntimeSection";
-import { bepInExRow, runtimeComponent } from "../runtimes/runtimeTexts";
+import { runtimeComponent } from "../runtimes/runtimeTexts";
+import { bepInExRow } from "./bepinexRuntimeRow";
 import { useWorkspace } from "../workspace/WorkspaceContext";
 
 /** The "Runtimes" tab's BepInEx section. */

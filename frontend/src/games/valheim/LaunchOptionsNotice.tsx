@@ -1,7 +1,7 @@
 import "./launch-options.css";
 import { Check, Copy, TriangleAlert } from "lucide-react";
 import { useEffect, useState } from "react";
-import { valheim } from "./commands";
+import * as valheim from "./commands";
 import { type LaunchOptions, launchOptionsNotice } from "./launchOptions";
 
 async function copyText(text: string): Promise<boolean> {

@@ -10,12 +10,11 @@ import { ResourceMeters } from "../play/ResourceMeters";
 import { isBepinexProfile } from "./bepinexProfile";
 import { valheimSessionOf } from "./valheimSession";
 import { useWorkspace } from "../workspace/WorkspaceContext";
-import { cfgButton, configFileIndex, isRuntimeConfig, loadedModsLine, pluginTitle } from "./plugins";
+import { cfgButton, configFileIndex, isRuntimeConfig, loadedModsLine, pluginPlace, pluginTitle } from "./plugins";
 
 /** A plugin row: 58 px and the 6 px below it. */
 const ROW_ESTIMATE_PX = 64;
 const estimateRow = () => ROW_ESTIMATE_PX;
-const pluginKey = (plugin: PluginEntry) => plugin.folderName;
 
 interface ModsTabProps {
   profile: Profile;
@@ -58,7 +57,7 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
   const renderRow = (plugin: PluginEntry) => {
     const configs = configsOf(plugin);
     const selected = navigation.selectedModId === plugin.id;
-    const cfg = cfgButton(configs.length);
+    const cfg = cfgButton(configs.length, pluginTitle(plugin));
     return (
       <div className={selected ? "plugin-row selected" : "plugin-row"}>
         <button
@@ -68,13 +67,14 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
           onClick={() => actions.selectMod(selected ? null : plugin.id)}
         >
           <strong>{pluginTitle(plugin)}</strong>
-          <span>{plugin.folderName}</span>
+          <span>{pluginPlace(plugin)}</span>
         </button>
         {configs[0] !== undefined && (
           <Tooltip text={cfg.tooltip} side="left">
             <button
               type="button"
               className="button small"
+              aria-label={cfg.name}
               onClick={() => {
                 actions.selectMod(plugin.id);
                 onOpenConfig(configs[0] ?? "");
@@ -121,7 +121,7 @@ export function ModsTab({ profile, plugins, files, running, onAdd, onOpenFolder,
       ) : (
         <WindowedList
           items={plugins}
-          itemKey={pluginKey}
+          itemKey={pluginPlace}
           estimate={estimateRow}
           renderItem={renderRow}
           label="Installed mods"

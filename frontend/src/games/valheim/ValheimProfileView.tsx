@@ -1,16 +1,15 @@
 import "./valheim-profile.css";
 import { MonitorUp, Play, Plus } from "lucide-react";
 import { useMemo, useState } from "react";
-import { valheim } from "./commands";
+import * as valheim from "./commands";
 import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
 import { pinLabel } from "../../state/pins";
 import { LaunchOptionsNotice } from "./LaunchOptionsNotice";
-import { playLabel } from "../profiles/ProfileCard";
 import { ProfileHeader, usePinOnOpen } from "../profiles/ProfileHeader";
 import { ProfileMenu } from "../profiles/ProfileMenu";
 import { refreshProfileMods } from "../profiles/profileModsSync";
-import { headerLine, runtimeLabel } from "../profiles/profileRules";
+import { headerLine, playLabel, runtimeLabel } from "../profiles/profileRules";
 import { isBepinexProfile } from "./bepinexProfile";
 import { valheimSessionOf } from "./valheimSession";
 import { useWorkspace } from "../workspace/WorkspaceContext";
@@ -106,7 +105,7 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
           disabled={!workspace.ready || workspace.launching || running || runtime.missing}
           onClick={() => void workspace.play(profile)}
         >
-          <Play size={14} /> {playLabel(running, workspace.launching, false)}
+          <Play size={14} /> {playLabel(running, workspace.launching)}
         </button>
         {bepinex && (
           <button type="button" className="button" onClick={() => setAdding(true)}>

@@ -1,5 +1,6 @@
 import { isNativeRequired } from "../../bridge/errors";
-import { valheim, valheimCommands } from "./commands";
+import * as valheim from "./commands";
+import { valheimCommands } from "./commands";
 import type { GameAdapter, PackInstall } from "../../context/games";
 import type { ProfileSeed } from "../../state/factories";
 import { gameArt } from "../artPaths";
@@ -31,22 +32,15 @@ export const valheimAdapter: GameAdapter = {
     id: "valheim",
     displayName: "Valheim",
     initials: "V",
-    status: "integration-target",
-    platforms: ["windows"],
-    branding: { ...gameArt("valheim"), accent: "var(--indicator)", assetStatus: "approved", steamAppId: "892970" },
+    branding: gameArt("valheim"),
   },
   runtimes: [
-    { id: "base-valheim", name: "Valheim", kind: "base-game", status: "integrated" },
-    { id: "bepinex", name: "BepInEx", kind: "framework", status: "detectable" },
+    { id: "base-valheim", name: "Valheim", kind: "base-game" },
+    { id: "bepinex", name: "BepInEx", kind: "framework" },
   ],
   capabilities: {
-    detection: true,
-    validation: true,
-    launch: true,
     profiles: "workspace",
-    loadOrder: false,
     modManagement: false,
-    isolation: "profile-workspace",
   },
   detectInstallations: valheim.discover,
   inspectInstallation: (path) => valheim.inspect({ path }),

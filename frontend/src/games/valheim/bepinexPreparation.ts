@@ -1,5 +1,5 @@
 import type { CommandResult } from "../../bridge/errors";
-import { valheim } from "./commands";
+import * as valheim from "./commands";
 
 // One preparation per profile at a time, visible to every view: the creation form starts one as the
 // new profile opens, and the profile's view waits for it before it asks whether BepInEx is there.

@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 
 /**
  * Valheim's Steam launch options as the native side read them (never written). Under Proton,
@@ -6,8 +6,8 @@ import { z } from "zod";
  */
 export const launchOptionsSchema = z.object({
   state: z.enum(["set", "missing", "unreadable", "not-found"]),
-  launchOptions: z.string().nullish(),
-  configPath: z.string().nullish(),
+  launchOptions: z.nullish(z.string()),
+  configPath: z.nullish(z.string()),
   requiredLine: z.string(),
 });
 

@@ -7,6 +7,7 @@ import {
   cfgButton,
   configFileIndex,
   isBepinexEntry,
+  pluginPlace,
   pluginTitle,
   selectedConfigFile,
   shownPlugins,
@@ -49,6 +50,23 @@ describe("plugin titles", () => {
     ["the folder's name when no plugin is declared", { ...plugin("MMHOOK"), plugins: [] }, "MMHOOK"],
     ["the folder's name when the assemblies were not read", plugin("Author-Thing-1.0.0", "Thing"), "Thing"],
   ])("%s", (_name, entry, expected) => expect(pluginTitle(entry)).toBe(expected));
+});
+
+describe("plugin places", () => {
+  const loose: PluginEntry = {
+    id: "jotunn-dll",
+    name: "Jotunn",
+    folderName: "",
+    fileName: "Jotunn.dll",
+    plugins: [{ guid: "com.jotunn.jotunn", name: "Jotunn", version: "2.7.2" }],
+  };
+  it("shows a loose assembly's file and a folder's name", () => {
+    expect([loose, plugin("Author-Mod-1.0.0")].map(pluginPlace)).toEqual(["Jotunn.dll", "Author-Mod-1.0.0"]);
+    expect(pluginTitle(loose)).toBe("Jotunn");
+  });
+  it("matches a loose assembly's configuration file by its plugin's GUID", () => {
+    expect(configFileIndex(files("com.jotunn.jotunn.cfg", "other.cfg"))(loose)).toEqual(["com.jotunn.jotunn.cfg"]);
+  });
 });
 
 describe("configuration match", () => {
@@ -106,9 +124,11 @@ describe("selected configuration file", () => {
 
 describe("texts", () => {
   it.each([
-    [1, ".cfg", "Open 1 configuration file"],
-    [3, ".cfg (3)", "Open 3 configuration files"],
-  ])("%i files", (count, label, tooltip) => expect(cfgButton(count)).toEqual({ label, tooltip }));
+    [1, ".cfg", "Open 1 configuration file", "Open Cool Mod .cfg"],
+    [3, ".cfg (3)", "Open 3 configuration files", "Open Cool Mod .cfg, 3 files"],
+  ])("%i files", (count, label, tooltip, name) =>
+    expect(cfgButton(count, "Cool Mod")).toEqual({ label, tooltip, name }),
+  );
 });
 
 describe("state poller edit", () => {

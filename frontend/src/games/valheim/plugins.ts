@@ -1,6 +1,7 @@
 import type { ConfigFileSummary, PluginEntry } from "./records";
 import type { AppState, Profile } from "../../state/schemas";
 import { isBepinexProfile } from "./bepinexProfile";
+import { plural } from "../../ui/plural";
 
 const lowered = (text: string) => text.trim().toLowerCase();
 
@@ -14,6 +15,9 @@ export function isBepinexEntry(entry: PluginEntry): boolean {
 
 export const shownPlugins = (entries: readonly PluginEntry[]): PluginEntry[] =>
   entries.filter((entry) => !isBepinexEntry(entry));
+
+/** Where a plugin lies in the plugins folder: a loose assembly's file, else its folder. Unique in one list. */
+export const pluginPlace = (entry: PluginEntry): string => entry.fileName ?? entry.folderName;
 
 /** The name a plugin folder shows: its plugins' names as their assemblies give them, else its own. */
 export function pluginTitle(entry: PluginEntry): string {
@@ -79,10 +83,12 @@ export function selectedConfigFile(files: readonly ConfigFileSummary[], picked: 
   return (files.find((file) => !isRuntimeConfig(file.fileName)) ?? files[0])?.fileName ?? null;
 }
 
-export function cfgButton(count: number): { label: string; tooltip: string } {
+/** A plugin row's button to its configuration: the short label, its tooltip, and a name that says whose files it opens. */
+export function cfgButton(count: number, title: string): { label: string; tooltip: string; name: string } {
   return {
     label: count > 1 ? `.cfg (${count})` : ".cfg",
-    tooltip: `Open ${count} configuration ${count === 1 ? "file" : "files"}`,
+    tooltip: `Open ${plural(count, "configuration file")}`,
+    name: count > 1 ? `Open ${title} .cfg, ${count} files` : `Open ${title} .cfg`,
   };
 }
 

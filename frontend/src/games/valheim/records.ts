@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 
 // The Valheim answers, typed for the views: profiles, configuration and the live session; unknown
 // keys are dropped, missing optional ones read as empty.
@@ -6,64 +6,79 @@ import { z } from "zod";
 /** A plugin as its assembly's BepInPlugin attribute names it. */
 const packPluginSchema = z.object({ guid: z.string(), name: z.string(), version: z.string() });
 
-/** A plugin folder; `plugins` when its assemblies could be read (empty for libraries and data). */
+/**
+ * A plugin folder, or an assembly lying loose in the plugins folder (`fileName`, with an empty
+ * `folderName`); `plugins` when its assemblies could be read (empty for libraries and data).
+ */
 export const pluginEntrySchema = z.object({
   id: z.string(),
   name: z.string(),
   folderName: z.string(),
-  plugins: z.array(packPluginSchema).optional(),
+  fileName: z.optional(z.string()),
+  plugins: z.optional(z.array(packPluginSchema)),
 });
 export const pluginListSchema = z.array(pluginEntrySchema);
 
+/** A catalog install's answer: a runtime package (BepInEx) or the plugin folders it added. */
+export const catalogInstallSchema = z.object({
+  alreadyInstalled: z.boolean(),
+  kind: z.string(),
+  pluginFolders: z.array(z.string()),
+});
+
 export const configFileSummarySchema = z.object({
   fileName: z.string(),
-  generated: z.boolean().catch(true),
-  hasPackBaseline: z.boolean().catch(false),
+  generated: z.catch(z.boolean(), true),
+  hasPackBaseline: z.catch(z.boolean(), false),
 });
 
 export const configFileListSchema = z.object({
-  generated: z.boolean().catch(false),
-  explanation: z.string().nullish(),
-  files: z.array(configFileSummarySchema).catch([]),
+  generated: z.catch(z.boolean(), false),
+  explanation: z.nullish(z.string()),
+  files: z.catch(z.array(configFileSummarySchema), []),
 });
 
 export const configEntrySchema = z.object({
   section: z.string(),
   key: z.string(),
   value: z.string(),
-  description: z.string().nullish(),
-  settingType: z.string().nullish(),
-  defaultValue: z.string().nullish(),
-  acceptableValues: z.array(z.string()).catch([]),
-  minValue: z.string().nullish(),
-  maxValue: z.string().nullish(),
-  packValue: z.string().nullish(),
-  editor: z.string().catch("text"),
+  description: z.nullish(z.string()),
+  settingType: z.nullish(z.string()),
+  defaultValue: z.nullish(z.string()),
+  acceptableValues: z.catch(z.array(z.string()), []),
+  minValue: z.nullish(z.string()),
+  maxValue: z.nullish(z.string()),
+  packValue: z.nullish(z.string()),
+  editor: z.catch(z.string(), "text"),
 });
 
 export const configDocumentSchema = z.object({
   fileName: z.string(),
   contentHash: z.string(),
   text: z.string(),
-  hasPackBaseline: z.boolean().catch(false),
-  isDirtyFromPack: z.boolean().catch(true),
-  entries: z.array(configEntrySchema).catch([]),
+  hasPackBaseline: z.catch(z.boolean(), false),
+  isDirtyFromPack: z.catch(z.boolean(), true),
+  entries: z.catch(z.array(configEntrySchema), []),
 });
 
-const textList = z.array(z.string()).nullish();
+/** A save's or a restore's answer: the file's new content hash. */
+export const configSaveSchema = z.object({ fileName: z.string(), contentHash: z.string() });
+
+const textList = z.nullish(z.array(z.string()));
 
 export const packImportSchema = z.object({
   pack: z.object({
     id: z.string(),
-    mods: z.array(z.object({ id: z.string() })).catch([]),
+    mods: z.catch(z.array(z.object({ id: z.string() })), []),
     compatibleGameVersions: textList,
     compatibleSteamBuildIds: textList,
   }),
 });
 
-export const packInstallSchema = z.object({ conflicts: z.array(z.unknown()).catch([]) });
+export const packInstallSchema = z.object({ conflicts: z.catch(z.array(z.unknown()), []) });
 
 export type PluginEntry = z.infer<typeof pluginEntrySchema>;
+export type CatalogInstall = z.infer<typeof catalogInstallSchema>;
 export type ConfigFileSummary = z.infer<typeof configFileSummarySchema>;
 export type ConfigFileList = z.infer<typeof configFileListSchema>;
 export type ConfigEntry = z.infer<typeof configEntrySchema>;
@@ -71,26 +86,26 @@ export type ConfigDocument = z.infer<typeof configDocumentSchema>;
 
 export const sessionStatusSchema = z.object({
   running: z.boolean(),
-  profileId: z.string().nullish(),
-  profileName: z.string().nullish(),
-  mode: z.enum(["vanilla", "profile"]).nullish(),
-  chainloaderComplete: z.boolean().catch(false),
-  loadedPlugins: z.array(z.string()).catch([]),
-  missingPlugins: z.array(z.string()).catch([]),
-  explanation: z.string().nullish(),
+  profileId: z.nullish(z.string()),
+  profileName: z.nullish(z.string()),
+  mode: z.nullish(z.enum(["vanilla", "profile"])),
+  chainloaderComplete: z.catch(z.boolean(), false),
+  loadedPlugins: z.catch(z.array(z.string()), []),
+  missingPlugins: z.catch(z.array(z.string()), []),
+  explanation: z.nullish(z.string()),
 });
 
 const logSourceSchema = z.object({
   id: z.string(),
   displayName: z.string(),
-  path: z.string().nullish(),
-  text: z.string().catch(""),
-  available: z.boolean().catch(false),
+  path: z.nullish(z.string()),
+  text: z.catch(z.string(), ""),
+  available: z.catch(z.boolean(), false),
 });
 
 export const sessionLogSchema = z.object({
-  profileName: z.string().nullish(),
-  sources: z.array(logSourceSchema).catch([]),
+  profileName: z.nullish(z.string()),
+  sources: z.catch(z.array(logSourceSchema), []),
 });
 
 export type SessionStatus = z.infer<typeof sessionStatusSchema>;

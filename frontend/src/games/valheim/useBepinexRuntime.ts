@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { valheim } from "./commands";
+import * as valheim from "./commands";
 import { useFrame } from "../../context/FrameContext";
 import { prepareBepinex, runningPreparation } from "./bepinexPreparation";
 

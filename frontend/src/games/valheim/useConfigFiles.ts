@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { valheim } from "./commands";
+import * as valheim from "./commands";
 import type { ConfigFileList } from "./records";
 
 /** The profile's configuration files, read when it opens and whenever its running flag changes. */

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { profileDelete } from "../../bridge/profileDelete";
-import { valheim } from "./commands";
+import * as valheim from "./commands";
 import { useFrame } from "../../context/FrameContext";
 import { recentProfiles } from "../../context/recentLists";
 import { inspectionPin, isValid } from "../../state/inspection";

@@ -1,6 +1,6 @@
 import { useRef } from "react";
 import { inShell } from "../../bridge/shell";
-import { valheim } from "./commands";
+import * as valheim from "./commands";
 import type { PluginEntry } from "./records";
 import type { StateStoreView } from "../../state/useStateStore";
 import { useProfileModsSync } from "../profiles/profileModsSync";

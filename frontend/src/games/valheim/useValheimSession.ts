@@ -1,9 +1,9 @@
-import { useCallback, useState } from "react";
+import { useCallback } from "react";
 import { isNativeRequired } from "../../bridge/errors";
 import type { SessionResources } from "../play/meters";
 import type { SessionStatus } from "./records";
-import { valheim } from "./commands";
-import { rememberPlay } from "../../context/recentLists";
+import * as valheim from "./commands";
+import { useLaunch } from "../../context/useLaunch";
 import { usePolledStatus } from "../../context/usePolledStatus";
 import type { Profile } from "../../state/schemas";
 import type { StateStoreView } from "../../state/useStateStore";
@@ -32,7 +32,6 @@ function packIdOf(profile: Profile): string | null {
 
 /** Polls the Valheim session every two seconds while enabled, and starts launches. */
 export function useValheimSession(setError: StateStoreView["setError"], enabled = true): ValheimSessionHook {
-  const [launching, setLaunching] = useState(false);
   const { status: reading, refresh: poll } = usePolledStatus(
     enabled,
     POLL_MS,
@@ -46,28 +45,21 @@ export function useValheimSession(setError: StateStoreView["setError"], enabled 
   const status = reading?.status ?? null;
   const resources = reading?.resources ?? null;
 
+  const { launching, start } = useLaunch(setError, poll);
   const launch = useCallback(
-    async (installationPath: string, profile: Profile) => {
+    (installationPath: string, profile: Profile) => {
       const mode = launchModeOf(profile);
-      setLaunching(true);
-      setError(null);
-      const result = await valheim.launch({
-        installationPath,
-        profileId: profile.id,
-        packId: packIdOf(profile),
-        mode,
-        profileName: profile.name,
-      });
-      setLaunching(false);
-      if (!result.ok) {
-        setError(result.error);
-        return false;
-      }
-      rememberPlay(profile, mode);
-      poll();
-      return true;
+      return start(profile, mode, () =>
+        valheim.launch({
+          installationPath,
+          profileId: profile.id,
+          packId: packIdOf(profile),
+          mode,
+          profileName: profile.name,
+        }),
+      );
     },
-    [poll, setError],
+    [start],
   );
 
   const focusSession = useCallback(async () => {

@@ -1,5 +1,5 @@
 import { isNativeRequired, type PageError } from "../../bridge/errors";
-import { valheim } from "./commands";
+import * as valheim from "./commands";
 import { loadTemplateBytes, pictureFailure } from "../profiles/templateBytes";
 
 /** Writes a template as a Valheim profile's picture file; null when done or not possible here. */

@@ -4,7 +4,8 @@ import { useFrame } from "../../context/FrameContext";
 import { EmptyState } from "../../ui/PageHeading";
 import type { RuntimeChoice } from "../../context/games";
 import { CreateProfileForm } from "../profiles/CreateProfileForm";
-import { ProfileCard, type ProfileDialog } from "../profiles/ProfileCard";
+import { ProfileCard } from "../profiles/ProfileCard";
+import type { ProfileDialog } from "../profiles/ProfileDialogs";
 import { ProfileDialogs, useProfileDialogRequest } from "../profiles/ProfileDialogs";
 import { previewSuffix, useWorkspace } from "./WorkspaceContext";
 

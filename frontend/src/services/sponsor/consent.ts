@@ -73,6 +73,7 @@ export async function evaluateConsent(): Promise<void> {
     const { ads, tcf } = await readTcf();
     const value = withGpc(ads, gpc);
     try {
+      // biome-ignore lint/suspicious/noDocumentCookie: the consent is a cookie because the sponsor's frame reads it as one
       document.cookie = consentCookie(value, tcf, gpc);
     } catch {
       // Blocked cookies leave only the report.

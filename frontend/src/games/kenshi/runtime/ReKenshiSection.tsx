@@ -5,7 +5,8 @@ import { useWorkspace } from "../../workspace/WorkspaceContext";
 import { useReKenshiCatalogView } from "./ReKenshiCatalogContext";
 import { installerFolder, listedReleases, releaseAction, releaseLine, type RuntimeRelease } from "./releaseCatalog";
 import { RuntimeRow, RuntimeSection } from "../../runtimes/RuntimeSection";
-import { reKenshiInstalledRow, runtimeComponent } from "../../runtimes/runtimeTexts";
+import { runtimeComponent } from "../../runtimes/runtimeTexts";
+import { reKenshiInstalledRow } from "./reKenshiRow";
 
 /** RE_Kenshi: what is installed, the approved releases, their downloads and the installer. */
 export function ReKenshiSection() {

@@ -1,4 +1,4 @@
-import { z } from "zod";
+import { z } from "zod/mini";
 import { releaseFileAddress } from "../../../catalog/addresses";
 import type { CatalogEntry } from "../../../catalog/records";
 
@@ -20,8 +20,8 @@ const releaseSchema = z.looseObject({
   prerelease: z.boolean(),
   supportedGameVersions: z.array(z.string()),
   asset: assetSchema,
-  cacheState: z.enum(["available", "not-cached"]).catch("not-cached"),
-  cachedAt: z.string().nullish(),
+  cacheState: z.catch(z.enum(["available", "not-cached"]), "not-cached"),
+  cachedAt: z.nullish(z.string()),
 });
 
 export const runtimeCatalogSchema = z.looseObject({

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { type CommandResult, isNativeRequired, type PageError } from "../../../bridge/errors";
-import { kenshi } from "../commands";
+import * as kenshi from "../commands";
 import { catalogConfig, liveCatalog } from "../../../catalog/config";
 import { readCatalogEntries } from "../../../catalog/entries";
 import {

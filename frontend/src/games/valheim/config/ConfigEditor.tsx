@@ -5,6 +5,8 @@ import type { ConfigEntry } from "../records";
 import { useFrame } from "../../../context/FrameContext";
 import { ConfigEntryRow, estimateRowHeight } from "./ConfigEntryRow";
 import {
+  type ConfigAction,
+  doneLine,
   editedValue,
   entryName,
   groupSections,
@@ -21,6 +23,7 @@ import {
 } from "./editorRules";
 import { withLineFeeds } from "./lineEnds";
 import { useConfigDocument } from "./useConfigDocument";
+import { announce, useSettledAnnouncement } from "../../../ui/Announcer";
 import { claimLostFocus } from "../../../ui/useFocusRescue";
 import { WindowedList } from "../../../ui/WindowedList";
 
@@ -62,6 +65,12 @@ export function ConfigEditor({
       searching ? searchEntries(entries, search, haystacks) : sections.length > 1 ? (selected?.entries ?? []) : entries,
     [searching, entries, search, haystacks, sections, selected],
   );
+  // The count of matches is said once the search settles; a written file, at once.
+  useSettledAnnouncement(searching ? matchLine(shown.length) : null);
+  const run = async (action: ConfigAction) => {
+    const name = doc?.fileName ?? fileName;
+    if (await editor.run(action)) announce(doneLine(action, name));
+  };
   const locked = running || editor.saving;
   const renderRow = useCallback(
     (entry: ConfigEntry) => (
@@ -164,7 +173,7 @@ export function ConfigEditor({
           className="button primary"
           disabled={locked || !changed || blocked !== null}
           aria-describedby={blocked === null ? undefined : blockedId}
-          onClick={() => void editor.run("save")}
+          onClick={() => void run("save")}
         >
           <Save size={14} /> Save
         </button>
@@ -186,7 +195,7 @@ export function ConfigEditor({
           type="button"
           className="button"
           disabled={locked || !doc.hasPackBaseline}
-          onClick={() => void editor.run("restore-pack")}
+          onClick={() => void run("restore-pack")}
         >
           Restore pack defaults
         </button>
@@ -194,7 +203,7 @@ export function ConfigEditor({
           type="button"
           className="button"
           disabled={locked || !hasModDefaults(doc)}
-          onClick={() => void editor.run("restore-mod")}
+          onClick={() => void run("restore-mod")}
         >
           Restore mod defaults
         </button>

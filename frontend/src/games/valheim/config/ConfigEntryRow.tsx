@@ -1,4 +1,4 @@
-import { memo, useState } from "react";
+import { memo, useId, useState } from "react";
 import type { ConfigEntry } from "../records";
 import {
   choiceOptions,
@@ -36,7 +36,10 @@ function Description({ text }: { text: string }) {
   );
 }
 
-function Editor({ entry, name, value, disabled, onEdit }: EntryRowProps) {
+/** The attributes that mark a field invalid and link its message by id; none while the value is fine. */
+type ProblemLink = { "aria-invalid": true; "aria-describedby": string } | Record<string, never>;
+
+function Editor({ entry, name, value, disabled, onEdit, problem }: EntryRowProps & { problem: ProblemLink }) {
   const onChange = (next: string) => onEdit(entry, next);
   switch (editorKind(entry)) {
     case "toggle":
@@ -54,6 +57,7 @@ function Editor({ entry, name, value, disabled, onEdit }: EntryRowProps) {
         <input
           type="number"
           aria-label={name}
+          {...problem}
           value={value}
           min={entry.minValue ?? undefined}
           max={entry.maxValue ?? undefined}
@@ -101,6 +105,8 @@ export const ConfigEntryRow = memo(function ConfigEntryRow(props: EntryRowProps)
   const { entry, name, value } = props;
   const description = entry.description?.trim() ?? "";
   const problem = valueProblem(entry, value);
+  const problemId = useId();
+  const link: ProblemLink = problem === null ? {} : { "aria-invalid": true, "aria-describedby": problemId };
   return (
     <div className="config-entry">
       <div className="config-entry-text">
@@ -112,8 +118,12 @@ export const ConfigEntryRow = memo(function ConfigEntryRow(props: EntryRowProps)
         )}
       </div>
       <div className="config-entry-editor">
-        <Editor {...props} />
-        {problem && <p className="field-error">{problem}</p>}
+        <Editor {...props} problem={link} />
+        {problem && (
+          <p className="field-error" id={problemId}>
+            {problem}
+          </p>
+        )}
       </div>
     </div>
   );

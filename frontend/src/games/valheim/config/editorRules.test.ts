@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { ConfigDocument, ConfigEntry } from "../records";
 import {
+  afterStructuredSave,
   choiceOptions,
+  doneLine,
   editedValue,
   editorKind,
   entryName,
@@ -104,6 +106,9 @@ describe("search and lines", () => {
     [matchLine(3), "3 matches across the whole file."],
     [showingLine("Speed", 1), "Showing Speed (1 setting)."],
     [showingLine("Speed", 2), "Showing Speed (2 settings)."],
+    [doneLine("save", "a.cfg"), "Saved a.cfg."],
+    [doneLine("restore-pack", "a.cfg"), "Restored the pack defaults of a.cfg."],
+    [doneLine("restore-mod", "a.cfg"), "Restored the mod defaults of a.cfg."],
   ])("%s", (line, expected) => expect(line).toBe(expected));
 
   it.each([
@@ -262,6 +267,14 @@ describe("changes and save requests", () => {
   ])("sends the settings that change: %s", (_name, pairs, values) => {
     const edits = new Map(pairs.map(([key, value]) => [entryId(entry({ key: key! })), value!]));
     expect(changedValues(twice, edits)).toEqual(values);
+  });
+
+  it("shows a structured save from its answer: every line of an edited setting holds its value", () => {
+    const edits = new Map([[entryId(entry({ key: "Range" })), "9"]]);
+    const saved = afterStructuredSave(twice, edits, "h2");
+    expect(saved.contentHash).toBe("h2");
+    expect(saved.entries.map((e) => e.value)).toEqual(["9", "9", "True"]);
+    expect(isChanged(saved, false, saved.text, new Map())).toBe(false);
   });
 
   it("sends only the changed setting in a structured save, and the whole text in a text save", () => {

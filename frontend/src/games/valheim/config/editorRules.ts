@@ -1,5 +1,6 @@
 import type { ConfigDocument, ConfigEntry } from "../records";
 import { withLineFeeds, withOwnLineEnds } from "./lineEnds";
+import { plural } from "../../../ui/plural";
 
 export const SEARCH_THRESHOLD = 12;
 const DESCRIPTION_LIMIT = 160;
@@ -46,9 +47,19 @@ export function searchEntries(
   return entries.filter((_, index) => haystacks[index]!.includes(needle));
 }
 
-export const plural = (count: number, one: string, many: string) => `${count} ${count === 1 ? one : many}`;
-
 export const matchLine = (count: number) => `${plural(count, "match", "matches")} across the whole file.`;
+
+/** What the editor writes to its file: the edits, or one of the stored sets of defaults. */
+export type ConfigAction = "save" | "restore-pack" | "restore-mod";
+
+const DONE: Record<ConfigAction, string> = {
+  save: "Saved",
+  "restore-pack": "Restored the pack defaults of",
+  "restore-mod": "Restored the mod defaults of",
+};
+
+/** What the live region says once an action has written the file. */
+export const doneLine = (action: ConfigAction, fileName: string): string => `${DONE[action]} ${fileName}.`;
 
 export const showingLine = (section: string, count: number) =>
   `Showing ${section} (${plural(count, "setting", "settings")}).`;
@@ -162,6 +173,15 @@ export function changedValues(
     found.push({ at: setting.at, change: { section: first!.section, key: first!.key, value } });
   }
   return found.sort((a, b) => a.at - b.at).map(({ change }) => change);
+}
+
+/**
+ * The document after a structured save of these edits, from the save's answer: every line of an
+ * edited setting holds its value and the file has its new hash. The text is not the file's any more
+ * (the native side rewrote the lines), so it is read again before it is shown.
+ */
+export function afterStructuredSave(doc: ConfigDocument, edits: Edits, contentHash: string): ConfigDocument {
+  return { ...doc, contentHash, entries: doc.entries.map((entry) => ({ ...entry, value: editedValue(entry, edits) })) };
 }
 
 /**

@@ -1,10 +1,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { CommandResult, PageError } from "../../../bridge/errors";
-import { valheim } from "../commands";
+import * as valheim from "../commands";
 import type { ConfigDocument, ConfigEntry } from "../records";
-import { type Edits, entryId, saveRequest, settingIndex } from "./editorRules";
-
-export type ConfigAction = "save" | "restore-pack" | "restore-mod";
+import { afterStructuredSave, type ConfigAction, type Edits, entryId, saveRequest, settingIndex } from "./editorRules";
 
 /**
  * One file's document and its edits; failures go to the given error line of the frame, which each
@@ -21,7 +19,9 @@ export function useConfigDocument(
   const [text, setText] = useState("");
   // Only what the user changed: the loaded file is the clean state, whatever its formatting.
   const [edits, setEdits] = useState<Edits>(new Map());
-  const [textMode, setTextMode] = useState(false);
+  const [textMode, showTextMode] = useState(false);
+  // After a structured save the document's text is not the file's: the text editor reads the file first.
+  const [textRead, setTextRead] = useState(true);
   const [saving, setSaving] = useState(false);
   // A refused save because the file changed on disk offers loading the file as it now is.
   const [stale, setStale] = useState(false);
@@ -40,6 +40,7 @@ export function useConfigDocument(
     }
     setDoc(answer.value);
     setText(answer.value.text);
+    setTextRead(true);
     setEdits(new Map());
     setStale(false);
     return answer.value;
@@ -50,18 +51,19 @@ export function useConfigDocument(
     void load().then((loaded) => {
       if (!alive.current) return;
       setLoading(false);
-      if (loaded) setTextMode(loaded.entries.length === 0);
+      if (loaded) showTextMode(loaded.entries.length === 0);
     });
     return () => {
       alive.current = false;
     };
   }, [load]);
 
-  const run = async (action: ConfigAction) => {
-    if (!doc) return;
+  /** Runs `action` and answers whether it was done. */
+  const run = async (action: ConfigAction): Promise<boolean> => {
+    if (!doc) return false;
     setSaving(true);
     clearError();
-    const requests: Record<ConfigAction, () => Promise<CommandResult<unknown>>> = {
+    const requests: Record<ConfigAction, () => Promise<CommandResult<{ contentHash: string }>>> = {
       save: () => valheim.saveConfig({ profileId, request: { ...saveRequest(doc, textMode, text, edits, index) } }),
       "restore-pack": () =>
         valheim.restorePackDefaults({ profileId, fileName: doc.fileName, expectedHash: doc.contentHash }),
@@ -69,15 +71,24 @@ export function useConfigDocument(
         valheim.restoreModDefaults({ profileId, fileName: doc.fileName, expectedHash: doc.contentHash }),
     };
     const result = await requests[action]();
-    if (!alive.current) return;
+    if (!alive.current) return false;
     if (!result.ok) {
       setSaving(false);
       setError(result.error);
       if (result.error.code === "CONFIG_CHANGED") setStale(true);
-      return;
+      return false;
     }
-    await load();
+    // A structured save's answer and edits hold all the standard editor shows; a text save or a
+    // restore changes settings that only the native reader of the file can tell.
+    if (action === "save" && !textMode) {
+      setDoc(afterStructuredSave(doc, edits, result.value.contentHash));
+      setEdits(new Map());
+      setTextRead(false);
+    } else {
+      await load();
+    }
     if (alive.current) setSaving(false);
+    return true;
   };
 
   const reload = async () => {
@@ -85,6 +96,11 @@ export function useConfigDocument(
     setSaving(true);
     await load();
     if (alive.current) setSaving(false);
+  };
+
+  const setTextMode = (on: boolean) => {
+    if (!on || textRead) showTextMode(on);
+    else void reload().then(() => alive.current && showTextMode(true));
   };
 
   const discard = () => {

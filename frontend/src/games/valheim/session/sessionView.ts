@@ -1,4 +1,5 @@
 import type { SessionLog, SessionLogSource, SessionStatus } from "../records";
+import { plural } from "../../../ui/plural";
 
 /** The source worth reading first: the launch output for vanilla, else BepInEx's log once it exists. */
 export function preferredSource(status: SessionStatus | null, sources: readonly SessionLogSource[]): string {
@@ -46,7 +47,7 @@ export function statusLine(status: SessionStatus | null, watchedPath: string | n
   if (status.mode === "vanilla") return "Vanilla Valheim is running without BepInEx mods.";
   if (status.chainloaderComplete) {
     const count = status.loadedPlugins.length;
-    return `BepInEx finished loading ${count} ${count === 1 ? "mod" : "mods"}.`;
+    return `BepInEx finished loading ${plural(count, "mod")}.`;
   }
   return watchedPath
     ? `Waiting for this profile BepInEx log. Watching: ${watchedPath}`
@@ -68,5 +69,5 @@ export function pluginLine(status: SessionStatus | null): string | null {
 export function resourceLine(running: boolean, processCount: number | undefined): string {
   if (!running) return "CPU and memory appear here while the profile is running.";
   const count = processCount ?? 0;
-  return `Process tree from this profile’s launch (${count} ${count === 1 ? "process" : "processes"}).`;
+  return `Process tree from this profile’s launch (${plural(count, "process", "processes")}).`;
 }

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import type { SessionResources } from "../../play/meters";
-import { valheim } from "../commands";
+import * as valheim from "../commands";
 import type { SessionLog, SessionStatus } from "../records";
 import { nextSelectedSource } from "./sessionView";
 

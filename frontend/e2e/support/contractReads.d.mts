@@ -1,0 +1,1 @@
+export function unreadMembers(file: string, root: string, atLeast: number): string[];
