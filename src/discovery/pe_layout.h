@@ -54,7 +54,6 @@ class ImageReader {
 public:
     // Reads the head (the first 4 KiB, or the whole image when it is smaller).
     explicit ImageReader(const ByteSource& source);
-    const ByteSource& source() const { return source_; }
     bool holds(std::uint64_t offset, std::uint64_t length) const {
         return offset <= source_.size() && length <= source_.size() - offset;
     }
