@@ -1,7 +1,8 @@
 #pragma once
-// The bytes this thread asks of operator new while a count lives: what a step costs in memory, seen
-// without timing it. The test program's own operator new keeps the tally (every form that pairs
-// with a plain or array delete), at the price of one thread-local addition per allocation.
+// The bytes this thread allocates while a count lives: what a step costs in memory, seen without
+// timing it. The test program's own operator new keeps the tally (every form that pairs with a
+// plain or array delete), or in a sanitizer's build the hook its allocator calls on every
+// allocation; either costs one thread-local addition per allocation.
 
 #include <cstdint>
 
