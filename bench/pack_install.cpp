@@ -1,9 +1,11 @@
 // Installs a generated 300-plugin pack of about 700 MB (TALLOWBOX_BENCH_MB changes the size) into
-// a new profile, against `cp -r` of the same pack folder in the same run. Each step starts after a
-// sync, so neither pays for flushing what the other wrote; the rounds alternate which step goes
-// first, and the medians are quoted with the lowest and highest round. Then the same pack per
-// plugin at 1/16 of the size, 4 and 16 times over (300, 1,200 and 4,800 plugins), to show how the
-// install grows.
+// a new profile, against `cp -r` of the same pack folder in the same run; then the same pack again
+// over the profile that holds it, against `cp -r` of the pack plus `rm -rf` of the copy before
+// (the install's old workspace goes after its answer, so that removal waits outside the timing).
+// Each step starts after a sync and after any removal under way has ended, so neither pays for
+// what the other left; the rounds alternate which step goes first, and the medians are quoted with
+// the lowest and highest round. Then the same pack per plugin at 1/16 of the size, 4 and 16 times
+// over (300, 1,200 and 4,800 plugins, each with a configuration file), to show how both grow.
 
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "app/app_storage.h"
+#include "core/files/later_removal.h"
 #include "support/timing.h"
 #include "valheim/packs/pack_import.h"
 #include "valheim/packs/pack_install.h"
@@ -67,32 +70,54 @@ bool measure(int plugins, std::size_t megabytes) {
     }
     const auto pack = storage->valheim.packs_dir / "bench-pack";
     const auto copy = root / "copy";
+    const auto next_copy = root / "next-copy";
     const auto profile = storage->valheim.profiles_dir / "bench-profile";
-    auto [install, cp] = bench::alternating_rounds<2>(
+    auto install = [&] {
+        const auto& valheim = storage->valheim;
+        return valheim::install_pack_into_profile(valheim.packs_dir, valheim.profiles_dir, "bench-pack",
+                                                  "bench-profile", OldFolder::kRemoveLater)
+            .ok();
+    };
+    auto [fresh, cp] = bench::alternating_rounds<2>(
         kRounds,
         [&] {
             // Out of the timing: what the last steps wrote goes, and reaches the disk.
+            wait_for_later_removals();
             fs::remove_all(copy);
             fs::remove_all(profile);
             ::sync();
         },
-        {[&] {
-             const auto& valheim = storage->valheim;
-             return valheim::install_pack_into_profile(valheim.packs_dir, valheim.profiles_dir, "bench-pack",
-                                                       "bench-profile")
-                 .ok();
-         },
-         [&] {
+        {install, [&] {
              return bench::run_program({"cp", "-r", pack.string(), copy.string()});
          }});
+    auto [again, cp_rm] = bench::alternating_rounds<2>(
+        kRounds,
+        [&] {
+            wait_for_later_removals();
+            if (!fs::exists(profile)) install();
+            if (!fs::exists(copy)) bench::run_program({"cp", "-r", pack.string(), copy.string()});
+            ::sync();
+        },
+        {install, [&] {
+             bool done = bench::run_program({"cp", "-r", pack.string(), next_copy.string()}) &&
+                         bench::run_program({"rm", "-rf", copy.string()});
+             fs::rename(next_copy, copy);
+             return done;
+         }});
+    wait_for_later_removals();
     fs::remove_all(root);
-    if (!install.ok() || !cp.ok()) {
+    if (!fresh.ok() || !cp.ok() || !again.ok() || !cp_rm.ok()) {
         std::fprintf(stderr, "a step failed at %d plugins\n", plugins);
         return false;
     }
-    std::printf("pack install: %d plugins, %zu MB: median cp -r %s, install %s, ratio install/cp %s\n", plugins,
-                megabytes, bench::in_ms(cp).c_str(), bench::in_ms(install).c_str(),
-                bench::as_ratio(bench::ratios(install, cp)).c_str());
+    std::printf("pack install: %d plugins, %zu MB, new profile: median cp -r %s, install %s, ratio install/cp %s\n",
+                plugins, megabytes, bench::in_ms(cp).c_str(), bench::in_ms(fresh).c_str(),
+                bench::as_ratio(bench::ratios(fresh, cp)).c_str());
+    std::printf(
+        "pack install: %d plugins, %zu MB, again over it: median cp -r + rm -rf %s, install %s, "
+        "ratio install/(cp + rm) %s\n",
+        plugins, megabytes, bench::in_ms(cp_rm).c_str(), bench::in_ms(again).c_str(),
+        bench::as_ratio(bench::ratios(again, cp_rm)).c_str());
     return true;
 }
 

@@ -10,6 +10,8 @@
 // - Valheim open: click on "Open <profile>" to the frame that shows its plugins with their .cfg buttons.
 // - Valheim select: click on a plugin row to the frame that shows it selected.
 // - library open: click on the "Profiles" tab to the frame that shows the profile cards.
+// - all profiles open: click on the rail's "Add game" to the frame that shows every game's profile
+//   cards (the Valheim library and the Kenshi profile).
 //
 // Each time runs from the input event's own time to the end of the first frame that shows the
 // change. Baseline: a key typed into a bare text field on the same page, to the frame that shows
@@ -20,7 +22,7 @@
 import { copyFile, mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { makeKenshiMod } from "../frontend/e2e/support/fixtures.mjs";
-import { stateDocument } from "../frontend/e2e/support/stateDocument.mjs";
+import { profileRecord, stateDocument } from "../frontend/e2e/support/stateDocument.mjs";
 import { until } from "../frontend/e2e/support/until.mjs";
 import { openWorld } from "../frontend/e2e/support/world.mjs";
 
@@ -29,7 +31,14 @@ const WARMUP = 1; // rounds first run and dropped
 const IDLE_MS = 12000; // six session polls and three mod syncs
 const SCALES = process.argv.slice(2).map(Number).filter(Boolean);
 const BASE = { mods: 500, plugins: 75, profiles: 50 };
-const GOALS_MS = { "Kenshi open": 300, "Kenshi move": 100, "Valheim open": 300, "Valheim select": 50, "library open": 300 };
+const GOALS_MS = {
+  "Kenshi open": 300,
+  "Kenshi move": 100,
+  "Valheim open": 300,
+  "Valheim select": 50,
+  "library open": 300,
+  "all profiles open": 300,
+};
 const IDLE_GOAL = 0.05;
 const PICTURE = new URL("../frontend/public/assets/profile-icons/lake-boat.png", import.meta.url).pathname;
 
@@ -40,23 +49,6 @@ const modName = (i) => `Scale Mod ${String(i).padStart(5, "0")}`;
 const pluginName = (i) => `Author-Plugin${String(i).padStart(5, "0")}`;
 const KENSHI_PROFILE = "Caravan";
 const VALHEIM_PROFILE = "Big";
-
-function profileRecord(id, gameId, name, extra = {}) {
-  return {
-    id,
-    gameId,
-    name,
-    createdAt: "2026-01-01T00:00:00.000Z",
-    status: "draft",
-    installationId: null,
-    mods: [],
-    loadOrder: [],
-    runtimes: [],
-    launch: { targetId: gameId === "valheim" ? "valheim" : null, arguments: [] },
-    settings: {},
-    ...extra,
-  };
-}
 
 /** The state file, and the files of its profiles written under the host's data folder. */
 async function makeFixture(machine, scale) {
@@ -121,6 +113,8 @@ const SHOWN = `(() => {
     valheimOpen: (first) => text(".plugin-select span") === first && document.querySelector(".plugin-row .button.small") !== null,
     select: (folder) => text(".plugin-row.selected .plugin-select span") === folder,
     library: (count) => document.querySelector(".profile-grid .profile-card") !== null &&
+      [...document.querySelectorAll(".count-chip")].some((chip) => chip.textContent === count),
+    allProfiles: (count) => document.querySelector('[aria-label="Local profiles"] .profile-card') !== null &&
       [...document.querySelectorAll(".count-chip")].some((chip) => chip.textContent === count),
   };
 })()`;
@@ -294,7 +288,14 @@ async function measureValheim(page) {
     const name = pluginName(2 + (round & 1));
     return clickTimed(page, page.locator(".plugin-row", { hasText: name }).locator(".plugin-select"), "select", name);
   });
-  return { library, open, select };
+  const railButton = (name) => page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name });
+  const allProfiles = await rounds(page, async () => {
+    await railButton("Play").click();
+    await page.locator('[aria-label="Local profiles"]').waitFor({ state: "detached" });
+    const total = await page.evaluate(() => window.__profiles + 1);
+    return clickTimed(page, railButton("Add game"), "allProfiles", `${total} profiles`);
+  });
+  return { library, open, select, allProfiles };
 }
 
 const progress = (text) => process.stderr.write(`${text}\n`);
@@ -325,6 +326,7 @@ async function measureScale(world, scale) {
         "Valheim open": valheim.open,
         "Valheim select": valheim.select,
         "library open": valheim.library,
+        "all profiles open": valheim.allProfiles,
         idle: kenshi.idle,
       };
     },

@@ -23,6 +23,10 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
+inline double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // What the rounds time: the wall clock, or the processor time of this process's threads, which
 // the other work of a shared machine does not lengthen (for steps that are all computing and
 // system calls on cached files, never waiting on a device or another process).

@@ -5,7 +5,7 @@
 
 namespace tallowbox::ipc {
 
-LineReader::LineReader(std::streambuf& in, std::size_t limit) : in_(in), limit_(limit), block_(kLineReadBlock) {}
+LineReader::LineReader(std::streambuf& in, std::size_t limit) : in_(in), limit_(limit) {}
 
 // Takes what the stream has ready, waiting only when it has nothing: a reader on a pipe must
 // answer a line without waiting for a whole block behind it.
@@ -13,7 +13,7 @@ bool LineReader::refill() {
     using Traits = std::streambuf::traits_type;
     if (Traits::eq_int_type(in_.sgetc(), Traits::eof())) return false;
     const std::streamsize ready = std::max<std::streamsize>(in_.in_avail(), 1);
-    const std::streamsize got = in_.sgetn(block_.data(), std::min<std::streamsize>(ready, kLineReadBlock));
+    const std::streamsize got = in_.sgetn(block_.get(), std::min<std::streamsize>(ready, kLineReadBlock));
     begin_ = 0;
     end_ = static_cast<std::size_t>(std::max<std::streamsize>(got, 0));
     return end_ > 0;
@@ -29,7 +29,7 @@ std::optional<ReadLine> LineReader::next() {
             break;
         }
         any = true;
-        const char* from = block_.data() + begin_;
+        const char* from = block_.get() + begin_;
         const auto* feed = static_cast<const char*>(std::memchr(from, '\n', end_ - begin_));
         const std::size_t taken = feed ? static_cast<std::size_t>(feed - from) : end_ - begin_;
         if (!too_long && line_.size() + taken > limit_) {

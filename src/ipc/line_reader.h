@@ -4,11 +4,11 @@
 // so a line of any length costs at most the limit and one block.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <streambuf>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tallowbox::ipc {
 
@@ -28,14 +28,15 @@ public:
     std::optional<ReadLine> next();
 
     // The bytes the reader holds now: its block and the line gathered so far.
-    std::size_t held_bytes() const { return block_.capacity() + line_.capacity(); }
+    std::size_t held_bytes() const { return kLineReadBlock + line_.capacity(); }
 
 private:
     bool refill();
 
     std::streambuf& in_;
     std::size_t limit_;
-    std::vector<char> block_;
+    // Not zero-filled: a process that answers one short line touches one page of it, not 256.
+    std::unique_ptr<char[]> block_ = std::make_unique_for_overwrite<char[]>(kLineReadBlock);
     std::size_t begin_ = 0;  // the unread part of the block
     std::size_t end_ = 0;
     std::string line_;

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <streambuf>
-#include <vector>
+#include <memory>
 
 namespace tallowbox::testhost {
 
@@ -18,7 +18,8 @@ protected:
 
 private:
     int fd_;
-    std::vector<char> block_;
+    // Not zero-filled: only as much of it as the input reaches is ever touched.
+    std::unique_ptr<char[]> block_;
 };
 
 }  // namespace tallowbox::testhost

@@ -19,6 +19,7 @@
 #include "core/files/file_holds.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
+#include "core/files/later_removal.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
@@ -492,6 +493,22 @@ TEST(FileSizeLimit, ACopyCutShortLeavesTheReplacedFileWholeAndNoTemporary) {
     }
 }
 
+// A copy where nothing stood takes the source's content and permission bits, whatever the umask.
+TEST(CopyFileReplacing, ANewCopyKeepsTheSourcesPermissions) {
+    namespace fs = std::filesystem;
+    testing::TempDir dir;
+    testing::write_file(dir / "tool.sh", "#!/bin/sh\n");
+    fs::permissions(dir / "tool.sh", fs::perms(0750));
+    testing::write_file(dir / "empty", "");
+    ASSERT_TRUE(copy_file_replacing(dir / "tool.sh", dir / "copy.sh").ok());
+    ASSERT_TRUE(copy_file_replacing(dir / "empty", dir / "empty-copy").ok());
+    EXPECT_EQ(testing::read_file_text(dir / "copy.sh"), "#!/bin/sh\n");
+    EXPECT_EQ(fs::status(dir / "copy.sh").permissions() & fs::perms::all, fs::perms(0750));
+    EXPECT_EQ(testing::read_file_text(dir / "empty-copy"), "");
+    EXPECT_EQ(copy_file_replacing(dir / "missing", dir / "nothing").error(), std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(fs::exists(dir / "nothing"));
+}
+
 // A folder is replaced only once its new content is whole; a fill or a swap that fails leaves
 // the old folder in place and nothing of the attempt beside it.
 TEST(ReplaceFolderWhole, TheOldFolderStaysUntilTheNewOneTakesItsPlace) {
@@ -534,6 +551,34 @@ TEST(ReplaceFolderWhole, TheOldFolderStaysUntilTheNewOneTakesItsPlace) {
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"profile", "profile/plugins", "profile/plugins/Mod.dll"})) << c.what;
     }
+}
+
+// Told to, a replace hands the old folder, in its private folder, to the background removal: the
+// new one is in place at once, and the old one is gone once the removals are done.
+TEST(ReplaceFolderWhole, TheOldFolderCanGoAfterTheCall) {
+    namespace fs = std::filesystem;
+    static constexpr ErrorText kReplaceFailed{"TEST_WRITE", "The folder could not be replaced."};
+    testing::TempDir dir;
+    const auto target = dir / "profile/plugins";
+    for (int i = 0; i < 200; ++i) testing::write_file(target / ("Mod" + std::to_string(i) + ".dll"), "old");
+    for (int round = 0; round < 3; ++round) {
+        auto replaced = replace_folder_whole(
+            target,
+            [&](const fs::path& filled) -> Result<void> {
+                testing::write_file(filled / "Mod.dll", std::to_string(round));
+                return {};
+            },
+            kReplaceFailed, OldFolder::kRemoveLater);
+        ASSERT_TRUE(replaced.ok());
+        EXPECT_EQ(testing::read_file_text(target / "Mod.dll"), std::to_string(round));
+    }
+    wait_for_later_removals();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        left.push_back(fs::relative(entry.path(), dir.path()).string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"profile", "profile/plugins", "profile/plugins/Mod.dll"}));
 }
 
 // Killed at any moment, a replace leaves the old folder or the new one in the target's place.

@@ -33,11 +33,11 @@ async function settle(page) {
 }
 
 /** The failing violations of the view at each window size, with the page left at its own size. */
-export async function accessibilityViolations(page) {
+export async function accessibilityViolations(page, sizes = WINDOW_SIZES) {
   const own = page.viewportSize();
   const found = [];
   try {
-    for (const size of WINDOW_SIZES) {
+    for (const size of sizes) {
       await page.setViewportSize(size);
       await settle(page);
       for (const violation of await runAxe(page)) {

@@ -32,14 +32,19 @@ export async function newPage(browser, { width = 1280, height = 800 } = {}) {
   return { page, context, errors };
 }
 
-/**
- * Keeps a picture of a view for people to look at (tests never compare pixels), and checks the view
- * with axe-core at both window sizes: every view a test shows is one a player can reach.
- */
-export async function screenshot(page, name) {
+/** Keeps a picture of the view for people to look at, without checking it (forced colours, which axe cannot read). */
+export async function keepPicture(page, name) {
   await mkdir(SHOTS, { recursive: true });
   await page.screenshot({ path: join(SHOTS, `${name}.png`) });
-  const violations = await accessibilityViolations(page);
+}
+
+/**
+ * Keeps a picture of a view for people to look at (tests never compare pixels), and checks the view
+ * with axe-core at both window sizes (or at `sizes`): every view a test shows is one a player can reach.
+ */
+export async function screenshot(page, name, sizes) {
+  await keepPicture(page, name);
+  const violations = await accessibilityViolations(page, sizes);
   if (violations.length > 0) {
     const lines = violations.map((v) => `${v.size} ${v.impact} ${v.id}: ${v.help}\n    ${v.targets.join("\n    ")}`);
     throw new Error(`the view "${name}" has accessibility violations:\n  ${lines.join("\n  ")}`);

@@ -6,6 +6,10 @@ import { layerBounds, placeTooltipClear, type TooltipSide } from "./placement";
 const POINTER_DELAY_MS = 280;
 const FOCUS_DELAY_MS = 80;
 
+/** Where a tooltip is drawn: inside its control's landmark (or dialog), so it is read with the rest of it. */
+const LAYER_HOSTS =
+  "dialog, [role='dialog'], main, aside, nav, header, footer, section[aria-label], [role='main'], [role='complementary'], [role='navigation'], [role='banner'], [role='contentinfo'], [role='region']";
+
 interface TooltipProps {
   text: ReactNode;
   side?: TooltipSide;
@@ -15,8 +19,9 @@ interface TooltipProps {
 }
 
 /**
- * Shows after a short hover (or quicker on keyboard focus); hides at once on leave, blur or a
- * press. It never covers an open popover: it moves to another side, or is not drawn.
+ * Shows after a short hover (or quicker on keyboard focus); hides at once on leave, blur, a press or
+ * Escape (which it takes for itself, so an open dialog stays). It never covers an open popover: it
+ * moves to another side, or is not drawn.
  */
 export function Tooltip({ text, side = "right", suppressed = false, children }: TooltipProps) {
   const anchorRef = useRef<HTMLSpanElement>(null);
@@ -43,6 +48,18 @@ export function Tooltip({ text, side = "right", suppressed = false, children }: 
   useEffect(() => {
     if (suppressed) hide();
   }, [suppressed, hide]);
+  useEffect(() => {
+    if (!open) return undefined;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      event.stopPropagation();
+      hide();
+    };
+    // Ahead of every other listener: the tooltip is the layer on top.
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, [open, hide]);
 
   useLayoutEffect(() => {
     if (!open || !anchorRef.current || !tipRef.current) return;
@@ -83,7 +100,7 @@ export function Tooltip({ text, side = "right", suppressed = false, children }: 
           >
             {text}
           </div>,
-          document.body,
+          anchorRef.current?.closest(LAYER_HOSTS) ?? document.body,
         )}
     </span>
   );

@@ -31,6 +31,10 @@ function viewOf(list: HTMLElement, scroller: HTMLElement): { top: number; height
   return { top: shown - list.getBoundingClientRect().top, height: scroller.clientHeight };
 }
 
+/** A row's role as an item of the list above (which is no <ul>), with its place in it. */
+const listItem = (index: number, count: number) =>
+  ({ role: "listitem", "aria-setsize": count, "aria-posinset": index + 1 }) as const;
+
 const sameView = (a: { top: number; height: number }, b: { top: number; height: number }) =>
   Math.abs(a.top - b.top) < 1 && Math.abs(a.height - b.height) < 1;
 
@@ -54,6 +58,11 @@ interface WindowedListProps<T> {
    * rows mounted are then those the page's scroller shows.
    */
   inPage?: boolean;
+  /**
+   * Whether each row holds several items that carry their own list item role (a grid's row of
+   * cards); the rows are then plain boxes.
+   */
+  rowsHoldItems?: boolean;
 }
 
 /**
@@ -74,6 +83,7 @@ export function WindowedList<T>({
   holdsControl,
   resetKey = "",
   inPage = false,
+  rowsHoldItems = false,
 }: WindowedListProps<T>) {
   const box = useRef<HTMLDivElement>(null);
   const scroller = useRef<HTMLElement | null>(null);
@@ -189,13 +199,10 @@ export function WindowedList<T>({
         segment.kind === "gap" ? (
           <div key={`gap ${segment.from}`} aria-hidden="true" style={{ height: segment.height }} />
         ) : (
-          // biome-ignore lint/a11y/useSemanticElements: a row of the list above, which is no <ul>
           <div
             key={keys[segment.index]}
             ref={observeRow}
-            role="listitem"
-            aria-setsize={items.length}
-            aria-posinset={segment.index + 1}
+            {...(rowsHoldItems ? {} : listItem(segment.index, items.length))}
             data-key={keys[segment.index]}
             data-estimate={estimates[segment.index]}
           >

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/files/file_steps.h"
+#include "core/files/later_removal.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
@@ -53,7 +54,7 @@ bool put_back(const fs::path& holder, const fs::path& set_aside) {
 
 Result<void> replace_folder_whole(const std::filesystem::path& target,
                                   const std::function<Result<void>(const std::filesystem::path&)>& fill,
-                                  const ErrorText& replace_failed) {
+                                  const ErrorText& replace_failed, OldFolder old) {
     const auto parent = target.parent_path();
     if (!create_folders(parent)) return command_error(replace_failed);
     // A level up, so a copy that a kill leaves behind is not among the target's siblings, where a
@@ -66,11 +67,20 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
     const auto filled = *holder / target.filename();
     if (auto done = fill(filled); !done) return done;
     const bool had_target = fs::symlink_status(target).type() != fs::file_type::not_found;
+    // The private folder holds the old folder now; the start-up sweep takes it if a kill comes first.
+    auto dispose_of_old = [&] {
+        if (!had_target || old == OldFolder::kRemoveNow) return;
+        guard.keep();
+        remove_tree_later(*holder);
+    };
     // Swapped in one step where the file system can, so that a kill at any moment leaves the old
     // folder or the new one in the target's place; the guard then removes the old one.
     if (had_target) {
         auto exchanged = exchange_paths(filled, target);
-        if (exchanged) return {};
+        if (exchanged) {
+            dispose_of_old();
+            return {};
+        }
         if (!cannot_exchange_here(exchanged.error())) return command_error(replace_failed);
     }
     // Else the old folder steps aside into the holder rather than being removed first, so a swap
@@ -88,6 +98,7 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
         if (had_target) (void)rename_path(set_aside, target);
         return command_error(replace_failed);
     }
+    dispose_of_old();
     return {};
 }
 

@@ -12,6 +12,11 @@
 
 namespace tallowbox {
 
+// What becomes of the old folder once the new one has taken its place: removed before the call
+// returns, or handed to core/files/later_removal.h in its private folder, so a caller that answers
+// someone does so before thousands of files are unlinked.
+enum class OldFolder { kRemoveNow, kRemoveLater };
+
 // Calls `fill` with a path where nothing is yet, in a new private folder of a temporary name
 // (removed afterwards) made in the folder above `target`'s; once it succeeded, the filled path and
 // `target` trade places in one step (or, where the file system cannot, `target` moves into that
@@ -20,7 +25,7 @@ namespace tallowbox {
 // failed swap leaves or puts `target` back.
 Result<void> replace_folder_whole(const std::filesystem::path& target,
                                   const std::function<Result<void>(const std::filesystem::path&)>& fill,
-                                  const ErrorText& replace_failed);
+                                  const ErrorText& replace_failed, OldFolder old = OldFolder::kRemoveNow);
 
 // Removes the private folders (of the name is_tallowbox_temporary takes) that replace_folder_whole
 // left directly inside each of `folders` when killed, last changed before `started` (so one under

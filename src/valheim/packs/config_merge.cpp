@@ -1,6 +1,11 @@
 #include "valheim/packs/config_merge.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "core/files/file_steps.h"
+#include "core/files/read_limited.h"
 #include "core/text/utf8.h"
 #include "valheim/profiles/profile_files.h"
 
@@ -16,6 +21,25 @@ Result<void> write_config_copy(const std::filesystem::path& file, std::string_vi
     return {};
 }
 
+constexpr std::size_t kMergeThreads = 4;
+
+// Lowers the index of the first failed file to `index` unless it is as low already.
+void lower_failure_to(std::atomic<std::size_t>& first_failure, std::size_t index) {
+    auto seen = first_failure.load();
+    while (index < seen && !first_failure.compare_exchange_weak(seen, index)) continue;
+}
+
+// The file's bytes, or nothing when no file is there (a link that leads nowhere included): one
+// open per file, where a look before each doubled the calls of an install of thousands of files.
+Result<std::optional<std::string>> read_if_present(const std::filesystem::path& file) {
+    auto content = read_file(file);
+    if (content) return std::optional<std::string>(std::move(content).value());
+    if (content.error() == std::errc::no_such_file_or_directory || !status_readable(file)) {
+        return std::optional<std::string>();
+    }
+    return command_error("FILE_UNREADABLE", "A configuration file could not be read.");
+}
+
 }  // namespace
 
 Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFolders& folders,
@@ -24,26 +48,30 @@ Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFol
     if (!pack_copy) return std::move(pack_copy).error();
     auto profile_file = folders.profile / name;
     auto baseline_file = folders.baseline / name;
-    auto take_pack_version = [&]() -> Result<std::optional<PackConfigConflict>> {
-        if (auto written = write_config_copy(profile_file, *pack_copy); !written) return std::move(written).error();
-        if (auto written = write_config_copy(baseline_file, *pack_copy); !written) return std::move(written).error();
-        return std::optional<PackConfigConflict>{};
+    auto read_profile_copy = read_if_present(profile_file);
+    if (!read_profile_copy) return std::move(read_profile_copy).error();
+    auto read_baseline_copy = read_if_present(baseline_file);
+    if (!read_baseline_copy) return std::move(read_baseline_copy).error();
+    const std::optional<std::string>& profile_copy = *read_profile_copy;
+    const std::optional<std::string>& baseline_copy = *read_baseline_copy;
+    // Only a copy that differs is written: installing a pack again over the profile that holds it
+    // writes nothing, where rewriting thousands of identical files cost most of the install.
+    auto baseline_follows_pack = [&]() -> Result<void> {
+        if (baseline_copy == *pack_copy) return {};
+        return write_config_copy(baseline_file, *pack_copy);
     };
-    if (!status_readable(profile_file)) return take_pack_version();
-
-    auto profile_copy = read_profile_file(profile_file);
-    if (!profile_copy) return std::move(profile_copy).error();
-    std::string baseline_copy = *pack_copy;
-    if (status_readable(baseline_file)) {
-        auto read = read_profile_file(baseline_file);
-        if (!read) return std::move(read).error();
-        baseline_copy = std::move(read).value();
+    const std::string& last_pack_copy = baseline_copy ? *baseline_copy : *pack_copy;
+    if (!profile_copy || *profile_copy == last_pack_copy) {
+        if (profile_copy != *pack_copy) {
+            if (auto written = write_config_copy(profile_file, *pack_copy); !written) return std::move(written).error();
+        }
+        if (auto written = baseline_follows_pack(); !written) return std::move(written).error();
+        return std::optional<PackConfigConflict>{};
     }
-    if (*profile_copy == baseline_copy) return take_pack_version();
 
     // The profile changed the file: its copy stays, and the baseline follows the pack.
-    if (auto written = write_config_copy(baseline_file, *pack_copy); !written) return std::move(written).error();
-    if (*pack_copy == baseline_copy || *pack_copy == *profile_copy) return std::optional<PackConfigConflict>{};
+    if (auto written = baseline_follows_pack(); !written) return std::move(written).error();
+    if (*pack_copy == last_pack_copy || *pack_copy == *profile_copy) return std::optional<PackConfigConflict>{};
     return std::optional<PackConfigConflict>(
         PackConfigConflict{utf8_lossy(name.native()), "pack-update", kPackUpdateConflictMessage});
 }
@@ -51,13 +79,37 @@ Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFol
 Result<std::vector<PackConfigConflict>> merge_pack_configs(const ConfigMergeFolders& folders) {
     std::vector<PackConfigConflict> conflicts;
     if (!status_readable(folders.pack)) return conflicts;
-    auto entries = list_folder(folders.pack);
+    auto entries = list_folder_entries(folders.pack);
     if (!entries) return command_error("PACK_READ", "Tallowbox cannot read pack configuration files.");
+    std::vector<std::filesystem::path> names;
     for (const auto& entry : *entries) {
-        if (!is_plain_file(entry.path)) continue;
-        auto merged = merge_config_file(folders, entry.path.filename());
-        if (!merged) return std::move(merged).error();
-        if (*merged) conflicts.push_back(std::move(**merged));
+        // The listing's type where it gives one; a link is looked through.
+        std::error_code error;
+        if (entry.is_regular_file(error)) names.push_back(entry.path().filename());
+    }
+    // Each file on its own, on a few threads: a pack holds thousands, and one thread waits on each
+    // read and write in turn. No file after a failed one is started; the first failure in listing
+    // order is answered, and the conflicts come in listing order.
+    std::vector<std::optional<Result<std::optional<PackConfigConflict>>>> merged(names.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> first_failure{names.size()};
+    auto work = [&] {
+        for (std::size_t i = next++; i < names.size() && i < first_failure.load(); i = next++) {
+            merged[i] = merge_config_file(folders, names[i]);
+            if (*merged[i]) continue;
+            lower_failure_to(first_failure, i);
+            return;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < std::min(kMergeThreads, names.size()); ++t) helpers.emplace_back(work);
+        work();
+    }
+    for (auto& result : merged) {
+        if (!result) break;
+        if (!*result) return std::move(*result).error();
+        if (**result) conflicts.push_back(std::move(***result));
     }
     return conflicts;
 }

@@ -53,7 +53,9 @@ Result<void> open_profile_folder_command(ValheimStorage& storage, const std::str
 
 Result<ValheimPackInstallResult> install_pack_command(ValheimStorage& storage, const std::string& pack_id,
                                                       const std::string& profile_id) {
-    return install_pack_into_profile(storage.packs_dir, storage.profiles_dir, pack_id, profile_id);
+    // The old workspace goes once the player has the answer: a large pack is thousands of files.
+    return install_pack_into_profile(storage.packs_dir, storage.profiles_dir, pack_id, profile_id,
+                                     OldFolder::kRemoveLater);
 }
 
 Result<ValheimCatalogInstallResult> install_catalog_release_command(ValheimStorage& storage, std::string profile_id,

@@ -1,9 +1,10 @@
 #include "valheim/packs/pack_install.h"
 
+#include <future>
+
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
 #include "core/files/mirror_tree.h"
-#include "core/files/replace_folder.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "valheim/packs/pack_tree.h"
@@ -35,20 +36,8 @@ Result<void> start_from_workspace(const fs::path& workspace, const fs::path& fre
     return {};
 }
 
-// The pack's parts put into a workspace nobody else sees yet, in place.
-Result<std::vector<PackConfigConflict>> add_pack(const fs::path& pack, const fs::path& workspace) {
-    if (status_readable(pack / "runtime" / "BepInEx")) {
-        if (auto copied = copy_pack_tree(pack / "runtime" / "BepInEx", workspace / "BepInEx", kBepinexPreloader);
-            !copied) {
-            return std::move(copied).error();
-        }
-    }
-    if (status_readable(pack / "plugins")) {
-        if (auto copied = copy_pack_tree(pack / "plugins", workspace / "BepInEx" / "plugins"); !copied) {
-            return std::move(copied).error();
-        }
-    }
-
+// The pack's configuration merged into the workspace's, three ways against its baseline.
+Result<std::vector<PackConfigConflict>> merge_configs(const fs::path& pack, const fs::path& workspace) {
     ConfigMergeFolders folders{pack / "config", workspace / "BepInEx" / "config",
                                workspace / "pack-baseline" / "config"};
     if (!create_folders(folders.baseline)) {
@@ -57,7 +46,26 @@ Result<std::vector<PackConfigConflict>> add_pack(const fs::path& pack, const fs:
     if (!create_folders(folders.profile)) {
         return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile configuration folder.");
     }
-    auto conflicts = merge_pack_configs(folders);
+    return merge_pack_configs(folders);
+}
+
+// The pack's parts put into a workspace nobody else sees yet, in place.
+Result<std::vector<PackConfigConflict>> add_pack(const fs::path& pack, const fs::path& workspace) {
+    if (status_readable(pack / "runtime" / "BepInEx")) {
+        if (auto copied = copy_pack_tree(pack / "runtime" / "BepInEx", workspace / "BepInEx", kBepinexPreloader);
+            !copied) {
+            return std::move(copied).error();
+        }
+    }
+    // The plugins are copied while the configuration is merged: the two write into folders of their
+    // own, and each spends most of its time waiting on the file system. A failure of the copy is
+    // answered first, as when it came first.
+    auto plugins = std::async(std::launch::async, [&]() -> Result<void> {
+        if (!status_readable(pack / "plugins")) return {};
+        return copy_pack_tree(pack / "plugins", workspace / "BepInEx" / "plugins");
+    });
+    auto conflicts = merge_configs(pack, workspace);
+    if (auto copied = plugins.get(); !copied) return std::move(copied).error();
     if (!conflicts) return std::move(conflicts).error();
 
     if (is_plain_file(pack / "profile-art.png")) {
@@ -73,7 +81,8 @@ Result<std::vector<PackConfigConflict>> add_pack(const fs::path& pack, const fs:
 }  // namespace
 
 Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& library, const fs::path& profiles_dir,
-                                                           std::string_view pack_id, std::string_view profile_id) {
+                                                           std::string_view pack_id, std::string_view profile_id,
+                                                           OldFolder old) {
     if (is_blank(pack_id) || is_blank(profile_id)) {
         return command_error("INVALID_PROFILE", "A pack and profile are required to create an isolated workspace.");
     }
@@ -99,7 +108,7 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
             conflicts = std::move(added).value();
             return {};
         },
-        kWorkspaceUnwritable);
+        kWorkspaceUnwritable, old);
     if (!replaced) return std::move(replaced).error();
 
     return ValheimPackInstallResult{std::string(profile_id), std::string(pack_id),   display_path(workspace),

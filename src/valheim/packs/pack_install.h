@@ -2,7 +2,8 @@
 // Installing a library pack into a profile: its runtime over the workspace's, its plugins in
 // place of the workspace's, its configuration merged three ways against the profile's pack
 // baseline, and its picture, all in a new workspace built beside the old one that takes its place
-// in one step once complete (the old one, set aside, goes; start-up sweeps what a kill leaves).
+// in one step once complete (the old one, set aside, goes, before the call returns or after it as
+// `old` says; start-up sweeps what a kill leaves).
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files/replace_folder.h"
 #include "core/result.h"
 #include "valheim/packs/pack_records.h"
 
@@ -35,6 +37,7 @@ constexpr auto json_record(json::Is<ValheimPackInstallResult>) {
 
 Result<ValheimPackInstallResult> install_pack_into_profile(const std::filesystem::path& library,
                                                            const std::filesystem::path& profiles_dir,
-                                                           std::string_view pack_id, std::string_view profile_id);
+                                                           std::string_view pack_id, std::string_view profile_id,
+                                                           OldFolder old = OldFolder::kRemoveNow);
 
 }  // namespace tallowbox::valheim

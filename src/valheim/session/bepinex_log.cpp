@@ -1,6 +1,7 @@
 #include "valheim/session/bepinex_log.h"
 
-#include <algorithm>
+#include <cstddef>
+#include <unordered_set>
 
 #include "core/files/read_limited.h"
 #include "core/text/unicode.h"
@@ -12,10 +13,22 @@ namespace {
 
 constexpr std::string_view kLoadingMarker = "Loading [";
 
-bool contains_ignoring_ascii_case(const std::vector<std::string>& names, std::string_view name) {
-    return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& known) { return equals_ignoring_ascii_case(known, name); });
-}
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A set of names that hold one spelling per name, ASCII case ignored: the log repeats each plugin
+// and thousands are loaded, so a name is looked up by hash, never by a scan of the names so far.
+struct AsciiCaseHash {
+    std::size_t operator()(std::string_view name) const {
+        std::size_t hash = 14695981039346656037ULL;  // FNV-1a over the folded bytes
+        for (char c : name) hash = (hash ^ static_cast<unsigned char>(ascii_lower(c))) * 1099511628211ULL;
+        return hash;
+    }
+};
+struct AsciiCaseEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return equals_ignoring_ascii_case(a, b); }
+};
+// Views of names that outlive the set.
+using NamesIgnoringAsciiCase = std::unordered_set<std::string_view, AsciiCaseHash, AsciiCaseEqual>;
 
 // A version, also written with a leading "v" ("v2022.8.26", "V1.0").
 bool is_version_word(std::string_view word) {
@@ -54,13 +67,14 @@ std::string read_session_log_text(const std::filesystem::path& file) {
 
 std::vector<std::string> loaded_plugins_from_log(std::string_view text) {
     std::vector<std::string> names;
+    NamesIgnoringAsciiCase seen;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
         std::string_view name = plugin_named_in(line);
-        if (!name.empty() && !contains_ignoring_ascii_case(names, name)) names.emplace_back(name);
+        if (!name.empty() && seen.insert(name).second) names.emplace_back(name);
     }
     return names;
 }
@@ -71,15 +85,22 @@ bool chainloader_complete(std::string_view text) {
 
 std::vector<std::string> find_missing_plugins(const std::vector<std::string>& expected,
                                               const std::vector<std::string>& loaded) {
-    std::vector<std::string> loaded_keys;
+    std::unordered_set<std::string> loaded_keys;
+    NamesIgnoringAsciiCase loaded_without_key;
     loaded_keys.reserve(loaded.size());
-    for (const auto& name : loaded) loaded_keys.push_back(plugin_name_key(name));
+    for (const auto& name : loaded) {
+        auto key = plugin_name_key(name);
+        if (key.empty()) {
+            loaded_without_key.insert(name);
+        } else {
+            loaded_keys.insert(std::move(key));
+        }
+    }
     std::vector<std::string> missing;
     for (const auto& name : expected) {
         // Names equal ignoring ASCII case have equal keys, so an empty key can only meet its like.
         const auto key = plugin_name_key(name);
-        const bool seen = key.empty() ? contains_ignoring_ascii_case(loaded, name)
-                                      : std::find(loaded_keys.begin(), loaded_keys.end(), key) != loaded_keys.end();
+        const bool seen = key.empty() ? loaded_without_key.contains(name) : loaded_keys.contains(key);
         if (!seen) missing.push_back(name);
     }
     return missing;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/files/fs_error.h"
 #include "support/file_size_limit.h"
@@ -69,6 +70,39 @@ TEST(ConfigMerge, SubFoldersAreNotMergedAndAMissingPackConfigIsNothing) {
     testing::write_file(m.folders.pack / "sub/b.cfg", "b");
     ASSERT_TRUE(merge_pack_configs(m.folders).ok());
     EXPECT_FALSE(fs::exists(m.folders.profile / "sub"));
+}
+
+// A copy that already holds what the merge decides is left as it is (the same file, not a new one
+// of the same bytes): installing a pack again over a profile that holds it writes nothing.
+TEST(ConfigMerge, WritesOnlyTheCopiesThatDiffer) {
+    struct Case {
+        const char* what;
+        std::string baseline, profile, pack;
+        bool profile_written, baseline_written;
+    };
+    const Case cases[] = {
+        {"all three the same", "same", "same", "same", false, false},
+        {"the player's edit, the pack unchanged", "base", "edited", "base", false, false},
+        {"the player's edit, the pack changed", "base", "edited", "pack", false, true},
+        {"the pack changed, the profile not", "base", "base", "pack", true, true},
+        {"the player made the pack's change", "base", "pack", "pack", false, true},
+    };
+    for (const auto& c : cases) {
+        Merge m;
+        m.put(m.folders.baseline, c.baseline);
+        m.put(m.folders.profile, c.profile);
+        m.put(m.folders.pack, c.pack);
+        auto inode = [](const fs::path& file) {
+            struct stat info {};
+            return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+        };
+        const auto profile_before = inode(m.folders.profile / "a.cfg");
+        const auto baseline_before = inode(m.folders.baseline / "a.cfg");
+        ASSERT_TRUE(merge_pack_configs(m.folders).ok()) << c.what;
+        EXPECT_EQ(inode(m.folders.profile / "a.cfg") != profile_before, c.profile_written) << c.what;
+        EXPECT_EQ(inode(m.folders.baseline / "a.cfg") != baseline_before, c.baseline_written) << c.what;
+        EXPECT_EQ(m.baseline(), c.pack) << c.what;
+    }
 }
 
 TEST(ConfigMerge, ReadAndWriteFailures) {

@@ -33,8 +33,9 @@ struct WholeInstallWorld {
     // Where a workspace's replacement is built, beside the Kenshi profiles.
     fs::path all_profiles() const { return profiles().parent_path(); }
     fs::path workspace(const std::string& profile) const { return profiles() / profile; }
-    std::string install(const std::string& pack, const std::string& profile) const {
-        auto installed = install_pack_into_profile(storage->valheim.packs_dir, profiles(), pack, profile);
+    std::string install(const std::string& pack, const std::string& profile,
+                        OldFolder old = OldFolder::kRemoveNow) const {
+        auto installed = install_pack_into_profile(storage->valheim.packs_dir, profiles(), pack, profile, old);
         return installed ? std::string("ok") : std::string(installed.error().code);
     }
     // A profile of the old pack with the player's own files and an edited configuration file.
@@ -125,7 +126,8 @@ TEST(PackInstallWhole, KeepsThePlayersFilesAndReplacesThePacksParts) {
 }
 
 // Killed at any moment while it installs one version after the other into an existing profile,
-// the profile is wholly one of them at the next start, and start-up leaves nothing else behind.
+// the profile is wholly one of them at the next start, and start-up leaves nothing else behind:
+// also the old workspaces that, as the command has it, were still being removed after the answer.
 TEST(PackInstallWhole, AKilledInstallIntoAnExistingProfileLeavesOneWholeVersion) {
     WholeInstallWorld s;
     s.make_old_profile("p1");
@@ -136,7 +138,7 @@ TEST(PackInstallWhole, AKilledInstallIntoAnExistingProfileLeavesOneWholeVersion)
     expect_whole_version(whole_old, "1", "the old version");
     const char* packs[] = {"new-pack", "old-pack"};
     testing::kill_while_repeating(
-        100, [&](int, int i) { return s.install(packs[i % 2], "p1") == "ok"; },
+        100, [&](int, int i) { return s.install(packs[i % 2], "p1", OldFolder::kRemoveLater) == "ok"; },
         [&](int round) {
             s.start_up();
             const auto now = contents_at(s.workspace("p1"));

@@ -3,6 +3,7 @@
 #include <future>
 #include <vector>
 
+#include "core/files/later_removal.h"
 #include "core/hashing.h"
 #include "support/command_harness.h"
 #include "support/temp_dir.h"
@@ -56,7 +57,9 @@ TEST(ValheimProfileWriters, CommandsSentAtOnceRunOneAtATimeWithHonestAnswers) {
                 << "round " << round << ", " << calls[i].name << " answered " << answer.text;
         }
         EXPECT_EQ(contents_at(profiles / "p1"), whole_new) << "round " << round;
-        // Nothing else is left where workspaces are built.
+        // Nothing else is left where workspaces are built, once the old ones, which go after the
+        // answers, are gone.
+        wait_for_later_removals();
         EXPECT_EQ(contents_at(profiles.parent_path()).size(), contents_at(profiles).size() + 1) << "round " << round;
     }
 }

@@ -1,9 +1,14 @@
 import { ChevronRight, House, Plus } from "lucide-react";
 import { GameArt } from "../../games/GameArt";
+import { profileKey } from "../../games/profiles/ProfileCard";
 import { ProfilePicture } from "../../games/profiles/ProfilePicture";
 import { useFrame } from "../../context/FrameContext";
 import { gameRowLine, profileCardLine, storedInstallation } from "./libraryRules";
 import { EmptyState, PageHeading } from "../../ui/PageHeading";
+import { WindowedGrid } from "../../ui/WindowedGrid";
+
+/** A row of cards with the space below it: a 2:3 cover and two lines of text. */
+const LIBRARY_ROW_ESTIMATE = 300;
 
 const HEADINGS = {
   home: {
@@ -61,10 +66,11 @@ export function LibraryPage({ kind }: { kind: keyof typeof HEADINGS }) {
           Local profiles <span className="count-chip">{state.profiles.length} profiles</span>
         </h2>
         {state.profiles.length > 0 ? (
-          <div className="profile-grid">
-            {state.profiles.map((profile) => (
+          <WindowedGrid
+            items={state.profiles}
+            itemKey={profileKey}
+            renderItem={(profile) => (
               <button
-                key={profile.id}
                 type="button"
                 className="profile-card profile-card-open library-card"
                 onClick={() => actions.openProfileInGame(profile.gameId, profile.id)}
@@ -75,8 +81,12 @@ export function LibraryPage({ kind }: { kind: keyof typeof HEADINGS }) {
                   <span>{profileCardLine(registry.adapter(profile.gameId), profile)}</span>
                 </span>
               </button>
-            ))}
-          </div>
+            )}
+            label="Local profiles"
+            className="profile-library"
+            rowClassName="profile-grid"
+            rowEstimate={LIBRARY_ROW_ESTIMATE}
+          />
         ) : (
           <EmptyState title="Make room for your own setups" text="Open a game and create a profile to get started.">
             {firstGame && (

@@ -11,6 +11,10 @@ import { ProfileMenu } from "./ProfileMenu";
 import { ProfilePicture } from "./ProfilePicture";
 import { modCountText, playLabel, runtimeLabel } from "./profileRules";
 
+/** A row of cards with the space below it: a 2:3 cover, two lines of text, the state and the buttons. */
+export const PROFILE_ROW_ESTIMATE = 358;
+export const profileKey = (profile: Profile) => profile.id;
+
 export function profileLine(profile: Profile, game: GameAdapter): string {
   const pin = pinLabel(profile);
   return `${runtimeLabel(profile, game)} · ${modCountText(profile, game)}${pin ? ` · ${pin}` : ""}`;

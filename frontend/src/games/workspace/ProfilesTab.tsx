@@ -2,9 +2,10 @@ import { Plus } from "lucide-react";
 import { useState } from "react";
 import { useFrame } from "../../context/FrameContext";
 import { EmptyState } from "../../ui/PageHeading";
+import { WindowedGrid } from "../../ui/WindowedGrid";
 import type { RuntimeChoice } from "../../context/games";
 import { CreateProfileForm } from "../profiles/CreateProfileForm";
-import { ProfileCard } from "../profiles/ProfileCard";
+import { PROFILE_ROW_ESTIMATE, ProfileCard, profileKey } from "../profiles/ProfileCard";
 import type { ProfileDialog } from "../profiles/ProfileDialogs";
 import { ProfileDialogs, useProfileDialogRequest } from "../profiles/ProfileDialogs";
 import { previewSuffix, useWorkspace } from "./WorkspaceContext";
@@ -55,11 +56,15 @@ export function ProfilesTab({
           </div>
         </EmptyState>
       ) : (
-        <div className="profile-grid">
-          {profiles.map((profile) => (
-            <ProfileCard key={profile.id} profile={profile} onDialog={request} />
-          ))}
-        </div>
+        <WindowedGrid
+          items={profiles}
+          itemKey={profileKey}
+          renderItem={(profile) => <ProfileCard profile={profile} onDialog={request} />}
+          label="Profiles"
+          className="profile-library"
+          rowClassName="profile-grid"
+          rowEstimate={PROFILE_ROW_ESTIMATE}
+        />
       )}
       <ProfileDialogs dialog={dialog} onClose={() => setDialog(null)} />
     </>
