@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,18 @@ using Clock = std::chrono::steady_clock;
 
 inline double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// What the rounds time: the wall clock, or the processor time of this process's threads, which
+// the other work of a shared machine does not lengthen (for steps that are all computing and
+// system calls on cached files, never waiting on a device or another process).
+enum class Timer { kWall, kProcessCpu };
+
+inline double seconds_now(Timer timer) {
+    if (timer == Timer::kWall) return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Runs a program found on PATH; true when it started and exited with status 0.
@@ -92,16 +105,17 @@ inline std::string as_ratio(const Samples& samples) {
 // returns false when it failed.
 template <std::size_t N>
 std::array<Samples, N> alternating_rounds(int rounds, const std::function<void()>& before_each,
-                                          const std::array<std::function<bool()>, N>& steps) {
+                                          const std::array<std::function<bool()>, N>& steps,
+                                          Timer timer = Timer::kWall) {
     std::array<Samples, N> out;
     std::array<bool, N> failed{};
     for (int round = -1; round < rounds; ++round) {
         for (std::size_t k = 0; k < N; ++k) {
             const std::size_t i = round % 2 == 0 ? k : N - 1 - k;
             before_each();
-            auto start = Clock::now();
+            const double start = seconds_now(timer);
             if (!steps[i]()) failed[i] = true;
-            if (round >= 0) out[i].seconds.push_back(seconds_since(start));
+            if (round >= 0) out[i].seconds.push_back(seconds_now(timer) - start);
         }
     }
     for (std::size_t i = 0; i < N; ++i) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
-#include <system_error>
 
 #include "core/text/utf8.h"
 
@@ -18,6 +18,12 @@ constexpr std::uint32_t kMetadataLimit = std::uint32_t{64} << 20;
 constexpr std::uint32_t kCliHeaderDirectory = 14;
 constexpr std::uint32_t kMetadataSignature = 0x424A5342;  // "BSJB"
 constexpr std::size_t kStreamNameLimit = 32;
+// What following the tables may cost, in bytes scanned or kept, per byte of metadata and at least:
+// a real assembly needs a fraction of it, and a crafted one (a constructor of a million parameters,
+// rows by the thousand sharing one large blob) is refused before it costs more.
+constexpr std::uint64_t kWorkPerMetadataByte = 4;
+constexpr std::uint64_t kWorkFloor = std::uint64_t{64} << 10;
+constexpr std::string_view kConstructorName = ".ctor";
 
 enum TableId : std::uint8_t {
     kModule = 0x00,
@@ -208,12 +214,12 @@ public:
         return *little_endian(streams_.tables, offset, width(schema.columns[column]));
     }
 
-    std::optional<std::string_view> string(std::uint32_t index) const {
-        if (index >= streams_.strings.size()) return std::nullopt;
-        const std::string_view heap(reinterpret_cast<const char*>(streams_.strings.data()), streams_.strings.size());
-        const auto end = heap.find('\0', index);
-        if (end == std::string_view::npos) return std::nullopt;
-        return heap.substr(index, end - index);
+    // Whether the #Strings heap holds exactly `text` at `index`; looks at no more than its length.
+    bool string_is(std::uint32_t index, std::string_view text) const {
+        const Bytes heap = streams_.strings;
+        if (index > heap.size() || text.size() >= heap.size() - index) return false;
+        return std::memcmp(heap.data() + index, text.data(), text.size()) == 0 &&
+               heap[index + text.size()] == std::byte{0};
     }
 
     std::optional<Bytes> blob(std::uint32_t index) const {
@@ -304,23 +310,11 @@ std::optional<std::uint32_t> coded_row(const Tables& tables, std::uint32_t value
     return row;
 }
 
-struct TypeName {
-    std::string_view name_space;
-    std::string_view name;
-};
-
-std::optional<TypeName> type_name(const Tables& tables, TableId table, std::uint32_t row) {
-    auto name = tables.string(tables.cell(table, row, kTypeName));
-    auto name_space = tables.string(tables.cell(table, row, kTypeNamespace));
-    if (!name || !name_space) return std::nullopt;
-    return TypeName{*name_space, *name};
+// Whether the TypeDef or TypeRef row names `type`.
+bool names_type(const Tables& tables, TableId table, std::uint32_t row, AttributeType type) {
+    return tables.string_is(tables.cell(table, row, kTypeName), type.name) &&
+           tables.string_is(tables.cell(table, row, kTypeNamespace), type.name_space);
 }
-
-struct Constructor {
-    TypeName owner;
-    std::string_view name;
-    Bytes signature;
-};
 
 // The type definition whose methods include `method`: method lists run in ascending order.
 std::optional<std::uint32_t> method_owner(const Tables& tables, std::uint32_t method) {
@@ -341,30 +335,50 @@ std::optional<std::uint32_t> method_owner(const Tables& tables, std::uint32_t me
     return owner;
 }
 
-std::optional<Constructor> constructor_of(const Tables& tables, std::uint32_t coded) {
+// The signature of the constructor that an attribute row's coded index names, when it is one of
+// `type`.
+std::optional<Bytes> constructor_signature(const Tables& tables, std::uint32_t coded, AttributeType type) {
     if (auto method = coded_row(tables, coded, kCustomAttributeType, 3, kMethodDef)) {
-        auto owner_row = method_owner(tables, *method);
-        if (!owner_row) return std::nullopt;
-        auto owner = type_name(tables, kTypeDef, *owner_row);
-        auto name = tables.string(tables.cell(kMethodDef, *method, kMethodDefName));
-        auto signature = tables.blob(tables.cell(kMethodDef, *method, kMethodDefSignature));
-        if (!owner || !name || !signature) return std::nullopt;
-        return Constructor{*owner, *name, *signature};
+        if (!tables.string_is(tables.cell(kMethodDef, *method, kMethodDefName), kConstructorName)) return std::nullopt;
+        auto owner = method_owner(tables, *method);
+        if (!owner || !names_type(tables, kTypeDef, *owner, type)) return std::nullopt;
+        return tables.blob(tables.cell(kMethodDef, *method, kMethodDefSignature));
     }
     auto member = coded_row(tables, coded, kCustomAttributeType, 3, kMemberRef);
-    if (!member) return std::nullopt;
-    const std::uint32_t parent = tables.cell(kMemberRef, *member, kMemberRefClass);
-    std::optional<TypeName> owner;
-    if (auto ref = coded_row(tables, parent, kMemberRefParent, 3, kTypeRef)) {
-        owner = type_name(tables, kTypeRef, *ref);
-    } else if (auto def = coded_row(tables, parent, kMemberRefParent, 3, kTypeDef)) {
-        owner = type_name(tables, kTypeDef, *def);
+    if (!member || !tables.string_is(tables.cell(kMemberRef, *member, kMemberRefName), kConstructorName)) {
+        return std::nullopt;
     }
-    auto name = tables.string(tables.cell(kMemberRef, *member, kMemberRefName));
-    auto signature = tables.blob(tables.cell(kMemberRef, *member, kMemberRefSignature));
-    if (!owner || !name || !signature) return std::nullopt;
-    return Constructor{*owner, *name, *signature};
+    const std::uint32_t parent = tables.cell(kMemberRef, *member, kMemberRefClass);
+    bool owned = false;
+    if (auto ref = coded_row(tables, parent, kMemberRefParent, 3, kTypeRef)) {
+        owned = names_type(tables, kTypeRef, *ref, type);
+    } else if (auto def = coded_row(tables, parent, kMemberRefParent, 3, kTypeDef)) {
+        owned = names_type(tables, kTypeDef, *def, type);
+    }
+    if (!owned) return std::nullopt;
+    return tables.blob(tables.cell(kMemberRef, *member, kMemberRefSignature));
 }
+
+// What reading the uses has left to spend (see kWorkPerMetadataByte).
+class WorkBudget {
+public:
+    explicit WorkBudget(std::uint64_t metadata_size) : left_(kWorkPerMetadataByte * metadata_size + kWorkFloor) {}
+
+    // False, for good, once `bytes` is more than what is left.
+    bool spend(std::uint64_t bytes) {
+        if (spent_out_ || bytes > left_) {
+            spent_out_ = true;
+            return false;
+        }
+        left_ -= bytes;
+        return true;
+    }
+    bool spent_out() const { return spent_out_; }
+
+private:
+    std::uint64_t left_;
+    bool spent_out_ = false;
+};
 
 // The number of parameters of an instance method signature returning nothing whose parameters
 // are all strings; nothing for any other signature.
@@ -386,10 +400,17 @@ std::optional<std::uint32_t> string_parameter_count(Bytes signature) {
 }
 
 // The prolog, then one serialized string (null, or a compressed length and UTF-8) per argument.
-std::optional<AttributeUse> read_string_arguments(Bytes value, std::uint32_t count) {
+// What the use keeps is paid from `budget` before it is allocated.
+std::optional<AttributeUse> read_string_arguments(Bytes value, std::uint32_t count, WorkBudget& budget) {
     if (value.size() < 2 || value[0] != std::byte{0x01} || value[1] != std::byte{0x00}) return std::nullopt;
+    // Every argument takes a byte at least.
+    if (count > value.size() - 2) return std::nullopt;
+    if (!budget.spend(sizeof(AttributeUse) + std::uint64_t{count} * sizeof(std::optional<std::string>))) {
+        return std::nullopt;
+    }
     std::size_t at = 2;
     AttributeUse use;
+    use.arguments.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         if (at < value.size() && value[at] == kNullString) {
             use.arguments.emplace_back();
@@ -397,7 +418,7 @@ std::optional<AttributeUse> read_string_arguments(Bytes value, std::uint32_t cou
             continue;
         }
         auto length = compressed(value, at);
-        if (!length || *length > value.size() - at) return std::nullopt;
+        if (!length || *length > value.size() - at || !budget.spend(*length)) return std::nullopt;
         const std::string_view text(reinterpret_cast<const char*>(value.data() + at), *length);
         at += *length;
         if (is_valid_utf8(text)) {
@@ -409,86 +430,63 @@ std::optional<AttributeUse> read_string_arguments(Bytes value, std::uint32_t cou
     return use;
 }
 
-std::optional<std::vector<std::byte>> read_metadata(const ByteSource& source) {
-    ImageReader image(source);
+// The metadata block, a view of the image's head or of `storage`.
+Result<Bytes, AssemblyFault> read_metadata(ImageReader& image, ReadBytes& storage) {
     auto layout = read_pe_layout(image);
-    if (!layout) return std::nullopt;
+    if (!layout) {
+        return fail(layout.error() == PeFault::kNotImage ? AssemblyFault::kNotAssembly : AssemblyFault::kUnreadable);
+    }
     auto cli = pe_data_directory(image, *layout, kCliHeaderDirectory);
-    if (!cli) return std::nullopt;
+    if (!cli) return fail(AssemblyFault::kNotAssembly);
     auto header = pe_file_offset(image, *layout, cli->rva, 16);
-    if (!header) return std::nullopt;
+    if (!header) return fail(AssemblyFault::kUnreadable);
     auto rva = image.u32(*header + 8);
     auto size = image.u32(*header + 12);
-    if (!rva || !size || *size < 16 || *size > kMetadataLimit) return std::nullopt;
+    if (!rva || !size || *size < 16 || *size > kMetadataLimit) return fail(AssemblyFault::kUnreadable);
     auto offset = pe_file_offset(image, *layout, *rva, *size);
-    if (!offset) return std::nullopt;
-    std::vector<std::byte> metadata(*size);
-    if (!source.read_at(*offset, metadata)) return std::nullopt;
-    return metadata;
+    if (!offset) return fail(AssemblyFault::kUnreadable);
+    auto block = image.block(*offset, *size, storage);
+    if (!block) return fail(AssemblyFault::kUnreadable);
+    return *block;
 }
 
 }  // namespace
 
-std::optional<std::vector<AttributeUse>> read_type_attributes(const ByteSource& source, AttributeType type) {
-    auto metadata = read_metadata(source);
-    if (!metadata) return std::nullopt;
+Result<std::vector<AttributeUse>, AssemblyFault> read_type_attributes(const ByteSource& source, AttributeType type) {
+    ImageReader image(source);
+    ReadBytes storage;
+    auto metadata = read_metadata(image, storage);
+    if (!metadata) return fail(metadata.error());
     auto streams = read_streams(*metadata);
-    if (!streams) return std::nullopt;
+    if (!streams) return fail(AssemblyFault::kUnreadable);
     auto tables = Tables::read(*streams);
-    if (!tables) return std::nullopt;
+    if (!tables) return fail(AssemblyFault::kUnreadable);
+    WorkBudget budget(metadata->size());
     std::vector<AttributeUse> uses;
     for (std::uint32_t row = 1; row <= tables->rows(kCustomAttribute); ++row) {
         const auto parent = tables->cell(kCustomAttribute, row, kAttributeParent);
         if (!coded_row(*tables, parent, kHasCustomAttribute, 5, kTypeDef)) continue;
-        auto constructor = constructor_of(*tables, tables->cell(kCustomAttribute, row, kAttributeConstructor));
-        if (!constructor || constructor->name != ".ctor" || constructor->owner.name != type.name ||
-            constructor->owner.name_space != type.name_space) {
-            continue;
-        }
-        auto count = string_parameter_count(constructor->signature);
+        auto signature = constructor_signature(*tables, tables->cell(kCustomAttribute, row, kAttributeConstructor),
+                                               type);
+        if (!signature) continue;
+        if (!budget.spend(signature->size())) return fail(AssemblyFault::kUnreadable);
+        auto count = string_parameter_count(*signature);
         auto value = tables->blob(tables->cell(kCustomAttribute, row, kAttributeValue));
         if (!count || !value) continue;
-        if (auto use = read_string_arguments(*value, *count)) uses.push_back(std::move(*use));
+        auto use = read_string_arguments(*value, *count, budget);
+        if (budget.spent_out()) return fail(AssemblyFault::kUnreadable);
+        if (use) uses.push_back(std::move(*use));
     }
     return uses;
 }
 
-std::optional<std::vector<AttributeUse>> read_type_attributes(const std::filesystem::path& file, AttributeType type) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
-    auto opened = open_for_reading(file);
-    if (!opened) return std::nullopt;
+Result<std::vector<AttributeUse>, AssemblyFault> read_type_attributes(const std::filesystem::path& file,
+                                                                      AttributeType type) {
+    auto opened = open_regular_for_reading(file);
+    if (!opened) return fail(AssemblyFault::kUnreadable);
     auto size = opened->size();
-    if (!size || *size > kAssemblyFileLimit) return std::nullopt;
+    if (!size || *size > kAssemblyFileLimit) return fail(AssemblyFault::kUnreadable);
     return read_type_attributes(FileByteSource(*opened, *size), type);
-}
-
-bool is_not_dotnet_assembly(const ByteSource& source) {
-    constexpr std::uint64_t kDirectorySize = 8;
-    if (source.size() < 2) return true;  // no room for "MZ"
-    const ImageReader image(source);
-    auto mz = image.u16(0);
-    if (!mz) return false;
-    if (*mz != 0x5A4D) return true;
-    auto pe = image.u32(0x3C);
-    if (!pe || !image.holds(*pe, 4)) return false;
-    auto signature = image.u32(*pe);
-    if (!signature) return false;
-    if (*signature != 0x00004550) return true;  // "PE\0\0"
-    auto layout = read_pe_layout(image);
-    if (!layout) return false;
-    if (layout->directory_count <= kCliHeaderDirectory) return true;
-    auto cli = image.u32(layout->directories + kCliHeaderDirectory * kDirectorySize);
-    return cli && *cli == 0;
-}
-
-bool is_not_dotnet_assembly(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return false;
-    auto opened = open_for_reading(file);
-    if (!opened) return false;
-    auto size = opened->size();
-    return size && is_not_dotnet_assembly(FileByteSource(*opened, *size));
 }
 
 }  // namespace tallowbox

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
 #include "core/files/file_handle.h"
+#include "core/result.h"
 
 namespace tallowbox {
 
@@ -43,19 +45,35 @@ private:
     std::uint64_t size_;
 };
 
-// Little-endian fields read one at a time through the source.
+// Bytes read from an image: not zeroed first, since the read fills them at once.
+using ReadBytes = std::unique_ptr<std::byte[]>;
+
+// Little-endian fields and blocks of an image. Its head, where the headers lie, is read in one go
+// and served from memory: a file costs a read or two, not one per field.
 class ImageReader {
 public:
-    explicit ImageReader(const ByteSource& source) : source_(source) {}
-    const ByteSource& source() const { return source_; }
+    // Reads the head (the first 4 KiB, or the whole image when it is smaller).
+    explicit ImageReader(const ByteSource& source);
     bool holds(std::uint64_t offset, std::uint64_t length) const {
         return offset <= source_.size() && length <= source_.size() - offset;
     }
     std::optional<std::uint16_t> u16(std::uint64_t offset) const;
     std::optional<std::uint32_t> u32(std::uint64_t offset) const;
+    // Makes the head the first `length` bytes at least, in one read; false when the image is shorter.
+    bool extend_head(std::uint64_t length);
+    // `length` bytes at `offset`: a view of the head when it holds them, else read in one go into
+    // `storage`, which then backs the view.
+    std::optional<std::span<const std::byte>> block(std::uint64_t offset, std::uint64_t length,
+                                                    ReadBytes& storage) const;
 
 private:
+    bool read(std::uint64_t offset, std::span<std::byte> out) const;
+
+    std::span<const std::byte> head() const { return {head_.get(), head_size_}; }
+
     const ByteSource& source_;
+    ReadBytes head_;
+    std::size_t head_size_ = 0;
 };
 
 struct PeLayout {
@@ -70,8 +88,15 @@ struct DataDirectory {
     std::uint32_t size = 0;
 };
 
-// The layout of a PE32 or PE32+ image; nothing for anything else.
-std::optional<PeLayout> read_pe_layout(const ImageReader& image);
+// Why bytes have no PE layout.
+enum class PeFault : std::uint8_t {
+    kNotImage,  // no "MZ", or a DOS program without the "PE" signature
+    kBroken,    // an image whose headers are cut short or make no sense
+};
+
+// The layout of a PE32 or PE32+ image, whose headers up to the end of the section table are then
+// in the reader's head.
+Result<PeLayout, PeFault> read_pe_layout(ImageReader& image);
 
 // The data directory at `index` (2 the resources, 14 the .NET runtime header) when the image has
 // one there with a non-zero address.

@@ -23,7 +23,7 @@ struct Headers {
     std::uint32_t resource_rva = 0;
 };
 
-std::optional<Headers> read_headers(const ImageReader& image) {
+std::optional<Headers> read_headers(ImageReader& image) {
     auto layout = read_pe_layout(image);
     if (!layout) return std::nullopt;
     auto resources = pe_data_directory(image, *layout, kResourceDataDirectory);

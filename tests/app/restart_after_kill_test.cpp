@@ -26,6 +26,7 @@
 #include "valheim/packs/pack_fixture.h"
 #include "valheim/packs/pack_import.h"
 #include "valheim/packs/pack_library.h"
+#include "valheim/packs/pack_plugin_record.h"
 #include "valheim/profiles/profile_delete.h"
 
 namespace tallowbox {
@@ -177,6 +178,14 @@ TEST(RestartAfterKill, KenshiModReplaceLeavesWholeFoldersAndNothingBehind) {
 
 // A pack imported again and again from one of two sources: after each kill and start-up the
 // library holds the pack once, whole as one import made it.
+// A pack's files but the record of its plugin names, which holds the inodes and times of this
+// copy's files and so differs from copy to copy.
+Contents pack_contents(const fs::path& pack) {
+    auto contents = contents_at(pack);
+    contents.erase(valheim::kPluginRecordFileName);
+    return contents;
+}
+
 TEST(RestartAfterKill, PackImportLeavesOneWholePackAndNothingBehind) {
     Machine m;
     const auto library = m.storage->valheim.packs_dir;
@@ -190,7 +199,7 @@ TEST(RestartAfterKill, PackImportLeavesOneWholePackAndNothingBehind) {
         }
         testing::TempDir reference;
         ASSERT_TRUE(valheim::import_pack_folder(reference.path(), sources[v].string(), "My Pack").ok());
-        wholes.push_back(contents_at(reference / "my-pack"));
+        wholes.push_back(pack_contents(reference / "my-pack"));
     }
     ASSERT_TRUE(valheim::import_pack_folder(library, sources[0].string(), "My Pack").ok());
     testing::kill_while_repeating(
@@ -202,7 +211,7 @@ TEST(RestartAfterKill, PackImportLeavesOneWholePackAndNothingBehind) {
             std::vector<std::string> names;
             for (const auto& entry : fs::directory_iterator(library)) names.push_back(entry.path().filename().string());
             EXPECT_EQ(names, std::vector<std::string>{"my-pack"}) << what;
-            expect_one_of(contents_at(library / "my-pack"), wholes, what);
+            expect_one_of(pack_contents(library / "my-pack"), wholes, what);
             auto listed = valheim::list_valheim_packs(library);
             ASSERT_TRUE(listed.ok()) << what;
             EXPECT_EQ(listed->size(), 1u) << what;

@@ -15,6 +15,7 @@
 
 #include "core/files/atomic_write.h"
 #include "core/files/copy_tree.h"
+#include "core/files/file_handle.h"
 #include "core/files/file_holds.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
@@ -218,6 +219,24 @@ TEST(ReadLimited, ReadsWholeWhetherOrNotTheSizeIsKnown) {
     auto whole = read_file(dir / "large");
     ASSERT_TRUE(whole.ok());
     EXPECT_EQ(*whole, large);
+}
+
+TEST(OpenRegularForReading, OpensOnlyARegularFileAndNeverWaitsOnAPipe) {
+    testing::TempDir dir;
+    testing::write_file(dir / "file", "bytes");
+    std::filesystem::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    auto file = open_regular_for_reading(dir / "file");
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(file->size().value(), 5u);
+    for (const char* name : {"folder", "pipe"}) {
+        auto refused = open_regular_for_reading(dir / name);
+        ASSERT_FALSE(refused.ok()) << name;
+        EXPECT_EQ(refused.error(), std::errc::invalid_argument) << name;
+    }
+    auto missing = open_regular_for_reading(dir / "missing");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
 }
 
 TEST(FileHolds, OnlyExactlyTheBytesOfAReadableFile) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <span>
 
 #include "discovery/dotnet_attributes.h"
+#include "support/allocation_count.h"
+#include "support/dotnet_image.h"
 #include "support/pe_image.h"
 #include "support/temp_dir.h"
 #include "support/test_assemblies.h"
@@ -23,9 +26,21 @@ std::optional<std::vector<Arguments>> arguments_in(const std::filesystem::path& 
     return arguments;
 }
 
-std::optional<std::vector<AttributeUse>> uses_in_bytes(const std::string& bytes) {
+Result<std::vector<AttributeUse>, AssemblyFault> read_bytes(const std::string& bytes) {
     return read_type_attributes(MemoryByteSource(std::as_bytes(std::span(bytes.data(), bytes.size()))),
                                 kPluginAttribute);
+}
+
+std::optional<std::vector<AttributeUse>> uses_in_bytes(const std::string& bytes) {
+    auto uses = read_bytes(bytes);
+    if (!uses) return std::nullopt;
+    return std::move(*uses);
+}
+
+// Why the bytes gave no uses; nothing when they did.
+std::optional<AssemblyFault> fault_of(const Result<std::vector<AttributeUse>, AssemblyFault>& read) {
+    if (read) return std::nullopt;
+    return read.error();
 }
 
 TEST(DotnetAttributes, ReadsTheStringArgumentsOfEveryUseOnTheAssemblysTypes) {
@@ -59,34 +74,8 @@ TEST(DotnetAttributes, MatchesTheAttributeByNamespaceAndName) {
     EXPECT_EQ(arguments_in(testing::test_assembly("TwoPlugins"), {"bepinex", "bepinplugin"}), std::vector<Arguments>{});
 }
 
-TEST(DotnetAttributes, AnythingButAReadableAssemblyGivesNothing) {
+TEST(DotnetAttributes, TellsFilesThatAreNoAssemblyFromAssembliesThatCannotBeReadWhole) {
     testing::TempDir dir;
-    testing::write_file(dir / "native.dll", testing::build_pe_image());
-    testing::write_file(dir / "text.dll", "not an assembly");
-    std::filesystem::create_directories(dir / "folder.dll");
-    for (const char* name : {"native.dll", "text.dll", "folder.dll", "absent.dll"}) {
-        EXPECT_EQ(read_type_attributes(dir / name, kPluginAttribute), std::nullopt) << name;
-    }
-}
-
-TEST(DotnetAttributes, EveryCutShortCopyIsRefusedOrReadWithoutReadingPastItsEnd) {
-    const auto whole = testing::read_file_text(testing::test_assembly("TwoPlugins"));
-    const auto expected = uses_in_bytes(whole);
-    ASSERT_TRUE(expected && expected->size() == 2);
-    for (std::size_t size = 0; size < whole.size(); ++size) {
-        auto uses = uses_in_bytes(whole.substr(0, size));
-        // What the cut leaves of a readable assembly reads the same: the end holds no metadata.
-        if (uses) {
-            EXPECT_EQ(uses, expected) << size;
-        }
-    }
-    // The metadata lies in the first half, after the headers: a third of the file lacks its end.
-    EXPECT_EQ(uses_in_bytes(whole.substr(0, whole.size() / 3)), std::nullopt);
-}
-
-TEST(DotnetAttributes, OnlyFilesThatCanBeNoAssemblyAreToldApartFromOnesCutShort) {
-    testing::TempDir dir;
-    const auto assembly = testing::read_file_text(testing::test_assembly("TwoPlugins"));
     // A DOS program: "MZ" and a header whose PE offset leads to something else.
     std::string dos(0x80, '\0');
     dos[0] = 'M';
@@ -101,15 +90,62 @@ TEST(DotnetAttributes, OnlyFilesThatCanBeNoAssemblyAreToldApartFromOnesCutShort)
     };
     for (const auto& [name, bytes] : none) {
         testing::write_file(dir / name, bytes);
-        EXPECT_TRUE(is_not_dotnet_assembly(dir / name)) << name;
+        EXPECT_EQ(fault_of(read_type_attributes(dir / name, kPluginAttribute)), AssemblyFault::kNotAssembly) << name;
     }
-    EXPECT_FALSE(is_not_dotnet_assembly(testing::test_assembly("TwoPlugins")));
-    EXPECT_FALSE(is_not_dotnet_assembly(dir / "absent.dll"));
-    // However short the cut, what is left of an assembly may still be one.
-    for (std::size_t size = 2; size < assembly.size(); ++size) {
-        const auto cut = assembly.substr(0, size);
-        ASSERT_FALSE(is_not_dotnet_assembly(MemoryByteSource(std::as_bytes(std::span(cut.data(), cut.size())))))
-            << size;
+    // Neither a folder nor a pipe is read, and the pipe's writer that never comes is not waited for.
+    std::filesystem::create_directories(dir / "folder.dll");
+    ASSERT_EQ(::mkfifo((dir / "pipe.dll").c_str(), 0600), 0);
+    for (const char* name : {"folder.dll", "pipe.dll", "absent.dll"}) {
+        EXPECT_EQ(fault_of(read_type_attributes(dir / name, kPluginAttribute)), AssemblyFault::kUnreadable) << name;
+    }
+}
+
+TEST(DotnetAttributes, EveryCutShortCopyIsRefusedOrReadWithoutReadingPastItsEnd) {
+    const auto whole = testing::read_file_text(testing::test_assembly("TwoPlugins"));
+    const auto expected = uses_in_bytes(whole);
+    ASSERT_TRUE(expected && expected->size() == 2);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        auto read = read_bytes(whole.substr(0, size));
+        // What the cut leaves of a readable assembly reads the same: the end holds no metadata.
+        // Refused, it may still be an assembly from "MZ" on, however short.
+        if (read) {
+            EXPECT_EQ(*read, expected) << size;
+        } else {
+            EXPECT_EQ(read.error(), size < 2 ? AssemblyFault::kNotAssembly : AssemblyFault::kUnreadable) << size;
+        }
+    }
+    // The metadata lies in the first half, after the headers: a third of the file lacks its end.
+    EXPECT_EQ(uses_in_bytes(whole.substr(0, whole.size() / 3)), std::nullopt);
+}
+
+// A constructor of a huge number of string parameters, or a value of long texts, shared by many
+// attribute rows: each row would decode the whole value again and keep its own copy.
+TEST(DotnetAttributes, ACraftedAssemblyCostsAFewTimesItsSizeWhateverItsTablesSay) {
+    const std::string long_text(30'000, 'x');
+    struct Case {
+        const char* name;
+        testing::AttributeImageOptions options;
+        std::size_t uses;  // read, or refused when 0
+    };
+    const Case cases[] = {
+        {"a plugin", {.parameters = 3, .uses = 1, .arguments = {"com.example.a", "A", "1.0.0"}}, 1},
+        {"one plugin on many types", {.parameters = 3, .uses = 300, .arguments = {"com.example.a", "A", "1.0"}}, 300},
+        {"a million parameters, twenty uses", {.parameters = 1'000'000, .uses = 20, .arguments = {}}, 0},
+        {"sixteen thousand parameters, five hundred uses", {.parameters = 16'000, .uses = 500, .arguments = {}}, 0},
+        {"a long text on four thousand types", {.parameters = 3, .uses = 4'000, .arguments = {long_text}}, 0},
+    };
+    for (const auto& c : cases) {
+        const auto image = testing::build_attribute_assembly(c.options);
+        testing::AllocationCount allocated;
+        auto read = read_bytes(image);
+        EXPECT_LE(allocated.bytes(), 10 * image.size() + (std::uint64_t{256} << 10)) << c.name;
+        if (c.uses == 0) {
+            EXPECT_EQ(fault_of(read), AssemblyFault::kUnreadable) << c.name;
+        } else {
+            ASSERT_TRUE(read) << c.name;
+            EXPECT_EQ(read->size(), c.uses) << c.name;
+            EXPECT_EQ(read->front().arguments, (Arguments{"com.example.a", "A", c.options.arguments[2]})) << c.name;
+        }
     }
 }
 
@@ -120,8 +156,6 @@ TEST(DotnetAttributes, CorruptedBytesNeverCrashTheReader) {
             auto corrupted = whole;
             corrupted[at] = value;
             (void)uses_in_bytes(corrupted);
-            (void)is_not_dotnet_assembly(
-                MemoryByteSource(std::as_bytes(std::span(corrupted.data(), corrupted.size()))));
         }
     }
 }

@@ -97,6 +97,18 @@ Result<FileHandle, std::error_code> open_for_reading(const std::filesystem::path
     return FileHandle(fd, file);
 }
 
+Result<FileHandle, std::error_code> open_regular_for_reading(const std::filesystem::path& file) {
+    if (auto injected = injected_fs_error(FsStep::kOpen, file)) return fail(injected);
+    // Reads of a regular file never wait, so the flag changes nothing once the kind is known.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fail(last_error());
+    FileHandle handle(fd, file);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(last_error());
+    if (!S_ISREG(info.st_mode)) return fail(std::make_error_code(std::errc::invalid_argument));
+    return handle;
+}
+
 Result<FileHandle, std::error_code> open_for_writing(const std::filesystem::path& file, WriteMode mode,
                                                      mode_t permissions) {
     if (auto injected = injected_fs_error(FsStep::kOpen, file)) return fail(injected);

@@ -50,6 +50,7 @@ public:
 
 private:
     friend Result<FileHandle, std::error_code> open_for_reading(const std::filesystem::path& file);
+    friend Result<FileHandle, std::error_code> open_regular_for_reading(const std::filesystem::path& file);
     friend Result<FileHandle, std::error_code> open_for_writing(const std::filesystem::path& file, WriteMode mode,
                                                                 mode_t permissions);
     FileHandle(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
@@ -58,6 +59,9 @@ private:
 };
 
 Result<FileHandle, std::error_code> open_for_reading(const std::filesystem::path& file);
+// The same for a regular file only, in one look-up of the path: a FIFO, device or folder of that
+// name is refused (std::errc::invalid_argument) without waiting on it.
+Result<FileHandle, std::error_code> open_regular_for_reading(const std::filesystem::path& file);
 Result<FileHandle, std::error_code> open_for_writing(const std::filesystem::path& file, WriteMode mode,
                                                      mode_t permissions = 0644);
 

@@ -160,7 +160,9 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
     auto declaration = read_pack_build_declaration(*source);
     manifest.compatible_game_versions = std::move(declaration.game_versions);
     manifest.compatible_steam_build_ids = std::move(declaration.steam_build_ids);
-    auto mods = list_library_pack_plugins(staging);
+    // Nobody else writes the private copy, so what the listing reads of it holds until the pack
+    // changes: recorded now, the first install reads no assembly.
+    auto mods = list_library_pack_plugins(staging, RecentFiles::kRecorded);
     if (!mods) return std::move(mods).error();
     manifest.mods = std::move(mods).value();
     auto config_files = list_config_files(staging / "config");

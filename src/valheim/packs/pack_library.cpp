@@ -1,8 +1,11 @@
 #include "valheim/packs/pack_library.h"
 
+#include <future>
+
 #include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/logging.h"
+#include "core/text/folder_name_id.h"
 #include "core/text/text_order.h"
 #include "valheim/packs/pack_manifest.h"
 #include "valheim/packs/pack_plugin_record.h"
@@ -32,10 +35,17 @@ Result<std::vector<PackManifest>> list_valheim_packs(const std::filesystem::path
 }
 
 Result<PackManifest> refresh_library_pack_manifest(const std::filesystem::path& packs_dir, std::string_view pack_id) {
-    auto manifest = read_library_pack_manifest(packs_dir, pack_id);
-    if (!manifest) return manifest;
     const auto pack = packs_dir / pack_id;
-    auto mods = list_library_pack_plugins(pack);
+    // Only a pack's own folder is listed, and its record of plugin names written.
+    if (!is_folder_name_id(pack_id) || !is_plain_file(pack / kPackManifestFileName)) {
+        return read_library_pack_manifest(packs_dir, pack_id);
+    }
+    // The plugins are listed while the manifest is parsed: neither needs the other until they
+    // are compared.
+    auto listed = std::async(std::launch::async, [&] { return list_library_pack_plugins(pack); });
+    auto manifest = read_library_pack_manifest(packs_dir, pack_id);
+    auto mods = listed.get();
+    if (!manifest) return manifest;
     if (!mods || *mods == manifest->mods) return manifest;
     manifest->mods = std::move(mods).value();
     if (!write_file_replacing(pack / kPackManifestFileName, manifest_file_text(*manifest))) {

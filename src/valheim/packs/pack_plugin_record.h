@@ -13,13 +13,19 @@ namespace tallowbox::valheim {
 
 inline constexpr const char* kPluginRecordFileName = "tallowbox-plugin-names.json";
 
+// Whether readings of files changed in the last seconds go into the record. Only a folder nobody
+// else writes may record them: elsewhere a change within a time stamp's granularity would leave
+// the stamps as they were.
+enum class RecentFiles : bool { kLeftOut, kRecorded };
+
 // list_pack_plugins of `pack`/plugins, each assembly read only when its file is not the one
 // recorded (path, inode, size, change and modification times) in `pack`/tallowbox-plugin-names.json,
-// which is then written afresh when it changes. A record that is missing or not valid reads as
-// empty, and one that cannot be written is only logged: it saves time, nothing else. Files changed
-// in the last seconds are not recorded, since a change within a time stamp's granularity would
-// leave the stamps as they were; `now` is the moment they are measured against.
+// which is then written afresh when it changes, and only then. A record that is missing, not valid
+// or of older reading rules reads as empty, and one that cannot be written is only logged: it
+// saves time, nothing else. Only whole readings of files that stood still while they were read are
+// recorded; `now` is the moment "recent" is measured against.
 Result<std::vector<PackMod>> list_library_pack_plugins(
-    const std::filesystem::path& pack, std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+    const std::filesystem::path& pack, RecentFiles recent = RecentFiles::kLeftOut,
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 }  // namespace tallowbox::valheim

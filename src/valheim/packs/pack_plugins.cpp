@@ -132,14 +132,17 @@ std::string slugify_pack_name(std::string_view text) {
 Result<std::vector<PackMod>> list_pack_plugins(const std::filesystem::path& plugins_dir,
                                                const AssemblyPluginsReader& read) {
     if (!status_readable(plugins_dir)) return std::vector<PackMod>{};
-    auto entries = list_folder(plugins_dir);
+    auto entries = list_folder_entries(plugins_dir);
     if (!entries) return command_error("PACK_READ", "Tallowbox cannot read pack plugins.");
     std::vector<PackMod> mods;
-    for (auto& entry : *entries) {
-        if (is_folder(entry.path)) {
-            mods.push_back(describe_plugin_folder(entry.path, std::move(entry.name), read));
-        } else if (is_assembly_file_name(entry.path) && is_plain_file(entry.path)) {
-            if (auto loose = describe_loose_file(entry.path, std::move(entry.name), read)) {
+    for (const auto& entry : *entries) {
+        // The entry's type as the listing gave it, links followed: no status per entry.
+        std::error_code error;
+        const auto& path = entry.path();
+        if (entry.is_directory(error)) {
+            mods.push_back(describe_plugin_folder(path, utf8_lossy(path.filename().native()), read));
+        } else if (is_assembly_file_name(path) && entry.is_regular_file(error)) {
+            if (auto loose = describe_loose_file(path, utf8_lossy(path.filename().native()), read)) {
                 mods.push_back(std::move(*loose));
             }
         }

@@ -72,7 +72,7 @@ bool is_assembly_file_name(const fs::path& path) {
 AssemblyPlugins read_assembly_plugins(const fs::path& file) {
     auto uses = read_type_attributes(file, kPluginAttribute);
     if (!uses) {
-        if (is_not_dotnet_assembly(file)) return std::vector<PackPlugin>{};
+        if (uses.error() == AssemblyFault::kNotAssembly) return std::vector<PackPlugin>{};
         return std::nullopt;
     }
     std::vector<PackPlugin> plugins;

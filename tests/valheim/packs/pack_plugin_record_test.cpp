@@ -4,6 +4,8 @@
 
 #include "support/temp_dir.h"
 #include "support/test_assemblies.h"
+#include "valheim/packs/pack_fixture.h"
+#include "valheim/packs/pack_import.h"
 
 namespace tallowbox::valheim {
 namespace {
@@ -19,7 +21,7 @@ void place(std::string_view assembly, const fs::path& target, std::size_t size =
 
 // Every plugin name the listing gives, in order; "?" for a mod whose plugins could not be read.
 std::vector<std::string> plugin_names(const fs::path& pack, std::chrono::system_clock::time_point now) {
-    auto mods = list_library_pack_plugins(pack, now);
+    auto mods = list_library_pack_plugins(pack, RecentFiles::kLeftOut, now);
     EXPECT_TRUE(mods.ok());
     std::vector<std::string> names;
     for (const auto& mod : *mods) {
@@ -49,7 +51,7 @@ TEST(PackPluginRecord, AnAssemblyIsReadOnceUntilItsFileChanges) {
 
     // What the record says is what the next listing gives: the files are not read again.
     const auto record = pack / kPluginRecordFileName;
-    replace_in_file(record, R"("name":"SpeedyPaths")", R"("name":"Recorded Paths")");
+    replace_in_file(record, R"("SpeedyPaths",")", R"("Recorded Paths",")");
     EXPECT_EQ(plugin_names(pack, settled()), (std::vector<std::string>{"Jotunn", "Recorded Paths"}));
 
     // A file written again, or another file in its place, is read afresh.
@@ -84,8 +86,16 @@ TEST(PackPluginRecord, HoldsOnlyWholeReadingsOfFilesThatStoodStillAndIsWrittenWh
     EXPECT_EQ(plugin_names(pack, settled()), (std::vector<std::string>{"?", "Jotunn"}));
     EXPECT_EQ(fs::last_write_time(record), written);
 
-    // A record that is no record, or one of other reading rules, is read as empty and replaced.
-    for (const char* text : {"{", R"({"readingRules":0,"assemblies":[]})"}) {
+    // A record that is no record, one of other reading rules or of the older layout, or one whose
+    // entries are not whole, is read as empty and replaced.
+    const char* const not_records[] = {
+        "{",
+        R"({"readingRules":0,"assemblies":[]})",
+        R"({"readingRules":1,"assemblies":[{"path":"Jotunn.dll","inode":1,"size":2,"modified":3,"changed":4,"plugins":[]}]})",
+        R"({"readingRules":2,"assemblies":[["Jotunn.dll",1,2,3,4,["guid","name"]]]})",
+        R"({"readingRules":2,"assemblies":[["Jotunn.dll",1,2,3]]})",
+    };
+    for (const char* text : not_records) {
         write_file(record, text);
         EXPECT_EQ(plugin_names(pack, settled()), (std::vector<std::string>{"?", "Jotunn"})) << text;
         EXPECT_NE(read_file_text(record).find("Jotunn.dll"), std::string::npos) << text;
@@ -94,6 +104,23 @@ TEST(PackPluginRecord, HoldsOnlyWholeReadingsOfFilesThatStoodStillAndIsWrittenWh
     fs::remove(pack / "plugins/Jotunn.dll");
     EXPECT_EQ(plugin_names(pack, settled()), (std::vector<std::string>{"?"}));
     EXPECT_EQ(read_file_text(record).find("Jotunn.dll"), std::string::npos);
+}
+
+TEST(PackPluginRecord, AnImportRecordsItsReadingsForTheNextListing) {
+    testing::TempDir dir;
+    const auto source = dir / "source";
+    testing_packs::make_bepinex_source(source);
+    place("Jotunn", source / "BepInEx/plugins/Jotunn/Jotunn.dll");
+    const auto library = dir / "packs";
+    ASSERT_TRUE(import_pack_folder(library, source.string(), "Pack").ok());
+
+    // Its files were written a moment ago, yet the import read them where nobody else writes: the
+    // listing right after it takes what the import recorded, and reads a file changed since.
+    const auto pack = library / "pack";
+    replace_in_file(pack / kPluginRecordFileName, R"("Jotunn",")", R"("Recorded Jotunn",")");
+    EXPECT_EQ(plugin_names(pack, std::chrono::system_clock::now()), (std::vector<std::string>{"Recorded Jotunn"}));
+    place("SpeedyPaths", pack / "plugins/Jotunn/Jotunn.dll");
+    EXPECT_EQ(plugin_names(pack, std::chrono::system_clock::now()), (std::vector<std::string>{"SpeedyPaths"}));
 }
 
 }  // namespace
