@@ -1,32 +1,80 @@
 #include "platform/opener.h"
 
+#include <dlfcn.h>
 #include <gio/gio.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/services.h"
 
 namespace tallowbox::platform {
 namespace {
 
-Result<void, std::string> launch_default_for_uri(const char* uri) {
+// GIO, loaded on the first folder or address opened rather than with the program: it and the eight
+// libraries it needs were a large part of the start of a process that opens none (the test host
+// answering one command). The application's window has it loaded already.
+constexpr const char* kGioLibraryName = "libgio-2.0.so.0";
+constexpr const char* kGioMissing = "cannot load libgio-2.0.so.0";
+
+// The functions the opener calls, typed by GIO's own declarations; g_free and friends are found
+// through GIO's dependencies.
+struct GioLibrary {
+    decltype(&g_file_new_for_path) file_new_for_path;
+    decltype(&g_file_get_uri) file_get_uri;
+    decltype(&g_app_info_launch_default_for_uri) launch_default_for_uri;
+    decltype(&g_object_unref) object_unref;
+    decltype(&g_error_free) error_free;
+    decltype(&g_free) free;
+};
+
+template <class F>
+bool find_symbol(void* library, const char* name, F*& out) {
+    out = reinterpret_cast<F*>(dlsym(library, name));
+    return out != nullptr;
+}
+
+std::optional<GioLibrary> load_gio() {
+    // Kept loaded for the rest of the process, like a library linked at start.
+    void* library = dlopen(kGioLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return std::nullopt;
+    GioLibrary gio{};
+    const bool found = find_symbol(library, "g_file_new_for_path", gio.file_new_for_path) &&
+                       find_symbol(library, "g_file_get_uri", gio.file_get_uri) &&
+                       find_symbol(library, "g_app_info_launch_default_for_uri", gio.launch_default_for_uri) &&
+                       find_symbol(library, "g_object_unref", gio.object_unref) &&
+                       find_symbol(library, "g_error_free", gio.error_free) && find_symbol(library, "g_free", gio.free);
+    if (!found) return std::nullopt;
+    return gio;
+}
+
+const GioLibrary* gio_library() {
+    static const std::optional<GioLibrary> library = load_gio();
+    return library ? &*library : nullptr;
+}
+
+Result<void, std::string> launch_default_for_uri(const GioLibrary& gio, const char* uri) {
     GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri(uri, nullptr, &error)) return {};
+    if (gio.launch_default_for_uri(uri, nullptr, &error)) return {};
     std::string message = error ? error->message : "no handler could be started";
-    if (error) g_error_free(error);
+    if (error) gio.error_free(error);
     return fail(std::move(message));
 }
 
 }  // namespace
 
 Result<void, std::string> GioOpener::open_folder(const std::filesystem::path& folder) const {
-    std::unique_ptr<GFile, decltype(&g_object_unref)> file(g_file_new_for_path(folder.c_str()), &g_object_unref);
-    std::unique_ptr<char, decltype(&g_free)> uri(g_file_get_uri(file.get()), &g_free);
-    return launch_default_for_uri(uri.get());
+    const GioLibrary* gio = gio_library();
+    if (!gio) return fail(std::string(kGioMissing));
+    std::unique_ptr<GFile, decltype(gio->object_unref)> file(gio->file_new_for_path(folder.c_str()), gio->object_unref);
+    std::unique_ptr<char, decltype(gio->free)> uri(gio->file_get_uri(file.get()), gio->free);
+    return launch_default_for_uri(*gio, uri.get());
 }
 
 Result<void, std::string> GioOpener::open_url(const std::string& url) const {
-    return launch_default_for_uri(url.c_str());
+    const GioLibrary* gio = gio_library();
+    if (!gio) return fail(std::string(kGioMissing));
+    return launch_default_for_uri(*gio, url.c_str());
 }
 
 const SystemOpener& opener() { return *services().opener; }

@@ -18,7 +18,8 @@ public:
     virtual Result<void, std::string> open_url(const std::string& url) const = 0;
 };
 
-// GIO's default-handler lookup (the same one `gio open` uses), called in-process.
+// GIO's default-handler lookup (the same one `gio open` uses), called in-process; GIO is loaded on
+// the first call, and when it cannot be, every call fails.
 class GioOpener final : public SystemOpener {
 public:
     Result<void, std::string> open_folder(const std::filesystem::path& folder) const override;
