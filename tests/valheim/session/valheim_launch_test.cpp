@@ -54,6 +54,14 @@ protected:
     ipc::Answer launch(std::string_view mode, std::string_view profile_id = "p1", std::string_view pack_json = "null") {
         return harness.call("launch_valheim", launch_args(mode, profile_id, pack_json));
     }
+    // A pack folder of BepInEx whose plugins `add_plugins` lays out, imported into the library.
+    ipc::Answer import_pack(std::string_view name, void (*add_plugins)(const fs::path&)) {
+        testing::TempDir source;
+        testing_packs::make_bepinex_source(source.path(), {.plugins = false});
+        add_plugins(source / "BepInEx/plugins");
+        return harness.call("import_valheim_pack", R"({"sourcePath":)" + json_quoted(source.path()) + R"(,"name":")" +
+                                                       std::string(name) + R"("})");
+    }
     std::string error(std::string_view code, std::string_view message) const {
         return R"({"code":")" + std::string(code) + R"(","message":")" + std::string(message) + R"("})";
     }
@@ -137,11 +145,7 @@ void add_real_plugins(const fs::path& plugins) {
 
 TEST_F(LaunchTest, ARealPackIsExpectedByItsPluginNamesAndOnlyThePluginNotLoadedIsMissing) {
     world.add_profile_runtime(profiles(), "p1");
-    testing::TempDir source;
-    testing_packs::make_bepinex_source(source.path(), {.plugins = false});
-    add_real_plugins(source / "BepInEx/plugins");
-    auto imported = harness.call("import_valheim_pack",
-                                 R"({"sourcePath":)" + json_quoted(source.path()) + R"(,"name":"Real Pack"})");
+    auto imported = import_pack("Real Pack", add_real_plugins);
     ASSERT_EQ(imported.kind, Kind::kValue) << imported.text;
     ASSERT_EQ(launch("profile", "p1", R"("real-pack")").kind, Kind::kValue);
 
@@ -204,11 +208,7 @@ void add_loose_plugins(const fs::path& plugins) {
 }
 
 TEST_F(LaunchTest, APackOfLoosePluginsIsListedAndExpectedAndOnlyTheLoosePluginNotLoadedIsMissing) {
-    testing::TempDir source;
-    testing_packs::make_bepinex_source(source.path(), {.plugins = false});
-    add_loose_plugins(source / "BepInEx/plugins");
-    auto imported = harness.call("import_valheim_pack",
-                                 R"({"sourcePath":)" + json_quoted(source.path()) + R"(,"name":"Loose Pack"})");
+    auto imported = import_pack("Loose Pack", add_loose_plugins);
     ASSERT_EQ(imported.kind, Kind::kValue) << imported.text;
     auto installed = harness.call("install_valheim_pack", R"({"packId":"loose-pack","profileId":"p1"})");
     ASSERT_EQ(installed.kind, Kind::kValue) << installed.text;
