@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json/parse.h"
+#include "json/simdjson_library.h"
 #include "state/simdjson_shape.h"
 #include "state/state_rules.h"
 #include "state/state_validation.h"
@@ -194,8 +195,9 @@ std::optional<StateVerdict> judge_root(Element root) {
 struct SharedParser {
     std::mutex mutex;
     simdjson::dom::parser parser;
-    // Without its first buffers the parser would cap nothing.
-    bool ready = parser.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, json::kMaxDepth) == simdjson::SUCCESS;
+    // Without its first buffers the parser would cap nothing; without the library it has none.
+    bool ready = json::simdjson_loaded() &&
+                 parser.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, json::kMaxDepth) == simdjson::SUCCESS;
 };
 
 SharedParser& shared_parser() {

@@ -17,6 +17,7 @@
 
 #include "core/app_identity.h"
 #include "support/raw_http.h"
+#include "support/stored_state.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -121,6 +122,8 @@ public:
         if (output_) std::fclose(output_);
     }
     bool started() const { return pid_ > 0 && output_; }
+    // What the running process has mapped (/proc/<pid>/maps).
+    std::string mapped() const { return testing::read_file_text("/proc/" + std::to_string(pid_) + "/maps"); }
     void send(const std::string& line) { (void)!::write(input_, line.data(), line.size()); }
     std::string read_line() {
         std::string line;
@@ -175,6 +178,28 @@ TEST(Testhost, QuitsCleanlyWhileASignInAttemptIsServingCallbacks) {
         EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
     }
+}
+
+// The test host links its libraries in and loads simdjson only for the first state check: its
+// start maps no C++ runtime of the system, and a save that needs the check still passes it.
+TEST(Testhost, LoadsSimdjsonAndTheCxxRuntimeOnlyWhenAStateSaveNeedsThem) {
+    testing::TempDir root;
+    LiveTesthost host(root);
+    ASSERT_TRUE(host.started());
+    host.send(R"({"id":1,"cmd":"load_state"})"
+              "\n");
+    EXPECT_EQ(host.read_line(), R"({"id":1,"ok":null})");
+    EXPECT_EQ(host.mapped().find("libstdc++"), std::string::npos);
+    EXPECT_EQ(host.mapped().find("libsimdjson"), std::string::npos);
+
+    const auto state = testing::state_with_installations({{"valheim", "/games/Valheim"}});
+    host.send(R"({"id":2,"cmd":"save_state","args":{"json":)" + nlohmann::json(state).dump() +
+              "}}\n");
+    EXPECT_EQ(host.read_line(), R"({"id":2,"ok":null})");
+    EXPECT_NE(host.mapped().find("libsimdjson"), std::string::npos);
+    host.close_input();
+    EXPECT_EQ(host.wait(), 0);
+    EXPECT_EQ(testing::read_file_text(root / "home/.local/share/com.tallowbox.desktop/state-v1.json"), state);
 }
 
 TEST(Testhost, PipelinedRequestsAreEachAnsweredOnceOnALineOfTheirOwn) {

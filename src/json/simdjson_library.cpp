@@ -1,0 +1,41 @@
+#include "json/simdjson_library.h"
+
+#include <dlfcn.h>
+#include <simdjson.h>
+
+#include <cstdlib>
+
+namespace tallowbox::json {
+namespace {
+
+// The name Debian's libsimdjson14 installs the library under, and the one function of it that
+// its header leaves to the library.
+constexpr const char* kLibraryName = "libsimdjson.so.14";
+constexpr const char* kActiveImplementation = "_ZN8simdjson25get_active_implementationEv";
+
+using ActiveImplementation = simdjson::internal::atomic_ptr<const simdjson::implementation>& (*)();
+
+ActiveImplementation load() {
+    void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    // Kept loaded for the rest of the process, like a library linked at start.
+    return reinterpret_cast<ActiveImplementation>(dlsym(library, kActiveImplementation));
+}
+
+ActiveImplementation active_implementation() {
+    static const ActiveImplementation function = load();
+    return function;
+}
+
+}  // namespace
+
+bool simdjson_loaded() { return active_implementation() != nullptr; }
+
+}  // namespace tallowbox::json
+
+// Reached only through a parser, which callers make parse only once simdjson_loaded() said yes.
+simdjson::internal::atomic_ptr<const simdjson::implementation>& simdjson::get_active_implementation() {
+    const auto function = tallowbox::json::active_implementation();
+    if (function == nullptr) std::abort();
+    return function();
+}
