@@ -193,8 +193,7 @@ TEST(Testhost, LoadsSimdjsonAndTheCxxRuntimeOnlyWhenAStateSaveNeedsThem) {
     EXPECT_EQ(host.mapped().find("libsimdjson"), std::string::npos);
 
     const auto state = testing::state_with_installations({{"valheim", "/games/Valheim"}});
-    host.send(R"({"id":2,"cmd":"save_state","args":{"json":)" + nlohmann::json(state).dump() +
-              "}}\n");
+    host.send(R"({"id":2,"cmd":"save_state","args":{"json":)" + nlohmann::json(state).dump() + "}}\n");
     EXPECT_EQ(host.read_line(), R"({"id":2,"ok":null})");
     EXPECT_NE(host.mapped().find("libsimdjson"), std::string::npos);
     host.close_input();
