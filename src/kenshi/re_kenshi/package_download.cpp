@@ -35,7 +35,7 @@ bool is_installer_name(std::string_view raw_name) {
 
 // Index of the installer entry; every entry met on the way must open.
 Result<zip_uint64_t> find_installer_entry(zip_t* archive) {
-    zip_int64_t count = zip_get_num_entries(archive, 0);
+    zip_int64_t count = runtime::count_zip_entries(archive);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
         if (!runtime::open_zip_entry(archive, static_cast<zip_uint64_t>(i), stat)) {
@@ -53,7 +53,7 @@ std::optional<std::uint64_t> copy_entry_capped(zip_file_t* entry, FileHandle fil
     char buffer[64 * 1024];
     while (copied <= limit) {
         std::uint64_t want = std::min<std::uint64_t>(sizeof buffer, limit + 1 - copied);
-        zip_int64_t n = zip_fread(entry, buffer, want);
+        zip_int64_t n = runtime::read_zip_entry(entry, buffer, want);
         if (n < 0) return std::nullopt;
         if (n == 0) break;
         if (!file.write_all({buffer, static_cast<std::size_t>(n)})) return std::nullopt;

@@ -22,7 +22,7 @@ bool within_caps(zip_t* archive, zip_int64_t count, const ZipLimits& limits) {
     std::uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0) continue;
+        if (!stat_zip_entry(archive, static_cast<zip_uint64_t>(i), stat)) continue;
         if (!(stat.valid & ZIP_STAT_SIZE)) continue;
         total += stat.size;
         if (total > limits.max_total_bytes) return false;
@@ -50,7 +50,7 @@ bool take_from(std::atomic<std::uint64_t>& budget, std::uint64_t n) {
 bool copy_entry(zip_file_t* entry, FileHandle& file, std::uint64_t declared, std::atomic<std::uint64_t>& budget,
                 std::vector<char>& buffer) {
     for (;;) {
-        zip_int64_t n = zip_fread(entry, buffer.data(), buffer.size());
+        zip_int64_t n = read_zip_entry(entry, buffer.data(), buffer.size());
         if (n < 0) return false;
         if (n == 0) return true;
         auto size = static_cast<std::uint64_t>(n);
@@ -133,7 +133,7 @@ Result<void> extract_zip(const std::filesystem::path& archive_path, const std::f
         return command_error(texts.archive_code, archive.error() == ZipOpenFailure::kOpen ? texts.open : texts.not_zip);
     }
     zip_t* za = archive->get();
-    zip_int64_t count = zip_get_num_entries(za, 0);
+    zip_int64_t count = count_zip_entries(za);
     if (count < 0) return command_error(texts.archive_code, texts.not_zip);
     if (!within_caps(za, count, limits)) return command_error(texts.archive_code, texts.content);
     const auto plan = plan_zip_extraction(za, count);

@@ -1,5 +1,6 @@
 #pragma once
-// Small owning wrappers over libzip for reading packages: stored and deflated entries only.
+// Small owning wrappers over libzip for reading packages: stored and deflated entries only. Every
+// call goes through the library loaded on first use (zip_library.h).
 
 #include <filesystem>
 #include <memory>
@@ -11,19 +12,26 @@
 namespace tallowbox::runtime {
 
 struct ZipArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const;
 };
 using ZipArchive = std::unique_ptr<zip_t, ZipArchiveCloser>;
 
 struct ZipEntryCloser {
-    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+    void operator()(zip_file_t* entry) const;
 };
 using ZipEntry = std::unique_ptr<zip_file_t, ZipEntryCloser>;
 
 enum class ZipOpenFailure { kOpen, kNotZip };
 
-// Opens the file, then reads its central directory.
+// Opens the file, then reads its central directory. Without libzip every archive fails to open,
+// as an unreadable file does.
 Result<ZipArchive, ZipOpenFailure> open_zip(const std::filesystem::path& archive);
+
+// The number of entries; negative when libzip cannot tell.
+zip_int64_t count_zip_entries(zip_t* archive);
+
+// Fills `stat` for entry `index`; false when libzip cannot.
+bool stat_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& stat);
 
 // Fills `stat` for entry `index`; false for an encrypted entry, a compression method other than
 // stored or deflate, a missing name or size, or any other libzip failure.
@@ -32,5 +40,8 @@ bool stat_readable_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& sta
 // Opens entry `index` for reading and fills `stat`; null where stat_readable_zip_entry is false
 // or libzip cannot open it. Reading an entry to its end checks its CRC-32.
 ZipEntry open_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& stat);
+
+// Reads up to `size` bytes of an open entry: the count read, 0 at its end, negative on a failure.
+zip_int64_t read_zip_entry(zip_file_t* entry, void* buffer, zip_uint64_t size);
 
 }  // namespace tallowbox::runtime

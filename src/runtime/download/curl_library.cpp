@@ -32,7 +32,11 @@ std::optional<CurlLibrary> load() {
                        find(library, "curl_slist_free_all", curl.slist_free_all) &&
                        find(library, "curl_url", curl.url) && find(library, "curl_url_set", curl.url_set) &&
                        find(library, "curl_url_get", curl.url_get) &&
-                       find(library, "curl_url_cleanup", curl.url_cleanup) && find(library, "curl_free", curl.free);
+                       find(library, "curl_url_cleanup", curl.url_cleanup) && find(library, "curl_free", curl.free) &&
+                       // Through libcurl's handle, which searches libcurl and the libraries it loaded: the
+                       // OpenSSL libcurl itself calls, whatever its file names.
+                       find(library, "SSL_CTX_get_cert_store", curl.ssl_ctx_get_cert_store) &&
+                       find(library, "X509_STORE_load_file", curl.x509_store_load_file);
     // Kept loaded for the rest of the process, like a library linked at start.
     if (!found || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return std::nullopt;
     return curl;

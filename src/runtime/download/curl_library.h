@@ -4,6 +4,8 @@
 // never downloads (the test host answering one command, the application showing its first page).
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 namespace tallowbox::runtime {
 
@@ -21,6 +23,10 @@ struct CurlLibrary {
     CURLUcode (*url_get)(const CURLU*, CURLUPart, char**, unsigned int);
     void (*url_cleanup)(CURLU*);
     void (*free)(void*);
+    // The extra certificate authority goes into the store of an SSL_CTX that libcurl's OpenSSL
+    // made, so only that OpenSSL's functions may touch it, never a copy of our own.
+    decltype(&SSL_CTX_get_cert_store) ssl_ctx_get_cert_store;
+    decltype(&X509_STORE_load_file) x509_store_load_file;
 };
 
 // The library, loaded and initialised on the first call; null when it cannot be loaded, and then

@@ -12,13 +12,13 @@
 namespace tallowbox::runtime {
 namespace {
 
-bool load_ca_file(X509_STORE* store, const std::string& file) { return X509_STORE_load_file(store, file.c_str()) == 1; }
-
-// Adds the extra certificate authority to the system's trust store of this connection.
+// Adds the extra certificate authority to the system's trust store of this connection. Called
+// only during a transfer, so the library is loaded.
 CURLcode add_extra_ca(CURL*, void* ssl_ctx, void* user) {
     const auto* file = static_cast<const std::string*>(user);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-    return load_ca_file(store, *file) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+    const CurlLibrary& curl = *curl_library();
+    X509_STORE* store = curl.ssl_ctx_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+    return curl.x509_store_load_file(store, file->c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
 // Where a body goes: opened only after the answer's status and length have passed.
@@ -200,8 +200,9 @@ std::optional<HttpClient> HttpClient::build(HttpClientOptions options) {
     if (!curl_library()) return std::nullopt;
     std::string ca_file = current_endpoints().ca_file;
     if (!ca_file.empty()) {
+        // A store of our own OpenSSL's, made, filled and freed by it alone.
         std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> probe(X509_STORE_new(), X509_STORE_free);
-        if (!probe || !load_ca_file(probe.get(), ca_file)) return std::nullopt;
+        if (!probe || X509_STORE_load_file(probe.get(), ca_file.c_str()) != 1) return std::nullopt;
     }
     return HttpClient(std::move(options), std::move(ca_file));
 }
