@@ -1,9 +1,10 @@
 #include "json/simdjson_library.h"
 
-#include <dlfcn.h>
 #include <simdjson.h>
 
 #include <cstdlib>
+
+#include "core/loaded_library.h"
 
 namespace tallowbox::json {
 namespace {
@@ -16,10 +17,9 @@ constexpr const char* kActiveImplementation = "_ZN8simdjson25get_active_implemen
 using ActiveImplementation = simdjson::internal::atomic_ptr<const simdjson::implementation>& (*)();
 
 ActiveImplementation load() {
-    void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
-    // Kept loaded for the rest of the process, like a library linked at start.
-    return reinterpret_cast<ActiveImplementation>(dlsym(library, kActiveImplementation));
+    ActiveImplementation function = nullptr;
+    void* library = load_library(kLibraryName);
+    return library && find_function(library, kActiveImplementation, function) ? function : nullptr;
 }
 
 ActiveImplementation active_implementation() {

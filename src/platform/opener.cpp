@@ -1,11 +1,11 @@
 #include "platform/opener.h"
 
-#include <dlfcn.h>
 #include <gio/gio.h>
 
 #include <memory>
 #include <optional>
 
+#include "core/loaded_library.h"
 #include "platform/services.h"
 
 namespace tallowbox::platform {
@@ -28,22 +28,16 @@ struct GioLibrary {
     decltype(&g_free) free;
 };
 
-template <class F>
-bool find_symbol(void* library, const char* name, F*& out) {
-    out = reinterpret_cast<F*>(dlsym(library, name));
-    return out != nullptr;
-}
-
 std::optional<GioLibrary> load_gio() {
-    // Kept loaded for the rest of the process, like a library linked at start.
-    void* library = dlopen(kGioLibraryName, RTLD_NOW | RTLD_LOCAL);
+    void* library = load_library(kGioLibraryName);
     if (!library) return std::nullopt;
     GioLibrary gio{};
-    const bool found = find_symbol(library, "g_file_new_for_path", gio.file_new_for_path) &&
-                       find_symbol(library, "g_file_get_uri", gio.file_get_uri) &&
-                       find_symbol(library, "g_app_info_launch_default_for_uri", gio.launch_default_for_uri) &&
-                       find_symbol(library, "g_object_unref", gio.object_unref) &&
-                       find_symbol(library, "g_error_free", gio.error_free) && find_symbol(library, "g_free", gio.free);
+    const bool found = find_function(library, "g_file_new_for_path", gio.file_new_for_path) &&
+                       find_function(library, "g_file_get_uri", gio.file_get_uri) &&
+                       find_function(library, "g_app_info_launch_default_for_uri", gio.launch_default_for_uri) &&
+                       find_function(library, "g_object_unref", gio.object_unref) &&
+                       find_function(library, "g_error_free", gio.error_free) &&
+                       find_function(library, "g_free", gio.free);
     if (!found) return std::nullopt;
     return gio;
 }

@@ -180,17 +180,19 @@ TEST(Testhost, QuitsCleanlyWhileASignInAttemptIsServingCallbacks) {
     }
 }
 
-// The test host links its libraries in and loads simdjson only for the first state check: its
-// start maps no C++ runtime of the system, and a save that needs the check still passes it.
-TEST(Testhost, LoadsSimdjsonAndTheCxxRuntimeOnlyWhenAStateSaveNeedsThem) {
+// The test host links its libraries in and loads the others when a command first needs them: its
+// start maps none of them, nor the system's C++ runtime; a save loads simdjson for its check.
+TEST(Testhost, LoadsEachSharedLibraryOnlyWhenACommandNeedsIt) {
     testing::TempDir root;
     LiveTesthost host(root);
     ASSERT_TRUE(host.started());
     host.send(R"({"id":1,"cmd":"load_state"})"
               "\n");
     EXPECT_EQ(host.read_line(), R"({"id":1,"ok":null})");
-    EXPECT_EQ(host.mapped().find("libstdc++"), std::string::npos);
-    EXPECT_EQ(host.mapped().find("libsimdjson"), std::string::npos);
+    const auto at_start = host.mapped();
+    for (const char* library : {"libstdc++", "libsimdjson", "libzip", "libcurl", "libgio", "libssl", "libcrypto"}) {
+        EXPECT_EQ(at_start.find(library), std::string::npos) << library;
+    }
 
     const auto state = testing::state_with_installations({{"valheim", "/games/Valheim"}});
     host.send(R"({"id":2,"cmd":"save_state","args":{"json":)" + nlohmann::json(state).dump() + "}}\n");
