@@ -5,8 +5,7 @@
 // development server). Every other call gets the plain-text refusal. Which window is granted what
 // is the application's to say (app/page_permissions.h).
 
-#include <map>
-#include <set>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +53,22 @@ public:
     std::vector<std::string> granted(std::string_view window) const;
 
 private:
-    std::map<std::string, std::set<std::string, std::less<>>, std::less<>> grants_;
+    // A name kept in names_, by place: views would not survive a copy of the short text.
+    struct Name {
+        std::size_t at;
+        std::size_t size;
+    };
+    struct Window {
+        Name label;
+        std::vector<Name> commands;  // sorted by name, each once
+    };
+    std::string_view name(Name n) const { return {names_.data() + n.at, n.size}; }
+    const Window* window(std::string_view label) const;
+
+    // Every label and command name of the grants back to back: a handful of allocations, however
+    // many commands are granted.
+    std::string names_;
+    std::vector<Window> windows_;
     bool development_build_;
 };
 
