@@ -37,21 +37,21 @@ Permissions::Permissions(const std::vector<WindowGrant>& grants, bool developmen
         auto same_label = [&](const Window& w) { return name(w.label) == grant.window; };
         auto found = std::find_if(windows_.begin(), windows_.end(), same_label);
         Window& window = found != windows_.end() ? *found : windows_.emplace_back(Window{keep(grant.window), {}});
+        window.commands.reserve(window.commands.size() + grant.commands.size());
         for (auto command : grant.commands) window.commands.push_back(keep(command));
     }
     auto before = [this](Name a, Name b) { return name(a) < name(b); };
     auto same = [this](Name a, Name b) { return name(a) == name(b); };
     for (auto& window : windows_) {
         std::sort(window.commands.begin(), window.commands.end(), before);
-        window.commands.erase(std::unique(window.commands.begin(), window.commands.end(), same),
-                              window.commands.end());
+        window.commands.erase(std::unique(window.commands.begin(), window.commands.end(), same), window.commands.end());
     }
 }
 
 // A handful of windows at most: looked through in order.
 const Permissions::Window* Permissions::window(std::string_view label) const {
-    auto found =
-        std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return name(w.label) == label; });
+    auto found = std::find_if(windows_.begin(), windows_.end(),
+                              [&](const Window& w) { return name(w.label) == label; });
     return found == windows_.end() ? nullptr : &*found;
 }
 
