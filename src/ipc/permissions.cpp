@@ -49,7 +49,7 @@ Permissions::Permissions(const std::vector<WindowGrant>& grants, bool developmen
 }
 
 // A handful of windows at most: looked through in order.
-const Permissions::Window* Permissions::window(std::string_view label) const {
+const Permissions::Window* Permissions::find_window(std::string_view label) const {
     auto found = std::find_if(windows_.begin(), windows_.end(),
                               [&](const Window& w) { return name(w.label) == label; });
     return found == windows_.end() ? nullptr : &*found;
@@ -59,16 +59,16 @@ bool Permissions::allows(std::string_view command, const Caller& caller) const {
     bool origin_granted = caller.origin == PageOrigin::kApp ||
                           (caller.origin == PageOrigin::kDevServer && development_build_);
     if (!origin_granted) return false;
-    const Window* granted = window(caller.window);
+    const Window* granted = find_window(caller.window);
     if (granted == nullptr) return false;
     auto found = std::lower_bound(granted->commands.begin(), granted->commands.end(), command,
                                   [this](Name n, std::string_view text) { return name(n) < text; });
     return found != granted->commands.end() && name(*found) == command;
 }
 
-std::vector<std::string> Permissions::granted(std::string_view label) const {
+std::vector<std::string> Permissions::granted(std::string_view window) const {
     std::vector<std::string> commands;
-    if (const Window* granted = window(label)) {
+    if (const Window* granted = find_window(window)) {
         commands.reserve(granted->commands.size());
         for (Name command : granted->commands) commands.emplace_back(name(command));
     }

@@ -63,7 +63,7 @@ private:
         std::vector<Name> commands;  // sorted by name, each once
     };
     std::string_view name(Name n) const { return {names_.data() + n.at, n.size}; }
-    const Window* window(std::string_view label) const;
+    const Window* find_window(std::string_view label) const;
 
     // Every label and command name of the grants back to back: a handful of allocations, however
     // many commands are granted.
