@@ -22,36 +22,21 @@ PageOrigin page_origin_of(std::string_view page_url) {
 
 Permissions::Permissions(const std::vector<WindowGrant>& grants, bool development_build)
     : development_build_(development_build) {
-    std::size_t bytes = 0;
     for (const auto& grant : grants) {
-        bytes += grant.window.size();
-        for (auto command : grant.commands) bytes += command.size();
+        auto found = std::find_if(windows_.begin(), windows_.end(),
+                                  [&](const Window& w) { return w.label == grant.window; });
+        Window& window = found != windows_.end() ? *found : windows_.emplace_back(Window{grant.window, {}});
+        window.commands.insert(window.commands.end(), grant.commands.begin(), grant.commands.end());
     }
-    names_.reserve(bytes);
-    auto keep = [this](std::string_view text) {
-        const Name kept{names_.size(), text.size()};
-        names_ += text;
-        return kept;
-    };
-    for (const auto& grant : grants) {
-        auto same_label = [&](const Window& w) { return name(w.label) == grant.window; };
-        auto found = std::find_if(windows_.begin(), windows_.end(), same_label);
-        Window& window = found != windows_.end() ? *found : windows_.emplace_back(Window{keep(grant.window), {}});
-        window.commands.reserve(window.commands.size() + grant.commands.size());
-        for (auto command : grant.commands) window.commands.push_back(keep(command));
-    }
-    auto before = [this](Name a, Name b) { return name(a) < name(b); };
-    auto same = [this](Name a, Name b) { return name(a) == name(b); };
     for (auto& window : windows_) {
-        std::sort(window.commands.begin(), window.commands.end(), before);
-        window.commands.erase(std::unique(window.commands.begin(), window.commands.end(), same), window.commands.end());
+        std::sort(window.commands.begin(), window.commands.end());
+        window.commands.erase(std::unique(window.commands.begin(), window.commands.end()), window.commands.end());
     }
 }
 
 // A handful of windows at most: looked through in order.
 const Permissions::Window* Permissions::find_window(std::string_view label) const {
-    auto found = std::find_if(windows_.begin(), windows_.end(),
-                              [&](const Window& w) { return name(w.label) == label; });
+    auto found = std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return w.label == label; });
     return found == windows_.end() ? nullptr : &*found;
 }
 
@@ -60,19 +45,13 @@ bool Permissions::allows(std::string_view command, const Caller& caller) const {
                           (caller.origin == PageOrigin::kDevServer && development_build_);
     if (!origin_granted) return false;
     const Window* granted = find_window(caller.window);
-    if (granted == nullptr) return false;
-    auto found = std::lower_bound(granted->commands.begin(), granted->commands.end(), command,
-                                  [this](Name n, std::string_view text) { return name(n) < text; });
-    return found != granted->commands.end() && name(*found) == command;
+    return granted != nullptr && std::binary_search(granted->commands.begin(), granted->commands.end(), command);
 }
 
 std::vector<std::string> Permissions::granted(std::string_view window) const {
-    std::vector<std::string> commands;
-    if (const Window* granted = find_window(window)) {
-        commands.reserve(granted->commands.size());
-        for (Name command : granted->commands) commands.emplace_back(name(command));
-    }
-    return commands;
+    const Window* granted = find_window(window);
+    if (granted == nullptr) return {};
+    return {granted->commands.begin(), granted->commands.end()};
 }
 
 std::string not_allowed_text(std::string_view command) {

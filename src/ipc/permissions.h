@@ -5,7 +5,6 @@
 // development server). Every other call gets the plain-text refusal. Which window is granted what
 // is the application's to say (app/page_permissions.h).
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +43,8 @@ struct WindowGrant {
 
 class Permissions {
 public:
+    // The labels and names are viewed, not copied, and must outlive the permissions: the
+    // application's are its command table's and the shell's, which live as long as the process.
     // The development server's pages count only when `development_build` is set.
     explicit Permissions(const std::vector<WindowGrant>& grants, bool development_build = kDevelopmentBuild);
 
@@ -53,21 +54,12 @@ public:
     std::vector<std::string> granted(std::string_view window) const;
 
 private:
-    // A name kept in names_, by place: views would not survive a copy of the short text.
-    struct Name {
-        std::size_t at;
-        std::size_t size;
-    };
     struct Window {
-        Name label;
-        std::vector<Name> commands;  // sorted by name, each once
+        std::string_view label;
+        std::vector<std::string_view> commands;  // sorted, each once
     };
-    std::string_view name(Name n) const { return {names_.data() + n.at, n.size}; }
     const Window* find_window(std::string_view label) const;
 
-    // Every label and command name of the grants back to back: a handful of allocations, however
-    // many commands are granted.
-    std::string names_;
     std::vector<Window> windows_;
     bool development_build_;
 };
