@@ -47,6 +47,8 @@ FdOutput::int_type FdOutput::overflow(int_type c) {
 }
 
 std::streamsize FdOutput::xsputn(const char* data, std::streamsize size) {
+    // An empty piece may point nowhere.
+    if (size <= 0) return 0;
     const auto bytes = static_cast<std::size_t>(size);
     if (bytes > static_cast<std::size_t>(epptr() - pptr())) {
         if (!drain()) return 0;

@@ -29,6 +29,7 @@ TEST(FdOutput, EachFlushDeliversEverythingWrittenInOrder) {
 
         const std::string large(300'000, 'x');
         out << "{\"id\":2,\"ok\":\"";
+        out.write(nullptr, 0);  // an empty text, as a refusal's answer text is
         out.write(large.data(), static_cast<std::streamsize>(large.size()));
         out << "\"}\n";
         out.flush();
