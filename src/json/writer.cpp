@@ -108,11 +108,11 @@ std::string Writer::take() {
     return std::move(out_);
 }
 
-// Resizing fills the new bytes with zeros, so the room made ready ahead of the text is no more
-// than the text already holds (or the reserve, at first), up to a step: a short answer touches
-// no page it does not write, and a long one is filled a step at a time, each written over right
-// after, while it is still in the cache. Past the capacity the string doubles it, so nothing is
-// copied more than twice.
+// Resizing fills the new bytes with zeros, so the room made ready ahead of the text is what the
+// capacity still holds, or as much as the text already takes when that is more (the string then
+// doubles its capacity), and never more than a step: a short answer touches no page it does not
+// write, and a long one is filled a step at a time, each written over right after, while it is
+// still in the cache.
 void Writer::grow(std::size_t bytes) {
     const std::size_t ahead = std::min(std::max(used_, out_.capacity() - used_), kGrowthStep);
     out_.resize(used_ + std::max(bytes, ahead));
