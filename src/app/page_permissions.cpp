@@ -10,11 +10,13 @@ namespace tallowbox {
 namespace {
 
 ipc::Permissions build_page_permissions() {
+    const auto rows = app_command_table().rows();
+    const auto plugins = webview::plugin_commands_for_pages();
     std::vector<std::string_view> commands;
-    for (const auto& row : app_command_table().rows()) {
+    commands.reserve(rows.size() + plugins.size());
+    for (const auto& row : rows) {
         if (row.pages_may_call) commands.push_back(row.name);
     }
-    auto plugins = webview::plugin_commands_for_pages();
     commands.insert(commands.end(), plugins.begin(), plugins.end());
     return ipc::Permissions({{webview::kMainWindowLabel, commands}, {webview::kSessionWindowLabel, commands}});
 }

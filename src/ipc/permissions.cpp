@@ -1,5 +1,7 @@
 #include "ipc/permissions.h"
 
+#include <algorithm>
+
 namespace tallowbox::ipc {
 namespace {
 
@@ -21,23 +23,35 @@ PageOrigin page_origin_of(std::string_view page_url) {
 Permissions::Permissions(const std::vector<WindowGrant>& grants, bool development_build)
     : development_build_(development_build) {
     for (const auto& grant : grants) {
-        auto& commands = grants_[std::string(grant.window)];
-        commands.insert(grant.commands.begin(), grant.commands.end());
+        auto found = std::find_if(windows_.begin(), windows_.end(),
+                                  [&](const Window& w) { return w.label == grant.window; });
+        Window& window = found != windows_.end() ? *found : windows_.emplace_back(Window{grant.window, {}});
+        window.commands.insert(window.commands.end(), grant.commands.begin(), grant.commands.end());
     }
+    for (auto& window : windows_) {
+        std::sort(window.commands.begin(), window.commands.end());
+        window.commands.erase(std::unique(window.commands.begin(), window.commands.end()), window.commands.end());
+    }
+}
+
+// A handful of windows at most: looked through in order.
+const Permissions::Window* Permissions::find_window(std::string_view label) const {
+    auto found = std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return w.label == label; });
+    return found == windows_.end() ? nullptr : &*found;
 }
 
 bool Permissions::allows(std::string_view command, const Caller& caller) const {
     bool origin_granted = caller.origin == PageOrigin::kApp ||
                           (caller.origin == PageOrigin::kDevServer && development_build_);
     if (!origin_granted) return false;
-    auto window = grants_.find(caller.window);
-    return window != grants_.end() && window->second.contains(command);
+    const Window* granted = find_window(caller.window);
+    return granted != nullptr && std::binary_search(granted->commands.begin(), granted->commands.end(), command);
 }
 
 std::vector<std::string> Permissions::granted(std::string_view window) const {
-    auto found = grants_.find(window);
-    if (found == grants_.end()) return {};
-    return {found->second.begin(), found->second.end()};
+    const Window* granted = find_window(window);
+    if (granted == nullptr) return {};
+    return {granted->commands.begin(), granted->commands.end()};
 }
 
 std::string not_allowed_text(std::string_view command) {

@@ -5,8 +5,6 @@
 // development server). Every other call gets the plain-text refusal. Which window is granted what
 // is the application's to say (app/page_permissions.h).
 
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +43,8 @@ struct WindowGrant {
 
 class Permissions {
 public:
+    // The labels and names are viewed, not copied, and must outlive the permissions: the
+    // application's are its command table's and the shell's, which live as long as the process.
     // The development server's pages count only when `development_build` is set.
     explicit Permissions(const std::vector<WindowGrant>& grants, bool development_build = kDevelopmentBuild);
 
@@ -54,7 +54,13 @@ public:
     std::vector<std::string> granted(std::string_view window) const;
 
 private:
-    std::map<std::string, std::set<std::string, std::less<>>, std::less<>> grants_;
+    struct Window {
+        std::string_view label;
+        std::vector<std::string_view> commands;  // sorted, each once
+    };
+    const Window* find_window(std::string_view label) const;
+
+    std::vector<Window> windows_;
     bool development_build_;
 };
 

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kWidest = 6;           // \u00xx: the most one byte of text becomes
 constexpr std::size_t kBlockSlack = kBlock;  // room past the text's end for one whole block
 constexpr std::size_t kPiece = 4096;         // text escaped per size check
-constexpr std::size_t kGrowthStep = 65536;   // bytes made ready at a time
+constexpr std::size_t kGrowthStep = 65536;   // the most bytes made ready at a time
 
 constexpr bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
@@ -108,9 +108,15 @@ std::string Writer::take() {
     return std::move(out_);
 }
 
-// Within the reserved capacity nothing moves; the step filled here is written over right after,
-// while it is still in the cache.
-void Writer::grow(std::size_t bytes) { out_.resize(used_ + std::max(bytes, kGrowthStep)); }
+// Resizing fills the new bytes with zeros, so the room made ready ahead of the text is what the
+// capacity still holds, or as much as the text already takes when that is more (the string then
+// doubles its capacity), and never more than a step: a short answer touches no page it does not
+// write, and a long one is filled a step at a time, each written over right after, while it is
+// still in the cache.
+void Writer::grow(std::size_t bytes) {
+    const std::size_t ahead = std::min(std::max(used_, out_.capacity() - used_), kGrowthStep);
+    out_.resize(used_ + std::max(bytes, ahead));
+}
 
 // A text of up to one piece takes one size check, quotes included; a longer one one per piece.
 void Writer::quoted(std::string_view text) {
