@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, it } from "node:test";
+import { WINDOW_SIZES } from "./support/axe.mjs";
 import { keepPicture, screenshot } from "./support/browser.mjs";
 import { manySettings } from "./support/configFiles.mjs";
 import { bandAround, contrast, pixelsAround, rgbOf, sameColour } from "./support/pixels.mjs";
@@ -268,7 +269,7 @@ describe("focus, selection and tooltips", () => {
     });
   });
 
-  it("keeps the selected tab, filter, file and rail game marked under forced colours", async () => {
+  it("keeps the selected tab, filter, file, plugin and rail game marked under forced colours", async () => {
     const machine = await world.machine("forced", { valheim: "6001", kenshi: { mods: [] } });
     const state = stateDocument({ profiles: [CONFIGURED] });
     await world.withHost({ machine, state, viewport: { width: 1024, height: 640 } }, async ({ host, page }) => {
@@ -330,6 +331,24 @@ describe("focus, selection and tooltips", () => {
           },
         ],
         [
+          "plugin row",
+          async () => {
+            await page
+              .getByRole("navigation", { name: "Profile sections" })
+              .getByRole("button", { name: "Mods" })
+              .click();
+            const [alpha, beta] = ["Author-Alpha", "Author-Beta"].map((name) =>
+              page.locator(".plugin-row", { hasText: name }),
+            );
+            await alpha.locator(".plugin-select").click();
+            await until(
+              async () => (await alpha.locator(".plugin-select").getAttribute("aria-pressed")) === "true",
+              "the first plugin selected",
+            );
+            return [alpha, beta];
+          },
+        ],
+        [
           "rail game",
           async () => [
             rail(page).getByRole("button", { name: "Valheim" }),
@@ -344,9 +363,23 @@ describe("focus, selection and tooltips", () => {
         const beside = name === "rail game" ? 20 : 0;
         const [on, off] = [await marked(selected, beside), await marked(other, beside)];
         assert.ok(on >= 100 && off === 0, `${name}: ${on} pixels in the selection colour, ${off} on the one beside it`);
+        // axe reads the page's own colours, which forced colours replace: a picture only.
+        await keepPicture(page, `low-vision-forced-colours-${name.replaceAll(" ", "-")}`);
       }
-      // axe reads the page's own colours, which forced colours replace: a picture only.
-      await keepPicture(page, "low-vision-forced-colours-configuration");
+      // The selected plugin row with its focus ring, at both window sizes, with and without forced colours.
+      await page.keyboard.press("Tab");
+      await page.keyboard.press("Shift+Tab");
+      const select = page.locator(".plugin-row.selected .plugin-select");
+      await until(() => select.evaluate((button) => button.matches(":focus-visible")), "the selected row focused");
+      for (const forcedColors of ["active", "none"]) {
+        await page.emulateMedia({ forcedColors });
+        for (const size of WINDOW_SIZES) {
+          await page.setViewportSize(size);
+          // The switch of colours fades in: the picture waits for the fades to end.
+          await page.evaluate(() => Promise.all(document.getAnimations().map((fade) => fade.finished)));
+          await keepPicture(page, `low-vision-plugin-focus-${forcedColors}-${size.width}`);
+        }
+      }
     });
   });
 
