@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <future>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -41,6 +44,14 @@ std::string wine(const fs::path& file) {
     std::string text = file.string();
     std::replace(text.begin(), text.end(), '/', '\\');
     return "Z:" + text;
+}
+
+// A BepInEx log of a start that loaded these plugins ("Name version" each, as the log gives them)
+// and finished its chainloader.
+std::string finished_bepinex_log(std::initializer_list<std::string_view> loaded) {
+    std::string log = "[Message:   BepInEx] BepInEx 5.4.23.2 - valheim\r\n";
+    for (auto plugin : loaded) log += "[Info   :   BepInEx] Loading [" + std::string(plugin) + "]\r\n";
+    return log + "[Message:   BepInEx] Chainloader startup complete\r\n";
 }
 
 class LaunchTest : public ::testing::Test {
@@ -162,18 +173,12 @@ TEST_F(LaunchTest, ARealPackIsExpectedByItsPluginNamesAndOnlyThePluginNotLoadedI
                                                "Trash Extras"};
     EXPECT_EQ(session()->expected_plugins, expected);
     write_file(profiles() / "p1/BepInEx/LogOutput.log",
-               "[Message:   BepInEx] BepInEx 5.4.23.2 - valheim\r\n"
-               "[Info   :   BepInEx] Loading [Jotunn 2.7.2]\r\n"
-               "[Info   :   BepInEx] Loading [Simple Elevators 1.3.0]\r\n"
-               "[Info   :   BepInEx] Loading [Trash Items Mod 1.2.10]\r\n"
-               "[Info   :   BepInEx] Loading [Trash Extras 0.3.0]\r\n"
-               "[Info   :   BepInEx] Loading [SpeedyPaths v1.0.9]\r\n"
-               "[Info   :   BepInEx] Loading [Nested Plugin 0.1.0]\r\n"
-               "[Info   :   BepInEx] Loading [\xC3\x9C"
-               "ber M\xC3\xB6"
-               "bel 0.2.0]\r\n"
-               "[Info   :   BepInEx] Loading [Thing 1.0.0]\r\n"
-               "[Message:   BepInEx] Chainloader startup complete\r\n");
+               finished_bepinex_log({"Jotunn 2.7.2", "Simple Elevators 1.3.0", "Trash Items Mod 1.2.10",
+                                     "Trash Extras 0.3.0", "SpeedyPaths v1.0.9", "Nested Plugin 0.1.0",
+                                     "\xC3\x9C"
+                                     "ber M\xC3\xB6"
+                                     "bel 0.2.0",
+                                     "Thing 1.0.0"}));
     auto status = describe_valheim_session(**harness.storage().valheim.session_slot.lock());
     EXPECT_TRUE(status.chainloader_complete);
     EXPECT_EQ(status.missing_plugins, std::vector<std::string>{"Creature Level & Loot Control"});
@@ -244,13 +249,8 @@ TEST_F(LaunchTest, APackOfLoosePluginsIsListedAndExpectedAndOnlyTheLoosePluginNo
               (std::vector<std::string>{"Creature Level & Loot Control", "Jotunn", "Simple Elevators", "SpeedyPaths",
                                         "Trash Items Mod", "Trash Extras"}));
     write_file(profiles() / "p1/BepInEx/LogOutput.log",
-               "[Message:   BepInEx] BepInEx 5.4.23.2 - valheim\r\n"
-               "[Info   :   BepInEx] Loading [Jotunn 2.7.2]\r\n"
-               "[Info   :   BepInEx] Loading [Simple Elevators 1.3.0]\r\n"
-               "[Info   :   BepInEx] Loading [Trash Items Mod 1.2.10]\r\n"
-               "[Info   :   BepInEx] Loading [Trash Extras 0.3.0]\r\n"
-               "[Info   :   BepInEx] Loading [SpeedyPaths 1.0.9]\r\n"
-               "[Message:   BepInEx] Chainloader startup complete\r\n");
+               finished_bepinex_log({"Jotunn 2.7.2", "Simple Elevators 1.3.0", "Trash Items Mod 1.2.10",
+                                     "Trash Extras 0.3.0", "SpeedyPaths 1.0.9"}));
     auto status = harness.call("valheim_session_status", "{}");
     EXPECT_NE(status.text.find(R"("missingPlugins":["Creature Level & Loot Control"])"), std::string::npos)
         << status.text;
