@@ -49,8 +49,8 @@ struct PackManifest {
 };
 
 struct PackConfigConflict {
-    std::string file_name;
-    std::string kind;  // "pack-update"
+    std::string file_name;  // relative to the config folder, "/" between folders
+    std::string kind;       // "pack-update"
     std::string message;
     bool operator==(const PackConfigConflict&) const = default;
 };
