@@ -32,8 +32,7 @@ bool leads_outside(const fs::path& link, const fs::path& root) {
     return !is_within(root, leads_to);
 }
 
-std::optional<fs::path> first_link_out(const fs::path& root, const fs::path& canonical_root,
-                                       const fs::path& relative) {
+std::optional<fs::path> first_link_out(const fs::path& root, const fs::path& canonical_root, const fs::path& relative) {
     fs::path step = root;
     fs::path named;
     for (const auto& part : relative.parent_path()) {
