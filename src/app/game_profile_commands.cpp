@@ -31,8 +31,7 @@ constexpr GameProfileDelete kProfileDeletes[] = {
                                std::string(kValheimSessionSlot)};
      }},
     // Removes nothing, but answers only once whatever else writes the profile is done.
-    {"kenshi", [](AppStorage&, const std::string&) { return kenshi::delete_kenshi_profile(); },
-     &kenshi::profile_slots},
+    {"kenshi", [](AppStorage&, const std::string&) { return kenshi::delete_kenshi_profile(); }, &kenshi::profile_slots},
 };
 
 const GameProfileDelete* profile_delete_of(std::string_view game_id) {

@@ -96,12 +96,13 @@ std::vector<ipc::CommandRow> kenshi_commands() {
         profile(ipc::sync_command<&set_load_order_command>("set_kenshi_profile_load_order", {"profileId", "modules"})),
         profile_and_game(ipc::sync_command<&install_mod_folder_command>(
             "install_kenshi_mod_folder", {"profileId", "installationPath", "sourceFolder"})),
-        profile_and_game(ipc::sync_command<&apply_pack_folder_command>("apply_kenshi_pack_folder",
-                                                                       {"profileId", "installationPath", "packFolder"})),
+        profile_and_game(ipc::sync_command<&apply_pack_folder_command>(
+            "apply_kenshi_pack_folder", {"profileId", "installationPath", "packFolder"})),
         ipc::sync_command<&shared_install_status_command>("read_kenshi_shared_install_status",
                                                           {"installationPath", "profileId"}),
-        ipc::waits_as(&play_slots, ipc::sync_command<&launch_command>(
-                                       "launch_kenshi", {"installationPath", "profileId", "profileName", "enableReKenshi"})),
+        ipc::waits_as(&play_slots,
+                      ipc::sync_command<&launch_command>(
+                          "launch_kenshi", {"installationPath", "profileId", "profileName", "enableReKenshi"})),
         ipc::waits_for(kKenshiSessionSlot, ipc::sync_command<&session_status_command>("kenshi_session_status")),
         ipc::sync_command<&capture_snapshot_command>("capture_kenshi_snapshot", {"path"}),
         ipc::sync_command<&list_snapshots_command>("list_kenshi_snapshots"),

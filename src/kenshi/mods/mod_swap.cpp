@@ -215,8 +215,8 @@ std::size_t finish_interrupted_mod_swaps(const fs::path& swaps_dir) {
                                           " was undone: the folder is as it was.");
             } else {
                 log::warn(kKenshiLog, "An interrupted replace of the mod folder " + target + " could not be undone (" +
-                                          undone.error().message() + "); left in the mods folder: " +
-                                          left_over(swap) + ".");
+                                          undone.error().message() + "); left in the mods folder: " + left_over(swap) +
+                                          ".");
             }
         } else if (auto done = roll_forward(swap); done) {
             log::info(kKenshiLog, "An interrupted replace of the mod folder " + target +

@@ -93,31 +93,53 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
         std::string what;
         std::string phase;
         std::function<void(SwapFixture&, const ModSwap&)> interrupted;
-        std::string fault;  // "stuck": the staging folder cannot be removed; "locked": nor renamed
-        std::string expected;  // the Dark.mod the target holds afterwards; empty: no target
+        std::string fault;              // "stuck": the staging folder cannot be removed; "locked": nor renamed
+        std::string expected;           // the Dark.mod the target holds afterwards; empty: no target
         std::vector<std::string> left;  // what the mods folder holds afterwards
         std::string logged;             // a part of the log line
     };
     const Case cases[] = {
-        {"the installation was removed since", "swap",
-         [](SwapFixture& f, const ModSwap&) { fs::remove_all(f.game); }, "", "", {},
+        {"the installation was removed since",
+         "swap",
+         [](SwapFixture& f, const ModSwap&) { fs::remove_all(f.game); },
+         "",
+         "",
+         {},
          "is dropped: its mods folder is no longer there."},
-        {"another folder took the target's name between the renames", "swap",
+        {"another folder took the target's name between the renames",
+         "swap",
          [](SwapFixture&, const ModSwap& s) {
              fs::rename(s.target, s.aside);
              write_file(s.target / "Dark.mod", "other");
          },
-         "", "other", {"Dark"}, "was undone: the folder is as it was."},
-        {"the new copy is gone", "swap",
+         "",
+         "other",
+         {"Dark"},
+         "was undone: the folder is as it was."},
+        {"the new copy is gone",
+         "swap",
          [](SwapFixture&, const ModSwap& s) {
              fs::rename(s.target, s.aside);
              fs::remove_all(s.staging);
          },
-         "", "old", {"Dark"}, "was undone: the folder is as it was."},
-        {"the last rename fails", "swap", [](SwapFixture&, const ModSwap& s) { fs::rename(s.target, s.aside); },
-         "locked", "old", {"Dark"}, "was undone: the folder is as it was."},
-        {"the half copy cannot be removed", "copy", [](SwapFixture&, const ModSwap&) {}, "stuck", "old",
-         {"Dark", "<staging>"}, "could not be undone (Input/output error); left in the mods folder: <staging>."},
+         "",
+         "old",
+         {"Dark"},
+         "was undone: the folder is as it was."},
+        {"the last rename fails",
+         "swap",
+         [](SwapFixture&, const ModSwap& s) { fs::rename(s.target, s.aside); },
+         "locked",
+         "old",
+         {"Dark"},
+         "was undone: the folder is as it was."},
+        {"the half copy cannot be removed",
+         "copy",
+         [](SwapFixture&, const ModSwap&) {},
+         "stuck",
+         "old",
+         {"Dark", "<staging>"},
+         "could not be undone (Input/output error); left in the mods folder: <staging>."},
     };
     for (const auto& c : cases) {
         SwapFixture f;
