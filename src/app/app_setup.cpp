@@ -41,8 +41,8 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     if (hooks.close_leftover_session_window) hooks.close_leftover_session_window();
     // A Kenshi mod replace interrupted by a kill is finished or undone before anything looks at the game.
     const auto swaps = kenshi::kenshi_mod_swaps_dir(storage->kenshi.backups_dir);
-    if (auto finished = kenshi::finish_interrupted_mod_swaps(swaps)) {
-        log::info(log::kMain, "Finished " + std::to_string(finished) + " interrupted Kenshi mod replaces");
+    if (auto settled = kenshi::finish_interrupted_mod_swaps(swaps)) {
+        log::info(log::kMain, "Settled " + std::to_string(settled) + " interrupted Kenshi mod replaces");
     }
     // So is a Play killed among its renames, before the sweeps below take the old files it kept.
     if (kenshi::put_back_interrupted_play(storage->kenshi.backups_dir)) {

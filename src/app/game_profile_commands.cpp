@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "kenshi/kenshi_slots.h"
 #include "kenshi/profiles/profile_delete.h"
 #include "valheim/profiles/profile_delete.h"
 #include "valheim/profiles/profile_workspace.h"
@@ -29,9 +30,8 @@ constexpr GameProfileDelete kProfileDeletes[] = {
          return ipc::SlotNames{ipc::slot_of(valheim::kValheimProfileSlot, ipc::text_arg_or_empty(args, "profileId")),
                                std::string(kValheimSessionSlot)};
      }},
-    // Removes nothing, so it waits for nothing.
-    {"kenshi", [](AppStorage&, const std::string&) { return kenshi::delete_kenshi_profile(); },
-     [](const ipc::Payload&) { return ipc::SlotNames{}; }},
+    // Removes nothing, but answers only once whatever else writes the profile is done.
+    {"kenshi", [](AppStorage&, const std::string&) { return kenshi::delete_kenshi_profile(); }, &kenshi::profile_slots},
 };
 
 const GameProfileDelete* profile_delete_of(std::string_view game_id) {

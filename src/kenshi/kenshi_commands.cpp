@@ -1,6 +1,7 @@
 #include "kenshi/kenshi_commands.h"
 
 #include "kenshi/session/kenshi_session.h"
+#include "kenshi/kenshi_slots.h"
 #include "kenshi/kenshi_storage.h"
 #include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/mods/pack_apply.h"
@@ -80,21 +81,28 @@ Result<KenshiSnapshot> load_snapshot_command(KenshiStorage& storage, const std::
 }  // namespace
 
 std::vector<ipc::CommandRow> kenshi_commands() {
+    // Whatever writes a profile's mods.cfg queues on the profile's slot; whatever also reads or
+    // writes the game folder (its live mods.cfg seeds a profile's), on the installation's after it.
+    auto profile = [](ipc::CommandRow row) { return ipc::waits_as(&profile_slots, std::move(row)); };
+    auto profile_and_game = [](ipc::CommandRow row) {
+        return ipc::waits_as(&profile_and_installation_slots, std::move(row));
+    };
     return {
         ipc::sync_command<&read_mods_cfg_command>("read_kenshi_profile_mods_cfg", {"profileId"}),
-        ipc::sync_command<&sync_mods_cfg_command>("sync_kenshi_profile_mods_cfg", {"profileId", "installationPath"}),
-        ipc::sync_command<&append_mods_command>("append_kenshi_profile_mods",
-                                                {"profileId", "installationPath", "modules"}),
-        ipc::sync_command<&set_load_order_command>("set_kenshi_profile_load_order", {"profileId", "modules"}),
-        ipc::sync_command<&install_mod_folder_command>("install_kenshi_mod_folder",
-                                                       {"profileId", "installationPath", "sourceFolder"}),
-        ipc::sync_command<&apply_pack_folder_command>("apply_kenshi_pack_folder",
-                                                      {"profileId", "installationPath", "packFolder"}),
+        profile_and_game(ipc::sync_command<&sync_mods_cfg_command>("sync_kenshi_profile_mods_cfg",
+                                                                   {"profileId", "installationPath"})),
+        profile_and_game(ipc::sync_command<&append_mods_command>("append_kenshi_profile_mods",
+                                                                 {"profileId", "installationPath", "modules"})),
+        profile(ipc::sync_command<&set_load_order_command>("set_kenshi_profile_load_order", {"profileId", "modules"})),
+        profile_and_game(ipc::sync_command<&install_mod_folder_command>(
+            "install_kenshi_mod_folder", {"profileId", "installationPath", "sourceFolder"})),
+        profile_and_game(ipc::sync_command<&apply_pack_folder_command>(
+            "apply_kenshi_pack_folder", {"profileId", "installationPath", "packFolder"})),
         ipc::sync_command<&shared_install_status_command>("read_kenshi_shared_install_status",
                                                           {"installationPath", "profileId"}),
-        ipc::waits_for(kKenshiSessionSlot,
-                       ipc::sync_command<&launch_command>(
-                           "launch_kenshi", {"installationPath", "profileId", "profileName", "enableReKenshi"})),
+        ipc::waits_as(&play_slots,
+                      ipc::sync_command<&launch_command>(
+                          "launch_kenshi", {"installationPath", "profileId", "profileName", "enableReKenshi"})),
         ipc::waits_for(kKenshiSessionSlot, ipc::sync_command<&session_status_command>("kenshi_session_status")),
         ipc::sync_command<&capture_snapshot_command>("capture_kenshi_snapshot", {"path"}),
         ipc::sync_command<&list_snapshots_command>("list_kenshi_snapshots"),

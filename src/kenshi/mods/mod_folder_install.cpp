@@ -87,14 +87,34 @@ CommandError tree_copy_failure(const TreeCopyFailure& failure) {
     return copy_failure(failure.error);
 }
 
+// Why a step of a backup into `folder` (the profile's backups) failed: a full disk, a permission, or
+// else the system's own words; never a remedy that does not fit the failure.
+std::string backup_cause(const fs::path& folder, const std::error_code& error) {
+    if (disk_full(error)) return no_space_left(folder);
+    if (denied(error)) return data_folder_hint(folder, error);
+    return "The system answered: " + error.message() + ".";
+}
+
 // The backup is in the data folder, not the shared mods folder: only reading the installed mod
-// keeps the install's own words. `folder`: the profile's backups.
+// keeps the install's own words.
 CommandError backup_copy_failure(const TreeCopyFailure& failure, const fs::path& folder) {
-    if (failure.step == TreeCopyStep::kList) return tree_copy_failure(failure);
+    if (failure.step == TreeCopyStep::kList && failure.error != std::errc::no_such_file_or_directory) {
+        return tree_copy_failure(failure);
+    }
+    std::string cause;
+    if (failure.step == TreeCopyStep::kRevisit) {
+        cause = "The installed mod folder reaches " + display_path(failure.entry) +
+                " a second time through a link, so no whole copy of it can be made.";
+    } else if (failure.error == std::errc::no_such_file_or_directory) {
+        cause = "The installed mod folder changed while it was being copied (" + display_path(failure.entry) +
+                " is gone). Try again once nothing else is changing it.";
+    } else {
+        cause = backup_cause(folder, failure.error);
+    }
     return command_error("BACKUP_FAILED",
                          "Tallowbox could not copy the installed mod folder into its backup before replacing it, and "
                          "left the mod as it was. " +
-                             data_folder_hint(folder, failure.error));
+                             cause);
 }
 
 }  // namespace
@@ -135,7 +155,7 @@ Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std
                                           const std::string& name, const fs::path& existing) {
     auto backup_folder_failed = [&](const std::error_code& error) {
         return command_error("BACKUP_FAILED", "Tallowbox could not create a backup folder before replacing that mod. " +
-                                                  data_folder_hint(backups_dir / profile_id, error));
+                                                  backup_cause(backups_dir / profile_id, error));
     };
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
     // Made whole under a private name in the backups folder, and given its stamp only then: a kill

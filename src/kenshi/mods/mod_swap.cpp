@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/display_path.h"
 #include "core/files/atomic_write.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
@@ -53,20 +54,55 @@ void forget(const ModSwap& swap) {
     sync_folder(swap.record.parent_path());
 }
 
-// The swap from wherever it stopped: the old folder steps aside unless it has already, the new
-// one takes its name unless it has already, and the old one goes.
-Result<void, std::error_code> finish_swap(const ModSwap& swap) {
-    if (exists_here(swap.staging)) {
-        if (exists_here(swap.target) && !exists_here(swap.aside)) {
-            if (auto moved = rename_path(swap.target, swap.aside); !moved) return moved;
-        }
-        if (auto moved = rename_path(swap.staging, swap.target); !moved) return moved;
-        sync_folder(swap.target.parent_path());
-    } else if (!exists_here(swap.target) && exists_here(swap.aside)) {
-        // Nothing took the old folder's place: it goes back rather than away.
-        return rename_path(swap.aside, swap.target);
+// Undoes a swap from wherever it stopped: the old folder goes back to its name unless something
+// else holds it, and the private folders go.
+Result<void, std::error_code> roll_back(const ModSwap& swap) {
+    if (exists_here(swap.aside) && !exists_here(swap.target)) {
+        if (auto moved = rename_without_replacing(swap.aside, swap.target); !moved) return moved;
     }
+    if (auto removed = remove_tree(swap.staging); !removed) return removed;
     return remove_tree(swap.aside);
+}
+
+// What a start made of a record.
+enum class Resolved { kFinished, kRolledBack };
+
+// Finishes a swap whose copy was complete, from wherever it stopped: the old folder steps aside
+// unless it has already, the new one takes its name unless it has already, and the old one goes.
+// When the new copy is gone, or a folder the swap did not put there holds the target's name, or the
+// last rename fails, the swap is rolled back instead: the target ends whole either way.
+Result<Resolved, std::error_code> roll_forward(const ModSwap& swap) {
+    auto back = [&]() -> Result<Resolved, std::error_code> {
+        if (auto undone = roll_back(swap); !undone) return fail(undone.error());
+        return Resolved::kRolledBack;
+    };
+    if (!exists_here(swap.staging)) {
+        // Both renames were done (or the copy is lost): what stands aside is the old folder.
+        if (exists_here(swap.target)) {
+            if (auto removed = remove_tree(swap.aside); !removed) return fail(removed.error());
+            return Resolved::kFinished;
+        }
+        return back();
+    }
+    if (exists_here(swap.target)) {
+        if (exists_here(swap.aside)) return back();
+        if (auto moved = rename_without_replacing(swap.target, swap.aside); !moved) return back();
+    }
+    if (auto moved = rename_without_replacing(swap.staging, swap.target); !moved) return back();
+    sync_folder(swap.target.parent_path());
+    if (auto removed = remove_tree(swap.aside); !removed) return fail(removed.error());
+    return Resolved::kFinished;
+}
+
+// The private folders of a swap still standing in the mods folder, for the log.
+std::string left_over(const ModSwap& swap) {
+    std::string names;
+    for (const auto* folder : {&swap.staging, &swap.aside}) {
+        if (!exists_here(*folder)) continue;
+        names += names.empty() ? "" : ", ";
+        names += display_path(*folder);
+    }
+    return names.empty() ? "none" : names;
 }
 
 struct Recorded {
@@ -136,10 +172,11 @@ Result<void, std::error_code> complete_mod_swap(const ModSwap& swap) {
             return moved;
         }
     }
-    if (auto moved = rename_path(swap.staging, swap.target); !moved) {
+    // Never over a folder that took the name meanwhile, empty or not: it would be lost.
+    if (auto moved = rename_without_replacing(swap.staging, swap.target); !moved) {
         // Put the old folder back; if even that fails, the record makes the next start swap the
         // complete new copy in.
-        if (!had_target || rename_path(swap.aside, swap.target)) abandon_mod_swap(swap);
+        if (!had_target || rename_without_replacing(swap.aside, swap.target)) abandon_mod_swap(swap);
         return moved;
     }
     sync_folder(swap.target.parent_path());
@@ -155,26 +192,44 @@ Result<void, std::error_code> complete_mod_swap(const ModSwap& swap) {
 std::size_t finish_interrupted_mod_swaps(const fs::path& swaps_dir) {
     auto entries = list_folder(swaps_dir);
     if (!entries) return 0;
-    std::size_t finished = 0;
+    std::size_t resolved = 0;
     for (const auto& entry : *entries) {
         if (entry.name.starts_with(".") || !is_plain_file(entry.path)) continue;  // temporaries of the records
         auto recorded = read_record(entry.path);
         if (!recorded) {
             log::warn(kKenshiLog, "A mod replace record could not be read; it is dropped.");
             (void)remove_file(entry.path);
+            ++resolved;
             continue;
         }
         const auto& swap = recorded->swap;
-        auto done = recorded->phase == SwapPhase::kCopy ? remove_tree(swap.staging) : finish_swap(swap);
-        if (!done) {
-            log::warn(kKenshiLog,
-                      "An interrupted mod replace could not be finished; it is tried again at the next start.");
-            continue;
+        const auto target = display_path(swap.target);
+        // Each record is settled once: one that cannot be carried out now would fail the same way at
+        // every start, so it is dropped and what it leaves is named.
+        if (!exists_here(swap.target.parent_path())) {
+            log::warn(kKenshiLog, "An interrupted replace of the mod folder " + target +
+                                      " is dropped: its mods folder is no longer there.");
+        } else if (recorded->phase == SwapPhase::kCopy) {
+            if (auto undone = roll_back(swap); undone) {
+                log::info(kKenshiLog, "An interrupted replace of the mod folder " + target +
+                                          " was undone: the folder is as it was.");
+            } else {
+                log::warn(kKenshiLog, "An interrupted replace of the mod folder " + target + " could not be undone (" +
+                                          undone.error().message() + "); left in the mods folder: " + left_over(swap) +
+                                          ".");
+            }
+        } else if (auto done = roll_forward(swap); done) {
+            log::info(kKenshiLog, "An interrupted replace of the mod folder " + target +
+                                      (*done == Resolved::kFinished ? " was finished: the new version is in place."
+                                                                    : " was undone: the folder is as it was."));
+        } else {
+            log::warn(kKenshiLog, "An interrupted replace of the mod folder " + target + " could not be finished (" +
+                                      done.error().message() + "); left in the mods folder: " + left_over(swap) + ".");
         }
         forget(swap);
-        ++finished;
+        ++resolved;
     }
-    return finished;
+    return resolved;
 }
 
 }  // namespace tallowbox::kenshi

@@ -5,6 +5,7 @@
 // is removed. From before the copy until the swap is done, a record in the swaps folder
 // (kenshi_mod_swaps_dir) names the target and says whether the copy is complete; at start-up
 // finish_interrupted_mod_swaps undoes a swap whose copy was not complete and finishes the others.
+// Replaces of one installation never overlap: its commands queue on its slot (kenshi/kenshi_slots.h).
 
 #include <cstddef>
 #include <filesystem>
@@ -44,9 +45,12 @@ void abandon_mod_swap(const ModSwap& swap);
 // in (the old folder could not be put back, or the staging folder not removed).
 bool mod_swap_left_to_finish(const ModSwap& swap);
 
-// For each record left by a kill: removes the staging folder of a copy that was not complete,
-// swaps in one that was, removes the old folder and the record. A record that cannot be carried
-// out stays for the next start. Answers how many were dealt with.
+// For each record left by a kill: rolls back a swap whose copy was not complete (the old folder
+// keeps or gets back its name, the staging folder goes), finishes one whose copy was (rolling it
+// back instead when the new copy is gone or something else took the target's name), and removes
+// the record. Every record is settled at once, each with a log line: one that cannot be carried out
+// (its mods folder is gone, a step fails) is dropped, naming the folders it leaves. Answers how many
+// records were settled.
 std::size_t finish_interrupted_mod_swaps(const std::filesystem::path& swaps_dir);
 
 }  // namespace tallowbox::kenshi

@@ -281,7 +281,11 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
     const Case cases[] = {
         {FsStep::kCreateDir, "game/mods", std::errc::io_error, "MOD_WRITE",
          "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable."},
+        // A backup failure names its cause: a remedy that does not fit it sends the player astray.
         {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED",
+         "Tallowbox could not create a backup folder before replacing that mod. The system answered: Input/output "
+         "error."},
+        {FsStep::kCreateDir, "backups", std::errc::permission_denied, "BACKUP_FAILED",
          "Tallowbox could not create a backup folder before replacing that mod. Check the permissions of <dir>/backups/p1 "
          "in Tallowbox's data folder."},
         {FsStep::kRename, "game/mods/Dark", std::errc::permission_denied, "PERMISSION_FAILURE",
@@ -293,6 +297,13 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
          "Tallowbox could not copy the installed mod folder into its backup before replacing it, and left the mod "
          "as it was. There is no space left on the disk that holds <dir>/backups/p1: free some space there."},
         {FsStep::kCopy, "backups", std::errc::io_error, "BACKUP_FAILED",
+         "Tallowbox could not copy the installed mod folder into its backup before replacing it, and left the mod "
+         "as it was. The system answered: Input/output error."},
+        {FsStep::kCopy, "backups", std::errc::no_such_file_or_directory, "BACKUP_FAILED",
+         "Tallowbox could not copy the installed mod folder into its backup before replacing it, and left the mod "
+         "as it was. The installed mod folder changed while it was being copied (<dir>/game/mods/Dark/Dark.mod is "
+         "gone). Try again once nothing else is changing it."},
+        {FsStep::kCopy, "backups", std::errc::permission_denied, "BACKUP_FAILED",
          "Tallowbox could not copy the installed mod folder into its backup before replacing it, and left the mod "
          "as it was. Check the permissions of <dir>/backups/p1 in Tallowbox's data folder."},
         {FsStep::kRename, "backups/p1", std::errc::no_space_on_device, "BACKUP_FAILED",

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "kenshi/mods/mod_swap.h"
 #include "support/kenshi_fixture.h"
 #include "support/kill_loop.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::kenshi {
@@ -80,6 +82,98 @@ TEST(KenshiModSwap, AnInterruptedSwapIsUndoneOrFinishedAtTheNextStart) {
         EXPECT_EQ(read_file_text(f.target / "Dark.mod"), c.expected) << c.what;
         EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << c.what;
         EXPECT_TRUE(names_in(f.swaps).empty()) << c.what;
+    }
+}
+
+// A record the start cannot carry out as written is settled all the same, at once: the target is
+// left whole where that can be done, the record goes, and the log says what happened and names what
+// is left. The next start finds nothing to do.
+TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
+    struct Case {
+        std::string what;
+        std::string phase;
+        std::function<void(SwapFixture&, const ModSwap&)> interrupted;
+        std::string fault;              // "stuck": the staging folder cannot be removed; "locked": nor renamed
+        std::string expected;           // the Dark.mod the target holds afterwards; empty: no target
+        std::vector<std::string> left;  // what the mods folder holds afterwards
+        std::string logged;             // a part of the log line
+    };
+    const Case cases[] = {
+        {"the installation was removed since",
+         "swap",
+         [](SwapFixture& f, const ModSwap&) { fs::remove_all(f.game); },
+         "",
+         "",
+         {},
+         "is dropped: its mods folder is no longer there."},
+        {"another folder took the target's name between the renames",
+         "swap",
+         [](SwapFixture&, const ModSwap& s) {
+             fs::rename(s.target, s.aside);
+             write_file(s.target / "Dark.mod", "other");
+         },
+         "",
+         "other",
+         {"Dark"},
+         "was undone: the folder is as it was."},
+        {"the new copy is gone",
+         "swap",
+         [](SwapFixture&, const ModSwap& s) {
+             fs::rename(s.target, s.aside);
+             fs::remove_all(s.staging);
+         },
+         "",
+         "old",
+         {"Dark"},
+         "was undone: the folder is as it was."},
+        {"the last rename fails",
+         "swap",
+         [](SwapFixture&, const ModSwap& s) { fs::rename(s.target, s.aside); },
+         "locked",
+         "old",
+         {"Dark"},
+         "was undone: the folder is as it was."},
+        {"the half copy cannot be removed",
+         "copy",
+         [](SwapFixture&, const ModSwap&) {},
+         "stuck",
+         "old",
+         {"Dark", "<staging>"},
+         "could not be undone (Input/output error); left in the mods folder: <staging>."},
+    };
+    for (const auto& c : cases) {
+        SwapFixture f;
+        write_file(f.target / "Dark.mod", "old");
+        auto swap = begin_mod_swap(f.swaps, f.target);
+        ASSERT_TRUE(swap.ok()) << c.what;
+        write_file(swap->staging / "Dark.mod", "new");
+        write_file(swap->record, c.phase + "\n" + f.target.string());
+        c.interrupted(f, *swap);
+        tallowbox::testing::LogCapture log;
+        {
+            std::optional<ScopedFsFault> fault;
+            if (c.fault == "stuck") fault.emplace(FsStep::kRemove, swap->staging, std::errc::io_error);
+            if (c.fault == "locked") fault.emplace(FsStep::kRename, swap->staging, std::errc::io_error);
+            EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 1u) << c.what;
+        }
+        EXPECT_TRUE(names_in(f.swaps).empty()) << c.what;
+        EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 0u) << c.what;
+        if (c.expected.empty()) {
+            EXPECT_FALSE(fs::exists(f.target)) << c.what;
+        } else {
+            EXPECT_EQ(read_file_text(f.target / "Dark.mod"), c.expected) << c.what;
+        }
+        std::vector<std::string> left;
+        for (const auto& name : c.left) left.push_back(name == "<staging>" ? swap->staging.filename().string() : name);
+        std::ranges::sort(left);
+        EXPECT_EQ(names_in(f.game / "mods"), left) << c.what;
+        std::string logged = c.logged;
+        if (auto at = logged.find("<staging>"); at != std::string::npos) logged.replace(at, 9, swap->staging.string());
+        const auto records = log.records();
+        EXPECT_TRUE(std::ranges::any_of(records, [&](const std::string& line) {
+            return line.find("replace of the mod folder " + f.target.string()) != std::string::npos &&
+                   line.find(logged) != std::string::npos;
+        })) << c.what;
     }
 }
 

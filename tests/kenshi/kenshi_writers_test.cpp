@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kenshi/kenshi_slots.h"
+#include "kenshi/mods/mod_backups.h"
+#include "kenshi/mods/mod_swap.h"
+#include "support/command_harness.h"
+#include "support/json_quote.h"
+#include "support/kenshi_fixture.h"
+
+namespace tallowbox {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::contents_at;
+using testing::json_quoted;
+using testing::read_file_text;
+using testing::write_file;
+
+constexpr int kWriterRounds = 40;
+
+// A mod folder <root>/<label>/<name> of `files` small files and its module whose bytes say which version it is, so a
+// folder or backup that mixes two versions matches neither.
+fs::path make_mod_version(const fs::path& root, const std::string& label, const std::string& name, int files) {
+    auto folder = root / label / name;
+    write_file(folder / (name + ".mod"), label);
+    for (int i = 0; i < files; ++i)
+        write_file(folder / "data" / (std::to_string(i) + ".bin"), label + std::to_string(i));
+    return folder;
+}
+
+std::vector<std::string> entries_of(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        names.push_back(it->path().filename().string());
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
+struct KenshiWriters {
+    testing::CommandHarness harness;
+    fs::path game = harness.data_dir().parent_path() / "game";
+    fs::path sources = harness.data_dir().parent_path() / "sources";
+
+    KenshiWriters() { testing::make_valid_kenshi(game); }
+
+    std::string install_args(const std::string& profile, const fs::path& source) const {
+        return R"({"profileId":")" + profile + R"(","installationPath":)" + json_quoted(game) + R"(,"sourceFolder":)" +
+               json_quoted(source) + "}";
+    }
+    std::string set_args(const std::string& profile, const std::string& modules) const {
+        return R"({"profileId":")" + profile + R"(","modules":)" + modules + "}";
+    }
+    std::string mods_cfg(const std::string& profile) {
+        return read_file_text(harness.storage().kenshi.profiles_dir / profile / "mods.cfg");
+    }
+};
+
+// A long load order: a profile of a heavily modded game, and the time a read-change-write of it
+// takes, in which an unqueued writer's change would be lost.
+std::vector<std::string> long_order(const std::string& prefix, int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(prefix + std::to_string(i) + ".mod");
+    return names;
+}
+
+std::string lines_of(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += name + "\n";
+    return text;
+}
+
+std::string json_list(const std::vector<std::string>& names) {
+    std::string text = "[";
+    for (const auto& name : names) text += (text.size() > 1 ? ",\"" : "\"") + name + "\"";
+    return text + "]";
+}
+
+// Commands that change one profile's load order, sent together as the page can send them, run one
+// at a time: every change answered ok is in the file, and the file ends as one of the orders that
+// running them one after the other gives.
+TEST(KenshiWriters, LoadOrderChangesSentTogetherAreAllKept) {
+    // A long order before, which the install reads, changes and writes back; orders set meanwhile,
+    // of lengths that take different times, so that one may land in the middle of that.
+    const auto before = long_order("old", 100000);
+    const std::vector<std::vector<std::string>> sets = {long_order("a", 1000), long_order("b", 10000),
+                                                        long_order("c", 30000)};
+    struct Case {
+        std::string what;
+        std::string order_before;                                // the profile's mods.cfg before the round; empty: none
+        std::vector<std::pair<std::string, std::string>> calls;  // command, and the mod or order it takes
+        std::vector<std::string> possible;                       // the mods.cfg one order or another leaves
+    };
+    Case install_and_sets{
+        "load orders set while an install runs", lines_of(before), {{"install_kenshi_mod_folder", "Alpha"}}, {}};
+    for (const auto& set : sets) {
+        install_and_sets.calls.emplace_back("set_kenshi_profile_load_order", json_list(set));
+        install_and_sets.possible.push_back(lines_of(set));
+        install_and_sets.possible.push_back(lines_of(set) + "Alpha.mod\n");
+    }
+    const Case cases[] = {
+        {"two installs of different mods",
+         "",
+         {{"install_kenshi_mod_folder", "Alpha"}, {"install_kenshi_mod_folder", "Beta"}},
+         {"Alpha.mod\nBeta.mod\n", "Beta.mod\nAlpha.mod\n"}},
+        install_and_sets,
+    };
+    for (const auto& c : cases) {
+        KenshiWriters w;
+        std::map<std::string, fs::path> mods{{"Alpha", make_mod_version(w.sources, "v1", "Alpha", 1)},
+                                             {"Beta", make_mod_version(w.sources, "v1", "Beta", 60)}};
+        int lost = 0;
+        for (int round = 0; round < kWriterRounds; ++round) {
+            const std::string profile = "p" + std::to_string(round);
+            if (!c.order_before.empty()) {
+                write_file(w.harness.storage().kenshi.profiles_dir / profile / "mods.cfg", c.order_before);
+            }
+            std::vector<std::future<ipc::Answer>> answers;
+            for (const auto& [name, arg] : c.calls) {
+                answers.push_back(w.harness.start(name, name == "install_kenshi_mod_folder"
+                                                            ? w.install_args(profile, mods.at(arg))
+                                                            : w.set_args(profile, arg)));
+            }
+            for (auto& answer : answers) {
+                auto got = answer.get();
+                EXPECT_EQ(got.kind, ipc::Answer::Kind::kValue)
+                    << c.what << ", round " << round << ": " << got.text.substr(0, 200);
+            }
+            if (std::ranges::find(c.possible, w.mods_cfg(profile)) == c.possible.end()) ++lost;
+        }
+        EXPECT_EQ(lost, 0) << c.what << ": rounds whose mods.cfg no order of the calls gives";
+    }
+}
+
+// Profiles replacing one mod at once, each with its own version: all answer ok, the game's mods
+// folder holds the mod once, whole, and nothing private beside it, and every backup is one whole
+// version.
+TEST(KenshiWriters, ReplacesOfOneModSentTogetherLeaveItWholeWithWholeBackups) {
+    KenshiWriters w;
+    // Small and large versions: a small one's replace ends while a large one's runs.
+    const fs::path versions[] = {make_mod_version(w.sources, "v0", "Dark", 60),
+                                 make_mod_version(w.sources, "v1", "Dark", 4),
+                                 make_mod_version(w.sources, "v2", "Dark", 300)};
+    std::vector<std::map<std::string, std::string>> whole;
+    for (const auto& version : versions) whole.push_back(contents_at(version));
+    auto is_whole = [&](const fs::path& folder) {
+        return std::ranges::find(whole, contents_at(folder)) != whole.end();
+    };
+    ASSERT_EQ(w.harness.call("install_kenshi_mod_folder", w.install_args("p0", versions[0])).kind,
+              ipc::Answer::Kind::kValue);
+
+    const std::vector<std::string> profiles = {"p1", "p2", "p3", "p4"};
+    int failed = 0;
+    for (int round = 0; round < kWriterRounds / 2; ++round) {
+        std::vector<std::future<ipc::Answer>> answers;
+        for (std::size_t i = 0; i < profiles.size(); ++i) {
+            answers.push_back(w.harness.start("install_kenshi_mod_folder",
+                                              w.install_args(profiles[i], versions[1 + (i + round) % 2])));
+        }
+        for (auto& answer : answers) {
+            if (answer.get().kind != ipc::Answer::Kind::kValue) ++failed;
+        }
+        EXPECT_EQ(entries_of(w.game / "mods"), std::vector<std::string>{"Dark"}) << "round " << round;
+        EXPECT_TRUE(is_whole(w.game / "mods" / "Dark")) << "round " << round;
+    }
+    EXPECT_EQ(failed, 0) << "replaces answered with an error";
+    const auto backups = w.harness.storage().kenshi.backups_dir;
+    EXPECT_TRUE(entries_of(kenshi::kenshi_mod_swaps_dir(backups)).empty());
+    int mixed = 0;
+    for (const auto& profile : profiles) {
+        auto stamps = entries_of(backups / profile);
+        EXPECT_EQ(stamps.size(), kenshi::kKeptModBackups) << profile;
+        for (const auto& stamp : stamps) mixed += is_whole(backups / profile / stamp / "mods" / "Dark") ? 0 : 1;
+    }
+    EXPECT_EQ(mixed, 0) << "backups that are no one version";
+}
+
+// Two spellings of one folder name one installation slot, and one that does not exist gets one.
+TEST(KenshiWriters, AnInstallationSlotIsNamedByItsFolder) {
+    testing::TempDir dir;
+    fs::create_directories(dir / "game" / "data");
+    fs::create_directory_symlink(dir / "game", dir / "link");
+    const auto game = kenshi::installation_slot((dir / "game").string());
+    EXPECT_EQ(kenshi::installation_slot((dir / "game/").string()), game);
+    EXPECT_EQ(kenshi::installation_slot((dir / "game/data/..").string()), game);
+    EXPECT_EQ(kenshi::installation_slot((dir / "link").string()), game);
+    EXPECT_EQ(kenshi::installation_slot((dir / "gone/").string()), kenshi::installation_slot((dir / "gone").string()));
+    EXPECT_NE(kenshi::installation_slot((dir / "gone").string()), game);
+}
+
+}  // namespace
+}  // namespace tallowbox
