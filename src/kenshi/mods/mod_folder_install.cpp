@@ -81,6 +81,11 @@ CommandError tree_copy_failure(const TreeCopyFailure& failure) {
                                                            std::string(failure.leads_to_folder ? "folder" : "file") +
                                                            " outside it: " + display_path(failure.entry) +
                                                            ". Remove the link, then try again.");
+        case TreeCopyStep::kNotRegularFile:
+            return command_error("MOD_SOURCE_INVALID",
+                                 "Tallowbox could not read that mod folder: " + display_path(failure.entry) +
+                                     " is a named pipe, socket or device, not a file. Remove "
+                                     "it, then try again.");
         case TreeCopyStep::kRevisit:
         case TreeCopyStep::kCopyFile: break;
     }
@@ -90,7 +95,9 @@ CommandError tree_copy_failure(const TreeCopyFailure& failure) {
 // The backup is in the data folder, not the shared mods folder: only reading the installed mod
 // keeps the install's own words. `folder`: the profile's backups.
 CommandError backup_copy_failure(const TreeCopyFailure& failure, const fs::path& folder) {
-    if (failure.step == TreeCopyStep::kList) return tree_copy_failure(failure);
+    if (failure.step == TreeCopyStep::kList || failure.step == TreeCopyStep::kNotRegularFile) {
+        return tree_copy_failure(failure);
+    }
     return command_error("BACKUP_FAILED",
                          "Tallowbox could not copy the installed mod folder into its backup before replacing it, and "
                          "left the mod as it was. " +
