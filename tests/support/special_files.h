@@ -31,7 +31,7 @@ void release_pipe_reader(const std::filesystem::path& pipe);
 template <class T>
 T answer_without_waiting_on(std::future<T> answer, const std::filesystem::path& pipe) {
     using namespace std::chrono_literals;
-    if (answer.wait_for(60s) != std::future_status::ready) {
+    if (answer.wait_for(20s) != std::future_status::ready) {
         ADD_FAILURE() << "The call waited on the named pipe " << pipe;
         while (answer.wait_for(10ms) != std::future_status::ready) release_pipe_reader(pipe);
     }
