@@ -1,7 +1,7 @@
 // Arbitrary bytes as a .NET assembly: the attribute reader must stay inside them, every use it
-// finds holds texts that are UTF-8, and what the uses keep stays within a few times the input's
-// size however its tables point (the seed crafted_constructor.dll: a constructor of a thousand
-// string parameters used by a hundred rows that share one value).
+// finds holds texts that are UTF-8, and every byte it reads or allocates stays within a few times
+// the input's size however its headers and tables point (the seed crafted_constructor.dll: a
+// constructor of a thousand string parameters used by a hundred rows that share one value).
 
 #include <cstddef>
 #include <cstdint>
@@ -10,28 +10,27 @@
 
 #include "core/text/utf8.h"
 #include "discovery/dotnet_attributes.h"
+#include "image_read_cost.h"
 
 namespace {
 
-// The reader's budget: four times the metadata's size, and 64 KiB.
-constexpr std::uint64_t kKeptPerInputByte = 4;
-constexpr std::uint64_t kKeptFloor = std::uint64_t{64} << 10;
+// The reader's budget: the headers (64 KiB at most), the metadata once, then four times the
+// metadata's size and 64 KiB for following its tables. Allocated are the bytes read into buffers
+// and what the uses keep, with room for their lists to grow.
+constexpr std::uint64_t kCostPerInputByte = 10;
+constexpr std::uint64_t kCostFloor = std::uint64_t{512} << 10;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    tallowbox::MemoryByteSource source(std::as_bytes(std::span(data, size)));
+    const fuzz::ImageReadCost source(std::span(data, size));
     auto uses = tallowbox::read_type_attributes(source, {"BepInEx", "BepInPlugin"});
+    if (source.bytes() > kCostPerInputByte * size + kCostFloor) std::abort();
     if (!uses) return 0;
-    std::uint64_t kept = 0;
     for (const auto& use : *uses) {
-        kept += sizeof(use) + use.arguments.size() * sizeof(use.arguments[0]);
         for (const auto& argument : use.arguments) {
-            if (!argument) continue;
-            if (!tallowbox::is_valid_utf8(*argument)) std::abort();
-            kept += argument->size();
+            if (argument && !tallowbox::is_valid_utf8(*argument)) std::abort();
         }
     }
-    if (kept > kKeptPerInputByte * size + kKeptFloor) std::abort();
     return 0;
 }

@@ -23,6 +23,8 @@ constexpr std::size_t kStreamNameLimit = 32;
 // rows by the thousand sharing one large blob) is refused before it costs more.
 constexpr std::uint64_t kWorkPerMetadataByte = 4;
 constexpr std::uint64_t kWorkFloor = std::uint64_t{64} << 10;
+// The headers, and the few fields read one by one on the way to the metadata.
+constexpr std::uint64_t kHeaderReads = kPeHeadersLimit + 1024;
 constexpr std::string_view kConstructorName = ".ctor";
 
 enum TableId : std::uint8_t {
@@ -359,27 +361,6 @@ std::optional<Bytes> constructor_signature(const Tables& tables, std::uint32_t c
     return tables.blob(tables.cell(kMemberRef, *member, kMemberRefSignature));
 }
 
-// What reading the uses has left to spend (see kWorkPerMetadataByte).
-class WorkBudget {
-public:
-    explicit WorkBudget(std::uint64_t metadata_size) : left_(kWorkPerMetadataByte * metadata_size + kWorkFloor) {}
-
-    // False, for good, once `bytes` is more than what is left.
-    bool spend(std::uint64_t bytes) {
-        if (spent_out_ || bytes > left_) {
-            spent_out_ = true;
-            return false;
-        }
-        left_ -= bytes;
-        return true;
-    }
-    bool spent_out() const { return spent_out_; }
-
-private:
-    std::uint64_t left_;
-    bool spent_out_ = false;
-};
-
 // The number of parameters of an instance method signature returning nothing whose parameters
 // are all strings; nothing for any other signature.
 std::optional<std::uint32_t> string_parameter_count(Bytes signature) {
@@ -401,7 +382,7 @@ std::optional<std::uint32_t> string_parameter_count(Bytes signature) {
 
 // The prolog, then one serialized string (null, or a compressed length and UTF-8) per argument.
 // What the use keeps is paid from `budget` before it is allocated.
-std::optional<AttributeUse> read_string_arguments(Bytes value, std::uint32_t count, WorkBudget& budget) {
+std::optional<AttributeUse> read_string_arguments(Bytes value, std::uint32_t count, ReadBudget& budget) {
     if (value.size() < 2 || value[0] != std::byte{0x01} || value[1] != std::byte{0x00}) return std::nullopt;
     // Every argument takes a byte at least.
     if (count > value.size() - 2) return std::nullopt;
@@ -445,6 +426,7 @@ Result<Bytes, AssemblyFault> read_metadata(ImageReader& image, ReadBytes& storag
     if (!rva || !size || *size < 16 || *size > kMetadataLimit) return fail(AssemblyFault::kUnreadable);
     auto offset = pe_file_offset(image, *layout, *rva, *size);
     if (!offset) return fail(AssemblyFault::kUnreadable);
+    image.budget().allow(*size);
     auto block = image.block(*offset, *size, storage);
     if (!block) return fail(AssemblyFault::kUnreadable);
     return *block;
@@ -453,7 +435,8 @@ Result<Bytes, AssemblyFault> read_metadata(ImageReader& image, ReadBytes& storag
 }  // namespace
 
 Result<std::vector<AttributeUse>, AssemblyFault> read_type_attributes(const ByteSource& source, AttributeType type) {
-    ImageReader image(source);
+    ReadBudget budget(kHeaderReads);
+    ImageReader image(source, budget);
     ReadBytes storage;
     auto metadata = read_metadata(image, storage);
     if (!metadata) return fail(metadata.error());
@@ -461,7 +444,7 @@ Result<std::vector<AttributeUse>, AssemblyFault> read_type_attributes(const Byte
     if (!streams) return fail(AssemblyFault::kUnreadable);
     auto tables = Tables::read(*streams);
     if (!tables) return fail(AssemblyFault::kUnreadable);
-    WorkBudget budget(metadata->size());
+    budget.allow(kWorkPerMetadataByte * metadata->size() + kWorkFloor);
     std::vector<AttributeUse> uses;
     for (std::uint32_t row = 1; row <= tables->rows(kCustomAttribute); ++row) {
         const auto parent = tables->cell(kCustomAttribute, row, kAttributeParent);

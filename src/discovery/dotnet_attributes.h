@@ -35,15 +35,18 @@ enum class AssemblyFault : std::uint8_t {
     // signature), or a whole PE header without the .NET runtime header (a native library).
     kNotAssembly,
     // A .NET assembly, or what may be one, that cannot be read whole: cut short or damaged from its
-    // headers on, more than the reader takes (a file over 256 MiB, tables that would cost more than a
-    // few times the metadata's size to follow), or a file that cannot be opened.
+    // headers on, more than the reader takes (a file over 256 MiB, a PE header or section table past
+    // the limits of pe_layout.h, tables that would cost more than a few times the metadata's size to
+    // follow), or a file that cannot be opened.
     kUnreadable,
 };
 
 // Every use of `type` on a type definition of the assembly, in metadata order, whose constructor
 // takes only strings; an empty list for an assembly without such uses. Texts that are not UTF-8
-// read as null. Memory and time stay within a few times the size of the assembly's metadata,
-// whatever its tables say.
+// read as null. Every byte read or kept is paid from one budget first: the headers (at most
+// kPeHeadersLimit, refused beyond it without reading up to them), the metadata once, and four times
+// the metadata's size and 64 KiB for following its tables. So memory and time stay within a few
+// times the size of the assembly's metadata, whatever its headers and tables say.
 Result<std::vector<AttributeUse>, AssemblyFault> read_type_attributes(const ByteSource& source, AttributeType type);
 
 // The same for a file.

@@ -25,7 +25,7 @@ bool FileByteSource::read_at(std::uint64_t offset, std::span<std::byte> out) con
     return file_.read_at(offset, out).ok();
 }
 
-ImageReader::ImageReader(const ByteSource& source) : source_(source) {
+ImageReader::ImageReader(const ByteSource& source, ReadBudget& budget) : source_(source), budget_(budget) {
     extend_head(std::min(kHeadBytes, source.size()));
 }
 
@@ -34,7 +34,7 @@ bool ImageReader::read(std::uint64_t offset, std::span<std::byte> out) const {
         std::memcpy(out.data(), head_.get() + offset, out.size());
         return true;
     }
-    return source_.read_at(offset, out);
+    return budget_.spend(out.size()) && source_.read_at(offset, out);
 }
 
 std::optional<std::uint16_t> ImageReader::u16(std::uint64_t offset) const {
@@ -53,7 +53,7 @@ std::optional<std::uint32_t> ImageReader::u32(std::uint64_t offset) const {
 
 bool ImageReader::extend_head(std::uint64_t length) {
     if (length <= head_size_) return true;
-    if (!holds(0, length)) return false;
+    if (!holds(0, length) || !budget_.spend(length - head_size_)) return false;
     auto extended = std::make_unique_for_overwrite<std::byte[]>(length);
     if (head_size_ > 0) std::memcpy(extended.get(), head_.get(), head_size_);
     if (!source_.read_at(head_size_, std::span(extended.get() + head_size_, length - head_size_))) return false;
@@ -65,7 +65,7 @@ bool ImageReader::extend_head(std::uint64_t length) {
 std::optional<std::span<const std::byte>> ImageReader::block(std::uint64_t offset, std::uint64_t length,
                                                              ReadBytes& storage) const {
     if (offset <= head_size_ && length <= head_size_ - offset) return head().subspan(offset, length);
-    if (!holds(offset, length)) return std::nullopt;
+    if (!holds(offset, length) || !budget_.spend(length)) return std::nullopt;
     storage = std::make_unique_for_overwrite<std::byte[]>(length);
     if (!source_.read_at(offset, std::span(storage.get(), length))) return std::nullopt;
     return std::span<const std::byte>(storage.get(), length);
@@ -78,6 +78,9 @@ Result<PeLayout, PeFault> read_pe_layout(ImageReader& image) {
     auto signature = image.u32(*pe);
     if (!signature) return fail(PeFault::kBroken);
     if (*signature != 0x00004550) return fail(PeFault::kNotImage);  // "PE\0\0"
+    // The signature alone is read wherever the offset points, to tell a DOS program from an image;
+    // the headers behind a crafted offset are not.
+    if (*pe > kPeHeaderOffsetLimit) return fail(PeFault::kBroken);
     std::uint64_t coff = std::uint64_t{*pe} + 4;
     auto section_count = image.u16(coff + 2);
     auto optional_size = image.u16(coff + 16);
@@ -97,7 +100,8 @@ Result<PeLayout, PeFault> read_pe_layout(ImageReader& image) {
     auto directory_count = image.u32(optional + count_field);
     if (!directory_count) return fail(PeFault::kBroken);
     const std::uint64_t section_table = optional + *optional_size;
-    if (!image.extend_head(section_table + *section_count * kSectionHeaderSize)) return fail(PeFault::kBroken);
+    const std::uint64_t headers_end = section_table + std::uint64_t{*section_count} * kSectionHeaderSize;
+    if (headers_end > kPeHeadersLimit || !image.extend_head(headers_end)) return fail(PeFault::kBroken);
     // Only the directories the optional header really holds count.
     std::uint64_t room = (*optional_size - count_field - 4) / 8;
     std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(*directory_count, room));

@@ -1,7 +1,8 @@
 #pragma once
 // The layout of a Windows executable or library (PE image) as the readers of its parts need it:
 // the data directories and the sections that map relative virtual addresses to file offsets.
-// Every offset taken from the file is checked against the file's size before it is used.
+// Every offset taken from the file is checked against the file's size before it is used, and the
+// headers against limits real images stay far under: a crafted offset is refused, not followed.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +12,14 @@
 
 #include "core/files/file_handle.h"
 #include "core/result.h"
+#include "discovery/read_budget.h"
 
 namespace tallowbox {
+
+// Compilers and linkers put the PE header within the first few hundred bytes and end the section
+// table within the first kilobyte or two.
+inline constexpr std::uint64_t kPeHeaderOffsetLimit = 4096;
+inline constexpr std::uint64_t kPeHeadersLimit = std::uint64_t{64} << 10;
 
 // Random access to the bytes of one image.
 class ByteSource {
@@ -49,11 +56,13 @@ private:
 using ReadBytes = std::unique_ptr<std::byte[]>;
 
 // Little-endian fields and blocks of an image. Its head, where the headers lie, is read in one go
-// and served from memory: a file costs a read or two, not one per field.
+// and served from memory: a file costs a read or two, not one per field. Every byte read from the
+// source is paid from `budget` first; a read the budget refuses fails like one past the end.
 class ImageReader {
 public:
     // Reads the head (the first 4 KiB, or the whole image when it is smaller).
-    explicit ImageReader(const ByteSource& source);
+    ImageReader(const ByteSource& source, ReadBudget& budget);
+    ReadBudget& budget() const { return budget_; }
     bool holds(std::uint64_t offset, std::uint64_t length) const {
         return offset <= source_.size() && length <= source_.size() - offset;
     }
@@ -72,6 +81,7 @@ private:
     std::span<const std::byte> head() const { return {head_.get(), head_size_}; }
 
     const ByteSource& source_;
+    ReadBudget& budget_;
     ReadBytes head_;
     std::size_t head_size_ = 0;
 };
@@ -95,7 +105,8 @@ enum class PeFault : std::uint8_t {
 };
 
 // The layout of a PE32 or PE32+ image, whose headers up to the end of the section table are then
-// in the reader's head.
+// in the reader's head. An image whose PE header lies past kPeHeaderOffsetLimit, or whose headers
+// end past kPeHeadersLimit, is kBroken, found so without reading up to them.
 Result<PeLayout, PeFault> read_pe_layout(ImageReader& image);
 
 // The data directory at `index` (2 the resources, 14 the .NET runtime header) when the image has

@@ -14,6 +14,9 @@ constexpr std::uint32_t kVersionInfoResourceId = 1;
 constexpr std::uint32_t kDirectoryFlag = 0x80000000;
 constexpr std::uint32_t kResourceDataDirectory = 2;
 constexpr std::uint32_t kFixedFileInfoSize = 52;
+// What the walk from the resource directory to the version block may read beyond the headers: a
+// real image's directories hold a few dozen entries, a crafted one's up to 131,070 each.
+constexpr std::uint64_t kResourceWalkLimit = std::uint64_t{64} << 10;
 // "VS_VERSION_INFO" in UTF-16 with its terminating NUL.
 constexpr std::array<char16_t, 16> kVersionInfoKey = {u'V', u'S', u'_', u'V', u'E', u'R', u'S', u'I',
                                                       u'O', u'N', u'_', u'I', u'N', u'F', u'O', 0};
@@ -67,7 +70,8 @@ std::optional<std::uint32_t> subdirectory(std::optional<std::uint32_t> entry) {
 }  // namespace
 
 std::optional<FileVersion> read_pe_file_version(const ByteSource& source) {
-    ImageReader image(source);
+    ReadBudget budget(kPeHeadersLimit + kResourceWalkLimit);
+    ImageReader image(source, budget);
     auto headers = read_headers(image);
     if (!headers) return std::nullopt;
     // Type RT_VERSION, then the version block (id 1, else the first), then its first language.

@@ -1,7 +1,8 @@
 #pragma once
 // The file version in the version resource of a Windows executable or library (PE image), read
 // portably. Every offset taken from the file is checked against the file's size before it is
-// used, and only the few structures on the way to the version block are read, never the file.
+// used, and only the few structures on the way to the version block are read, never the file:
+// the headers (at most kPeHeadersLimit) and 64 KiB of resource directories at most.
 
 #include <cstdint>
 #include <filesystem>

@@ -5,6 +5,7 @@
 
 #include "discovery/dotnet_attributes.h"
 #include "support/allocation_count.h"
+#include "support/counting_source.h"
 #include "support/dotnet_image.h"
 #include "support/pe_image.h"
 #include "support/temp_dir.h"
@@ -119,7 +120,8 @@ TEST(DotnetAttributes, EveryCutShortCopyIsRefusedOrReadWithoutReadingPastItsEnd)
 }
 
 // A constructor of a huge number of string parameters, or a value of long texts, shared by many
-// attribute rows: each row would decode the whole value again and keep its own copy.
+// attribute rows: each row would decode the whole value again and keep its own copy. The cost
+// counts what the reader reads as well as what it allocates.
 TEST(DotnetAttributes, ACraftedAssemblyCostsAFewTimesItsSizeWhateverItsTablesSay) {
     const std::string long_text(30'000, 'x');
     struct Case {
@@ -136,9 +138,12 @@ TEST(DotnetAttributes, ACraftedAssemblyCostsAFewTimesItsSizeWhateverItsTablesSay
     };
     for (const auto& c : cases) {
         const auto image = testing::build_attribute_assembly(c.options);
+        const MemoryByteSource bytes(std::as_bytes(std::span(image.data(), image.size())));
+        const testing::CountingByteSource source(bytes);
         testing::AllocationCount allocated;
-        auto read = read_bytes(image);
-        EXPECT_LE(allocated.bytes(), 10 * image.size() + (std::uint64_t{256} << 10)) << c.name;
+        auto read = read_type_attributes(source, kPluginAttribute);
+        // Every byte read from the image and every byte allocated, kept or not.
+        EXPECT_LE(source.bytes_read() + allocated.bytes(), 10 * image.size() + (std::uint64_t{256} << 10)) << c.name;
         if (c.uses == 0) {
             EXPECT_EQ(fault_of(read), AssemblyFault::kUnreadable) << c.name;
         } else {

@@ -11,6 +11,7 @@
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "valheim/bepinex/bepinex_runtime.h"
+#include "valheim/packs/config_tree.h"
 #include "valheim/profiles/profile_workspace.h"
 
 namespace tallowbox::valheim {
@@ -128,15 +129,27 @@ Result<std::vector<std::string>> install_package_plugins(const fs::path& source,
     return installed;
 }
 
+// Every configuration file of the package at any depth, into the folder of the same relative path,
+// never through a link out of either configuration folder.
 Result<void> copy_package_configs(const fs::path& config_dir, const fs::path& target) {
     if (!create_folders(target)) {
         return command_error(kConfigFolderUncreatable);
     }
-    auto entries = list_folder(config_dir);
-    if (!entries) return command_error("CATALOG_LAYOUT", "Cannot read configuration files from the package.");
-    for (const auto& entry : *entries) {
-        if (!is_plain_file(entry.path)) continue;
-        if (!copy_file_replacing(entry.path, target / entry.path.filename())) {
+    auto files = list_config_tree(config_dir);
+    if (!files) {
+        if (files.error().kind == ConfigTreeFailure::Kind::kList) {
+            return command_error("CATALOG_LAYOUT", "Cannot read configuration files from the package.");
+        }
+        return command_error("CATALOG_LAYOUT",
+                             "The package holds a symbolic link out of its configuration folder: " +
+                                 utf8_lossy(files.error().entry.lexically_relative(config_dir).generic_string()) + ".");
+    }
+    if (auto link = link_out_of_any(target, *files)) {
+        return config_link_out("PROFILE_WRITE", "The profile's configuration folder", *link);
+    }
+    if (!make_config_folders(target, *files)) return command_error(kConfigFolderUncreatable);
+    for (const auto& file : *files) {
+        if (!copy_file_replacing(config_dir / file, target / file)) {
             return command_error("PROFILE_WRITE", "Tallowbox cannot copy a configuration file into this profile.");
         }
     }

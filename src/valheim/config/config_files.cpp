@@ -17,6 +17,7 @@
 #include "valheim/config/bepinex_cfg.h"
 #include "valheim/config/config_file_name.h"
 #include "valheim/config/pack_baseline.h"
+#include "valheim/packs/config_tree.h"
 
 namespace tallowbox::valheim {
 namespace {
@@ -65,6 +66,15 @@ Result<ConfigFileRef> config_file_ref(const fs::path& profiles_dir, std::string_
     if (!workspace) return std::move(workspace).error();
     auto name = validate_config_file_name(file_name);
     if (!name) return std::move(name).error();
+    // A file in a sub-folder is reached through folders, none of which may lead elsewhere: a load
+    // would show, and a save or restore replace, a file outside the profile.
+    const std::pair<fs::path, std::string_view> roots[] = {
+        {plugin_config_folder(*workspace), "The profile's configuration folder"},
+        {baseline_folder(*workspace), "The profile's pack baseline"},
+    };
+    for (const auto& [root, held_by] : roots) {
+        if (auto link = link_out_of(root, *name)) return config_link_out("INVALID_CONFIG", held_by, *link);
+    }
     return ConfigFileRef{std::move(workspace).value(), std::move(name).value()};
 }
 

@@ -7,6 +7,8 @@
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "core/text/utf8.h"
+#include "valheim/packs/config_tree.h"
+#include "valheim/packs/pack_tree.h"
 #include "valheim/profiles/profile_files.h"
 
 namespace tallowbox::valheim {
@@ -38,6 +40,39 @@ Result<std::optional<std::string>> read_if_present(const std::filesystem::path& 
         return std::optional<std::string>();
     }
     return command_error("FILE_UNREADABLE", "A configuration file could not be read.");
+}
+
+// The pack's configuration files at any depth, by their paths relative to its config folder.
+Result<std::vector<std::filesystem::path>> list_pack_config_files(const std::filesystem::path& config) {
+    auto files = list_config_tree(config);
+    if (files) return std::move(files).value();
+    if (files.error().kind == ConfigTreeFailure::Kind::kLinkOutside) {
+        return pack_link_outside(files.error().entry, files.error().leads_to_folder);
+    }
+    return command_error("PACK_READ", "Tallowbox cannot read pack configuration files.");
+}
+
+// The sub-folders the files need in the profile's configuration and in its baseline, made before
+// the files are merged side by side; never through a link out of either, which refuses the merge
+// before anything is made.
+Result<void> make_merge_folders(const ConfigMergeFolders& folders, const std::vector<std::filesystem::path>& files) {
+    struct Side {
+        const std::filesystem::path& root;
+        std::string_view held_by;
+        std::string_view uncreatable;
+    };
+    const Side sides[] = {
+        {folders.profile, "The profile's configuration folder",
+         "Tallowbox cannot create the profile configuration folder."},
+        {folders.baseline, "The profile's pack baseline", "Tallowbox cannot create the pack configuration baseline."},
+    };
+    for (const auto& side : sides) {
+        if (auto link = link_out_of_any(side.root, files)) return config_link_out("PROFILE_WRITE", side.held_by, *link);
+    }
+    for (const auto& side : sides) {
+        if (!make_config_folders(side.root, files)) return command_error("PROFILE_WRITE", side.uncreatable);
+    }
+    return {};
 }
 
 }  // namespace
@@ -73,20 +108,16 @@ Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFol
     if (auto written = baseline_follows_pack(); !written) return std::move(written).error();
     if (*pack_copy == last_pack_copy || *pack_copy == *profile_copy) return std::optional<PackConfigConflict>{};
     return std::optional<PackConfigConflict>(
-        PackConfigConflict{utf8_lossy(name.native()), "pack-update", kPackUpdateConflictMessage});
+        PackConfigConflict{utf8_lossy(name.generic_string()), "pack-update", kPackUpdateConflictMessage});
 }
 
 Result<std::vector<PackConfigConflict>> merge_pack_configs(const ConfigMergeFolders& folders) {
     std::vector<PackConfigConflict> conflicts;
     if (!status_readable(folders.pack)) return conflicts;
-    auto entries = list_folder_entries(folders.pack);
-    if (!entries) return command_error("PACK_READ", "Tallowbox cannot read pack configuration files.");
-    std::vector<std::filesystem::path> names;
-    for (const auto& entry : *entries) {
-        // The listing's type where it gives one; a link is looked through.
-        std::error_code error;
-        if (entry.is_regular_file(error)) names.push_back(entry.path().filename());
-    }
+    auto listed = list_pack_config_files(folders.pack);
+    if (!listed) return std::move(listed).error();
+    const std::vector<std::filesystem::path>& names = *listed;
+    if (auto made = make_merge_folders(folders, names); !made) return std::move(made).error();
     // Each file on its own, on a few threads: a pack holds thousands, and one thread waits on each
     // read and write in turn. No file after a failed one is started; the first failure in listing
     // order is answered, and the conflicts come in listing order.

@@ -14,18 +14,22 @@ namespace tallowbox::valheim {
 inline constexpr const char* kPackUpdateConflictMessage =
     "This profile changed the file and the pack also changed it. Tallowbox kept the profile copy.";
 
-// The profile and baseline folders exist before a merge: the merge creates no folder.
+// The profile and baseline folders exist before a merge: the merge creates only the sub-folders
+// the pack's files need there.
 struct ConfigMergeFolders {
     std::filesystem::path pack;      // the pack's config folder
     std::filesystem::path profile;   // the workspace's BepInEx/config
     std::filesystem::path baseline;  // the workspace's pack-baseline/config
 };
 
-// Merges one file by name; answers a conflict when both sides changed it differently.
+// Merges one file by its path relative to the three folders, whose sub-folders for it are there
+// already; answers a conflict, naming that path, when both sides changed it differently.
 Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFolders& folders,
                                                             const std::filesystem::path& name);
 
-// Merges every regular file directly in the pack's config folder, in listing order.
+// Merges every regular file under the pack's config folder, at any depth, in listing order (a
+// sub-folder's files where the sub-folder is listed). A symbolic link that leads out of the pack's
+// folder, or out of the profile's or the baseline's, refuses the merge before any file is written.
 Result<std::vector<PackConfigConflict>> merge_pack_configs(const ConfigMergeFolders& folders);
 
 }  // namespace tallowbox::valheim

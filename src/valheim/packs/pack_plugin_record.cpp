@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 // Raised whenever read_assembly_plugins would read a file differently or the record's layout
 // changes, so that older records go.
-constexpr std::uint64_t kReadingRules = 2;
+constexpr std::uint64_t kReadingRules = 3;
 // A few hundred bytes per assembly; a library pack holds a few thousand.
 constexpr std::uint64_t kRecordLimit = std::uint64_t{64} << 20;
 // Coarser than any file system's time stamps (FAT keeps two seconds).

@@ -11,6 +11,7 @@
 #include "core/text/utf8.h"
 #include "json/parse.h"
 #include "valheim/packs/plugin_assemblies.h"
+#include "valheim/packs/plugin_ids.h"
 #include "valheim/packs/plugin_names.h"
 
 namespace tallowbox::valheim {
@@ -147,6 +148,7 @@ Result<std::vector<PackMod>> list_pack_plugins(const std::filesystem::path& plug
             }
         }
     }
+    make_plugin_ids_distinct(mods);
     sort_case_insensitive(mods, [](const PackMod& mod) -> const std::string& { return mod.name; });
     return mods;
 }

@@ -24,7 +24,8 @@ std::string slugify_pack_name(std::string_view text);
 // or, when that is a version ("Author-Name-1.3.4"), before it and without the author. Its plugins
 // are those its assemblies declare (read_folder_plugins). A loose file is named by its stem; one
 // that may be an assembly but cannot be read is listed without plugins, as such a folder is.
-// `read` reads each assembly.
+// Each record's id is the slug of its folder's or file's name, made distinct where names share one
+// (make_plugin_ids_distinct). `read` reads each assembly.
 Result<std::vector<PackMod>> list_pack_plugins(const std::filesystem::path& plugins_dir,
                                                const AssemblyPluginsReader& read = read_assembly_plugins);
 

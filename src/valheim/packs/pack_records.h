@@ -23,7 +23,7 @@ struct PackPlugin {
 
 // A plugin folder of a pack or a profile, or an assembly lying loose beside the folders.
 struct PackMod {
-    std::string id;           // slug of the folder's name, or of the loose file's
+    std::string id;           // slug of the folder's name, or of the loose file's; distinct in a listing
     std::string name;         // the name its manifest.json or the folder's own name gives; a loose file's stem
     std::string folder_name;  // the folder's own name; empty for a loose file
     // The plugins its assemblies declare (none for a data folder or a library); absent when they
@@ -49,8 +49,8 @@ struct PackManifest {
 };
 
 struct PackConfigConflict {
-    std::string file_name;
-    std::string kind;  // "pack-update"
+    std::string file_name;  // relative to the config folder, "/" between folders
+    std::string kind;       // "pack-update"
     std::string message;
     bool operator==(const PackConfigConflict&) const = default;
 };

@@ -43,11 +43,7 @@ CommandError copy_failure(const TreeCopyFailure& failure) {
     switch (failure.step) {
         case TreeCopyStep::kCreateFolder: return command_error("PACK_WRITE", "Tallowbox cannot create pack folders.");
         case TreeCopyStep::kCopyFile: return command_error("PACK_WRITE", "Tallowbox cannot copy a pack file.");
-        case TreeCopyStep::kLinkOutside:
-            return command_error("INVALID_PACK", "The pack folder holds a symbolic link to a " +
-                                                     std::string(failure.leads_to_folder ? "folder" : "file") +
-                                                     " outside it: " + display_path(failure.entry) +
-                                                     ". Remove the link, then try again.");
+        case TreeCopyStep::kLinkOutside: return pack_link_outside(failure.entry, failure.leads_to_folder);
         case TreeCopyStep::kRevisit:
             // A second name of a file or folder already copied (a hard link, or a link inside).
             return command_error("PACK_READ", "Tallowbox cannot copy pack files: " + display_path(failure.entry) +
@@ -63,6 +59,12 @@ CommandError copy_failure(const TreeCopyFailure& failure) {
 }
 
 }  // namespace
+
+CommandError pack_link_outside(const fs::path& link, bool leads_to_folder) {
+    return command_error("INVALID_PACK", "The pack folder holds a symbolic link to a " +
+                                             std::string(leads_to_folder ? "folder" : "file") + " outside it: " +
+                                             display_path(link) + ". Remove the link, then try again.");
+}
 
 Result<void> copy_pack_tree(const fs::path& source, const fs::path& destination, const fs::path& last,
                             const fs::path& confine) {

@@ -25,6 +25,9 @@ namespace tallowbox::valheim {
 Result<void> copy_pack_tree(const std::filesystem::path& source, const std::filesystem::path& destination,
                             const std::filesystem::path& last = {}, const std::filesystem::path& confine = {});
 
+// INVALID_PACK naming a symbolic link in a pack that leads outside it.
+CommandError pack_link_outside(const std::filesystem::path& link, bool leads_to_folder);
+
 // Replaces `destination` by a filtered copy of `source`. Does nothing when `source` cannot be
 // read (usually: it does not exist).
 Result<void> replace_pack_folder(const std::filesystem::path& source, const std::filesystem::path& destination,

@@ -34,13 +34,13 @@ TEST(CatalogLayout, PluginPackagesInEveryLayout) {
     };
     const Case cases[] = {
         {"BepInEx/plugins",
-         {"BepInEx/plugins/Mod/Mod.dll", "BepInEx/config/mod.cfg"},
+         {"BepInEx/plugins/Mod/Mod.dll", "BepInEx/config/mod.cfg", "BepInEx/config/MonsterLabZ/BlackSpider/x.json"},
          {"Mod"},
-         {"plugins/Mod/Mod.dll", "config/mod.cfg"}},
+         {"plugins/Mod/Mod.dll", "config/mod.cfg", "config/MonsterLabZ/BlackSpider/x.json"}},
         {"plugins",
-         {"plugins/Mod/Mod.dll", "config/mod.cfg", "README.md"},
+         {"plugins/Mod/Mod.dll", "config/mod.cfg", "config/Translations/en/a.yml", "README.md"},
          {"Mod"},
-         {"plugins/Mod/Mod.dll", "config/mod.cfg"}},
+         {"plugins/Mod/Mod.dll", "config/mod.cfg", "config/Translations/en/a.yml"}},
         {"bare folder",
          {"Mod/Mod.dll", "Mod/Mod.log", "Other/a.txt"},
          {"Mod", "Other"},
@@ -128,6 +128,40 @@ TEST(CatalogLayout, AnInstalledPluginFolderIsReplacedWholeAndOtherConfigsStay) {
     EXPECT_TRUE(fs::exists(install.workspace / "BepInEx/plugins/Mod/new.dll"));
     EXPECT_EQ(testing::read_file_text(install.workspace / "BepInEx/config/shared.cfg"), "package");
     EXPECT_EQ(testing::read_file_text(install.workspace / "BepInEx/config/own.cfg"), "own");
+}
+
+// A link out of the package's configuration folder or out of the profile's is refused, and the
+// install leaves the profile and what the link leads to as they were.
+TEST(CatalogLayout, AConfigurationLinkLeadingOutIsRefused) {
+    struct Case {
+        const char* what;
+        bool in_package;
+        std::string code, message;
+    };
+    const Case cases[] = {
+        {"the package's", true, "CATALOG_LAYOUT",
+         "The package holds a symbolic link out of its configuration folder: MonsterLabZ."},
+        {"the profile's", false, "PROFILE_WRITE",
+         "The profile's configuration folder holds a symbolic link out of it: MonsterLabZ. Remove the link, then try "
+         "again."},
+    };
+    for (const auto& c : cases) {
+        LayoutInstall install;
+        install.add("plugins/Mod/Mod.dll");
+        install.add("config/MonsterLabZ/BlackSpider/x.json", "package");
+        testing::write_file(install.dir / "outside/BlackSpider/x.json", "elsewhere");
+        const auto link = c.in_package ? install.extracted / "config/MonsterLabZ"
+                                       : install.workspace / "BepInEx/config/MonsterLabZ";
+        fs::remove_all(link);
+        fs::create_directories(link.parent_path());
+        fs::create_directory_symlink(install.dir / "outside", link);
+        const auto before = testing::contents_at(install.dir.path());
+        auto outcome = install.run();
+        ASSERT_FALSE(outcome.ok()) << c.what;
+        EXPECT_EQ(outcome.error().code, c.code) << c.what;
+        EXPECT_EQ(outcome.error().message, c.message) << c.what;
+        EXPECT_EQ(testing::contents_at(install.dir.path()), before) << c.what;
+    }
 }
 
 TEST(CatalogLayout, RootUnwrapsOnlyAPlainSingleFolder) {

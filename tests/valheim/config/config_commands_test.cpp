@@ -49,7 +49,7 @@ TEST(ValheimConfigCommands, ListAndLoadAnswerTheirJsonForms) {
                   R"("defaultValue":"true","acceptableValues":[],"minValue":null,"maxValue":null,"editor":"toggle",)"
                   R"("packValue":null}]})");
 
-    EXPECT_EQ(c.call("load_valheim_config", R"({"profileId":"p1","fileName":"a/b.cfg"})").text,
+    EXPECT_EQ(c.call("load_valheim_config", R"({"profileId":"p1","fileName":"a/../b.cfg"})").text,
               R"({"code":"INVALID_CONFIG","message":"That configuration file name is not allowed."})");
 }
 

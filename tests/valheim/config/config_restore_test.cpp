@@ -7,6 +7,7 @@
 namespace tallowbox::valheim {
 namespace {
 
+namespace fs = std::filesystem;
 using testing_config::ConfigProfile;
 
 const std::string kRestoredPluginFile =
@@ -121,6 +122,52 @@ TEST(RestorePackDefaults, MissingAndUnreadableBaselines) {
                  "Tallowbox cannot read the pack default for this file.");
     EXPECT_EQ(p.config_text("a.cfg"), text);
     EXPECT_FALSE(std::filesystem::exists(p.config / "a.cfg.previous"));
+}
+
+constexpr const char* kNested = "MonsterLabZ/BlackSpider/rrrmonsters.custom.BlackSpider.json";
+
+TEST(RestorePackDefaults, ANestedFileIsRestoredFromItsBaselineAtTheSamePath) {
+    ConfigProfile p;
+    p.put_config(kNested, R"({"spider": 9})");
+    p.put_baseline(kNested, R"({"spider": 1})");
+    auto restored = restore_pack_default_file(p.profiles,
+                                              RestoreRequest{"p1", kNested, ConfigProfile::hash(R"({"spider": 9})")});
+    ASSERT_TRUE(restored.ok()) << restored.error().message;
+    EXPECT_EQ(restored->file_name, kNested);
+    EXPECT_EQ(p.config_text(kNested), R"({"spider": 1})");
+    EXPECT_EQ(p.config_text(std::string(kNested) + ".previous"), R"({"spider": 9})");
+}
+
+// A sub-folder of the profile's configuration or of its baseline that leads elsewhere is refused,
+// naming it: the restore neither shows nor replaces a file outside the profile.
+TEST(RestorePackDefaults, ASubFolderLinkedOutOfTheProfileIsRefused) {
+    struct Case {
+        const char* what;
+        fs::path ConfigProfile::*linked;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the configuration folder's", &ConfigProfile::config,
+         "The profile's configuration folder holds a symbolic link out of it: MonsterLabZ. Remove the link, then try "
+         "again."},
+        {"the baseline's", &ConfigProfile::baseline,
+         "The profile's pack baseline holds a symbolic link out of it: MonsterLabZ. Remove the link, then try again."},
+    };
+    for (const auto& c : cases) {
+        ConfigProfile p;
+        p.put_config(kNested, "mine");
+        p.put_baseline(kNested, "pack");
+        const auto outside = p.dir / "outside";
+        tallowbox::testing::write_file(outside / "BlackSpider/rrrmonsters.custom.BlackSpider.json", "elsewhere");
+        fs::remove_all(p.*c.linked / "MonsterLabZ");
+        fs::create_directory_symlink(outside, p.*c.linked / "MonsterLabZ");
+        const auto before = tallowbox::testing::contents_at(p.dir.path());
+        for (const auto& hash : {ConfigProfile::hash("mine"), ConfigProfile::hash("elsewhere")}) {
+            expect_error(restore_pack_default_file(p.profiles, RestoreRequest{"p1", kNested, hash}), "INVALID_CONFIG",
+                         c.message);
+        }
+        EXPECT_EQ(tallowbox::testing::contents_at(p.dir.path()), before) << c.what;
+    }
 }
 
 }  // namespace

@@ -91,8 +91,12 @@ TEST(ConfigFileName, TrimsAndRefusesNamesThatLeaveTheFolder) {
     EXPECT_EQ(*validate_config_file_name("  a b.cfg \t"), "a b.cfg");
     EXPECT_EQ(*validate_config_file_name("README"), "README");
     EXPECT_EQ(*validate_config_file_name(".hidden.cfg"), ".hidden.cfg");
+    // A file in sub-folders, by its path below the configuration folder.
+    EXPECT_EQ(*validate_config_file_name(" MonsterLabZ/Black Spider/x.json "), "MonsterLabZ/Black Spider/x.json");
     const std::initializer_list<std::string_view> refused = {
-        "", "   ", ".", "..", "a..cfg", "../a.cfg", "a/b.cfg", "a\\b.cfg", "C:a.cfg", std::string_view("a.cfg\0x", 7)};
+        "",         "   ",        ".",        "..",       "a..cfg",
+        "../a.cfg", "a/../b.cfg", "/a.cfg",   "a//b.cfg", "a/",
+        "./a.cfg",  "a/./b.cfg",  "a\\b.cfg", "C:a.cfg",  std::string_view("a.cfg\0x", 7)};
     for (std::string_view bad : refused) {
         auto result = validate_config_file_name(bad);
         ASSERT_FALSE(result.ok()) << bad;

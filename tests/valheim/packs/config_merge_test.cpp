@@ -11,18 +11,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A file directly in the config folder, and one in sub-folders as some mods keep theirs: both
+// merge alike, at the same relative path on each side.
+constexpr const char* kNested = "MonsterLabZ/BlackSpider/rrrmonsters.custom.BlackSpider.json";
+const std::string kNames[] = {"a.cfg", kNested};
+
 struct Merge {
     testing::TempDir dir;
     ConfigMergeFolders folders{dir / "pack/config", dir / "ws/BepInEx/config", dir / "ws/pack-baseline/config"};
-    Merge() {
+    std::string name = "a.cfg";
+    explicit Merge(std::string file = "a.cfg") : name(std::move(file)) {
         fs::create_directories(folders.profile);
         fs::create_directories(folders.baseline);
     }
-    void put(const fs::path& folder, const std::optional<std::string>& content) {
-        if (content) testing::write_file(folder / "a.cfg", *content);
+    void put(const fs::path& folder, const std::optional<std::string>& content) const {
+        if (content) testing::write_file(folder / name, *content);
     }
-    std::string profile() const { return testing::read_file_text(folders.profile / "a.cfg"); }
-    std::string baseline() const { return testing::read_file_text(folders.baseline / "a.cfg"); }
+    std::string profile() const { return testing::read_file_text(folders.profile / name); }
+    std::string baseline() const { return testing::read_file_text(folders.baseline / name); }
 };
 
 TEST(ConfigMerge, DecidesByWhoChangedTheFile) {
@@ -41,35 +47,104 @@ TEST(ConfigMerge, DecidesByWhoChangedTheFile) {
         {"both changed it differently", "base", "edited", "pack", "edited", true},
         {"no baseline, profile differs", std::nullopt, "edited", "pack", "edited", false},
     };
-    for (const auto& c : cases) {
-        Merge m;
-        m.put(m.folders.baseline, c.baseline);
-        m.put(m.folders.profile, c.profile);
-        m.put(m.folders.pack, c.pack);
-        auto conflicts = merge_pack_configs(m.folders);
-        ASSERT_TRUE(conflicts.ok()) << c.what;
-        EXPECT_EQ(m.profile(), c.profile_after) << c.what;
-        EXPECT_EQ(m.baseline(), c.pack) << c.what;
-        ASSERT_EQ(conflicts->size(), c.conflict ? 1u : 0u) << c.what;
-        if (c.conflict) {
-            EXPECT_EQ(conflicts->front(),
-                      (PackConfigConflict{"a.cfg", "pack-update",
-                                          "This profile changed the file and the pack also changed it. Tallowbox "
-                                          "kept the profile copy."}));
-            auto again = merge_pack_configs(m.folders);
-            ASSERT_TRUE(again.ok());
-            EXPECT_TRUE(again->empty());
-            EXPECT_EQ(m.profile(), "edited");
+    for (const auto& name : kNames) {
+        for (const auto& c : cases) {
+            const auto what = name + ", " + c.what;
+            Merge m(name);
+            m.put(m.folders.baseline, c.baseline);
+            m.put(m.folders.profile, c.profile);
+            m.put(m.folders.pack, c.pack);
+            auto conflicts = merge_pack_configs(m.folders);
+            ASSERT_TRUE(conflicts.ok()) << what;
+            EXPECT_EQ(m.profile(), c.profile_after) << what;
+            EXPECT_EQ(m.baseline(), c.pack) << what;
+            ASSERT_EQ(conflicts->size(), c.conflict ? 1u : 0u) << what;
+            if (c.conflict) {
+                EXPECT_EQ(conflicts->front(),
+                          (PackConfigConflict{name, "pack-update",
+                                              "This profile changed the file and the pack also changed it. Tallowbox "
+                                              "kept the profile copy."}));
+                auto again = merge_pack_configs(m.folders);
+                ASSERT_TRUE(again.ok());
+                EXPECT_TRUE(again->empty());
+                EXPECT_EQ(m.profile(), "edited");
+            }
         }
     }
 }
 
-TEST(ConfigMerge, SubFoldersAreNotMergedAndAMissingPackConfigIsNothing) {
+TEST(ConfigMerge, AMissingPackConfigIsNothingAndEveryDepthIsMerged) {
     Merge m;
     EXPECT_TRUE(merge_pack_configs(m.folders)->empty());
-    testing::write_file(m.folders.pack / "sub/b.cfg", "b");
+    testing::write_file(m.folders.pack / "top.cfg", "top");
+    testing::write_file(m.folders.pack / "One/one.json", "one");
+    testing::write_file(m.folders.pack / "One/Two/Three/three.yml", "three");
+    fs::create_directories(m.folders.pack / "Empty");
+    // A link back to a folder above it, inside the pack, is passed over.
+    fs::create_directory_symlink(m.folders.pack / "One", m.folders.pack / "One/Two/loop");
     ASSERT_TRUE(merge_pack_configs(m.folders).ok());
-    EXPECT_FALSE(fs::exists(m.folders.profile / "sub"));
+    for (const auto* folder : {&m.folders.profile, &m.folders.baseline}) {
+        EXPECT_EQ(testing::contents_at(*folder),
+                  (std::map<std::string, std::string>{{"top.cfg", "top"},
+                                                      {"One", "<folder>"},
+                                                      {"One/one.json", "one"},
+                                                      {"One/Two", "<folder>"},
+                                                      {"One/Two/Three", "<folder>"},
+                                                      {"One/Two/Three/three.yml", "three"}}));
+    }
+}
+
+// A link that leads out of the pack's, the profile's or the baseline's configuration folder is
+// refused, naming it, before any file is written: nothing outside is read into the profile or
+// written over.
+TEST(ConfigMerge, ALinkOutOfAnyOfTheFoldersIsRefused) {
+    struct Case {
+        const char* what;
+        fs::path ConfigMergeFolders::*side;
+        const char* link;  // relative to that side's folder
+        bool to_folder;
+        std::string code, message;  // "$LINK" stands for the link's whole path
+    };
+    const Case cases[] = {
+        {"the pack's, to a folder", &ConfigMergeFolders::pack, "MonsterLabZ", true, "INVALID_PACK",
+         "The pack folder holds a symbolic link to a folder outside it: $LINK. Remove the link, then try again."},
+        {"the pack's, to a file", &ConfigMergeFolders::pack, "MonsterLabZ/BlackSpider/x.json", false, "INVALID_PACK",
+         "The pack folder holds a symbolic link to a file outside it: $LINK. Remove the link, then try again."},
+        {"the profile's", &ConfigMergeFolders::profile, "MonsterLabZ", true, "PROFILE_WRITE",
+         "The profile's configuration folder holds a symbolic link out of it: MonsterLabZ. Remove the link, then "
+         "try again."},
+        {"the profile's, deeper", &ConfigMergeFolders::profile, "MonsterLabZ/BlackSpider", true, "PROFILE_WRITE",
+         "The profile's configuration folder holds a symbolic link out of it: MonsterLabZ/BlackSpider. Remove the "
+         "link, then try again."},
+        {"the baseline's", &ConfigMergeFolders::baseline, "MonsterLabZ", true, "PROFILE_WRITE",
+         "The profile's pack baseline holds a symbolic link out of it: MonsterLabZ. Remove the link, then try "
+         "again."},
+    };
+    for (const auto& c : cases) {
+        Merge m(kNested);
+        m.put(m.folders.pack, "pack");
+        testing::write_file(m.folders.pack / "a.cfg", "pack");
+        const auto outside = m.dir / "outside";
+        testing::write_file(outside / "BlackSpider/rrrmonsters.custom.BlackSpider.json", "outside");
+        testing::write_file(outside / "x.json", "outside");
+        const auto link = m.folders.*c.side / c.link;
+        fs::remove_all(link);
+        fs::create_directories(link.parent_path());
+        if (c.to_folder) {
+            fs::create_directory_symlink(outside, link);
+        } else {
+            fs::create_symlink(outside / "x.json", link);
+        }
+        const auto before = testing::contents_at(m.dir.path());
+
+        auto merged = merge_pack_configs(m.folders);
+        ASSERT_FALSE(merged.ok()) << c.what;
+        EXPECT_EQ(merged.error().code, c.code) << c.what;
+        auto message = c.message;
+        if (auto at = message.find("$LINK"); at != std::string::npos) message.replace(at, 5, link.string());
+        EXPECT_EQ(merged.error().message, message) << c.what;
+        EXPECT_EQ(testing::contents_at(m.dir.path()), before) << c.what;
+    }
 }
 
 // A copy that already holds what the merge decides is left as it is (the same file, not a new one

@@ -9,11 +9,15 @@
 
 namespace tallowbox::valheim::testing_packs {
 
+// A configuration file in sub-folders, where some mods keep theirs.
+inline constexpr const char* kNestedConfig = "MonsterLabZ/BlackSpider/rrrmonsters.custom.BlackSpider.json";
+
 struct SourceOptions {
     bool patchers = true;
     bool plugins = true;
     bool config = true;
     std::string config_text = "value = 1";
+    std::string nested_text = R"({"spider": 1})";
 };
 
 // <root>/BepInEx/{core,patchers,plugins,config} with a few files, a log and a cache to be left out.
@@ -33,7 +37,7 @@ inline void make_bepinex_source(const std::filesystem::path& root, const SourceO
     if (options.config) {
         write_file(bepinex / "config/b.cfg", options.config_text);
         write_file(bepinex / "config/A.cfg", "a = 1");
-        write_file(bepinex / "config/sub/nested.cfg", "nested");
+        write_file(bepinex / "config" / kNestedConfig, options.nested_text);
     }
 }
 
@@ -55,7 +59,7 @@ inline void make_library_pack(const std::filesystem::path& pack, const SourceOpt
     if (options.config) {
         write_file(pack / "config/A.cfg", "a = 1");
         write_file(pack / "config/b.cfg", options.config_text);
-        write_file(pack / "config/sub/nested.cfg", "nested");
+        write_file(pack / "config" / kNestedConfig, options.nested_text);
         manifest.config_files = {"A.cfg", "b.cfg"};
     }
     write_file(pack / kPackManifestFileName, manifest_file_text(manifest));
@@ -65,7 +69,7 @@ inline void make_library_pack(const std::filesystem::path& pack, const SourceOpt
 // versions differ in each.
 inline void make_library_pack_version(const std::filesystem::path& pack, const std::string& version) {
     using tallowbox::testing::write_file;
-    make_library_pack(pack, {.config_text = "value = " + version});
+    make_library_pack(pack, {.config_text = "value = " + version, .nested_text = "spider " + version});
     write_file(pack / "runtime/BepInEx/core/BepInEx.dll", "core " + version);
     write_file(pack / "runtime/BepInEx/patchers/Patch.dll", "patcher " + version);
     std::filesystem::rename(pack / "plugins/zeta", pack / "plugins" / ("zeta-" + version));

@@ -53,7 +53,7 @@ TEST(PackImport, CopiesTheRuntimePluginsAndConfigUnderTheSlugWithItsManifest) {
     EXPECT_TRUE(fs::is_regular_file(pack / "runtime/BepInEx/patchers/Patcher.dll"));
     EXPECT_TRUE(fs::is_regular_file(pack / "plugins/Loose.dll"));
     EXPECT_FALSE(fs::exists(pack / "plugins/zeta/cache"));
-    EXPECT_TRUE(fs::is_regular_file(pack / "config/sub/nested.cfg"));
+    EXPECT_TRUE(fs::is_regular_file(pack / "config" / testing_packs::kNestedConfig));
     EXPECT_FALSE(fs::exists(pack / "runtime/BepInEx/LogOutput.log"));
     EXPECT_FALSE(fs::exists(l.packs() / "my-pack.staging"));
 

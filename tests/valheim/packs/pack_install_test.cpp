@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
 
 #include "app/app_storage.h"
 #include "support/temp_dir.h"
@@ -44,7 +48,10 @@ TEST(PackInstall, FirstInstallBuildsTheWorkspace) {
     EXPECT_TRUE(fs::is_regular_file(i.workspace / "BepInEx/plugins/zeta/zeta.dll"));
     EXPECT_EQ(i.profile_config("b.cfg"), "value = 1");
     EXPECT_EQ(testing::read_file_text(i.workspace / "pack-baseline/config/b.cfg"), "value = 1");
-    EXPECT_FALSE(fs::exists(i.workspace / "BepInEx/config/sub"));
+    // A file in sub-folders arrives at the same relative path, and its baseline beside the others.
+    EXPECT_EQ(i.profile_config(testing_packs::kNestedConfig), R"({"spider": 1})");
+    EXPECT_EQ(testing::read_file_text(i.workspace / "pack-baseline/config" / testing_packs::kNestedConfig),
+              R"({"spider": 1})");
     EXPECT_EQ(testing::read_file_text(i.workspace / "profile-art.png"), "art");
 }
 
@@ -75,22 +82,36 @@ TEST(PackInstall, APackDescribedBeforeItsAssembliesWereReadLearnsItsPluginsOnIns
 }
 
 TEST(PackInstall, AnUpdateMergesConfigurationAndReplacesPlugins) {
+    using testing_packs::kNestedConfig;
     Install i;
-    i.import_pack({.config_text = "v1"});
+    i.import_pack({.config_text = "v1", .nested_text = "spider v1"});
     ASSERT_TRUE(i.install().ok());
     testing::write_file(i.workspace / "BepInEx/config/b.cfg", "profile edit");
+    testing::write_file(i.workspace / "BepInEx/config" / kNestedConfig, "spider edit");
     testing::write_file(i.workspace / "BepInEx/plugins/Mine/mine.dll", "mine");
     testing::write_file(i.workspace / "BepInEx/LogOutput.log", "log");
     testing::write_file(i.workspace / "profile-art.png", "own art");
 
-    i.import_pack({.config_text = "v2"});
+    // A newer version that leaves the nested file as it was keeps the player's edit of it quietly.
+    i.import_pack({.config_text = "v2", .nested_text = "spider v1"});
+    auto unchanged = i.install();
+    ASSERT_TRUE(unchanged.ok());
+    ASSERT_EQ(unchanged->conflicts.size(), 1u);
+    EXPECT_EQ(i.profile_config(kNestedConfig), "spider edit");
+
+    // One that changes it too keeps the edit and names the file by its path below the config folder.
+    i.import_pack({.config_text = "v3", .nested_text = "spider v3"});
     auto result = i.install();
     ASSERT_TRUE(result.ok());
-    ASSERT_EQ(result->conflicts.size(), 1u);
-    EXPECT_EQ(result->conflicts[0].file_name, "b.cfg");
+    ASSERT_EQ(result->conflicts.size(), 2u);
+    std::vector<std::string> conflicting{result->conflicts[0].file_name, result->conflicts[1].file_name};
+    std::sort(conflicting.begin(), conflicting.end());
+    EXPECT_EQ(conflicting, (std::vector<std::string>{kNestedConfig, "b.cfg"}));
     EXPECT_EQ(result->conflicts[0].kind, "pack-update");
     EXPECT_EQ(i.profile_config("b.cfg"), "profile edit");
-    EXPECT_EQ(testing::read_file_text(i.workspace / "pack-baseline/config/b.cfg"), "v2");
+    EXPECT_EQ(i.profile_config(kNestedConfig), "spider edit");
+    EXPECT_EQ(testing::read_file_text(i.workspace / "pack-baseline/config/b.cfg"), "v3");
+    EXPECT_EQ(testing::read_file_text(i.workspace / "pack-baseline/config" / kNestedConfig), "spider v3");
     EXPECT_FALSE(fs::exists(i.workspace / "BepInEx/plugins/Mine"));
     EXPECT_TRUE(fs::exists(i.workspace / "BepInEx/LogOutput.log"));
     EXPECT_EQ(testing::read_file_text(i.workspace / "profile-art.png"), "own art");
@@ -98,6 +119,68 @@ TEST(PackInstall, AnUpdateMergesConfigurationAndReplacesPlugins) {
     auto again = i.install();
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again->conflicts.empty());
+}
+
+// Everything of a file that an install could change: its bytes, when it was written, and which file
+// it is.
+struct FileState {
+    std::string bytes;
+    fs::file_time_type written;
+    ino_t inode;
+    bool operator==(const FileState&) const = default;
+};
+
+std::map<std::string, FileState> file_states(const fs::path& folder) {
+    std::map<std::string, FileState> states;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        struct stat info {};
+        ::stat(entry.path().c_str(), &info);
+        states[entry.path().lexically_relative(folder).string()] = {testing::read_file_text(entry.path()),
+                                                                    entry.last_write_time(), info.st_ino};
+    }
+    return states;
+}
+
+TEST(PackInstall, InstallingTheSameVersionAgainChangesNoConfigurationFile) {
+    Install i;
+    i.import_pack();
+    ASSERT_TRUE(i.install().ok());
+    // Both as the pack left them and as the player edited them.
+    testing::write_file(i.workspace / "BepInEx/config/A.cfg", "a = edited");
+    testing::write_file(i.workspace / "BepInEx/config/MonsterLabZ/own.json", "the player's own");
+    const auto config = file_states(i.workspace / "BepInEx/config");
+    const auto baseline = file_states(i.workspace / "pack-baseline/config");
+    ASSERT_EQ(config.size(), 4u);
+    ASSERT_EQ(baseline.size(), 3u);
+
+    auto again = i.install();
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(again->conflicts.empty());
+    EXPECT_EQ(file_states(i.workspace / "BepInEx/config"), config);
+    EXPECT_EQ(file_states(i.workspace / "pack-baseline/config"), baseline);
+}
+
+// A folder of the profile's configuration that leads elsewhere refuses the install, which leaves the
+// profile and what the link leads to as they were.
+TEST(PackInstall, AConfigurationFolderLinkedOutOfTheProfileIsRefused) {
+    Install i;
+    i.import_pack();
+    testing::write_file(i.dir / "outside/BlackSpider/rrrmonsters.custom.BlackSpider.json", "elsewhere");
+    fs::create_directories(i.workspace / "BepInEx/config");
+    fs::create_directory_symlink(i.dir / "outside", i.workspace / "BepInEx/config/MonsterLabZ");
+    const auto profiles = i.storage->valheim.profiles_dir.parent_path();
+    const auto before = testing::contents_at(profiles);
+    auto result = i.install();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code, "PROFILE_WRITE");
+    EXPECT_EQ(result.error().message,
+              "The profile's configuration folder holds a symbolic link out of it: MonsterLabZ. Remove the link, "
+              "then try again.");
+    EXPECT_EQ(testing::contents_at(profiles), before);
+    EXPECT_EQ(testing::contents_at(i.dir / "outside"),
+              (std::map<std::string, std::string>{{"BlackSpider", "<folder>"},
+                                                  {"BlackSpider/rrrmonsters.custom.BlackSpider.json", "elsewhere"}}));
 }
 
 TEST(PackInstall, APackWithoutPluginsKeepsTheWorkspacePlugins) {

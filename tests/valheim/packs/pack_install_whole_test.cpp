@@ -61,6 +61,8 @@ void expect_whole_version(const Contents& workspace, const std::string& version,
         {"BepInEx/plugins/zeta-" + version + "/zeta.dll", "zeta " + version},
         {"BepInEx/config/b.cfg", "value = " + version},
         {"pack-baseline/config/b.cfg", "value = " + version},
+        {std::string("BepInEx/config/") + testing_packs::kNestedConfig, "spider " + version},
+        {std::string("pack-baseline/config/") + testing_packs::kNestedConfig, "spider " + version},
         {"profile-art.png", "art " + version},
     };
     for (const auto& [name, text] : expected) {

@@ -92,8 +92,9 @@ TEST(PackPluginRecord, HoldsOnlyWholeReadingsOfFilesThatStoodStillAndIsWrittenWh
         "{",
         R"({"readingRules":0,"assemblies":[]})",
         R"({"readingRules":1,"assemblies":[{"path":"Jotunn.dll","inode":1,"size":2,"modified":3,"changed":4,"plugins":[]}]})",
-        R"({"readingRules":2,"assemblies":[["Jotunn.dll",1,2,3,4,["guid","name"]]]})",
-        R"({"readingRules":2,"assemblies":[["Jotunn.dll",1,2,3]]})",
+        R"({"readingRules":2,"assemblies":[["Jotunn.dll",1,2,3,4,[]]]})",
+        R"({"readingRules":3,"assemblies":[["Jotunn.dll",1,2,3,4,["guid","name"]]]})",
+        R"({"readingRules":3,"assemblies":[["Jotunn.dll",1,2,3]]})",
     };
     for (const char* text : not_records) {
         write_file(record, text);

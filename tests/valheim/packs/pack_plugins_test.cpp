@@ -4,6 +4,8 @@
 #include <map>
 
 #include "core/files/fs_error.h"
+#include "support/allocation_count.h"
+#include "support/crafted_image.h"
 #include "support/pe_image.h"
 #include "support/temp_dir.h"
 #include "support/test_assemblies.h"
@@ -227,6 +229,84 @@ TEST(ListPackPlugins, LooseAssembliesThatDeclarePluginsAreListedBesideTheFolders
         {"unsure", "Unsure", "Unsure", std::nullopt},
     };
     EXPECT_EQ(*mods, expected);
+}
+
+// Names that share a slug: a folder keeps its own unless another folder shares it, a loose file
+// unless anything does; the others are told apart by their exact names, whatever their case.
+TEST(ListPackPlugins, EveryRecordHasItsOwnIdWhateverTheCase) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;        // a trailing "/" makes a folder, else a loose .dll
+        std::map<std::string, std::string> ids;  // by folder or file name
+    };
+    const Case cases[] = {
+        {"loose file beside the folder of its slug",
+         {"jotunn-dll/", "Jotunn.dll"},
+         {{"jotunn-dll", "jotunn-dll"}, {"Jotunn.dll", "jotunn-dll_74f24f29"}}},
+        {"loose file beside a folder of another spelling",
+         {"jotunn_dll/", "Jotunn.dll"},
+         {{"jotunn_dll", "jotunn-dll"}, {"Jotunn.dll", "jotunn-dll_74f24f29"}}},
+        {"two files that differ in case",
+         {"Foo.dll", "foo.dll"},
+         {{"Foo.dll", "foo-dll_bacb39a9"}, {"foo.dll", "foo-dll_63a1d5a7"}}},
+        {"three files and a folder",
+         {"foo-dll/", "Foo.dll", "foo.dll", "FOO.dll"},
+         {{"foo-dll", "foo-dll"},
+          {"Foo.dll", "foo-dll_bacb39a9"},
+          {"foo.dll", "foo-dll_63a1d5a7"},
+          {"FOO.dll", "foo-dll_d17539aa"}}},
+        {"two folders that differ in case", {"Foo/", "foo/"}, {{"Foo", "foo_1cbec737"}, {"foo", "foo_2c26b46b"}}},
+        {"names whose letters all separate",
+         {"\xC3\x84.dll", "\xC3\x96.dll"},
+         {{"\xC3\x84.dll", "dll_3c2bd493"}, {"\xC3\x96.dll", "dll_d3e1cb4e"}}},
+        // Their digests share the first eight digits.
+        {"names whose marks would meet",
+         {"a_b c_d e_f g.h.dll", "a_B_c.d.e f.g_h.dll"},
+         {{"a_b c_d e_f g.h.dll", "a-b-c-d-e-f-g-h-dll_300e85966bef0b7b"},
+          {"a_B_c.d.e f.g_h.dll", "a-b-c-d-e-f-g-h-dll_300e8596454f61da"}}},
+        {"nothing shared",
+         {"Foo/", "Foo.dll", "Bar.DLL"},
+         {{"Foo", "foo"}, {"Foo.dll", "foo-dll"}, {"Bar.DLL", "bar-dll"}}},
+    };
+    // Every loose file declares a plugin, so that each is listed.
+    const AssemblyPluginsReader declares_one = [](const fs::path&) {
+        return AssemblyPlugins(std::vector<PackPlugin>{{"com.example.plugin", "Plugin", "1.0.0"}});
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        const auto plugins = dir / "plugins";
+        fs::create_directories(plugins);
+        for (const auto& entry : c.entries) {
+            if (entry.ends_with('/')) {
+                fs::create_directories(plugins / entry);
+            } else {
+                testing::write_file(plugins / entry, "x");
+            }
+        }
+        // The same ids at every listing.
+        for (int listing = 0; listing < 2; ++listing) {
+            auto mods = list_pack_plugins(plugins, declares_one);
+            ASSERT_TRUE(mods.ok()) << c.name;
+            std::map<std::string, std::string> ids;
+            for (const auto& mod : *mods) ids[mod.file_name.value_or(mod.folder_name)] = mod.id;
+            EXPECT_EQ(ids, c.ids) << c.name;
+        }
+    }
+}
+
+// A loose file whose PE header offset points near the end of its 200 MiB: the listing reads its
+// first page, cannot tell what it holds, and lists it without plugins.
+TEST(ListPackPlugins, ACraftedAssemblyCostsTheListingAFewKibibytes) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    testing::TempDir dir;
+    const auto plugins = dir / "plugins";
+    fs::create_directories(plugins);
+    testing::write_crafted_image(plugins / "Crafted.dll", {.pe_offset = static_cast<std::uint32_t>(200 * kMiB - 512)});
+    testing::AllocationCount allocated;
+    auto mods = list_pack_plugins(plugins);
+    EXPECT_LE(allocated.bytes(), kMiB);
+    ASSERT_TRUE(mods.ok());
+    EXPECT_EQ(*mods, (std::vector<PackMod>{{"crafted-dll", "Crafted", "", std::nullopt, "Crafted.dll"}}));
 }
 
 TEST(ListPackPlugins, NexusAndSpacedFolderNamesAndUtf16Manifests) {
