@@ -81,9 +81,10 @@ TEST(SpecialFileCommands, EachCopyingCommandRefusesAPipeSocketOrDeviceNamingItAn
     const std::string kModBefore = "Tallowbox could not read that mod folder: ";
     const std::string kModAfter = " is a named pipe, socket or device, not a file. Remove it, then try again.";
     const Case cases[] = {
-        {"import_valheim_pack", pack_import, "PACK_READ", "Tallowbox cannot copy pack files: ", std::string(kPackAfter)},
-        {"install_valheim_pack", pack_install, "PACK_READ", "Tallowbox cannot copy pack files: ",
-         std::string(kPackAfter)},
+        {"import_valheim_pack", pack_import, "PACK_READ",
+         "Tallowbox cannot copy pack files: ", std::string(kPackAfter)},
+        {"install_valheim_pack", pack_install, "PACK_READ",
+         "Tallowbox cannot copy pack files: ", std::string(kPackAfter)},
         {"install_kenshi_mod_folder", kenshi_mod_install, "MOD_SOURCE_INVALID", kModBefore, kModAfter},
         {"install_kenshi_mod_folder", kenshi_mod_backup, "MOD_SOURCE_INVALID", kModBefore, kModAfter},
         {"apply_kenshi_pack_folder", kenshi_pack_apply, "MOD_SOURCE_INVALID", kModBefore, kModAfter},
@@ -98,8 +99,7 @@ TEST(SpecialFileCommands, EachCopyingCommandRefusesAPipeSocketOrDeviceNamingItAn
                 ASSERT_EQ(kind, testing::SpecialFile::kDevice) << what;
                 continue;  // no right to make device nodes here
             }
-            auto refused =
-                testing::answer_without_waiting_on(harness.start(c.command, layout.args), layout.strange);
+            auto refused = testing::answer_without_waiting_on(harness.start(c.command, layout.args), layout.strange);
             EXPECT_EQ(refused.text, R"({"code":")" + c.code + R"(","message":)" +
                                         json_quoted(c.before + display_path(layout.strange) + c.after) + "}")
                 << what;

@@ -79,8 +79,8 @@ TEST(SpecialFileCopies, EachCopyOfAFileRefusesAPipeSocketOrDeviceAndMakesNothing
 TEST(SpecialFileCopies, ATreeCopyRefusesAPipeSocketOrDeviceNamingIt) {
     for (auto kind : testing::kSpecialFiles) {
         for (bool through_link : {false, true}) {
-            const std::string what =
-                testing::special_file_name(kind) + (through_link ? " reached through a link" : " in the tree");
+            const std::string what = testing::special_file_name(kind) +
+                                     (through_link ? " reached through a link" : " in the tree");
             testing::TempDir dir;
             testing::write_file(dir / "source" / "a.txt", "a");
             testing::write_file(dir / "source" / "sub" / "b.txt", "b");

@@ -12,7 +12,6 @@ namespace tallowbox {
 // the name is taken. Only a regular file is copied: a named pipe, socket, device or folder at
 // `from` is refused with not_a_regular_file() (core/files/file_handle.h) before anything waits on
 // it or `to` is made. A copy cut short is removed. The one fault step is the caller's kCopy.
-Result<void, std::error_code> copy_file_to_new_name(const std::filesystem::path& from,
-                                                    const std::filesystem::path& to);
+Result<void, std::error_code> copy_file_to_new_name(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace tallowbox

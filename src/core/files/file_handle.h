@@ -72,6 +72,7 @@ Result<FileHandle, std::error_code> open_regular_for_reading(const std::filesyst
 // The refusal of open_regular_for_reading, told apart from every system error so that callers can
 // name the file rather than blame the disk.
 std::error_code not_a_regular_file();
+
 Result<FileHandle, std::error_code> open_for_writing(const std::filesystem::path& file, WriteMode mode,
                                                      mode_t permissions = 0644, OpenFaults faults = OpenFaults::kAsk);
 

@@ -84,8 +84,7 @@ CommandError tree_copy_failure(const TreeCopyFailure& failure) {
         case TreeCopyStep::kNotRegularFile:
             return command_error("MOD_SOURCE_INVALID",
                                  "Tallowbox could not read that mod folder: " + display_path(failure.entry) +
-                                     " is a named pipe, socket or device, not a file. Remove "
-                                     "it, then try again.");
+                                     " is a named pipe, socket or device, not a file. Remove it, then try again.");
         case TreeCopyStep::kRevisit:
         case TreeCopyStep::kCopyFile: break;
     }
