@@ -232,7 +232,7 @@ TEST(OpenRegularForReading, OpensOnlyARegularFileAndNeverWaitsOnAPipe) {
     for (const char* name : {"folder", "pipe"}) {
         auto refused = open_regular_for_reading(dir / name);
         ASSERT_FALSE(refused.ok()) << name;
-        EXPECT_EQ(refused.error(), std::errc::invalid_argument) << name;
+        EXPECT_EQ(refused.error(), not_a_regular_file()) << name;
     }
     auto missing = open_regular_for_reading(dir / "missing");
     ASSERT_FALSE(missing.ok());

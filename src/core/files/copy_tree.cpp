@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/files/file_handle.h"
 #include "core/files/tree_copy_walk.h"
 
 namespace tallowbox {
@@ -67,6 +68,7 @@ std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path&
         bool folder = node && node->folder;
         if (skip && skip(entry, folder)) continue;
         if (!folder) {
+            if (node && !node->regular) return TreeCopyFailure{TreeCopyStep::kNotRegularFile, {}, entry.path};
             // A file reached again through links: refused like a folder, so the copy stays bounded
             // by the bytes the source really holds. One that cannot be examined fails its copy.
             if (node && !first_meeting_of_file(walk, node->id)) {
@@ -120,6 +122,10 @@ std::optional<TreeCopyFailure> copy_files(const std::vector<FileJob>& jobs) {
     }
     auto failed = first_failure.load();
     if (failed == jobs.size()) return std::nullopt;
+    // One that became a pipe or device after the walk looked at it is refused by the copy itself.
+    if (errors[failed] == not_a_regular_file()) {
+        return TreeCopyFailure{TreeCopyStep::kNotRegularFile, {}, jobs[failed].source};
+    }
     return TreeCopyFailure{TreeCopyStep::kCopyFile, errors[failed], jobs[failed].source};
 }
 

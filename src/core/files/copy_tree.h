@@ -15,16 +15,17 @@ namespace tallowbox {
 
 // The step at which a copy failed, for callers that report each step in their own words.
 enum class TreeCopyStep {
-    kCreateFolder,  // a target folder could not be made
-    kList,          // a source folder could not be listed
-    kRevisit,       // a source folder or file was met a second time, or a folder inside the target
-    kCopyFile,      // a file could not be copied
-    kLinkOutside,   // a symbolic link leads outside the folder the copy is confined to
+    kCreateFolder,    // a target folder could not be made
+    kList,            // a source folder could not be listed
+    kRevisit,         // a source folder or file was met a second time, or a folder inside the target
+    kCopyFile,        // a file could not be copied
+    kLinkOutside,     // a symbolic link leads outside the folder the copy is confined to
+    kNotRegularFile,  // a named pipe, socket or device, which the copy refuses rather than read
 };
 
 struct TreeCopyFailure {
     TreeCopyStep step;
-    std::error_code error;         // empty for kRevisit and kLinkOutside
+    std::error_code error;         // empty for kRevisit, kLinkOutside and kNotRegularFile
     std::filesystem::path entry;   // the source entry it failed on, where there is one
     bool leads_to_folder = false;  // kLinkOutside: the link leads to a folder
 };
@@ -37,7 +38,9 @@ using TreeCopySkip = std::function<bool(const ListedEntry& entry, bool folder)>;
 // one answered; a failed copy removes the files and folders it created (files it replaced stay
 // replaced). With `confine`, a symbolic link met anywhere in the walk that leads outside that
 // folder (or nowhere) fails the copy before anything is copied through it: what a folder
-// picked by the player holds is copied, never a file or folder elsewhere on the machine.
+// picked by the player holds is copied, never a file or folder elsewhere on the machine. A named
+// pipe, socket or device in the tree (or a link to one) that `skip` keeps fails the copy before
+// anything opens it: reading a pipe would wait for a writer that never comes.
 Result<void, TreeCopyFailure> copy_tree(const std::filesystem::path& source, const std::filesystem::path& target,
                                         const TreeCopySkip& skip = {}, const std::filesystem::path& confine = {});
 

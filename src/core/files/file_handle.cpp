@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <string>
 #include <utility>
 
 #include "core/files/fs_error.h"
@@ -18,7 +19,21 @@ constexpr std::array<int, 5> kWriteFlags = {
     O_CREAT | O_TRUNC, O_CREAT | O_TRUNC | O_NOFOLLOW, O_CREAT | O_APPEND, O_TRUNC, O_CREAT | O_EXCL,
 };
 
+class FileKindCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "file kind"; }
+    std::string message(int) const override { return "not a regular file"; }
+};
+
+const FileKindCategory kFileKindCategory;
+
+std::error_code asked_fault(OpenFaults faults, const std::filesystem::path& file) {
+    return faults == OpenFaults::kAsk ? injected_fs_error(FsStep::kOpen, file) : std::error_code();
+}
+
 }  // namespace
+
+std::error_code not_a_regular_file() { return {1, kFileKindCategory}; }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
@@ -97,21 +112,30 @@ Result<FileHandle, std::error_code> open_for_reading(const std::filesystem::path
     return FileHandle(fd, file);
 }
 
-Result<FileHandle, std::error_code> open_regular_for_reading(const std::filesystem::path& file) {
-    if (auto injected = injected_fs_error(FsStep::kOpen, file)) return fail(injected);
+Result<FileHandle, std::error_code> open_regular_for_reading(const std::filesystem::path& file, OpenFaults faults) {
+    if (auto injected = asked_fault(faults, file)) return fail(injected);
     // Reads of a regular file never wait, so the flag changes nothing once the kind is known.
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(last_error());
+    if (fd < 0) {
+        // A socket, or a device no driver serves, cannot be opened at all.
+        auto error = last_error();
+        struct stat info {};
+        const bool nothing_serves = error == std::errc::no_such_device_or_address || error == std::errc::no_such_device;
+        if (nothing_serves && ::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            return fail(not_a_regular_file());
+        }
+        return fail(error);
+    }
     FileHandle handle(fd, file);
     struct stat info {};
     if (::fstat(fd, &info) != 0) return fail(last_error());
-    if (!S_ISREG(info.st_mode)) return fail(std::make_error_code(std::errc::invalid_argument));
+    if (!S_ISREG(info.st_mode)) return fail(not_a_regular_file());
     return handle;
 }
 
 Result<FileHandle, std::error_code> open_for_writing(const std::filesystem::path& file, WriteMode mode,
-                                                     mode_t permissions) {
-    if (auto injected = injected_fs_error(FsStep::kOpen, file)) return fail(injected);
+                                                     mode_t permissions, OpenFaults faults) {
+    if (auto injected = asked_fault(faults, file)) return fail(injected);
     int flags = O_WRONLY | O_CLOEXEC | kWriteFlags[static_cast<std::size_t>(mode)];
     int fd = ::open(file.c_str(), flags, permissions);
     if (fd < 0) return fail(last_error());

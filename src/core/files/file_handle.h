@@ -24,6 +24,10 @@ enum class WriteMode {
     kCreateNew,               // created; fails with EEXIST when the name is taken
 };
 
+// Whether an open asks the fault injector for kOpen: a copy's opens do not, since the copy is one
+// step (kCopy), which its caller has asked for already.
+enum class OpenFaults { kAsk, kPartOfCopy };
+
 class FileHandle {
 public:
     FileHandle(FileHandle&& other) noexcept;
@@ -50,20 +54,27 @@ public:
 
 private:
     friend Result<FileHandle, std::error_code> open_for_reading(const std::filesystem::path& file);
-    friend Result<FileHandle, std::error_code> open_regular_for_reading(const std::filesystem::path& file);
+    friend Result<FileHandle, std::error_code> open_regular_for_reading(const std::filesystem::path& file,
+                                                                        OpenFaults faults);
     friend Result<FileHandle, std::error_code> open_for_writing(const std::filesystem::path& file, WriteMode mode,
-                                                                mode_t permissions);
+                                                                mode_t permissions, OpenFaults faults);
     FileHandle(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
     int fd_ = -1;
     std::filesystem::path path_;
 };
 
 Result<FileHandle, std::error_code> open_for_reading(const std::filesystem::path& file);
-// The same for a regular file only, in one look-up of the path: a FIFO, device or folder of that
-// name is refused (std::errc::invalid_argument) without waiting on it.
-Result<FileHandle, std::error_code> open_regular_for_reading(const std::filesystem::path& file);
+// The same for a regular file only, in one look-up of the path (following a link): a named pipe,
+// socket, device or folder of that name is refused (not_a_regular_file()) without waiting on it.
+Result<FileHandle, std::error_code> open_regular_for_reading(const std::filesystem::path& file,
+                                                             OpenFaults faults = OpenFaults::kAsk);
+
+// The refusal of open_regular_for_reading, told apart from every system error so that callers can
+// name the file rather than blame the disk.
+std::error_code not_a_regular_file();
+
 Result<FileHandle, std::error_code> open_for_writing(const std::filesystem::path& file, WriteMode mode,
-                                                     mode_t permissions = 0644);
+                                                     mode_t permissions = 0644, OpenFaults faults = OpenFaults::kAsk);
 
 // Opens, writes `bytes` and closes (not through a temporary file).
 Result<void, std::error_code> write_file(const std::filesystem::path& file, std::string_view bytes, WriteMode mode);

@@ -1,14 +1,12 @@
 #include "core/files/file_steps.h"
 
 #include <fcntl.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <utility>
 
+#include "core/files/file_copy.h"
 #include "core/files/file_handle.h"
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
@@ -95,69 +93,13 @@ Result<void, std::error_code> exchange_paths(const fs::path& a, const fs::path& 
     return {};
 }
 
-namespace {
-
-// An open descriptor, closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now, reporting what close reports.
-    std::error_code close() {
-        const int fd = std::exchange(fd_, -1);
-        return ::close(fd) == 0 ? std::error_code() : last_error();
-    }
-
-private:
-    int fd_;
-};
-
-// The content and permission bits of `from` as a new file `to`; EEXIST when the name is taken.
-// What fs::copy_file does without its two looks at both names first: the open source gives its
-// mode, and creating the target exclusively finds a taken name. A copy cut short is removed. The
-// one fault step is the caller's kCopy, as for fs::copy_file.
-std::error_code copy_to_new_name(const fs::path& from, const fs::path& to) {
-    Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (source.get() < 0) return last_error();
-    struct stat info {};
-    if (::fstat(source.get(), &info) != 0) return last_error();
-    if (!S_ISREG(info.st_mode)) return std::make_error_code(std::errc::invalid_argument);
-    Descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IWUSR));
-    if (target.get() < 0) return last_error();
-    std::error_code error;
-    if (::fchmod(target.get(), info.st_mode & 07777) != 0) error = last_error();
-    for (auto left = static_cast<std::uint64_t>(info.st_size); !error && left > 0;) {
-        const ssize_t sent = ::sendfile(target.get(), source.get(), nullptr, left);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) {
-            error = sent < 0 ? last_error() : std::make_error_code(std::errc::io_error);
-            break;
-        }
-        left -= static_cast<std::uint64_t>(sent);
-    }
-    if (!error) error = target.close();
-    if (error) {
-        std::error_code ignored;
-        fs::remove(to, ignored);
-    }
-    return error;
-}
-
-}  // namespace
-
 Result<void, std::error_code> copy_file_replacing(const fs::path& from, const fs::path& to) {
     if (auto injected = injected_fs_error(FsStep::kCopy, to)) return fail(injected);
     // Where nothing stands yet (the common case: filling a new folder), the copy takes the name
     // itself, and a copy cut short is removed; a rename per file would cost a pack install of
     // thousands of files a tenth of its time.
-    const std::error_code error = copy_to_new_name(from, to);
-    if (!error) return {};
-    if (error != std::errc::file_exists) return fail(error);
+    auto copied = copy_file_to_new_name(from, to);
+    if (copied || copied.error() != std::errc::file_exists) return copied;
     // Something stands there: a copy cut short (a full disk, a file size limit) must not leave it
     // emptied or half written.
     return copy_file_whole(from, to);

@@ -40,7 +40,9 @@ Result<void, std::error_code> rename_without_replacing(const std::filesystem::pa
 Result<void, std::error_code> exchange_paths(const std::filesystem::path& a, const std::filesystem::path& b);
 // Copies a file's content (following a link at `from`) to `to`: straight there when nothing stands
 // at `to`, else into a temporary file beside it renamed over it (a link there is replaced, not
-// followed). A failed copy leaves `to` as it was and no temporary or partial file behind.
+// followed). A failed copy leaves `to` as it was and no temporary or partial file behind. Both
+// copies go through copy_file_to_new_name (core/files/file_copy.h): anything but a regular file at
+// `from` is refused with not_a_regular_file() without waiting on it.
 Result<void, std::error_code> copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
 // Copies a file's content (following a link at `from`) beside `to` under a temporary name, then
 // renames it over `to`: `to` holds the old file or the whole copy, also when killed part way.

@@ -23,17 +23,19 @@ inline std::optional<FolderId> folder_id(const std::filesystem::path& folder) {
     return FolderId{info.st_dev, info.st_ino};
 }
 
-// What a path leads to, following links: its identity and whether it is a folder.
+// What a path leads to, following links: its identity and whether it is a folder or a regular file
+// (neither: a named pipe, socket or device).
 struct NodeInfo {
     FolderId id;
     bool folder;
+    bool regular;
 };
 
 // None when the path cannot be examined (a dangling link, for one).
 inline std::optional<NodeInfo> node_info(const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return NodeInfo{FolderId{info.st_dev, info.st_ino}, S_ISDIR(info.st_mode)};
+    return NodeInfo{FolderId{info.st_dev, info.st_ino}, S_ISDIR(info.st_mode), S_ISREG(info.st_mode)};
 }
 
 }  // namespace tallowbox

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "core/files/file_copy.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 
@@ -22,9 +23,7 @@ Result<void, std::error_code> mirror_file(const fs::path& source, const fs::path
     auto error = last_error();
     if (!linking_refused(error)) return fail(error);
     if (auto injected = injected_fs_error(FsStep::kCopy, target)) return fail(injected);
-    fs::copy_file(source, target, fs::copy_options::none, error);
-    if (error) return fail(error);
-    return {};
+    return copy_file_to_new_name(source, target);
 }
 
 Result<void, std::error_code> mirror_link(const fs::path& source, const fs::path& target) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/files/file_copy.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/ids.h"
@@ -69,15 +70,10 @@ Result<fs::path, std::error_code> copy_to_temporary_file(const fs::path& source,
         kTemporaryAttempts, [&](int n) { return temporary_name(folder, n); },
         [&](const fs::path& candidate) {
             if (auto injected = injected_fs_error(FsStep::kCopy, candidate)) return injected;
-            std::error_code error;
-            fs::copy_file(source, candidate, fs::copy_options::none, error);
-            // A copy that failed part-way leaves a file that is ours; one that found the name taken
-            // leaves someone else's.
-            if (error && error != std::errc::file_exists) {
-                std::error_code ignored;
-                fs::remove(candidate, ignored);
-            }
-            return error;
+            // A copy cut short removes what it made; one that found the name taken leaves someone
+            // else's file alone.
+            auto copied = copy_file_to_new_name(source, candidate);
+            return copied ? std::error_code() : copied.error();
         });
 }
 

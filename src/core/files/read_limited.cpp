@@ -14,8 +14,8 @@ constexpr std::size_t kReadStep = 64 * 1024;
 // the whole file and the byte that shows its end, a file takes one read and one more that finds
 // the end, with nothing copied; a file that grows while it is read takes further steps.
 Result<std::string, std::error_code> read_up_to(const std::filesystem::path& file, std::uint64_t max_bytes,
-                                                bool unbounded) {
-    auto opened = open_for_reading(file);
+                                                bool unbounded, bool regular_only = false) {
+    auto opened = regular_only ? open_regular_for_reading(file) : open_for_reading(file);
     if (!opened) return fail(opened.error());
     auto room_for = [&](std::uint64_t wanted) { return unbounded ? wanted : std::min(wanted, max_bytes); };
     const auto size = opened->size();
@@ -36,6 +36,13 @@ Result<std::string, std::error_code> read_up_to(const std::filesystem::path& fil
 
 Result<std::string, ReadFailure> read_limited(const std::filesystem::path& file, std::uint64_t limit) {
     auto content = read_up_to(file, limit + 1, false);
+    if (!content) return fail(ReadFailure{false, content.error()});
+    if (content->size() > limit) return fail(ReadFailure{true, {}});
+    return std::move(content).value();
+}
+
+Result<std::string, ReadFailure> read_limited_regular(const std::filesystem::path& file, std::uint64_t limit) {
+    auto content = read_up_to(file, limit + 1, false, true);
     if (!content) return fail(ReadFailure{false, content.error()});
     if (content->size() > limit) return fail(ReadFailure{true, {}});
     return std::move(content).value();

@@ -18,6 +18,10 @@ struct ReadFailure {
 
 Result<std::string, ReadFailure> read_limited(const std::filesystem::path& file, std::uint64_t limit);
 
+// read_limited of a file in a folder the player picked, where a named pipe, socket or device is
+// refused at once (not_a_regular_file(), core/files/file_handle.h) rather than waited on.
+Result<std::string, ReadFailure> read_limited_regular(const std::filesystem::path& file, std::uint64_t limit);
+
 // Reads a whole file without a limit.
 Result<std::string, std::error_code> read_file(const std::filesystem::path& file);
 

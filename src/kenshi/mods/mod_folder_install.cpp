@@ -81,6 +81,10 @@ CommandError tree_copy_failure(const TreeCopyFailure& failure) {
                                                            std::string(failure.leads_to_folder ? "folder" : "file") +
                                                            " outside it: " + display_path(failure.entry) +
                                                            ". Remove the link, then try again.");
+        case TreeCopyStep::kNotRegularFile:
+            return command_error("MOD_SOURCE_INVALID",
+                                 "Tallowbox could not read that mod folder: " + display_path(failure.entry) +
+                                     " is a named pipe, socket or device, not a file. Remove it, then try again.");
         case TreeCopyStep::kRevisit:
         case TreeCopyStep::kCopyFile: break;
     }
@@ -98,7 +102,8 @@ std::string backup_cause(const fs::path& folder, const std::error_code& error) {
 // The backup is in the data folder, not the shared mods folder: only reading the installed mod
 // keeps the install's own words.
 CommandError backup_copy_failure(const TreeCopyFailure& failure, const fs::path& folder) {
-    if (failure.step == TreeCopyStep::kList && failure.error != std::errc::no_such_file_or_directory) {
+    if (failure.step == TreeCopyStep::kNotRegularFile ||
+        (failure.step == TreeCopyStep::kList && failure.error != std::errc::no_such_file_or_directory)) {
         return tree_copy_failure(failure);
     }
     std::string cause;

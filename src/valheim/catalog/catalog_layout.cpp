@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/display_path.h"
 #include "core/files/copy_tree.h"
+#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/mirror_tree.h"
 #include "core/files/replace_folder.h"
@@ -62,6 +64,11 @@ bool package_has_bepinex_core(const fs::path& root) {
     return is_plain_file(package_path(root, {"BepInEx", "core", "BepInEx.Preloader.dll"}));
 }
 
+CommandError not_a_package_file(const fs::path& entry) {
+    return command_error("CATALOG_LAYOUT", "Tallowbox cannot copy package files: " + display_path(entry) +
+                                               " is a named pipe, socket or device, not a file.");
+}
+
 constexpr ErrorText kReplaceFailed{"PROFILE_WRITE", "Tallowbox cannot replace plugin files in this profile."};
 
 Result<void> replace_profile_plugin_folder(const fs::path& source, const fs::path& target) {
@@ -111,9 +118,9 @@ Result<std::vector<std::string>> install_package_plugins(const fs::path& source,
             if (!create_folders(plugins_dir / folder)) {
                 return command_error("PROFILE_WRITE", "Tallowbox cannot create a plugin folder in this profile.");
             }
-            if (!copy_file_replacing(entry.path, plugins_dir / folder / entry.path.filename())) {
-                return command_error("PROFILE_WRITE", "Tallowbox cannot copy a plugin into this profile.");
-            }
+            auto copied = copy_file_replacing(entry.path, plugins_dir / folder / entry.path.filename());
+            if (!copied && copied.error() == not_a_regular_file()) return not_a_package_file(entry.path);
+            if (!copied) return command_error("PROFILE_WRITE", "Tallowbox cannot copy a plugin into this profile.");
             installed.push_back(folder);
         }
     }
@@ -159,6 +166,7 @@ Result<void> copy_package_tree(const fs::path& source, const fs::path& destinati
             return command_error("PROFILE_WRITE", "Tallowbox cannot create folders in this profile.");
         case TreeCopyStep::kCopyFile:
             return command_error("PROFILE_WRITE", "Tallowbox cannot copy a package file into this profile.");
+        case TreeCopyStep::kNotRegularFile: return not_a_package_file(copied.error().entry);
         case TreeCopyStep::kList:
         case TreeCopyStep::kRevisit:
         case TreeCopyStep::kLinkOutside: break;

@@ -75,7 +75,7 @@ Result<PackManifest> read_library_pack_manifest(const std::filesystem::path& lib
 }
 
 PackBuildDeclaration read_pack_build_declaration(const std::filesystem::path& source) {
-    auto text = read_limited(source / kPackManifestFileName, kDeclarationLimit);
+    auto text = read_limited_regular(source / kPackManifestFileName, kDeclarationLimit);
     if (!text) return {};
     if (auto whole = json::read_text<PackManifest>(*text)) {
         return {std::move(whole->compatible_game_versions), std::move(whole->compatible_steam_build_ids)};

@@ -49,6 +49,10 @@ CommandError copy_failure(const TreeCopyFailure& failure) {
             return command_error("PACK_READ", "Tallowbox cannot copy pack files: " + display_path(failure.entry) +
                                                   " is a second link to a file or folder of the pack. Remove the "
                                                   "link, then try again.");
+        case TreeCopyStep::kNotRegularFile:
+            return command_error("PACK_READ", "Tallowbox cannot copy pack files: " + display_path(failure.entry) +
+                                                  " is a named pipe, socket or device, not a file. Remove it, then "
+                                                  "try again.");
         case TreeCopyStep::kList: break;
     }
     return command_error("PACK_READ", "Tallowbox cannot copy pack files.");

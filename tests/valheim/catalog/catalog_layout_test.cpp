@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <map>
+#include <string>
+
+#include "core/display_path.h"
 #include "core/files/fs_error.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 #include "valheim/catalog/catalog_layout.h"
 
@@ -196,6 +202,36 @@ TEST(CatalogLayout, CopyFailuresAreProfileWrites) {
     ScopedFsFault fault(FsStep::kCreateDir, dir / "dst", std::errc::io_error);
     EXPECT_EQ(copy_package_tree(dir / "src", dir / "dst").error().message,
               "Tallowbox cannot create folders in this profile.");
+}
+
+// A package's named pipe, socket or device, in a plugin folder or as a loose DLL, fails the install
+// naming it, before anything waits on it, and leaves the workspace as it was.
+TEST(CatalogLayout, APipeSocketOrDeviceInThePackageFailsTheInstallNamingIt) {
+    for (auto kind : testing::kSpecialFiles) {
+        for (const char* place : {"plugins/Mod/strange", "plugins/Strange.dll"}) {
+            const std::string what = testing::special_file_name(kind) + " at " + place;
+            LayoutInstall install;
+            install.add("plugins/Mod/Mod.dll");
+            testing::write_file(install.workspace / "BepInEx/config/kept.cfg", "kept");
+            const auto strange = install.extracted / place;
+            if (!testing::make_special_file(strange, kind)) {
+                ASSERT_EQ(kind, testing::SpecialFile::kDevice) << what;
+                continue;  // no right to make device nodes here
+            }
+            auto result = testing::answer_without_waiting_on(
+                std::async(std::launch::async, [&] { return install.run(); }), strange);
+            ASSERT_FALSE(result.ok()) << what;
+            EXPECT_EQ(result.error().code, "CATALOG_LAYOUT") << what;
+            EXPECT_EQ(result.error().message, "Tallowbox cannot copy package files: " + display_path(strange) +
+                                                  " is a named pipe, socket or device, not a file.")
+                << what;
+            EXPECT_EQ(
+                testing::contents_at(install.workspace),
+                (std::map<std::string, std::string>{
+                    {"BepInEx", "<folder>"}, {"BepInEx/config", "<folder>"}, {"BepInEx/config/kept.cfg", "kept"}}))
+                << what;
+        }
+    }
 }
 
 }  // namespace
