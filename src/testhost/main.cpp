@@ -30,7 +30,6 @@
 #include "webview/shell_command_table.h"
 #include "testhost/command_list.h"
 #include "testhost/fd_input.h"
-#include "testhost/fd_output.h"
 #include "testhost/options.h"
 #include "testhost/recorded_shell.h"
 #ifdef TALLOWBOX_TESTHOST_HTTP
@@ -84,11 +83,13 @@ int main(int argc, char** argv) {
         return testhost::serve(*options, assets, host, shell);
     }
 #endif
-    testhost::FdInput input_blocks(STDIN_FILENO);
-    std::istream input(&input_blocks);
-    testhost::FdOutput output_blocks(STDOUT_FILENO);
-    std::ostream output(&output_blocks);
-    ipc::CommandHost host(app_command_table(), page_permissions(), resolver, storage_parts(**storage));
-    ipc::serve_lines(input, output, host);
+    std::ios::sync_with_stdio(false);
+    {
+        testhost::FdInput input_blocks(STDIN_FILENO);
+        std::istream input(&input_blocks);
+        ipc::CommandHost host(app_command_table(), page_permissions(), resolver, storage_parts(**storage));
+        ipc::serve_lines(input, std::cout, host);
+    }
+    std::cout.flush();
     return 0;
 }
