@@ -10,7 +10,7 @@ namespace tallowbox::runtime {
 
 // The functions of libcurl that downloads and address checks call.
 struct CurlLibrary {
-    void* handle;
+    void* handle;  // for the functions found later (curl_openssl)
     CURL* (*easy_init)();
     CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
     CURLcode (*easy_perform)(CURL*);

@@ -12,16 +12,13 @@
 namespace tallowbox::runtime {
 namespace {
 
-struct ExtraCa {
-    const CurlOpenSsl& ssl;
-    const std::string& file;
-};
-
-// Adds the extra certificate authority to the system's trust store of this connection.
+// Adds the extra certificate authority to the system's trust store of this connection. Set only
+// on requests that found the OpenSSL functions.
 CURLcode add_extra_ca(CURL*, void* ssl_ctx, void* user) {
-    const auto* ca = static_cast<const ExtraCa*>(user);
-    X509_STORE* store = ca->ssl.ssl_ctx_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-    return ca->ssl.x509_store_load_file(store, ca->file.c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+    const auto* file = static_cast<const std::string*>(user);
+    const CurlOpenSsl& ssl = *curl_openssl();
+    X509_STORE* store = ssl.ssl_ctx_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+    return ssl.x509_store_load_file(store, file->c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
 // Where a body goes: opened only after the answer's status and length have passed.
@@ -179,13 +176,10 @@ Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, con
     curl->easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
     curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl->easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    std::optional<ExtraCa> extra_ca;
     if (!ca_file.empty()) {
-        const CurlOpenSsl* ssl = curl_openssl();
-        if (!ssl) return fail(HttpFailure::kRequest);
-        extra_ca.emplace(ExtraCa{*ssl, ca_file});
+        if (!curl_openssl()) return fail(HttpFailure::kRequest);
         curl->easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
-        curl->easy_setopt(h, CURLOPT_SSL_CTX_DATA, &*extra_ca);
+        curl->easy_setopt(h, CURLOPT_SSL_CTX_DATA, &ca_file);
     }
 
     CURLcode code = curl->easy_perform(h);
