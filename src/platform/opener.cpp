@@ -3,7 +3,6 @@
 #include <gio/gio.h>
 
 #include <memory>
-#include <optional>
 
 #include "core/loaded_library.h"
 #include "platform/services.h"
@@ -11,11 +10,9 @@
 namespace tallowbox::platform {
 namespace {
 
-// GIO, loaded on the first folder or address opened rather than with the program: it and the eight
-// libraries it needs were a large part of the start of a process that opens none (the test host
-// answering one command). The application's window has it loaded already.
-constexpr const char* kGioLibraryName = "libgio-2.0.so.0";
-constexpr const char* kGioMissing = "cannot load libgio-2.0.so.0";
+// GIO, loaded on the first folder or address opened rather than with the program, by the file
+// name of the library the build found. The application's window has it loaded already.
+constexpr const char* kGioLibraryName = TALLOWBOX_GIO_LIBRARY;
 
 // The functions the opener calls, typed by GIO's own declarations; g_free and friends are found
 // through GIO's dependencies.
@@ -28,23 +25,23 @@ struct GioLibrary {
     decltype(&g_free) free;
 };
 
-std::optional<GioLibrary> load_gio() {
+Result<GioLibrary, std::string> load_gio() {
     void* library = load_library(kGioLibraryName);
-    if (!library) return std::nullopt;
     GioLibrary gio{};
-    const bool found = find_function(library, "g_file_new_for_path", gio.file_new_for_path) &&
+    const bool found = library && find_function(library, "g_file_new_for_path", gio.file_new_for_path) &&
                        find_function(library, "g_file_get_uri", gio.file_get_uri) &&
                        find_function(library, "g_app_info_launch_default_for_uri", gio.launch_default_for_uri) &&
                        find_function(library, "g_object_unref", gio.object_unref) &&
                        find_function(library, "g_error_free", gio.error_free) &&
                        find_function(library, "g_free", gio.free);
-    if (!found) return std::nullopt;
+    if (!found) return fail(load_failure(kGioLibraryName));
     return gio;
 }
 
-const GioLibrary* gio_library() {
-    static const std::optional<GioLibrary> library = load_gio();
-    return library ? &*library : nullptr;
+// The library, loaded on the first call and kept, or why it cannot be.
+const Result<GioLibrary, std::string>& gio_library() {
+    static const Result<GioLibrary, std::string> library = load_gio();
+    return library;
 }
 
 Result<void, std::string> launch_default_for_uri(const GioLibrary& gio, const char* uri) {
@@ -58,16 +55,16 @@ Result<void, std::string> launch_default_for_uri(const GioLibrary& gio, const ch
 }  // namespace
 
 Result<void, std::string> GioOpener::open_folder(const std::filesystem::path& folder) const {
-    const GioLibrary* gio = gio_library();
-    if (!gio) return fail(std::string(kGioMissing));
+    const auto& gio = gio_library();
+    if (!gio) return fail(gio.error());
     std::unique_ptr<GFile, decltype(gio->object_unref)> file(gio->file_new_for_path(folder.c_str()), gio->object_unref);
     std::unique_ptr<char, decltype(gio->free)> uri(gio->file_get_uri(file.get()), gio->free);
     return launch_default_for_uri(*gio, uri.get());
 }
 
 Result<void, std::string> GioOpener::open_url(const std::string& url) const {
-    const GioLibrary* gio = gio_library();
-    if (!gio) return fail(std::string(kGioMissing));
+    const auto& gio = gio_library();
+    if (!gio) return fail(gio.error());
     return launch_default_for_uri(*gio, url.c_str());
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "json/parse.h"
-#include "json/simdjson_library.h"
 #include "state/simdjson_shape.h"
 #include "state/state_rules.h"
 #include "state/state_validation.h"
@@ -195,9 +194,8 @@ std::optional<StateVerdict> judge_root(Element root) {
 struct SharedParser {
     std::mutex mutex;
     simdjson::dom::parser parser;
-    // Without its first buffers the parser would cap nothing; without the library it has none.
-    bool ready = json::simdjson_loaded() &&
-                 parser.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, json::kMaxDepth) == simdjson::SUCCESS;
+    // Without its first buffers the parser would cap nothing.
+    bool ready = parser.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, json::kMaxDepth) == simdjson::SUCCESS;
 };
 
 SharedParser& shared_parser() {

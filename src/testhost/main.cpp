@@ -2,10 +2,9 @@
 // and log folders, AppStorage, permission table and dispatcher as the application, then answers
 // JSON request lines from standard input on standard output (ipc/line_protocol.h), or with
 // --serve serves the embedded page and its commands over HTTP on 127.0.0.1 for browser tests
-// (testhost/serve.h; a program of its own, testhost/http_program.h), or with --commands prints
-// what pages may call (testhost/command_list.h). Log lines go to standard error and to the log
-// file. It sees only the processes it started, and theirs: the stand-in games of its own tests,
-// never those of other tests on the same machine.
+// (testhost/serve.h), or with --commands prints what pages may call (testhost/command_list.h).
+// Log lines go to standard error and to the log file. It sees only the processes it started, and
+// theirs: the stand-in games of its own tests, never those of other tests on the same machine.
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -30,14 +29,9 @@
 #include "webview/shell_command_table.h"
 #include "testhost/command_list.h"
 #include "testhost/fd_input.h"
-#include "testhost/fd_output.h"
 #include "testhost/options.h"
 #include "testhost/recorded_shell.h"
-#ifdef TALLOWBOX_TESTHOST_HTTP
 #include "testhost/serve.h"
-#else
-#include "testhost/http_program.h"
-#endif
 
 int main(int argc, char** argv) {
     using namespace tallowbox;
@@ -53,11 +47,7 @@ int main(int argc, char** argv) {
         std::cout << testhost::command_list_json(app_command_table(), webview::plugin_commands_for_pages()) << '\n';
         return 0;
     }
-#ifdef TALLOWBOX_TESTHOST_HTTP
     if (options->serve) testhost::hold_stop_signals();
-#else
-    if (options->serve) return testhost::exec_http_program(argv);
-#endif
     // A stand-in Steam starts the game in the background and exits; as the subreaper this
     // process takes the game over, so the game stays among its descendants.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -74,7 +64,6 @@ int main(int argc, char** argv) {
         std::cerr << "Failed to setup app: " << storage.error() << '\n';
         return 1;
     }
-#ifdef TALLOWBOX_TESTHOST_HTTP
     if (options->serve) {
         const FrontendAssets assets = embedded_frontend_assets();
         testhost::RecordedShell shell;
@@ -83,12 +72,13 @@ int main(int argc, char** argv) {
         ipc::CommandHost host(app_command_table(), page_permissions(), resolver, storage_parts(**storage), &shell);
         return testhost::serve(*options, assets, host, shell);
     }
-#endif
-    testhost::FdInput input_blocks(STDIN_FILENO);
-    std::istream input(&input_blocks);
-    testhost::FdOutput output_blocks(STDOUT_FILENO);
-    std::ostream output(&output_blocks);
-    ipc::CommandHost host(app_command_table(), page_permissions(), resolver, storage_parts(**storage));
-    ipc::serve_lines(input, output, host);
+    std::ios::sync_with_stdio(false);
+    {
+        testhost::FdInput input_blocks(STDIN_FILENO);
+        std::istream input(&input_blocks);
+        ipc::CommandHost host(app_command_table(), page_permissions(), resolver, storage_parts(**storage));
+        ipc::serve_lines(input, std::cout, host);
+    }
+    std::cout.flush();
     return 0;
 }

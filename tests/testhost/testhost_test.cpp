@@ -1,3 +1,4 @@
+#include <elf.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -6,8 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -16,9 +21,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app_identity.h"
+#include "kenshi/re_kenshi/runtime_catalog.h"
 #include "support/raw_http.h"
-#include "support/stored_state.h"
+#include "support/re_kenshi_cache.h"
+#include "support/runtime_server.h"
 #include "support/temp_dir.h"
+#include "support/zip_builder.h"
 
 extern char** environ;
 
@@ -95,7 +103,8 @@ TEST(Testhost, AnswersEachLineWithTheSameFoldersAndPermissionsAsTheApplication) 
 // A test host whose standard input stays open until the test closes it.
 class LiveTesthost {
 public:
-    explicit LiveTesthost(const testing::TempDir& root) {
+    // `env` is added to the home folder and the path.
+    explicit LiveTesthost(const testing::TempDir& root, const std::map<std::string, std::string>& env = {}) {
         int input[2];
         int output[2];
         if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) return;
@@ -105,11 +114,13 @@ public:
         posix_spawn_file_actions_adddup2(&actions, output[1], 1);
         posix_spawn_file_actions_addopen(&actions, 2, (root / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::string program = std::string(TALLOWBOX_BUILD_DIR) + "/tallowbox-testhost";
-        std::string home = "HOME=" + (root / "home").string();
-        std::string path = "PATH=/usr/bin:/bin";
+        std::vector<std::string> env_text = {"HOME=" + (root / "home").string(), "PATH=/usr/bin:/bin"};
+        for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (auto& entry : env_text) envp.push_back(entry.data());
+        envp.push_back(nullptr);
         char* argv[] = {program.data(), nullptr};
-        char* envp[] = {home.data(), path.data(), nullptr};
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(input[0]);
         ::close(output[1]);
@@ -180,27 +191,85 @@ TEST(Testhost, QuitsCleanlyWhileASignInAttemptIsServingCallbacks) {
     }
 }
 
-// The test host links its libraries in and loads the others when a command first needs them: its
-// start maps none of them, nor the system's C++ runtime; a save loads simdjson for its check.
-TEST(Testhost, LoadsEachSharedLibraryOnlyWhenACommandNeedsIt) {
+// The files of the running process's mappings whose names start with `prefix`, each once.
+std::set<std::string> mapped_files(const std::string& maps, std::string_view prefix) {
+    std::set<std::string> files;
+    std::istringstream lines(maps);
+    for (std::string line; std::getline(lines, line);) {
+        const auto path = line.find('/');
+        if (path == std::string::npos) continue;
+        std::string file = line.substr(path);
+        if (std::filesystem::path(file).filename().string().starts_with(prefix)) files.insert(std::move(file));
+    }
+    return files;
+}
+
+// The shared libraries an ELF program names as needed (its DT_NEEDED entries).
+std::vector<std::string> needed_libraries(const std::filesystem::path& program) {
+    const std::string image = testing::read_file_text(program);
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(image.data());
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(image.data() + header->e_shoff);
+    std::vector<std::string> needed;
+    for (int i = 0; i < header->e_shnum; ++i) {
+        if (sections[i].sh_type != SHT_DYNAMIC) continue;
+        const char* names = image.data() + sections[sections[i].sh_link].sh_offset;
+        const auto* entry = reinterpret_cast<const Elf64_Dyn*>(image.data() + sections[i].sh_offset);
+        for (; entry->d_tag != DT_NULL; ++entry) {
+            if (entry->d_tag == DT_NEEDED) needed.emplace_back(names + entry->d_un.d_val);
+        }
+    }
+    return needed;
+}
+
+// The test host takes the C++ runtime and libcrypto from the shared libraries, as the application
+// does, so the libraries it loads later share them: after a download over TLS and the archive it
+// brought, each is mapped from one file. libcurl is loaded by the first command that needs it,
+// GIO by none of these.
+TEST(Testhost, SharesOneCopyOfEachRuntimeWithTheLibrariesItLoads) {
+    const auto needed = needed_libraries(std::string(TALLOWBOX_BUILD_DIR) + "/tallowbox-testhost");
+    for (std::string_view runtime : {"libstdc++.so", "libcrypto.so"}) {
+        EXPECT_TRUE(std::any_of(needed.begin(), needed.end(), [&](const auto& name) {
+            return name.starts_with(runtime);
+        })) << runtime;
+    }
+
+    testing::RuntimeServer server;
+    const std::string download = "/BFrizzleFoShizzle/RE_Kenshi/releases/download/v0.3.5/RE_Kenshi_v0.3.5.zip";
+    testing::write_zip(server.dir / "built.zip", {{.name = "RE_Kenshi_Installer.exe", .content = "installer"}});
+    const std::string archive = testing::read_file_text(server.dir / "built.zip");
+    server.serve(download, archive);
+    server.start();
     testing::TempDir root;
-    LiveTesthost host(root);
+    const auto cache = root / "home/.local/share/com.tallowbox.desktop/runtime-cache/re-kenshi";
+    std::filesystem::create_directories(cache);
+    const kenshi::RuntimeCatalog catalog{.schemaVersion = 1,
+                                         .source = "s",
+                                         .refreshedAt = "r",
+                                         .releases = {testing::make_release("0.3.5", server.url(download), archive)}};
+    ASSERT_TRUE(kenshi::write_runtime_catalog(cache / "catalog-v1.json", catalog).ok());
+
+    LiveTesthost host(root, server.env.values);
     ASSERT_TRUE(host.started());
     host.send(R"({"id":1,"cmd":"load_state"})"
               "\n");
     EXPECT_EQ(host.read_line(), R"({"id":1,"ok":null})");
     const auto at_start = host.mapped();
-    for (const char* library : {"libstdc++", "libsimdjson", "libzip", "libcurl", "libgio", "libssl", "libcrypto"}) {
-        EXPECT_EQ(at_start.find(library), std::string::npos) << library;
-    }
+    EXPECT_TRUE(mapped_files(at_start, "libcurl").empty());
+    EXPECT_TRUE(mapped_files(at_start, "libgio").empty());
 
-    const auto state = testing::state_with_installations({{"valheim", "/games/Valheim"}});
-    host.send(R"({"id":2,"cmd":"save_state","args":{"json":)" + nlohmann::json(state).dump() + "}}\n");
-    EXPECT_EQ(host.read_line(), R"({"id":2,"ok":null})");
-    EXPECT_NE(host.mapped().find("libsimdjson"), std::string::npos);
+    host.send(R"({"id":2,"cmd":"cache_re_kenshi_release","args":{"version":"0.3.5"}})"
+              "\n");
+    const auto cached = nlohmann::json::parse(host.read_line(), nullptr, false);
+    ASSERT_TRUE(cached.is_object() && cached.contains("ok")) << cached;
+    EXPECT_EQ(server.hits(download), 1);
+    const auto after = host.mapped();
+    EXPECT_EQ(mapped_files(after, "libcurl").size(), 1u);
+    EXPECT_EQ(mapped_files(after, "libzip").size(), 1u);
+    EXPECT_EQ(mapped_files(after, "libstdc++").size(), 1u);
+    EXPECT_EQ(mapped_files(after, "libcrypto").size(), 1u);
+    EXPECT_TRUE(mapped_files(after, "libgio").empty());
     host.close_input();
     EXPECT_EQ(host.wait(), 0);
-    EXPECT_EQ(testing::read_file_text(root / "home/.local/share/com.tallowbox.desktop/state-v1.json"), state);
 }
 
 TEST(Testhost, PipelinedRequestsAreEachAnsweredOnceOnALineOfTheirOwn) {

@@ -1,39 +1,25 @@
 #include "runtime/archive/zip_reader.h"
 
 #include "core/files/file_handle.h"
-#include "runtime/archive/zip_library.h"
 
 namespace tallowbox::runtime {
-namespace {
-
-// For calls on an archive or entry, which exist only once open_zip has loaded the library.
-const ZipLibrary& loaded_zip() { return *zip_library(); }
-
-}  // namespace
-
-void ZipArchiveCloser::operator()(zip_t* archive) const { loaded_zip().discard(archive); }
-
-void ZipEntryCloser::operator()(zip_file_t* entry) const { loaded_zip().fclose(entry); }
 
 Result<ZipArchive, ZipOpenFailure> open_zip(const std::filesystem::path& archive) {
-    const ZipLibrary* zip = zip_library();
-    if (!zip) return fail(ZipOpenFailure::kOpen);
     auto file = open_for_reading(archive);
     if (!file) return fail(ZipOpenFailure::kOpen);
     int error = 0;
-    zip_t* handle = zip->fdopen(file->descriptor(), ZIP_RDONLY, &error);
+    zip_t* handle = zip_fdopen(file->descriptor(), ZIP_RDONLY, &error);
     // zip_fdopen keeps the descriptor only when it succeeds.
     if (!handle) return fail(ZipOpenFailure::kNotZip);
     file->release();
     return ZipArchive(handle);
 }
 
-zip_int64_t count_zip_entries(zip_t* archive) { return loaded_zip().get_num_entries(archive, 0); }
+zip_int64_t count_zip_entries(zip_t* archive) { return zip_get_num_entries(archive, 0); }
 
 bool stat_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& stat) {
-    const ZipLibrary& zip = loaded_zip();
-    zip.stat_init(&stat);
-    return zip.stat_index(archive, index, 0, &stat) == 0;
+    zip_stat_init(&stat);
+    return zip_stat_index(archive, index, 0, &stat) == 0;
 }
 
 bool stat_readable_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& stat) {
@@ -46,11 +32,11 @@ bool stat_readable_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& sta
 
 ZipEntry open_zip_entry(zip_t* archive, zip_uint64_t index, zip_stat_t& stat) {
     if (!stat_readable_zip_entry(archive, index, stat)) return nullptr;
-    return ZipEntry(loaded_zip().fopen_index(archive, index, 0));
+    return ZipEntry(zip_fopen_index(archive, index, 0));
 }
 
 zip_int64_t read_zip_entry(zip_file_t* entry, void* buffer, zip_uint64_t size) {
-    return loaded_zip().fread(entry, buffer, size);
+    return zip_fread(entry, buffer, size);
 }
 
 }  // namespace tallowbox::runtime

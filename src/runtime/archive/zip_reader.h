@@ -1,6 +1,5 @@
 #pragma once
-// Small owning wrappers over libzip for reading packages: stored and deflated entries only. Every
-// call goes through the library loaded on first use (zip_library.h).
+// Small owning wrappers over libzip for reading packages: stored and deflated entries only.
 
 #include <filesystem>
 #include <memory>
@@ -12,19 +11,18 @@
 namespace tallowbox::runtime {
 
 struct ZipArchiveCloser {
-    void operator()(zip_t* archive) const;
+    void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 using ZipArchive = std::unique_ptr<zip_t, ZipArchiveCloser>;
 
 struct ZipEntryCloser {
-    void operator()(zip_file_t* entry) const;
+    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
 };
 using ZipEntry = std::unique_ptr<zip_file_t, ZipEntryCloser>;
 
 enum class ZipOpenFailure { kOpen, kNotZip };
 
-// Opens the file, then reads its central directory. Without libzip every archive fails to open,
-// as an unreadable file does.
+// Opens the file, then reads its central directory.
 Result<ZipArchive, ZipOpenFailure> open_zip(const std::filesystem::path& archive);
 
 // The number of entries; negative when libzip cannot tell.

@@ -3,38 +3,55 @@
 #include <optional>
 
 #include "core/loaded_library.h"
+#include "core/logging.h"
 
 namespace tallowbox::runtime {
 namespace {
 
-// The name Debian's libcurl4 (built with OpenSSL, which the extra certificate authority relies
-// on) installs the library under.
-constexpr const char* kLibraryName = "libcurl.so.4";
+constexpr const char* kLibraryName = TALLOWBOX_CURL_LIBRARY;
 
 std::optional<CurlLibrary> load() {
-    void* library = load_library(kLibraryName);
-    if (!library) return std::nullopt;
     CurlLibrary curl{};
+    curl.handle = load_library(kLibraryName);
     CURLcode (*global_init)(long) = nullptr;
-    const bool found = find_function(library, "curl_global_init", global_init) &&
-                       find_function(library, "curl_easy_init", curl.easy_init) &&
-                       find_function(library, "curl_easy_setopt", curl.easy_setopt) &&
-                       find_function(library, "curl_easy_perform", curl.easy_perform) &&
-                       find_function(library, "curl_easy_getinfo", curl.easy_getinfo) &&
-                       find_function(library, "curl_easy_cleanup", curl.easy_cleanup) &&
-                       find_function(library, "curl_slist_append", curl.slist_append) &&
-                       find_function(library, "curl_slist_free_all", curl.slist_free_all) &&
-                       find_function(library, "curl_url", curl.url) &&
-                       find_function(library, "curl_url_set", curl.url_set) &&
-                       find_function(library, "curl_url_get", curl.url_get) &&
-                       find_function(library, "curl_url_cleanup", curl.url_cleanup) &&
-                       find_function(library, "curl_free", curl.free) &&
-                       // Through libcurl's handle, which searches libcurl and the libraries it loaded: the
-                       // OpenSSL libcurl itself calls, whatever its file names.
-                       find_function(library, "SSL_CTX_get_cert_store", curl.ssl_ctx_get_cert_store) &&
-                       find_function(library, "X509_STORE_load_file", curl.x509_store_load_file);
-    if (!found || global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return std::nullopt;
+    const bool found = curl.handle && find_function(curl.handle, "curl_global_init", global_init) &&
+                       find_function(curl.handle, "curl_easy_init", curl.easy_init) &&
+                       find_function(curl.handle, "curl_easy_setopt", curl.easy_setopt) &&
+                       find_function(curl.handle, "curl_easy_perform", curl.easy_perform) &&
+                       find_function(curl.handle, "curl_easy_getinfo", curl.easy_getinfo) &&
+                       find_function(curl.handle, "curl_easy_cleanup", curl.easy_cleanup) &&
+                       find_function(curl.handle, "curl_slist_append", curl.slist_append) &&
+                       find_function(curl.handle, "curl_slist_free_all", curl.slist_free_all) &&
+                       find_function(curl.handle, "curl_url", curl.url) &&
+                       find_function(curl.handle, "curl_url_set", curl.url_set) &&
+                       find_function(curl.handle, "curl_url_get", curl.url_get) &&
+                       find_function(curl.handle, "curl_url_cleanup", curl.url_cleanup) &&
+                       find_function(curl.handle, "curl_free", curl.free);
+    if (!found) {
+        log::error(log::kMain, load_failure(kLibraryName));
+        return std::nullopt;
+    }
+    if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        std::string text = "cannot initialise ";
+        text += kLibraryName;
+        log::error(log::kMain, text);
+        return std::nullopt;
+    }
     return curl;
+}
+
+std::optional<CurlOpenSsl> load_openssl() {
+    const CurlLibrary* curl = curl_library();
+    if (!curl) return std::nullopt;
+    CurlOpenSsl ssl{};
+    // Through libcurl's handle, which searches libcurl and the libraries it loaded: the OpenSSL
+    // that made the connection's SSL_CTX, whatever its file names.
+    if (!find_function(curl->handle, "SSL_CTX_get_cert_store", ssl.ssl_ctx_get_cert_store) ||
+        !find_function(curl->handle, "X509_STORE_load_file", ssl.x509_store_load_file)) {
+        log::error(log::kMain, load_failure(kLibraryName));
+        return std::nullopt;
+    }
+    return ssl;
 }
 
 }  // namespace
@@ -42,6 +59,11 @@ std::optional<CurlLibrary> load() {
 const CurlLibrary* curl_library() {
     static const std::optional<CurlLibrary> library = load();
     return library ? &*library : nullptr;
+}
+
+const CurlOpenSsl* curl_openssl() {
+    static const std::optional<CurlOpenSsl> functions = load_openssl();
+    return functions ? &*functions : nullptr;
 }
 
 }  // namespace tallowbox::runtime

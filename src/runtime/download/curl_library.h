@@ -1,7 +1,6 @@
 #pragma once
 // libcurl, loaded when the first address is parsed or the first download starts rather than with
-// the program: it and the thirty-one libraries it needs took most of the start of a process that
-// never downloads (the test host answering one command, the application showing its first page).
+// the program, by the file name of the library the build found (TALLOWBOX_CURL_LIBRARY).
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -11,6 +10,7 @@ namespace tallowbox::runtime {
 
 // The functions of libcurl that downloads and address checks call.
 struct CurlLibrary {
+    void* handle;  // for the functions found later (curl_openssl)
     CURL* (*easy_init)();
     CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
     CURLcode (*easy_perform)(CURL*);
@@ -23,14 +23,21 @@ struct CurlLibrary {
     CURLUcode (*url_get)(const CURLU*, CURLUPart, char**, unsigned int);
     void (*url_cleanup)(CURLU*);
     void (*free)(void*);
-    // The extra certificate authority goes into the store of an SSL_CTX that libcurl's OpenSSL
-    // made, so only that OpenSSL's functions may touch it, never a copy of our own.
+};
+
+// The library, loaded and initialised on the first call; null when it cannot be loaded (logged
+// once, naming the library), and then every download fails and every address is refused.
+const CurlLibrary* curl_library();
+
+// The OpenSSL functions that add the extra certificate authority to a connection's store.
+struct CurlOpenSsl {
     decltype(&SSL_CTX_get_cert_store) ssl_ctx_get_cert_store;
     decltype(&X509_STORE_load_file) x509_store_load_file;
 };
 
-// The library, loaded and initialised on the first call; null when it cannot be loaded, and then
-// every download fails and every address is refused.
-const CurlLibrary* curl_library();
+// The OpenSSL libcurl itself calls, found through libcurl's handle on the first call, which only
+// a download with an extra certificate authority makes; null when libcurl or they cannot be
+// found (logged once).
+const CurlOpenSsl* curl_openssl();
 
 }  // namespace tallowbox::runtime

@@ -12,13 +12,13 @@
 namespace tallowbox::runtime {
 namespace {
 
-// Adds the extra certificate authority to the system's trust store of this connection. Called
-// only during a transfer, so the library is loaded.
+// Adds the extra certificate authority to the system's trust store of this connection. Set only
+// on requests that found the OpenSSL functions.
 CURLcode add_extra_ca(CURL*, void* ssl_ctx, void* user) {
     const auto* file = static_cast<const std::string*>(user);
-    const CurlLibrary& curl = *curl_library();
-    X509_STORE* store = curl.ssl_ctx_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-    return curl.x509_store_load_file(store, file->c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+    const CurlOpenSsl& ssl = *curl_openssl();
+    X509_STORE* store = ssl.ssl_ctx_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+    return ssl.x509_store_load_file(store, file->c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
 // Where a body goes: opened only after the answer's status and length have passed.
@@ -177,6 +177,7 @@ Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, con
     curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl->easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     if (!ca_file.empty()) {
+        if (!curl_openssl()) return fail(HttpFailure::kRequest);
         curl->easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
         curl->easy_setopt(h, CURLOPT_SSL_CTX_DATA, &ca_file);
     }

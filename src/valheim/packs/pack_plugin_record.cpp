@@ -11,7 +11,6 @@
 #include "core/files/read_limited.h"
 #include "core/logging.h"
 #include "core/text/utf8.h"
-#include "json/simdjson_library.h"
 #include "json/writer.h"
 #include "valheim/packs/pack_plugins.h"
 #include "valheim/valheim_log.h"
@@ -93,10 +92,10 @@ std::optional<RecordedAssembly> recorded_assembly(simdjson::dom::element item) {
 }
 
 // The assemblies of the record sorted by path; none when it is missing, not valid or of other
-// reading rules (or simdjson cannot be loaded), and the next record then replaces it whole.
+// reading rules, and the next record then replaces it whole.
 std::vector<RecordedAssembly> read_record(const fs::path& file, simdjson::dom::parser& parser) {
     std::vector<RecordedAssembly> assemblies;
-    if (!json::simdjson_loaded() || !is_plain_file(file)) return assemblies;
+    if (!is_plain_file(file)) return assemblies;
     auto text = read_limited(file, kRecordLimit);
     if (!text) return assemblies;
     simdjson::dom::element root;
