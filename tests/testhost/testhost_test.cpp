@@ -38,8 +38,10 @@ struct Run {
     std::vector<std::string> lines;  // sorted: answers may come in any order
 };
 
-// Runs the test host with `input` on standard input and a home folder of its own.
-Run run_testhost(const testing::TempDir& root, const std::string& input, std::vector<std::string> args = {}) {
+// Runs the test host with `input` on standard input, a home folder of its own and `env` added to
+// its environment.
+Run run_testhost(const testing::TempDir& root, const std::string& input, std::vector<std::string> args = {},
+                 const std::map<std::string, std::string>& env = {}) {
     testing::write_file(root / "input", input);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -48,6 +50,7 @@ Run run_testhost(const testing::TempDir& root, const std::string& input, std::ve
     posix_spawn_file_actions_addopen(&actions, 2, (root / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::string program = std::string(TALLOWBOX_BUILD_DIR) + "/tallowbox-testhost";
     std::vector<std::string> env_text = {"HOME=" + (root / "home").string(), "PATH=/usr/bin:/bin"};
+    for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
     std::vector<char*> argv = {program.data()};
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -270,6 +273,22 @@ TEST(Testhost, SharesOneCopyOfEachRuntimeWithTheLibrariesItLoads) {
     EXPECT_TRUE(mapped_files(after, "libgio").empty());
     host.close_input();
     EXPECT_EQ(host.wait(), 0);
+}
+
+TEST(Testhost, ADownloadLibraryThatCannotBeLoadedIsNamedInTheAnswer) {
+    testing::TempDir root;
+    // Found first on the library path, and no library the loader can map.
+    testing::write_file(root / "libs" / TALLOWBOX_CURL_LIBRARY, "");
+    auto run = run_testhost(root,
+                            R"({"id":1,"window":"main","origin":"app","cmd":"refresh_re_kenshi_releases"})"
+                            "\n",
+                            {}, {{"LD_LIBRARY_PATH", (root / "libs").string()}});
+    EXPECT_EQ(run.exit_code, 0);
+    ASSERT_EQ(run.lines.size(), 1U);
+    EXPECT_EQ(run.lines[0],
+              R"({"id":1,"error":{"code":"RUNTIME_NETWORK","message":"Cannot initialize secure runtime )"
+              R"(downloads. The system's download library is missing (cannot load )" TALLOWBOX_CURL_LIBRARY ": " +
+                  (root / "libs" / TALLOWBOX_CURL_LIBRARY).string() + R"(: file too short)."}})");
 }
 
 TEST(Testhost, PipelinedRequestsAreEachAnsweredOnceOnALineOfTheirOwn) {

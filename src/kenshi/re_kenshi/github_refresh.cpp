@@ -85,7 +85,7 @@ std::vector<RuntimeRelease> select_re_kenshi_releases(const std::vector<GithubRe
 Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cache_dir) {
     if (!create_folders(cache_dir)) return command_error(kRuntimeCacheUncreatable);
     auto client = build_runtime_http_client();
-    if (!client) return command_error(kRuntimeDownloadsUnavailable);
+    if (!client) return runtime::client_unavailable(kRuntimeDownloadsUnavailable);
     const runtime::Endpoints endpoints = runtime::current_endpoints();
     const std::string url = endpoints.github_api_base + "/repos/" + re_kenshi_repository() + "/releases?per_page=50";
     auto body = client->get(url, {"Accept: application/vnd.github+json", "X-GitHub-Api-Version: 2022-11-28"},

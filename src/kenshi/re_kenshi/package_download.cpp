@@ -67,7 +67,7 @@ std::optional<std::uint64_t> copy_entry_capped(zip_file_t* entry, FileHandle fil
 
 Result<void> download_re_kenshi_package(const RuntimeAsset& asset, const fs::path& target) {
     auto client = build_runtime_http_client();
-    if (!client) return command_error(kRuntimeDownloadsUnavailable);
+    if (!client) return runtime::client_unavailable(kRuntimeDownloadsUnavailable);
     auto download = client->download_to_file(asset.downloadUrl, target, kReKenshiPackageLimit);
     if (!download) return runtime::download_failure(download.error(), kReKenshiDownloadFailures);
     if (download->bytes > kReKenshiPackageLimit || download->bytes != asset.size) {

@@ -1,6 +1,7 @@
 #include "runtime/download/curl_library.h"
 
 #include <optional>
+#include <string>
 
 #include "core/loaded_library.h"
 #include "core/logging.h"
@@ -10,7 +11,12 @@ namespace {
 
 constexpr const char* kLibraryName = TALLOWBOX_CURL_LIBRARY;
 
-std::optional<CurlLibrary> load() {
+struct Loaded {
+    std::optional<CurlLibrary> library;
+    std::string failure;  // why it is not there
+};
+
+Loaded load() {
     CurlLibrary curl{};
     curl.handle = load_library(kLibraryName);
     CURLcode (*global_init)(long) = nullptr;
@@ -28,16 +34,21 @@ std::optional<CurlLibrary> load() {
                        find_function(curl.handle, "curl_url_cleanup", curl.url_cleanup) &&
                        find_function(curl.handle, "curl_free", curl.free);
     if (!found) {
-        log::error(log::kMain, load_failure(kLibraryName));
-        return std::nullopt;
+        Loaded missing{std::nullopt, load_failure(kLibraryName)};
+        log::error(log::kMain, missing.failure);
+        return missing;
     }
     if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        std::string text = "cannot initialise ";
-        text += kLibraryName;
-        log::error(log::kMain, text);
-        return std::nullopt;
+        Loaded unusable{std::nullopt, "cannot initialise " + std::string(kLibraryName)};
+        log::error(log::kMain, unusable.failure);
+        return unusable;
     }
-    return curl;
+    return {curl, {}};
+}
+
+const Loaded& loaded() {
+    static const Loaded once = load();
+    return once;
 }
 
 std::optional<CurlOpenSsl> load_openssl() {
@@ -57,9 +68,11 @@ std::optional<CurlOpenSsl> load_openssl() {
 }  // namespace
 
 const CurlLibrary* curl_library() {
-    static const std::optional<CurlLibrary> library = load();
+    const auto& library = loaded().library;
     return library ? &*library : nullptr;
 }
+
+const std::string& curl_library_failure() { return loaded().failure; }
 
 const CurlOpenSsl* curl_openssl() {
     static const std::optional<CurlOpenSsl> functions = load_openssl();

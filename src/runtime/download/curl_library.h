@@ -6,6 +6,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <string>
+
 namespace tallowbox::runtime {
 
 // The functions of libcurl that downloads and address checks call.
@@ -28,6 +30,10 @@ struct CurlLibrary {
 // The library, loaded and initialised on the first call; null when it cannot be loaded (logged
 // once, naming the library), and then every download fails and every address is refused.
 const CurlLibrary* curl_library();
+
+// Why curl_library() is null, naming the library ("cannot load libcurl.so.4: ..."); empty while
+// it is there.
+const std::string& curl_library_failure();
 
 // The OpenSSL functions that add the extra certificate authority to a connection's store.
 struct CurlOpenSsl {

@@ -197,6 +197,13 @@ Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, con
 
 }  // namespace
 
+CommandError client_unavailable(const ErrorText& text) {
+    const std::string& missing = curl_library_failure();
+    if (missing.empty()) return command_error(text);
+    return command_error(text.code,
+                         std::string(text.message) + " The system's download library is missing (" + missing + ").");
+}
+
 std::optional<HttpClient> HttpClient::build(HttpClientOptions options) {
     if (!curl_library()) return std::nullopt;
     std::string ca_file = current_endpoints().ca_file;

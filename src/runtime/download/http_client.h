@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command_error.h"
 #include "core/result.h"
 
 namespace tallowbox::runtime {
@@ -59,5 +60,9 @@ private:
     HttpClientOptions options_;
     std::string ca_file_;
 };
+
+// The failure `text` answers when build() gives no client; when that is because libcurl cannot be
+// loaded, the message names it.
+CommandError client_unavailable(const ErrorText& text);
 
 }  // namespace tallowbox::runtime

@@ -23,7 +23,7 @@ constexpr runtime::DownloadFailureTexts kBepinexDownloadFailures{
 // Downloads into the temporary file and checks size and digest; the caller commits it.
 Result<void> download_verified(const BepinexRuntimeRelease& release, const fs::path& temporary) {
     auto client = build_bepinex_http_client();
-    if (!client) return command_error(kBepinexDownloadsUnavailable);
+    if (!client) return runtime::client_unavailable(kBepinexDownloadsUnavailable);
     auto download = client->download_to_file(release.downloadUrl, temporary, kBepinexPackageLimit);
     if (!download) return runtime::download_failure(download.error(), kBepinexDownloadFailures);
     if (download->bytes > kBepinexPackageLimit || download->bytes != release.sizeBytes) {

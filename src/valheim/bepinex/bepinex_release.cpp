@@ -19,7 +19,7 @@ constexpr std::uint64_t kChannelAnswerLimit = 1024 * 1024;
 
 Result<BepinexRuntimeRelease> ask_channel() {
     auto client = build_bepinex_http_client();
-    if (!client) return command_error(kBepinexDownloadsUnavailable);
+    if (!client) return runtime::client_unavailable(kBepinexDownloadsUnavailable);
     auto body = client->get(runtime::current_endpoints().api_base + "/api/desktop/bepinex-runtime", {},
                             kChannelAnswerLimit);
     if (!body) {

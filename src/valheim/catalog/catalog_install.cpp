@@ -60,7 +60,8 @@ Result<fs::path> download_package(const std::string& url, const std::optional<st
                                   const std::optional<std::uint64_t>& size_bytes, const fs::path& temp) {
     auto client = runtime::HttpClient::build(
         {"tallowbox-desktop", std::chrono::seconds(20), std::chrono::seconds(120)});
-    if (!client) return command_error("CATALOG_DOWNLOAD", "Cannot create an HTTP client for package download.");
+    if (!client)
+        return runtime::client_unavailable({"CATALOG_DOWNLOAD", "Cannot create an HTTP client for package download."});
     auto archive = temp / "package.zip";
     auto download = client->download_to_file(url, archive, kCatalogPackageLimit);
     if (!download) return runtime::download_failure(download.error(), kCatalogDownloadFailures);
