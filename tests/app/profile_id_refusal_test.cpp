@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "app/app_command_table.h"
 #include "kenshi/kenshi_steam_app.h"
@@ -35,7 +36,8 @@ TEST(ProfileIdRefusal, EveryCommandThatTakesAProfileIdRefusesABadOneWithInvalidP
     const std::string pack = testing::json_quoted(root / "mod");
 
     // Each command's other arguments are valid, so the profile id is what it refuses. ID stands
-    // for the quoted id.
+    // for the quoted id; it is found by its key, since a temporary folder's random name in another
+    // argument may hold the letters ID too.
     const std::map<std::string, std::string> calls = {
         {"read_kenshi_profile_mods_cfg", R"({"profileId":ID})"},
         {"sync_kenshi_profile_mods_cfg", R"({"profileId":ID,"installationPath":)" + kenshi + "}"},
@@ -80,10 +82,11 @@ TEST(ProfileIdRefusal, EveryCommandThatTakesAProfileIdRefusesABadOneWithInvalidP
     for (const auto& [name, args] : calls) covered.insert(name);
     EXPECT_EQ(covered, taking_an_id);
 
+    const std::string_view placeholder = R"("profileId":ID)";
     for (const auto& [name, args] : calls) {
         for (const auto& id : kRefusedIds) {
             std::string call = args;
-            call.replace(call.find("ID"), 2, testing::json_quoted(id));
+            call.replace(call.find(placeholder), placeholder.size(), R"("profileId":)" + testing::json_quoted(id));
             auto answer = harness.call(name, call);
             EXPECT_EQ(answer.text, R"({"code":"INVALID_PROFILE","message":"This profile cannot be opened on disk."})")
                 << name << " " << id;

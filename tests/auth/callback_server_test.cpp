@@ -9,6 +9,7 @@
 #include "platform/services.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
+#include "support/own_listeners.h"
 #include "support/raw_http.h"
 
 namespace tallowbox::auth {
@@ -62,13 +63,13 @@ protected:
 
     std::optional<AuthSession> result() { return **login->result_slot.lock(); }
 
-    // Joins the thread; true when it ended by itself and closed the port.
+    // Joins the thread; true when it ended by itself and closed its listener.
     bool ended() {
         thread.join();
-        return testing::connection_refused(port);
+        return !testing::listening_here(port);
     }
 
-    // Stops the thread as the program's end does, and joins it; true when it closed the port.
+    // Stops the thread as the program's end does, and joins it; true when it closed its listener.
     bool stopped() {
         login->stop_listening = true;
         login->cancelled = true;

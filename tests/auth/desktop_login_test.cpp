@@ -16,6 +16,7 @@
 #include "support/command_harness.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
+#include "support/own_listeners.h"
 #include "support/raw_http.h"
 #include "support/temp_dir.h"
 
@@ -56,11 +57,11 @@ protected:
         return **harness.storage().auth.desktop_auth_login_slot.lock();
     }
 
-    // Ends every listener as the program's end does: cancelled ones stop answering at once.
+    // Ends every listener as the program's end does: cancelled ones stop listening at once.
     void TearDown() override {
         (void)harness.call("cancel_desktop_auth_login");
         harness.storage().auth.desktop_auth_listeners.stop_all();
-        for (auto port : ports) EXPECT_TRUE(testing::connection_refused(port)) << port;
+        for (auto port : ports) EXPECT_FALSE(testing::listening_here(port)) << port;
     }
 };
 
@@ -195,11 +196,12 @@ TEST_F(DesktopLogin, TheStorageStopsItsListenersBeforeItGoes) {
     for (int i = 0; i < 3; ++i) {
         auto login = start_desktop_auth_login(storage->auth);
         ASSERT_TRUE(login);
+        ASSERT_TRUE(testing::listening_here(login->listen_port));
         started.push_back(login->listen_port);
     }
     storage.reset();
-    // Joined, not merely told: every port is closed by the time the storage is gone.
-    for (auto port : started) EXPECT_TRUE(testing::connection_refused(port)) << port;
+    // Joined, not merely told: no listener is left by the time the storage is gone.
+    for (auto port : started) EXPECT_FALSE(testing::listening_here(port)) << port;
 }
 
 TEST_F(DesktopLogin, AnAttemptWithoutCallbackIsDroppedAfterItsLifetime) {

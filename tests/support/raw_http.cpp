@@ -81,14 +81,6 @@ bool connection_refused(std::uint16_t port) {
     return false;
 }
 
-bool wait_until_refused(std::uint16_t port) {
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        if (connection_refused(port)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 std::string status_line(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
 
 }  // namespace tallowbox::testing

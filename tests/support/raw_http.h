@@ -41,11 +41,9 @@ private:
     int fd_ = -1;
 };
 
-// Whether a connection to the port is refused (nothing listens there).
+// Whether a connection to the port is refused: nothing listens there now, though another program
+// may take a freed port at once (support/own_listeners.h tells whether this process still listens).
 bool connection_refused(std::uint16_t port);
-
-// Waits, a bounded number of times, for the port to refuse connections.
-bool wait_until_refused(std::uint16_t port);
 
 // The first line of an answer, without its CR LF.
 std::string status_line(const std::string& answer);

@@ -179,15 +179,17 @@ TEST(Testhost, QuitsCleanlyWhileASignInAttemptIsServingCallbacks) {
             return testing::exchange_raw(port, testing::RawRequest{.parts = {request}});
         };
 
-        std::atomic<bool> quitting{false};
+        // Until the process has ended: once its listener is gone, another program may hold the port.
+        std::atomic<bool> ended{false};
         std::thread callbacks([&] {
-            while (!quitting.load() || !testing::connection_refused(port)) (void)callback("other");
+            while (!ended.load()) (void)callback("other");
         });
         host.close_input();
         (void)callback(state);
-        quitting = true;
-        EXPECT_EQ(host.wait(), 0) << testing::read_file_text(root / "errors");
+        const int status = host.wait();
+        ended = true;
         callbacks.join();
+        EXPECT_EQ(status, 0) << testing::read_file_text(root / "errors");
         const std::string errors = testing::read_file_text(root / "errors");
         EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
