@@ -47,12 +47,16 @@ Layout pack_install(testing::CommandHarness& harness, const fs::path&) {
     return {R"({"packId":"my-pack","profileId":"p1"})", pack / "plugins/zeta/strange"};
 }
 
+// Installs the mod downloads/Dark into the Kenshi folder game, both under `root`.
+std::string kenshi_install_args(const fs::path& root) {
+    return R"({"profileId":"p1","installationPath":)" + json_quoted(root / "game") + R"(,"sourceFolder":)" +
+           json_quoted(root / "downloads/Dark") + "}";
+}
+
 Layout kenshi_mod_install(testing::CommandHarness&, const fs::path& root) {
     testing::make_valid_kenshi(root / "game");
     testing::make_kenshi_mod(root / "downloads", "Dark", {"Dark.mod", "textures/a.dds"});
-    return {R"({"profileId":"p1","installationPath":)" + json_quoted(root / "game") + R"(,"sourceFolder":)" +
-                json_quoted(root / "downloads/Dark") + "}",
-            root / "downloads/Dark/textures/strange"};
+    return {kenshi_install_args(root), root / "downloads/Dark/textures/strange"};
 }
 
 // The installed copy holds it: the backup made before the replace reads it.
@@ -60,9 +64,7 @@ Layout kenshi_mod_backup(testing::CommandHarness&, const fs::path& root) {
     testing::make_valid_kenshi(root / "game");
     testing::make_kenshi_mod(root / "downloads", "Dark", {"Dark.mod"});
     testing::make_kenshi_mod(root / "game/mods", "Dark", {"Dark.mod", "textures/a.dds"});
-    return {R"({"profileId":"p1","installationPath":)" + json_quoted(root / "game") + R"(,"sourceFolder":)" +
-                json_quoted(root / "downloads/Dark") + "}",
-            root / "game/mods/Dark/textures/strange"};
+    return {kenshi_install_args(root), root / "game/mods/Dark/textures/strange"};
 }
 
 Layout kenshi_pack_apply(testing::CommandHarness&, const fs::path& root) {

@@ -12,6 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = ipc::Answer::Kind;
+using testing::names_in;
 using testing::read_file_text;
 using testing::write_file;
 
@@ -27,13 +28,6 @@ unsigned mode_bits(const fs::path& path) {
     struct stat attributes {};
     EXPECT_EQ(::stat(path.c_str(), &attributes), 0) << path;
     return attributes.st_mode & 07777;
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class AuthSessionFile : public ::testing::Test {

@@ -33,6 +33,8 @@
 namespace tallowbox {
 namespace {
 
+using testing::names_in;
+
 bool only_target_in(const std::filesystem::path& folder) {
     int count = 0;
     for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder)) ++count;
@@ -68,13 +70,6 @@ TEST(AtomicReplace, MissingFolderIsNotFound) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().step, AtomicReplaceStep::kCreate);
     EXPECT_EQ(classify_fs_error(result.error().error), FsErrorKind::kNotFound);
-}
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 ino_t inode_of(const std::filesystem::path& file) {

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::contents_at;
 using testing::json_quoted;
+using testing::names_in;
 using testing::read_file_text;
 using testing::write_file;
 
@@ -32,16 +33,6 @@ fs::path make_mod_version(const fs::path& root, const std::string& label, const 
     for (int i = 0; i < files; ++i)
         write_file(folder / "data" / (std::to_string(i) + ".bin"), label + std::to_string(i));
     return folder;
-}
-
-std::vector<std::string> entries_of(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
-        names.push_back(it->path().filename().string());
-    }
-    std::ranges::sort(names);
-    return names;
 }
 
 struct KenshiWriters {
@@ -167,15 +158,15 @@ TEST(KenshiWriters, ReplacesOfOneModSentTogetherLeaveItWholeWithWholeBackups) {
         for (auto& answer : answers) {
             if (answer.get().kind != ipc::Answer::Kind::kValue) ++failed;
         }
-        EXPECT_EQ(entries_of(w.game / "mods"), std::vector<std::string>{"Dark"}) << "round " << round;
+        EXPECT_EQ(names_in(w.game / "mods"), std::vector<std::string>{"Dark"}) << "round " << round;
         EXPECT_TRUE(is_whole(w.game / "mods" / "Dark")) << "round " << round;
     }
     EXPECT_EQ(failed, 0) << "replaces answered with an error";
     const auto backups = w.harness.storage().kenshi.backups_dir;
-    EXPECT_TRUE(entries_of(kenshi::kenshi_mod_swaps_dir(backups)).empty());
+    EXPECT_TRUE(names_in(kenshi::kenshi_mod_swaps_dir(backups)).empty());
     int mixed = 0;
     for (const auto& profile : profiles) {
-        auto stamps = entries_of(backups / profile);
+        auto stamps = names_in(backups / profile);
         EXPECT_EQ(stamps.size(), kenshi::kKeptModBackups) << profile;
         for (const auto& stamp : stamps) mixed += is_whole(backups / profile / stamp / "mods" / "Dark") ? 0 : 1;
     }

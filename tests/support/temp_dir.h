@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tallowbox::testing {
 
@@ -22,6 +23,9 @@ private:
 
 void write_file(const std::filesystem::path& file, const std::string& bytes);
 std::string read_file_text(const std::filesystem::path& file);
+
+// The names of the entries of `folder`, sorted; empty when it cannot be listed.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
 
 // Relative path to content for everything at `path`: a file's content under "", or each entry
 // below a folder ("<folder>" for a folder); empty when nothing is there.

@@ -27,31 +27,25 @@ std::error_code send_all(const FileHandle& target, const FileHandle& source, std
     return {};
 }
 
+}  // namespace
+
 // What fs::copy_file does without its two looks at both names first: the open source gives its
 // kind and mode, and creating the target exclusively finds a taken name.
-std::error_code copy_content(const fs::path& from, const fs::path& to) {
+Result<void, std::error_code> copy_file_to_new_name(const fs::path& from, const fs::path& to) {
     auto source = open_regular_for_reading(from, OpenFaults::kPartOfCopy);
-    if (!source) return source.error();
+    if (!source) return fail(source.error());
     struct stat info {};
-    if (::fstat(source->descriptor(), &info) != 0) return last_error();
+    if (::fstat(source->descriptor(), &info) != 0) return fail(last_error());
     auto target = open_for_writing(to, WriteMode::kCreateNew, S_IWUSR, OpenFaults::kPartOfCopy);
-    if (!target) return target.error();
+    if (!target) return fail(target.error());
     std::error_code error;
     if (::fchmod(target->descriptor(), info.st_mode & 07777) != 0) error = last_error();
     if (!error) error = send_all(*target, *source, static_cast<std::uint64_t>(info.st_size));
     if (auto closed = target->close(); !error && !closed) error = closed.error();
-    if (error) {
-        std::error_code ignored;
-        fs::remove(to, ignored);
-    }
-    return error;
-}
-
-}  // namespace
-
-Result<void, std::error_code> copy_file_to_new_name(const fs::path& from, const fs::path& to) {
-    if (auto error = copy_content(from, to)) return fail(error);
-    return {};
+    if (!error) return {};
+    std::error_code ignored;
+    fs::remove(to, ignored);
+    return fail(error);
 }
 
 }  // namespace tallowbox

@@ -23,18 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 using tallowbox::testing::contents_at;
+using tallowbox::testing::names_in;
 using tallowbox::testing::read_file_text;
 using tallowbox::testing::write_file;
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
-        names.push_back(it->path().filename().string());
-    }
-    std::ranges::sort(names);
-    return names;
-}
 
 struct SwapFixture : tallowbox::testing::KenshiWorld {
     fs::path swaps = kenshi_mod_swaps_dir(backups);
@@ -48,6 +39,17 @@ struct SwapFixture : tallowbox::testing::KenshiWorld {
             write_file(folder / "data" / (label + std::to_string(i) + ".bin"), std::string(size, label[0]));
         }
         return folder;
+    }
+
+    // A replace of a target whose Dark.mod says "old" by a copy whose Dark.mod says "new", its
+    // record saying `phase` ("copy" or "swap"), as a kill leaves it.
+    Result<ModSwap, std::error_code> recorded_swap(const std::string& phase) {
+        write_file(target / "Dark.mod", "old");
+        auto swap = begin_mod_swap(swaps, target);
+        if (!swap) return swap;
+        write_file(swap->staging / "Dark.mod", "new");
+        write_file(swap->record, phase + "\n" + target.string());
+        return swap;
     }
 };
 
@@ -71,11 +73,8 @@ TEST(KenshiModSwap, AnInterruptedSwapIsUndoneOrFinishedAtTheNextStart) {
     };
     for (const auto& c : cases) {
         SwapFixture f;
-        write_file(f.target / "Dark.mod", "old");
-        auto swap = begin_mod_swap(f.swaps, f.target);
+        auto swap = f.recorded_swap(c.phase);
         ASSERT_TRUE(swap.ok()) << c.what;
-        write_file(swap->staging / "Dark.mod", "new");
-        write_file(swap->record, c.phase + "\n" + f.target.string());
         c.interrupted(*swap);
 
         EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 1u) << c.what;
@@ -143,11 +142,8 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
     };
     for (const auto& c : cases) {
         SwapFixture f;
-        write_file(f.target / "Dark.mod", "old");
-        auto swap = begin_mod_swap(f.swaps, f.target);
+        auto swap = f.recorded_swap(c.phase);
         ASSERT_TRUE(swap.ok()) << c.what;
-        write_file(swap->staging / "Dark.mod", "new");
-        write_file(swap->record, c.phase + "\n" + f.target.string());
         c.interrupted(f, *swap);
         tallowbox::testing::LogCapture log;
         {
