@@ -47,6 +47,15 @@
 //       ipc::waits_as(&install_pack_slots,
 //                     ipc::sync_command<&install_pack_command>("install_valheim_pack", {"packId", "profileId"})),
 //
+// Slots are named on the caller's thread, which is the window's, so those functions read no disk.
+// A slot named by what is on disk (an installation's, by its folder with links resolved, so that
+// two spellings of one folder share it) is named by a second function, which runs on a worker
+// once the call holds the slots the first names, and is taken after those. The first names one by
+// the folder's spelling, so that calls spelling it alike keep their order while it is resolved:
+//       ipc::waits_as(&profile_and_spelling_slots, &installation_slots,
+//                     ipc::sync_command<&install_mod_folder_command>(
+//                         "install_kenshi_mod_folder", {"profileId", "installationPath", "sourceFolder"})),
+//
 // A command that the native side routes but no page may call is wrapped the same way:
 //       ipc::not_for_pages(ipc::async_blocking_command<&store_catalog_command>(...))
 //
@@ -126,6 +135,9 @@ struct CommandRow {
     // Instead of the two marks above: the slots a call takes, named from its arguments in the order
     // taken (ipc::waits_as); null: the marks.
     SlotNames (*slots_of)(const Payload& payload) = nullptr;
+    // The slots named by what is on disk, named on a worker once the call holds the others and
+    // taken after them; null: none.
+    SlotNames (*disk_slots_of)(const Payload& payload) = nullptr;
     bool pages_may_call = true;  // false: routed, but left out of every page's allow list
 };
 
@@ -263,6 +275,7 @@ struct Binding {
                           {},
                           {},
                           nullptr,
+                          nullptr,
                           true};
     }
 };
@@ -332,6 +345,17 @@ inline CommandRow waits_as(SlotNames (*slots)(const Payload& payload), CommandRo
         throw std::logic_error("a command names its slots either by marks or by one function");
     }
     row.slots_of = slots;
+    return row;
+}
+
+// Marks a command that also takes the slots `on_disk` names from what its arguments name on disk,
+// after those `slots` names from the arguments alone. The disk may be a sleeping drive or a stalled
+// share, so `on_disk` runs on a worker, never on the caller's thread.
+inline CommandRow waits_as(SlotNames (*slots)(const Payload& payload), SlotNames (*on_disk)(const Payload& payload),
+                           CommandRow row) {
+    if (!on_disk) throw std::logic_error("a command naming slots from the disk needs a function that names them");
+    row = waits_as(slots, std::move(row));
+    row.disk_slots_of = on_disk;
     return row;
 }
 

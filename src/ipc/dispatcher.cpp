@@ -1,18 +1,30 @@
 #include "ipc/dispatcher.h"
 
 #include <exception>
-#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/logging.h"
 
 namespace tallowbox::ipc {
+
+// Only the thread carrying the call on touches it: the slot queues and the worker pool hand it
+// from one thread to the next.
+struct PendingCall {
+    const CommandRow* row;
+    Payload payload;
+    Responder respond;
+    SlotNames slots;             // in the order taken
+    bool named_from_disk = false;  // the slots the row names from the disk are among `slots`
+};
+
 namespace {
 
-// Runs `step`, turning anything it throws into the internal-error answer.
+// Runs `step`; what it throws is logged as the command stopping unexpectedly, and gives no value.
 template <class Step>
-Answer guarded(std::string_view command, Step&& step) {
+auto unless_thrown(std::string_view command, Step&& step) -> std::optional<decltype(step())> {
     try {
         return step();
     } catch (const std::exception& error) {
@@ -20,7 +32,16 @@ Answer guarded(std::string_view command, Step&& step) {
     } catch (...) {
         log::error(log::kMain, "Command " + std::string(command) + " stopped unexpectedly");
     }
-    return error_answer(command_error(kInternalErrorCode, kInternalErrorMessage));
+    return std::nullopt;
+}
+
+Answer internal_error_answer() { return error_answer(command_error(kInternalErrorCode, kInternalErrorMessage)); }
+
+// Runs `step`, turning anything it throws into the internal-error answer.
+template <class Step>
+Answer guarded(std::string_view command, Step&& step) {
+    if (auto answer = unless_thrown(command, std::forward<Step>(step))) return std::move(*answer);
+    return internal_error_answer();
 }
 
 Answer run_here(const CommandRow& row, const CommandContext& context, const Payload& payload) {
@@ -41,8 +62,13 @@ Answer run_on_blocking_pool(const CommandRow& row, const CommandContext& context
     });
 }
 
-// The slots a call takes, in the order it takes them: those its row names from the arguments, or
-// the one its argument names, then the session slot.
+void run_call(const PendingCall& call, const CommandContext& context) {
+    call.respond(call.row->mode == Mode::kAsyncBlocking ? run_on_blocking_pool(*call.row, context, call.payload)
+                                                        : run_here(*call.row, context, call.payload));
+}
+
+// The slots a call takes as it arrives, in the order it takes them: those its row names from the
+// arguments, or the one its argument names, then the session slot.
 SlotNames slots_of(const CommandRow& row, const Payload& payload) {
     if (row.slots_of) return row.slots_of(payload);
     SlotNames keys;
@@ -70,40 +96,54 @@ Dispatcher::Dispatcher(const CommandTable& table, AppHandle& app, StorageParts s
 bool Dispatcher::invoke(std::string_view name, Payload&& payload, Responder&& respond) {
     const CommandRow* row = table_.find(name);
     if (!row) return false;
-    auto keys = slots_of(*row, payload);
-    auto job = [row, context = context_, payload = std::move(payload), respond = std::move(respond)] {
-        respond(row->mode == Mode::kAsyncBlocking ? run_on_blocking_pool(*row, context, payload)
-                                                  : run_here(*row, context, payload));
-    };
-    if (!keys.empty()) {
+    auto call = std::make_shared<PendingCall>(PendingCall{row, std::move(payload), std::move(respond), {}});
+    call->slots = slots_of(*row, call->payload);
+    if (!call->slots.empty() || row->disk_slots_of) {
         // A blocking task holding a slot waits for its end on a worker, as a synchronous command would.
-        run_holding(std::move(keys), 0, std::move(job));
+        take_slots(std::move(call), 0);
     } else if (row->mode != Mode::kSync) {
-        context_.app.runtime.spawn(std::move(job));
+        context_.app.runtime.spawn([call = std::move(call), context = context_] { run_call(*call, context); });
     } else {
-        workers_.post(std::move(job));
+        workers_.post([call = std::move(call), context = context_] { run_call(*call, context); });
     }
     return true;
 }
 
-void Dispatcher::run_holding(std::vector<std::string> keys, std::size_t held, std::function<void()> job) {
-    if (held == keys.size()) {
-        workers_.post([this, keys = std::move(keys), job = std::move(job)] {
-            struct Leave {
-                SlotQueues& slots;
-                const std::vector<std::string>& keys;
-                ~Leave() {
-                    for (auto key = keys.rbegin(); key != keys.rend(); ++key) slots.leave(*key);
-                }
-            } leave{slots_, keys};
-            job();
-        });
+void Dispatcher::take_slots(std::shared_ptr<PendingCall> call, std::size_t held) {
+    if (held < call->slots.size()) {
+        const std::string key = call->slots[held];
+        slots_.enter(key, [this, call = std::move(call), held]() mutable { take_slots(std::move(call), held + 1); });
         return;
     }
-    const std::string key = keys[held];
-    slots_.enter(key, [this, keys = std::move(keys), held, job = std::move(job)]() mutable {
-        run_holding(std::move(keys), held + 1, std::move(job));
+    if (call->row->disk_slots_of && !call->named_from_disk) {
+        workers_.post([this, call = std::move(call)]() mutable { name_from_disk(std::move(call)); });
+        return;
+    }
+    workers_.post([this, call = std::move(call)] {
+        struct Leave {
+            Dispatcher& dispatcher;
+            const PendingCall& call;
+            ~Leave() { dispatcher.leave_slots(call); }
+        } leave{*this, *call};
+        run_call(*call, context_);
     });
+}
+
+void Dispatcher::name_from_disk(std::shared_ptr<PendingCall> call) {
+    auto named = unless_thrown(call->row->name, [&] { return call->row->disk_slots_of(call->payload); });
+    if (!named) {
+        leave_slots(*call);
+        call->respond(internal_error_answer());
+        return;
+    }
+    const std::size_t held = call->slots.size();
+    call->slots.insert(call->slots.end(), named->begin(), named->end());
+    call->named_from_disk = true;
+    take_slots(std::move(call), held);
+}
+
+void Dispatcher::leave_slots(const PendingCall& call) {
+    for (auto key = call.slots.rbegin(); key != call.slots.rend(); ++key) slots_.leave(*key);
 }
 
 std::string not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }

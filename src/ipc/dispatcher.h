@@ -3,12 +3,13 @@
 // caller's thread and answers exactly once through the call's responder. Synchronous commands run
 // on a worker pool, asynchronous ones as tasks on the async runtime (ipc/command_row.h); those
 // that take a session slot (or one profile's, one pack's) wait for it in a queue, not on a worker.
+// The caller's thread is the window's: nothing on it reads the disk, so slots named from the disk
+// are named on a worker.
 
 #include <cstddef>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ipc/answer.h"
 #include "ipc/app_handle.h"
@@ -19,6 +20,9 @@
 #include "ipc/worker_pool.h"
 
 namespace tallowbox::ipc {
+
+// One call on its way through its slots (dispatcher.cpp).
+struct PendingCall;
 
 // The answer of a command body that threw instead of returning its outcome.
 inline constexpr std::string_view kInternalErrorCode = "INTERNAL_ERROR";
@@ -37,9 +41,13 @@ public:
     bool invoke(std::string_view name, Payload&& payload, Responder&& respond);
 
 private:
-    // Enters the slots from `keys[held]` on, in order, then runs `job` on a worker, which leaves
-    // them when it ends.
-    void run_holding(std::vector<std::string> keys, std::size_t held, std::function<void()> job);
+    // Enters the call's slots from the `held`-th on, in order; once it holds those named from the
+    // arguments, names those its row names from the disk on a worker and enters them too. Then
+    // runs the call on a worker, which leaves them all when it ends.
+    void take_slots(std::shared_ptr<PendingCall> call, std::size_t held);
+    // On a worker: the slots the call's row names from the disk, then on through take_slots.
+    void name_from_disk(std::shared_ptr<PendingCall> call);
+    void leave_slots(const PendingCall& call);
 
     const CommandTable& table_;
     StorageParts storage_;

@@ -82,10 +82,11 @@ Result<KenshiSnapshot> load_snapshot_command(KenshiStorage& storage, const std::
 
 std::vector<ipc::CommandRow> kenshi_commands() {
     // Whatever writes a profile's mods.cfg queues on the profile's slot; whatever also reads or
-    // writes the game folder (its live mods.cfg seeds a profile's), on the installation's after it.
+    // writes the game folder (its live mods.cfg seeds a profile's), on the installation's after it,
+    // which is named on a worker as the folder's links are resolved.
     auto profile = [](ipc::CommandRow row) { return ipc::waits_as(&profile_slots, std::move(row)); };
     auto profile_and_game = [](ipc::CommandRow row) {
-        return ipc::waits_as(&profile_and_installation_slots, std::move(row));
+        return ipc::waits_as(&profile_and_spelling_slots, &installation_slots, std::move(row));
     };
     return {
         ipc::sync_command<&read_mods_cfg_command>("read_kenshi_profile_mods_cfg", {"profileId"}),
@@ -100,7 +101,7 @@ std::vector<ipc::CommandRow> kenshi_commands() {
             "apply_kenshi_pack_folder", {"profileId", "installationPath", "packFolder"})),
         ipc::sync_command<&shared_install_status_command>("read_kenshi_shared_install_status",
                                                           {"installationPath", "profileId"}),
-        ipc::waits_as(&play_slots,
+        ipc::waits_as(&profile_and_spelling_slots, &installation_and_session_slots,
                       ipc::sync_command<&launch_command>(
                           "launch_kenshi", {"installationPath", "profileId", "profileName", "enableReKenshi"})),
         ipc::waits_for(kKenshiSessionSlot, ipc::sync_command<&session_status_command>("kenshi_session_status")),

@@ -9,29 +9,47 @@ namespace tallowbox::kenshi {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// "game/" names the folder "game" names.
+fs::path without_trailing_separator(fs::path path) {
+    while (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+    return path;
+}
+
+std::string installation_path_of(const ipc::Payload& args) { return ipc::text_arg_or_empty(args, "installationPath"); }
+
+}  // namespace
+
 std::string installation_slot(std::string_view folder) {
     fs::path path(folder);
     std::error_code error;
     if (auto absolute = fs::absolute(path, error); !error) path = std::move(absolute);
     auto resolved = fs::weakly_canonical(path, error);
     path = error ? path.lexically_normal() : std::move(resolved);
-    // "game/" names the folder "game" names.
-    while (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
-    return ipc::slot_of(kKenshiInstallationSlot, path.native());
+    return ipc::slot_of(kKenshiInstallationSlot, without_trailing_separator(std::move(path)).native());
+}
+
+std::string spelling_slot(std::string_view folder) {
+    return ipc::slot_of(kKenshiSpellingSlot, without_trailing_separator(fs::path(folder).lexically_normal()).native());
 }
 
 ipc::SlotNames profile_slots(const ipc::Payload& args) {
     return {ipc::slot_of(kKenshiProfileSlot, ipc::text_arg_or_empty(args, "profileId"))};
 }
 
-ipc::SlotNames profile_and_installation_slots(const ipc::Payload& args) {
+ipc::SlotNames profile_and_spelling_slots(const ipc::Payload& args) {
     auto slots = profile_slots(args);
-    slots.push_back(installation_slot(ipc::text_arg_or_empty(args, "installationPath")));
+    slots.push_back(spelling_slot(installation_path_of(args)));
     return slots;
 }
 
-ipc::SlotNames play_slots(const ipc::Payload& args) {
-    auto slots = profile_and_installation_slots(args);
+ipc::SlotNames installation_slots(const ipc::Payload& args) {
+    return {installation_slot(installation_path_of(args))};
+}
+
+ipc::SlotNames installation_and_session_slots(const ipc::Payload& args) {
+    auto slots = installation_slots(args);
     slots.emplace_back(kKenshiSessionSlot);
     return slots;
 }

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -86,6 +88,23 @@ Result<std::string> log_note_after_slot_gate(const std::string&, const std::stri
 }
 Result<std::string> log_note_at_once(const std::string&, const std::string& note) { return log_at_once(note); }
 
+// Slots named from the disk, by commands whose "folder" argument spells a folder: "link" spells the
+// folder "real" spells, and "broken" one that cannot be looked up. While the test holds the naming
+// gate shut, naming waits as on a sleeping drive.
+std::shared_future<void> naming_gate;
+ipc::SlotNames spelling_slots(const ipc::Payload& args) {
+    return {ipc::slot_of("spelling_slot", ipc::text_arg_or_empty(args, "folder"))};
+}
+ipc::SlotNames folder_slots(const ipc::Payload& args) {
+    if (naming_gate.valid()) naming_gate.wait();
+    const auto spelling = ipc::text_arg_or_empty(args, "folder");
+    if (spelling == "broken") throw std::runtime_error("unreadable");
+    return {ipc::slot_of("folder_slot", spelling == "link" ? "real" : spelling)};
+}
+ipc::CommandRow waits_for_folder(ipc::CommandRow row) {
+    return ipc::waits_as(&spelling_slots, &folder_slots, std::move(row));
+}
+
 const ipc::CommandTable& test_table() {
     static const ipc::CommandTable table({
         ipc::sync_command<&echo_every_kind>("echo_every_kind", {"text", "note", "size", "flag", "names", "bytes"}),
@@ -114,6 +133,8 @@ const ipc::CommandTable& test_table() {
         ipc::waits_for_each(
             "profile_slot", "profile",
             ipc::waits_for("slot_a", ipc::sync_command<&log_note_at_once>("profile_and_a_log", {"profile", "note"}))),
+        waits_for_folder(ipc::sync_command<&log_note_after_slot_gate>("folder_hold", {"folder", "note"})),
+        waits_for_folder(ipc::sync_command<&log_note_at_once>("folder_log", {"folder", "note"})),
     });
     return table;
 }
@@ -306,6 +327,72 @@ TEST(Dispatcher, CommandsOfOneProfilesSlotRunOneAfterAnother) {
     }
     EXPECT_EQ(slot_log, (std::vector<std::string>{"p2 both", "slot a", "p1 held", "p1 blocking", "p1 both"}));
     slot_gate = nullptr;
+}
+
+// A call sent from another thread, so that a dispatcher naming its slots on the caller's thread
+// shows as a call that has not returned rather than as a hung test. Far longer than a call that
+// only queues takes; only one waiting for the naming gate reaches it.
+constexpr auto kCallReturns = std::chrono::seconds(60);
+
+// Naming a slot from the disk may wait on a sleeping drive: the call returns at once and the
+// command runs once the naming is done.
+TEST(Dispatcher, SlotsNamedFromTheDiskAreNamedOffTheCallersThread) {
+    std::promise<void> naming_done;
+    naming_gate = naming_done.get_future().share();
+    slot_log.clear();
+    {
+        testing::CommandHarness harness(test_table());
+        auto sent = std::async(std::launch::async,
+                               [&] { return harness.start("folder_log", R"({"folder":"real","note":"named"})"); });
+        const bool returned = sent.wait_for(kCallReturns) == std::future_status::ready;
+        EXPECT_TRUE(returned) << "the call waited for its slots' naming";
+        EXPECT_TRUE(slot_log.empty());
+        naming_done.set_value();
+        EXPECT_EQ(sent.get().get().text, "\"named\"");
+    }
+    EXPECT_EQ(slot_log, std::vector<std::string>{"named"});
+    naming_gate = {};
+}
+
+// Two spellings of one folder take its slot one after the other; calls spelling it alike keep
+// the order they came in, though each is named on a worker; another folder's runs meanwhile.
+TEST(Dispatcher, SpellingsOfOneFolderRunOneAfterAnotherAndOneSpellingInOrder) {
+    std::promise<void> gate;
+    slot_gate = &gate;
+    slot_log.clear();
+    {
+        testing::CommandHarness harness(test_table());
+        auto held = harness.start("folder_hold", R"({"folder":"real","note":"held"})");
+        auto linked = harness.start("folder_log", R"({"folder":"link","note":"linked"})");
+        auto first = harness.start("folder_log", R"({"folder":"real","note":"first"})");
+        auto second = harness.start("folder_log", R"({"folder":"real","note":"second"})");
+        EXPECT_EQ(harness.call("folder_log", R"({"folder":"other","note":"other"})").text, "\"other\"");
+        gate.set_value();
+        for (auto* answer : {&held, &linked, &first, &second}) EXPECT_EQ(answer->get().kind, Answer::Kind::kValue);
+    }
+    ASSERT_EQ(slot_log.size(), 5u);
+    EXPECT_EQ(slot_log[0], "other");
+    EXPECT_EQ(slot_log[1], "held");
+    const auto at = [](const std::string& note) { return std::ranges::find(slot_log, note) - slot_log.begin(); };
+    EXPECT_LT(at("first"), at("second"));
+    slot_gate = nullptr;
+}
+
+// A naming that throws answers the internal error and leaves the slots the call held, so the next
+// call spelling the folder alike is answered too instead of waiting for good.
+TEST(Dispatcher, ANamingThatThrowsAnswersTheInternalErrorAndLeavesItsSlots) {
+    testing::CommandHarness harness(test_table());
+    testing::LogCapture capture;
+    for (int call = 0; call < 2; ++call) {
+        auto answer = harness.call("folder_log", R"({"folder":"broken","note":"never"})");
+        EXPECT_EQ(answer.kind, Answer::Kind::kError);
+        EXPECT_EQ(answer.text,
+                  R"({"code":"INTERNAL_ERROR","message":"Tallowbox hit an unexpected problem. Try again."})");
+    }
+    const auto records = capture.records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front(), "[tallowbox_desktop][ERROR] Command folder_log stopped unexpectedly: unreadable");
+    EXPECT_EQ(harness.call("folder_log", R"({"folder":"real","note":"named"})").text, "\"named\"");
 }
 
 TEST(CommandTable, RefusesANameDeclaredTwice) {

@@ -42,9 +42,11 @@ struct KenshiWriters {
 
     KenshiWriters() { testing::make_valid_kenshi(game); }
 
-    std::string install_args(const std::string& profile, const fs::path& source) const {
-        return R"({"profileId":")" + profile + R"(","installationPath":)" + json_quoted(game) + R"(,"sourceFolder":)" +
-               json_quoted(source) + "}";
+    // `installation`: how the call spells the game's folder; empty: as `game`.
+    std::string install_args(const std::string& profile, const fs::path& source, std::string installation = {}) const {
+        if (installation.empty()) installation = game.string();
+        return R"({"profileId":")" + profile + R"(","installationPath":)" + json_quoted(installation) +
+               R"(,"sourceFolder":)" + json_quoted(source) + "}";
     }
     std::string set_args(const std::string& profile, const std::string& modules) const {
         return R"({"profileId":")" + profile + R"(","modules":)" + modules + "}";
@@ -130,11 +132,15 @@ TEST(KenshiWriters, LoadOrderChangesSentTogetherAreAllKept) {
     }
 }
 
-// Profiles replacing one mod at once, each with its own version: all answer ok, the game's mods
-// folder holds the mod once, whole, and nothing private beside it, and every backup is one whole
-// version.
+// Profiles replacing one mod at once, each with its own version and its own spelling of the game's
+// folder: all answer ok, the game's mods folder holds the mod once, whole, and nothing private
+// beside it, and every backup is one whole version.
 TEST(KenshiWriters, ReplacesOfOneModSentTogetherLeaveItWholeWithWholeBackups) {
     KenshiWriters w;
+    const auto link = w.game.parent_path() / "link";
+    fs::create_directory_symlink(w.game, link);
+    const std::vector<std::string> spellings = {w.game.string(), link.string(), w.game.string() + "/",
+                                                (w.game / "data" / "..").string()};
     // Small and large versions: a small one's replace ends while a large one's runs.
     const fs::path versions[] = {make_mod_version(w.sources, "v0", "Dark", 60),
                                  make_mod_version(w.sources, "v1", "Dark", 4),
@@ -153,7 +159,7 @@ TEST(KenshiWriters, ReplacesOfOneModSentTogetherLeaveItWholeWithWholeBackups) {
         std::vector<std::future<ipc::Answer>> answers;
         for (std::size_t i = 0; i < profiles.size(); ++i) {
             answers.push_back(w.harness.start("install_kenshi_mod_folder",
-                                              w.install_args(profiles[i], versions[1 + (i + round) % 2])));
+                                              w.install_args(profiles[i], versions[1 + (i + round) % 2], spellings[i])));
         }
         for (auto& answer : answers) {
             if (answer.get().kind != ipc::Answer::Kind::kValue) ++failed;
@@ -184,6 +190,19 @@ TEST(KenshiWriters, AnInstallationSlotIsNamedByItsFolder) {
     EXPECT_EQ(kenshi::installation_slot((dir / "link").string()), game);
     EXPECT_EQ(kenshi::installation_slot((dir / "gone/").string()), kenshi::installation_slot((dir / "gone").string()));
     EXPECT_NE(kenshi::installation_slot((dir / "gone").string()), game);
+}
+
+// The slot a call takes as it arrives is named by the folder's spelling as text: a link is not
+// followed, so it has a spelling of its own, while "." and ".." and a trailing separator go.
+TEST(KenshiWriters, ASpellingSlotIsNamedByTheTextAlone) {
+    testing::TempDir dir;
+    fs::create_directories(dir / "game" / "data");
+    fs::create_directory_symlink(dir / "game", dir / "link");
+    const auto game = kenshi::spelling_slot((dir / "game").string());
+    EXPECT_EQ(kenshi::spelling_slot((dir / "game/").string()), game);
+    EXPECT_EQ(kenshi::spelling_slot((dir / "./game/data/..").string()), game);
+    EXPECT_NE(kenshi::spelling_slot((dir / "link").string()), game);
+    EXPECT_NE(kenshi::spelling_slot((dir / "game").string()), kenshi::installation_slot((dir / "game").string()));
 }
 
 }  // namespace
