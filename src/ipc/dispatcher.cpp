@@ -16,7 +16,7 @@ struct PendingCall {
     const CommandRow* row;
     Payload payload;
     Responder respond;
-    SlotNames slots;             // in the order taken
+    SlotNames slots;               // in the order taken
     bool named_from_disk = false;  // the slots the row names from the disk are among `slots`
 };
 

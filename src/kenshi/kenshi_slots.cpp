@@ -44,9 +44,7 @@ ipc::SlotNames profile_and_spelling_slots(const ipc::Payload& args) {
     return slots;
 }
 
-ipc::SlotNames installation_slots(const ipc::Payload& args) {
-    return {installation_slot(installation_path_of(args))};
-}
+ipc::SlotNames installation_slots(const ipc::Payload& args) { return {installation_slot(installation_path_of(args))}; }
 
 ipc::SlotNames installation_and_session_slots(const ipc::Payload& args) {
     auto slots = installation_slots(args);

@@ -66,6 +66,8 @@ Result<std::string> open_gate(const std::string& id) {
 
 // What the session slot commands did, in order.
 std::promise<void>* slot_gate = nullptr;
+// Set, when a test gives one, once a command waiting for the gate holds its slots.
+std::promise<void>* slots_held = nullptr;
 std::mutex slot_log_mutex;
 std::vector<std::string> slot_log;
 void log_slot_step(const std::string& id) {
@@ -73,6 +75,7 @@ void log_slot_step(const std::string& id) {
     slot_log.push_back(id);
 }
 Result<std::string> log_after_slot_gate(const std::string& id) {
+    if (slots_held) slots_held->set_value();
     slot_gate->get_future().wait();
     log_slot_step(id);
     return id;
@@ -359,10 +362,13 @@ TEST(Dispatcher, SlotsNamedFromTheDiskAreNamedOffTheCallersThread) {
 TEST(Dispatcher, SpellingsOfOneFolderRunOneAfterAnotherAndOneSpellingInOrder) {
     std::promise<void> gate;
     slot_gate = &gate;
+    std::promise<void> holding;
+    slots_held = &holding;
     slot_log.clear();
     {
         testing::CommandHarness harness(test_table());
         auto held = harness.start("folder_hold", R"({"folder":"real","note":"held"})");
+        holding.get_future().wait();
         auto linked = harness.start("folder_log", R"({"folder":"link","note":"linked"})");
         auto first = harness.start("folder_log", R"({"folder":"real","note":"first"})");
         auto second = harness.start("folder_log", R"({"folder":"real","note":"second"})");
@@ -376,6 +382,7 @@ TEST(Dispatcher, SpellingsOfOneFolderRunOneAfterAnotherAndOneSpellingInOrder) {
     const auto at = [](const std::string& note) { return std::ranges::find(slot_log, note) - slot_log.begin(); };
     EXPECT_LT(at("first"), at("second"));
     slot_gate = nullptr;
+    slots_held = nullptr;
 }
 
 // A naming that throws answers the internal error and leaves the slots the call held, so the next

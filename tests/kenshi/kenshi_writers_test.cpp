@@ -158,8 +158,8 @@ TEST(KenshiWriters, ReplacesOfOneModSentTogetherLeaveItWholeWithWholeBackups) {
     for (int round = 0; round < kWriterRounds / 2; ++round) {
         std::vector<std::future<ipc::Answer>> answers;
         for (std::size_t i = 0; i < profiles.size(); ++i) {
-            answers.push_back(w.harness.start("install_kenshi_mod_folder",
-                                              w.install_args(profiles[i], versions[1 + (i + round) % 2], spellings[i])));
+            answers.push_back(w.harness.start(
+                "install_kenshi_mod_folder", w.install_args(profiles[i], versions[1 + (i + round) % 2], spellings[i])));
         }
         for (auto& answer : answers) {
             if (answer.get().kind != ipc::Answer::Kind::kValue) ++failed;
