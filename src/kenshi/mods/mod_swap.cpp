@@ -198,12 +198,12 @@ bool settle(const Recorded& recorded) {
     const auto changing = change_mods_folder(mods_folder);
     if (recorded.phase == SwapPhase::kCopy) {
         if (auto undone = roll_back(swap); undone) {
-            log::info(kKenshiLog, "An interrupted replace of the mod folder " + target +
-                                      " was undone: the folder is as it was.");
+            log::info(kKenshiLog,
+                      "An interrupted replace of the mod folder " + target + " was undone: the folder is as it was.");
         } else {
             log::warn(kKenshiLog, "An interrupted replace of the mod folder " + target + " could not be undone (" +
-                                      failure_reason(undone.error()) + "); left in the mods folder: " + left_over(swap) +
-                                      ".");
+                                      failure_reason(undone.error()) +
+                                      "); left in the mods folder: " + left_over(swap) + ".");
         }
     } else if (auto done = roll_forward(swap); done) {
         log::info(kKenshiLog, "An interrupted replace of the mod folder " + target +

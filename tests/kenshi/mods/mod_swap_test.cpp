@@ -42,7 +42,8 @@ ModSwap killed_between_renames(const fs::path& swaps, const fs::path& target, co
 }
 
 bool logged(const tallowbox::testing::LogCapture& log, const std::string& part) {
-    return std::ranges::any_of(log.records(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    return std::ranges::any_of(log.records(),
+                               [&](const std::string& line) { return line.find(part) != std::string::npos; });
 }
 
 struct SwapFixture : tallowbox::testing::KenshiWorld {
@@ -208,8 +209,8 @@ TEST(KenshiModSwap, AnInterruptedSwapWaitsForItsModsFolderToBeBack) {
     {
         tallowbox::testing::LogCapture log;
         EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 0u);
-        EXPECT_TRUE(logged(log, "replace of the mod folder " + f.target.string() +
-                                    " waits until its mods folder is there again."));
+        EXPECT_TRUE(logged(
+            log, "replace of the mod folder " + f.target.string() + " waits until its mods folder is there again."));
     }
     EXPECT_EQ(names_in(f.swaps), std::vector<std::string>{"a1b2c3"});
     fs::rename(unmounted, f.game);
