@@ -51,8 +51,7 @@ Result<void, TreeCopyFailure> copy_tree(const std::filesystem::path& source, con
 // that reading the source can tell: a link out of `confine`, a pipe, socket or device, a folder or
 // file met twice, a folder that cannot be listed, or a file that cannot be opened for reading
 // (kCopyFile). A caller that must change nothing unless the whole copy can be made looks first.
-Result<std::vector<std::filesystem::path>, TreeCopyFailure> preview_copy_tree(const std::filesystem::path& source,
-                                                                             const TreeCopySkip& skip = {},
-                                                                             const std::filesystem::path& confine = {});
+Result<std::vector<std::filesystem::path>, TreeCopyFailure> preview_copy_tree(
+    const std::filesystem::path& source, const TreeCopySkip& skip = {}, const std::filesystem::path& confine = {});
 
 }  // namespace tallowbox

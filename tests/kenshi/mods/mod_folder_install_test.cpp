@@ -371,8 +371,8 @@ TEST(KenshiModFolderInstall, ABackupNamesTheInstalledFileOrFolderItCouldNotRead)
         EXPECT_EQ(installed.error().message,
                   "Tallowbox could not copy the installed mod folder into its backup before replacing it, and left the "
                   "mod as it was. " +
-                      (installed_mod / c.unreadable).string() + " in the installed mod could not be read: " +
-                      c.system_answer + ".")
+                      (installed_mod / c.unreadable).string() +
+                      " in the installed mod could not be read: " + c.system_answer + ".")
             << c.unreadable;
         EXPECT_EQ(tallowbox::testing::contents_at(installed_mod), before) << c.unreadable;
         EXPECT_TRUE(tallowbox::testing::names_in(f.backups / "p1").empty()) << c.unreadable;
@@ -387,10 +387,15 @@ TEST(KenshiModFolderInstall, ANameWithAControlCharacterIsRefusedBeforeAnythingIs
         std::vector<std::string> files;
         std::string message;  // <source>: the source folder
     };
-    const std::string refused = "That mod folder holds a name with a control character, which no Windows file name has: ";
+    const std::string refused =
+        "That mod folder holds a name with a control character, which no Windows file name has: ";
     const Case cases[] = {
-        {"Evil", {"Evil.mod", "Evil\nInjected.mod"}, refused + "<source>/Evil\\x0AInjected.mod. Rename or remove it, then try again."},
-        {"Notes", {"n.mod", "docs/tab\there.txt"}, refused + "<source>/docs/tab\\x09here.txt. Rename or remove it, then try again."},
+        {"Evil",
+         {"Evil.mod", "Evil\nInjected.mod"},
+         refused + "<source>/Evil\\x0AInjected.mod. Rename or remove it, then try again."},
+        {"Notes",
+         {"n.mod", "docs/tab\there.txt"},
+         refused + "<source>/docs/tab\\x09here.txt. Rename or remove it, then try again."},
         {"Erased", {"e.mod", "sub\x7F/x.txt"}, refused + "<source>/sub\\x7F. Rename or remove it, then try again."},
         {"Bad\x01Mod", {"b.mod"}, "That mod folder name is not safe to install into Kenshi mods."},
     };

@@ -20,9 +20,9 @@ using tallowbox::testing::contents_at;
 using tallowbox::testing::make_kenshi_mod;
 using tallowbox::testing::make_special_file;
 using tallowbox::testing::names_in;
+using tallowbox::testing::read_file_text;
 using tallowbox::testing::SpecialFile;
 using tallowbox::testing::under_file_size_limit;
-using tallowbox::testing::read_file_text;
 using tallowbox::testing::write_file;
 
 struct PackFixture : tallowbox::testing::KenshiWorld {
@@ -103,7 +103,6 @@ struct AppliedState {
     std::map<std::string, std::string> backups;
     std::string mods_cfg;
     std::vector<std::string> swap_records;
-    bool operator==(const AppliedState&) const = default;
 };
 
 AppliedState state_of(const PackFixture& f) {
@@ -141,9 +140,7 @@ TEST(KenshiPackApply, AFailedApplyLeavesEverythingAsItWas) {
          [](PackFixture& f) { write_file(f.pack / "loadorder.txt", "z.mod\nmods/a.mod\n"); }, plain},
         {"a full disk while the second mod is copied", "MOD_WRITE",
          [](PackFixture& f) { write_file(f.pack / "Zed" / "big.bin", std::string(256 * 1024, 'z')); },
-         [](PackFixture& f) {
-             return under_file_size_limit(64 * 1024, [&] { return f.apply_answer(); });
-         }},
+         [](PackFixture& f) { return under_file_size_limit(64 * 1024, [&] { return f.apply_answer(); }); }},
         {"the second mod cannot be swapped in", "MOD_WRITE", [](PackFixture&) {},
          [](PackFixture& f) {
              ScopedFsFault stuck(FsStep::kRename, f.game / "mods" / "Zed", std::errc::io_error);
@@ -169,9 +166,9 @@ TEST(KenshiPackApply, AFailedApplyLeavesEverythingAsItWas) {
             write_file(f.game / "mods" / "alpha" / "only-old.txt", "old");
             // As many backups of it as are kept: one more replace that happens prunes the oldest.
             for (std::size_t i = 0; i < kKeptModBackups; ++i) {
-                write_file(f.backups / "p1" / ("2026010" + std::to_string(i + 1) + "T000000Z") / "mods" / "alpha" /
-                               "a.mod",
-                           "alpha " + std::to_string(i));
+                write_file(
+                    f.backups / "p1" / ("2026010" + std::to_string(i + 1) + "T000000Z") / "mods" / "alpha" / "a.mod",
+                    "alpha " + std::to_string(i));
             }
         }
         write_file(f.game / "mods" / "Zed" / "z.mod", "old zed");
@@ -179,7 +176,11 @@ TEST(KenshiPackApply, AFailedApplyLeavesEverythingAsItWas) {
         c.arrange(f);
         const auto before = state_of(f);
         EXPECT_EQ(c.apply(f), c.code) << c.what;
-        EXPECT_EQ(state_of(f), before) << c.what;
+        const auto after = state_of(f);
+        EXPECT_EQ(after.mods, before.mods) << c.what;
+        EXPECT_EQ(after.backups, before.backups) << c.what;
+        EXPECT_EQ(after.mods_cfg, before.mods_cfg) << c.what;
+        EXPECT_EQ(after.swap_records, before.swap_records) << c.what;
     }
 }
 
