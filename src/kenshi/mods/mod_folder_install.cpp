@@ -145,15 +145,6 @@ CommandError backup_copy_failure(const TreeCopyFailure& failure, const fs::path&
                              cause);
 }
 
-// U+0000-U+001F and U+007F: no Windows file name holds one, and one in a module's name would break
-// the load order's one module to a line.
-bool is_control_character(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
-
-bool has_control_character(std::string_view name) { return std::ranges::any_of(name, is_control_character); }
-
 // A path as one line of a message: each control character as \xNN.
 std::string shown_on_one_line(const fs::path& path) {
     constexpr std::string_view kHex = "0123456789ABCDEF";
@@ -254,6 +245,8 @@ Result<std::string> check_mod_source(const fs::path& installation_path, const fs
     }
     auto entries = preview_copy_tree(source_folder, {}, source_folder);
     if (!entries) return tree_copy_failure(entries.error());
+    // No Windows file name holds a control character, and one in a module's name would break the
+    // load order's one module to a line.
     for (const auto& entry : *entries) {
         if (!has_control_character(entry.filename().native())) continue;
         return command_error("MOD_SOURCE_INVALID",
