@@ -4,6 +4,7 @@
 #include "kenshi/kenshi_slots.h"
 #include "kenshi/kenshi_storage.h"
 #include "kenshi/mods/mod_folder_install.h"
+#include "kenshi/mods/mod_swap.h"
 #include "kenshi/mods/pack_apply.h"
 #include "kenshi/profiles/profile_mods_cfg.h"
 #include "kenshi/mods/shared_install_status.h"
@@ -15,18 +16,27 @@ namespace {
 // Each body takes its folders from the storage and hands the work to its module.
 using namespace kenshi;
 
+// A replace a kill interrupted while its mods folder was away (a Steam library on a drive not
+// mounted at the start) is settled before the next command that holds its installation's slot.
+void settle_interrupted_replaces(const KenshiStorage& storage, const std::string& installation_path) {
+    (void)finish_interrupted_mod_swaps_in(kenshi_mod_swaps_dir(storage.backups_dir),
+                                          std::filesystem::path(installation_path) / "mods");
+}
+
 Result<KenshiProfileModsCfg> read_mods_cfg_command(KenshiStorage& storage, const std::string& profile_id) {
     return read_kenshi_profile_mods_cfg(storage.profiles_dir, profile_id);
 }
 
 Result<KenshiProfileModsCfg> sync_mods_cfg_command(KenshiStorage& storage, const std::string& profile_id,
                                                    const std::string& installation_path) {
+    settle_interrupted_replaces(storage, installation_path);
     return sync_profile_mods_cfg(storage.profiles_dir, profile_id, installation_path);
 }
 
 Result<KenshiModsAppendResult> append_mods_command(KenshiStorage& storage, const std::string& profile_id,
                                                    const std::string& installation_path,
                                                    const std::vector<std::string>& modules) {
+    settle_interrupted_replaces(storage, installation_path);
     return append_profile_modules(storage.profiles_dir, profile_id, installation_path, modules);
 }
 
@@ -38,6 +48,7 @@ Result<KenshiProfileModsCfg> set_load_order_command(KenshiStorage& storage, cons
 Result<KenshiModFolderInstallResult> install_mod_folder_command(KenshiStorage& storage, const std::string& profile_id,
                                                                 const std::string& installation_path,
                                                                 const std::string& source_folder) {
+    settle_interrupted_replaces(storage, installation_path);
     return install_kenshi_mod_folder(storage.profiles_dir, storage.backups_dir, profile_id, installation_path,
                                      source_folder);
 }
@@ -45,6 +56,7 @@ Result<KenshiModFolderInstallResult> install_mod_folder_command(KenshiStorage& s
 Result<KenshiPackApplyResult> apply_pack_folder_command(KenshiStorage& storage, const std::string& profile_id,
                                                         const std::string& installation_path,
                                                         const std::string& pack_folder) {
+    settle_interrupted_replaces(storage, installation_path);
     return apply_kenshi_pack_folder(storage.profiles_dir, storage.backups_dir, profile_id, installation_path,
                                     pack_folder);
 }
@@ -58,6 +70,7 @@ Result<KenshiSharedInstallStatus> shared_install_status_command(KenshiStorage& s
 Result<KenshiLaunchResult> launch_command(KenshiStorage& storage, const std::string& installation_path,
                                           const std::string& profile_id, const std::string& profile_name,
                                           bool enable_re_kenshi) {
+    settle_interrupted_replaces(storage, installation_path);
     return launch_kenshi(storage.session_slot, storage.backups_dir, storage.profiles_dir, installation_path, profile_id,
                          profile_name, enable_re_kenshi);
 }

@@ -40,6 +40,29 @@ TEST(KenshiCommands, ProfileModsCfgCommandsAnswerTheirJsonForms) {
     EXPECT_EQ(bad.text, R"({"code":"MOD_MODULE_INVALID","message":"'a.txt' is not a .mod module name."})");
 }
 
+TEST(KenshiCommands, AModuleNameWithAControlCharacterChangesNothing) {
+    testing::CommandHarness harness;
+    auto game = harness.data_dir().parent_path() / "game";
+    testing::make_valid_kenshi(game);
+    auto file = harness.storage().kenshi.profiles_dir / "p1" / "mods.cfg";
+    testing::write_file(file, "keep.mod\n");
+    const std::string in_game = R"("installationPath":)" + testing::json_quoted(game);
+    const std::string calls[][2] = {
+        {"set_kenshi_profile_load_order", R"({"profileId":"p1","modules":["a.mod","Evil\nInjected.mod"]})"},
+        {"set_kenshi_profile_load_order", R"({"profileId":"p1","modules":["Evil\rInjected.mod"]})"},
+        {"append_kenshi_profile_mods", R"({"profileId":"p1",)" + in_game + R"(,"modules":["Evil\nInjected.mod"]})"},
+        {"append_kenshi_profile_mods", R"({"profileId":"p1",)" + in_game + R"(,"modules":["a\u0000b.mod"]})"},
+    };
+    for (const auto& [command, args] : calls) {
+        auto refused = harness.call(command, args);
+        EXPECT_EQ(refused.kind, Kind::kError) << args;
+        EXPECT_EQ(refused.text, R"({"code":"MOD_MODULE_INVALID","message":"Module names cannot hold line breaks or )"
+                                R"(other control characters."})")
+            << args;
+        EXPECT_EQ(testing::read_file_text(file), "keep.mod\n") << args;
+    }
+}
+
 TEST(KenshiCommands, SnapshotCommandsCaptureListAndLoad) {
     testing::CommandHarness harness;
     auto game = harness.data_dir().parent_path() / "game";

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "kenshi/discovery/kenshi_mod_scan.h"
 #include "kenshi/kenshi_slots.h"
 #include "kenshi/mods/mod_backups.h"
+#include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/mods/mod_swap.h"
+#include "kenshi/mods/shared_install_status.h"
 #include "support/command_harness.h"
 #include "support/json_quote.h"
 #include "support/kenshi_fixture.h"
@@ -177,6 +181,47 @@ TEST(KenshiWriters, ReplacesOfOneModSentTogetherLeaveItWholeWithWholeBackups) {
         for (const auto& stamp : stamps) mixed += is_whole(backups / profile / stamp / "mods" / "Dark") ? 0 : 1;
     }
     EXPECT_EQ(mixed, 0) << "backups that are no one version";
+}
+
+// Reads that take no slot, run while a mod is replaced again and again, each see one whole state of
+// the mods folder: the mod once, under its own name, never a replace's private folder nor the moment
+// between its renames.
+TEST(KenshiWriters, ReadsBesideReplacesSeeTheModOnce) {
+    testing::KenshiWorld world;
+    const auto mods = world.game / "mods";
+    const fs::path versions[] = {make_mod_version(world.dir / "sources", "v0", "Dark", 1),
+                                 make_mod_version(world.dir / "sources", "v1", "Dark", 2)};
+    testing::make_kenshi_mod(mods, "Light", {"Light.mod"});
+    ASSERT_TRUE(kenshi::install_mod_folder(world.game, world.backups, "p1", versions[0]));
+
+    std::atomic<bool> replacing = true;
+    auto replaces = std::async(std::launch::async, [&] {
+        int failed = 0;
+        for (int i = 1; i <= 300; ++i) {
+            failed += kenshi::install_mod_folder(world.game, world.backups, "p1", versions[i % 2]).ok() ? 0 : 1;
+        }
+        replacing = false;
+        return failed;
+    });
+    auto scans = std::async(std::launch::async, [&] {
+        int wrong = 0;
+        while (replacing) {
+            std::vector<InstalledMod> found;
+            std::vector<Diagnostic> warnings;
+            if (!scan_kenshi_mod_root(mods, ModSource::kNative, 1, found, warnings)) ++wrong;
+            const auto dark = std::ranges::count(found, std::string("Dark.mod"), &InstalledMod::module_filename);
+            wrong += dark == 1 && found.size() == 2 && warnings.empty() ? 0 : 1;
+        }
+        return wrong;
+    });
+    int wrong_counts = 0;
+    while (replacing) {
+        auto status = kenshi::read_kenshi_shared_install_status(world.backups, world.profiles, world.game, "p1");
+        wrong_counts += status && status->total_mod_folder_count == 2 ? 0 : 1;
+    }
+    EXPECT_EQ(replaces.get(), 0) << "replaces answered with an error";
+    EXPECT_EQ(scans.get(), 0) << "scans that did not list the mod once";
+    EXPECT_EQ(wrong_counts, 0) << "shared-install reads that did not count the mod once";
 }
 
 // Two spellings of one folder name one installation slot, and one that does not exist gets one.

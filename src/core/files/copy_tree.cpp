@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/files/file_copy.h"
 #include "core/files/file_handle.h"
 #include "core/files/tree_copy_walk.h"
 
@@ -49,18 +50,27 @@ struct WalkRules {
     fs::path confine;  // canonical, or empty
 };
 
+// What a walk found to copy.
+struct WalkFound {
+    std::vector<FileJob> files;
+    std::vector<fs::path> entries;  // every folder and file taken, in walk order
+};
+
 // The walk makes the folders and collects the files; stopped by a failure, it has collected the
-// files before it.
+// files before it. With an empty target (a preview) it makes nothing.
 std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path& target, const WalkRules& rules,
-                                         TreeCopyWalk& walk, std::vector<FileJob>& jobs) {
+                                         TreeCopyWalk& walk, WalkFound& found) {
     const auto& skip = rules.skip;
-    if (auto made = make_target_folder(walk, target); !made) {
-        return TreeCopyFailure{TreeCopyStep::kCreateFolder, made.error(), source};
+    const bool preview = target.empty();
+    if (!preview) {
+        if (auto made = make_target_folder(walk, target); !made) {
+            return TreeCopyFailure{TreeCopyStep::kCreateFolder, made.error(), source};
+        }
     }
     auto entries = list_folder(source);
     if (!entries) return TreeCopyFailure{TreeCopyStep::kList, entries.error(), source};
     for (const auto& entry : *entries) {
-        const fs::path destination = target / entry.path.filename();
+        const fs::path destination = preview ? fs::path() : target / entry.path.filename();
         if (!rules.confine.empty()) {
             if (auto outside = link_outside(entry.path, rules.confine)) return outside;
         }
@@ -74,8 +84,9 @@ std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path&
             if (node && !first_meeting_of_file(walk, node->id)) {
                 return TreeCopyFailure{TreeCopyStep::kRevisit, {}, entry.path};
             }
-            note_target_file(walk, destination);
-            jobs.push_back({entry.path, destination});
+            if (!preview) note_target_file(walk, destination);
+            found.files.push_back({entry.path, destination});
+            found.entries.push_back(entry.path);
             continue;
         }
         const FolderId id = node->id;
@@ -85,8 +96,9 @@ std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path&
             case FolderVisit::kRefuse: return TreeCopyFailure{TreeCopyStep::kRevisit, {}, entry.path};
             case FolderVisit::kCopy: break;
         }
+        found.entries.push_back(entry.path);
         enter_source_folder(walk, id);
-        auto failed = walk_tree(entry.path, destination, rules, walk, jobs);
+        auto failed = walk_tree(entry.path, destination, rules, walk, found);
         leave_source_folder(walk, id);
         if (failed) return failed;
     }
@@ -129,27 +141,54 @@ std::optional<TreeCopyFailure> copy_files(const std::vector<FileJob>& jobs) {
     return TreeCopyFailure{TreeCopyStep::kCopyFile, errors[failed], jobs[failed].source};
 }
 
+// The walk's rules, with `confine` made canonical.
+Result<WalkRules, TreeCopyFailure> walk_rules(const TreeCopySkip& skip, const fs::path& confine) {
+    WalkRules rules{skip, {}};
+    if (confine.empty()) return rules;
+    std::error_code error;
+    rules.confine = fs::canonical(confine, error);
+    if (error) return fail(TreeCopyFailure{TreeCopyStep::kList, error, confine});
+    return rules;
+}
+
 }  // namespace
 
 Result<void, TreeCopyFailure> copy_tree(const fs::path& source, const fs::path& target, const TreeCopySkip& skip,
                                         const fs::path& confine) {
-    WalkRules rules{skip, {}};
-    if (!confine.empty()) {
-        std::error_code error;
-        rules.confine = fs::canonical(confine, error);
-        if (error) return fail(TreeCopyFailure{TreeCopyStep::kList, error, confine});
-    }
+    auto rules = walk_rules(skip, confine);
+    if (!rules) return fail(rules.error());
     TreeCopyWalk walk;
-    std::vector<FileJob> jobs;
+    WalkFound found;
     if (auto id = folder_id(source)) enter_source_folder(walk, *id);
-    auto walk_failure = walk_tree(source, target, rules, walk, jobs);
+    auto walk_failure = walk_tree(source, target, *rules, walk, found);
     // The files before a failure of the walk are copied too, so the first failure in walk order is
     // the one answered, as when each file was copied where the walk met it.
-    auto failure = copy_files(jobs);
+    auto failure = copy_files(found.files);
     if (!failure) failure = walk_failure;
     if (!failure) return {};
     take_back(walk);
     return fail(*failure);
+}
+
+Result<std::vector<fs::path>, TreeCopyFailure> preview_copy_tree(const fs::path& source, const TreeCopySkip& skip,
+                                                                 const fs::path& confine) {
+    auto rules = walk_rules(skip, confine);
+    if (!rules) return fail(rules.error());
+    TreeCopyWalk walk;
+    WalkFound found;
+    if (auto id = folder_id(source)) enter_source_folder(walk, *id);
+    auto walk_failure = walk_tree(source, {}, *rules, walk, found);
+    // In walk order, as the copy would meet them: the files before a failure of the walk first.
+    for (const auto& file : found.files) {
+        if (auto readable = check_copy_source(file.source); !readable) {
+            if (readable.error() == not_a_regular_file()) {
+                return fail(TreeCopyFailure{TreeCopyStep::kNotRegularFile, {}, file.source});
+            }
+            return fail(TreeCopyFailure{TreeCopyStep::kCopyFile, readable.error(), file.source});
+        }
+    }
+    if (walk_failure) return fail(*walk_failure);
+    return std::move(found.entries);
 }
 
 }  // namespace tallowbox

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <vector>
 
 #include "core/files/file_steps.h"
 #include "core/result.h"
@@ -18,7 +19,8 @@ enum class TreeCopyStep {
     kCreateFolder,    // a target folder could not be made
     kList,            // a source folder could not be listed
     kRevisit,         // a source folder or file was met a second time, or a folder inside the target
-    kCopyFile,        // a file could not be copied
+    kCopyFile,        // a file could not be copied: failed_reading_source (core/files/file_copy.h) tells
+                      // reading the source from writing the target
     kLinkOutside,     // a symbolic link leads outside the folder the copy is confined to
     kNotRegularFile,  // a named pipe, socket or device, which the copy refuses rather than read
 };
@@ -43,5 +45,13 @@ using TreeCopySkip = std::function<bool(const ListedEntry& entry, bool folder)>;
 // anything opens it: reading a pipe would wait for a writer that never comes.
 Result<void, TreeCopyFailure> copy_tree(const std::filesystem::path& source, const std::filesystem::path& target,
                                         const TreeCopySkip& skip = {}, const std::filesystem::path& confine = {});
+
+// The folders and files below `source` that copy_tree(source, <a new folder>, skip, confine) would
+// copy, in walk order, found without writing anything; or the first failure that copy would meet
+// that reading the source can tell: a link out of `confine`, a pipe, socket or device, a folder or
+// file met twice, a folder that cannot be listed, or a file that cannot be opened for reading
+// (kCopyFile). A caller that must change nothing unless the whole copy can be made looks first.
+Result<std::vector<std::filesystem::path>, TreeCopyFailure> preview_copy_tree(
+    const std::filesystem::path& source, const TreeCopySkip& skip = {}, const std::filesystem::path& confine = {});
 
 }  // namespace tallowbox

@@ -1,6 +1,7 @@
 #pragma once
 // Unicode-aware text helpers shared by sorting, de-duplication and trimming.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +33,13 @@ std::string to_lower_ascii(std::string_view text);
 
 // Same length and the same bytes once A-Z are folded.
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+// U+0000-U+001F and U+007F. In UTF-8 those bytes never occur inside another character, so a byte
+// test is exact.
+inline bool is_control_character(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+}
+inline bool has_control_character(std::string_view text) { return std::ranges::any_of(text, is_control_character); }
 
 }  // namespace tallowbox

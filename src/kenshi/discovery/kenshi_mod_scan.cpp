@@ -6,11 +6,13 @@
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
+#include "core/files/private_names.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "discovery/folder_probe.h"
 #include "discovery/inspection_text.h"
 #include "json/parse.h"
+#include "kenshi/mods/mods_folder_guard.h"
 
 namespace tallowbox {
 namespace fs = std::filesystem;
@@ -194,6 +196,8 @@ Result<void> scan_kenshi_mod_root(const fs::path& root, ModSource source, std::s
     std::error_code error;
     (void)fs::status(root, error);
     if (error) return Ok{};
+    // A replace renames its folders only while nothing lists them, so each mod is seen once, whole.
+    const auto reading = kenshi::read_mods_folder(root);
     auto entries = list_folder_entries(root);
     if (!entries) {
         if (classify_fs_error(entries.error()) == FsErrorKind::kPermissionDenied) {
@@ -202,6 +206,7 @@ Result<void> scan_kenshi_mod_root(const fs::path& root, ModSource source, std::s
         return command_error("FILE_UNREADABLE", "A Kenshi mod directory is unreadable.");
     }
     for (const auto& entry : *entries) {
+        if (is_private_name(entry.path().filename().native())) continue;  // a replace's copies, our temporaries
         const auto listed = listed_entry(entry);
         if (listed.type != fs::file_type::directory) continue;
         const fs::path& mod_folder = listed.path;

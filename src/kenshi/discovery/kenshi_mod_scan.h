@@ -15,7 +15,8 @@
 namespace tallowbox {
 
 // Appends one mod per module to `mods` and a MOD_MODULE_MISSING warning per mod folder without a
-// module to `warnings`. A missing root adds nothing; only a root that cannot be listed fails.
+// module to `warnings`. A missing root adds nothing; only a root that cannot be listed fails. The
+// folders this program keeps for itself there (core/files/private_names.h) are passed over.
 Result<void> scan_kenshi_mod_root(const std::filesystem::path& root, ModSource source, std::size_t depth_limit,
                                   std::vector<InstalledMod>& mods, std::vector<Diagnostic>& warnings);
 

@@ -5,6 +5,7 @@
 
 #include "core/display_path.h"
 #include "core/files/copy_tree.h"
+#include "core/files/file_copy.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
@@ -67,6 +68,15 @@ CommandError copy_failure(const std::error_code& error) {
     return command_error("MOD_WRITE", "Tallowbox could not copy that mod into the shared Kenshi mods folder.");
 }
 
+CommandError unreadable_source_file(const TreeCopyFailure& failure) {
+    if (denied(failure.error)) {
+        return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to read " +
+                                                       display_path(failure.entry) + ", in that mod folder.");
+    }
+    return command_error("MOD_SOURCE_INVALID", "Tallowbox could not read " + display_path(failure.entry) +
+                                                   ", in that mod folder: " + failure.error.message() + ".");
+}
+
 CommandError tree_copy_failure(const TreeCopyFailure& failure) {
     switch (failure.step) {
         case TreeCopyStep::kCreateFolder: return command_error(kModFolderUncreatable);
@@ -85,8 +95,14 @@ CommandError tree_copy_failure(const TreeCopyFailure& failure) {
             return command_error("MOD_SOURCE_INVALID",
                                  "Tallowbox could not read that mod folder: " + display_path(failure.entry) +
                                      " is a named pipe, socket or device, not a file. Remove it, then try again.");
-        case TreeCopyStep::kRevisit:
-        case TreeCopyStep::kCopyFile: break;
+        case TreeCopyStep::kCopyFile:
+            // The cause is the mod's own file, not the mods folder. One that is gone (a link that
+            // leads nowhere) fails the copy like any other.
+            if (failed_reading_source(failure.error) && failure.error != std::errc::no_such_file_or_directory) {
+                return unreadable_source_file(failure);
+            }
+            break;
+        case TreeCopyStep::kRevisit: break;
     }
     return copy_failure(failure.error);
 }
@@ -99,20 +115,27 @@ std::string backup_cause(const fs::path& folder, const std::error_code& error) {
     return "The system answered: " + error.message() + ".";
 }
 
-// The backup is in the data folder, not the shared mods folder: only reading the installed mod
-// keeps the install's own words.
-CommandError backup_copy_failure(const TreeCopyFailure& failure, const fs::path& folder) {
+// The backup is in the data folder, not the shared mods folder: only reading the installed folder
+// itself keeps the install's own words. What could not be read below it is named, since the
+// player's remedy is there, not in the data folder.
+CommandError backup_copy_failure(const TreeCopyFailure& failure, const fs::path& existing, const fs::path& folder) {
+    const bool missing = failure.error == std::errc::no_such_file_or_directory;
     if (failure.step == TreeCopyStep::kNotRegularFile ||
-        (failure.step == TreeCopyStep::kList && failure.error != std::errc::no_such_file_or_directory)) {
+        (failure.step == TreeCopyStep::kList && !missing && failure.entry == existing)) {
         return tree_copy_failure(failure);
     }
+    const bool unreadable = failure.step == TreeCopyStep::kList ||
+                            (failure.step == TreeCopyStep::kCopyFile && failed_reading_source(failure.error));
     std::string cause;
     if (failure.step == TreeCopyStep::kRevisit) {
         cause = "The installed mod folder reaches " + display_path(failure.entry) +
                 " a second time through a link, so no whole copy of it can be made.";
-    } else if (failure.error == std::errc::no_such_file_or_directory) {
+    } else if (missing) {
         cause = "The installed mod folder changed while it was being copied (" + display_path(failure.entry) +
                 " is gone). Try again once nothing else is changing it.";
+    } else if (unreadable) {
+        cause = display_path(failure.entry) + " in the installed mod could not be read: " + failure.error.message() +
+                ".";
     } else {
         cause = backup_cause(folder, failure.error);
     }
@@ -120,6 +143,23 @@ CommandError backup_copy_failure(const TreeCopyFailure& failure, const fs::path&
                          "Tallowbox could not copy the installed mod folder into its backup before replacing it, and "
                          "left the mod as it was. " +
                              cause);
+}
+
+// A path as one line of a message: each control character as \xNN.
+std::string shown_on_one_line(const fs::path& path) {
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::string shown;
+    for (char c : display_path(path)) {
+        if (!is_control_character(c)) {
+            shown += c;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 0xF];
+    }
+    return shown;
 }
 
 }  // namespace
@@ -172,7 +212,7 @@ Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std
     TemporaryGuard guard(*holder);
     if (auto made = create_folders(*holder / "mods"); !made) return backup_folder_failed(made.error());
     if (auto copied = copy_tree(existing, *holder / "mods" / name); !copied) {
-        return backup_copy_failure(copied.error(), backups_dir / profile_id);
+        return backup_copy_failure(copied.error(), existing, backups_dir / profile_id);
     }
     auto stamp_folder = publish_stamped_folder(*holder, backups_dir / profile_id, stamp, kMaxBackupsPerSecond);
     if (!stamp_folder) return backup_folder_failed(stamp_folder.error());
@@ -190,30 +230,47 @@ CommandError map_mod_replace_error(const std::error_code& error) {
                          "Tallowbox could not replace the existing mod folder in the shared Kenshi mods directory.");
 }
 
-Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation_path, const fs::path& backups_dir,
-                                                    const std::string& profile_id, const fs::path& source_folder) {
+Result<std::string> check_mod_source(const fs::path& installation_path, const fs::path& source_folder) {
     auto name = mod_folder_name(source_folder);
     if (!name) return command_error("MOD_SOURCE_INVALID", "Select a named mod folder, not a drive root.");
-    if (*name == "." || *name == ".." || name->find_first_of("/\\:") != std::string::npos) {
+    if (*name == "." || *name == ".." || name->find_first_of("/\\:") != std::string::npos ||
+        has_control_character(*name)) {
         return command_error("MOD_SOURCE_INVALID", "That mod folder name is not safe to install into Kenshi mods.");
     }
+    // Replacing a folder by itself, or by a folder inside it, would delete the source first.
+    if (folders_overlap(source_folder, installation_path / "mods" / *name)) {
+        return command_error("MOD_SOURCE_INVALID",
+                             "That folder overlaps the Kenshi mods folder it would be installed into. Select the mod "
+                             "folder where you downloaded or unpacked it.");
+    }
+    auto entries = preview_copy_tree(source_folder, {}, source_folder);
+    if (!entries) return tree_copy_failure(entries.error());
+    // No Windows file name holds a control character, and one in a module's name would break the
+    // load order's one module to a line.
+    for (const auto& entry : *entries) {
+        if (!has_control_character(entry.filename().native())) continue;
+        return command_error("MOD_SOURCE_INVALID",
+                             "That mod folder holds a name with a control character, which no Windows file name "
+                             "has: " +
+                                 shown_on_one_line(entry) + ". Rename or remove it, then try again.");
+    }
+    return std::move(name).value();
+}
+
+Result<PlacedModFolder> place_mod_folder(const fs::path& installation_path, const fs::path& backups_dir,
+                                         const std::string& profile_id, const std::string& name,
+                                         const fs::path& source_folder) {
     fs::path mods_folder = installation_path / "mods";
     if (!create_folders(mods_folder)) {
         return command_error("MOD_WRITE",
                              "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable.");
     }
-    fs::path target = mods_folder / *name;
-    // Replacing a folder by itself, or by a folder inside it, would delete the source first.
-    if (folders_overlap(source_folder, target)) {
-        return command_error("MOD_SOURCE_INVALID",
-                             "That folder overlaps the Kenshi mods folder it would be installed into. Select the mod "
-                             "folder where you downloaded or unpacked it.");
-    }
-
-    KenshiInstalledModFolder installed{*name, {}, display_path(target), status_readable(target), std::nullopt};
-    std::optional<ModFolderBackup> backup;
+    fs::path target = mods_folder / name;
+    PlacedModFolder placed{{name, {}, display_path(target), status_readable(target), std::nullopt}, target, {}};
+    auto& installed = placed.installed;
+    auto& backup = placed.backup;
     if (installed.replaced_existing) {
-        auto made = backup_mod_folder(backups_dir, profile_id, *name, target);
+        auto made = backup_mod_folder(backups_dir, profile_id, name, target);
         if (!made) return std::move(made).error();
         backup = std::move(made).value();
         installed.backup_path = display_path(backup->stamp_folder);
@@ -246,8 +303,17 @@ Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation
         if (mod_swap_left_to_finish(*swap)) return map_mod_replace_error(swapped.error());
         return failed(map_mod_replace_error(swapped.error()));
     }
-    if (backup) prune_mod_backups(backups_dir, profile_id, *name, backup->stamp_folder);
-    return installed;
+    return placed;
+}
+
+Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation_path, const fs::path& backups_dir,
+                                                    const std::string& profile_id, const fs::path& source_folder) {
+    auto name = check_mod_source(installation_path, source_folder);
+    if (!name) return std::move(name).error();
+    auto placed = place_mod_folder(installation_path, backups_dir, profile_id, *name, source_folder);
+    if (!placed) return std::move(placed).error();
+    if (placed->backup) prune_mod_backups(backups_dir, profile_id, *name, placed->backup->stamp_folder);
+    return std::move(placed->installed);
 }
 
 Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& profiles_dir,

@@ -66,11 +66,40 @@ Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const std::filesy
 // kKeptModBackups backups of one mod are kept per profile). The copy is made beside the target
 // and swapped in (kenshi/mod_swap.h): a failure or a kill leaves the old folder or the new one
 // whole, and a replace that fails keeps no backup unless the next start finishes its swap. The
-// profile id must already be valid (validate_profile_id).
+// profile id must already be valid (validate_profile_id). Everything check_mod_source refuses is
+// refused before anything is written.
 Result<KenshiInstalledModFolder> install_mod_folder(const std::filesystem::path& installation_path,
                                                     const std::filesystem::path& backups_dir,
                                                     const std::string& profile_id,
                                                     const std::filesystem::path& source_folder);
+
+// What install_mod_folder refuses about a source without writing anything: a name that is not one
+// safe folder name, a source that overlaps its target, and whatever its copy would refuse that
+// reading the source can tell (copy_mod_folder's links out of the folder, pipes, sockets and
+// devices, folders and files that cannot be read), or a file or folder name holding a control
+// character (U+0000-U+001F, U+007F), which no Windows file name holds and which would break the
+// load order's one module to a line. Answers the mod folder name.
+Result<std::string> check_mod_source(const std::filesystem::path& installation_path,
+                                     const std::filesystem::path& source_folder);
+
+struct ModFolderBackup {
+    std::filesystem::path stamp_folder;
+    std::filesystem::path copy;  // <stamp folder>/mods/<name>
+};
+
+// A folder install put in place, and the backup of the folder it replaced.
+struct PlacedModFolder {
+    KenshiInstalledModFolder installed;
+    std::filesystem::path target;
+    std::optional<ModFolderBackup> backup;
+};
+
+// install_mod_folder once check_mod_source has answered `name`, without pruning the mod's older
+// backups: a caller that may still take the folder back (kenshi/mods/mod_folder_take_back.h)
+// prunes them (prune_mod_backups) once it will not.
+Result<PlacedModFolder> place_mod_folder(const std::filesystem::path& installation_path,
+                                         const std::filesystem::path& backups_dir, const std::string& profile_id,
+                                         const std::string& name, const std::filesystem::path& source_folder);
 
 // RUNTIME_NOT_MOD when the folder would be installed under the name RE_Kenshi (ASCII case
 // ignored) or holds RE_Kenshi.dll or KenshiLib.dll.
@@ -86,11 +115,6 @@ std::vector<std::string> list_mod_modules(const std::filesystem::path& folder);
 // that leads outside `source` fails it naming the link (MOD_SOURCE_INVALID): mods never ship
 // links out of their folder. A failed copy removes what it created.
 Result<void> copy_mod_folder(const std::filesystem::path& source, const std::filesystem::path& destination);
-
-struct ModFolderBackup {
-    std::filesystem::path stamp_folder;
-    std::filesystem::path copy;  // <stamp folder>/mods/<name>
-};
 
 // Copies `existing` to <backups>/<profileId>/<stamp>/mods/<name>. The stamp folder is always a new
 // one: when the name is taken, "-2", "-3" ... is added to the stamp instead. It is filled under a

@@ -10,6 +10,8 @@
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
+#include "kenshi/mods/mod_backups.h"
+#include "kenshi/mods/mod_folder_take_back.h"
 #include "kenshi/profiles/mods_cfg_text.h"
 
 namespace tallowbox::kenshi {
@@ -50,7 +52,13 @@ Result<std::vector<fs::path>> scan_pack_mod_folders(const fs::path& folder) {
 Result<PackLoadOrder> read_pack_load_order(const fs::path& pack_folder) {
     for (const auto& file : kLoadOrderFiles) {
         fs::path path = pack_folder / file.name;
-        if (!is_plain_file(path)) continue;
+        if (!status_readable(path)) continue;
+        // Read, a named pipe would wait for a writer that never comes.
+        if (!is_plain_file(path)) {
+            return command_error("PACK_SOURCE_INVALID", "The pack's " + std::string(file.name) + " (" +
+                                                            display_path(path) +
+                                                            ") is not a file. Remove it, then try again.");
+        }
         auto text = read_utf8_file(path);
         if (!text) return command_error("PACK_LOAD_ORDER_READ", file.unreadable);
         std::vector<std::string> names;
@@ -83,36 +91,55 @@ Result<KenshiPackApplyResult> apply_kenshi_pack_folder(const fs::path& profiles_
                              "That pack has no mod subfolders with .mod files. Put each mod in its own folder inside "
                              "the pack (or under a mods subfolder).");
     }
+    // Everything that can refuse the pack is asked before the first write, so a refused pack
+    // changes nothing.
     for (const auto& candidate : *candidates) {
         if (auto allowed = reject_runtime_folder(candidate); !allowed) return std::move(allowed).error();
     }
-
+    std::vector<std::string> names;
+    for (const auto& candidate : *candidates) {
+        auto name = check_mod_source(installation_path, candidate);
+        if (!name) return std::move(name).error();
+        names.push_back(std::move(name).value());
+    }
+    auto pack_order = read_pack_load_order(pack_folder);
+    if (!pack_order) return std::move(pack_order).error();
     KenshiPackApplyResult result;
     result.profile_id = profile_id;
     result.pack_path = display_path(pack_folder);
-    std::vector<std::string> discovered;
-    std::unordered_set<std::string> discovered_keys;
-    for (const auto& candidate : *candidates) {
-        auto installed = install_mod_folder(installation_path, backups_dir, profile_id, candidate);
-        if (!installed) return std::move(installed).error();
-        for (const auto& name : installed->module_filenames) {
-            if (discovered_keys.insert(to_lower_ascii(name)).second) discovered.push_back(name);
-        }
-        result.installed.push_back(std::move(installed).value());
-    }
-
-    auto pack_order = read_pack_load_order(pack_folder);
-    if (!pack_order) return std::move(pack_order).error();
     result.load_order_source = pack_order->source;
     if (pack_order->names) {
-        auto names = normalize_module_names(*pack_order->names);
-        if (!names) return std::move(names).error();
-        if (names->empty()) {
+        auto ordered = normalize_module_names(*pack_order->names);
+        if (!ordered) return std::move(ordered).error();
+        if (ordered->empty()) {
             return command_error("PACK_LOAD_ORDER_EMPTY",
                                  "The pack load-order file has no .mod names. Add one module filename per line, or "
                                  "remove the file to use discovered folder order.");
         }
-        result.load_order = std::move(names).value();
+        result.load_order = std::move(ordered).value();
+    }
+
+    // A failure after the first write takes back every folder put in place before it, newest
+    // first, so the mods folder is as it was and agrees with the profile's unchanged order.
+    std::vector<PlacedModFolder> placed;
+    auto taken_back = [&](CommandError error) {
+        for (auto folder = placed.rbegin(); folder != placed.rend(); ++folder) {
+            take_back_mod_folder(backups_dir, *folder);
+        }
+        return error;
+    };
+    std::vector<std::string> discovered;
+    std::unordered_set<std::string> discovered_keys;
+    for (std::size_t i = 0; i < candidates->size(); ++i) {
+        auto one = place_mod_folder(installation_path, backups_dir, profile_id, names[i], (*candidates)[i]);
+        if (!one) return taken_back(std::move(one).error());
+        for (const auto& name : one->installed.module_filenames) {
+            if (discovered_keys.insert(to_lower_ascii(name)).second) discovered.push_back(name);
+        }
+        result.installed.push_back(one->installed);
+        placed.push_back(std::move(one).value());
+    }
+    if (pack_order->names) {
         for (const auto& name : result.load_order) {
             if (!discovered_keys.contains(to_lower_ascii(name))) result.missing_modules.push_back(name);
         }
@@ -120,8 +147,14 @@ Result<KenshiPackApplyResult> apply_kenshi_pack_folder(const fs::path& profiles_
         result.load_order = std::move(discovered);
     }
     auto mods_cfg = replace_profile_load_order(profiles_dir, profile_id, result.load_order);
-    if (!mods_cfg) return std::move(mods_cfg).error();
+    if (!mods_cfg) return taken_back(std::move(mods_cfg).error());
     result.mods_cfg = std::move(mods_cfg).value();
+    // Older backups go only once the whole apply has happened: a taken-back apply keeps them all.
+    for (const auto& folder : placed) {
+        if (folder.backup) {
+            prune_mod_backups(backups_dir, profile_id, folder.installed.folder_name, folder.backup->stamp_folder);
+        }
+    }
     return result;
 }
 

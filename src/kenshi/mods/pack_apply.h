@@ -2,7 +2,9 @@
 // A Kenshi pack is a plain folder of mod folders (directly inside it or inside its "mods"
 // sub-folder) with an optional load-order file, mods.cfg or loadorder.txt. Applying it installs
 // every mod folder into the game's shared mods folder and replaces the profile's whole load order
-// with the pack's order.
+// with the pack's order, all or nothing: every mod folder and the load-order file are checked
+// before the first write, and a failure after it takes back the folders already installed
+// (kenshi/mods/mod_folder_take_back.h), keeps the older backups and leaves the profile as it was.
 
 #include <filesystem>
 #include <optional>
@@ -51,7 +53,8 @@ Result<KenshiPackApplyResult> apply_kenshi_pack_folder(const std::filesystem::pa
 // listing order.
 Result<std::vector<std::filesystem::path>> scan_pack_mod_folders(const std::filesystem::path& folder);
 
-// <pack>/mods.cfg, else <pack>/loadorder.txt, else "discovered" without names.
+// <pack>/mods.cfg, else <pack>/loadorder.txt, else "discovered" without names. One of them that is
+// there but not a regular file (a folder, a named pipe) is refused (PACK_SOURCE_INVALID).
 Result<PackLoadOrder> read_pack_load_order(const std::filesystem::path& pack_folder);
 
 }  // namespace tallowbox::kenshi

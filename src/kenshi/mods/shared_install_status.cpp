@@ -5,8 +5,10 @@
 
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
+#include "core/files/private_names.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
+#include "kenshi/mods/mods_folder_guard.h"
 #include "kenshi/profiles/mods_cfg_text.h"
 #include "kenshi/profiles/profile_mods_cfg.h"
 
@@ -55,6 +57,8 @@ Result<KenshiSharedInstallStatus> read_kenshi_shared_install_status(const fs::pa
 
     fs::path mods_folder = installation_path / "mods";
     if (!is_folder(mods_folder)) return status;
+    // A replace renames its folders only while nothing lists them, so each mod folder counts once.
+    const auto reading = read_mods_folder(mods_folder);
     auto entries = list_folder(mods_folder);
     if (!entries) {
         if (classify_fs_error(entries.error()) == FsErrorKind::kPermissionDenied) {
@@ -65,7 +69,7 @@ Result<KenshiSharedInstallStatus> read_kenshi_shared_install_status(const fs::pa
     }
     std::vector<std::string> others;
     for (const auto& entry : *entries) {
-        if (!has_utf8_name(entry.path) || !is_folder(entry.path)) continue;
+        if (is_private_name(entry.name) || !has_utf8_name(entry.path) || !is_folder(entry.path)) continue;
         ++status.total_mod_folder_count;
         auto modules = own_module_keys(entry.path);
         bool is_enabled = std::ranges::any_of(modules, [&](const std::string& key) { return enabled.contains(key); });

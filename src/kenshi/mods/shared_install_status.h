@@ -37,7 +37,8 @@ constexpr auto json_record(json::Is<KenshiSharedInstallStatus>) {
         field("otherModFolderNames", &R::other_mod_folder_names));
 }
 
-// A mod folder counts when its name is UTF-8; it is the profile's when one of the ".mod" files
+// A mod folder counts when its name is UTF-8 and not one this program keeps for itself
+// (core/files/private_names.h); it is the profile's when one of the ".mod" files
 // directly inside it is an entry of the profile's mods.cfg (ASCII case ignored).
 Result<KenshiSharedInstallStatus> read_kenshi_shared_install_status(const std::filesystem::path& backups_dir,
                                                                     const std::filesystem::path& profiles_dir,

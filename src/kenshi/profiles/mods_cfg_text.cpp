@@ -36,6 +36,12 @@ Result<std::vector<std::string>> normalize_module_names(const std::vector<std::s
     for (const auto& entry : entries) {
         std::string_view name = trim_white_space(entry);
         if (name.empty()) continue;
+        // A line break inside a name would split it into two lines of mods.cfg; no Windows file name
+        // holds a control character, so no real module does.
+        if (has_control_character(name)) {
+            return command_error("MOD_MODULE_INVALID",
+                                 "Module names cannot hold line breaks or other control characters.");
+        }
         if (!to_lower_ascii(name).ends_with(".mod")) {
             return command_error("MOD_MODULE_INVALID", "'" + std::string(name) + "' is not a .mod module name.");
         }

@@ -24,9 +24,9 @@ std::uint64_t count_mods_cfg_entries(std::string_view text);
 // One LF after each name; nothing at all for no names.
 std::string mods_cfg_written_form(const std::vector<std::string>& names);
 
-// Trimmed, blank entries skipped, each a ".mod" file name without "/", "\" or ":", the first
-// spelling kept of names equal ignoring ASCII case. The first bad entry fails the call with
-// MOD_MODULE_INVALID.
+// Trimmed, blank entries skipped, each a ".mod" file name without "/", "\", ":" or a control
+// character, the first spelling kept of names equal ignoring ASCII case. The first bad entry fails
+// the call with MOD_MODULE_INVALID.
 Result<std::vector<std::string>> normalize_module_names(const std::vector<std::string>& entries);
 
 }  // namespace tallowbox::kenshi

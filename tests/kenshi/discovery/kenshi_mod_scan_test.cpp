@@ -65,6 +65,20 @@ TEST(KenshiModScan, OneModPerModule) {
     EXPECT_EQ(result.mods[1].location, mod.location);
 }
 
+// What a replace keeps in the mods folder while it runs, or leaves when killed (its new copy, the
+// old folder set aside, a temporary), is no mod.
+TEST(KenshiModScan, FoldersThisProgramKeepsForItselfAreNoMods) {
+    testing::TempDir dir;
+    for (auto folder : {"Dark", ".tallowbox-new-a1b2c3", ".tallowbox-old-d4e5f6"}) {
+        testing::write_file(dir / "mods" / folder / "Dark.mod", "");
+    }
+    fs::create_directories(dir / "mods" / ".tallowbox-tmp-g7h8i9");
+    auto result = scan(dir / "mods");
+    ASSERT_EQ(result.mods.size(), 1u);
+    EXPECT_EQ(result.mods[0].id, "native:Dark:Dark.mod");
+    EXPECT_TRUE(result.warnings.empty());
+}
+
 TEST(KenshiModScan, WorkshopModulesCarryTheirSource) {
     testing::TempDir dir;
     testing::write_file(dir / "233860" / "123" / "m.mod", "");

@@ -344,6 +344,76 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
     }
 }
 
+// The cause is the installed mod's own file or folder, which is named, not the backups folder.
+TEST(KenshiModFolderInstall, ABackupNamesTheInstalledFileOrFolderItCouldNotRead) {
+    struct Case {
+        FsStep step;
+        std::string unreadable;  // relative to the installed mod folder
+        std::errc error;
+        std::string system_answer;
+    };
+    const Case cases[] = {
+        {FsStep::kRead, "Dark.mod", std::errc::permission_denied, "Permission denied"},
+        {FsStep::kRead, "sub/data.txt", std::errc::io_error, "Input/output error"},
+        {FsStep::kList, "sub", std::errc::permission_denied, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        InstallFixture f;
+        const auto installed_mod = f.game / "mods" / "Dark";
+        write_file(installed_mod / "Dark.mod", "old");
+        write_file(installed_mod / "sub" / "data.txt", "old");
+        const auto before = tallowbox::testing::contents_at(installed_mod);
+        auto source = f.mod("Dark", {"Dark.mod"});
+        ScopedFsFault fault(c.step, installed_mod / c.unreadable, c.error);
+        auto installed = f.install(source);
+        ASSERT_FALSE(installed) << c.unreadable;
+        EXPECT_EQ(installed.error().code, "BACKUP_FAILED") << c.unreadable;
+        EXPECT_EQ(installed.error().message,
+                  "Tallowbox could not copy the installed mod folder into its backup before replacing it, and left the "
+                  "mod as it was. " +
+                      (installed_mod / c.unreadable).string() +
+                      " in the installed mod could not be read: " + c.system_answer + ".")
+            << c.unreadable;
+        EXPECT_EQ(tallowbox::testing::contents_at(installed_mod), before) << c.unreadable;
+        EXPECT_TRUE(tallowbox::testing::names_in(f.backups / "p1").empty()) << c.unreadable;
+    }
+}
+
+// No Windows file name holds a control character, and a module name with one would break the
+// profile's one module to a line.
+TEST(KenshiModFolderInstall, ANameWithAControlCharacterIsRefusedBeforeAnythingIsCopied) {
+    struct Case {
+        std::string folder;
+        std::vector<std::string> files;
+        std::string message;  // <source>: the source folder
+    };
+    const std::string refused =
+        "That mod folder holds a name with a control character, which no Windows file name has: ";
+    const Case cases[] = {
+        {"Evil",
+         {"Evil.mod", "Evil\nInjected.mod"},
+         refused + "<source>/Evil\\x0AInjected.mod. Rename or remove it, then try again."},
+        {"Notes",
+         {"n.mod", "docs/tab\there.txt"},
+         refused + "<source>/docs/tab\\x09here.txt. Rename or remove it, then try again."},
+        {"Erased", {"e.mod", "sub\x7F/x.txt"}, refused + "<source>/sub\\x7F. Rename or remove it, then try again."},
+        {"Bad\x01Mod", {"b.mod"}, "That mod folder name is not safe to install into Kenshi mods."},
+    };
+    for (const auto& c : cases) {
+        InstallFixture f;
+        const auto source = f.downloads / c.folder;
+        for (const auto& file : c.files) write_file(source / file, "");
+        auto installed = f.install(source);
+        ASSERT_FALSE(installed) << c.folder;
+        EXPECT_EQ(installed.error().code, "MOD_SOURCE_INVALID") << c.folder;
+        std::string message = c.message;
+        if (auto at = message.find("<source>"); at != std::string::npos) message.replace(at, 8, source.string());
+        EXPECT_EQ(installed.error().message, message) << c.folder;
+        EXPECT_TRUE(fs::is_empty(f.game / "mods")) << c.folder;
+        EXPECT_FALSE(fs::exists(f.profiles)) << c.folder;
+    }
+}
+
 // What the kept backups of mod M hold, oldest first.
 std::vector<std::string> backed_up_versions(const InstallFixture& f) {
     std::vector<std::string> stamps;

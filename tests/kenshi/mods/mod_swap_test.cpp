@@ -12,6 +12,8 @@
 #include "kenshi/mods/mod_backups.h"
 #include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/mods/mod_swap.h"
+#include "support/command_harness.h"
+#include "support/json_quote.h"
 #include "support/kenshi_fixture.h"
 #include "support/kill_loop.h"
 #include "support/log_capture.h"
@@ -26,6 +28,23 @@ using tallowbox::testing::contents_at;
 using tallowbox::testing::names_in;
 using tallowbox::testing::read_file_text;
 using tallowbox::testing::write_file;
+
+// A replace of `target` (its Dark.mod saying "old") by a complete copy (saying "new") that a kill
+// stopped in an earlier run, between the renames: its record says "swap", the old folder stands
+// aside under its private name, and the copy waits under its own.
+ModSwap killed_between_renames(const fs::path& swaps, const fs::path& target, const std::string& token) {
+    const auto mods = target.parent_path();
+    ModSwap swap{swaps / token, target, mods / (".tallowbox-new-" + token), mods / (".tallowbox-old-" + token)};
+    write_file(swap.aside / "Dark.mod", "old");
+    write_file(swap.staging / "Dark.mod", "new");
+    write_file(swap.record, "swap\n" + target.string());
+    return swap;
+}
+
+bool logged(const tallowbox::testing::LogCapture& log, const std::string& part) {
+    return std::ranges::any_of(log.records(),
+                               [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
 
 struct SwapFixture : tallowbox::testing::KenshiWorld {
     fs::path swaps = kenshi_mod_swaps_dir(backups);
@@ -85,8 +104,9 @@ TEST(KenshiModSwap, AnInterruptedSwapIsUndoneOrFinishedAtTheNextStart) {
 }
 
 // A record the start cannot carry out as written is settled all the same, at once: the target is
-// left whole where that can be done, the record goes, and the log says what happened and names what
-// is left. The next start finds nothing to do.
+// left whole where that can be done, no version is removed that could not be put in its place, the
+// record goes, and the log says what happened and names what is left. The next start finds nothing
+// to do.
 TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
     struct Case {
         std::string what;
@@ -98,13 +118,6 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
         std::string logged;             // a part of the log line
     };
     const Case cases[] = {
-        {"the installation was removed since",
-         "swap",
-         [](SwapFixture& f, const ModSwap&) { fs::remove_all(f.game); },
-         "",
-         "",
-         {},
-         "is dropped: its mods folder is no longer there."},
         {"another folder took the target's name between the renames",
          "swap",
          [](SwapFixture&, const ModSwap& s) {
@@ -113,8 +126,8 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
          },
          "",
          "other",
-         {"Dark"},
-         "was undone: the folder is as it was."},
+         {"Dark", "<staging>", "<aside>"},
+         "could not be finished (another folder holds its name); left in the mods folder: <staging>, <aside>."},
         {"the new copy is gone",
          "swap",
          [](SwapFixture&, const ModSwap& s) {
@@ -159,18 +172,125 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
         } else {
             EXPECT_EQ(read_file_text(f.target / "Dark.mod"), c.expected) << c.what;
         }
+        const std::map<std::string, fs::path> private_folders{{"<staging>", swap->staging}, {"<aside>", swap->aside}};
         std::vector<std::string> left;
-        for (const auto& name : c.left) left.push_back(name == "<staging>" ? swap->staging.filename().string() : name);
+        for (const auto& name : c.left) {
+            auto folder = private_folders.find(name);
+            left.push_back(folder == private_folders.end() ? name : folder->second.filename().string());
+        }
         std::ranges::sort(left);
         EXPECT_EQ(names_in(f.game / "mods"), left) << c.what;
+        // What is kept is whole: the old folder and the new copy.
+        if (fs::exists(swap->aside)) {
+            EXPECT_EQ(read_file_text(swap->aside / "Dark.mod"), "old") << c.what;
+        }
+        if (c.phase == "swap" && fs::exists(swap->staging)) {
+            EXPECT_EQ(read_file_text(swap->staging / "Dark.mod"), "new") << c.what;
+        }
         std::string logged = c.logged;
-        if (auto at = logged.find("<staging>"); at != std::string::npos) logged.replace(at, 9, swap->staging.string());
+        for (const auto& [name, folder] : private_folders) {
+            if (auto at = logged.find(name); at != std::string::npos) logged.replace(at, name.size(), folder.string());
+        }
         const auto records = log.records();
         EXPECT_TRUE(std::ranges::any_of(records, [&](const std::string& line) {
             return line.find("replace of the mod folder " + f.target.string()) != std::string::npos &&
                    line.find(logged) != std::string::npos;
         })) << c.what;
     }
+}
+
+// A replace killed while its mods folder was away at the next start (a Steam library on a drive not
+// mounted yet) keeps its record, and the first start that finds the folder back finishes it.
+TEST(KenshiModSwap, AnInterruptedSwapWaitsForItsModsFolderToBeBack) {
+    SwapFixture f;
+    const auto swap = killed_between_renames(f.swaps, f.target, "a1b2c3");
+    const auto unmounted = f.dir / "unmounted";
+    fs::rename(f.game, unmounted);
+    {
+        tallowbox::testing::LogCapture log;
+        EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 0u);
+        EXPECT_TRUE(logged(
+            log, "replace of the mod folder " + f.target.string() + " waits until its mods folder is there again."));
+    }
+    EXPECT_EQ(names_in(f.swaps), std::vector<std::string>{"a1b2c3"});
+    fs::rename(unmounted, f.game);
+
+    EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 1u);
+    EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "new");
+    EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"});
+    EXPECT_TRUE(names_in(f.swaps).empty());
+}
+
+// Before a command on an installation, the interrupted replaces in its mods folder are settled,
+// whatever spelling names the folder; those of another mods folder, and a replace this process is
+// running, are left be.
+TEST(KenshiModSwap, SettlingForAModsFolderTakesOnlyItsInterruptedReplaces) {
+    SwapFixture f;
+    const auto elsewhere = f.dir / "other" / "mods" / "Dark";
+    killed_between_renames(f.swaps, f.target, "here01");
+    const auto other = killed_between_renames(f.swaps, elsewhere, "there1");
+    write_file(f.game / "mods" / "Light" / "Dark.mod", "old");
+    auto running = begin_mod_swap(f.swaps, f.game / "mods" / "Light");
+    ASSERT_TRUE(running.ok());
+    write_file(running->staging / "Dark.mod", "new");
+    fs::create_directory_symlink(f.game, f.dir / "link");
+
+    EXPECT_EQ(finish_interrupted_mod_swaps_in(f.swaps, f.dir / "link" / "mods"), 1u);
+    EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "new");
+    EXPECT_TRUE(fs::exists(other.record));
+    EXPECT_EQ(read_file_text(other.staging / "Dark.mod"), "new");
+    EXPECT_TRUE(fs::exists(running->record));
+    ASSERT_TRUE(complete_mod_swap(*running));
+    EXPECT_EQ(read_file_text(f.game / "mods" / "Light" / "Dark.mod"), "new");
+    EXPECT_EQ(names_in(f.game / "mods"), (std::vector<std::string>{"Dark", "Light"}));
+    EXPECT_EQ(names_in(f.swaps), std::vector<std::string>{"there1"});
+}
+
+// The next command that holds an installation's slot settles a replace left for later there, before
+// it looks at the mods folder.
+TEST(KenshiModSwap, TheNextCommandOnTheInstallationSettlesWhatTheStartLeft) {
+    tallowbox::testing::CommandHarness harness;
+    const auto game = harness.data_dir().parent_path() / "game";
+    tallowbox::testing::make_valid_kenshi(game);
+    const auto swaps = kenshi_mod_swaps_dir(harness.storage().kenshi.backups_dir);
+    killed_between_renames(swaps, game / "mods" / "Dark", "k1l2m3");
+
+    auto synced = harness.call("sync_kenshi_profile_mods_cfg", R"({"profileId":"p1","installationPath":)" +
+                                                                   tallowbox::testing::json_quoted(game) + "}");
+    EXPECT_EQ(synced.kind, ipc::Answer::Kind::kValue) << synced.text;
+    EXPECT_EQ(read_file_text(game / "mods" / "Dark" / "Dark.mod"), "new");
+    EXPECT_EQ(names_in(game / "mods"), std::vector<std::string>{"Dark"});
+    EXPECT_TRUE(names_in(swaps).empty());
+}
+
+// A replace given up on after its record asked for the swap (its first rename failed) is never
+// swapped in half removed: a kill while its copy is removed leaves the old folder or the whole copy.
+TEST(KenshiModSwap, AKillWhileAGivenUpCopyIsRemovedNeverSwapsHalfOfItIn) {
+    SwapFixture f;
+    const auto old_version = f.version("old", 1, 10);
+    const auto new_version = f.version("new", 400, 64);
+    const std::map<std::string, std::string> wholes[] = {contents_at(old_version), contents_at(new_version)};
+    fs::copy(old_version, f.target, fs::copy_options::recursive);
+
+    tallowbox::testing::kill_while_repeating(
+        30,
+        [&](int, int) {
+            auto swap = begin_mod_swap(f.swaps, f.target);
+            if (!swap) return false;
+            fs::copy(new_version, swap->staging, fs::copy_options::recursive);
+            ScopedFsFault locked(FsStep::kRename, f.target, std::errc::permission_denied);
+            return !complete_mod_swap(*swap) && !fs::exists(swap->staging);
+        },
+        [&](int round) {
+            finish_interrupted_mod_swaps(f.swaps);
+            auto now = contents_at(f.target);
+            EXPECT_TRUE(now == wholes[0] || now == wholes[1]) << "round " << round << ": " << now.size() << " entries";
+            EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << "round " << round;
+            if (now != wholes[0]) {
+                fs::remove_all(f.target);
+                fs::copy(old_version, f.target, fs::copy_options::recursive);
+            }
+        });
 }
 
 // A replace that failed and answered so stays undone: its copy, if it cannot be removed at once, is

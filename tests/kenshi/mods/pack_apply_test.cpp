@@ -1,16 +1,28 @@
+#include <functional>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
-#include "support/kenshi_fixture.h"
+#include "kenshi/mods/mod_backups.h"
+#include "kenshi/mods/mod_swap.h"
 #include "kenshi/mods/pack_apply.h"
+#include "support/file_size_limit.h"
+#include "support/kenshi_fixture.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
+using tallowbox::testing::contents_at;
 using tallowbox::testing::make_kenshi_mod;
+using tallowbox::testing::make_special_file;
+using tallowbox::testing::names_in;
 using tallowbox::testing::read_file_text;
+using tallowbox::testing::SpecialFile;
+using tallowbox::testing::under_file_size_limit;
 using tallowbox::testing::write_file;
 
 struct PackFixture : tallowbox::testing::KenshiWorld {
@@ -22,6 +34,11 @@ struct PackFixture : tallowbox::testing::KenshiWorld {
         write_file(profiles / "p1" / "mods.cfg", "before.mod\n");
     }
     Result<KenshiPackApplyResult> apply() { return apply_kenshi_pack_folder(profiles, backups, "p1", game, pack); }
+    // "ok", or the failure's code.
+    std::string apply_answer() {
+        auto applied = apply();
+        return applied ? std::string("ok") : std::string(applied.error().code);
+    }
     std::vector<std::string> installed_names(const KenshiPackApplyResult& result) {
         std::vector<std::string> names;
         for (const auto& folder : result.installed) names.push_back(folder.folder_name);
@@ -61,7 +78,7 @@ TEST(KenshiPackApply, ThePacksModsCfgDecidesOverLoadorderTxt) {
     EXPECT_EQ(applied->load_order, std::vector<std::string>{"a.mod"});
 }
 
-TEST(KenshiPackApply, ABadLoadOrderFileFailsAfterTheInstallsAndKeepsTheProfile) {
+TEST(KenshiPackApply, ABadLoadOrderFileIsRefusedBeforeAnythingIsInstalled) {
     struct Case {
         std::string text;
         std::string code;
@@ -75,8 +92,95 @@ TEST(KenshiPackApply, ABadLoadOrderFileFailsAfterTheInstallsAndKeepsTheProfile) 
         auto applied = f.apply();
         ASSERT_FALSE(applied) << c.code;
         EXPECT_EQ(applied.error().code, c.code);
-        EXPECT_TRUE(fs::exists(f.game / "mods" / "Zed" / "z.mod"));
+        EXPECT_TRUE(fs::is_empty(f.game / "mods")) << c.code;
         EXPECT_EQ(read_file_text(f.profiles / "p1" / "mods.cfg"), "before.mod\n");
+    }
+}
+
+// The world a pack apply changes: the shared mods folder, the profile's order and its backups.
+struct AppliedState {
+    std::map<std::string, std::string> mods;
+    std::map<std::string, std::string> backups;
+    std::string mods_cfg;
+    std::vector<std::string> swap_records;
+};
+
+AppliedState state_of(const PackFixture& f) {
+    return {contents_at(f.game / "mods"), contents_at(f.backups / "p1"), read_file_text(f.profiles / "p1" / "mods.cfg"),
+            names_in(kenshi_mod_swaps_dir(f.backups))};
+}
+
+// A pack apply is all or nothing: whatever refuses it or fails it part-way, the mods folder, the
+// profile's order and its backups are as they were, the kept backups included.
+TEST(KenshiPackApply, AFailedApplyLeavesEverythingAsItWas) {
+    using Apply = std::function<std::string(PackFixture&)>;
+    const Apply plain = [](PackFixture& f) { return f.apply_answer(); };
+    struct Case {
+        std::string what;
+        std::string code;
+        std::function<void(PackFixture&)> arrange;
+        Apply apply;
+        bool first_mod_installed = true;  // alpha, the first mod, replaces an installed copy
+    };
+    const Case cases[] = {
+        {"a link out of the second mod", "MOD_SOURCE_INVALID",
+         [](PackFixture& f) { fs::create_symlink(f.dir / "secret.txt", f.pack / "Zed" / "leak.txt"); }, plain},
+        {"a named pipe in the second mod", "MOD_SOURCE_INVALID",
+         [](PackFixture& f) { ASSERT_TRUE(make_special_file(f.pack / "Zed" / "pipe", SpecialFile::kPipe)); }, plain},
+        {"a control character in a name in the second mod", "MOD_SOURCE_INVALID",
+         [](PackFixture& f) { write_file(f.pack / "Zed" / "Evil\nInjected.mod", ""); }, plain},
+        {"an unreadable file in the second mod", "PERMISSION_FAILURE", [](PackFixture&) {},
+         [](PackFixture& f) {
+             ScopedFsFault unreadable(FsStep::kRead, f.pack / "Zed" / "z.mod", std::errc::permission_denied);
+             return f.apply_answer();
+         }},
+        {"a named pipe as the pack's mods.cfg", "PACK_SOURCE_INVALID",
+         [](PackFixture& f) { ASSERT_TRUE(make_special_file(f.pack / "mods.cfg", SpecialFile::kPipe)); }, plain},
+        {"an invalid load-order file", "MOD_MODULE_INVALID",
+         [](PackFixture& f) { write_file(f.pack / "loadorder.txt", "z.mod\nmods/a.mod\n"); }, plain},
+        {"a full disk while the second mod is copied", "MOD_WRITE",
+         [](PackFixture& f) { write_file(f.pack / "Zed" / "big.bin", std::string(256 * 1024, 'z')); },
+         [](PackFixture& f) { return under_file_size_limit(64 * 1024, [&] { return f.apply_answer(); }); }},
+        {"the second mod cannot be swapped in", "MOD_WRITE", [](PackFixture&) {},
+         [](PackFixture& f) {
+             ScopedFsFault stuck(FsStep::kRename, f.game / "mods" / "Zed", std::errc::io_error);
+             return f.apply_answer();
+         }},
+        {"the second mod cannot be swapped in after the first was added", "MOD_WRITE", [](PackFixture&) {},
+         [](PackFixture& f) {
+             ScopedFsFault stuck(FsStep::kRename, f.game / "mods" / "Zed", std::errc::io_error);
+             return f.apply_answer();
+         },
+         false},
+        {"the profile's order cannot be written", "PROFILE_WRITE", [](PackFixture&) {},
+         [](PackFixture& f) {
+             ScopedFsFault full(FsStep::kWrite, f.profiles / "p1", std::errc::no_space_on_device);
+             return f.apply_answer();
+         }},
+    };
+    for (const auto& c : cases) {
+        PackFixture f;
+        write_file(f.dir / "secret.txt", "secret");
+        if (c.first_mod_installed) {
+            write_file(f.game / "mods" / "alpha" / "a.mod", "old alpha");
+            write_file(f.game / "mods" / "alpha" / "only-old.txt", "old");
+            // As many backups of it as are kept: one more replace that happens prunes the oldest.
+            for (std::size_t i = 0; i < kKeptModBackups; ++i) {
+                write_file(
+                    f.backups / "p1" / ("2026010" + std::to_string(i + 1) + "T000000Z") / "mods" / "alpha" / "a.mod",
+                    "alpha " + std::to_string(i));
+            }
+        }
+        write_file(f.game / "mods" / "Zed" / "z.mod", "old zed");
+        write_file(f.game / "mods" / "Other" / "o.mod", "other");
+        c.arrange(f);
+        const auto before = state_of(f);
+        EXPECT_EQ(c.apply(f), c.code) << c.what;
+        const auto after = state_of(f);
+        EXPECT_EQ(after.mods, before.mods) << c.what;
+        EXPECT_EQ(after.backups, before.backups) << c.what;
+        EXPECT_EQ(after.mods_cfg, before.mods_cfg) << c.what;
+        EXPECT_EQ(after.swap_records, before.swap_records) << c.what;
     }
 }
 

@@ -43,6 +43,19 @@ TEST(KenshiSharedInstallStatus, FoldersTheProfileDoesNotEnableAreNamed) {
               R"("otherModFolderNames":["deep","Empty","Hidden"]})");
 }
 
+// A replace's new copy and the old folder it set aside, as a kill leaves them, are no mod folders.
+TEST(KenshiSharedInstallStatus, FoldersThisProgramKeepsForItselfDoNotCount) {
+    StatusFixture f;
+    for (auto folder : {"Dark", ".tallowbox-new-a1b2c3", ".tallowbox-old-d4e5f6"}) {
+        make_kenshi_mod(f.mods, folder, {"Dark.mod"});
+    }
+    auto status = f.read();
+    ASSERT_TRUE(status) << status.error().message;
+    EXPECT_EQ(status->total_mod_folder_count, 1u);
+    EXPECT_EQ(status->other_mod_folder_count, 1u);
+    EXPECT_EQ(status->other_mod_folder_names, std::vector<std::string>{"Dark"});
+}
+
 TEST(KenshiSharedInstallStatus, OnlyEightOtherFoldersAreNamed) {
     StatusFixture f;
     for (char c = 'j'; c >= 'a'; --c) make_kenshi_mod(f.mods, std::string(1, c), {std::string(1, c) + ".mod"});

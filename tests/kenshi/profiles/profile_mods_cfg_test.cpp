@@ -38,12 +38,18 @@ TEST(KenshiModuleNames, TheFirstBadEntryNamesTheRule) {
         std::string message;
     };
     const std::string filename_only = "Module names must be filenames only (for example Dark Ages.mod).";
+    const std::string control = "Module names cannot hold line breaks or other control characters.";
     const Case cases[] = {
         {{"ok.mod", " notes.txt ", "C:x.mod"}, "'notes.txt' is not a .mod module name."},
         {{"mods/x.mod"}, filename_only},
         {{"C:x.mod"}, filename_only},
         {{"a\\b.mod"}, filename_only},
         {{"mods/x.txt"}, "'mods/x.txt' is not a .mod module name."},
+        {{"ok.mod", "Evil\nInjected.mod"}, control},
+        {{"Evil\rInjected.mod"}, control},
+        {{std::string("Evil\0Injected.mod", 17)}, control},
+        {{"Evil\x7fInjected.mod"}, control},
+        {{"Evil\x1f.txt"}, control},
     };
     for (const auto& c : cases) {
         auto names = normalize_module_names(c.entries);

@@ -95,6 +95,19 @@ TEST(KenshiSnapshots, ACaptureIsStoredAndLoadsBackUnchanged) {
     EXPECT_EQ(*loaded, *captured);
 }
 
+// A snapshot taken while a replace's private folders stand in the mods folder, or after a kill left
+// them, stores the mod once and no private name, for good.
+TEST(KenshiSnapshots, AStoredSnapshotNamesNoFolderThisProgramKeepsForItself) {
+    SnapshotFixture f;
+    tallowbox::testing::make_kenshi_mod(f.game / "mods", ".tallowbox-new-a1b2c3", {"Alpha.mod"});
+    tallowbox::testing::make_kenshi_mod(f.game / "mods", ".tallowbox-old-d4e5f6", {"Alpha.mod"});
+    auto captured = capture_kenshi_snapshot(f.store, f.game.string());
+    ASSERT_TRUE(captured) << captured.error().message;
+    ASSERT_EQ(captured->mods.size(), 1u);
+    EXPECT_EQ(captured->mods[0].id, "native:Alpha:Alpha.mod");
+    EXPECT_EQ(read_file_text(f.store / (captured->id + ".json")).find(".tallowbox-"), std::string::npos);
+}
+
 TEST(KenshiSnapshots, CaptureNeedsAValidInstallation) {
     SnapshotFixture f;
     auto blank = capture_kenshi_snapshot(f.store, "   ");
