@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core/files/file_steps.h"
-#include "core/files/read_limited.h"
+#include "core/hashing.h"
 #include "core/text/utf8.h"
 #include "valheim/packs/config_tree.h"
 #include "valheim/packs/pack_tree.h"
@@ -14,12 +14,15 @@
 namespace tallowbox::valheim {
 namespace {
 
+constexpr ErrorText kConfigFileUnreadable{"FILE_UNREADABLE", "A configuration file could not be read."};
+
 // Into a folder that exists: the install made both before the merge. Replaced whole: a copy cut
 // short (a full disk) would lose the player's file, and a cut baseline or profile copy would read
 // as the player's own change at the next merge. Not synced: a pack has hundreds of these, and
-// waiting for each to reach the disk made an install many times slower.
-Result<void> write_config_copy(const std::filesystem::path& file, std::string_view bytes) {
-    if (!write_file_replacing(file, bytes)) return command_error(kConfigFileUnwritable);
+// waiting for each to reach the disk made an install many times slower. The copy keeps the pack
+// file's permission bits, as the pack's other files do.
+Result<void> copy_config_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!copy_file_replacing(from, to)) return command_error(kConfigFileUnwritable);
     return {};
 }
 
@@ -31,15 +34,17 @@ void lower_failure_to(std::atomic<std::size_t>& first_failure, std::size_t index
     while (index < seen && !first_failure.compare_exchange_weak(seen, index)) continue;
 }
 
-// The file's bytes, or nothing when no file is there (a link that leads nowhere included): one
+// The copy's digest, or nothing when no file is there (a link that leads nowhere included): one
 // open per file, where a look before each doubled the calls of an install of thousands of files.
-Result<std::optional<std::string>> read_if_present(const std::filesystem::path& file) {
-    auto content = read_file(file);
-    if (content) return std::optional<std::string>(std::move(content).value());
-    if (content.error() == std::errc::no_such_file_or_directory || !status_readable(file)) {
+// A digest, read in blocks, since some mods keep hundreds of megabytes of data here: no copy is
+// ever held whole.
+Result<std::optional<std::string>> digest_if_present(const std::filesystem::path& file) {
+    auto digest = sha256_file_hex(file);
+    if (digest) return std::optional<std::string>(std::move(digest).value());
+    if (digest.error() == std::errc::no_such_file_or_directory || !status_readable(file)) {
         return std::optional<std::string>();
     }
-    return command_error("FILE_UNREADABLE", "A configuration file could not be read.");
+    return command_error(kConfigFileUnreadable);
 }
 
 // The pack's configuration files at any depth, by their paths relative to its config folder.
@@ -79,26 +84,28 @@ Result<void> make_merge_folders(const ConfigMergeFolders& folders, const std::ve
 
 Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFolders& folders,
                                                             const std::filesystem::path& name) {
-    auto pack_copy = read_profile_file(folders.pack / name);
-    if (!pack_copy) return std::move(pack_copy).error();
-    auto profile_file = folders.profile / name;
-    auto baseline_file = folders.baseline / name;
-    auto read_profile_copy = read_if_present(profile_file);
-    if (!read_profile_copy) return std::move(read_profile_copy).error();
-    auto read_baseline_copy = read_if_present(baseline_file);
-    if (!read_baseline_copy) return std::move(read_baseline_copy).error();
-    const std::optional<std::string>& profile_copy = *read_profile_copy;
-    const std::optional<std::string>& baseline_copy = *read_baseline_copy;
+    const auto pack_file = folders.pack / name;
+    const auto profile_file = folders.profile / name;
+    const auto baseline_file = folders.baseline / name;
+    auto read_pack_digest = sha256_file_hex(pack_file);
+    if (!read_pack_digest) return command_error(kConfigFileUnreadable);
+    auto read_profile_digest = digest_if_present(profile_file);
+    if (!read_profile_digest) return std::move(read_profile_digest).error();
+    auto read_baseline_digest = digest_if_present(baseline_file);
+    if (!read_baseline_digest) return std::move(read_baseline_digest).error();
+    const std::string& pack_digest = *read_pack_digest;
+    const std::optional<std::string>& profile_digest = *read_profile_digest;
+    const std::optional<std::string>& baseline_digest = *read_baseline_digest;
     // Only a copy that differs is written: installing a pack again over the profile that holds it
     // writes nothing, where rewriting thousands of identical files cost most of the install.
     auto baseline_follows_pack = [&]() -> Result<void> {
-        if (baseline_copy == *pack_copy) return {};
-        return write_config_copy(baseline_file, *pack_copy);
+        if (baseline_digest == pack_digest) return {};
+        return copy_config_file(pack_file, baseline_file);
     };
-    const std::string& last_pack_copy = baseline_copy ? *baseline_copy : *pack_copy;
-    if (!profile_copy || *profile_copy == last_pack_copy) {
-        if (profile_copy != *pack_copy) {
-            if (auto written = write_config_copy(profile_file, *pack_copy); !written) return std::move(written).error();
+    const std::string& last_pack_digest = baseline_digest ? *baseline_digest : pack_digest;
+    if (!profile_digest || *profile_digest == last_pack_digest) {
+        if (profile_digest != pack_digest) {
+            if (auto written = copy_config_file(pack_file, profile_file); !written) return std::move(written).error();
         }
         if (auto written = baseline_follows_pack(); !written) return std::move(written).error();
         return std::optional<PackConfigConflict>{};
@@ -106,7 +113,7 @@ Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFol
 
     // The profile changed the file: its copy stays, and the baseline follows the pack.
     if (auto written = baseline_follows_pack(); !written) return std::move(written).error();
-    if (*pack_copy == last_pack_copy || *pack_copy == *profile_copy) return std::optional<PackConfigConflict>{};
+    if (pack_digest == last_pack_digest || pack_digest == *profile_digest) return std::optional<PackConfigConflict>{};
     return std::optional<PackConfigConflict>(
         PackConfigConflict{utf8_lossy(name.generic_string()), "pack-update", kPackUpdateConflictMessage});
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The three-way merge of a pack's configuration files into a profile: the pack's new copy, the
 // profile's copy and the baseline (the pack's copy as of the last install) decide per file
-// whether the profile takes the pack's version.
+// whether the profile takes the pack's version. Copies are compared by digest and copied by the
+// file layer, so that no file is read whole whatever its size.
 
 #include <filesystem>
 #include <vector>

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "core/files/fs_error.h"
+#include "support/allocation_count.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "valheim/packs/config_merge.h"
@@ -194,11 +197,66 @@ TEST(ConfigMerge, ReadAndWriteFailures) {
         ScopedFsFault fault(FsStep::kRead, m.folders.pack / "a.cfg", std::errc::io_error);
         EXPECT_EQ(merge_pack_configs(m.folders).error().code, "FILE_UNREADABLE");
     }
-    ScopedFsFault fault(FsStep::kOpen, m.folders.baseline, std::errc::io_error);
+    ScopedFsFault fault(FsStep::kCopy, m.folders.baseline, std::errc::io_error);
     auto result = merge_pack_configs(m.folders);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().code, "PROFILE_WRITE");
     EXPECT_EQ(m.profile(), "pack");  // the profile copy was written before the baseline failed
+}
+
+// Some mods keep large data in their configuration folder: a file of that size, all zero but its
+// last byte, which tells the versions apart. Sparse, so that it is made at once.
+constexpr std::uintmax_t kLargeFile = std::uintmax_t{24} << 20;
+
+void put_large(const fs::path& file, char last) {
+    fs::create_directories(file.parent_path());
+    testing::write_file(file, "");
+    fs::resize_file(file, kLargeFile - 1);
+    std::ofstream(file, std::ios::binary | std::ios::app) << last;
+}
+
+// The last byte of a file of kLargeFile bytes, or '?' for any other size.
+char last_of_large(const fs::path& file) {
+    if (fs::file_size(file) != kLargeFile) return '?';
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(-1, std::ios::end);
+    return static_cast<char>(in.get());
+}
+
+// Every copy is compared and copied in bounded blocks: the merge's memory does not grow with the
+// file, whichever way it decides.
+TEST(ConfigMerge, ALargeFileIsMergedWithoutBeingHeldInMemory) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    struct Case {
+        const char* what;
+        std::optional<char> baseline, profile;  // the last byte of each copy, when there is one
+        char pack;
+        char profile_after;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"a first install", std::nullopt, std::nullopt, 'a', 'a', false},
+        {"the same pack again", 'a', 'a', 'a', 'a', false},
+        {"an update over the pack's copy", 'a', 'a', 'b', 'b', false},
+        {"an update over the player's edit", 'a', 'e', 'b', 'e', true},
+    };
+    for (const auto& c : cases) {
+        Merge m("Big/Data/world.db");
+        fs::create_directories((m.folders.profile / m.name).parent_path());
+        fs::create_directories((m.folders.baseline / m.name).parent_path());
+        if (c.baseline) put_large(m.folders.baseline / m.name, *c.baseline);
+        if (c.profile) put_large(m.folders.profile / m.name, *c.profile);
+        put_large(m.folders.pack / m.name, c.pack);
+
+        // One file, merged on this thread, where the count sees every allocation.
+        testing::AllocationCount allocated;
+        auto merged = merge_config_file(m.folders, m.name);
+        EXPECT_LE(allocated.bytes(), kMiB) << c.what;
+        ASSERT_TRUE(merged.ok()) << c.what;
+        EXPECT_EQ(merged->has_value(), c.conflict) << c.what;
+        EXPECT_EQ(last_of_large(m.folders.profile / m.name), c.profile_after) << c.what;
+        EXPECT_EQ(last_of_large(m.folders.baseline / m.name), c.pack) << c.what;
+    }
 }
 
 TEST(ConfigMerge, AMergeCutShortByAFullDiskLeavesBothCopiesWholeAndTheNextMergeDecidesAsBefore) {

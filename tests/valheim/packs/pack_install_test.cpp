@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/app_storage.h"
+#include "support/allocation_count.h"
 #include "support/temp_dir.h"
 #include "support/test_assemblies.h"
 #include "valheim/packs/pack_fixture.h"
@@ -159,6 +160,26 @@ TEST(PackInstall, InstallingTheSameVersionAgainChangesNoConfigurationFile) {
     EXPECT_TRUE(again->conflicts.empty());
     EXPECT_EQ(file_states(i.workspace / "BepInEx/config"), config);
     EXPECT_EQ(file_states(i.workspace / "pack-baseline/config"), baseline);
+}
+
+// Some mods keep large data in their configuration folder: neither the first install nor the
+// next one over it holds such a file in memory. The pack's one configuration file is merged on
+// the installing thread, the one whose allocations are counted.
+TEST(PackInstall, ALargeConfigurationFileCostsTheInstallNoMemoryOfItsSize) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    constexpr std::uintmax_t kLarge = 24 * kMiB;
+    Install i;
+    i.import_pack({.plugins = false, .config = false});
+    const auto large = i.storage->valheim.packs_dir / "my-pack/config/Big/Data/world.db";
+    testing::write_file(large, "");
+    fs::resize_file(large, kLarge);
+    for (const char* what : {"first install", "installed again"}) {
+        testing::AllocationCount allocated;
+        auto installed = i.install();
+        EXPECT_LE(allocated.bytes(), 2 * kMiB) << what;
+        ASSERT_TRUE(installed.ok()) << what;
+        EXPECT_EQ(fs::file_size(i.workspace / "BepInEx/config/Big/Data/world.db"), kLarge) << what;
+    }
 }
 
 // A folder of the profile's configuration that leads elsewhere refuses the install, which leaves the
