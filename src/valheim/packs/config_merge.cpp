@@ -19,10 +19,13 @@ constexpr ErrorText kConfigFileUnreadable{"FILE_UNREADABLE", "A configuration fi
 // Into a folder that exists: the install made both before the merge. Replaced whole: a copy cut
 // short (a full disk) would lose the player's file, and a cut baseline or profile copy would read
 // as the player's own change at the next merge. Not synced: a pack has hundreds of these, and
-// waiting for each to reach the disk made an install many times slower. The copy keeps the pack
-// file's permission bits, as the pack's other files do.
+// waiting for each to reach the disk made an install many times slower. Made 0644 whatever the
+// pack file's bits: the game rewrites its configuration, which a read-only copy would stop.
 Result<void> copy_config_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (!copy_file_replacing(from, to)) return command_error(kConfigFileUnwritable);
+    std::error_code error;
+    std::filesystem::permissions(to, std::filesystem::perms(0644), error);
+    if (error) return command_error(kConfigFileUnwritable);
     return {};
 }
 

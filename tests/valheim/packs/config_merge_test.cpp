@@ -183,6 +183,16 @@ TEST(ConfigMerge, WritesOnlyTheCopiesThatDiffer) {
     }
 }
 
+TEST(ConfigMerge, CopiesAreWritableWhateverThePackFilesBits) {
+    Merge m;
+    m.put(m.folders.pack, "pack");
+    fs::permissions(m.folders.pack / m.name, fs::perms::owner_read);
+    ASSERT_TRUE(merge_pack_configs(m.folders).ok());
+    for (const auto& copy : {m.folders.profile / m.name, m.folders.baseline / m.name}) {
+        EXPECT_EQ(fs::status(copy).permissions(), fs::perms(0644)) << copy;
+    }
+}
+
 TEST(ConfigMerge, ReadAndWriteFailures) {
     Merge m;
     m.put(m.folders.pack, "pack");
