@@ -141,45 +141,49 @@ std::optional<TreeCopyFailure> copy_files(const std::vector<FileJob>& jobs) {
     return TreeCopyFailure{TreeCopyStep::kCopyFile, errors[failed], jobs[failed].source};
 }
 
-// The walk's rules, with `confine` made canonical.
-Result<WalkRules, TreeCopyFailure> walk_rules(const TreeCopySkip& skip, const fs::path& confine) {
+// A walk of `source` as a copy into `target` would make it (none is made for an empty target), with
+// what it found and the failure that stopped it.
+struct Walked {
+    TreeCopyWalk walk;
+    WalkFound found;
+    std::optional<TreeCopyFailure> failure;
+};
+
+Result<Walked, TreeCopyFailure> walk_source(const fs::path& source, const fs::path& target, const TreeCopySkip& skip,
+                                            const fs::path& confine) {
     WalkRules rules{skip, {}};
-    if (confine.empty()) return rules;
-    std::error_code error;
-    rules.confine = fs::canonical(confine, error);
-    if (error) return fail(TreeCopyFailure{TreeCopyStep::kList, error, confine});
-    return rules;
+    if (!confine.empty()) {
+        std::error_code error;
+        rules.confine = fs::canonical(confine, error);
+        if (error) return fail(TreeCopyFailure{TreeCopyStep::kList, error, confine});
+    }
+    Walked walked;
+    if (auto id = folder_id(source)) enter_source_folder(walked.walk, *id);
+    walked.failure = walk_tree(source, target, rules, walked.walk, walked.found);
+    return walked;
 }
 
 }  // namespace
 
 Result<void, TreeCopyFailure> copy_tree(const fs::path& source, const fs::path& target, const TreeCopySkip& skip,
                                         const fs::path& confine) {
-    auto rules = walk_rules(skip, confine);
-    if (!rules) return fail(rules.error());
-    TreeCopyWalk walk;
-    WalkFound found;
-    if (auto id = folder_id(source)) enter_source_folder(walk, *id);
-    auto walk_failure = walk_tree(source, target, *rules, walk, found);
+    auto walked = walk_source(source, target, skip, confine);
+    if (!walked) return fail(walked.error());
     // The files before a failure of the walk are copied too, so the first failure in walk order is
     // the one answered, as when each file was copied where the walk met it.
-    auto failure = copy_files(found.files);
-    if (!failure) failure = walk_failure;
+    auto failure = copy_files(walked->found.files);
+    if (!failure) failure = walked->failure;
     if (!failure) return {};
-    take_back(walk);
+    take_back(walked->walk);
     return fail(*failure);
 }
 
 Result<std::vector<fs::path>, TreeCopyFailure> preview_copy_tree(const fs::path& source, const TreeCopySkip& skip,
                                                                  const fs::path& confine) {
-    auto rules = walk_rules(skip, confine);
-    if (!rules) return fail(rules.error());
-    TreeCopyWalk walk;
-    WalkFound found;
-    if (auto id = folder_id(source)) enter_source_folder(walk, *id);
-    auto walk_failure = walk_tree(source, {}, *rules, walk, found);
+    auto walked = walk_source(source, {}, skip, confine);
+    if (!walked) return fail(walked.error());
     // In walk order, as the copy would meet them: the files before a failure of the walk first.
-    for (const auto& file : found.files) {
+    for (const auto& file : walked->found.files) {
         if (auto readable = check_copy_source(file.source); !readable) {
             if (readable.error() == not_a_regular_file()) {
                 return fail(TreeCopyFailure{TreeCopyStep::kNotRegularFile, {}, file.source});
@@ -187,8 +191,8 @@ Result<std::vector<fs::path>, TreeCopyFailure> preview_copy_tree(const fs::path&
             return fail(TreeCopyFailure{TreeCopyStep::kCopyFile, readable.error(), file.source});
         }
     }
-    if (walk_failure) return fail(*walk_failure);
-    return std::move(found.entries);
+    if (walked->failure) return fail(*walked->failure);
+    return std::move(walked->found.entries);
 }
 
 }  // namespace tallowbox

@@ -10,6 +10,7 @@
 #include "kenshi/kenshi_log.h"
 #include "kenshi/mods/mod_backups.h"
 #include "kenshi/mods/mod_swap.h"
+#include "kenshi/mods/mods_folder_guard.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -30,11 +31,13 @@ PutBack put_back(const fs::path& backups_dir, const fs::path& target, const ModF
 }
 
 // Moved into a private folder of the mods folder first, so that a kill during the removal leaves
-// a private name, which scans pass over, never a part of the mod under its own name.
+// a private name, which scans pass over, never a part of the mod under its own name. The rename
+// holds the mods folder's guard, as a replace's renames do, so no scan lists the mod and then finds it gone.
 bool remove_created(const fs::path& target) {
     auto holder = create_temporary_folder(target.parent_path());
     if (!holder) return false;
     TemporaryGuard guard(*holder);
+    const auto changing = change_mods_folder(target.parent_path());
     return rename_path(target, *holder / "removed").ok();
 }
 
