@@ -11,6 +11,8 @@
 #include "app/temporary_folders.h"
 #include "kenshi/backup_leftovers.h"
 #include "kenshi/mods/mod_swap.h"
+#include "kenshi/mods/mods_change.h"
+#include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/play/play_preparation.h"
 #include "valheim/packs/pack_import.h"
 
@@ -39,7 +41,12 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     auto storage = make_app_storage(*data_dir);
     if (hooks.start_logging) hooks.start_logging(*log_dir);
     if (hooks.close_leftover_session_window) hooks.close_leftover_session_window();
-    // A Kenshi mod replace interrupted by a kill is finished or undone before anything looks at the game.
+    // A Kenshi mod change interrupted by a kill is finished or undone before anything looks at the
+    // game; so is a replace the version before left.
+    const auto changes = kenshi::kenshi_mod_changes_dir(storage->kenshi.backups_dir);
+    if (auto settled = kenshi::finish_interrupted_mod_changes(changes)) {
+        log::info(log::kMain, "Settled " + std::to_string(settled) + " interrupted Kenshi mod changes");
+    }
     const auto swaps = kenshi::kenshi_mod_swaps_dir(storage->kenshi.backups_dir);
     if (auto settled = kenshi::finish_interrupted_mod_swaps(swaps)) {
         log::info(log::kMain, "Settled " + std::to_string(settled) + " interrupted Kenshi mod replaces");

@@ -20,7 +20,7 @@ struct SetupHooks {
 
 // Sets how the allocator keeps large blocks (core/allocator_tuning.h), creates the data and log
 // folders (nothing below them), builds AppStorage, runs the hooks, finishes or undoes the Kenshi
-// mod replaces a kill interrupted (kenshi/mod_swap.h), removes the temporary files that
+// mod changes a kill interrupted (kenshi/mods/mods_change.h), removes the temporary files that
 // interrupted atomic replacements left from before this start and logs "tallowbox desktop
 // milestone 2 started". The error text is what start-up prints after "Failed to setup app: ".
 Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathResolver& resolver,

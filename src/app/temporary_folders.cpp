@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "kenshi/mods/mod_swap.h"
+#include "kenshi/mods/mods_change_journal.h"
 #include "state/state_file.h"
 #include "state/state_validation.h"
 
@@ -35,7 +36,9 @@ constexpr std::array kRows = {
     // each Play backup of the game's Plugins_x64.cfg and data/mods.cfg
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.backups_dir; }, true, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.backups_dir; }, true, "data"},
-    // the records of Kenshi mod replaces under way
+    // the records of Kenshi mod changes under way (and of replaces, as the version before kept them)
+    TemporaryFolderRow{[](const AppStorage& s) { return kenshi::kenshi_mod_changes_dir(s.kenshi.backups_dir); }, false,
+                       ""},
     TemporaryFolderRow{[](const AppStorage& s) { return kenshi::kenshi_mod_swaps_dir(s.kenshi.backups_dir); }, false,
                        ""},
     // catalog-v1.json; per version, the package, its installer and manifest-v1.json

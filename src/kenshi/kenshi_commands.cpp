@@ -5,6 +5,8 @@
 #include "kenshi/kenshi_storage.h"
 #include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/mods/mod_swap.h"
+#include "kenshi/mods/mods_change.h"
+#include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/mods/pack_apply.h"
 #include "kenshi/profiles/profile_mods_cfg.h"
 #include "kenshi/mods/shared_install_status.h"
@@ -16,11 +18,13 @@ namespace {
 // Each body takes its folders from the storage and hands the work to its module.
 using namespace kenshi;
 
-// A replace a kill interrupted while its mods folder was away (a Steam library on a drive not
-// mounted at the start) is settled before the next command that holds its installation's slot.
+// A change a kill interrupted while its mods folder was away (a Steam library on a drive not
+// mounted at the start), or that failed and could not be put back, is settled before the next
+// command that holds its installation's slot.
 void settle_interrupted_replaces(const KenshiStorage& storage, const std::string& installation_path) {
-    (void)finish_interrupted_mod_swaps_in(kenshi_mod_swaps_dir(storage.backups_dir),
-                                          std::filesystem::path(installation_path) / "mods");
+    const auto mods_folder = std::filesystem::path(installation_path) / "mods";
+    (void)finish_interrupted_mod_swaps_in(kenshi_mod_swaps_dir(storage.backups_dir), mods_folder);
+    (void)finish_interrupted_mod_changes_in(kenshi_mod_changes_dir(storage.backups_dir), mods_folder);
 }
 
 Result<KenshiProfileModsCfg> read_mods_cfg_command(KenshiStorage& storage, const std::string& profile_id) {

@@ -17,16 +17,14 @@
 #include "kenshi/discovery/kenshi_mod_scan.h"
 #include "kenshi/game_layout.h"
 #include "kenshi/mods/mod_backups.h"
-#include "kenshi/mods/mod_swap.h"
+#include "kenshi/mods/mods_change.h"
+#include "kenshi/profiles/mods_cfg_text.h"
 #include "platform/services.h"
 
 namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr ErrorText kModFolderUncreatable{
-    "MOD_WRITE", "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory."};
 
 constexpr int kMaxBackupsPerSecond = 100;
 
@@ -257,63 +255,14 @@ Result<std::string> check_mod_source(const fs::path& installation_path, const fs
     return std::move(name).value();
 }
 
-Result<PlacedModFolder> place_mod_folder(const fs::path& installation_path, const fs::path& backups_dir,
-                                         const std::string& profile_id, const std::string& name,
-                                         const fs::path& source_folder) {
-    fs::path mods_folder = installation_path / "mods";
-    if (!create_folders(mods_folder)) {
-        return command_error("MOD_WRITE",
-                             "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable.");
-    }
-    fs::path target = mods_folder / name;
-    PlacedModFolder placed{{name, {}, display_path(target), status_readable(target), std::nullopt}, target, {}};
-    auto& installed = placed.installed;
-    auto& backup = placed.backup;
-    if (installed.replaced_existing) {
-        auto made = backup_mod_folder(backups_dir, profile_id, name, target);
-        if (!made) return std::move(made).error();
-        backup = std::move(made).value();
-        installed.backup_path = display_path(backup->stamp_folder);
-    }
-    // A replace that fails changes nothing and keeps no backup: one kept would count among the kept
-    // backups and push out those of replaces that happened.
-    auto failed = [&](CommandError error) {
-        if (backup) discard_mod_backup(backups_dir, backup->stamp_folder);
-        return error;
-    };
-    // The new copy is made beside the target and swapped in whole, so the target holds the old
-    // folder or the new one at every moment, a kill included; every failure leaves it as it was.
-    auto swap = begin_mod_swap(kenshi_mod_swaps_dir(backups_dir), target);
-    if (!swap) {
-        return failed(command_error(kModFolderUncreatable));
-    }
-    if (auto copied = copy_mod_folder(source_folder, swap->staging); !copied) {
-        abandon_mod_swap(*swap);
-        return failed(std::move(copied).error());
-    }
-    installed.module_filenames = list_mod_modules(swap->staging);
-    if (installed.module_filenames.empty()) {
-        abandon_mod_swap(*swap);
-        return failed(command_error("MOD_MODULE_MISSING",
-                                    "The copied mod folder has no .mod module. The shared mods folder was left "
-                                    "unchanged for that mod."));
-    }
-    if (auto swapped = complete_mod_swap(*swap); !swapped) {
-        // Its backup stays when the next start swaps the new copy in after all.
-        if (mod_swap_left_to_finish(*swap)) return map_mod_replace_error(swapped.error());
-        return failed(map_mod_replace_error(swapped.error()));
-    }
-    return placed;
-}
-
 Result<KenshiInstalledModFolder> install_mod_folder(const fs::path& installation_path, const fs::path& backups_dir,
                                                     const std::string& profile_id, const fs::path& source_folder) {
     auto name = check_mod_source(installation_path, source_folder);
     if (!name) return std::move(name).error();
-    auto placed = place_mod_folder(installation_path, backups_dir, profile_id, *name, source_folder);
-    if (!placed) return std::move(placed).error();
-    if (placed->backup) prune_mod_backups(backups_dir, profile_id, *name, placed->backup->stamp_folder);
-    return std::move(placed->installed);
+    ModsChangeRequest change{installation_path, backups_dir, profile_id, {{*name, source_folder}}, {}, {}};
+    auto installed = apply_mods_change(change);
+    if (!installed) return std::move(installed).error();
+    return std::move(installed->front());
 }
 
 Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& profiles_dir,
@@ -322,7 +271,8 @@ Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& p
                                                                const fs::path& installation_path,
                                                                const fs::path& source_folder) {
     if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
-    if (auto valid = validate_profile_id(profile_id); !valid) return std::move(valid).error();
+    auto mods_cfg = profile_mods_cfg_path(profiles_dir, profile_id);
+    if (!mods_cfg) return std::move(mods_cfg).error();
     if (!is_folder(source_folder)) {
         return command_error("MOD_SOURCE_INVALID", "Select a folder that contains a Kenshi .mod file.");
     }
@@ -332,18 +282,29 @@ Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& p
                              "That folder has no .mod module. Select the mod's root folder (the one that contains its "
                              ".mod file).");
     }
-    auto installed = install_mod_folder(installation_path, backups_dir, profile_id, source_folder);
+    auto name = check_mod_source(installation_path, source_folder);
+    if (!name) return std::move(name).error();
+    // The order the modules join: the profile's own, or the game's when the profile has none yet.
+    auto base = profile_order_base(*mods_cfg, installation_path);
+    if (!base) return std::move(base).error();
+    ModsChangeRequest change{installation_path,
+                             backups_dir,
+                             profile_id,
+                             {{*name, source_folder}},
+                             *mods_cfg,
+                             [&](const std::vector<KenshiInstalledModFolder>& installed) -> Result<std::string> {
+                                 auto appended = append_to_order(*base, installed.front().module_filenames);
+                                 if (!appended) return std::move(appended).error();
+                                 return mods_cfg_written_form(appended->lines);
+                             }};
+    auto installed = apply_mods_change(change);
     if (!installed) return std::move(installed).error();
-    auto appended = append_profile_modules(profiles_dir, profile_id, installation_path, installed->module_filenames);
-    if (!appended) return std::move(appended).error();
-    return KenshiModFolderInstallResult{profile_id,
-                                        installed->folder_name,
-                                        installed->module_filenames,
-                                        installed->target_path,
-                                        installed->replaced_existing,
-                                        "copy",
-                                        installed->backup_path,
-                                        std::move(appended->mods_cfg)};
+    auto after = read_profile_mods_cfg_file(profile_id, *mods_cfg);
+    if (!after) return std::move(after).error();
+    auto& folder = installed->front();
+    return KenshiModFolderInstallResult{profile_id,         folder.folder_name,       folder.module_filenames,
+                                        folder.target_path, folder.replaced_existing, "copy",
+                                        folder.backup_path, std::move(after).value()};
 }
 
 }  // namespace tallowbox::kenshi

@@ -15,6 +15,9 @@
 
 namespace tallowbox::kenshi {
 
+inline constexpr ErrorText kModFolderUncreatable{
+    "MOD_WRITE", "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory."};
+
 struct KenshiInstalledModFolder {
     std::string folder_name;
     std::vector<std::string> module_filenames;
@@ -54,8 +57,8 @@ constexpr auto json_record(json::Is<KenshiModFolderInstallResult>) {
                            field("backupPath", &R::backup_path), field("modsCfg", &R::mods_cfg));
 }
 
-// Checks the installation, the source and its modules, installs the folder and appends its
-// modules to the profile's load order.
+// Checks the installation, the source and its modules, then installs the folder and appends its
+// modules to the profile's load order as one change: both happen, or neither.
 Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const std::filesystem::path& profiles_dir,
                                                                const std::filesystem::path& backups_dir,
                                                                const std::string& profile_id,
@@ -63,11 +66,10 @@ Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const std::filesy
                                                                const std::filesystem::path& source_folder);
 
 // Copies one mod folder into the shared mods folder, backing up what it replaces (the newest
-// kKeptModBackups backups of one mod are kept per profile). The copy is made beside the target
-// and swapped in (kenshi/mod_swap.h): a failure or a kill leaves the old folder or the new one
-// whole, and a replace that fails keeps no backup unless the next start finishes its swap. The
-// profile id must already be valid (validate_profile_id). Everything check_mod_source refuses is
-// refused before anything is written.
+// kKeptModBackups backups of one mod are kept per profile), as one change
+// (kenshi/mods/mods_change.h): a failure or a kill leaves the old folder or the new one whole, and
+// a replace that does not happen keeps no backup. The profile id must already be valid
+// (validate_profile_id). Everything check_mod_source refuses is refused before anything is written.
 Result<KenshiInstalledModFolder> install_mod_folder(const std::filesystem::path& installation_path,
                                                     const std::filesystem::path& backups_dir,
                                                     const std::string& profile_id,
@@ -86,20 +88,6 @@ struct ModFolderBackup {
     std::filesystem::path stamp_folder;
     std::filesystem::path copy;  // <stamp folder>/mods/<name>
 };
-
-// A folder install put in place, and the backup of the folder it replaced.
-struct PlacedModFolder {
-    KenshiInstalledModFolder installed;
-    std::filesystem::path target;
-    std::optional<ModFolderBackup> backup;
-};
-
-// install_mod_folder once check_mod_source has answered `name`, without pruning the mod's older
-// backups: a caller that may still take the folder back (kenshi/mods/mod_folder_take_back.h)
-// prunes them (prune_mod_backups) once it will not.
-Result<PlacedModFolder> place_mod_folder(const std::filesystem::path& installation_path,
-                                         const std::filesystem::path& backups_dir, const std::string& profile_id,
-                                         const std::string& name, const std::filesystem::path& source_folder);
 
 // RUNTIME_NOT_MOD when the folder would be installed under the name RE_Kenshi (ASCII case
 // ignored) or holds RE_Kenshi.dll or KenshiLib.dll.

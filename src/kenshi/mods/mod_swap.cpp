@@ -1,23 +1,19 @@
 #include "kenshi/mods/mod_swap.h"
 
 #include <array>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/display_path.h"
-#include "core/files/atomic_write.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/folder_id.h"
 #include "core/files/fs_error.h"
 #include "core/files/private_names.h"
 #include "core/files/read_limited.h"
-#include "core/ids.h"
 #include "core/logging.h"
 #include "kenshi/kenshi_log.h"
 #include "kenshi/mods/mods_folder_guard.h"
@@ -31,53 +27,15 @@ constexpr std::string_view kStagingPrefix = ".tallowbox-new-";
 constexpr std::string_view kAsidePrefix = ".tallowbox-old-";
 static_assert(kStagingPrefix.starts_with(kPrivateNamePrefix) && kAsidePrefix.starts_with(kPrivateNamePrefix));
 constexpr std::uint64_t kRecordLimit = 64 * 1024;
-constexpr int kTokenAttempts = 16;
 
 // A record is its phase, a line feed and the target's path as the system names it.
 enum class SwapPhase { kCopy, kSwap };
 constexpr std::array<std::string_view, 2> kPhaseNames = {"copy", "swap"};
 
-// The records of the replaces under way in this process, from before their record is written until
-// they are done or given up: settling before a command leaves them be.
-struct RunningSwaps {
-    std::mutex lock;
-    std::set<fs::path> records;
-};
-
-RunningSwaps& running_swaps() {
-    static RunningSwaps running;
-    return running;
-}
-
-void set_running(const fs::path& record, bool running) {
-    auto& swaps = running_swaps();
-    std::lock_guard lock(swaps.lock);
-    if (running) {
-        swaps.records.insert(record);
-    } else {
-        swaps.records.erase(record);
-    }
-}
-
-bool is_running(const fs::path& record) {
-    auto& swaps = running_swaps();
-    std::lock_guard lock(swaps.lock);
-    return swaps.records.contains(record);
-}
-
 ModSwap swap_named(const fs::path& swaps_dir, const std::string& token, const fs::path& target) {
     const auto mods = target.parent_path();
     return {swaps_dir / token, target, mods / (std::string(kStagingPrefix) + token),
             mods / (std::string(kAsidePrefix) + token)};
-}
-
-Result<void, std::error_code> write_record(const ModSwap& swap, SwapPhase phase) {
-    std::string text(kPhaseNames[static_cast<std::size_t>(phase)]);
-    text += '\n';
-    text += swap.target.native();
-    auto written = atomic_replace_by_step(swap.record, text);
-    if (!written) return fail(written.error().error);
-    return {};
 }
 
 bool exists_here(const fs::path& path) {
@@ -218,91 +176,7 @@ bool settle(const Recorded& recorded) {
     return true;
 }
 
-// How the renames of a swap came out.
-enum class Swapped { kDone, kUndone, kLeftToFinish };
-
-// The renames, with the readers of the mods folder waiting: the old folder steps aside and the new
-// copy takes its name, or the target is put back as it was where that can be done.
-std::pair<Swapped, std::error_code> swap_in(const ModSwap& swap) {
-    const auto changing = change_mods_folder(swap.target.parent_path());
-    const bool had_target = exists_here(swap.target);
-    if (had_target) {
-        if (auto moved = rename_path(swap.target, swap.aside); !moved) return {Swapped::kUndone, moved.error()};
-    }
-    // Never over a folder that took the name meanwhile, empty or not: it would be lost.
-    if (auto moved = rename_without_replacing(swap.staging, swap.target); !moved) {
-        // Put the old folder back; if even that fails, the record makes the next start swap the
-        // complete new copy in.
-        const bool put_back = !had_target || rename_without_replacing(swap.aside, swap.target);
-        return {put_back ? Swapped::kUndone : Swapped::kLeftToFinish, moved.error()};
-    }
-    return {Swapped::kDone, {}};
-}
-
-Result<void, std::error_code> complete(const ModSwap& swap) {
-    if (auto recorded = write_record(swap, SwapPhase::kSwap); !recorded) {
-        abandon_mod_swap(swap);
-        return recorded;
-    }
-    if (auto [swapped, error] = swap_in(swap); swapped != Swapped::kDone) {
-        if (swapped == Swapped::kUndone) abandon_mod_swap(swap);
-        return fail(error);
-    }
-    sync_folder(swap.target.parent_path());
-    // The new folder is in place; an old one that cannot be removed now goes at the next start.
-    if (!remove_tree(swap.aside)) {
-        log::warn(kKenshiLog, "The replaced mod folder could not be removed; it is removed at the next start.");
-        return {};
-    }
-    forget(swap);
-    return {};
-}
-
 }  // namespace
-
-Result<ModSwap, std::error_code> begin_mod_swap(const fs::path& swaps_dir, const fs::path& target) {
-    if (auto made = create_folders(swaps_dir); !made) return fail(made.error());
-    // The record comes first, so that a kill at any later moment leaves nothing it does not name.
-    for (int attempt = 0; attempt < kTokenAttempts; ++attempt) {
-        auto swap = swap_named(swaps_dir, random_alphanumeric(6), target);
-        if (exists_here(swap.record) || exists_here(swap.staging) || exists_here(swap.aside)) continue;
-        // Running before its record exists, so that no settling ever takes the record for a kill's.
-        set_running(swap.record, true);
-        if (auto recorded = write_record(swap, SwapPhase::kCopy); !recorded) {
-            set_running(swap.record, false);
-            return fail(recorded.error());
-        }
-        if (auto made = create_folders(swap.staging); !made) {
-            forget(swap);
-            set_running(swap.record, false);
-            return fail(made.error());
-        }
-        return swap;
-    }
-    return fail(std::make_error_code(std::errc::file_exists));
-}
-
-void abandon_mod_swap(const ModSwap& swap) {
-    // The record stops saying "swap" before any of the copy goes, so that a kill while it is removed
-    // has the next start remove the rest, never swap a half-removed copy in. Should the record be
-    // beyond changing, the copy stays whole.
-    if (write_record(swap, SwapPhase::kCopy) || remove_file(swap.record)) {
-        // A staging folder that cannot be removed now is left to the next start, which removes it.
-        if (remove_tree(swap.staging)) forget(swap);
-    }
-    set_running(swap.record, false);
-}
-
-bool mod_swap_left_to_finish(const ModSwap& swap) {
-    auto recorded = read_record(swap.record);
-    return recorded && recorded->phase == SwapPhase::kSwap;
-}
-
-Result<void, std::error_code> complete_mod_swap(const ModSwap& swap) {
-    auto completed = complete(swap);
-    set_running(swap.record, false);
-    return completed;
-}
 
 std::size_t finish_interrupted_mod_swaps(const fs::path& swaps_dir) {
     std::size_t settled = 0;
@@ -324,7 +198,6 @@ std::size_t finish_interrupted_mod_swaps_in(const fs::path& swaps_dir, const fs:
     if (!here) return 0;
     std::size_t settled = 0;
     for (const auto& record : record_files(swaps_dir)) {
-        if (is_running(record)) continue;
         auto recorded = read_record(record);
         if (!recorded || folder_id(recorded->swap.target.parent_path()) != here) continue;
         if (settle(*recorded)) ++settled;

@@ -10,8 +10,7 @@
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
-#include "kenshi/mods/mod_backups.h"
-#include "kenshi/mods/mod_folder_take_back.h"
+#include "kenshi/mods/mods_change.h"
 #include "kenshi/profiles/mods_cfg_text.h"
 
 namespace tallowbox::kenshi {
@@ -119,42 +118,37 @@ Result<KenshiPackApplyResult> apply_kenshi_pack_folder(const fs::path& profiles_
         result.load_order = std::move(ordered).value();
     }
 
-    // A failure after the first write takes back every folder put in place before it, newest
-    // first, so the mods folder is as it was and agrees with the profile's unchanged order.
-    std::vector<PlacedModFolder> placed;
-    auto taken_back = [&](CommandError error) {
-        for (auto folder = placed.rbegin(); folder != placed.rend(); ++folder) {
-            take_back_mod_folder(backups_dir, *folder);
+    auto mods_cfg = profile_mods_cfg_path(profiles_dir, profile_id);
+    if (!mods_cfg) return std::move(mods_cfg).error();
+    ModsChangeRequest change{installation_path, backups_dir, profile_id, {}, *mods_cfg, {}};
+    for (std::size_t i = 0; i < candidates->size(); ++i) change.mods.push_back({names[i], (*candidates)[i]});
+    // The profile's whole order becomes the pack's, or the installed modules' in install order.
+    change.profile_order = [&](const std::vector<KenshiInstalledModFolder>& installed) -> Result<std::string> {
+        std::vector<std::string> discovered;
+        std::unordered_set<std::string> discovered_keys;
+        for (const auto& folder : installed) {
+            for (const auto& name : folder.module_filenames) {
+                if (discovered_keys.insert(to_lower_ascii(name)).second) discovered.push_back(name);
+            }
         }
-        return error;
+        if (pack_order->names) {
+            result.missing_modules.clear();
+            for (const auto& name : result.load_order) {
+                if (!discovered_keys.contains(to_lower_ascii(name))) result.missing_modules.push_back(name);
+            }
+        } else {
+            auto ordered = normalize_module_names(discovered);
+            if (!ordered) return std::move(ordered).error();
+            result.load_order = std::move(ordered).value();
+        }
+        return mods_cfg_written_form(result.load_order);
     };
-    std::vector<std::string> discovered;
-    std::unordered_set<std::string> discovered_keys;
-    for (std::size_t i = 0; i < candidates->size(); ++i) {
-        auto one = place_mod_folder(installation_path, backups_dir, profile_id, names[i], (*candidates)[i]);
-        if (!one) return taken_back(std::move(one).error());
-        for (const auto& name : one->installed.module_filenames) {
-            if (discovered_keys.insert(to_lower_ascii(name)).second) discovered.push_back(name);
-        }
-        result.installed.push_back(one->installed);
-        placed.push_back(std::move(one).value());
-    }
-    if (pack_order->names) {
-        for (const auto& name : result.load_order) {
-            if (!discovered_keys.contains(to_lower_ascii(name))) result.missing_modules.push_back(name);
-        }
-    } else {
-        result.load_order = std::move(discovered);
-    }
-    auto mods_cfg = replace_profile_load_order(profiles_dir, profile_id, result.load_order);
-    if (!mods_cfg) return taken_back(std::move(mods_cfg).error());
-    result.mods_cfg = std::move(mods_cfg).value();
-    // Older backups go only once the whole apply has happened: a taken-back apply keeps them all.
-    for (const auto& folder : placed) {
-        if (folder.backup) {
-            prune_mod_backups(backups_dir, profile_id, folder.installed.folder_name, folder.backup->stamp_folder);
-        }
-    }
+    auto installed = apply_mods_change(change);
+    if (!installed) return std::move(installed).error();
+    result.installed = std::move(installed).value();
+    auto after = read_profile_mods_cfg_file(profile_id, *mods_cfg);
+    if (!after) return std::move(after).error();
+    result.mods_cfg = std::move(after).value();
     return result;
 }
 

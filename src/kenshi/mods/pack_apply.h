@@ -2,9 +2,9 @@
 // A Kenshi pack is a plain folder of mod folders (directly inside it or inside its "mods"
 // sub-folder) with an optional load-order file, mods.cfg or loadorder.txt. Applying it installs
 // every mod folder into the game's shared mods folder and replaces the profile's whole load order
-// with the pack's order, all or nothing: every mod folder and the load-order file are checked
-// before the first write, and a failure after it takes back the folders already installed
-// (kenshi/mods/mod_folder_take_back.h), keeps the older backups and leaves the profile as it was.
+// with the pack's order, as one change (kenshi/mods/mods_change.h): every mod folder and the
+// load-order file are checked before the first write, and a failure or a kill before the change is
+// done leaves the mods folder, the profile's order and its backups as they were.
 
 #include <filesystem>
 #include <optional>

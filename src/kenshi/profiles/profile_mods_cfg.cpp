@@ -114,37 +114,56 @@ Result<KenshiProfileModsCfg> replace_profile_load_order(const fs::path& profiles
     return read_kenshi_profile_mods_cfg(profiles_dir, profile_id);
 }
 
-Result<KenshiModsAppendResult> append_profile_modules(const fs::path& profiles_dir, const std::string& profile_id,
-                                                      const fs::path& installation_path,
-                                                      const std::vector<std::string>& modules) {
-    if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
+Result<AppendedOrder> append_to_order(std::string_view text, const std::vector<std::string>& modules) {
     auto names = normalize_module_names(modules);
     if (!names) return std::move(names).error();
     if (names->empty()) {
         return command_error("MOD_MODULE_MISSING",
                              "Provide at least one .mod module name to add to this profile load order.");
     }
-    if (auto seeded = ensure_profile_mods_cfg(profiles_dir, profile_id, installation_path); !seeded) {
-        return std::move(seeded).error();
-    }
-    auto current = read_kenshi_profile_mods_cfg(profiles_dir, profile_id);
-    if (!current) return std::move(current).error();
-
-    KenshiModsAppendResult result{profile_id, {}, {}, {}};
-    std::vector<std::string> lines;
+    AppendedOrder order;
     std::unordered_set<std::string> listed;
-    for (std::string_view line : mods_cfg_trimmed_lines(current->text)) {
-        lines.emplace_back(line);
+    for (std::string_view line : mods_cfg_trimmed_lines(text)) {
+        order.lines.emplace_back(line);
         listed.insert(to_lower_ascii(line));
     }
-    for (const auto& name : *names) {
+    for (auto& name : *names) {
         if (listed.contains(to_lower_ascii(name))) {
-            result.already_present.push_back(name);
+            order.already_present.push_back(std::move(name));
         } else {
-            lines.push_back(name);
-            result.added_modules.push_back(name);
+            order.lines.push_back(name);
+            order.added.push_back(std::move(name));
         }
     }
+    return order;
+}
+
+Result<std::string> profile_order_base(const fs::path& mods_cfg, const fs::path& installation_path) {
+    const fs::path live = live_mods_cfg(installation_path);
+    const fs::path& base = is_plain_file(mods_cfg) ? mods_cfg : live;
+    if (!is_plain_file(base)) return std::string();
+    auto text = read_utf8_file(base);
+    if (!text) {
+        return command_error("PROFILE_READ", "Tallowbox could not read this profile mods.cfg. " +
+                                                 data_folder_hint(mods_cfg.parent_path()));
+    }
+    return std::move(text).value();
+}
+
+Result<KenshiModsAppendResult> append_profile_modules(const fs::path& profiles_dir, const std::string& profile_id,
+                                                      const fs::path& installation_path,
+                                                      const std::vector<std::string>& modules) {
+    if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
+    auto file = profile_mods_cfg_path(profiles_dir, profile_id);
+    if (!file) return std::move(file).error();
+    // Names are checked before anything is read; the new order is written once, whole.
+    if (auto checked = append_to_order("", modules); !checked) return std::move(checked).error();
+    auto base = profile_order_base(*file, installation_path);
+    if (!base) return std::move(base).error();
+    auto appended = append_to_order(*base, modules);
+    if (!appended) return std::move(appended).error();
+    const auto& lines = appended->lines;
+    KenshiModsAppendResult result{profile_id, std::move(appended->added), std::move(appended->already_present), {}};
     // Written also when nothing was added, so the file is left in its clean written form.
     if (auto written = write_profile_mods_cfg(profiles_dir, profile_id, mods_cfg_written_form(lines)); !written) {
         return std::move(written).error();

@@ -84,6 +84,23 @@ Result<KenshiProfileModsCfg> replace_profile_load_order(const std::filesystem::p
                                                         const std::string& profile_id,
                                                         const std::vector<std::string>& modules);
 
+// A load order with modules added at its end: the trimmed lines of an order's text, then each
+// module none of them names (ASCII case ignored).
+struct AppendedOrder {
+    std::vector<std::string> lines;
+    std::vector<std::string> added;
+    std::vector<std::string> already_present;
+};
+
+// `modules` normalized (normalize_module_names), MOD_MODULE_MISSING when none is left, appended to
+// the trimmed lines of `text`.
+Result<AppendedOrder> append_to_order(std::string_view text, const std::vector<std::string>& modules);
+
+// The order an append starts from without writing anything: the profile's mods.cfg when it has one,
+// else the game's data/mods.cfg, else nothing.
+Result<std::string> profile_order_base(const std::filesystem::path& mods_cfg,
+                                       const std::filesystem::path& installation_path);
+
 // Adds the modules not yet listed at the end, seeding the file from the game first.
 Result<KenshiModsAppendResult> append_profile_modules(const std::filesystem::path& profiles_dir,
                                                       const std::string& profile_id,

@@ -8,7 +8,8 @@
 #include "support/kenshi_fixture.h"
 #include "json/json.h"
 #include "kenshi/mods/mod_folder_install.h"
-#include "kenshi/mods/mod_swap.h"
+#include "kenshi/mods/mods_change.h"
+#include "kenshi/mods/mods_change_journal.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::kenshi {
@@ -277,17 +278,24 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
         std::errc error;
         std::string code;
         std::string message;
+        int passes = 0;  // steps in the scope that pass before the fault
     };
     const Case cases[] = {
         {FsStep::kCreateDir, "game/mods", std::errc::io_error, "MOD_WRITE",
          "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable."},
         // A backup failure names its cause: a remedy that does not fit it sends the player astray.
+        {FsStep::kCreateDir, "backups/.mod-changes", std::errc::io_error, "MOD_WRITE",
+         "Tallowbox could not record the change before making it, and changed nothing. The system answered: "
+         "Input/output error."},
+        // Past the record's folder.
         {FsStep::kCreateDir, "backups", std::errc::io_error, "BACKUP_FAILED",
          "Tallowbox could not create a backup folder before replacing that mod. The system answered: Input/output "
-         "error."},
+         "error.",
+         1},
         {FsStep::kCreateDir, "backups", std::errc::permission_denied, "BACKUP_FAILED",
          "Tallowbox could not create a backup folder before replacing that mod. Check the permissions of <dir>/backups/p1 "
-         "in Tallowbox's data folder."},
+         "in Tallowbox's data folder.",
+         1},
         {FsStep::kRename, "game/mods/Dark", std::errc::permission_denied, "PERMISSION_FAILURE",
          "Tallowbox does not have permission to replace that mod folder. Close Kenshi and try again."},
         {FsStep::kRename, "game/mods/Dark", std::errc::io_error, "MOD_WRITE",
@@ -318,7 +326,7 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
         InstallFixture f;
         write_file(f.game / "mods" / "Dark" / "Dark.mod", "old");
         auto source = f.mod("Dark", {"Dark.mod"});
-        ScopedFsFault fault(c.step, f.dir / c.scope, c.error);
+        ScopedFsFault fault(c.step, f.dir / c.scope, c.error, c.passes);
         auto installed = f.install(source);
         ASSERT_FALSE(installed) << c.scope;
         EXPECT_EQ(installed.error().code, c.code) << c.scope;
@@ -337,7 +345,7 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
         }
         if (fs::exists(f.backups)) {
             for (const auto& entry : fs::directory_iterator(f.backups)) {
-                EXPECT_TRUE(entry.path().filename() == "p1" || entry.path().filename() == ".mod-swaps")
+                EXPECT_TRUE(entry.path().filename() == "p1" || entry.path().filename() == ".mod-changes")
                     << c.scope << ": " << entry.path();
             }
         }
@@ -429,7 +437,8 @@ std::vector<std::string> backed_up_versions(const InstallFixture& f) {
 }
 
 // A replace that failed and changed nothing keeps no backup, so failures never push out the backups
-// of replaces that happened; one whose swap is left for the next start to finish keeps its backup.
+// of replaces that happened; one that could not be put back at once is put back at the next start,
+// and its backup goes then.
 TEST(KenshiModFolderInstall, OnlyAReplaceThatHappensKeepsABackup) {
     struct Case {
         std::string what;
@@ -438,7 +447,7 @@ TEST(KenshiModFolderInstall, OnlyAReplaceThatHappensKeepsABackup) {
         std::errc error;
         int passes;
         std::string code;
-        bool happens_at_next_start;
+        bool put_back_at_next_start;
     };
     const Case cases[] = {
         {"a full game disk", FsStep::kCopy, "mods", std::errc::no_space_on_device, 0, "MOD_WRITE", false},
@@ -464,14 +473,13 @@ TEST(KenshiModFolderInstall, OnlyAReplaceThatHappensKeepsABackup) {
             ASSERT_FALSE(failed) << c.what;
             EXPECT_EQ(failed.error().code, c.code) << c.what;
         }
-        if (c.happens_at_next_start) {
-            EXPECT_EQ(finish_interrupted_mod_swaps(kenshi_mod_swaps_dir(f.backups)), 1u) << c.what;
-            EXPECT_EQ(read_file_text(f.game / "mods/M/M.mod"), "v5") << c.what;
-            EXPECT_EQ(backed_up_versions(f), (std::vector<std::string>{"v1", "v2", "v3", "v4"})) << c.what;
-            continue;
+        if (c.put_back_at_next_start) {
+            EXPECT_EQ(finish_interrupted_mod_changes(kenshi_mod_changes_dir(f.backups)), 1u) << c.what;
         }
         EXPECT_EQ(read_file_text(f.game / "mods/M/M.mod"), "v4") << c.what;
+        EXPECT_EQ(tallowbox::testing::names_in(f.game / "mods"), std::vector<std::string>{"M"}) << c.what;
         EXPECT_EQ(backed_up_versions(f), before) << c.what;
+        if (c.put_back_at_next_start) continue;
         {
             ScopedFsFault fault(c.step, f.game / c.scope, c.error, c.passes);
             for (int attempt = 0; attempt < 4; ++attempt) EXPECT_FALSE(install_version(5)) << c.what;

@@ -8,14 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
-#include "core/files/leftover_temporaries.h"
-#include "kenshi/mods/mod_backups.h"
-#include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/mods/mod_swap.h"
 #include "support/command_harness.h"
 #include "support/json_quote.h"
 #include "support/kenshi_fixture.h"
-#include "support/kill_loop.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -23,8 +19,6 @@ namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono;
-using tallowbox::testing::contents_at;
 using tallowbox::testing::names_in;
 using tallowbox::testing::read_file_text;
 using tallowbox::testing::write_file;
@@ -50,24 +44,15 @@ struct SwapFixture : tallowbox::testing::KenshiWorld {
     fs::path swaps = kenshi_mod_swaps_dir(backups);
     fs::path target = game / "mods" / "Dark";
 
-    // A mod folder "Dark" of its own shape per version, so a mix of two cannot pass for either.
-    fs::path version(const std::string& label, int files, std::size_t size) {
-        auto folder = dir / label / "Dark";
-        write_file(folder / "Dark.mod", label);
-        for (int i = 0; i < files; ++i) {
-            write_file(folder / "data" / (label + std::to_string(i) + ".bin"), std::string(size, label[0]));
-        }
-        return folder;
-    }
-
     // A replace of a target whose Dark.mod says "old" by a copy whose Dark.mod says "new", its
-    // record saying `phase` ("copy" or "swap"), as a kill leaves it.
-    Result<ModSwap, std::error_code> recorded_swap(const std::string& phase) {
+    // record saying `phase` ("copy" or "swap"), as a kill left it in the version before.
+    std::optional<ModSwap> recorded_swap(const std::string& phase) {
         write_file(target / "Dark.mod", "old");
-        auto swap = begin_mod_swap(swaps, target);
-        if (!swap) return swap;
-        write_file(swap->staging / "Dark.mod", "new");
-        write_file(swap->record, phase + "\n" + target.string());
+        const std::string token = "q7r8s9";
+        const auto mods = target.parent_path();
+        ModSwap swap{swaps / token, target, mods / (".tallowbox-new-" + token), mods / (".tallowbox-old-" + token)};
+        write_file(swap.staging / "Dark.mod", "new");
+        write_file(swap.record, phase + "\n" + target.string());
         return swap;
     }
 };
@@ -93,7 +78,7 @@ TEST(KenshiModSwap, AnInterruptedSwapIsUndoneOrFinishedAtTheNextStart) {
     for (const auto& c : cases) {
         SwapFixture f;
         auto swap = f.recorded_swap(c.phase);
-        ASSERT_TRUE(swap.ok()) << c.what;
+        ASSERT_TRUE(swap) << c.what;
         c.interrupted(*swap);
 
         EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 1u) << c.what;
@@ -156,7 +141,7 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
     for (const auto& c : cases) {
         SwapFixture f;
         auto swap = f.recorded_swap(c.phase);
-        ASSERT_TRUE(swap.ok()) << c.what;
+        ASSERT_TRUE(swap) << c.what;
         c.interrupted(f, *swap);
         tallowbox::testing::LogCapture log;
         {
@@ -222,27 +207,19 @@ TEST(KenshiModSwap, AnInterruptedSwapWaitsForItsModsFolderToBeBack) {
 }
 
 // Before a command on an installation, the interrupted replaces in its mods folder are settled,
-// whatever spelling names the folder; those of another mods folder, and a replace this process is
-// running, are left be.
+// whatever spelling names the folder; those of another mods folder are left be.
 TEST(KenshiModSwap, SettlingForAModsFolderTakesOnlyItsInterruptedReplaces) {
     SwapFixture f;
     const auto elsewhere = f.dir / "other" / "mods" / "Dark";
     killed_between_renames(f.swaps, f.target, "here01");
     const auto other = killed_between_renames(f.swaps, elsewhere, "there1");
-    write_file(f.game / "mods" / "Light" / "Dark.mod", "old");
-    auto running = begin_mod_swap(f.swaps, f.game / "mods" / "Light");
-    ASSERT_TRUE(running.ok());
-    write_file(running->staging / "Dark.mod", "new");
     fs::create_directory_symlink(f.game, f.dir / "link");
 
     EXPECT_EQ(finish_interrupted_mod_swaps_in(f.swaps, f.dir / "link" / "mods"), 1u);
     EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "new");
     EXPECT_TRUE(fs::exists(other.record));
     EXPECT_EQ(read_file_text(other.staging / "Dark.mod"), "new");
-    EXPECT_TRUE(fs::exists(running->record));
-    ASSERT_TRUE(complete_mod_swap(*running));
-    EXPECT_EQ(read_file_text(f.game / "mods" / "Light" / "Dark.mod"), "new");
-    EXPECT_EQ(names_in(f.game / "mods"), (std::vector<std::string>{"Dark", "Light"}));
+    EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"});
     EXPECT_EQ(names_in(f.swaps), std::vector<std::string>{"there1"});
 }
 
@@ -261,121 +238,6 @@ TEST(KenshiModSwap, TheNextCommandOnTheInstallationSettlesWhatTheStartLeft) {
     EXPECT_EQ(read_file_text(game / "mods" / "Dark" / "Dark.mod"), "new");
     EXPECT_EQ(names_in(game / "mods"), std::vector<std::string>{"Dark"});
     EXPECT_TRUE(names_in(swaps).empty());
-}
-
-// A replace given up on after its record asked for the swap (its first rename failed) is never
-// swapped in half removed: a kill while its copy is removed leaves the old folder or the whole copy.
-TEST(KenshiModSwap, AKillWhileAGivenUpCopyIsRemovedNeverSwapsHalfOfItIn) {
-    SwapFixture f;
-    const auto old_version = f.version("old", 1, 10);
-    const auto new_version = f.version("new", 400, 64);
-    const std::map<std::string, std::string> wholes[] = {contents_at(old_version), contents_at(new_version)};
-    fs::copy(old_version, f.target, fs::copy_options::recursive);
-
-    tallowbox::testing::kill_while_repeating(
-        30,
-        [&](int, int) {
-            auto swap = begin_mod_swap(f.swaps, f.target);
-            if (!swap) return false;
-            fs::copy(new_version, swap->staging, fs::copy_options::recursive);
-            ScopedFsFault locked(FsStep::kRename, f.target, std::errc::permission_denied);
-            return !complete_mod_swap(*swap) && !fs::exists(swap->staging);
-        },
-        [&](int round) {
-            finish_interrupted_mod_swaps(f.swaps);
-            auto now = contents_at(f.target);
-            EXPECT_TRUE(now == wholes[0] || now == wholes[1]) << "round " << round << ": " << now.size() << " entries";
-            EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << "round " << round;
-            if (now != wholes[0]) {
-                fs::remove_all(f.target);
-                fs::copy(old_version, f.target, fs::copy_options::recursive);
-            }
-        });
-}
-
-// A replace that failed and answered so stays undone: its copy, if it cannot be removed at once, is
-// removed at the next start, never swapped in.
-TEST(KenshiModSwap, AReplaceGivenUpOnIsNotSwappedInAtTheNextStart) {
-    SwapFixture f;
-    write_file(f.target / "Dark.mod", "old");
-    auto swap = begin_mod_swap(f.swaps, f.target);
-    ASSERT_TRUE(swap.ok());
-    write_file(swap->staging / "Dark.mod", "new");
-    {
-        ScopedFsFault locked(FsStep::kRename, f.target, std::errc::permission_denied);
-        ScopedFsFault stuck(FsStep::kRemove, swap->staging, std::errc::io_error);
-        ASSERT_FALSE(complete_mod_swap(*swap));
-    }
-    EXPECT_FALSE(mod_swap_left_to_finish(*swap));
-    EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 1u);
-    EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "old");
-    EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"});
-    EXPECT_TRUE(names_in(f.swaps).empty());
-}
-
-TEST(KenshiModSwap, AKillAtAnyMomentOfAReplaceLeavesTheOldOrTheNewFolderWhole) {
-    SwapFixture f;
-    // Many small files against a few large ones: a replace that stopped half-way matches neither.
-    const fs::path sources[] = {f.version("many", 40, 16 * 1024), f.version("few", 3, 400 * 1024)};
-    const std::map<std::string, std::string> versions[] = {contents_at(sources[0]), contents_at(sources[1])};
-    ASSERT_TRUE(install_mod_folder(f.game, f.backups, "p1", sources[0]));
-
-    tallowbox::testing::kill_while_repeating(
-        30,
-        [&](int round, int i) {
-            return install_mod_folder(f.game, f.backups, "p1", sources[(round + i + 1) % 2]).ok();
-        },
-        [&](int round) {
-            finish_interrupted_mod_swaps(f.swaps);
-            auto now = contents_at(f.target);
-            EXPECT_TRUE(now == versions[0] || now == versions[1])
-                << "round " << round << ": " << now.size() << " entries";
-            EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << "round " << round;
-            EXPECT_TRUE(
-                std::ranges::all_of(names_in(f.swaps), [](const std::string& n) { return is_tallowbox_temporary(n); }))
-                << "round " << round;
-        });
-    auto backups_of_dark = [&] {
-        auto stamps = names_in(f.backups / "p1");
-        return std::ranges::count_if(stamps,
-                                     [&](const auto& s) { return fs::exists(f.backups / "p1" / s / "mods/Dark"); });
-    };
-    // A kill between a backup and its pruning leaves one more, which the next replace prunes.
-    EXPECT_LE(backups_of_dark(), static_cast<long>(kKeptModBackups + 1));
-    ASSERT_TRUE(install_mod_folder(f.game, f.backups, "p1", sources[0]));
-    EXPECT_EQ(backups_of_dark(), static_cast<long>(kKeptModBackups));
-}
-
-TEST(KenshiModBackups, AProfileKeepsTheNewestFiveBackupsOfOneMod) {
-    SwapFixture f;
-    auto dark = f.version("new", 1, 10);
-    write_file(f.target / "Dark.mod", "first");
-    // Older backups of another mod and a Play backup of the game's files share the folder.
-    write_file(f.backups / "p1" / "20261212T185940Z" / "mods" / "Other" / "Other.mod", "other");
-    write_file(f.backups / "20261212T185940Z" / "data" / "mods.cfg", "play");
-    write_file(f.backups / "p1" / "notes" / "mods" / "Dark" / "Dark.mod", "not a stamp");
-    std::vector<std::string> reported;
-    for (int i = 0; i < 8; ++i) {
-        f.clock.time += seconds(i == 3 ? 0 : 1);  // two in one second: "-2" comes after
-        auto installed = install_mod_folder(f.game, f.backups, "p1", dark);
-        ASSERT_TRUE(installed) << installed.error().message;
-        reported.push_back(fs::path(*installed->backup_path).filename().string());
-    }
-    std::vector<std::string> holding;
-    for (const auto& stamp : names_in(f.backups / "p1")) {
-        if (fs::exists(f.backups / "p1" / stamp / "mods" / "Dark")) holding.push_back(stamp);
-    }
-    std::vector<std::string> newest(reported.end() - kKeptModBackups, reported.end());
-    newest.push_back("notes");
-    std::ranges::sort(newest);
-    EXPECT_EQ(holding, newest);
-    EXPECT_EQ(read_file_text(f.backups / "p1" / "20261212T185940Z" / "mods" / "Other" / "Other.mod"), "other");
-    EXPECT_EQ(read_file_text(f.backups / "20261212T185940Z" / "data" / "mods.cfg"), "play");
-    // A stamp folder that held only a pruned backup is gone.
-    EXPECT_FALSE(fs::exists(f.backups / "p1" / reported.front()));
-    // Another profile's backups are its own.
-    ASSERT_TRUE(install_mod_folder(f.game, f.backups, "p2", dark));
-    EXPECT_EQ(names_in(f.backups / "p2").size(), 1u);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "core/files/fs_error.h"
 #include "kenshi/mods/mod_backups.h"
-#include "kenshi/mods/mod_swap.h"
+#include "core/files/folder_id.h"
+#include "kenshi/mods/mods_change.h"
+#include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/mods/pack_apply.h"
 #include "support/file_size_limit.h"
 #include "support/kenshi_fixture.h"
@@ -97,21 +100,31 @@ TEST(KenshiPackApply, ABadLoadOrderFileIsRefusedBeforeAnythingIsInstalled) {
     }
 }
 
-// The world a pack apply changes: the shared mods folder, the profile's order and its backups.
+// The world a pack apply changes: the shared mods folder (each of the player's folders the same
+// folder, its link a link), the profile's order and its backups.
 struct AppliedState {
     std::map<std::string, std::string> mods;
+    std::map<std::string, std::optional<FolderId>> folders;
+    std::string link;
     std::map<std::string, std::string> backups;
     std::string mods_cfg;
-    std::vector<std::string> swap_records;
+    std::vector<std::string> change_records;
+    bool operator==(const AppliedState&) const = default;
 };
 
 AppliedState state_of(const PackFixture& f) {
-    return {contents_at(f.game / "mods"), contents_at(f.backups / "p1"), read_file_text(f.profiles / "p1" / "mods.cfg"),
-            names_in(kenshi_mod_swaps_dir(f.backups))};
+    std::error_code no_link;
+    return {contents_at(f.game / "mods"),
+            {{"alpha", folder_id(f.game / "mods" / "alpha")}, {"Zed", folder_id(f.game / "mods" / "Zed")}},
+            fs::read_symlink(f.game / "mods" / "alpha" / "shared.png", no_link).string(),
+            contents_at(f.backups / "p1"),
+            read_file_text(f.profiles / "p1" / "mods.cfg"),
+            names_in(kenshi_mod_changes_dir(f.backups))};
 }
 
-// A pack apply is all or nothing: whatever refuses it or fails it part-way, the mods folder, the
-// profile's order and its backups are as they were, the kept backups included.
+// A pack apply is all or nothing: whatever refuses it or fails it part-way, the mods folder (the
+// player's own folders, not copies of them), the profile's order and its backups are as they were,
+// the kept backups included; and the next command on the installation leaves it so.
 TEST(KenshiPackApply, AFailedApplyLeavesEverythingAsItWas) {
     using Apply = std::function<std::string(PackFixture&)>;
     const Apply plain = [](PackFixture& f) { return f.apply_answer(); };
@@ -136,6 +149,13 @@ TEST(KenshiPackApply, AFailedApplyLeavesEverythingAsItWas) {
          }},
         {"a named pipe as the pack's mods.cfg", "PACK_SOURCE_INVALID",
          [](PackFixture& f) { ASSERT_TRUE(make_special_file(f.pack / "mods.cfg", SpecialFile::kPipe)); }, plain},
+        {"a module name the load order refuses in the second mod", "MOD_MODULE_INVALID",
+         [](PackFixture& f) { write_file(f.pack / "Zed" / "Ze:d.mod", ""); }, plain},
+        {"the second mod's installed copy cannot be backed up", "BACKUP_FAILED", [](PackFixture&) {},
+         [](PackFixture& f) {
+             ScopedFsFault unreadable(FsStep::kRead, f.game / "mods" / "Zed" / "z.mod", std::errc::permission_denied);
+             return f.apply_answer();
+         }},
         {"an invalid load-order file", "MOD_MODULE_INVALID",
          [](PackFixture& f) { write_file(f.pack / "loadorder.txt", "z.mod\nmods/a.mod\n"); }, plain},
         {"a full disk while the second mod is copied", "MOD_WRITE",
@@ -161,9 +181,11 @@ TEST(KenshiPackApply, AFailedApplyLeavesEverythingAsItWas) {
     for (const auto& c : cases) {
         PackFixture f;
         write_file(f.dir / "secret.txt", "secret");
+        write_file(f.dir / "shared.png", "texture");
         if (c.first_mod_installed) {
             write_file(f.game / "mods" / "alpha" / "a.mod", "old alpha");
             write_file(f.game / "mods" / "alpha" / "only-old.txt", "old");
+            fs::create_symlink(f.dir / "shared.png", f.game / "mods" / "alpha" / "shared.png");
             // As many backups of it as are kept: one more replace that happens prunes the oldest.
             for (std::size_t i = 0; i < kKeptModBackups; ++i) {
                 write_file(
@@ -178,9 +200,14 @@ TEST(KenshiPackApply, AFailedApplyLeavesEverythingAsItWas) {
         EXPECT_EQ(c.apply(f), c.code) << c.what;
         const auto after = state_of(f);
         EXPECT_EQ(after.mods, before.mods) << c.what;
+        EXPECT_EQ(after.folders, before.folders) << c.what;
+        EXPECT_EQ(after.link, before.link) << c.what;
         EXPECT_EQ(after.backups, before.backups) << c.what;
         EXPECT_EQ(after.mods_cfg, before.mods_cfg) << c.what;
-        EXPECT_EQ(after.swap_records, before.swap_records) << c.what;
+        EXPECT_EQ(after.change_records, before.change_records) << c.what;
+        // A failed apply is never finished later.
+        finish_interrupted_mod_changes_in(kenshi_mod_changes_dir(f.backups), f.game / "mods");
+        EXPECT_EQ(state_of(f), before) << c.what;
     }
 }
 
