@@ -167,7 +167,8 @@ bool remove_mod_leftovers(const ModsChangeJournal& journal, bool player_folders)
 std::string leftovers_of(const ModsChangeJournal& journal) {
     std::string names;
     for (std::size_t i = 0; i < journal.mods.size(); ++i) {
-        for (const auto& folder : {staging_folder(journal, i), aside_folder(journal, i), taken_out_folder(journal, i)}) {
+        for (const auto& folder :
+             {staging_folder(journal, i), aside_folder(journal, i), taken_out_folder(journal, i)}) {
             if (!present(folder)) continue;
             names += names.empty() ? "" : ", ";
             names += display_path(folder);
@@ -336,8 +337,8 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
     auto& journal = change.journal;
     std::vector<KenshiInstalledModFolder> installed;
     for (const auto& mod : journal.mods) {
-        installed.push_back({mod.name, {}, display_path(request.installation_path / "mods" / mod.name), mod.replaced,
-                             std::nullopt});
+        installed.push_back(
+            {mod.name, {}, display_path(request.installation_path / "mods" / mod.name), mod.replaced, std::nullopt});
     }
     // Every backup is made before anything the player sees changes: a folder that cannot be backed
     // up refuses the change whole.
@@ -394,8 +395,9 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
     if (finish_change(journal, true)) {
         remove_record(change.record);
     } else {
-        log::warn(kKenshiLog, "The folders a mod change replaced could not all be removed; they are removed before "
-                              "the next command there.");
+        log::warn(kKenshiLog,
+                  "The folders a mod change replaced could not all be removed; they are removed before "
+                  "the next command there.");
     }
     for (const auto& mod : journal.mods) {
         if (mod.backup) prune_mod_backups(request.backups_dir, request.profile_id, mod.name, *mod.backup);
@@ -422,7 +424,8 @@ Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChange
     auto& journal = change.journal;
     journal.mods_folder = absolute_mods;
     journal.mods_folder_id = *id;
-    for (const auto& mod : request.mods) journal.mods.push_back({mod.name, status_readable(mods_folder / mod.name), {}});
+    for (const auto& mod : request.mods)
+        journal.mods.push_back({mod.name, status_readable(mods_folder / mod.name), {}});
     if (request.profile_mods_cfg) {
         auto path = fs::absolute(*request.profile_mods_cfg, error);
         if (error) return profile_unwritable(*request.profile_mods_cfg, error);

@@ -19,7 +19,8 @@ constexpr std::uint64_t kJournalLimit = 1024 * 1024;
 constexpr std::array<std::string_view, 3> kJournalPhaseNames = {"stage", "swap", "done"};
 
 fs::path private_folder(const ModsChangeJournal& journal, std::string_view kind, std::size_t index) {
-    return journal.mods_folder / (".tallowbox-" + std::string(kind) + "-" + journal.token + "-" + std::to_string(index));
+    return journal.mods_folder /
+           (".tallowbox-" + std::string(kind) + "-" + journal.token + "-" + std::to_string(index));
 }
 
 struct FieldWriter {

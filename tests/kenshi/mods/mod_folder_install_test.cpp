@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/files/folder_id.h"
 #include "core/files/fs_error.h"
 #include "support/kenshi_fixture.h"
 #include "json/json.h"
@@ -489,6 +491,43 @@ TEST(KenshiModFolderInstall, OnlyAReplaceThatHappensKeepsABackup) {
         ASSERT_TRUE(install_version(6)) << c.what;
         ASSERT_TRUE(install_version(7)) << c.what;
         EXPECT_EQ(backed_up_versions(f), (std::vector<std::string>{"v2", "v3", "v4", "v5", "v6"})) << c.what;
+    }
+}
+
+// The folder and the profile's order change together: an install refused by the load order's
+// rules, or whose profile order cannot be written, leaves the mods folder (the player's folder
+// itself) and the profile as they were.
+TEST(KenshiModFolderInstall, TheFolderAndTheProfilesOrderChangeTogether) {
+    struct Case {
+        std::string what;
+        std::string folder;
+        std::string module;
+        std::string code;
+        bool profile_full = false;
+    };
+    const Case cases[] = {
+        {"a module name with a colon", "Colon", "Ze:d.mod", "MOD_MODULE_INVALID"},
+        {"a module name with a backslash", "Dark", "Back\\slash.mod", "MOD_MODULE_INVALID"},
+        {"a full disk under the profile", "Dark", "Dark.mod", "PROFILE_WRITE", true},
+    };
+    for (const auto& c : cases) {
+        InstallFixture f;
+        write_file(f.game / "mods" / "Dark" / "Dark.mod", "old");
+        write_file(f.profiles / "p1" / "mods.cfg", "first.mod\n");
+        const auto dark = folder_id(f.game / "mods" / "Dark");
+        auto source = f.mod(c.folder, {c.module});
+        std::optional<ScopedFsFault> full;
+        if (c.profile_full) full.emplace(FsStep::kWrite, f.profiles / "p1", std::errc::no_space_on_device);
+        auto installed = f.install(source);
+        full.reset();
+        ASSERT_FALSE(installed) << c.what;
+        EXPECT_EQ(installed.error().code, c.code) << c.what;
+        EXPECT_EQ(tallowbox::testing::names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << c.what;
+        EXPECT_EQ(folder_id(f.game / "mods" / "Dark"), dark) << c.what;
+        EXPECT_EQ(read_file_text(f.game / "mods" / "Dark" / "Dark.mod"), "old") << c.what;
+        EXPECT_EQ(tallowbox::testing::names_in(f.profiles / "p1"), std::vector<std::string>{"mods.cfg"}) << c.what;
+        EXPECT_EQ(read_file_text(f.profiles / "p1" / "mods.cfg"), "first.mod\n") << c.what;
+        EXPECT_TRUE(tallowbox::testing::names_in(f.backups / "p1").empty()) << c.what;
     }
 }
 

@@ -64,8 +64,8 @@ TEST(KenshiModsChange, AKillAtAnyMomentOfAReplaceLeavesTheOldOrTheNewFolderWhole
             EXPECT_TRUE(now == versions[0] || now == versions[1])
                 << "round " << round << ": " << now.size() << " entries";
             EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << "round " << round;
-            EXPECT_TRUE(
-                std::ranges::all_of(names_in(f.changes), [](const std::string& n) { return is_tallowbox_temporary(n); }))
+            EXPECT_TRUE(std::ranges::all_of(names_in(f.changes),
+                                            [](const std::string& n) { return is_tallowbox_temporary(n); }))
                 << "round " << round;
         });
     auto backups_of_dark = [&] {
