@@ -468,8 +468,8 @@ TEST(CopyTree, KeptLinksAreCopiedAsTheirTargetTextAndNeverFollowed) {
     testing::write_file(source / "a.txt", "a");
     testing::write_file(dir / "shared" / "b.txt", "b");
     const std::pair<std::string, fs::path> links[] = {
-        {"broken", source / "gone"},   {"outside", dir / "shared" / "b.txt"}, {"sub/up", ".."},
-        {"one", dir / "shared"},       {"two", dir / "shared"},
+        {"broken", source / "gone"}, {"outside", dir / "shared" / "b.txt"}, {"sub/up", ".."}, {"one", dir / "shared"},
+        {"two", dir / "shared"},
     };
     fs::create_directories(source / "sub");
     for (const auto& [link, leads_to] : links) fs::create_symlink(leads_to, source / link);

@@ -170,8 +170,7 @@ Result<void> check_module_names(const fs::path& source_folder) {
         const std::string name = module.filename().native();
         if (!is_valid_utf8(name)) {
             return command_error("MOD_SOURCE_INVALID", "That mod folder holds a module whose name is not UTF-8 text: " +
-                                                           display_path(module) +
-                                                           ". Rename it, then try again.");
+                                                           display_path(module) + ". Rename it, then try again.");
         }
         if (auto valid = check_module_name(name); !valid) return std::move(valid).error();
     }
