@@ -459,6 +459,44 @@ TEST(CopyTree, AFileReachedASecondTimeThroughLinksFailsTheCopy) {
     EXPECT_FALSE(fs::is_symlink(dir / "target" / "one"));
 }
 
+// Kept as links, links are never followed: none leads the walk anywhere, so one that leads nowhere,
+// out of the tree, back up it or twice to one folder is copied as it is.
+TEST(CopyTree, KeptLinksAreCopiedAsTheirTargetTextAndNeverFollowed) {
+    namespace fs = std::filesystem;
+    testing::TempDir dir;
+    const auto source = dir / "source";
+    testing::write_file(source / "a.txt", "a");
+    testing::write_file(dir / "shared" / "b.txt", "b");
+    const std::pair<std::string, fs::path> links[] = {
+        {"broken", source / "gone"}, {"outside", dir / "shared" / "b.txt"}, {"sub/up", ".."}, {"one", dir / "shared"},
+        {"two", dir / "shared"},
+    };
+    fs::create_directories(source / "sub");
+    for (const auto& [link, leads_to] : links) fs::create_symlink(leads_to, source / link);
+    auto previewed = preview_copy_tree(source, {}, {}, TreeCopyLinks::kKeep);
+    ASSERT_TRUE(previewed.ok());
+    EXPECT_EQ(previewed->size(), 7u);
+    ASSERT_TRUE(copy_tree(source, dir / "target", {}, {}, TreeCopyLinks::kKeep).ok());
+    EXPECT_EQ(testing::read_file_text(dir / "target" / "a.txt"), "a");
+    for (const auto& [link, leads_to] : links) {
+        ASSERT_TRUE(fs::is_symlink(dir / "target" / link)) << link;
+        EXPECT_EQ(fs::read_symlink(dir / "target" / link), leads_to) << link;
+    }
+
+    // Confined, a kept link out of the tree still fails the copy; a link that cannot be made takes
+    // back what the copy made.
+    auto confined = copy_tree(source, dir / "confined", {}, source, TreeCopyLinks::kKeep);
+    ASSERT_FALSE(confined.ok());
+    EXPECT_EQ(confined.error().step, TreeCopyStep::kLinkOutside);
+    EXPECT_FALSE(fs::exists(dir / "confined"));
+    ScopedFsFault fault(FsStep::kLink, dir / "failed", std::errc::io_error);
+    auto failed = copy_tree(source, dir / "failed", {}, {}, TreeCopyLinks::kKeep);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().step, TreeCopyStep::kCopyFile);
+    EXPECT_EQ(failed.error().error, std::errc::io_error);
+    EXPECT_FALSE(fs::exists(dir / "failed"));
+}
+
 TEST(FileSizeLimit, ACopyCutShortLeavesTheReplacedFileWholeAndNoTemporary) {
     namespace fs = std::filesystem;
     struct Case {

@@ -8,6 +8,7 @@
 
 #include "core/files/file_copy.h"
 #include "core/files/file_handle.h"
+#include "core/files/fs_error.h"
 #include "core/files/tree_copy_walk.h"
 
 namespace tallowbox {
@@ -48,7 +49,25 @@ std::optional<TreeCopyFailure> link_outside(const fs::path& entry, const fs::pat
 struct WalkRules {
     const TreeCopySkip& skip;
     fs::path confine;  // canonical, or empty
+    TreeCopyLinks links;
 };
+
+bool is_symbolic_link(const fs::path& entry) {
+    std::error_code error;
+    return fs::is_symlink(fs::symlink_status(entry, error));
+}
+
+// Makes at `target` a link with the target text of the link `source`, listed for take_back.
+Result<void, std::error_code> copy_link(TreeCopyWalk& walk, const fs::path& source, const fs::path& target) {
+    if (auto injected = injected_fs_error(FsStep::kLink, target)) return fail(injected);
+    std::error_code error;
+    auto leads_to = fs::read_symlink(source, error);
+    if (error) return fail(error);
+    note_target_file(walk, target);
+    fs::create_symlink(leads_to, target, error);
+    if (error) return fail(error);
+    return {};
+}
 
 // What a walk found to copy.
 struct WalkFound {
@@ -73,6 +92,16 @@ std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path&
         const fs::path destination = preview ? fs::path() : target / entry.path.filename();
         if (!rules.confine.empty()) {
             if (auto outside = link_outside(entry.path, rules.confine)) return outside;
+        }
+        if (rules.links == TreeCopyLinks::kKeep && is_symbolic_link(entry.path)) {
+            if (skip && skip(entry, false)) continue;
+            if (!preview) {
+                if (auto made = copy_link(walk, entry.path, destination); !made) {
+                    return TreeCopyFailure{TreeCopyStep::kCopyFile, made.error(), entry.path};
+                }
+            }
+            found.entries.push_back(entry.path);
+            continue;
         }
         auto node = node_info(entry.path);
         bool folder = node && node->folder;
@@ -150,8 +179,8 @@ struct Walked {
 };
 
 Result<Walked, TreeCopyFailure> walk_source(const fs::path& source, const fs::path& target, const TreeCopySkip& skip,
-                                            const fs::path& confine) {
-    WalkRules rules{skip, {}};
+                                            const fs::path& confine, TreeCopyLinks links) {
+    WalkRules rules{skip, {}, links};
     if (!confine.empty()) {
         std::error_code error;
         rules.confine = fs::canonical(confine, error);
@@ -166,8 +195,8 @@ Result<Walked, TreeCopyFailure> walk_source(const fs::path& source, const fs::pa
 }  // namespace
 
 Result<void, TreeCopyFailure> copy_tree(const fs::path& source, const fs::path& target, const TreeCopySkip& skip,
-                                        const fs::path& confine) {
-    auto walked = walk_source(source, target, skip, confine);
+                                        const fs::path& confine, TreeCopyLinks links) {
+    auto walked = walk_source(source, target, skip, confine, links);
     if (!walked) return fail(walked.error());
     // The files before a failure of the walk are copied too, so the first failure in walk order is
     // the one answered, as when each file was copied where the walk met it.
@@ -179,8 +208,8 @@ Result<void, TreeCopyFailure> copy_tree(const fs::path& source, const fs::path& 
 }
 
 Result<std::vector<fs::path>, TreeCopyFailure> preview_copy_tree(const fs::path& source, const TreeCopySkip& skip,
-                                                                 const fs::path& confine) {
-    auto walked = walk_source(source, {}, skip, confine);
+                                                                 const fs::path& confine, TreeCopyLinks links) {
+    auto walked = walk_source(source, {}, skip, confine, links);
     if (!walked) return fail(walked.error());
     // In walk order, as the copy would meet them: the files before a failure of the walk first.
     for (const auto& file : walked->found.files) {

@@ -1,8 +1,8 @@
 #pragma once
-// Copying a folder tree, following links under the rules of core/files/tree_copy_walk.h: a link
-// back into a folder on the current path is passed over; one into the target, or to a folder or
-// file already copied, fails the copy, so nothing is copied twice. Files are copied on a few
-// threads once the walk has made the folders.
+// Copying a folder tree, following links (unless told to keep them as links) under the rules of
+// core/files/tree_copy_walk.h: a link back into a folder on the current path is passed over; one
+// into the target, or to a folder or file already copied, fails the copy, so nothing is copied
+// twice. Files are copied on a few threads once the walk has made the folders.
 
 #include <filesystem>
 #include <functional>
@@ -32,6 +32,15 @@ struct TreeCopyFailure {
     bool leads_to_folder = false;  // kLinkOutside: the link leads to a folder
 };
 
+// What the copy does with a symbolic link met below the source (the source itself is always
+// followed).
+enum class TreeCopyLinks {
+    kFollow,  // copies what it leads to, under the walk's rules
+    kKeep,    // makes a link with the same target text, as `cp -a` does: never followed, so one
+              // that leads nowhere or out of the tree is copied as it is, and nothing it leads to
+              // is met by the walk; a name taken in the target fails the copy (kCopyFile)
+};
+
 // Whether the copy leaves out an entry (a folder with everything under it), asked at every depth.
 using TreeCopySkip = std::function<bool(const ListedEntry& entry, bool folder)>;
 
@@ -42,16 +51,21 @@ using TreeCopySkip = std::function<bool(const ListedEntry& entry, bool folder)>;
 // folder (or nowhere) fails the copy before anything is copied through it: what a folder
 // picked by the player holds is copied, never a file or folder elsewhere on the machine. A named
 // pipe, socket or device in the tree (or a link to one) that `skip` keeps fails the copy before
-// anything opens it: reading a pipe would wait for a writer that never comes.
+// anything opens it: reading a pipe would wait for a writer that never comes. `links` says what
+// becomes of the links below the source; `confine` judges them either way. `skip` is asked about
+// a kept link as about a file.
 Result<void, TreeCopyFailure> copy_tree(const std::filesystem::path& source, const std::filesystem::path& target,
-                                        const TreeCopySkip& skip = {}, const std::filesystem::path& confine = {});
+                                        const TreeCopySkip& skip = {}, const std::filesystem::path& confine = {},
+                                        TreeCopyLinks links = TreeCopyLinks::kFollow);
 
-// The folders and files below `source` that copy_tree(source, <a new folder>, skip, confine) would
-// copy, in walk order, found without writing anything; or the first failure that copy would meet
-// that reading the source can tell: a link out of `confine`, a pipe, socket or device, a folder or
-// file met twice, a folder that cannot be listed, or a file that cannot be opened for reading
-// (kCopyFile). A caller that must change nothing unless the whole copy can be made looks first.
+// The folders and files below `source` that copy_tree(source, <a new folder>, skip, confine, links)
+// would copy (kept links among them), in walk order, found without writing anything; or the first
+// failure that copy would meet that reading the source can tell: a link out of `confine`, a pipe,
+// socket or device, a folder or file met twice, a folder that cannot be listed, or a file that
+// cannot be opened for reading (kCopyFile). A caller that must change nothing unless the whole
+// copy can be made looks first.
 Result<std::vector<std::filesystem::path>, TreeCopyFailure> preview_copy_tree(
-    const std::filesystem::path& source, const TreeCopySkip& skip = {}, const std::filesystem::path& confine = {});
+    const std::filesystem::path& source, const TreeCopySkip& skip = {}, const std::filesystem::path& confine = {},
+    TreeCopyLinks links = TreeCopyLinks::kFollow);
 
 }  // namespace tallowbox

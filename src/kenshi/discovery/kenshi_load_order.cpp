@@ -11,6 +11,7 @@
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "discovery/inspection_text.h"
+#include "kenshi/profiles/mods_cfg_text.h"
 
 namespace tallowbox {
 namespace {
@@ -74,7 +75,8 @@ Result<LoadOrderInspection> inspect_kenshi_load_order(const std::filesystem::pat
     if (static_cast<std::uint64_t>(info.st_size) > kInspectionTextLimit) {
         return read_failure(ReadFailure{true, {}});
     }
-    auto bytes = read_limited(file, kInspectionTextLimit);
+    // Opened without waiting: a named pipe in its place would hold the inspection for ever.
+    auto bytes = read_limited_regular(file, kInspectionTextLimit);
     if (!bytes) return read_failure(bytes.error());
 
     bool valid_utf8 = is_valid_utf8(*bytes);
@@ -85,6 +87,12 @@ Result<LoadOrderInspection> inspect_kenshi_load_order(const std::filesystem::pat
     for (std::string_view line : split_text_lines(text)) {
         if (position == 0) {
             while (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+        }
+        // Every reader of load orders here passes over comment lines, and no module name starts
+        // with "#", so none is enabled by one; the line still counts for the positions after it.
+        if (kenshi::is_mods_cfg_comment(trim_white_space(line))) {
+            ++position;
+            continue;
         }
         LoadOrderEntry entry = classify_line(position++, line);
         any_malformed = any_malformed || entry.state == LoadOrderEntryState::kMalformed;

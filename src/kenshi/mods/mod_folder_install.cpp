@@ -160,13 +160,29 @@ std::string shown_on_one_line(const fs::path& path) {
     return shown;
 }
 
+// The names of the modules the install would add to the load order, under the load order's own
+// rule, so a name it refuses stops the install before anything is copied.
+Result<void> check_module_names(const fs::path& source_folder) {
+    for (const auto& module : collect_mod_files(source_folder, 2)) {
+        const std::string name = module.filename().native();
+        if (!is_valid_utf8(name)) {
+            return command_error("MOD_SOURCE_INVALID", "That mod folder holds a module whose name is not UTF-8 text: " +
+                                                           display_path(module) + ". Rename it, then try again.");
+        }
+        if (auto valid = check_module_name(name); !valid) return std::move(valid).error();
+    }
+    return {};
+}
+
 }  // namespace
 
 std::vector<std::string> list_mod_modules(const fs::path& folder) {
     std::vector<std::string> names;
     std::unordered_set<std::string> seen;
     for (const auto& file : collect_mod_files(folder, 2)) {
-        std::string name = utf8_lossy(file.filename().native());
+        // As the file is named: a name that is not UTF-8 is refused by the load order's name rule,
+        // never written as a lossy text that names no file.
+        std::string name = file.filename().native();
         if (seen.insert(to_lower_ascii(name)).second) names.push_back(std::move(name));
     }
     std::ranges::stable_sort(names, {}, [](const std::string& name) { return to_lower_ascii(name); });
@@ -209,7 +225,9 @@ Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std
     if (!holder) return backup_folder_failed(holder.error());
     TemporaryGuard guard(*holder);
     if (auto made = create_folders(*holder / "mods"); !made) return backup_folder_failed(made.error());
-    if (auto copied = copy_tree(existing, *holder / "mods" / name); !copied) {
+    // Links are kept as links, as the player made them: one that leads nowhere, or to a shared file
+    // outside the mod, is part of the mod as it is, and following it would fail or copy elsewhere.
+    if (auto copied = copy_tree(existing, *holder / "mods" / name, {}, {}, TreeCopyLinks::kKeep); !copied) {
         return backup_copy_failure(copied.error(), existing, backups_dir / profile_id);
     }
     auto stamp_folder = publish_stamped_folder(*holder, backups_dir / profile_id, stamp, kMaxBackupsPerSecond);
@@ -252,6 +270,7 @@ Result<std::string> check_mod_source(const fs::path& installation_path, const fs
                              "has: " +
                                  shown_on_one_line(entry) + ". Rename or remove it, then try again.");
     }
+    if (auto modules = check_module_names(source_folder); !modules) return std::move(modules).error();
     return std::move(name).value();
 }
 

@@ -80,7 +80,9 @@ Result<KenshiInstalledModFolder> install_mod_folder(const std::filesystem::path&
 // reading the source can tell (copy_mod_folder's links out of the folder, pipes, sockets and
 // devices, folders and files that cannot be read), or a file or folder name holding a control
 // character (U+0000-U+001F, U+007F), which no Windows file name holds and which would break the
-// load order's one module to a line. Answers the mod folder name.
+// load order's one module to a line; and a module (what list_mod_modules lists) whose name is not
+// UTF-8 (MOD_SOURCE_INVALID) or that the load order's name rule refuses (check_module_name,
+// kenshi/profiles/mods_cfg_text.h: MOD_MODULE_INVALID). Answers the mod folder name.
 Result<std::string> check_mod_source(const std::filesystem::path& installation_path,
                                      const std::filesystem::path& source_folder);
 
@@ -93,8 +95,8 @@ struct ModFolderBackup {
 // ignored) or holds RE_Kenshi.dll or KenshiLib.dll.
 Result<void> reject_runtime_folder(const std::filesystem::path& folder);
 
-// The ".mod" file names in the folder and two levels below it, one per name ignoring ASCII case,
-// sorted by their ASCII lower-case form.
+// The ".mod" file names in the folder and two levels below it, as the files are named, one per
+// name ignoring ASCII case, sorted by their ASCII lower-case form.
 std::vector<std::string> list_mod_modules(const std::filesystem::path& folder);
 
 // Copies the tree under `source` into `destination`, following links under the rules of
@@ -104,10 +106,11 @@ std::vector<std::string> list_mod_modules(const std::filesystem::path& folder);
 // links out of their folder. A failed copy removes what it created.
 Result<void> copy_mod_folder(const std::filesystem::path& source, const std::filesystem::path& destination);
 
-// Copies `existing` to <backups>/<profileId>/<stamp>/mods/<name>. The stamp folder is always a new
-// one: when the name is taken, "-2", "-3" ... is added to the stamp instead. It is filled under a
-// private name in the backups folder and takes its stamp once whole, so a stamp folder always
-// holds the whole copy; a failure leaves none.
+// Copies `existing` to <backups>/<profileId>/<stamp>/mods/<name>, each symbolic link below it as a
+// link with the same target text (never followed). The stamp folder is always a new one: when the
+// name is taken, "-2", "-3" ... is added to the stamp instead. It is filled under a private name
+// in the backups folder and takes its stamp once whole, so a stamp folder always holds the whole
+// copy; a failure leaves none.
 Result<ModFolderBackup> backup_mod_folder(const std::filesystem::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const std::filesystem::path& existing);
 

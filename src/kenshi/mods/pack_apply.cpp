@@ -1,9 +1,11 @@
 #include "kenshi/mods/pack_apply.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 #include "core/display_path.h"
+#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/read_limited.h"
@@ -24,6 +26,9 @@ struct LoadOrderFile {
     const char* name;
     const char* unreadable;
 };
+
+// A player's list of a few thousand modules is about 100 KiB.
+constexpr std::uint64_t kPackLoadOrderLimit = 4 * 1024 * 1024;
 
 constexpr LoadOrderFile kLoadOrderFiles[] = {
     {"mods.cfg", "Tallowbox could not read the pack mods.cfg. Check file permissions."},
@@ -51,15 +56,25 @@ Result<std::vector<fs::path>> scan_pack_mod_folders(const fs::path& folder) {
 Result<PackLoadOrder> read_pack_load_order(const fs::path& pack_folder) {
     for (const auto& file : kLoadOrderFiles) {
         fs::path path = pack_folder / file.name;
-        if (!status_readable(path)) continue;
-        // Read, a named pipe would wait for a writer that never comes.
-        if (!is_plain_file(path)) {
-            return command_error("PACK_SOURCE_INVALID", "The pack's " + std::string(file.name) + " (" +
-                                                            display_path(path) +
-                                                            ") is not a file. Remove it, then try again.");
+        auto shown = [&] { return "The pack's " + std::string(file.name) + " (" + display_path(path) + ")"; };
+        // Opened without waiting and judged by what was opened: a file swapped for a named pipe
+        // after a look at it would otherwise hold the open for ever.
+        auto text = read_limited_regular(path, kPackLoadOrderLimit);
+        if (!text) {
+            const auto& failure = text.error();
+            if (failure.error == std::errc::no_such_file_or_directory) continue;
+            if (failure.too_large) {
+                return command_error("PACK_SOURCE_INVALID",
+                                     shown() + " is larger than any load order (" +
+                                         std::to_string(kPackLoadOrderLimit / (1024 * 1024)) +
+                                         " MiB at most). Remove it, or keep only its module names, then try again.");
+            }
+            if (failure.error == not_a_regular_file()) {
+                return command_error("PACK_SOURCE_INVALID", shown() + " is not a file. Remove it, then try again.");
+            }
+            return command_error("PACK_LOAD_ORDER_READ", file.unreadable);
         }
-        auto text = read_utf8_file(path);
-        if (!text) return command_error("PACK_LOAD_ORDER_READ", file.unreadable);
+        if (!is_valid_utf8(*text)) return command_error("PACK_LOAD_ORDER_READ", file.unreadable);
         std::vector<std::string> names;
         for (std::string_view line : mods_cfg_entry_lines(*text)) names.emplace_back(line);
         return PackLoadOrder{std::move(names), file.name};

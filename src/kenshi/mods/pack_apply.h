@@ -53,8 +53,10 @@ Result<KenshiPackApplyResult> apply_kenshi_pack_folder(const std::filesystem::pa
 // listing order.
 Result<std::vector<std::filesystem::path>> scan_pack_mod_folders(const std::filesystem::path& folder);
 
-// <pack>/mods.cfg, else <pack>/loadorder.txt, else "discovered" without names. One of them that is
-// there but not a regular file (a folder, a named pipe) is refused (PACK_SOURCE_INVALID).
+// <pack>/mods.cfg, else <pack>/loadorder.txt, else "discovered" without names; comment lines are
+// passed over. One of them that is there but not a regular file (a folder, a named pipe), or that
+// holds more than a few MiB, far more than any load order, is refused (PACK_SOURCE_INVALID)
+// without waiting on it or reading more than that.
 Result<PackLoadOrder> read_pack_load_order(const std::filesystem::path& pack_folder);
 
 }  // namespace tallowbox::kenshi

@@ -12,11 +12,15 @@
 
 namespace tallowbox::kenshi {
 
+// A trimmed line starting with "#" is a comment: every reader of these files passes over it, and
+// check_module_name refuses a name starting with "#", so no module is ever written as one.
+bool is_mods_cfg_comment(std::string_view trimmed_line);
+
 // The lines that are not blank after trimming Unicode white space, trimmed, in file order;
-// comment lines ("#...") included. Lines end at LF.
+// comment lines included. Lines end at LF.
 std::vector<std::string_view> mods_cfg_trimmed_lines(std::string_view text);
 
-// The trimmed lines that are not comments ("#...").
+// The trimmed lines that are not comments.
 std::vector<std::string_view> mods_cfg_entry_lines(std::string_view text);
 
 std::uint64_t count_mods_cfg_entries(std::string_view text);
@@ -24,9 +28,15 @@ std::uint64_t count_mods_cfg_entries(std::string_view text);
 // One LF after each name; nothing at all for no names.
 std::string mods_cfg_written_form(const std::vector<std::string>& names);
 
-// Trimmed, blank entries skipped, each a ".mod" file name without "/", "\", ":" or a control
-// character, the first spelling kept of names equal ignoring ASCII case. The first bad entry fails
-// the call with MOD_MODULE_INVALID.
+// The one rule for a module name (trimmed already) that every writer of these files applies and
+// every install checks before it copies: UTF-8 text (a name that is not would be written as one
+// that matches no file), no control character (it would split a line), a ".mod" file name
+// without "/", "\" or ":", not starting with "#" (it would be read back as a comment).
+// MOD_MODULE_INVALID with the rule the name breaks.
+Result<void> check_module_name(std::string_view name);
+
+// Trimmed, blank entries skipped, each passing check_module_name, the first spelling kept of names
+// equal ignoring ASCII case. The first bad entry fails the call with MOD_MODULE_INVALID.
 Result<std::vector<std::string>> normalize_module_names(const std::vector<std::string>& entries);
 
 }  // namespace tallowbox::kenshi

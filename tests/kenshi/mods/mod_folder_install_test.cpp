@@ -424,6 +424,71 @@ TEST(KenshiModFolderInstall, ANameWithAControlCharacterIsRefusedBeforeAnythingIs
     }
 }
 
+// A module the load order would refuse is found before anything is copied: the install, or a pack
+// apply, changes nothing rather than leave a folder whose module the profile cannot list.
+TEST(KenshiModFolderInstall, AModuleNameTheLoadOrderRefusesIsRefusedBeforeAnythingIsCopied) {
+    struct Case {
+        std::string module;  // relative to the source folder
+        std::string code;
+        std::string message;  // <source>: the source folder
+    };
+    const std::string filename_only = "Module names must be filenames only (for example Dark Ages.mod).";
+    const Case cases[] = {
+        {"Ze:d.mod", "MOD_MODULE_INVALID", filename_only},
+        {"sub/Back\\slash.mod", "MOD_MODULE_INVALID", filename_only},
+        {"one/two/#Hash.mod", "MOD_MODULE_INVALID",
+         "'#Hash.mod' starts with #, which makes a comment line of a load order. Rename the module file, then try "
+         "again."},
+        {"Bad\xff.mod", "MOD_SOURCE_INVALID",
+         "That mod folder holds a module whose name is not UTF-8 text: <source>/Bad\uFFFD.mod. Rename it, then try "
+         "again."},
+    };
+    for (const auto& c : cases) {
+        InstallFixture f;
+        write_file(f.profiles / "p1" / "mods.cfg", "first.mod\n");
+        const auto source = f.mod("Odd", {"Odd.mod", c.module});
+        std::string message = c.message;
+        if (auto at = message.find("<source>"); at != std::string::npos) message.replace(at, 8, source.string());
+        auto checked = check_mod_source(f.game, source);
+        ASSERT_FALSE(checked) << c.module;
+        EXPECT_EQ(checked.error().code, c.code) << c.module;
+        EXPECT_EQ(checked.error().message, message) << c.module;
+        auto installed = f.install(source);
+        ASSERT_FALSE(installed) << c.module;
+        EXPECT_EQ(installed.error().code, c.code) << c.module;
+        EXPECT_TRUE(fs::is_empty(f.game / "mods")) << c.module;
+        EXPECT_EQ(read_file_text(f.profiles / "p1" / "mods.cfg"), "first.mod\n") << c.module;
+    }
+    // Deeper than modules are looked for, a file is no module and its name no concern of the load order.
+    InstallFixture f;
+    EXPECT_TRUE(check_mod_source(f.game, f.mod("Deep", {"Deep.mod", "a/b/c/Ze:d.mod"})));
+}
+
+// The player's links in an installed mod are backed up as links, as they are: one that leads
+// nowhere, or to a file shared from outside the mod, never stops the replace.
+TEST(KenshiModFolderInstall, ABackupKeepsTheInstalledModsLinksAsLinks) {
+    InstallFixture f;
+    const auto installed_mod = f.game / "mods" / "Dark";
+    write_file(installed_mod / "Dark.mod", "old");
+    write_file(f.dir / "shared" / "texture.dds", "shared");
+    fs::create_directories(installed_mod / "textures");
+    const std::pair<std::string, fs::path> links[] = {
+        {"broken.txt", installed_mod / "gone.txt"},
+        {"textures/texture.dds", f.dir / "shared" / "texture.dds"},
+        {"textures/relative.mod", "../Dark.mod"},
+    };
+    for (const auto& [link, leads_to] : links) fs::create_symlink(leads_to, installed_mod / link);
+    auto installed = f.install(f.mod("Dark", {"Dark.mod"}));
+    ASSERT_TRUE(installed) << installed.error().message;
+    EXPECT_EQ(read_file_text(installed_mod / "Dark.mod"), "");
+    const auto backup = f.backups / "p1" / "20261212T185940Z" / "mods" / "Dark";
+    EXPECT_EQ(read_file_text(backup / "Dark.mod"), "old");
+    for (const auto& [link, leads_to] : links) {
+        ASSERT_TRUE(fs::is_symlink(backup / link)) << link;
+        EXPECT_EQ(fs::read_symlink(backup / link), leads_to) << link;
+    }
+}
+
 // What the kept backups of mod M hold, oldest first.
 std::vector<std::string> backed_up_versions(const InstallFixture& f) {
     std::vector<std::string> stamps;

@@ -1,6 +1,8 @@
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "kenshi/mods/mods_change.h"
 #include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/mods/pack_apply.h"
+#include "support/allocation_count.h"
 #include "support/file_size_limit.h"
 #include "support/kenshi_fixture.h"
 #include "support/special_files.h"
@@ -19,6 +22,8 @@ namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
+using tallowbox::testing::AllocationCount;
+using tallowbox::testing::answer_without_waiting_on;
 using tallowbox::testing::contents_at;
 using tallowbox::testing::make_kenshi_mod;
 using tallowbox::testing::make_special_file;
@@ -97,6 +102,58 @@ TEST(KenshiPackApply, ABadLoadOrderFileIsRefusedBeforeAnythingIsInstalled) {
         EXPECT_EQ(applied.error().code, c.code);
         EXPECT_TRUE(fs::is_empty(f.game / "mods")) << c.code;
         EXPECT_EQ(read_file_text(f.profiles / "p1" / "mods.cfg"), "before.mod\n");
+    }
+}
+
+// The pack's load-order file turning into a named pipe at any moment of its read, as a file that
+// flips between the two does: it is read or refused, never waited on.
+TEST(KenshiPackApply, ALoadOrderFileSwappedForANamedPipeIsNeverWaitedOn) {
+    PackFixture f;
+    const auto file = f.pack / "mods.cfg";
+    const auto pipe = f.dir / "pipe";
+    write_file(f.dir / "order.cfg", "a.mod\n");
+    ASSERT_TRUE(make_special_file(pipe, SpecialFile::kPipe));
+    fs::create_symlink(f.dir / "order.cfg", file);
+    // Each flip renames a new link over the file, so it is always there, a file or the pipe.
+    std::jthread flipper([&](const std::stop_token& stop) {
+        for (bool to_pipe = true; !stop.stop_requested(); to_pipe = !to_pipe) {
+            const auto spare = f.dir / "spare";
+            fs::create_symlink(to_pipe ? pipe : f.dir / "order.cfg", spare);
+            fs::rename(spare, file);
+        }
+    });
+    int refused = 0;
+    int read = 0;
+    while (refused < 200 || read < 200) {
+        auto order = answer_without_waiting_on(
+            std::async(std::launch::async, [&] { return read_pack_load_order(f.pack); }), pipe);
+        if (order) {
+            ASSERT_EQ(order->names, std::vector<std::string>{"a.mod"});
+            ++read;
+        } else {
+            ASSERT_EQ(order.error().code, "PACK_SOURCE_INVALID") << order.error().message;
+            ++refused;
+        }
+    }
+}
+
+// A pack's load-order file far larger than any load order is refused having read at most a few
+// MiB of it, whatever its size.
+TEST(KenshiPackApply, AnOversizedLoadOrderFileIsRefusedWithoutReadingItWhole) {
+    for (const std::string name : {"mods.cfg", "loadorder.txt"}) {
+        PackFixture f;
+        const auto file = f.pack / name;
+        write_file(file, "a.mod\n");
+        fs::resize_file(file, 64 * 1024 * 1024);  // sparse: costs the disk nothing
+        AllocationCount allocated;
+        auto order = read_pack_load_order(f.pack);
+        const auto bytes = allocated.bytes();
+        ASSERT_FALSE(order) << name;
+        EXPECT_EQ(order.error().code, "PACK_SOURCE_INVALID") << name;
+        EXPECT_EQ(order.error().message, "The pack's " + name + " (" + file.string() +
+                                             ") is larger than any load order (4 MiB at most). Remove it, or keep "
+                                             "only its module names, then try again.");
+        EXPECT_LT(bytes, 16u * 1024 * 1024) << name;
     }
 }
 

@@ -50,6 +50,15 @@ TEST(KenshiModuleNames, TheFirstBadEntryNamesTheRule) {
         {{std::string("Evil\0Injected.mod", 17)}, control},
         {{"Evil\x7fInjected.mod"}, control},
         {{"Evil\x1f.txt"}, control},
+        // Read back as a comment by every reader of load orders, so never written as a module.
+        {{"ok.mod", "#Foo.mod"},
+         "'#Foo.mod' starts with #, which makes a comment line of a load order. Rename the "
+         "module file, then try again."},
+        {{" \t# Foo.mod"},
+         "'# Foo.mod' starts with #, which makes a comment line of a load order. Rename the module "
+         "file, then try again."},
+        // Written as lossy text, it would name no file.
+        {{"Bad\xff.mod"}, "'Bad\uFFFD.mod' is not UTF-8 text, so no load order can name it."},
     };
     for (const auto& c : cases) {
         auto names = normalize_module_names(c.entries);
