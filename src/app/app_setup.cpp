@@ -34,11 +34,15 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     auto data_dir = resolver.app_data_dir();
     if (!data_dir) return fail(data_dir.error());
     if (auto created = create_folder(*data_dir); !created) return fail(created.error());
+    // Before anything below: settling and sweeping under a running copy would take what it has under way.
+    auto writer_lock = platform::lock_data_folder(*data_dir);
+    if (!writer_lock) return fail(writer_lock.error());
     auto log_dir = resolver.app_log_dir();
     if (!log_dir) return fail(log_dir.error());
     if (auto created = create_folder(*log_dir); !created) return fail(created.error());
 
     auto storage = make_app_storage(*data_dir);
+    storage->writer_lock = std::move(*writer_lock);
     if (hooks.start_logging) hooks.start_logging(*log_dir);
     if (hooks.close_leftover_session_window) hooks.close_leftover_session_window();
     // A Kenshi mod change interrupted by a kill is finished or undone before anything looks at the

@@ -13,6 +13,7 @@
 #include "ipc/storage_parts.h"
 #include "kenshi/kenshi_storage.h"
 #include "kenshi/re_kenshi/re_kenshi_storage.h"
+#include "platform/data_folder_lock.h"
 #include "state/state_storage.h"
 #include "valheim/valheim_storage.h"
 
@@ -24,6 +25,8 @@ struct AppStorage {
     kenshi::ReKenshiStorage re_kenshi;
     valheim::ValheimStorage valheim;
     kenshi::KenshiStorage kenshi;
+    // Held from app_setup on for as long as this storage lives: this process is the folder's one writer.
+    platform::DataFolderLock writer_lock;
 };
 
 // Derives every path from the data folder; creates nothing.

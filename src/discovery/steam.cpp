@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/files/fs_error.h"
 #include "core/text/lines.h"
 #include "core/text/utf8.h"
 #include "discovery/inspection_text.h"
@@ -121,11 +122,19 @@ std::optional<fs::path> steamapps_root_of_install(const fs::path& install) {
 }
 
 std::optional<fs::path> appmanifest_path(const fs::path& install, std::string_view app_id) {
-    auto steamapps = steamapps_root_of_install(install);
-    if (!steamapps) return std::nullopt;
-    auto manifest = *steamapps / ("appmanifest_" + std::string(app_id) + ".acf");
-    if (!is_file(manifest)) return std::nullopt;
-    return manifest;
+    // The library is named by the folder as spelt (a game folder that is itself a link in the
+    // library counts) or by where it leads (a link to the game, or dots, elsewhere).
+    std::error_code error;
+    auto spelt = fs::absolute(install, error);
+    std::vector<fs::path> folders{(error ? install : spelt).lexically_normal()};
+    if (auto resolved = canonical_path(install)) folders.push_back(std::move(*resolved));
+    for (const auto& folder : folders) {
+        auto steamapps = steamapps_root_of_install(folder);
+        if (!steamapps) continue;
+        auto manifest = *steamapps / ("appmanifest_" + std::string(app_id) + ".acf");
+        if (is_file(manifest)) return manifest;
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> steam_launch_args(std::string_view app_id, const std::vector<std::string>& extra) {

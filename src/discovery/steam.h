@@ -60,7 +60,9 @@ std::optional<std::filesystem::path> default_steam_game_path(std::string_view fo
 // ignoring ASCII case and nothing is checked on disk.
 std::optional<std::filesystem::path> steamapps_root_of_install(const std::filesystem::path& install);
 
-// The app manifest of the library that holds `install`, when it is a file.
+// The app manifest of the library that holds `install`, when it is a file. The folder counts as
+// spelt with its dots removed and as it resolves with links followed, so every spelling of a game
+// folder finds the library the inspection found.
 std::optional<std::filesystem::path> appmanifest_path(const std::filesystem::path& install, std::string_view app_id);
 
 // "-applaunch", the app id, then the extra arguments.

@@ -35,7 +35,7 @@ TEST(AppSetup, FreshStartCreatesOnlyTheDataAndLogFoldersAndLogsTheMilestoneOnce)
     auto logs = f.root / "home/.local/state/com.tallowbox.desktop/logs";
     EXPECT_TRUE(std::filesystem::is_directory(data));
     EXPECT_TRUE(std::filesystem::is_directory(logs));
-    EXPECT_TRUE(std::filesystem::is_empty(data));
+    EXPECT_EQ(testing::names_in(data), std::vector<std::string>{"tallowbox.lock"});
     EXPECT_TRUE(closed);
     EXPECT_EQ(capture.records(),
               std::vector<std::string>{"[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started"});
@@ -253,6 +253,43 @@ TEST(AppSetup, BackupFoldersThatHoldNothingAreRemoved) {
     }
     for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
     EXPECT_TRUE(fs::is_directory(named));
+}
+
+// A second copy on the data folder must not take the first one's work under way for a kill's
+// leftovers: it refuses before it settles, sweeps or logs anything.
+TEST(AppSetup, WhileAnotherCopyHoldsTheDataFolderSetUpRefusesAndChangesNothing) {
+    namespace fs = std::filesystem;
+    SetupFixture f;
+    const auto data = f.root / "home/.local/share/com.tallowbox.desktop";
+    auto first = app_setup(f.resolver(), {});
+    ASSERT_TRUE(first.ok()) << first.error();
+    // The first copy's saves, backups and folder replacements under way, aged like a kill's.
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto saving = data / ".tallowbox-tmp-Ab12Z9";
+    const auto backup = data / "backups/kenshi/20261212T185940Z";
+    const auto replacing = data / "profiles/.tallowbox-tmp-Record";
+    testing::write_file(saving, "being written");
+    fs::create_directories(backup);
+    testing::write_file(replacing / "p2/BepInEx/Mod.dll", "new");
+    testing::write_file(replacing / "p2.old/BepInEx/Mod.dll", "old");
+    testing::write_file(replacing / "target", (data / "profiles/valheim/p2").string());
+    fs::create_directories(data / "profiles/valheim");
+    for (const auto& path : {saving, backup, replacing}) fs::last_write_time(path, before);
+    const auto held = testing::contents_at(f.root.path());
+
+    testing::LogCapture capture;
+    auto second = app_setup(f.resolver(), {});
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error(), "another copy of Tallowbox is already using the data folder " + data.string() +
+                                  "; close it, then start again");
+    EXPECT_EQ(testing::contents_at(f.root.path()), held);
+    EXPECT_TRUE(capture.records().empty());
+
+    // Once the first copy has ended, the next start settles them.
+    first->reset();
+    ASSERT_TRUE(app_setup(f.resolver(), {}).ok());
+    for (const auto& path : {saving, backup, replacing}) EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_EQ(testing::read_file_text(data / "profiles/valheim/p2/BepInEx/Mod.dll"), "old");
 }
 
 TEST(AppSetup, NoHomeAndNoXdgVariablesIsASetUpError) {

@@ -5,7 +5,8 @@
 #    CommandError object, refused commands get the plain texts, a sandboxed frame has no bridge,
 #    nor has a script inside the footer's sponsor frame;
 #  - the live session window opens, is reused and closes through the bridge;
-#  - a second start hands over to the first and ends, leaving one process;
+#  - a second start hands over to the first and ends, leaving one process; one under another
+#    runtime folder, which cannot hand over, is refused by the data folder's lock;
 #  - without a display, or with a file where the data folder belongs, it stops with its message.
 #
 #   display_test.sh <tallowbox-shell-probe> <tallowbox> <folder of this script>
@@ -106,6 +107,19 @@ done
 timeout 60 "$app" >"$work/second.log" 2>&1
 status=$?
 [ "$status" = 0 ] || fail "second start ended with $status: $(cat "$work/second.log")"
+kill -0 "$first" 2>/dev/null || fail "the first copy ended: $(cat "$work/first.log")"
+# Under another runtime folder there is nobody to hand over to: the data folder's lock refuses it,
+# once the first copy has set up.
+log=$HOME/.local/state/com.tallowbox.desktop/logs/tallowbox.log
+for _ in $(seq 1 300); do
+  grep -qF 'milestone 2 started' "$log" 2>/dev/null && break
+  sleep 0.1
+done
+mkdir -m 700 "$work/single-run-2"
+out=$(XDG_RUNTIME_DIR=$work/single-run-2 timeout 60 "$app" 2>&1)
+status=$?
+[ "$status" = 1 ] || fail "a second copy on the same data folder ended with $status: $out"
+expect "$out" "Failed to setup app: another copy of Tallowbox is already using the data folder $HOME/.local/share/com.tallowbox.desktop"
 kill -0 "$first" 2>/dev/null || fail "the first copy ended: $(cat "$work/first.log")"
 # Start-up failures go to standard error with their exit statuses.
 fresh_user nodisplay

@@ -1,11 +1,13 @@
 #include <elf.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -148,6 +150,7 @@ public:
         if (input_ >= 0) ::close(input_);
         input_ = -1;
     }
+    void kill_now() const { ::kill(pid_, SIGKILL); }
     // The exit code, or -1 when it did not exit normally.
     int wait() {
         int status = 0;
@@ -160,6 +163,54 @@ private:
     int input_ = -1;
     FILE* output_ = nullptr;
 };
+
+constexpr std::string_view kAppInfoLine = R"({"id":1,"cmd":"app_info"})"
+                                          "\n";
+
+// A test host that has answered has set up: it holds its data folder.
+void expect_set_up(LiveTesthost& host) {
+    ASSERT_TRUE(host.started());
+    host.send(std::string(kAppInfoLine));
+    EXPECT_NE(host.read_line().find(R"("ok":)"), std::string::npos);
+}
+
+// One writer per data folder: a second copy on the same folder would take what the first has
+// under way for a kill's leftovers. It says so on one line and ends, changing nothing, while a copy
+// on another data folder runs beside the first. Once the first is killed, the kernel has let go of
+// its lock and the next start goes ahead.
+TEST(Testhost, ASecondCopyOnTheSameDataFolderRefusesUntilTheFirstEndsEvenByAKill) {
+    namespace fs = std::filesystem;
+    testing::TempDir root;
+    LiveTesthost first(root);
+    expect_set_up(first);
+    const auto data = root / "home/.local/share/com.tallowbox.desktop";
+    const auto saving = data / ".tallowbox-tmp-Ab12Z9";
+    testing::write_file(saving, "being written");
+    fs::last_write_time(saving, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    testing::TempDir second_root;
+    const std::map<std::string, std::string> same_data = {{"XDG_DATA_HOME", (root / "home/.local/share").string()}};
+    auto second = run_testhost(second_root, std::string(kAppInfoLine), {}, same_data);
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_TRUE(second.lines.empty());
+    EXPECT_EQ(testing::read_file_text(second_root / "errors"),
+              "Failed to setup app: another copy of Tallowbox is already using the data folder " + data.string() +
+                  "; close it, then start again\n");
+    EXPECT_EQ(testing::read_file_text(saving), "being written");
+    EXPECT_FALSE(fs::exists(second_root / "home/.local/state"));
+
+    testing::TempDir beside;
+    auto other = run_testhost(beside, std::string(kAppInfoLine));
+    EXPECT_EQ(other.exit_code, 0) << testing::read_file_text(beside / "errors");
+    EXPECT_EQ(other.lines.size(), 1u);
+
+    first.kill_now();
+    EXPECT_EQ(first.wait(), -1);
+    auto next = run_testhost(second_root, std::string(kAppInfoLine), {}, same_data);
+    EXPECT_EQ(next.exit_code, 0) << testing::read_file_text(second_root / "errors");
+    EXPECT_EQ(next.lines.size(), 1u);
+    EXPECT_FALSE(fs::exists(saving));
+}
 
 TEST(Testhost, QuitsCleanlyWhileASignInAttemptIsServingCallbacks) {
     // Under the sanitizers, a listener thread left running past main reports the clock and the

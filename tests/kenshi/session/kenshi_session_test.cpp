@@ -117,6 +117,46 @@ TEST(KenshiLaunch, AFolderInALinuxSteamLibraryStartsThroughTheSteamCommand) {
     EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
 }
 
+// Players reach the game through links (another drive) and paths with dots; each is the game in
+// the library the inspection found, and the result shows the folder as it was given.
+TEST(KenshiLaunch, EverySpellingOfTheGameFolderReachesItsSteamLibrary) {
+    struct Case {
+        const char* what;
+        bool game_moved_behind_a_link;  // <library>/steamapps/common/Kenshi links to the game elsewhere
+        fs::path (*spell)(const LaunchFixture&);
+    };
+    const Case cases[] = {
+        {"a trailing /./", false, [](const LaunchFixture& f) { return f.game / "." / ""; }},
+        {"./ inside", false, [](const LaunchFixture& f) { return f.library / "steamapps/common/./Kenshi"; }},
+        {"..", false, [](const LaunchFixture& f) { return f.game / "data/.."; }},
+        {".. across the library", false,
+         [](const LaunchFixture& f) { return f.library / "steamapps/common/../common/Kenshi"; }},
+        {"a link to the game folder", false, [](const LaunchFixture& f) { return f.dir / "Kenshi link"; }},
+        {"a link to the game folder, then ..", false,
+         [](const LaunchFixture& f) { return f.dir / "Kenshi link/data/.."; }},
+        {"the library's own link", true, [](const LaunchFixture& f) { return f.game; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaunchFixture f;
+        fs::create_directories(f.game / "data");
+        fs::create_directory_symlink(f.game, f.dir / "Kenshi link");
+        if (c.game_moved_behind_a_link) {
+            fs::rename(f.game, f.dir / "Kenshi elsewhere");
+            fs::create_directory_symlink(f.dir / "Kenshi elsewhere", f.game);
+        }
+        f.processes.add(kenshi_process(99));
+        const auto spelling = c.spell(f);
+        auto& kenshi = f.storage->kenshi;
+        auto launched = launch_kenshi(kenshi.session_slot, kenshi.backups_dir, kenshi.profiles_dir, spelling.string(),
+                                      "p1", "Main", false);
+        ASSERT_TRUE(launched) << launched.error().message;
+        EXPECT_EQ(f.launcher.starts,
+                  (std::vector<Start>{{f.steam.steam_command, {"-applaunch", "233860", "--norekenshi"}}}));
+        EXPECT_EQ(launched->installation_path, spelling.string());
+    }
+}
+
 TEST(KenshiLaunch, AFolderOutsideASteamLibraryIsRefusedBeforeAnythingChanges) {
     LaunchFixture f;
     fs::path loose = f.dir / "Games" / "Kenshi";
