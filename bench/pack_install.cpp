@@ -5,7 +5,10 @@
 // Each step starts after a sync and after any removal under way has ended, so neither pays for
 // what the other left; the rounds alternate which step goes first, and the medians are quoted with
 // the lowest and highest round. Then the same pack per plugin at 1/16 of the size, 4 and 16 times
-// over (300, 1,200 and 4,800 plugins, each with a configuration file), to show how both grow.
+// over (300, 1,200 and 4,800 plugins, each with a configuration file), to show how both grow. Last,
+// a pack whose cost is its configuration: 4,800 small plugins and 4,800 configuration files of 1 to
+// 16 KiB, where the merge's reads and writes per file are most of the install
+// (TALLOWBOX_BENCH_CASE=configs runs that case alone).
 
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "app/app_storage.h"
 #include "core/files/later_removal.h"
@@ -29,6 +33,13 @@ namespace {
 constexpr int kPlugins = 300;
 constexpr int kRounds = 5;
 constexpr int kGrowthScales[] = {1, 4, 16};
+constexpr int kConfigPlugins = 4800;
+constexpr std::size_t kConfigPackMegabytes = 48;
+
+// A configuration file's size: 2 KiB each in the growth series, from 1 to 16 KiB in the
+// configuration case, as players' files vary.
+std::size_t same_config_size(int) { return 2048; }
+std::size_t varied_config_size(int plugin) { return 1024 * (1 + static_cast<std::size_t>(plugin * 7 % 16)); }
 
 void write_bytes(const fs::path& file, std::size_t size, char fill) {
     fs::create_directories(file.parent_path());
@@ -41,7 +52,7 @@ void write_bytes(const fs::path& file, std::size_t size, char fill) {
     }
 }
 
-void make_source(const fs::path& root, int plugins, std::size_t total_bytes) {
+void make_source(const fs::path& root, int plugins, std::size_t total_bytes, std::size_t (*config_size)(int)) {
     auto bepinex = root / "BepInEx";
     write_bytes(bepinex / "core/BepInEx.Preloader.dll", 200 * 1024, 'p');
     write_bytes(bepinex / "core/BepInEx.dll", 400 * 1024, 'c');
@@ -50,17 +61,17 @@ void make_source(const fs::path& root, int plugins, std::size_t total_bytes) {
         auto name = "Author" + std::to_string(i % 17) + "-Plugin" + std::to_string(i);
         write_bytes(bepinex / "plugins" / name / (name + ".dll"), per_plugin * 9 / 10, 'd');
         write_bytes(bepinex / "plugins" / name / "assets.bundle", per_plugin / 10, 'a');
-        write_bytes(bepinex / "config" / (name + ".cfg"), 2048, 'k');
+        write_bytes(bepinex / "config" / (name + ".cfg"), config_size(i), 'k');
     }
 }
 
 // Prints one line; false when a step failed.
-bool measure(int plugins, std::size_t megabytes) {
+bool measure(int plugins, std::size_t megabytes, std::size_t (*config_size)(int) = same_config_size) {
     auto root = fs::temp_directory_path() /
                 ("tallowbox-bench-" + std::to_string(::getpid()) + "-" + std::to_string(plugins));
     fs::create_directories(root);
     auto storage = make_app_storage(root / "data");
-    make_source(root / "source", plugins, megabytes * 1024 * 1024);
+    make_source(root / "source", plugins, megabytes * 1024 * 1024, config_size);
     auto imported = valheim::import_pack_folder(storage->valheim.packs_dir, (root / "source").string(), "Bench Pack");
     fs::remove_all(root / "source");
     if (!imported) {
@@ -110,13 +121,14 @@ bool measure(int plugins, std::size_t megabytes) {
         std::fprintf(stderr, "a step failed at %d plugins\n", plugins);
         return false;
     }
-    std::printf("pack install: %d plugins, %zu MB, new profile: median cp -r %s, install %s, ratio install/cp %s\n",
-                plugins, megabytes, bench::in_ms(cp).c_str(), bench::in_ms(fresh).c_str(),
+    const char* shape = config_size == same_config_size ? "" : " and .cfg files of 1-16 KiB";
+    std::printf("pack install: %d plugins%s, %zu MB, new profile: median cp -r %s, install %s, ratio install/cp %s\n",
+                plugins, shape, megabytes, bench::in_ms(cp).c_str(), bench::in_ms(fresh).c_str(),
                 bench::as_ratio(bench::ratios(fresh, cp)).c_str());
     std::printf(
-        "pack install: %d plugins, %zu MB, again over it: median cp -r + rm -rf %s, install %s, "
+        "pack install: %d plugins%s, %zu MB, again over it: median cp -r + rm -rf %s, install %s, "
         "ratio install/(cp + rm) %s\n",
-        plugins, megabytes, bench::in_ms(cp_rm).c_str(), bench::in_ms(again).c_str(),
+        plugins, shape, megabytes, bench::in_ms(cp_rm).c_str(), bench::in_ms(again).c_str(),
         bench::as_ratio(bench::ratios(again, cp_rm)).c_str());
     return true;
 }
@@ -124,11 +136,14 @@ bool measure(int plugins, std::size_t megabytes) {
 }  // namespace
 
 int main() {
+    const char* only = std::getenv("TALLOWBOX_BENCH_CASE");
+    if (only && std::string_view(only) == "configs")
+        return measure(kConfigPlugins, kConfigPackMegabytes, varied_config_size) ? 0 : 1;
     std::size_t megabytes = 700;
     if (const char* value = std::getenv("TALLOWBOX_BENCH_MB")) megabytes = std::strtoull(value, nullptr, 10);
     if (!measure(kPlugins, megabytes)) return 1;
     for (int scale : kGrowthScales) {
         if (!measure(kPlugins * scale, megabytes * static_cast<std::size_t>(scale) / 16)) return 1;
     }
-    return 0;
+    return measure(kConfigPlugins, kConfigPackMegabytes, varied_config_size) ? 0 : 1;
 }

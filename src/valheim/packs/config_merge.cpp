@@ -5,8 +5,9 @@
 #include <thread>
 
 #include "core/files/file_steps.h"
-#include "core/hashing.h"
+#include "core/files/renamed_into_place.h"
 #include "core/text/utf8.h"
+#include "valheim/packs/config_copy.h"
 #include "valheim/packs/config_tree.h"
 #include "valheim/packs/pack_tree.h"
 #include "valheim/profiles/profile_files.h"
@@ -16,16 +17,19 @@ namespace {
 
 constexpr ErrorText kConfigFileUnreadable{"FILE_UNREADABLE", "A configuration file could not be read."};
 
-// Into a folder that exists: the install made both before the merge. Replaced whole: a copy cut
-// short (a full disk) would lose the player's file, and a cut baseline or profile copy would read
-// as the player's own change at the next merge. Not synced: a pack has hundreds of these, and
-// waiting for each to reach the disk made an install many times slower. Made 0644 whatever the
-// pack file's bits: the game rewrites its configuration, which a read-only copy would stop.
-Result<void> copy_config_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (!copy_file_replacing(from, to)) return command_error(kConfigFileUnwritable);
-    std::error_code error;
-    std::filesystem::permissions(to, std::filesystem::perms(0644), error);
-    if (error) return command_error(kConfigFileUnwritable);
+// Into a folder that exists: the install made both before the merge. Replaced whole, under a
+// temporary name renamed over it: a copy cut short (a full disk, a kill) would lose the player's
+// file, and a cut baseline or profile copy would read as the player's own change at the next
+// merge. Not synced: a pack has thousands of these, and waiting for each to reach the disk made an
+// install many times slower. Made 0644 whatever the pack file's bits: the game rewrites its
+// configuration, which a read-only copy would stop. A copy held whole is written from the read
+// that compared it; a larger one is copied in blocks from the pack's file.
+Result<void> write_pack_copy(const ConfigCopy& pack, const std::filesystem::path& pack_file,
+                             const std::filesystem::path& to) {
+    constexpr mode_t kConfigPermissions = 0644;
+    auto written = pack.held_whole() ? write_file_renamed_into_place(to, pack.bytes, kConfigPermissions)
+                                     : copy_file_renamed_into_place(pack_file, to, kConfigPermissions);
+    if (!written) return command_error(kConfigFileUnwritable);
     return {};
 }
 
@@ -37,15 +41,13 @@ void lower_failure_to(std::atomic<std::size_t>& first_failure, std::size_t index
     while (index < seen && !first_failure.compare_exchange_weak(seen, index)) continue;
 }
 
-// The copy's digest, or nothing when no file is there (a link that leads nowhere included): one
-// open per file, where a look before each doubled the calls of an install of thousands of files.
-// A digest, read in blocks, since some mods keep hundreds of megabytes of data here: no copy is
-// ever held whole.
-Result<std::optional<std::string>> digest_if_present(const std::filesystem::path& file) {
-    auto digest = sha256_file_hex(file);
-    if (digest) return std::optional<std::string>(std::move(digest).value());
-    if (digest.error() == std::errc::no_such_file_or_directory || !status_readable(file)) {
-        return std::optional<std::string>();
+// The copy, or nothing when no file is there (a link that leads nowhere included): one open per
+// file, where a look before each doubled the calls of an install of thousands of files.
+Result<std::optional<ConfigCopy>> copy_if_present(const std::filesystem::path& file) {
+    auto copy = read_config_copy(file);
+    if (copy) return std::optional<ConfigCopy>(std::move(copy).value());
+    if (copy.error() == std::errc::no_such_file_or_directory || !status_readable(file)) {
+        return std::optional<ConfigCopy>();
     }
     return command_error(kConfigFileUnreadable);
 }
@@ -90,25 +92,27 @@ Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFol
     const auto pack_file = folders.pack / name;
     const auto profile_file = folders.profile / name;
     const auto baseline_file = folders.baseline / name;
-    auto read_pack_digest = sha256_file_hex(pack_file);
-    if (!read_pack_digest) return command_error(kConfigFileUnreadable);
-    auto read_profile_digest = digest_if_present(profile_file);
-    if (!read_profile_digest) return std::move(read_profile_digest).error();
-    auto read_baseline_digest = digest_if_present(baseline_file);
-    if (!read_baseline_digest) return std::move(read_baseline_digest).error();
-    const std::string& pack_digest = *read_pack_digest;
-    const std::optional<std::string>& profile_digest = *read_profile_digest;
-    const std::optional<std::string>& baseline_digest = *read_baseline_digest;
+    auto read_pack = read_config_copy(pack_file);
+    if (!read_pack) return command_error(kConfigFileUnreadable);
+    auto read_profile = copy_if_present(profile_file);
+    if (!read_profile) return std::move(read_profile).error();
+    auto read_baseline = copy_if_present(baseline_file);
+    if (!read_baseline) return std::move(read_baseline).error();
+    const ConfigCopy& pack = *read_pack;
+    const std::optional<ConfigCopy>& profile = *read_profile;
+    const std::optional<ConfigCopy>& baseline = *read_baseline;
     // Only a copy that differs is written: installing a pack again over the profile that holds it
     // writes nothing, where rewriting thousands of identical files cost most of the install.
     auto baseline_follows_pack = [&]() -> Result<void> {
-        if (baseline_digest == pack_digest) return {};
-        return copy_config_file(pack_file, baseline_file);
+        if (baseline == pack) return {};
+        return write_pack_copy(pack, pack_file, baseline_file);
     };
-    const std::string& last_pack_digest = baseline_digest ? *baseline_digest : pack_digest;
-    if (!profile_digest || *profile_digest == last_pack_digest) {
-        if (profile_digest != pack_digest) {
-            if (auto written = copy_config_file(pack_file, profile_file); !written) return std::move(written).error();
+    const ConfigCopy& last_pack = baseline ? *baseline : pack;
+    if (!profile || *profile == last_pack) {
+        if (profile != pack) {
+            if (auto written = write_pack_copy(pack, pack_file, profile_file); !written) {
+                return std::move(written).error();
+            }
         }
         if (auto written = baseline_follows_pack(); !written) return std::move(written).error();
         return std::optional<PackConfigConflict>{};
@@ -116,7 +120,7 @@ Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFol
 
     // The profile changed the file: its copy stays, and the baseline follows the pack.
     if (auto written = baseline_follows_pack(); !written) return std::move(written).error();
-    if (pack_digest == last_pack_digest || pack_digest == *profile_digest) return std::optional<PackConfigConflict>{};
+    if (pack == last_pack || pack == *profile) return std::optional<PackConfigConflict>{};
     return std::optional<PackConfigConflict>(
         PackConfigConflict{utf8_lossy(name.generic_string()), "pack-update", kPackUpdateConflictMessage});
 }

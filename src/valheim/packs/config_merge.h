@@ -1,8 +1,9 @@
 #pragma once
 // The three-way merge of a pack's configuration files into a profile: the pack's new copy, the
 // profile's copy and the baseline (the pack's copy as of the last install) decide per file
-// whether the profile takes the pack's version. Copies are compared by digest and copied by the
-// file layer, so that no file is read whole whatever its size.
+// whether the profile takes the pack's version. A small copy is read once, and compared and written
+// from that read; a larger one is compared by digest and copied in blocks, so that no file above a
+// bound is held whole (valheim/packs/config_copy.h). Each file written is renamed into place whole.
 
 #include <filesystem>
 #include <vector>

@@ -2,10 +2,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 
 #include "core/files/fs_error.h"
+#include "core/files/new_names.h"
 #include "support/allocation_count.h"
 #include "support/file_size_limit.h"
+#include "support/kill_loop.h"
 #include "support/temp_dir.h"
 #include "valheim/packs/config_merge.h"
 
@@ -207,11 +210,84 @@ TEST(ConfigMerge, ReadAndWriteFailures) {
         ScopedFsFault fault(FsStep::kRead, m.folders.pack / "a.cfg", std::errc::io_error);
         EXPECT_EQ(merge_pack_configs(m.folders).error().code, "FILE_UNREADABLE");
     }
-    ScopedFsFault fault(FsStep::kCopy, m.folders.baseline, std::errc::io_error);
-    auto result = merge_pack_configs(m.folders);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().code, "PROFILE_WRITE");
-    EXPECT_EQ(m.profile(), "pack");  // the profile copy was written before the baseline failed
+    for (auto step : {FsStep::kOpen, FsStep::kWrite, FsStep::kRename}) {
+        Merge fresh;
+        fresh.put(fresh.folders.pack, "pack");
+        ScopedFsFault fault(step, fresh.folders.baseline, std::errc::io_error);
+        auto result = merge_pack_configs(fresh.folders);
+        ASSERT_FALSE(result.ok()) << static_cast<int>(step);
+        EXPECT_EQ(result.error().code, "PROFILE_WRITE") << static_cast<int>(step);
+        // The profile copy was written before the baseline failed, which left nothing behind.
+        EXPECT_EQ(fresh.profile(), "pack") << static_cast<int>(step);
+        EXPECT_TRUE(fs::is_empty(fresh.folders.baseline)) << static_cast<int>(step);
+    }
+}
+
+// A small file is read once, and compared and written from that read: the merge completes though
+// every read of the pack's file after its first (its content, then the read that finds its end)
+// fails.
+TEST(ConfigMerge, ASmallPackFileIsReadOnce) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> baseline, profile;
+    };
+    const Case cases[] = {
+        {"a first install", std::nullopt, std::nullopt},
+        {"an update over the pack's copy", "base", "base"},
+    };
+    for (const auto& c : cases) {
+        Merge m;
+        m.put(m.folders.baseline, c.baseline);
+        m.put(m.folders.profile, c.profile);
+        m.put(m.folders.pack, "pack");
+        {
+            ScopedFsFault later_reads(FsStep::kRead, m.folders.pack / m.name, std::errc::io_error, 2);
+            auto merged = merge_pack_configs(m.folders);
+            ASSERT_TRUE(merged.ok()) << c.what << ": " << merged.error().code;
+        }
+        EXPECT_EQ(m.profile(), "pack") << c.what;
+        EXPECT_EQ(m.baseline(), "pack") << c.what;
+    }
+}
+
+// Killed at any moment while it merges a pack's many files into a new profile, every file the
+// merge writes is whole or not there: a cut profile copy is what the game would read, and a cut
+// baseline would read as the player's own change at the next merge.
+TEST(ConfigMerge, AKilledMergeLeavesEveryFileWholeOrAbsent) {
+    testing::TempDir dir;
+    const auto pack = dir / "pack/config";
+    std::map<std::string, std::string> whole;
+    for (int i = 0; i < 200; ++i) {
+        const auto name = "Plugin" + std::to_string(i) + ".cfg";
+        whole[name] = std::string(8192 + static_cast<std::size_t>(i), static_cast<char>('a' + i % 26));
+        testing::write_file(pack / name, whole[name]);
+    }
+    auto folders = [&](int round, int i) {
+        const auto profile = dir / ("r" + std::to_string(round) + "-" + std::to_string(i));
+        return ConfigMergeFolders{pack, profile / "BepInEx/config", profile / "pack-baseline/config"};
+    };
+    testing::kill_while_repeating(
+        16,
+        [&](int round, int i) {
+            const auto into = folders(round, i);
+            fs::create_directories(into.profile);
+            fs::create_directories(into.baseline);
+            return merge_pack_configs(into).ok();
+        },
+        [&](int round) {
+            for (int i = 0; fs::exists(folders(round, i).profile); ++i) {
+                const auto into = folders(round, i);
+                for (const auto* folder : {&into.profile, &into.baseline}) {
+                    for (const auto& [name, text] : testing::contents_at(*folder)) {
+                        // A temporary a kill left goes with the install's unfinished workspace.
+                        if (name.starts_with(kTemporaryNamePrefix)) continue;
+                        EXPECT_TRUE(text == whole.at(name))
+                            << "round " << round << ": " << *folder / name << " holds " << text.size() << " bytes";
+                    }
+                }
+                fs::remove_all(into.profile.parent_path().parent_path());
+            }
+        });
 }
 
 // Some mods keep large data in their configuration folder: a file of that size, all zero but its
