@@ -474,6 +474,10 @@ TEST(FileSizeLimit, ACopyCutShortLeavesTheReplacedFileWholeAndNoTemporary) {
          [](const fs::path& source, const fs::path& target) {
              return copy_file_replacing(source / "big.bin", target / "new.bin").ok();
          }},
+        {"a staged file where none was",
+         [](const fs::path& source, const fs::path& target) {
+             return copy_file_into_staged_folder(source / "big.bin", target / "new.bin").ok();
+         }},
         {"a tree", [](const fs::path& source, const fs::path& target) { return copy_tree(source, target).ok(); }},
     };
     for (const auto& c : cases) {

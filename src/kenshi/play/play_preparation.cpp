@@ -75,7 +75,7 @@ CommandError record_failure(const fs::path& backups_dir, const std::error_code& 
 // renamed, so `target` holds the whole file or nothing.
 Result<void, std::error_code> copy_into_backup(const fs::path& source, const fs::path& target) {
     if (!is_plain_file(source)) return {};
-    if (auto copied = copy_file_whole(source, target, true); !copied) return copied;
+    if (auto copied = copy_file_replacing(source, target, true); !copied) return copied;
     sync_folder(target.parent_path());
     return {};
 }
@@ -125,7 +125,8 @@ Result<void> write_live_mods_cfg(const fs::path& installation_path, const fs::pa
     fs::path live = live_mods_cfg(installation_path);
     if (auto made = create_folders(live.parent_path()); !made)
         return data_folder_failure(installation_path, made.error());
-    if (auto copied = copy_file_replacing(profile_mods_cfg, live); !copied) {
+    // Whole or not at all: the game reads whatever stands under the name.
+    if (auto copied = copy_file_replacing(profile_mods_cfg, live, true); !copied) {
         return live_mods_cfg_failure(installation_path, copied.error());
     }
     return {};
