@@ -132,8 +132,8 @@ Result<void> write_live_mods_cfg(const fs::path& installation_path, const fs::pa
     return {};
 }
 
-bool put_back_interrupted_play(const fs::path& backups_dir) {
-    return put_back_interrupted_replace(kenshi_play_switch_journal(backups_dir));
+bool put_back_interrupted_play(const fs::path& backups_dir, fs::file_time_type started) {
+    return put_back_interrupted_replace(kenshi_play_switch_journal(backups_dir), started);
 }
 
 Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& installation_path,
@@ -145,7 +145,7 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     // A Play killed while replacing the game's plug-in list or load order left its temporary file
     // beside them; only Play writes there, and one Play at a time. The kept old files of a switch
     // not yet put back go back first: the sweep would take them.
-    put_back_interrupted_play(backups_dir);
+    put_back_interrupted_replace(kenshi_play_switch_journal(backups_dir));
     const fs::path game_folders[] = {plugin_list(installation_path).parent_path(),
                                      live_mods_cfg(installation_path).parent_path()};
     remove_our_leftover_temporaries(game_folders);
