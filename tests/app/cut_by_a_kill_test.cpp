@@ -57,8 +57,7 @@ TEST(CutByAKill, AFileSeenUnderItsNameIsWholeOrNotThere) {
              write_file(dir / "game/data/mods.cfg", long_load_order());
          },
          [](const fs::path& dir) { (void)kenshi::sync_profile_mods_cfg(dir / "profiles", "p1", dir / "game"); },
-         "profiles/p1/mods.cfg",
-         [](const fs::path& dir) { return read_file_text(dir / "game/data/mods.cfg"); }},
+         "profiles/p1/mods.cfg", [](const fs::path& dir) { return read_file_text(dir / "game/data/mods.cfg"); }},
         {"the game's load order written from a profile",
          [](const fs::path& dir) {
              testing::make_valid_kenshi(dir / "game");
@@ -66,8 +65,7 @@ TEST(CutByAKill, AFileSeenUnderItsNameIsWholeOrNotThere) {
              write_file(dir / "profiles/p1/mods.cfg", long_load_order());
          },
          [](const fs::path& dir) { (void)kenshi::write_live_mods_cfg(dir / "game", dir / "profiles/p1/mods.cfg"); },
-         "game/data/mods.cfg",
-         [](const fs::path& dir) { return read_file_text(dir / "profiles/p1/mods.cfg"); }},
+         "game/data/mods.cfg", [](const fs::path& dir) { return read_file_text(dir / "profiles/p1/mods.cfg"); }},
         {"the Doorstop configuration in the game folder",
          [](const fs::path& dir) { write_file(dir / "game/winhttp.dll", "installed before"); },
          [](const fs::path& dir) { (void)valheim::install_doorstop_bootstrap(dir / "game"); },

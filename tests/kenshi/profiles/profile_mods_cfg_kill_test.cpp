@@ -21,7 +21,8 @@ TEST(KenshiProfileModsCfgKilled, TheFirstCopyIsWholeOrNotThere) {
     tallowbox::testing::TempDir dir;
     tallowbox::testing::make_valid_kenshi(dir / "game");
     std::string live;
-    for (int i = 0; i < 4000; ++i) live += "A module with a long descriptive name, number " + std::to_string(i) + ".mod\n";
+    for (int i = 0; i < 4000; ++i)
+        live += "A module with a long descriptive name, number " + std::to_string(i) + ".mod\n";
     write_file(dir / "game/data/mods.cfg", live);
     const auto file = dir / "profiles/p1/mods.cfg";
     tallowbox::testing::kill_while_repeating(
