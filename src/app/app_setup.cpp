@@ -56,7 +56,7 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
         log::info(log::kMain, "Settled " + std::to_string(settled) + " interrupted Kenshi mod replaces");
     }
     // So is a Play killed among its renames, before the sweeps below take the old files it kept.
-    if (kenshi::put_back_interrupted_play(storage->kenshi.backups_dir)) {
+    if (kenshi::put_back_interrupted_play(storage->kenshi.backups_dir, started)) {
         log::info(log::kMain, "Put back the game files of an interrupted Kenshi Play");
     }
     if (auto removed = kenshi::remove_empty_backups(storage->kenshi.backups_dir)) {

@@ -140,6 +140,35 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
         });
 }
 
+// The same Play where no saved state names the game folder (the state file was lost, or the game
+// reached through a folder chosen for this Play only): after each kill and start-up, nothing of
+// the Play is left in the game folder, and its load order is one profile's whole.
+TEST(RestartAfterKill, KenshiPlayLeavesNothingInAGameFolderNoStateNames) {
+    Machine m;
+    fs::remove(m.data / "state-v1.json");
+    const auto& kenshi = m.storage->kenshi;
+    const std::string orders[] = {std::string(256 << 10, 'a') + "\n", std::string(256 << 10, 'b') + "\n"};
+    write_file(kenshi.profiles_dir / "p0/mods.cfg", orders[0]);
+    write_file(kenshi.profiles_dir / "p1/mods.cfg", orders[1]);
+    write_file(m.game / "data/mods.cfg", orders[0]);
+    const std::vector<Contents> live{contents_at(kenshi.profiles_dir / "p0/mods.cfg"),
+                                     contents_at(kenshi.profiles_dir / "p1/mods.cfg")};
+    testing::kill_while_repeating(
+        24,
+        [&](int, int i) {
+            const std::string id = "p" + std::to_string(i % 2);
+            return kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, id, id,
+                                                         i % 2 == 1)
+                .ok();
+        },
+        [&](int round) {
+            m.restart();
+            const std::string what = "round " + std::to_string(round);
+            expect_one_of(contents_at(m.game / "data/mods.cfg"), live, what);
+            expect_nothing_left_behind(m.game, what);
+        });
+}
+
 // A mod folder replaced again and again by one of two versions: after each kill and start-up the
 // mod is one version whole, each kept backup is whole, and no copy, swap or backup under way is
 // left.

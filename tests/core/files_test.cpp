@@ -375,6 +375,41 @@ TEST(ReplaceTogether, WhatCannotBePutBackIsSaid) {
     EXPECT_FALSE(std::filesystem::exists(dir / "journal"));
 }
 
+// A journal left by a kill, of today's form or of the form before it recorded its folders: the
+// targets get their old files back, and the temporary files the change made beside them go too,
+// whoever else's stay.
+TEST(ReplaceTogether, AnInterruptedChangeIsPutBackAndItsTemporaryFilesGo) {
+    struct Case {
+        std::string what;
+        std::string header;
+        bool folders;  // whether the journal names the folders
+    };
+    const Case cases[] = {{"today's journal", "put back, then sweep\n", true},
+                          {"an earlier version's journal", "put back\n", false}};
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        const auto folder = dir / "a";
+        testing::write_file(folder / "one.txt", "NEW");
+        testing::write_file(folder / ".tallowbox-tmp-Kept01", "one");
+        testing::write_file(folder / ".tallowbox-tmp-New001", "NEW");
+        testing::write_file(folder / "new.txt", "NEW");
+        testing::write_file(folder / ".tmpAb12Z9", "another program's");
+        std::string journal = c.header;
+        if (c.folders) journal += folder.native() + std::string(1, '\0') + std::string(1, '\0');
+        for (const auto& [target, kept] : {std::pair{"one.txt", ".tallowbox-tmp-Kept01"}, std::pair{"new.txt", ""}}) {
+            journal += (folder / target).native() + std::string(1, '\0') + kept + std::string(1, '\0');
+        }
+        testing::write_file(dir / "journal", journal);
+        EXPECT_TRUE(put_back_interrupted_replace(dir / "journal", std::filesystem::file_time_type::clock::now()))
+            << c.what;
+        EXPECT_EQ(testing::read_file_text(folder / "one.txt"), "one") << c.what;
+        EXPECT_FALSE(std::filesystem::exists(folder / "new.txt")) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(folder / ".tallowbox-tmp-New001")) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(folder / ".tmpAb12Z9")) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(dir / "journal")) << c.what;
+    }
+}
+
 TEST(CopyTree, CopiesWhatSkipLeavesAndPassesOverALoop) {
     testing::TempDir dir;
     testing::write_file(dir / "source" / "a.txt", "a");
@@ -511,6 +546,10 @@ TEST(FileSizeLimit, ACopyCutShortLeavesTheReplacedFileWholeAndNoTemporary) {
         {"a file where none was",
          [](const fs::path& source, const fs::path& target) {
              return copy_file_replacing(source / "big.bin", target / "new.bin").ok();
+         }},
+        {"a staged file where none was",
+         [](const fs::path& source, const fs::path& target) {
+             return copy_file_into_staged_folder(source / "big.bin", target / "new.bin").ok();
          }},
         {"a tree", [](const fs::path& source, const fs::path& target) { return copy_tree(source, target).ok(); }},
     };

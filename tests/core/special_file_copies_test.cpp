@@ -33,17 +33,21 @@ TEST(SpecialFileCopies, EachCopyOfAFileRefusesAPipeSocketOrDeviceAndMakesNothing
         std::error_code (*copy)(const fs::path& strange, const fs::path& folder);
     };
     const Case cases[] = {
-        {"a copy where nothing stands",
+        {"a copy renamed into place",
          [](const fs::path& strange, const fs::path& folder) {
              return error_of(copy_file_replacing(strange, folder / "new"));
          }},
-        {"a copy over a file",
+        {"a synced copy renamed over a file",
          [](const fs::path& strange, const fs::path& folder) {
-             return error_of(copy_file_replacing(strange, folder / "old"));
+             return error_of(copy_file_replacing(strange, folder / "old", true));
          }},
-        {"a copy renamed into place",
+        {"a staged copy where nothing stands",
          [](const fs::path& strange, const fs::path& folder) {
-             return error_of(copy_file_whole(strange, folder / "old", true));
+             return error_of(copy_file_into_staged_folder(strange, folder / "new"));
+         }},
+        {"a staged copy over a file",
+         [](const fs::path& strange, const fs::path& folder) {
+             return error_of(copy_file_into_staged_folder(strange, folder / "old"));
          }},
         {"a copy under a temporary name",
          [](const fs::path& strange, const fs::path& folder) {

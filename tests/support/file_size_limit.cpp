@@ -40,6 +40,21 @@ std::string under_file_size_limit(std::uint64_t limit_bytes, const std::function
     return exited ? text : "child failed";
 }
 
+bool killed_writing_past(std::uint64_t limit_bytes, const std::function<void()>& step) {
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit no_core{0, 0};
+        rlimit limit{limit_bytes, limit_bytes};
+        if (setrlimit(RLIMIT_CORE, &no_core) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        step();
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
 std::string answer_of(const Result<void>& result) { return std::string(result ? "ok" : result.error().code); }
 
 bool holds_temporaries(const std::filesystem::path& folder) {

@@ -16,6 +16,11 @@ namespace tallowbox::testing {
 // answered there, or "child failed" when it did not come back.
 std::string under_file_size_limit(std::uint64_t limit_bytes, const std::function<std::string()>& step);
 
+// A kill in the middle of a write, at a byte known in advance: `step` runs in a child whose files
+// cannot grow past `limit_bytes`, with SIGXFSZ left to end it (without a core file), so the first
+// write past the limit kills the child after the bytes before it went in. Whether it was killed so.
+bool killed_writing_past(std::uint64_t limit_bytes, const std::function<void()>& step);
+
 // A step's answer as the child sends it back: "ok", or the failure's code.
 std::string answer_of(const Result<void>& result);
 

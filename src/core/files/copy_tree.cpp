@@ -149,7 +149,7 @@ std::optional<TreeCopyFailure> copy_files(const std::vector<FileJob>& jobs) {
     std::vector<std::error_code> errors(jobs.size());
     auto work = [&] {
         for (std::size_t i = next++; i < jobs.size() && i < first_failure.load(); i = next++) {
-            auto copied = copy_file_replacing(jobs[i].source, jobs[i].target);
+            auto copied = copy_file_into_staged_folder(jobs[i].source, jobs[i].target);
             if (copied) continue;
             errors[i] = copied.error();
             lower_to(first_failure, i);

@@ -45,7 +45,9 @@ enum class TreeCopyLinks {
 using TreeCopySkip = std::function<bool(const ListedEntry& entry, bool folder)>;
 
 // Copies the tree under `source` into `target` (created with its parents), replacing files of the
-// same name and keeping files that only the target has. The first failure in walk order is the
+// same name and keeping files that only the target has. For a folder nobody sees until it is
+// renamed into place whole (a staged copy): new files are written under their own names
+// (copy_file_into_staged_folder), so a kill can leave one cut short there. The first failure in walk order is the
 // one answered; a failed copy removes the files and folders it created (files it replaced stay
 // replaced). With `confine`, a symbolic link met anywhere in the walk that leads outside that
 // folder (or nowhere) fails the copy before anything is copied through it: what a folder

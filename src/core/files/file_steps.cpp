@@ -93,52 +93,53 @@ Result<void, std::error_code> exchange_paths(const fs::path& a, const fs::path& 
     return {};
 }
 
-Result<void, std::error_code> copy_file_replacing(const fs::path& from, const fs::path& to) {
-    if (auto injected = injected_fs_error(FsStep::kCopy, to)) return fail(injected);
-    // Where nothing stands yet (the common case: filling a new folder), the copy takes the name
-    // itself, and a copy cut short is removed; a rename per file would cost a pack install of
-    // thousands of files a tenth of its time.
-    auto copied = copy_file_to_new_name(from, to);
-    if (copied || copied.error() != std::errc::file_exists) return copied;
-    // Something stands there: a copy cut short (a full disk, a file size limit) must not leave it
-    // emptied or half written.
-    return copy_file_whole(from, to);
+namespace {
+
+fs::path folder_beside(const fs::path& file) {
+    auto folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
 }
 
-Result<void, std::error_code> copy_file_whole(const fs::path& from, const fs::path& to, bool synced) {
-    const auto folder = to.parent_path();
-    auto copy = copy_to_temporary_file(from, folder.empty() ? fs::path(".") : folder);
-    if (!copy) return fail(copy.error());
-    TemporaryGuard guard(*copy);
+// A written (and closed) temporary file renamed over `target`; removed when any step fails.
+Result<void, std::error_code> rename_into_place(const fs::path& temporary, const fs::path& target, bool synced) {
+    TemporaryGuard guard(temporary);
     if (synced) {
-        if (auto flushed = sync_file(*copy); !flushed) return flushed;
+        if (auto flushed = sync_file(temporary); !flushed) return flushed;
     }
-    if (auto renamed = rename_path(*copy, to); !renamed) return renamed;
+    if (auto renamed = rename_path(temporary, target); !renamed) return renamed;
     guard.keep();
     return {};
 }
 
-Result<void, std::error_code> write_file_replacing(const fs::path& file, std::string_view bytes) {
-    // As a copy: a new name is written where it is, one that stands is replaced through a rename.
-    auto created = write_file(file, bytes, WriteMode::kCreateNew);
-    if (created) return {};
-    if (created.error() != std::errc::file_exists) {
-        std::error_code ignored;
-        if (fs::symlink_status(file, ignored).type() == fs::file_type::regular) fs::remove(file, ignored);
-        return created;
-    }
-    const auto folder = file.parent_path();
-    auto temporary = create_temporary_file(folder.empty() ? fs::path(".") : folder);
+}  // namespace
+
+Result<void, std::error_code> copy_file_replacing(const fs::path& from, const fs::path& to, bool synced) {
+    if (auto injected = injected_fs_error(FsStep::kCopy, to)) return fail(injected);
+    auto copy = copy_to_temporary_file(from, folder_beside(to));
+    if (!copy) return fail(copy.error());
+    return rename_into_place(*copy, to, synced);
+}
+
+Result<void, std::error_code> copy_file_into_staged_folder(const fs::path& from, const fs::path& to) {
+    if (auto injected = injected_fs_error(FsStep::kCopy, to)) return fail(injected);
+    auto copied = copy_file_to_new_name(from, to);
+    if (copied || copied.error() != std::errc::file_exists) return copied;
+    // Something stands there, maybe the live folder's own file by a second link: never written into.
+    return copy_file_replacing(from, to);
+}
+
+Result<void, std::error_code> write_file_replacing(const fs::path& file, std::string_view bytes, bool synced) {
+    auto temporary = create_temporary_file(folder_beside(file));
     if (!temporary) return fail(temporary.error());
     const auto path = temporary->path();
     auto written = temporary->write_all(bytes);
     if (written) written = temporary->close();
-    if (written) written = rename_path(path, file);
     if (!written) {
         std::error_code ignored;
         fs::remove(path, ignored);
+        return written;
     }
-    return written;
+    return rename_into_place(path, file, synced);
 }
 
 Result<std::vector<fs::directory_entry>, std::error_code> list_folder_entries(const fs::path& folder) {

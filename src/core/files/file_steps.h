@@ -38,21 +38,27 @@ Result<void, std::error_code> rename_without_replacing(const std::filesystem::pa
 // Swaps what stands at `a` and `b` (both must exist) in one step; fails with EINVAL (or ENOSYS)
 // where the file system (or the kernel) cannot.
 Result<void, std::error_code> exchange_paths(const std::filesystem::path& a, const std::filesystem::path& b);
-// Copies a file's content (following a link at `from`) to `to`: straight there when nothing stands
-// at `to`, else into a temporary file beside it renamed over it (a link there is replaced, not
-// followed). A failed copy leaves `to` as it was and no temporary or partial file behind. Both
-// copies go through copy_file_to_new_name (core/files/file_copy.h): anything but a regular file at
-// `from` is refused with not_a_regular_file() without waiting on it.
-Result<void, std::error_code> copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
 // Copies a file's content (following a link at `from`) beside `to` under a temporary name, then
-// renames it over `to`: `to` holds the old file or the whole copy, also when killed part way.
-// `synced`: the copy reaches the storage device before the rename. A failure leaves no temporary.
-Result<void, std::error_code> copy_file_whole(const std::filesystem::path& from, const std::filesystem::path& to,
-                                              bool synced = false);
+// renames it over `to` (a link there is replaced, not followed): whoever looks at `to` finds the
+// old file or the whole copy, also after a kill at any moment. `synced`: the copy reaches the
+// storage device before the rename, for a file whose loss in a power cut would matter. A failure
+// leaves `to` as it was and no temporary behind. The copy goes through copy_file_to_new_name
+// (core/files/file_copy.h): anything but a regular file at `from` is refused with
+// not_a_regular_file() without waiting on it.
+Result<void, std::error_code> copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                                                  bool synced = false);
+// The same for a file of a folder nobody sees until it is renamed into place whole (a staged copy):
+// where nothing stands at `to` the copy takes the name itself, since a kill takes the whole folder
+// with it and a rename per file would cost an install of thousands of files a tenth of its time;
+// a file that stands there (shared with a live folder by a link) is replaced as copy_file_replacing
+// does. A failed copy leaves `to` as it was and no partial file behind.
+Result<void, std::error_code> copy_file_into_staged_folder(const std::filesystem::path& from,
+                                                           const std::filesystem::path& to);
 
-// Writes `bytes` as `file` the same way (not synced): straight there when nothing stands at `file`,
-// else through a temporary file renamed over it; a failed write leaves `file` as it was.
-Result<void, std::error_code> write_file_replacing(const std::filesystem::path& file, std::string_view bytes);
+// Writes `bytes` as `file` the same way as copy_file_replacing: through a temporary file beside it,
+// synced when asked, renamed over it; `file` holds the old content or all of `bytes`.
+Result<void, std::error_code> write_file_replacing(const std::filesystem::path& file, std::string_view bytes,
+                                                   bool synced = false);
 
 // The entries of a folder in the order the system yields them, with the types the listing gave;
 // entries that cannot be read are left out, only opening the folder can fail.

@@ -1,11 +1,14 @@
 #include "core/files/replace_together.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
+#include "core/files/leftover_temporaries.h"
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
 #include "core/logging.h"
@@ -15,9 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A journal is this first line, then for each change its absolute target and the file name of its
-// kept old file (empty when there was none), each ended by a NUL, which no path holds.
-constexpr std::string_view kJournalHeader = "put back\n";
+// A journal is this first line, then fields each ended by a NUL, which no path holds: the absolute
+// folders the change makes its temporary files in, an empty field, then for each change its
+// absolute target and the file name of its kept old file (empty when there was none). Before the
+// first target may change, and once every one has, it names no change: only where to sweep.
+constexpr std::string_view kJournalHeader = "put back, then sweep\n";
+// The form before the folders were recorded: only the changes, beside whose targets it swept.
+constexpr std::string_view kChangesOnlyHeader = "put back\n";
 constexpr std::uint64_t kJournalLimit = 256 * 1024;
 
 fs::path parent_or_here(const fs::path& target) {
@@ -47,9 +54,35 @@ bool is_there(const fs::path& path) {
     return fs::symlink_status(path, error).type() != fs::file_type::not_found;
 }
 
-Result<void, std::error_code> write_journal(const fs::path& journal, const std::vector<Held>& held) {
+struct Journal {
+    std::vector<fs::path> folders;  // where the temporary files are made
+    std::vector<Held> changes;
+};
+
+void add_folder_once(std::vector<fs::path>& folders, fs::path folder) {
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
+}
+
+// Where the changes make their temporary files: beside each target.
+Result<std::vector<fs::path>, std::error_code> temporary_folders_of(const std::vector<FileChange>& changes) {
+    std::vector<fs::path> folders;
+    for (const auto& change : changes) {
+        std::error_code error;
+        auto folder = fs::absolute(change.target, error).parent_path();
+        if (error) return fail(error);
+        add_folder_once(folders, std::move(folder));
+    }
+    return folders;
+}
+
+Result<void, std::error_code> write_journal(const fs::path& journal, const Journal& content) {
     std::string text(kJournalHeader);
-    for (const auto& one : held) {
+    for (const auto& folder : content.folders) {
+        text += folder.native();
+        text += '\0';
+    }
+    text += '\0';
+    for (const auto& one : content.changes) {
         std::error_code error;
         auto target = fs::absolute(one.target, error);
         if (error) return fail(error);
@@ -63,17 +96,18 @@ Result<void, std::error_code> write_journal(const fs::path& journal, const std::
     return {};
 }
 
-std::optional<std::vector<Held>> read_journal(const fs::path& journal) {
-    auto text = read_limited(journal, kJournalLimit);
-    if (!text || !text->starts_with(kJournalHeader)) return std::nullopt;
+std::optional<std::vector<std::string>> journal_fields(std::string_view rest) {
     std::vector<std::string> fields;
-    std::string_view rest = std::string_view(*text).substr(kJournalHeader.size());
     while (!rest.empty()) {
         auto end = rest.find('\0');
         if (end == std::string_view::npos) return std::nullopt;
         fields.emplace_back(rest.substr(0, end));
         rest.remove_prefix(end + 1);
     }
+    return fields;
+}
+
+std::optional<std::vector<Held>> changes_of(std::span<const std::string> fields) {
     if (fields.size() % 2 != 0) return std::nullopt;
     std::vector<Held> held;
     for (std::size_t i = 0; i < fields.size(); i += 2) {
@@ -84,6 +118,34 @@ std::optional<std::vector<Held>> read_journal(const fs::path& journal) {
         held.push_back({target, kept_name.empty() ? std::nullopt : std::optional(target.parent_path() / kept_name)});
     }
     return held;
+}
+
+std::optional<Journal> read_journal(const fs::path& journal) {
+    auto text = read_limited(journal, kJournalLimit);
+    if (!text) return std::nullopt;
+    const bool changes_only = text->starts_with(kChangesOnlyHeader);
+    if (!changes_only && !text->starts_with(kJournalHeader)) return std::nullopt;
+    const auto header = changes_only ? kChangesOnlyHeader : kJournalHeader;
+    auto fields = journal_fields(std::string_view(*text).substr(header.size()));
+    if (!fields) return std::nullopt;
+    Journal read;
+    std::span<const std::string> rest(*fields);
+    if (!changes_only) {
+        auto end = std::find(rest.begin(), rest.end(), std::string());
+        if (end == rest.end()) return std::nullopt;
+        for (auto folder = rest.begin(); folder != end; ++folder) {
+            if (!fs::path(*folder).is_absolute()) return std::nullopt;
+            read.folders.emplace_back(*folder);
+        }
+        rest = rest.subspan(static_cast<std::size_t>(end - rest.begin()) + 1);
+    }
+    auto changes = changes_of(rest);
+    if (!changes) return std::nullopt;
+    read.changes = std::move(changes).value();
+    if (changes_only) {
+        for (const auto& one : read.changes) add_folder_once(read.folders, one.target.parent_path());
+    }
+    return read;
 }
 
 // One target back to its old file, wherever the change stopped: a kept file still there goes back
@@ -120,10 +182,59 @@ bool put_back(const std::vector<Held>& committed) {
     return all;
 }
 
+// Removes the journal when it goes out of scope, unless kept: declared before the temporary files
+// it names the folders of, it goes after them.
+class JournalGuard {
+public:
+    explicit JournalGuard(fs::path journal) : journal_(std::move(journal)) {}
+    ~JournalGuard() {
+        if (!journal_.empty()) remove_journal(journal_);
+    }
+    JournalGuard(const JournalGuard&) = delete;
+    JournalGuard& operator=(const JournalGuard&) = delete;
+    void keep() { journal_.clear(); }
+
+private:
+    fs::path journal_;
+};
+
+bool carry_out(const fs::path& journal, const std::optional<fs::file_time_type>& started) {
+    if (!is_there(journal)) return false;
+    auto read = read_journal(journal);
+    if (!read) {
+        log::warn(log::kMain, "An interrupted replace's journal could not be read; it is dropped.");
+        remove_journal(journal);
+        return false;
+    }
+    for (auto one = read->changes.rbegin(); one != read->changes.rend(); ++one) {
+        if (!put_back_one(*one)) {
+            log::warn(log::kMain, "An interrupted replace could not be put back; it is tried again at the next start.");
+            return false;
+        }
+    }
+    // Only once every target is back: until then a kept old file is the only copy of it.
+    if (started) {
+        remove_our_leftover_temporaries(read->folders, *started);
+    } else {
+        remove_our_leftover_temporaries(read->folders);
+    }
+    remove_journal(journal);
+    return !read->changes.empty();
+}
+
 }  // namespace
 
 Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes,
                                                             const fs::path& journal) {
+    // Where the temporary files go is recorded before the first is made, so that whatever a kill
+    // leaves of them the next start removes.
+    auto folders = temporary_folders_of(changes);
+    if (!folders) return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, folders.error()});
+    Journal content{std::move(folders).value(), {}};
+    if (auto journaled = write_journal(journal, content); !journaled) {
+        return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, journaled.error()});
+    }
+    JournalGuard journal_guard(journal);
     std::vector<PreparedReplacement> prepared;
     prepared.reserve(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -131,59 +242,48 @@ Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<Fi
         if (!made) return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kPrepare, made.error().error});
         prepared.push_back(std::move(made).value());
     }
-    std::vector<Held> held;
     std::deque<TemporaryGuard> kept_guards;
-    held.reserve(changes.size());
+    content.changes.reserve(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
         auto kept = keep_old(changes[i].target);
         if (!kept) return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kKeep, kept.error()});
         if (*kept) kept_guards.emplace_back(**kept);
-        held.push_back({changes[i].target, *kept});
+        content.changes.push_back({changes[i].target, *kept});
     }
-    if (auto journaled = write_journal(journal, held); !journaled) {
+    if (auto journaled = write_journal(journal, content); !journaled) {
         return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, journaled.error()});
     }
     std::vector<Held> committed;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         if (auto renamed = commit_replacement(std::move(prepared[i])); !renamed) {
+            // Put back, the targets are as the journal would leave them: it stays until the
+            // temporary files are gone.
             const bool restored = put_back(committed);
-            if (restored) {
-                remove_journal(journal);
-            } else {
+            if (!restored) {
                 // What could not go back stays under its kept name, the only copy of the old file,
                 // and the journal for the next try.
                 for (auto& guard : kept_guards) guard.keep();
+                journal_guard.keep();
             }
             return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kCommit, renamed.error().error, restored});
         }
-        committed.push_back(held[i]);
+        committed.push_back(content.changes[i]);
     }
-    // The journal goes before the kept files: while it stays, each kept file is needed to put back.
-    if (!remove_file(journal)) {
+    // The journal gives up the changes before the kept files go: while it names them, each kept
+    // file is needed to put back.
+    const Journal done{std::move(content.folders), {}};
+    if (!write_journal(journal, done) && !remove_file(journal)) {
         log::warn(log::kMain, "A finished replace's journal could not be removed; the next start puts it back.");
         for (auto& guard : kept_guards) guard.keep();
-        return {};
+        journal_guard.keep();
     }
-    sync_folder(parent_or_here(journal));
     return {};
 }
 
-bool put_back_interrupted_replace(const fs::path& journal) {
-    if (!is_there(journal)) return false;
-    auto held = read_journal(journal);
-    if (!held) {
-        log::warn(log::kMain, "An interrupted replace's journal could not be read; it is dropped.");
-        remove_journal(journal);
-        return false;
-    }
-    for (auto one = held->rbegin(); one != held->rend(); ++one) {
-        if (!put_back_one(*one)) {
-            log::warn(log::kMain, "An interrupted replace could not be put back; it is tried again at the next start.");
-            return false;
-        }
-    }
-    remove_journal(journal);
-    return true;
+bool put_back_interrupted_replace(const fs::path& journal) { return carry_out(journal, std::nullopt); }
+
+bool put_back_interrupted_replace(const fs::path& journal, fs::file_time_type started) {
+    return carry_out(journal, started);
 }
 
 }  // namespace tallowbox

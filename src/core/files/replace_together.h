@@ -37,17 +37,21 @@ struct ReplaceTogetherFailure {
 };
 
 // Applies the changes in order. A target that did not exist before is removed again when the
-// changes are undone. The kept old files, under temporary names beside their targets, are removed
-// at the end; a kill leaves them for the leftover sweeps. `journal` is written (atomically, in a
-// folder that exists) before the first rename and removed after the last; it stays when the
-// targets could not all be put back after a failed rename.
+// changes are undone. `journal` (written atomically, in a folder that exists) names the folders
+// of the temporary files (the new files and the kept old ones, beside their targets) before the
+// first is made, then also the changes before the first rename; it gives up the changes after
+// the last, and goes once the temporary files have. It stays when the targets could not all be
+// put back after a failed rename.
 Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes,
                                                             const std::filesystem::path& journal);
 
 // Where a journal was left by a kill or a failed put-back: gives every target named in it its old
-// file again (removes a target that had none), then removes the journal. A journal that cannot be
-// carried out stays for the next try; one that cannot be read is dropped. Whether a journal was
-// carried out.
+// file again (removes a target that had none), removes our temporary files (core/files/new_names.h)
+// last written before `started` (by default, when this program started) from the folders it names,
+// then removes the journal. A journal of the earlier form, without folders, is swept beside its
+// targets. A journal that cannot be carried out stays for the next try; one that cannot be read is
+// dropped. Whether a journal naming changes was carried out.
 bool put_back_interrupted_replace(const std::filesystem::path& journal);
+bool put_back_interrupted_replace(const std::filesystem::path& journal, std::filesystem::file_time_type started);
 
 }  // namespace tallowbox

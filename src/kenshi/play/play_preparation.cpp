@@ -75,7 +75,7 @@ CommandError record_failure(const fs::path& backups_dir, const std::error_code& 
 // renamed, so `target` holds the whole file or nothing.
 Result<void, std::error_code> copy_into_backup(const fs::path& source, const fs::path& target) {
     if (!is_plain_file(source)) return {};
-    if (auto copied = copy_file_whole(source, target, true); !copied) return copied;
+    if (auto copied = copy_file_replacing(source, target, true); !copied) return copied;
     sync_folder(target.parent_path());
     return {};
 }
@@ -125,14 +125,15 @@ Result<void> write_live_mods_cfg(const fs::path& installation_path, const fs::pa
     fs::path live = live_mods_cfg(installation_path);
     if (auto made = create_folders(live.parent_path()); !made)
         return data_folder_failure(installation_path, made.error());
-    if (auto copied = copy_file_replacing(profile_mods_cfg, live); !copied) {
+    // Whole or not at all: the game reads whatever stands under the name.
+    if (auto copied = copy_file_replacing(profile_mods_cfg, live, true); !copied) {
         return live_mods_cfg_failure(installation_path, copied.error());
     }
     return {};
 }
 
-bool put_back_interrupted_play(const fs::path& backups_dir) {
-    return put_back_interrupted_replace(kenshi_play_switch_journal(backups_dir));
+bool put_back_interrupted_play(const fs::path& backups_dir, fs::file_time_type started) {
+    return put_back_interrupted_replace(kenshi_play_switch_journal(backups_dir), started);
 }
 
 Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& installation_path,
@@ -144,7 +145,7 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     // A Play killed while replacing the game's plug-in list or load order left its temporary file
     // beside them; only Play writes there, and one Play at a time. The kept old files of a switch
     // not yet put back go back first: the sweep would take them.
-    put_back_interrupted_play(backups_dir);
+    put_back_interrupted_replace(kenshi_play_switch_journal(backups_dir));
     const fs::path game_folders[] = {plugin_list(installation_path).parent_path(),
                                      live_mods_cfg(installation_path).parent_path()};
     remove_our_leftover_temporaries(game_folders);

@@ -17,16 +17,18 @@
 
 namespace tallowbox::kenshi {
 
-// Names the game's files and the record a Play is switching, with their old files, from before the
-// first of them changes until the last has; in the data folder, beside the record, under a name no
+// Names the folders a Play makes its temporary files in, from before the first is made until they
+// are gone, and the game's files and the record it is switching, with their old files, from before
+// the first of them changes until the last has; in the data folder, beside the record, under a name no
 // profile's backups folder takes.
 inline std::filesystem::path kenshi_play_switch_journal(const std::filesystem::path& backups_dir) {
     return backups_dir / ".play-switch";
 }
 
 // At start-up: a Play killed while switching the game's files is undone, the game folder and the
-// record left as the Play before made them. Whether there was one to undo.
-bool put_back_interrupted_play(const std::filesystem::path& backups_dir);
+// record left as the Play before made them, and the temporary files a killed Play left, last
+// written before `started`, are removed wherever the game folder is. Whether there was one to undo.
+bool put_back_interrupted_play(const std::filesystem::path& backups_dir, std::filesystem::file_time_type started);
 
 struct KenshiPlayPreparation {
     std::string backup_path;            // display path of this Play's backup folder

@@ -25,12 +25,14 @@ Result<void> create_profile_folder(const fs::path& mods_cfg) {
     return {};
 }
 
-// Seeding without the existence check: the profile file becomes the game's list or empty.
+// Seeding without the existence check: the profile file becomes the game's list or empty. Renamed
+// into place whole and synced: a copy cut short would count as the profile's own list from then on,
+// and Play would hand it to the game.
 Result<void> copy_live_into_profile(const fs::path& mods_cfg, const fs::path& installation_path) {
     if (auto created = create_profile_folder(mods_cfg); !created) return created;
     fs::path live = live_mods_cfg(installation_path);
     if (is_plain_file(live)) {
-        if (auto copied = copy_file_replacing(live, mods_cfg); !copied) {
+        if (auto copied = copy_file_replacing(live, mods_cfg, true); !copied) {
             return command_error("PROFILE_WRITE", "Tallowbox could not copy the live mods.cfg into this profile. " +
                                                       data_folder_hint(mods_cfg.parent_path(), copied.error()));
         }

@@ -118,7 +118,7 @@ Result<std::vector<std::string>> install_package_plugins(const fs::path& source,
             if (!create_folders(plugins_dir / folder)) {
                 return command_error("PROFILE_WRITE", "Tallowbox cannot create a plugin folder in this profile.");
             }
-            auto copied = copy_file_replacing(entry.path, plugins_dir / folder / entry.path.filename());
+            auto copied = copy_file_into_staged_folder(entry.path, plugins_dir / folder / entry.path.filename());
             if (!copied && copied.error() == not_a_regular_file()) return not_a_package_file(entry.path);
             if (!copied) return command_error("PROFILE_WRITE", "Tallowbox cannot copy a plugin into this profile.");
             installed.push_back(folder);
@@ -149,7 +149,7 @@ Result<void> copy_package_configs(const fs::path& config_dir, const fs::path& ta
     }
     if (!make_config_folders(target, *files)) return command_error(kConfigFolderUncreatable);
     for (const auto& file : *files) {
-        if (!copy_file_replacing(config_dir / file, target / file)) {
+        if (!copy_file_into_staged_folder(config_dir / file, target / file)) {
             return command_error("PROFILE_WRITE", "Tallowbox cannot copy a configuration file into this profile.");
         }
     }

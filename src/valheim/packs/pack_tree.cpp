@@ -78,7 +78,7 @@ Result<void> copy_pack_tree(const fs::path& source, const fs::path& destination,
     if (!copied) return copy_failure(copied.error());
     if (held_back.empty() || !is_plain_file(held_back)) return {};
     // Copied beside its place and renamed into it, so a kill never leaves it there part-written.
-    if (auto whole = copy_file_whole(held_back, destination / last); !whole) {
+    if (auto whole = copy_file_replacing(held_back, destination / last); !whole) {
         return copy_failure({TreeCopyStep::kCopyFile, whole.error(), held_back});
     }
     return {};

@@ -61,8 +61,9 @@ Result<void> install_doorstop_bootstrap(const fs::path& game_folder) {
     auto version_file = game_folder / ".doorstop_version";
     // The marker only tells other tools which Doorstop is there; the launch works without it.
     if (!is_plain_file(version_file)) (void)write_file_replacing(version_file, kDoorstopVersion);
-    // Replaced whole: cut short (a full disk), the game's own configuration would be left cut.
-    if (!write_file_replacing(game_folder / "doorstop_config.ini", kDoorstopConfig)) {
+    // Replaced whole and synced: cut short (a full disk, a kill), the game's own configuration would
+    // be left cut, and a Steam launch reads it too.
+    if (!write_file_replacing(game_folder / "doorstop_config.ini", kDoorstopConfig, true)) {
         return command_error("DOORSTOP_BOOTSTRAP",
                              "Tallowbox could not write doorstop_config.ini into the Valheim folder.");
     }

@@ -352,13 +352,14 @@ TEST_F(LaunchTest, WriteFailuresNameTheirStep) {
     };
     const Case cases[] = {
         {FsStep::kCreateDir, profiles(), error("PROFILE_WRITE", "Tallowbox cannot create the profile session folder.")},
-        {FsStep::kWrite, world.game / "doorstop_config.ini",
+        // Written beside its place, then renamed into it.
+        {FsStep::kRename, world.game / "doorstop_config.ini",
          error("DOORSTOP_BOOTSTRAP", "Tallowbox could not write doorstop_config.ini into the Valheim folder.")},
         {FsStep::kOpen, profiles() / "p1/session-output.log",
          error("LAUNCH_FAILED", "Tallowbox cannot write the profile launch log.")},
         {FsStep::kWrite, profiles() / "p1/session-output.log",
          error("LAUNCH_FAILED", "Tallowbox cannot write the profile launch log.")},
-        {FsStep::kOpen, world.game / ".doorstop_version", ""},
+        {FsStep::kRename, world.game / ".doorstop_version", ""},
     };
     for (const auto& c : cases) {
         ScopedFsFault fault(c.step, c.scope, std::errc::permission_denied);
