@@ -69,6 +69,8 @@ constexpr std::array kReplacementRows = {
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.packs_dir; }, false, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "BepInEx"},
+    // per version, the BepInEx package being extracted
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.bepinex_cache_dir; }, true, ""},
 };
 
 std::vector<fs::path> folders_of(std::span<const TemporaryFolderRow> rows, const AppStorage& storage) {

@@ -79,23 +79,31 @@ Result<fs::path> fetch_bepinex_package(const fs::path& cache_dir, const BepinexR
     }
     guard.keep();
 
+    // Extracted whole beside its place and renamed in only then: a kill during the extraction
+    // leaves a private folder (swept at start-up), never a package that holds the preloader but
+    // not all of the rest and would pass for a ready one next time.
+    auto extracting = create_temporary_folder(archive.parent_path());
+    if (!extracting) {
+        return command_error("RUNTIME_CACHE_WRITE", "Cannot create the extracted BepInEx package folder.");
+    }
+    TemporaryGuard extracted_guard(*extracting);
+    if (auto extracted = runtime::extract_zip(archive, *extracting, kBepinexZipTexts); !extracted) {
+        return std::move(extracted).error();
+    }
+    if (!has_preloader(*extracting)) {
+        return command_error("RUNTIME_PACKAGE_MISSING",
+                             "The downloaded BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");
+    }
     std::error_code error;
     if (fs::exists(fs::symlink_status(package, error)) && !remove_tree(package)) {
         return command_error("RUNTIME_CACHE_WRITE", "Cannot replace the cached BepInEx package folder.");
     }
-    if (!create_folders(package)) {
+    // The usual bits of a new folder: a temporary one is private.
+    fs::permissions(*extracting, fs::perms(0755), error);
+    if (error || !rename_path(*extracting, package)) {
         return command_error("RUNTIME_CACHE_WRITE", "Cannot create the extracted BepInEx package folder.");
     }
-    if (auto extracted = runtime::extract_zip(archive, package, kBepinexZipTexts); !extracted) {
-        // A package cut short (a full disk) may hold the preloader already: it must not pass for
-        // a ready one next time.
-        (void)remove_tree(package);
-        return std::move(extracted).error();
-    }
-    if (!has_preloader(package)) {
-        return command_error("RUNTIME_PACKAGE_MISSING",
-                             "The downloaded BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");
-    }
+    extracted_guard.keep();
     return package;
 }
 

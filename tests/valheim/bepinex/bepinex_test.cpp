@@ -156,6 +156,32 @@ TEST_F(BepinexTest, AnExtractionCutShortByAFullDiskIsNotTakenForAReadyPackageNex
     EXPECT_EQ(fs::file_size(*fetched / "BepInEx/core/Large.dll"), library.size());
 }
 
+// A kill in the middle of the extraction, after the preloader is out, leaves no package under its
+// name: the next fetch extracts it again, whole.
+TEST_F(BepinexTest, AnExtractionCutByAKillIsNotTakenForAReadyPackageNextTime) {
+    const std::string library(64 * 1024, 'L');
+    auto file = server.dir / "large.zip";
+    testing::write_zip(file, {{.name = "BepInEx/core/BepInEx.Preloader.dll", .content = "preloader"},
+                              {.name = "BepInEx/core/Large.dll", .content = library}});
+    const std::string large_package = testing::read_file_text(file);
+    auto release = fallback;
+    release.contentSha256 = sha256_hex(large_package);
+    release.sizeBytes = large_package.size();
+    server.serve(kChannel, "", 404);
+    server.serve(kPackage, large_package);
+
+    // The server starts in the child, as above.
+    EXPECT_TRUE(testing::killed_writing_past(16 * 1024, [&] {
+        server.start();
+        (void)fetch_bepinex_package(cache, release);
+    }));
+    EXPECT_FALSE(has_preloader(bepinex_package_dir(cache, "5.4.23.5")));
+    server.start();
+    auto fetched = fetch_bepinex_package(cache, release);
+    ASSERT_TRUE(fetched.ok()) << fetched.error().message;
+    EXPECT_EQ(fs::file_size(*fetched / "BepInEx/core/Large.dll"), library.size());
+}
+
 TEST_F(BepinexTest, FailedDownloadsLeaveThePreviousArchiveAndNoTemporaryFile) {
     const fs::path archive = bepinex_archive_path(cache, "5.4.23.5");
     testing::write_file(archive, "previous archive");
