@@ -20,6 +20,7 @@
 #include "core/text/unicode.h"
 #include "kenshi/discovery/kenshi_load_order.h"
 #include "kenshi/discovery/kenshi_runtime.h"
+#include "kenshi/profiles/mods_cfg_text.h"
 
 namespace {
 
@@ -102,7 +103,10 @@ void load_order(std::string_view text) {
     std::vector<InstalledMod> mods;
     for (const auto& entry : entries) {
         if (mods.size() == 2) break;
-        if (entry.state != LoadOrderEntryState::kUnknown) continue;
+        // A comment line enables nothing.
+        if (entry.state != LoadOrderEntryState::kUnknown || kenshi::is_mods_cfg_comment(*entry.module_filename)) {
+            continue;
+        }
         InstalledMod mod;
         mod.module_filename = upper_ascii(*entry.module_filename);
         mods.push_back(std::move(mod));

@@ -88,12 +88,6 @@ Result<LoadOrderInspection> inspect_kenshi_load_order(const std::filesystem::pat
         if (position == 0) {
             while (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
         }
-        // Every reader of load orders here passes over comment lines, and no module name starts
-        // with "#", so none is enabled by one; the line still counts for the positions after it.
-        if (kenshi::is_mods_cfg_comment(trim_white_space(line))) {
-            ++position;
-            continue;
-        }
         LoadOrderEntry entry = classify_line(position++, line);
         any_malformed = any_malformed || entry.state == LoadOrderEntryState::kMalformed;
         inspection.entries.push_back(std::move(entry));
@@ -123,8 +117,13 @@ void resolve_kenshi_load_order(std::vector<LoadOrderEntry>& entries, std::vector
     };
     std::unordered_map<std::string, Positions> positions;
     positions.reserve(entries.size());
+    // A comment line is shown as the line it is, but enables nothing: every other reader of load
+    // orders passes over it, and no module name starts with "#".
+    auto names_a_module = [](const LoadOrderEntry& entry) {
+        return entry.module_filename && !kenshi::is_mods_cfg_comment(*entry.module_filename);
+    };
     for (const auto& entry : entries) {
-        if (!entry.module_filename) continue;
+        if (!names_a_module(entry)) continue;
         auto& slot = positions[to_lower_ascii(*entry.module_filename)];
         if (slot.count++ == 0) slot.first = entry.position;
     }
@@ -142,7 +141,7 @@ void resolve_kenshi_load_order(std::vector<LoadOrderEntry>& entries, std::vector
 
     auto installed = installed_module_keys(mods);
     for (auto& entry : entries) {
-        if (entry.state == LoadOrderEntryState::kMalformed || !entry.module_filename) continue;
+        if (entry.state == LoadOrderEntryState::kMalformed || !names_a_module(entry)) continue;
         if (installed.contains(to_lower_ascii(*entry.module_filename))) {
             entry.state = LoadOrderEntryState::kResolved;
             entry.diagnostic.reset();

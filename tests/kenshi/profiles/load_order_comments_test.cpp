@@ -43,11 +43,12 @@ TEST(KenshiLoadOrderComments, EveryReaderPassesOverACommentLine) {
         std::vector<InstalledMod> mods(1);
         mods[0].module_filename = "#Hash.mod";
         resolve_kenshi_load_order(inspection->entries, mods);
+        // The game's file is shown line by line, the comment too, but it enables nothing.
         EXPECT_FALSE(mods[0].enabled) << comment;
-        EXPECT_EQ(inspection->status, LoadOrderStatus::kClean) << comment;
-        ASSERT_EQ(inspection->entries.size(), 1u) << comment;
-        EXPECT_EQ(inspection->entries[0].module_filename, "Plain.mod") << comment;
-        EXPECT_EQ(inspection->entries[0].position, 1u) << comment;
+        ASSERT_EQ(inspection->entries.size(), 2u) << comment;
+        EXPECT_NE(inspection->entries[0].state, LoadOrderEntryState::kResolved) << comment;
+        EXPECT_EQ(inspection->entries[1].module_filename, "Plain.mod") << comment;
+        EXPECT_EQ(inspection->entries[1].position, 1u) << comment;
     }
 }
 
