@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/display_path.h"
+#include "core/files/fs_error.h"
 
 namespace tallowbox::kenshi {
 
@@ -31,7 +32,9 @@ inline std::string data_folder_hint(const std::filesystem::path& folder, const s
 // Why a step on the data folder `folder` failed: no_space_left on a full disk, the permissions to
 // look at when it was denied, else the system's own words; never a remedy that does not fit.
 inline std::string data_folder_cause(const std::filesystem::path& folder, const std::error_code& error) {
-    if (disk_full(error) || error == std::errc::permission_denied) return data_folder_hint(folder, error);
+    if (disk_full(error) || classify_fs_error(error) == FsErrorKind::kPermissionDenied) {
+        return data_folder_hint(folder, error);
+    }
     return "The system answered: " + error.message() + ".";
 }
 

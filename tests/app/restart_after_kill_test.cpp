@@ -92,81 +92,58 @@ std::vector<fs::path> stamp_folders(const fs::path& folder) {
 // Play switches the game between two profiles; after each kill and start-up, the game's files are
 // both the recorded profile's, each backup is whole, the record names a whole backup, and nothing
 // of a Play under way is left in the game folder or the data folder.
+// Also where no saved state names the game folder (the state file was lost, or the game reached
+// through a folder chosen for this Play only): the Play's own record says where to sweep.
 TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
-    Machine m;
-    const auto& kenshi = m.storage->kenshi;
-    const std::string orders[] = {std::string(256 << 10, 'a') + "\n", std::string(256 << 10, 'b') + "\n"};
-    write_file(kenshi.profiles_dir / "p0/mods.cfg", orders[0]);
-    write_file(kenshi.profiles_dir / "p1/mods.cfg", orders[1]);
-    write_file(m.game / "Plugins_x64.cfg", "Plugin=Other\n");
-    write_file(m.game / "data/mods.cfg", orders[0]);
-    const std::vector<Contents> live{contents_at(kenshi.profiles_dir / "p0/mods.cfg"),
-                                     contents_at(kenshi.profiles_dir / "p1/mods.cfg")};
-    const std::vector<Contents> plugins{{{"", "Plugin=Other\n"}}, {{"", "Plugin=Other\nPlugin=RE_Kenshi\n"}}};
-    const auto start = m.clock.time;
-    testing::kill_while_repeating(
-        kKills,
-        [&](int round, int i) {
-            m.clock.time = start + hours(round) + seconds(i);
-            const std::string id = "p" + std::to_string(i % 2);
-            return kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, id, id,
-                                                         i % 2 == 1)
-                .ok();
-        },
-        [&](int round) {
-            m.restart();
-            const std::string what = "round " + std::to_string(round);
-            expect_one_of(contents_at(m.game / "data/mods.cfg"), live, what);
-            expect_one_of(contents_at(m.game / "Plugins_x64.cfg"), plugins, what);
-            for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
-                expect_one_of(contents_at(stamp / "data/mods.cfg"), live, what + " " + stamp.string());
-                expect_one_of(contents_at(stamp / "Plugins_x64.cfg"), plugins, what + " " + stamp.string());
-            }
-            auto record = kenshi::read_last_applied_record(kenshi.backups_dir);
-            ASSERT_TRUE(record && *record) << what;
-            EXPECT_TRUE(fs::is_directory((*record)->backup_path)) << what;
-            // Both game files are those of the Play the record names, never one of each.
-            const auto recorded = (*record)->profile_id == "p1" ? 1 : 0;
-            EXPECT_EQ(contents_at(m.game / "data/mods.cfg"), live[recorded]) << what;
-            EXPECT_EQ(contents_at(m.game / "Plugins_x64.cfg"), plugins[recorded]) << what;
-            EXPECT_FALSE(fs::exists(kenshi::kenshi_play_switch_journal(kenshi.backups_dir))) << what;
-            expect_nothing_left_behind(m.root.path(), what);
-            // Backups checked whole stay so; only the recorded one is kept for the next round, so
-            // the checks do not grow with the rounds.
-            for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
-                std::error_code other;
-                if (!fs::equivalent(stamp, (*record)->backup_path, other)) fs::remove_all(stamp);
-            }
-        });
-}
-
-// The same Play where no saved state names the game folder (the state file was lost, or the game
-// reached through a folder chosen for this Play only): after each kill and start-up, nothing of
-// the Play is left in the game folder, and its load order is one profile's whole.
-TEST(RestartAfterKill, KenshiPlayLeavesNothingInAGameFolderNoStateNames) {
-    Machine m;
-    fs::remove(m.data / "state-v1.json");
-    const auto& kenshi = m.storage->kenshi;
-    const std::string orders[] = {std::string(256 << 10, 'a') + "\n", std::string(256 << 10, 'b') + "\n"};
-    write_file(kenshi.profiles_dir / "p0/mods.cfg", orders[0]);
-    write_file(kenshi.profiles_dir / "p1/mods.cfg", orders[1]);
-    write_file(m.game / "data/mods.cfg", orders[0]);
-    const std::vector<Contents> live{contents_at(kenshi.profiles_dir / "p0/mods.cfg"),
-                                     contents_at(kenshi.profiles_dir / "p1/mods.cfg")};
-    testing::kill_while_repeating(
-        24,
-        [&](int, int i) {
-            const std::string id = "p" + std::to_string(i % 2);
-            return kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, id, id,
-                                                         i % 2 == 1)
-                .ok();
-        },
-        [&](int round) {
-            m.restart();
-            const std::string what = "round " + std::to_string(round);
-            expect_one_of(contents_at(m.game / "data/mods.cfg"), live, what);
-            expect_nothing_left_behind(m.game, what);
-        });
+    for (const bool state_names_the_game : {true, false}) {
+        Machine m;
+        if (!state_names_the_game) fs::remove(m.data / "state-v1.json");
+        const auto& kenshi = m.storage->kenshi;
+        const std::string orders[] = {std::string(256 << 10, 'a') + "\n", std::string(256 << 10, 'b') + "\n"};
+        write_file(kenshi.profiles_dir / "p0/mods.cfg", orders[0]);
+        write_file(kenshi.profiles_dir / "p1/mods.cfg", orders[1]);
+        write_file(m.game / "Plugins_x64.cfg", "Plugin=Other\n");
+        write_file(m.game / "data/mods.cfg", orders[0]);
+        const std::vector<Contents> live{contents_at(kenshi.profiles_dir / "p0/mods.cfg"),
+                                         contents_at(kenshi.profiles_dir / "p1/mods.cfg")};
+        const std::vector<Contents> plugins{{{"", "Plugin=Other\n"}}, {{"", "Plugin=Other\nPlugin=RE_Kenshi\n"}}};
+        const auto start = m.clock.time;
+        testing::kill_while_repeating(
+            state_names_the_game ? kKills : kKills / 4,
+            [&](int round, int i) {
+                m.clock.time = start + hours(round) + seconds(i);
+                const std::string id = "p" + std::to_string(i % 2);
+                return kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, id, id,
+                                                             i % 2 == 1)
+                    .ok();
+            },
+            [&](int round) {
+                m.restart();
+                const std::string what = "round " + std::to_string(round) +
+                                         (state_names_the_game ? "" : ", no saved state");
+                expect_one_of(contents_at(m.game / "data/mods.cfg"), live, what);
+                expect_one_of(contents_at(m.game / "Plugins_x64.cfg"), plugins, what);
+                for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
+                    expect_one_of(contents_at(stamp / "data/mods.cfg"), live, what + " " + stamp.string());
+                    expect_one_of(contents_at(stamp / "Plugins_x64.cfg"), plugins, what + " " + stamp.string());
+                }
+                auto record = kenshi::read_last_applied_record(kenshi.backups_dir);
+                ASSERT_TRUE(record && *record) << what;
+                EXPECT_TRUE(fs::is_directory((*record)->backup_path)) << what;
+                // Both game files are those of the Play the record names, never one of each.
+                const auto recorded = (*record)->profile_id == "p1" ? 1 : 0;
+                EXPECT_EQ(contents_at(m.game / "data/mods.cfg"), live[recorded]) << what;
+                EXPECT_EQ(contents_at(m.game / "Plugins_x64.cfg"), plugins[recorded]) << what;
+                EXPECT_FALSE(fs::exists(kenshi::kenshi_play_switch_journal(kenshi.backups_dir))) << what;
+                expect_nothing_left_behind(m.root.path(), what);
+                // Backups checked whole stay so; only the recorded one is kept for the next round, so
+                // the checks do not grow with the rounds.
+                for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
+                    std::error_code other;
+                    if (!fs::equivalent(stamp, (*record)->backup_path, other)) fs::remove_all(stamp);
+                }
+            });
+    }
 }
 
 // A mod folder replaced again and again by one of two versions: after each kill and start-up the

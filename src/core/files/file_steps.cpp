@@ -22,6 +22,11 @@ bool status_readable(const fs::path& path) {
     return !error && status.type() != fs::file_type::not_found;
 }
 
+bool stands_at(const fs::path& path) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
+
 bool is_folder(const fs::path& path) {
     std::error_code error;
     return fs::is_directory(path, error);
@@ -100,9 +105,12 @@ fs::path folder_beside(const fs::path& file) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-// A written (and closed) temporary file renamed over `target`; removed when any step fails.
-Result<void, std::error_code> rename_into_place(const fs::path& temporary, const fs::path& target, bool synced) {
+// A written (and closed) temporary file renamed over `target`; removed when any step fails. The
+// bits are set before the rename, so the name never shows others.
+Result<void, std::error_code> rename_into_place(const fs::path& temporary, const fs::path& target, bool synced,
+                                                std::optional<mode_t> permissions) {
     TemporaryGuard guard(temporary);
+    if (permissions && ::chmod(temporary.c_str(), *permissions) != 0) return fail(last_error());
     if (synced) {
         if (auto flushed = sync_file(temporary); !flushed) return flushed;
     }
@@ -113,11 +121,12 @@ Result<void, std::error_code> rename_into_place(const fs::path& temporary, const
 
 }  // namespace
 
-Result<void, std::error_code> copy_file_replacing(const fs::path& from, const fs::path& to, bool synced) {
+Result<void, std::error_code> copy_file_replacing(const fs::path& from, const fs::path& to, bool synced,
+                                                  std::optional<mode_t> permissions) {
     if (auto injected = injected_fs_error(FsStep::kCopy, to)) return fail(injected);
     auto copy = copy_to_temporary_file(from, folder_beside(to));
     if (!copy) return fail(copy.error());
-    return rename_into_place(*copy, to, synced);
+    return rename_into_place(*copy, to, synced, permissions);
 }
 
 Result<void, std::error_code> copy_file_into_staged_folder(const fs::path& from, const fs::path& to) {
@@ -125,10 +134,11 @@ Result<void, std::error_code> copy_file_into_staged_folder(const fs::path& from,
     auto copied = copy_file_to_new_name(from, to);
     if (copied || copied.error() != std::errc::file_exists) return copied;
     // Something stands there, maybe the live folder's own file by a second link: never written into.
-    return copy_file_replacing(from, to);
+    return copy_file_replacing(from, to, false, std::nullopt);
 }
 
-Result<void, std::error_code> write_file_replacing(const fs::path& file, std::string_view bytes, bool synced) {
+Result<void, std::error_code> write_file_replacing(const fs::path& file, std::string_view bytes, bool synced,
+                                                   std::optional<mode_t> permissions) {
     auto temporary = create_temporary_file(folder_beside(file));
     if (!temporary) return fail(temporary.error());
     const auto path = temporary->path();
@@ -139,7 +149,7 @@ Result<void, std::error_code> write_file_replacing(const fs::path& file, std::st
         fs::remove(path, ignored);
         return written;
     }
-    return rename_into_place(path, file, synced);
+    return rename_into_place(path, file, synced, permissions);
 }
 
 Result<std::vector<fs::directory_entry>, std::error_code> list_folder_entries(const fs::path& folder) {

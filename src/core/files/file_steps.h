@@ -3,7 +3,10 @@
 // renames, copies and listings. Each step that changes or lists something asks the fault injector
 // first, so tests can make it fail. Status checks follow links, as the callers' rules assume.
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -15,6 +18,8 @@ namespace tallowbox {
 
 // Whether the metadata of `path` can be read (following links): a dangling link counts as absent.
 bool status_readable(const std::filesystem::path& path);
+// Whether anything stands at `path` itself (not following a link): a link that leads nowhere does.
+bool stands_at(const std::filesystem::path& path);
 bool is_folder(const std::filesystem::path& path);
 bool is_plain_file(const std::filesystem::path& path);
 // A plain file someone may execute: a folder named like a program, or a file without an execute
@@ -42,11 +47,13 @@ Result<void, std::error_code> exchange_paths(const std::filesystem::path& a, con
 // renames it over `to` (a link there is replaced, not followed): whoever looks at `to` finds the
 // old file or the whole copy, also after a kill at any moment. `synced`: the copy reaches the
 // storage device before the rename, for a file whose loss in a power cut would matter. A failure
-// leaves `to` as it was and no temporary behind. The copy goes through copy_file_to_new_name
+// leaves `to` as it was and no temporary behind. `permissions`: the new file's exact bits, whatever
+// `from`'s and the umask (by default `from`'s). The copy goes through copy_file_to_new_name
 // (core/files/file_copy.h): anything but a regular file at `from` is refused with
 // not_a_regular_file() without waiting on it.
 Result<void, std::error_code> copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
-                                                  bool synced = false);
+                                                  bool synced = false,
+                                                  std::optional<mode_t> permissions = std::nullopt);
 // The same for a file of a folder nobody sees until it is renamed into place whole (a staged copy):
 // where nothing stands at `to` the copy takes the name itself, since a kill takes the whole folder
 // with it and a rename per file would cost an install of thousands of files a tenth of its time;
@@ -56,9 +63,11 @@ Result<void, std::error_code> copy_file_into_staged_folder(const std::filesystem
                                                            const std::filesystem::path& to);
 
 // Writes `bytes` as `file` the same way as copy_file_replacing: through a temporary file beside it,
-// synced when asked, renamed over it; `file` holds the old content or all of `bytes`.
+// synced when asked, with the bits asked (by default a new file's), renamed over it; `file` holds
+// the old content or all of `bytes`.
 Result<void, std::error_code> write_file_replacing(const std::filesystem::path& file, std::string_view bytes,
-                                                   bool synced = false);
+                                                   bool synced = false,
+                                                   std::optional<mode_t> permissions = std::nullopt);
 
 // The entries of a folder in the order the system yields them, with the types the listing gave;
 // entries that cannot be read are left out, only opening the folder can fail.

@@ -49,11 +49,6 @@ struct Held {
     std::optional<fs::path> kept;  // none: there was no file before
 };
 
-bool is_there(const fs::path& path) {
-    std::error_code error;
-    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
-}
-
 struct Journal {
     std::vector<fs::path> folders;  // where the temporary files are made
     std::vector<Held> changes;
@@ -153,9 +148,9 @@ std::optional<Journal> read_journal(const fs::path& journal) {
 // put back already; a target that had no file is removed.
 bool put_back_one(const Held& held) {
     if (held.kept) {
-        if (is_there(*held.kept)) {
+        if (stands_at(*held.kept)) {
             if (!rename_path(*held.kept, held.target)) return false;
-            if (is_there(*held.kept) && !remove_file(*held.kept)) return false;
+            if (stands_at(*held.kept) && !remove_file(*held.kept)) return false;
         }
     } else if (!remove_file(held.target)) {
         return false;
@@ -199,7 +194,7 @@ private:
 };
 
 bool carry_out(const fs::path& journal, const std::optional<fs::file_time_type>& started) {
-    if (!is_there(journal)) return false;
+    if (!stands_at(journal)) return false;
     auto read = read_journal(journal);
     if (!read) {
         log::warn(log::kMain, "An interrupted replace's journal could not be read; it is dropped.");

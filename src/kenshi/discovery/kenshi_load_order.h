@@ -13,8 +13,8 @@
 namespace tallowbox {
 
 // Reads <installation>/data/mods.cfg. A file that cannot be examined is reported as missing; only a
-// file that is too large or cannot be read fails. Entries leave as malformed or unknown; comment
-// lines (kenshi/profiles/mods_cfg_text.h) are no entries, and positions count every line.
+// file that is too large or cannot be read fails. Entries leave as malformed or unknown; a comment
+// line (kenshi/profiles/mods_cfg_text.h) is an entry like any line, but enables no mod.
 Result<LoadOrderInspection> inspect_kenshi_load_order(const std::filesystem::path& installation);
 
 // Enables the mods the entries name (first position wins, a repeat adds a diagnostic to the mod)

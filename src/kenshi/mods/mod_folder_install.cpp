@@ -105,14 +105,6 @@ CommandError tree_copy_failure(const TreeCopyFailure& failure) {
     return copy_failure(failure.error);
 }
 
-// Why a step of a backup into `folder` (the profile's backups) failed: a full disk, a permission, or
-// else the system's own words; never a remedy that does not fit the failure.
-std::string backup_cause(const fs::path& folder, const std::error_code& error) {
-    if (disk_full(error)) return no_space_left(folder);
-    if (denied(error)) return data_folder_hint(folder, error);
-    return "The system answered: " + error.message() + ".";
-}
-
 // The backup is in the data folder, not the shared mods folder: only reading the installed folder
 // itself keeps the install's own words. What could not be read below it is named, since the
 // player's remedy is there, not in the data folder.
@@ -135,7 +127,7 @@ CommandError backup_copy_failure(const TreeCopyFailure& failure, const fs::path&
         cause = display_path(failure.entry) + " in the installed mod could not be read: " + failure.error.message() +
                 ".";
     } else {
-        cause = backup_cause(folder, failure.error);
+        cause = data_folder_cause(folder, failure.error);
     }
     return command_error("BACKUP_FAILED",
                          "Tallowbox could not copy the installed mod folder into its backup before replacing it, and "
@@ -214,7 +206,7 @@ Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std
                                           const std::string& name, const fs::path& existing) {
     auto backup_folder_failed = [&](const std::error_code& error) {
         return command_error("BACKUP_FAILED", "Tallowbox could not create a backup folder before replacing that mod. " +
-                                                  backup_cause(backups_dir / profile_id, error));
+                                                  data_folder_cause(backups_dir / profile_id, error));
     };
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
     // Made whole under a private name in the backups folder, and given its stamp only then: a kill
@@ -312,9 +304,9 @@ Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& p
                              {{*name, source_folder}},
                              *mods_cfg,
                              [&](const std::vector<KenshiInstalledModFolder>& installed) -> Result<std::string> {
-                                 auto appended = append_to_order(*base, installed.front().module_filenames);
-                                 if (!appended) return std::move(appended).error();
-                                 return mods_cfg_written_form(appended->lines);
+                                 auto names = modules_to_append(installed.front().module_filenames);
+                                 if (!names) return std::move(names).error();
+                                 return mods_cfg_written_form(append_to_order(*base, *names).lines);
                              }};
     auto installed = apply_mods_change(change);
     if (!installed) return std::move(installed).error();

@@ -16,6 +16,7 @@
 #include "core/files/read_limited.h"
 #include "core/logging.h"
 #include "kenshi/kenshi_log.h"
+#include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/mods/mods_folder_guard.h"
 
 namespace tallowbox::kenshi {
@@ -38,11 +39,6 @@ ModSwap swap_named(const fs::path& swaps_dir, const std::string& token, const fs
             mods / (std::string(kAsidePrefix) + token)};
 }
 
-bool exists_here(const fs::path& path) {
-    std::error_code error;
-    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
-}
-
 void forget(const ModSwap& swap) {
     (void)remove_file(swap.record);
     sync_folder(swap.record.parent_path());
@@ -53,8 +49,8 @@ std::error_code name_taken() { return std::make_error_code(std::errc::file_exist
 // Undoes a swap from wherever it stopped: the old folder gets its name back and the new copy goes.
 // An old folder whose name something else holds stays aside: removed, nothing could put it back.
 Result<void, std::error_code> roll_back(const ModSwap& swap) {
-    if (exists_here(swap.aside)) {
-        if (exists_here(swap.target)) return fail(name_taken());
+    if (stands_at(swap.aside)) {
+        if (stands_at(swap.target)) return fail(name_taken());
         if (auto moved = rename_without_replacing(swap.aside, swap.target); !moved) return moved;
     }
     return remove_tree(swap.staging);
@@ -73,16 +69,16 @@ Result<Resolved, std::error_code> roll_forward(const ModSwap& swap) {
         if (auto undone = roll_back(swap); !undone) return fail(undone.error());
         return Resolved::kRolledBack;
     };
-    if (!exists_here(swap.staging)) {
+    if (!stands_at(swap.staging)) {
         // Both renames were done (or the copy is lost): what stands aside is the old folder.
-        if (exists_here(swap.target)) {
+        if (stands_at(swap.target)) {
             if (auto removed = remove_tree(swap.aside); !removed) return fail(removed.error());
             return Resolved::kFinished;
         }
         return back();
     }
-    if (exists_here(swap.target)) {
-        if (exists_here(swap.aside)) return fail(name_taken());
+    if (stands_at(swap.target)) {
+        if (stands_at(swap.aside)) return fail(name_taken());
         if (auto moved = rename_without_replacing(swap.target, swap.aside); !moved) return back();
     }
     if (auto moved = rename_without_replacing(swap.staging, swap.target); !moved) return back();
@@ -95,7 +91,7 @@ Result<Resolved, std::error_code> roll_forward(const ModSwap& swap) {
 std::string left_over(const ModSwap& swap) {
     std::string names;
     for (const auto* folder : {&swap.staging, &swap.aside}) {
-        if (!exists_here(*folder)) continue;
+        if (!stands_at(*folder)) continue;
         names += names.empty() ? "" : ", ";
         names += display_path(*folder);
     }
@@ -122,17 +118,6 @@ std::optional<Recorded> read_record(const fs::path& record) {
         }
     }
     return std::nullopt;
-}
-
-// The record files in the swaps folder, leaving out the temporaries of their writes.
-std::vector<fs::path> record_files(const fs::path& swaps_dir) {
-    std::vector<fs::path> records;
-    auto entries = list_folder(swaps_dir);
-    if (!entries) return records;
-    for (const auto& entry : *entries) {
-        if (!entry.name.starts_with(".") && is_plain_file(entry.path)) records.push_back(entry.path);
-    }
-    return records;
 }
 
 std::string failure_reason(const std::error_code& error) {

@@ -63,11 +63,6 @@ private:
     fs::path record_;
 };
 
-bool present(const fs::path& path) {
-    std::error_code error;
-    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
-}
-
 CommandError unrecordable(const fs::path& changes_dir, const std::error_code& error) {
     return command_error("MOD_WRITE", "Tallowbox could not record the change before making it, and changed nothing. " +
                                           data_folder_cause(changes_dir, error));
@@ -114,8 +109,8 @@ bool put_back_profile_file(const JournalProfileFile& profile) {
     if (profile.new_name.empty()) return true;
     const auto new_file = profile_file_named(profile, profile.new_name);
     const auto kept = profile.kept_name.empty() ? fs::path() : profile_file_named(profile, profile.kept_name);
-    if (present(new_file)) return remove_file(new_file).ok();
-    if (!kept.empty() && present(kept)) {
+    if (stands_at(new_file)) return remove_file(new_file).ok();
+    if (!kept.empty() && stands_at(kept)) {
         if (!rename_path(kept, profile.path)) return false;
     } else if (!profile.had_file && !remove_file(profile.path)) {
         return false;
@@ -143,10 +138,10 @@ bool put_back_mod(const ModsChangeJournal& journal, std::size_t index) {
     const auto target = journal.mods_folder / mod.name;
     const auto aside = aside_folder(journal, index);
     const auto out = taken_out_folder(journal, index);
-    const bool new_copy_in_place = !present(staging_folder(journal, index)) && !present(out) && present(target) &&
-                                   (!mod.replaced || present(aside));
+    const bool new_copy_in_place = !stands_at(staging_folder(journal, index)) && !stands_at(out) && stands_at(target) &&
+                                   (!mod.replaced || stands_at(aside));
     if (new_copy_in_place && !rename_without_replacing(target, out)) return false;
-    if (mod.replaced && present(aside)) return rename_without_replacing(aside, target).ok();
+    if (mod.replaced && stands_at(aside)) return rename_without_replacing(aside, target).ok();
     return true;
 }
 
@@ -169,7 +164,7 @@ std::string leftovers_of(const ModsChangeJournal& journal) {
     for (std::size_t i = 0; i < journal.mods.size(); ++i) {
         for (const auto& folder :
              {staging_folder(journal, i), aside_folder(journal, i), taken_out_folder(journal, i)}) {
-            if (!present(folder)) continue;
+            if (!stands_at(folder)) continue;
             names += names.empty() ? "" : ", ";
             names += display_path(folder);
         }
@@ -259,25 +254,14 @@ bool settle_change(const fs::path& record, const fs::path& backups_dir) {
     return true;
 }
 
-std::vector<fs::path> change_records(const fs::path& changes_dir) {
-    std::vector<fs::path> records;
-    auto entries = list_folder(changes_dir);
-    if (!entries) return records;
-    // Leaves out the temporaries of the records' own writes.
-    for (const auto& entry : *entries) {
-        if (!entry.name.starts_with(".") && is_plain_file(entry.path)) records.push_back(entry.path);
-    }
-    return records;
-}
-
 // A new token whose record and private folders are all free.
 std::optional<std::string> free_token(const fs::path& changes_dir, ModsChangeJournal& journal) {
     for (int attempt = 0; attempt < kChangeTokenAttempts; ++attempt) {
         journal.token = random_alphanumeric(6);
-        bool free = !present(changes_dir / journal.token);
+        bool free = !stands_at(changes_dir / journal.token);
         for (std::size_t i = 0; free && i < journal.mods.size(); ++i) {
-            free = !present(staging_folder(journal, i)) && !present(aside_folder(journal, i)) &&
-                   !present(taken_out_folder(journal, i));
+            free = !stands_at(staging_folder(journal, i)) && !stands_at(aside_folder(journal, i)) &&
+                   !stands_at(taken_out_folder(journal, i));
         }
         if (free) return journal.token;
     }
@@ -447,7 +431,7 @@ Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChange
 
 std::size_t finish_interrupted_mod_changes(const fs::path& changes_dir) {
     std::size_t settled = 0;
-    for (const auto& record : change_records(changes_dir)) {
+    for (const auto& record : record_files(changes_dir)) {
         if (settle_change(record, changes_dir.parent_path())) ++settled;
     }
     return settled;
@@ -457,7 +441,7 @@ std::size_t finish_interrupted_mod_changes_in(const fs::path& changes_dir, const
     const auto here = folder_id(mods_folder);
     if (!here) return 0;
     std::size_t settled = 0;
-    for (const auto& record : change_records(changes_dir)) {
+    for (const auto& record : record_files(changes_dir)) {
         if (running_now(record)) continue;
         auto journal = read_mods_change_journal(record);
         if (!journal || journal->mods_folder_id != *here) continue;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/files/atomic_write.h"
+#include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 
 namespace tallowbox::kenshi {
@@ -68,6 +69,16 @@ fs::path aside_folder(const ModsChangeJournal& journal, std::size_t index) {
 
 fs::path taken_out_folder(const ModsChangeJournal& journal, std::size_t index) {
     return private_folder(journal, "out", index);
+}
+
+std::vector<fs::path> record_files(const fs::path& folder) {
+    std::vector<fs::path> records;
+    auto entries = list_folder(folder);
+    if (!entries) return records;
+    for (const auto& entry : *entries) {
+        if (!entry.name.starts_with(".") && is_plain_file(entry.path)) records.push_back(entry.path);
+    }
+    return records;
 }
 
 Result<void, std::error_code> write_mods_change_journal(const fs::path& file, const ModsChangeJournal& journal) {

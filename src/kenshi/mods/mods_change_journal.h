@@ -59,6 +59,9 @@ std::filesystem::path staging_folder(const ModsChangeJournal& journal, std::size
 std::filesystem::path aside_folder(const ModsChangeJournal& journal, std::size_t index);
 std::filesystem::path taken_out_folder(const ModsChangeJournal& journal, std::size_t index);
 
+// The record files in a folder of records, leaving out the temporaries of their own writes.
+std::vector<std::filesystem::path> record_files(const std::filesystem::path& folder);
+
 // Written whole and synced (in its folder, which must exist).
 Result<void, std::error_code> write_mods_change_journal(const std::filesystem::path& file,
                                                         const ModsChangeJournal& journal);

@@ -116,25 +116,29 @@ Result<KenshiProfileModsCfg> replace_profile_load_order(const fs::path& profiles
     return read_kenshi_profile_mods_cfg(profiles_dir, profile_id);
 }
 
-Result<AppendedOrder> append_to_order(std::string_view text, const std::vector<std::string>& modules) {
+Result<std::vector<std::string>> modules_to_append(const std::vector<std::string>& modules) {
     auto names = normalize_module_names(modules);
     if (!names) return std::move(names).error();
     if (names->empty()) {
         return command_error("MOD_MODULE_MISSING",
                              "Provide at least one .mod module name to add to this profile load order.");
     }
+    return names;
+}
+
+AppendedOrder append_to_order(std::string_view text, const std::vector<std::string>& names) {
     AppendedOrder order;
     std::unordered_set<std::string> listed;
     for (std::string_view line : mods_cfg_trimmed_lines(text)) {
         order.lines.emplace_back(line);
         listed.insert(to_lower_ascii(line));
     }
-    for (auto& name : *names) {
+    for (const auto& name : names) {
         if (listed.contains(to_lower_ascii(name))) {
-            order.already_present.push_back(std::move(name));
+            order.already_present.push_back(name);
         } else {
             order.lines.push_back(name);
-            order.added.push_back(std::move(name));
+            order.added.push_back(name);
         }
     }
     return order;
@@ -159,13 +163,13 @@ Result<KenshiModsAppendResult> append_profile_modules(const fs::path& profiles_d
     auto file = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!file) return std::move(file).error();
     // Names are checked before anything is read; the new order is written once, whole.
-    if (auto checked = append_to_order("", modules); !checked) return std::move(checked).error();
+    auto names = modules_to_append(modules);
+    if (!names) return std::move(names).error();
     auto base = profile_order_base(*file, installation_path);
     if (!base) return std::move(base).error();
-    auto appended = append_to_order(*base, modules);
-    if (!appended) return std::move(appended).error();
-    const auto& lines = appended->lines;
-    KenshiModsAppendResult result{profile_id, std::move(appended->added), std::move(appended->already_present), {}};
+    auto appended = append_to_order(*base, *names);
+    const auto& lines = appended.lines;
+    KenshiModsAppendResult result{profile_id, std::move(appended.added), std::move(appended.already_present), {}};
     // Written also when nothing was added, so the file is left in its clean written form.
     if (auto written = write_profile_mods_cfg(profiles_dir, profile_id, mods_cfg_written_form(lines)); !written) {
         return std::move(written).error();

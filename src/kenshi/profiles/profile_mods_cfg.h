@@ -92,9 +92,11 @@ struct AppendedOrder {
     std::vector<std::string> already_present;
 };
 
-// `modules` normalized (normalize_module_names), MOD_MODULE_MISSING when none is left, appended to
-// the trimmed lines of `text`.
-Result<AppendedOrder> append_to_order(std::string_view text, const std::vector<std::string>& modules);
+// `modules` normalized (normalize_module_names); MOD_MODULE_MISSING when none is left.
+Result<std::vector<std::string>> modules_to_append(const std::vector<std::string>& modules);
+
+// `names` (from modules_to_append) appended to the trimmed lines of `text`.
+AppendedOrder append_to_order(std::string_view text, const std::vector<std::string>& names);
 
 // The order an append starts from without writing anything: the profile's mods.cfg when it has one,
 // else the game's data/mods.cfg, else nothing.

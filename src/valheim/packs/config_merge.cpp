@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "core/files/file_steps.h"
-#include "core/files/renamed_into_place.h"
 #include "core/text/utf8.h"
 #include "valheim/packs/config_copy.h"
 #include "valheim/packs/config_tree.h"
@@ -27,8 +26,8 @@ constexpr ErrorText kConfigFileUnreadable{"FILE_UNREADABLE", "A configuration fi
 Result<void> write_pack_copy(const ConfigCopy& pack, const std::filesystem::path& pack_file,
                              const std::filesystem::path& to) {
     constexpr mode_t kConfigPermissions = 0644;
-    auto written = pack.held_whole() ? write_file_renamed_into_place(to, pack.bytes, kConfigPermissions)
-                                     : copy_file_renamed_into_place(pack_file, to, kConfigPermissions);
+    auto written = pack.held_whole() ? write_file_replacing(to, pack.bytes, false, kConfigPermissions)
+                                     : copy_file_replacing(pack_file, to, false, kConfigPermissions);
     if (!written) return command_error(kConfigFileUnwritable);
     return {};
 }

@@ -48,6 +48,23 @@ protected:
                R"(","sizeBytes":)" + std::to_string(size) + R"(,"notes":"ignored"})";
     }
 
+    // A package small as an archive, large once extracted, its preloader first: the download fits
+    // under a file size limit that the extraction passes. Served with its release; the channel
+    // answers nothing.
+    BepinexRuntimeRelease serve_large_package() {
+        auto file = server.dir / "large.zip";
+        testing::write_zip(file, {{.name = "BepInEx/core/BepInEx.Preloader.dll", .content = "preloader"},
+                                  {.name = "BepInEx/core/Large.dll", .content = std::string(kLargeLibrarySize, 'L')}});
+        const std::string large_package = testing::read_file_text(file);
+        auto release = fallback;
+        release.contentSha256 = sha256_hex(large_package);
+        release.sizeBytes = large_package.size();
+        server.serve(kChannel, "", 404);
+        server.serve(kPackage, large_package);
+        return release;
+    }
+
+    static constexpr std::size_t kLargeLibrarySize = 64 * 1024;
     testing::RuntimeServer server;
     fs::path no_local = server.dir / "no-local";
     fs::path cache = server.dir / "cache";
@@ -129,18 +146,7 @@ TEST_F(BepinexTest, DownloadsOnceThenReusesTheVerifiedCacheWhileStillAskingTheCh
 }
 
 TEST_F(BepinexTest, AnExtractionCutShortByAFullDiskIsNotTakenForAReadyPackageNextTime) {
-    // Small as an archive, large once extracted: the download fits under the limit, the
-    // extraction does not.
-    const std::string library(64 * 1024, 'L');
-    auto file = server.dir / "large.zip";
-    testing::write_zip(file, {{.name = "BepInEx/core/BepInEx.Preloader.dll", .content = "preloader"},
-                              {.name = "BepInEx/core/Large.dll", .content = library}});
-    const std::string large_package = testing::read_file_text(file);
-    auto release = fallback;
-    release.contentSha256 = sha256_hex(large_package);
-    release.sizeBytes = large_package.size();
-    server.serve(kChannel, "", 404);
-    server.serve(kPackage, large_package);
+    const auto release = serve_large_package();
 
     // The server starts in the child, then in this process: forked while the server's threads run,
     // the child could inherit a lock one of them held (the sanitizers' allocator keeps it locked).
@@ -153,22 +159,13 @@ TEST_F(BepinexTest, AnExtractionCutShortByAFullDiskIsNotTakenForAReadyPackageNex
     server.start();
     auto fetched = fetch_bepinex_package(cache, release);
     ASSERT_TRUE(fetched.ok()) << fetched.error().message;
-    EXPECT_EQ(fs::file_size(*fetched / "BepInEx/core/Large.dll"), library.size());
+    EXPECT_EQ(fs::file_size(*fetched / "BepInEx/core/Large.dll"), kLargeLibrarySize);
 }
 
 // A kill in the middle of the extraction, after the preloader is out, leaves no package under its
 // name: the next fetch extracts it again, whole.
 TEST_F(BepinexTest, AnExtractionCutByAKillIsNotTakenForAReadyPackageNextTime) {
-    const std::string library(64 * 1024, 'L');
-    auto file = server.dir / "large.zip";
-    testing::write_zip(file, {{.name = "BepInEx/core/BepInEx.Preloader.dll", .content = "preloader"},
-                              {.name = "BepInEx/core/Large.dll", .content = library}});
-    const std::string large_package = testing::read_file_text(file);
-    auto release = fallback;
-    release.contentSha256 = sha256_hex(large_package);
-    release.sizeBytes = large_package.size();
-    server.serve(kChannel, "", 404);
-    server.serve(kPackage, large_package);
+    const auto release = serve_large_package();
 
     // The server starts in the child, as above.
     EXPECT_TRUE(testing::killed_writing_past(16 * 1024, [&] {
@@ -179,7 +176,7 @@ TEST_F(BepinexTest, AnExtractionCutByAKillIsNotTakenForAReadyPackageNextTime) {
     server.start();
     auto fetched = fetch_bepinex_package(cache, release);
     ASSERT_TRUE(fetched.ok()) << fetched.error().message;
-    EXPECT_EQ(fs::file_size(*fetched / "BepInEx/core/Large.dll"), library.size());
+    EXPECT_EQ(fs::file_size(*fetched / "BepInEx/core/Large.dll"), kLargeLibrarySize);
 }
 
 TEST_F(BepinexTest, FailedDownloadsLeaveThePreviousArchiveAndNoTemporaryFile) {
