@@ -17,6 +17,7 @@
 #include "kenshi/discovery/kenshi_mod_scan.h"
 #include "kenshi/game_layout.h"
 #include "kenshi/mods/mod_backups.h"
+#include "kenshi/mods/mod_folder_name.h"
 #include "kenshi/mods/mods_change.h"
 #include "kenshi/profiles/mods_cfg_text.h"
 #include "platform/services.h"
@@ -29,20 +30,6 @@ namespace fs = std::filesystem;
 constexpr int kMaxBackupsPerSecond = 100;
 
 bool denied(const std::error_code& error) { return classify_fs_error(error) == FsErrorKind::kPermissionDenied; }
-
-// The source's last named component: trailing separators and "." are passed over; none for a
-// root or a path ending in "..".
-std::optional<std::string> mod_folder_name(const fs::path& source) {
-    std::optional<fs::path> last;
-    for (const auto& component : source.relative_path()) {
-        if (component.empty() || component == ".") continue;
-        last = component;
-    }
-    if (!last || *last == "..") return std::nullopt;
-    std::string name(trim_white_space(utf8_lossy(last->native())));
-    if (name.empty()) return std::nullopt;
-    return name;
-}
 
 // Whether one of the two folders is the other or lies inside it, after resolving links.
 bool folders_overlap(const fs::path& a, const fs::path& b) {
@@ -57,13 +44,23 @@ bool folders_overlap(const fs::path& a, const fs::path& b) {
     return contains(first, second) || contains(second, first);
 }
 
-CommandError copy_failure(const std::error_code& error) {
+// MOD_WRITE saying that `what` failed and, on a full disk, that it is full and which folder it
+// holds: the cause the player can fix, as the data folder's errors name it.
+CommandError mods_folder_write_failure(std::string_view what, const fs::path& mods_folder,
+                                       const std::error_code& error) {
+    std::string message(what);
+    if (disk_full(error)) message += " " + no_space_left(mods_folder);
+    return command_error("MOD_WRITE", message);
+}
+
+CommandError copy_failure(const std::error_code& error, const fs::path& mods_folder) {
     if (denied(error)) {
         return command_error("PERMISSION_FAILURE",
                              "Tallowbox does not have permission to copy into the Kenshi mods folder. Close Kenshi "
                              "and try again.");
     }
-    return command_error("MOD_WRITE", "Tallowbox could not copy that mod into the shared Kenshi mods folder.");
+    return mods_folder_write_failure("Tallowbox could not copy that mod into the shared Kenshi mods folder.",
+                                     mods_folder, error);
 }
 
 CommandError unreadable_source_file(const TreeCopyFailure& failure) {
@@ -75,9 +72,11 @@ CommandError unreadable_source_file(const TreeCopyFailure& failure) {
                                                    ", in that mod folder: " + failure.error.message() + ".");
 }
 
-CommandError tree_copy_failure(const TreeCopyFailure& failure) {
+// A failed copy of a mod folder into `mods_folder` (or a look at what it would copy), in the
+// install's words.
+CommandError tree_copy_failure(const TreeCopyFailure& failure, const fs::path& mods_folder) {
     switch (failure.step) {
-        case TreeCopyStep::kCreateFolder: return command_error(kModFolderUncreatable);
+        case TreeCopyStep::kCreateFolder: return mod_folder_uncreatable(mods_folder, failure.error);
         case TreeCopyStep::kList:
             if (denied(failure.error)) {
                 return command_error("PERMISSION_FAILURE",
@@ -102,7 +101,7 @@ CommandError tree_copy_failure(const TreeCopyFailure& failure) {
             break;
         case TreeCopyStep::kRevisit: break;
     }
-    return copy_failure(failure.error);
+    return copy_failure(failure.error, mods_folder);
 }
 
 // The backup is in the data folder, not the shared mods folder: only reading the installed folder
@@ -112,7 +111,7 @@ CommandError backup_copy_failure(const TreeCopyFailure& failure, const fs::path&
     const bool missing = failure.error == std::errc::no_such_file_or_directory;
     if (failure.step == TreeCopyStep::kNotRegularFile ||
         (failure.step == TreeCopyStep::kList && !missing && failure.entry == existing)) {
-        return tree_copy_failure(failure);
+        return tree_copy_failure(failure, existing.parent_path());
     }
     const bool unreadable = failure.step == TreeCopyStep::kList ||
                             (failure.step == TreeCopyStep::kCopyFile && failed_reading_source(failure.error));
@@ -153,7 +152,8 @@ std::string shown_on_one_line(const fs::path& path) {
 }
 
 // The names of the modules the install would add to the load order, under the load order's own
-// rule, so a name it refuses stops the install before anything is copied.
+// rule and as it will hold them (its lines are trimmed), so a name it refuses stops the install
+// before anything is copied.
 Result<void> check_module_names(const fs::path& source_folder) {
     for (const auto& module : collect_mod_files(source_folder, 2)) {
         const std::string name = module.filename().native();
@@ -161,7 +161,7 @@ Result<void> check_module_names(const fs::path& source_folder) {
             return command_error("MOD_SOURCE_INVALID", "That mod folder holds a module whose name is not UTF-8 text: " +
                                                            display_path(module) + ". Rename it, then try again.");
         }
-        if (auto valid = check_module_name(name); !valid) return std::move(valid).error();
+        if (auto valid = check_module_name(trim_white_space(name)); !valid) return std::move(valid).error();
     }
     return {};
 }
@@ -198,7 +198,7 @@ Result<void> reject_runtime_folder(const fs::path& folder) {
 Result<void> copy_mod_folder(const fs::path& source, const fs::path& destination) {
     // Only what the picked folder holds goes into the game.
     auto copied = copy_tree(source, destination, {}, source);
-    if (!copied) return tree_copy_failure(copied.error());
+    if (!copied) return tree_copy_failure(copied.error(), destination.parent_path());
     return {};
 }
 
@@ -228,23 +228,23 @@ Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std
     return ModFolderBackup{*stamp_folder, *stamp_folder / "mods" / name};
 }
 
-CommandError map_mod_replace_error(const std::error_code& error) {
+CommandError mod_folder_uncreatable(const fs::path& mods_folder, const std::error_code& error) {
+    return mods_folder_write_failure(kModFolderUncreatable.message, mods_folder, error);
+}
+
+CommandError map_mod_replace_error(const std::error_code& error, const fs::path& mods_folder) {
     if (denied(error)) {
         return command_error(
             "PERMISSION_FAILURE",
             "Tallowbox does not have permission to replace that mod folder. Close Kenshi and try again.");
     }
-    return command_error("MOD_WRITE",
-                         "Tallowbox could not replace the existing mod folder in the shared Kenshi mods directory.");
+    return mods_folder_write_failure(
+        "Tallowbox could not replace the existing mod folder in the shared Kenshi mods directory.", mods_folder, error);
 }
 
 Result<std::string> check_mod_source(const fs::path& installation_path, const fs::path& source_folder) {
-    auto name = mod_folder_name(source_folder);
-    if (!name) return command_error("MOD_SOURCE_INVALID", "Select a named mod folder, not a drive root.");
-    if (*name == "." || *name == ".." || name->find_first_of("/\\:") != std::string::npos ||
-        has_control_character(*name)) {
-        return command_error("MOD_SOURCE_INVALID", "That mod folder name is not safe to install into Kenshi mods.");
-    }
+    auto name = checked_mod_folder_name(source_folder);
+    if (!name) return std::move(name).error();
     // Replacing a folder by itself, or by a folder inside it, would delete the source first.
     if (folders_overlap(source_folder, installation_path / "mods" / *name)) {
         return command_error("MOD_SOURCE_INVALID",
@@ -252,7 +252,7 @@ Result<std::string> check_mod_source(const fs::path& installation_path, const fs
                              "folder where you downloaded or unpacked it.");
     }
     auto entries = preview_copy_tree(source_folder, {}, source_folder);
-    if (!entries) return tree_copy_failure(entries.error());
+    if (!entries) return tree_copy_failure(entries.error(), installation_path / "mods");
     // No Windows file name holds a control character, and one in a module's name would break the
     // load order's one module to a line.
     for (const auto& entry : *entries) {

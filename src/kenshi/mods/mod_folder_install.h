@@ -75,14 +75,16 @@ Result<KenshiInstalledModFolder> install_mod_folder(const std::filesystem::path&
                                                     const std::string& profile_id,
                                                     const std::filesystem::path& source_folder);
 
-// What install_mod_folder refuses about a source without writing anything: a name that is not one
-// safe folder name, a source that overlaps its target, and whatever its copy would refuse that
-// reading the source can tell (copy_mod_folder's links out of the folder, pipes, sockets and
-// devices, folders and files that cannot be read), or a file or folder name holding a control
-// character (U+0000-U+001F, U+007F), which no Windows file name holds and which would break the
-// load order's one module to a line; and a module (what list_mod_modules lists) whose name is not
-// UTF-8 (MOD_SOURCE_INVALID) or that the load order's name rule refuses (check_module_name,
-// kenshi/profiles/mods_cfg_text.h: MOD_MODULE_INVALID). Answers the mod folder name.
+// What install_mod_folder refuses about a source without writing anything: a folder name the
+// install cannot write as it is (checked_mod_folder_name, kenshi/mods/mod_folder_name.h), a source
+// that overlaps its target, and whatever its copy would refuse that reading the source can tell
+// (copy_mod_folder's links out of the folder, pipes, sockets and devices, folders and files that
+// cannot be read), or a file or folder name holding a control character (U+0000-U+001F, U+007F),
+// which no Windows file name holds and which would break the load order's one module to a line;
+// and a module (what list_mod_modules lists) whose name is not UTF-8 (MOD_SOURCE_INVALID) or that
+// the load order's name rule refuses in the trimmed form the load order holds it in
+// (check_module_name, kenshi/profiles/mods_cfg_text.h: MOD_MODULE_INVALID). Answers the mod folder
+// name.
 Result<std::string> check_mod_source(const std::filesystem::path& installation_path,
                                      const std::filesystem::path& source_folder);
 
@@ -114,6 +116,11 @@ Result<void> copy_mod_folder(const std::filesystem::path& source, const std::fil
 Result<ModFolderBackup> backup_mod_folder(const std::filesystem::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const std::filesystem::path& existing);
 
-CommandError map_mod_replace_error(const std::error_code& error);
+// kModFolderUncreatable, saying that the disk is full when it is, naming `mods_folder`.
+CommandError mod_folder_uncreatable(const std::filesystem::path& mods_folder, const std::error_code& error);
+
+// A failed rename of a folder in `mods_folder`: PERMISSION_FAILURE when denied, else MOD_WRITE,
+// saying that the disk is full when it is.
+CommandError map_mod_replace_error(const std::error_code& error, const std::filesystem::path& mods_folder);
 
 }  // namespace tallowbox::kenshi

@@ -276,12 +276,12 @@ Result<void> swap_mods_in(const ModsChangeJournal& journal) {
         const auto target = journal.mods_folder / journal.mods[i].name;
         if (journal.mods[i].replaced) {
             if (auto moved = rename_without_replacing(target, aside_folder(journal, i)); !moved) {
-                return map_mod_replace_error(moved.error());
+                return map_mod_replace_error(moved.error(), journal.mods_folder);
             }
         }
         // Never over a folder that took the name meanwhile, empty or not: it would be lost.
         if (auto moved = rename_without_replacing(staging_folder(journal, i), target); !moved) {
-            return map_mod_replace_error(moved.error());
+            return map_mod_replace_error(moved.error(), journal.mods_folder);
         }
     }
     sync_folder(journal.mods_folder);
@@ -337,7 +337,9 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
     }
     for (std::size_t i = 0; i < journal.mods.size(); ++i) {
         const auto staging = staging_folder(journal, i);
-        if (!create_folders(staging)) return change.given_up(command_error(kModFolderUncreatable));
+        if (auto made = create_folders(staging); !made) {
+            return change.given_up(mod_folder_uncreatable(journal.mods_folder, made.error()));
+        }
         if (auto copied = copy_mod_folder(request.mods[i].source, staging); !copied) {
             return change.given_up(std::move(copied).error());
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/display_path.h"
@@ -34,6 +35,28 @@ constexpr LoadOrderFile kLoadOrderFiles[] = {
     {"mods.cfg", "Tallowbox could not read the pack mods.cfg. Check file permissions."},
     {"loadorder.txt", "Tallowbox could not read the pack loadorder.txt. Check file permissions."},
 };
+
+// Two folders of the pack that would be installed under one name: the second would replace the
+// first, each backed up on the way, with nothing to tell the player which one the game now has.
+// Names equal ignoring ASCII case count as one, as the game under Proton finds its folders and as
+// module names compare everywhere.
+Result<void> refuse_folders_named_twice(const std::vector<fs::path>& folders, const std::vector<std::string>& names) {
+    std::unordered_map<std::string, std::size_t> first_named;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto [first, fresh] = first_named.try_emplace(to_lower_ascii(names[i]), i);
+        if (fresh) continue;
+        const auto& earlier = names[first->second];
+        const std::string named = earlier == names[i]
+                                      ? earlier
+                                      : earlier + " and " + names[i] +
+                                            ", which differ only in letter case, so the game could load either";
+        return command_error("PACK_SOURCE_INVALID", "That pack holds two mod folders named " + named + ": " +
+                                                        display_path(folders[first->second]) + " and " +
+                                                        display_path(folders[i]) +
+                                                        ". Keep one of them in the pack, then try again.");
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -116,6 +139,7 @@ Result<KenshiPackApplyResult> apply_kenshi_pack_folder(const fs::path& profiles_
         if (!name) return std::move(name).error();
         names.push_back(std::move(name).value());
     }
+    if (auto once = refuse_folders_named_twice(*candidates, names); !once) return std::move(once).error();
     auto pack_order = read_pack_load_order(pack_folder);
     if (!pack_order) return std::move(pack_order).error();
     KenshiPackApplyResult result;

@@ -3,8 +3,9 @@
 // sub-folder) with an optional load-order file, mods.cfg or loadorder.txt. Applying it installs
 // every mod folder into the game's shared mods folder and replaces the profile's whole load order
 // with the pack's order, as one change (kenshi/mods/mods_change.h): every mod folder and the
-// load-order file are checked before the first write, and a failure or a kill before the change is
-// done leaves the mods folder, the profile's order and its backups as they were.
+// load-order file are checked before the first write (two mod folders that would be installed
+// under one name, ASCII case ignored, refuse the pack), and a failure or a kill before the change
+// is done leaves the mods folder, the profile's order and its backups as they were.
 
 #include <filesystem>
 #include <optional>

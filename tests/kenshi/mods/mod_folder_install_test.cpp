@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -323,6 +324,22 @@ TEST(KenshiModFolderInstall, CopyAndReplaceFailuresNameTheirCause) {
          "Tallowbox does not have permission to copy into the Kenshi mods folder. Close Kenshi and try again."},
         {FsStep::kCopy, "game/mods", std::errc::io_error, "MOD_WRITE",
          "Tallowbox could not copy that mod into the shared Kenshi mods folder."},
+        // A full mods folder says so, naming the folder whose disk to free, whether the disk or the
+        // player's share of it is full.
+        {FsStep::kCopy, "game/mods", std::errc::no_space_on_device, "MOD_WRITE",
+         "Tallowbox could not copy that mod into the shared Kenshi mods folder. There is no space left on the disk "
+         "that holds <dir>/game/mods: free some space there."},
+        {FsStep::kCopy, "game/mods", static_cast<std::errc>(EDQUOT), "MOD_WRITE",
+         "Tallowbox could not copy that mod into the shared Kenshi mods folder. There is no space left on the disk "
+         "that holds <dir>/game/mods: free some space there."},
+        // Past the mods folder itself, the new copy's folder.
+        {FsStep::kCreateDir, "game/mods", std::errc::no_space_on_device, "MOD_WRITE",
+         "Tallowbox could not create the destination mod folder in the shared Kenshi mods directory. There is no "
+         "space left on the disk that holds <dir>/game/mods: free some space there.",
+         1},
+        {FsStep::kRename, "game/mods/Dark", std::errc::no_space_on_device, "MOD_WRITE",
+         "Tallowbox could not replace the existing mod folder in the shared Kenshi mods directory. There is no space "
+         "left on the disk that holds <dir>/game/mods: free some space there."},
     };
     for (const auto& c : cases) {
         InstallFixture f;
