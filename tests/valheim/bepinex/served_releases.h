@@ -26,9 +26,13 @@ inline ServedRelease serve_release(testing::RuntimeServer& server, const std::st
     ServedRelease served{.name = name, .archive_path = "/runtime/bepinex/" + name + ".zip", .archive = {}, .core = {}};
     served.core["BepInEx.Preloader.dll"] = "preloader of " + name;
     served.core["0Harmony.dll"] = "harmony of " + name;
-    for (int i = 0; i < kCoreFiles; ++i) served.core[name + "-" + std::to_string(i) + ".dll"] = name + std::to_string(i);
+    for (int i = 0; i < kCoreFiles; ++i) {
+        served.core[name + "-" + std::to_string(i) + ".dll"] = name + std::to_string(i);
+    }
     std::vector<testing::ZipEntryToWrite> entries;
-    for (const auto& [file, content] : served.core) entries.push_back({.name = "BepInEx/core/" + file, .content = content});
+    for (const auto& [file, content] : served.core) {
+        entries.push_back({.name = "BepInEx/core/" + file, .content = content});
+    }
     entries.push_back({.name = "BepInEx/patchers/" + name + ".dll", .content = "patcher of " + name});
     const auto file = server.dir / (name + ".zip");
     testing::write_zip(file, entries);
@@ -36,8 +40,8 @@ inline ServedRelease serve_release(testing::RuntimeServer& server, const std::st
     server.serve(served.archive_path, served.archive);
     server.serve("/" + name + "/api/desktop/bepinex-runtime",
                  R"({"version":"5.4.23.5","downloadUrl":")" + server.url(served.archive_path) +
-                     R"(","contentSha256":")" + sha256_hex(served.archive) +
-                     R"(","sizeBytes":)" + std::to_string(served.archive.size()) + "}");
+                     R"(","contentSha256":")" + sha256_hex(served.archive) + R"(","sizeBytes":)" +
+                     std::to_string(served.archive.size()) + "}");
     return served;
 }
 
