@@ -14,6 +14,7 @@
 #include "kenshi/mods/mods_change.h"
 #include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/play/play_preparation.h"
+#include "valheim/bepinex/bepinex_cache.h"
 #include "valheim/packs/pack_import.h"
 
 namespace tallowbox {
@@ -64,6 +65,10 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     }
     // A pack import interrupted by a kill leaves its staging copy, or its previous copy set aside.
     valheim::sweep_pack_library(storage->valheim.packs_dir);
+    // So does a BepInEx package fill: the new package being extracted, or the old one swapped out.
+    if (auto removed = valheim::sweep_bepinex_cache(storage->valheim.bepinex_cache_dir, started)) {
+        log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover BepInEx package folders");
+    }
     // Private folders first: removing a temporary file inside one makes it look changed since the
     // start, and it would stay.
     if (auto removed = remove_leftover_replacements(replacement_folders(*storage), started)) {

@@ -1,7 +1,10 @@
 #include "core/files/fs_error.h"
 
+#include <csignal>
+
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tallowbox {
@@ -9,10 +12,11 @@ namespace {
 
 struct ArmedFault {
     int id;
-    FsStep step;
+    std::optional<FsStep> step;  // none: a step of any kind
     std::filesystem::path scope;
     std::errc error;
     int passes;  // matching steps still let through
+    bool kill;   // the process is killed there instead of the step failing
 };
 
 struct FaultTable {
@@ -37,6 +41,22 @@ bool is_within(const std::filesystem::path& path, const std::filesystem::path& s
     return true;
 }
 
+int arm(ArmedFault fault) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    fault.id = t.next_id++;
+    t.faults.push_back(std::move(fault));
+    t.any.store(true, std::memory_order_release);
+    return t.faults.back().id;
+}
+
+void disarm(int id) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    std::erase_if(t.faults, [&](const ArmedFault& f) { return f.id == id; });
+    t.any.store(!t.faults.empty(), std::memory_order_release);
+}
+
 }  // namespace
 
 FsErrorKind classify_fs_error(const std::error_code& error) {
@@ -52,27 +72,27 @@ std::error_code injected_fs_error(FsStep step, const std::filesystem::path& path
     if (!t.any.load(std::memory_order_acquire)) return {};
     std::lock_guard lock(t.mutex);
     for (auto& fault : t.faults) {
-        if (fault.step != step || !is_within(path, fault.scope)) continue;
-        if (fault.passes == 0) return std::make_error_code(fault.error);
-        --fault.passes;
+        if ((fault.step && *fault.step != step) || !is_within(path, fault.scope)) continue;
+        if (fault.passes > 0) {
+            --fault.passes;
+            continue;
+        }
+        if (fault.kill) std::raise(SIGKILL);
+        return std::make_error_code(fault.error);
     }
     return {};
 }
 
-ScopedFsFault::ScopedFsFault(FsStep step, std::filesystem::path scope, std::errc error, int passes) {
-    auto& t = table();
-    std::lock_guard lock(t.mutex);
-    id_ = t.next_id++;
-    t.faults.push_back({id_, step, std::move(scope), error, passes});
-    t.any.store(true, std::memory_order_release);
-}
+ScopedFsFault::ScopedFsFault(FsStep step, std::filesystem::path scope, std::errc error, int passes)
+    : id_(arm({.id = 0, .step = step, .scope = std::move(scope), .error = error, .passes = passes, .kill = false})) {}
 
-ScopedFsFault::~ScopedFsFault() {
-    auto& t = table();
-    std::lock_guard lock(t.mutex);
-    std::erase_if(t.faults, [&](const ArmedFault& f) { return f.id == id_; });
-    t.any.store(!t.faults.empty(), std::memory_order_release);
-}
+ScopedFsFault::~ScopedFsFault() { disarm(id_); }
+
+ScopedFsKill::ScopedFsKill(std::filesystem::path scope, int passes)
+    : id_(arm(
+          {.id = 0, .step = std::nullopt, .scope = std::move(scope), .error = {}, .passes = passes, .kill = true})) {}
+
+ScopedFsKill::~ScopedFsKill() { disarm(id_); }
 
 Result<std::filesystem::path, std::error_code> canonical_path(const std::filesystem::path& path) {
     if (auto injected = injected_fs_error(FsStep::kOpen, path)) return fail(injected);

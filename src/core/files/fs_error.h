@@ -42,4 +42,18 @@ private:
     int id_;
 };
 
+// For a test's forked child: the process is killed (SIGKILL) as it comes to a step of any kind on a
+// path at or under `scope`, after `passes` such steps went through, before that step acts. What the
+// child leaves is what a kill at that moment leaves, so a test can stop a sequence at each step in turn.
+class ScopedFsKill {
+public:
+    ScopedFsKill(std::filesystem::path scope, int passes);
+    ~ScopedFsKill();
+    ScopedFsKill(const ScopedFsKill&) = delete;
+    ScopedFsKill& operator=(const ScopedFsKill&) = delete;
+
+private:
+    int id_;
+};
+
 }  // namespace tallowbox

@@ -68,13 +68,18 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
     if (auto done = fill(filled); !done) return done;
     const bool had_target = fs::symlink_status(target).type() != fs::file_type::not_found;
     // The private folder holds the old folder now; the start-up sweep takes it if a kill comes first.
+    // Removed now as a file step like the others (the guard takes what a failed removal leaves).
     auto dispose_of_old = [&] {
-        if (!had_target || old == OldFolder::kRemoveNow) return;
+        if (!had_target) return;
+        if (old == OldFolder::kRemoveNow) {
+            (void)remove_tree(*holder);
+            return;
+        }
         guard.keep();
         remove_tree_later(*holder);
     };
     // Swapped in one step where the file system can, so that a kill at any moment leaves the old
-    // folder or the new one in the target's place; the guard then removes the old one.
+    // folder or the new one in the target's place.
     if (had_target) {
         auto exchanged = exchange_paths(filled, target);
         if (exchanged) {

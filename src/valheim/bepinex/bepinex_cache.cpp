@@ -1,9 +1,14 @@
 #include "valheim/bepinex/bepinex_cache.h"
 
+#include <span>
+
 #include "core/files/file_handle.h"
+#include "core/files/file_holds.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
+#include "core/files/replace_folder.h"
 #include "core/hashing.h"
+#include "core/text/unicode.h"
 #include "runtime/archive/zip_extract.h"
 #include "runtime/download/download_failure.h"
 #include "valheim/bepinex/bepinex_zip_texts.h"
@@ -41,6 +46,25 @@ Result<void> download_verified(const BepinexRuntimeRelease& release, const fs::p
     return {};
 }
 
+// Written last, into a package folder nobody sees yet: the digest of the archive it was extracted
+// from. Only a package carrying its release's digest is taken as ready.
+constexpr std::string_view kPackageMark = ".tallowbox-archive-sha256";
+
+Result<void> extract_marked(const fs::path& archive, const fs::path& package, std::string_view digest) {
+    if (!create_folders(package)) {
+        return command_error("RUNTIME_CACHE_WRITE", "Cannot create the extracted BepInEx package folder.");
+    }
+    if (auto extracted = runtime::extract_zip(archive, package, kBepinexZipTexts); !extracted) return extracted;
+    if (!has_preloader(package)) {
+        return command_error("RUNTIME_PACKAGE_MISSING",
+                             "The downloaded BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");
+    }
+    if (!write_file_replacing(package / kPackageMark, to_lower_ascii(digest))) {
+        return command_error("RUNTIME_CACHE_WRITE", "Cannot create the extracted BepInEx package folder.");
+    }
+    return {};
+}
+
 }  // namespace
 
 bool has_preloader(const fs::path& root) {
@@ -56,14 +80,16 @@ fs::path bepinex_package_dir(const fs::path& cache_dir, std::string_view version
     return cache_dir / std::string(version) / "package";
 }
 
+bool bepinex_package_ready(const fs::path& package, std::string_view digest) {
+    return file_holds(package / kPackageMark, to_lower_ascii(digest)) && has_preloader(package);
+}
+
 Result<fs::path> fetch_bepinex_package(const fs::path& cache_dir, const BepinexRuntimeRelease& fallback) {
     const BepinexRuntimeRelease release = fetch_bepinex_release(fallback);
     const fs::path archive = bepinex_archive_path(cache_dir, release.version);
     const fs::path package = bepinex_package_dir(cache_dir, release.version);
 
-    if (has_preloader(package) && digest_result_matches(sha256_file_hex(archive), release.contentSha256)) {
-        return package;
-    }
+    if (bepinex_package_ready(package, release.contentSha256)) return package;
 
     if (!create_folders(cache_dir))
         return command_error("RUNTIME_CACHE_WRITE", "Cannot create the BepInEx runtime cache.");
@@ -78,33 +104,26 @@ Result<fs::path> fetch_bepinex_package(const fs::path& cache_dir, const BepinexR
         return command_error("RUNTIME_CACHE_WRITE", "Could not commit the verified BepInEx package.");
     }
     guard.keep();
-
-    // Extracted whole beside its place and renamed in only then: a kill during the extraction
-    // leaves a private folder (swept at start-up), never a package that holds the preloader but
-    // not all of the rest and would pass for a ready one next time.
-    auto extracting = create_temporary_folder(archive.parent_path());
-    if (!extracting) {
-        return command_error("RUNTIME_CACHE_WRITE", "Cannot create the extracted BepInEx package folder.");
+    if (auto unpacked = unpack_bepinex_archive(cache_dir, release.version, release.contentSha256); !unpacked) {
+        return std::move(unpacked).error();
     }
-    TemporaryGuard extracted_guard(*extracting);
-    if (auto extracted = runtime::extract_zip(archive, *extracting, kBepinexZipTexts); !extracted) {
-        return std::move(extracted).error();
-    }
-    if (!has_preloader(*extracting)) {
-        return command_error("RUNTIME_PACKAGE_MISSING",
-                             "The downloaded BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");
-    }
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(package, error)) && !remove_tree(package)) {
-        return command_error("RUNTIME_CACHE_WRITE", "Cannot replace the cached BepInEx package folder.");
-    }
-    // The usual bits of a new folder: a temporary one is private.
-    fs::permissions(*extracting, fs::perms(0755), error);
-    if (error || !rename_path(*extracting, package)) {
-        return command_error("RUNTIME_CACHE_WRITE", "Cannot create the extracted BepInEx package folder.");
-    }
-    extracted_guard.keep();
     return package;
+}
+
+Result<void> unpack_bepinex_archive(const fs::path& cache_dir, std::string_view version, std::string_view digest) {
+    static constexpr ErrorText kReplaceFailed{"RUNTIME_CACHE_WRITE",
+                                              "Cannot replace the cached BepInEx package folder."};
+    const fs::path archive = bepinex_archive_path(cache_dir, version);
+    // Extracted whole apart, with its mark, the new package trades places with the old one in one
+    // step: a kill at any moment leaves the old package whole, or the new one, under the name.
+    return replace_folder_whole(
+        bepinex_package_dir(cache_dir, version),
+        [&](const fs::path& fresh) { return extract_marked(archive, fresh, digest); }, kReplaceFailed);
+}
+
+std::size_t sweep_bepinex_cache(const fs::path& cache_dir, fs::file_time_type started) {
+    // Packages are replaced whole through private folders made in the cache folder itself.
+    return remove_leftover_replacements(std::span(&cache_dir, 1), started);
 }
 
 }  // namespace tallowbox::valheim

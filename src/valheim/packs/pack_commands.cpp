@@ -77,6 +77,17 @@ ipc::SlotNames import_pack_slots(const ipc::Payload& args) {
     return {ipc::slot_of(kValheimPackSlot, slugify_pack_name(ipc::text_arg_or_empty(args, "name")))};
 }
 
+// The BepInEx package cache's slot: a preparation may fill the cache and copies from it, so those of
+// several profiles at once download and extract a release once, and none copies a package another
+// is replacing. Taken after the profile's slot; it is one slot for the cache, since which version
+// the cache serves is known only once the release channel has answered.
+constexpr std::string_view kBepinexCacheSlot = "valheim_bepinex_cache_slot";
+
+ipc::SlotNames prepare_profile_slots(const ipc::Payload& args) {
+    return {ipc::slot_of(kValheimProfileSlot, ipc::text_arg_or_empty(args, "profileId")),
+            std::string(kBepinexCacheSlot)};
+}
+
 ipc::SlotNames install_pack_slots(const ipc::Payload& args) {
     return {ipc::slot_of(kValheimProfileSlot, ipc::text_arg_or_empty(args, "profileId")),
             ipc::slot_of(kValheimPackSlot, ipc::text_arg_or_empty(args, "packId"))};
@@ -93,9 +104,10 @@ std::vector<ipc::CommandRow> valheim_pack_commands() {
         ipc::sync_command<&list_packs_command>("list_valheim_packs"),
         ipc::waits_as(&import_pack_slots,
                       ipc::sync_command<&import_pack_command>("import_valheim_pack", {"sourcePath", "name"})),
-        own(ipc::async_blocking_command<&prepare_profile_command>(
-            "prepare_valheim_profile", {"profileId"},
-            {"RUNTIME_DOWNLOAD", "The BepInEx install task stopped unexpectedly."})),
+        ipc::waits_as(&prepare_profile_slots,
+                      ipc::async_blocking_command<&prepare_profile_command>(
+                          "prepare_valheim_profile", {"profileId"},
+                          {"RUNTIME_DOWNLOAD", "The BepInEx install task stopped unexpectedly."})),
         own(ipc::sync_command<&profile_has_bepinex_command>("valheim_profile_has_bepinex", {"profileId"})),
         own(ipc::sync_command<&write_profile_art_command>("write_valheim_profile_art", {"profileId", "pngBytes"})),
         ipc::sync_command<&read_profile_art_command>("read_valheim_profile_art", {"profileId"}),

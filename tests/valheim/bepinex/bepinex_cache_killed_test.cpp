@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "support/kill_at_step.h"
+#include "valheim/bepinex/bepinex_cache.h"
+#include "valheim/bepinex/served_releases.h"
+#include "valheim/profiles/profile_actions.h"
+
+namespace tallowbox::valheim {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BepinexCacheKilled : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(server.dir / "no-local");
+        server.env.values["TALLOWBOX_ROOT"] = (server.dir / "no-local").string();
+    }
+
+    // A profile prepared from `cache` (and the channel); "ok" or the failure's code.
+    std::string prepare(const fs::path& cache, const std::string& profile) const {
+        auto prepared = prepare_valheim_profile(profiles, cache, profile);
+        return std::string(prepared ? "ok" : prepared.error().code);
+    }
+
+    std::map<std::string, std::string> core_of(const std::string& profile) const {
+        return testing::contents_at(profiles / profile / "BepInEx/core");
+    }
+
+    testing::RuntimeServer server;
+    fs::path profiles = server.dir / "profiles";
+    ServedRelease old_release = serve_release(server, "old");
+    ServedRelease new_release = serve_release(server, "new");
+};
+
+// The channel has moved from one release to the next, whose archive has landed in the cache, and
+// the replacement of the cached package is killed at each of its file steps in turn. Whatever a kill
+// left, the package under its name is one release whole: the old one, which the cache still takes as
+// ready for the old release alone, or the new one. After the start-up sweep, the next preparation
+// gives a profile exactly the new release's core.
+TEST_F(BepinexCacheKilled, AKillAtAnyStepOfAPackageReplacementLeavesOneWholeReleaseAndTheNextPrepareMakesItWhole) {
+    const fs::path filled = server.dir / "filled";
+    testing::write_file(bepinex_archive_path(filled, "5.4.23.5"), old_release.archive);
+    ASSERT_TRUE(unpack_bepinex_archive(filled, "5.4.23.5", sha256_hex(old_release.archive)));
+
+    std::vector<fs::path> caches;
+    for (int step = 0;; ++step) {
+        ASSERT_LT(step, 1000) << "the replacement never came to its end";
+        const fs::path cache = server.dir / ("cache-" + std::to_string(step));
+        fs::copy(filled, cache, fs::copy_options::recursive);
+        testing::write_file(bepinex_archive_path(cache, "5.4.23.5"), new_release.archive);
+        caches.push_back(cache);
+        if (!testing::killed_at_file_step(cache, step, [&] {
+                (void)unpack_bepinex_archive(cache, "5.4.23.5", sha256_hex(new_release.archive));
+            })) {
+            break;
+        }
+    }
+    ASSERT_GT(caches.size(), 10u);
+
+    // The moments a replacement can be cut at, each with the first kill that left it.
+    enum class Moment { kArchiveLanded, kExtracting, kOldPackageLeaving };
+    std::map<Moment, fs::path> first_at;
+    for (const auto& cache : caches) {
+        SCOPED_TRACE(cache.filename().string());
+        const fs::path package = bepinex_package_dir(cache, "5.4.23.5");
+        const auto left = testing::contents_at(package / "BepInEx/core");
+        const bool old_ready = bepinex_package_ready(package, sha256_hex(old_release.archive));
+        const bool new_ready = bepinex_package_ready(package, sha256_hex(new_release.archive));
+        const bool beside = testing::names_in(cache).size() > 1;
+        if (left.empty()) {
+            // Where the file system cannot swap two folders, the old one steps aside first.
+            EXPECT_FALSE(old_ready || new_ready);
+        } else if (left == old_release.core) {
+            EXPECT_TRUE(old_ready && !new_ready);
+            first_at.try_emplace(beside ? Moment::kExtracting : Moment::kArchiveLanded, cache);
+        } else {
+            ASSERT_EQ(left, new_release.core) << "a package cut short or mixed";
+            EXPECT_TRUE(new_ready && !old_ready);
+            if (beside) first_at.try_emplace(Moment::kOldPackageLeaving, cache);
+        }
+    }
+    ASSERT_EQ(first_at.size(), 3u);
+
+    announce(server, new_release);
+    server.start();
+    for (const auto& [moment, cache] : first_at) {
+        SCOPED_TRACE(cache.filename().string());
+        (void)sweep_bepinex_cache(cache, fs::file_time_type::clock::now());
+        EXPECT_EQ(testing::names_in(cache), std::vector<std::string>{"5.4.23.5"});
+        const std::string profile = "after-" + cache.filename().string();
+        ASSERT_EQ(prepare(cache, profile), "ok");
+        EXPECT_EQ(core_of(profile), new_release.core);
+    }
+}
+
+// What the version before left: a package without a mark of its archive, whole but of the release
+// before, or cut short by a kill while it was removed file by file. Neither passes for ready: the
+// release is fetched and extracted again, once.
+TEST_F(BepinexCacheKilled, APackageTheVersionBeforeLeftIsRebuiltOnce) {
+    struct Case {
+        std::string profile;
+        std::map<std::string, std::string> core;
+    };
+    auto cut = new_release.core;
+    for (int i = 0; i < 3; ++i) cut.erase("new-" + std::to_string(i) + ".dll");
+    const Case cases[] = {
+        {"whole-but-of-the-release-before", old_release.core},
+        {"of-this-release-but-cut-short", cut},
+    };
+    announce(server, new_release);
+    server.start();
+    int downloads = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        const fs::path cache = server.dir / c.profile;
+        testing::write_file(bepinex_archive_path(cache, "5.4.23.5"), new_release.archive);
+        for (const auto& [file, content] : c.core) {
+            testing::write_file(bepinex_package_dir(cache, "5.4.23.5") / "BepInEx/core" / file, content);
+        }
+        ASSERT_EQ(prepare(cache, c.profile), "ok");
+        EXPECT_EQ(core_of(c.profile), new_release.core);
+        EXPECT_EQ(server.hits(new_release.archive_path), ++downloads);
+
+        ASSERT_EQ(prepare(cache, c.profile + "-again"), "ok");
+        EXPECT_EQ(core_of(c.profile + "-again"), new_release.core);
+        EXPECT_EQ(server.hits(new_release.archive_path), downloads);
+    }
+}
+
+}  // namespace
+}  // namespace tallowbox::valheim
