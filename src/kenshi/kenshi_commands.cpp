@@ -19,8 +19,8 @@ namespace {
 using namespace kenshi;
 
 // A change a kill interrupted while its mods folder was away (a Steam library on a drive not
-// mounted at the start), or that failed and could not be put back, is settled before the next
-// command that holds its installation's slot.
+// mounted at the start, a game folder moved since), or that failed and could not be put back, is
+// settled here, where that folder is now, before the next command that holds its slot.
 void settle_interrupted_replaces(const KenshiStorage& storage, const std::string& installation_path) {
     const auto mods_folder = std::filesystem::path(installation_path) / "mods";
     (void)finish_interrupted_mod_swaps_in(kenshi_mod_swaps_dir(storage.backups_dir), mods_folder);
@@ -100,7 +100,8 @@ Result<KenshiSnapshot> load_snapshot_command(KenshiStorage& storage, const std::
 std::vector<ipc::CommandRow> kenshi_commands() {
     // Whatever writes a profile's mods.cfg queues on the profile's slot; whatever also reads or
     // writes the game folder (its live mods.cfg seeds a profile's), on the installation's after it,
-    // which is named on a worker as the folder's links are resolved.
+    // then on its mods folder's, which another installation may share through a link: both are
+    // named on a worker as the folder's links are resolved.
     auto profile = [](ipc::CommandRow row) { return ipc::waits_as(&profile_slots, std::move(row)); };
     auto profile_and_game = [](ipc::CommandRow row) {
         return ipc::waits_as(&profile_and_spelling_slots, &installation_slots, std::move(row));

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/files/folder_id.h"
 #include "kenshi/session/kenshi_session.h"
 
 namespace tallowbox::kenshi {
@@ -19,15 +20,28 @@ fs::path without_trailing_separator(fs::path path) {
 
 std::string installation_path_of(const ipc::Payload& args) { return ipc::text_arg_or_empty(args, "installationPath"); }
 
-}  // namespace
-
-std::string installation_slot(std::string_view folder) {
-    fs::path path(folder);
+// The folder with links, "." and ".." resolved and no trailing separator.
+std::string resolved_folder(const fs::path& folder) {
+    fs::path path = folder;
     std::error_code error;
     if (auto absolute = fs::absolute(path, error); !error) path = std::move(absolute);
     auto resolved = fs::weakly_canonical(path, error);
     path = error ? path.lexically_normal() : std::move(resolved);
-    return ipc::slot_of(kKenshiInstallationSlot, without_trailing_separator(std::move(path)).native());
+    return without_trailing_separator(std::move(path)).native();
+}
+
+}  // namespace
+
+std::string installation_slot(std::string_view folder) {
+    return ipc::slot_of(kKenshiInstallationSlot, resolved_folder(fs::path(folder)));
+}
+
+std::string mods_folder_slot(std::string_view folder) {
+    const auto mods = fs::path(folder) / "mods";
+    if (auto id = folder_id(mods)) {
+        return ipc::slot_of(kKenshiModsFolderSlot, std::to_string(id->device) + ":" + std::to_string(id->inode));
+    }
+    return ipc::slot_of(kKenshiModsFolderSlot, resolved_folder(mods));
 }
 
 std::string spelling_slot(std::string_view folder) {
@@ -44,7 +58,10 @@ ipc::SlotNames profile_and_spelling_slots(const ipc::Payload& args) {
     return slots;
 }
 
-ipc::SlotNames installation_slots(const ipc::Payload& args) { return {installation_slot(installation_path_of(args))}; }
+ipc::SlotNames installation_slots(const ipc::Payload& args) {
+    const auto installation = installation_path_of(args);
+    return {installation_slot(installation), mods_folder_slot(installation)};
+}
 
 ipc::SlotNames installation_and_session_slots(const ipc::Payload& args) {
     auto slots = installation_slots(args);

@@ -23,6 +23,14 @@ inline std::optional<FolderId> folder_id(const std::filesystem::path& folder) {
     return FolderId{info.st_dev, info.st_ino};
 }
 
+// What stands at the path itself, a link not followed (a folder or file renamed keeps it, so a
+// record can tell the one it made from another put there since); none when nothing does.
+inline std::optional<FolderId> entry_id(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+    return FolderId{info.st_dev, info.st_ino};
+}
+
 // What a path leads to, following links: its identity and whether it is a folder or a regular file
 // (neither: a named pipe, socket or device).
 struct NodeInfo {

@@ -47,8 +47,12 @@ void remove_backup_part(const fs::path& backups_dir, const fs::path& folder) {
 
 bool is_backup_stamp(std::string_view name) { return stamp_time(name).has_value(); }
 
+std::string stamp_folder_name(std::string_view stamp, int n) {
+    return n == 1 ? std::string(stamp) : std::string(stamp) + "-" + std::to_string(n);
+}
+
 void prune_mod_backups(const fs::path& backups_dir, const std::string& profile_id, const std::string& name,
-                       const fs::path& newest) {
+                       const fs::path& newest, std::span<const fs::path> pass_over) {
     auto stamps = list_folder(backups_dir / profile_id);
     if (!stamps) return;
     // Within one second the "-2", "-3"... names are taken again once pruned, so the copies'
@@ -60,7 +64,10 @@ void prune_mod_backups(const fs::path& backups_dir, const std::string& profile_i
     std::vector<Held> held;
     for (const auto& stamp : *stamps) {
         auto time = stamp_time(stamp.name);
-        if (!time || stamp.path == newest || !is_folder(stamp.path / "mods" / name)) continue;
+        if (!time || stamp.path == newest || std::ranges::find(pass_over, stamp.path) != pass_over.end() ||
+            !is_folder(stamp.path / "mods" / name)) {
+            continue;
+        }
         std::error_code error;
         auto written = fs::last_write_time(stamp.path / "mods" / name, error);
         held.push_back({{*time, error ? fs::file_time_type::min() : written}, stamp.path});
@@ -73,10 +80,6 @@ void prune_mod_backups(const fs::path& backups_dir, const std::string& profile_i
         bool alone = holds_only(old->stamp, "mods") && holds_only(old->stamp / "mods", name);
         remove_backup_part(backups_dir, alone ? old->stamp : old->stamp / "mods" / name);
     }
-}
-
-void discard_mod_backup(const fs::path& backups_dir, const fs::path& stamp_folder) {
-    remove_backup_part(backups_dir, stamp_folder);
 }
 
 }  // namespace tallowbox::kenshi

@@ -1,5 +1,7 @@
 #include "kenshi/mods/mod_folder_install.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -26,8 +28,6 @@ namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kMaxBackupsPerSecond = 100;
 
 bool denied(const std::error_code& error) { return classify_fs_error(error) == FsErrorKind::kPermissionDenied; }
 
@@ -202,16 +202,13 @@ Result<void> copy_mod_folder(const fs::path& source, const fs::path& destination
     return {};
 }
 
-Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std::string& profile_id,
+Result<FilledModBackup> backup_mod_folder(const fs::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const fs::path& existing) {
     auto backup_folder_failed = [&](const std::error_code& error) {
         return command_error("BACKUP_FAILED", "Tallowbox could not create a backup folder before replacing that mod. " +
                                                   data_folder_cause(backups_dir / profile_id, error));
     };
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
-    // Made whole under a private name in the backups folder, and given its stamp only then: a kill
-    // or a full disk during the copy leaves no stamp folder, empty or cut, that a restore would put
-    // back or that would count among the kept backups; the private folder is swept at start-up.
     if (auto made = create_folders(backups_dir); !made) return backup_folder_failed(made.error());
     auto holder = create_temporary_folder(backups_dir);
     if (!holder) return backup_folder_failed(holder.error());
@@ -222,10 +219,10 @@ Result<ModFolderBackup> backup_mod_folder(const fs::path& backups_dir, const std
     if (auto copied = copy_tree(existing, *holder / "mods" / name, {}, {}, TreeCopyLinks::kKeep); !copied) {
         return backup_copy_failure(copied.error(), existing, backups_dir / profile_id);
     }
-    auto stamp_folder = publish_stamped_folder(*holder, backups_dir / profile_id, stamp, kMaxBackupsPerSecond);
-    if (!stamp_folder) return backup_folder_failed(stamp_folder.error());
+    // Private while filled; readable like any backup folder once whole.
+    if (::chmod(holder->c_str(), 0755) != 0) return backup_folder_failed(last_error());
     guard.keep();
-    return ModFolderBackup{*stamp_folder, *stamp_folder / "mods" / name};
+    return FilledModBackup{*holder, std::move(stamp)};
 }
 
 CommandError mod_folder_uncreatable(const fs::path& mods_folder, const std::error_code& error) {

@@ -88,9 +88,11 @@ Result<KenshiInstalledModFolder> install_mod_folder(const std::filesystem::path&
 Result<std::string> check_mod_source(const std::filesystem::path& installation_path,
                                      const std::filesystem::path& source_folder);
 
-struct ModFolderBackup {
-    std::filesystem::path stamp_folder;
-    std::filesystem::path copy;  // <stamp folder>/mods/<name>
+// A backup of a mod folder, made whole under a private name in the backups folder and not yet
+// given its stamp folder's name (kenshi/mods/mods_change.cpp does, once its record names it).
+struct FilledModBackup {
+    std::filesystem::path holder;  // <backups>/<private name>, holding mods/<name>
+    std::string stamp;             // when it was made, "%Y%m%dT%H%M%SZ"
 };
 
 // RUNTIME_NOT_MOD when the folder would be installed under the name RE_Kenshi (ASCII case
@@ -108,12 +110,12 @@ std::vector<std::string> list_mod_modules(const std::filesystem::path& folder);
 // links out of their folder. A failed copy removes what it created.
 Result<void> copy_mod_folder(const std::filesystem::path& source, const std::filesystem::path& destination);
 
-// Copies `existing` to <backups>/<profileId>/<stamp>/mods/<name>, each symbolic link below it as a
-// link with the same target text (never followed). The stamp folder is always a new one: when the
-// name is taken, "-2", "-3" ... is added to the stamp instead. It is filled under a private name
-// in the backups folder and takes its stamp once whole, so a stamp folder always holds the whole
-// copy; a failure leaves none.
-Result<ModFolderBackup> backup_mod_folder(const std::filesystem::path& backups_dir, const std::string& profile_id,
+// Copies `existing` to <holder>/mods/<name> in a new private folder of the backups folder, each
+// symbolic link below it as a link with the same target text (never followed), and reads the
+// clock for its stamp. A kill or a full disk during the copy leaves no stamp folder, empty or cut,
+// that a restore would put back or that would count among the kept backups; the private folder
+// is swept at start-up, and a failure leaves none.
+Result<FilledModBackup> backup_mod_folder(const std::filesystem::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const std::filesystem::path& existing);
 
 // kModFolderUncreatable, saying that the disk is full when it is, naming `mods_folder`.

@@ -4,8 +4,9 @@
 // (kenshi_mod_swaps_dir): a record names the target and says whether the new copy, made in a
 // staging folder beside it, was complete ("copy") or being swapped in ("swap"). A kill could leave
 // one behind; the start after an update, or the next command on the installation when its mods
-// folder was away, still settles it: a swap whose copy was not complete is undone and the others
-// are finished. Nothing writes such records any more.
+// folder was away, still settles it, read into the form of a change's record and ended by the same
+// code (kenshi/mods/mods_change_end.h). Such a record names nothing by identity, so a folder is never
+// taken out of the mod's name on its name alone. Nothing writes such records any more.
 
 #include <cstddef>
 #include <filesystem>
@@ -19,21 +20,14 @@ inline std::filesystem::path kenshi_mod_swaps_dir(const std::filesystem::path& b
     return backups_dir / ".mod-swaps";
 }
 
-struct ModSwap {
-    std::filesystem::path record;   // <swaps>/<token>
-    std::filesystem::path target;   // <mods>/<name>
-    std::filesystem::path staging;  // <mods>/.tallowbox-new-<token>: the new copy
-    std::filesystem::path aside;    // <mods>/.tallowbox-old-<token>: the old folder during the swap
-};
-
-// At start-up, for each record left by a kill: rolls back a swap whose copy was not complete (the
-// old folder keeps or gets back its name, the staging folder goes), finishes one whose copy was
-// (rolling it back instead when the new copy is gone), and removes the record, each with a log
-// line. A version that cannot be put in its place is never removed: when something else took the
-// target's name, the old folder and the new copy stay under their private names, and the log names
-// them. A record whose mods folder is not there (a library on a drive not mounted yet) is kept for
-// later; every other is settled at once, one that cannot be carried out (a step fails) naming the
-// folders it leaves. Answers how many records were settled.
+// At start-up, for each record left by a kill: undoes a swap whose copy was not complete (the
+// staging folder goes, the old folder keeps or gets back its name), finishes one whose copy was where
+// that takes the name from no one (the copy takes the free name, or holds it already, and the old
+// folder goes), undoes it otherwise, and removes the record, each with a log line. A version that
+// cannot be put in its place is never removed: when something else took the target's name, the old
+// folder and the new copy stay under their private names, the log names them, and the record stays
+// for the next try. A record whose mods folder is not there (a library on a drive not mounted yet)
+// is kept for later. Answers how many records were settled.
 std::size_t finish_interrupted_mod_swaps(const std::filesystem::path& swaps_dir);
 
 // The same for the records of replaces in `mods_folder` (whatever spelling), before a command on

@@ -6,10 +6,13 @@
 // profile's new mods.cfg beside it. Only renames follow: each replaced folder steps aside under a
 // private name and its new copy takes the name, all with the mods folder's readers waiting
 // (kenshi/mods/mods_folder_guard.h), then the profile's file. The record then says the change is
-// done, and the folders set aside go. A failure before that point, in this run or by a kill, puts
-// every folder back by renaming it (the player's own folder, same inode, links and all) and leaves
-// the profile's file as it was; after it, only the private leftovers are removed. One installation's
-// changes never overlap: its commands queue on its slot (kenshi/kenshi_slots.h).
+// done, and the folders set aside go. The record leads every step: what a step makes or moves is
+// named in it, by identity, before the step, and the change's own idea of where it stands moves only
+// once the record says so. A failure before the commit point, in this run or by a kill, puts back
+// what the record names (kenshi/mods/mods_change_end.h): the player's own folder gets its name back
+// by a rename (same inode, links and all), a folder that took a name meanwhile keeps it, and the
+// profile's file is as it was unless written since. One mods folder's changes never overlap, however
+// its installations name it: its commands queue on its slot (kenshi/kenshi_slots.h).
 
 #include <cstddef>
 #include <filesystem>
@@ -48,14 +51,15 @@ struct ModsChangeRequest {
 Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChangeRequest& request);
 
 // At start-up, for each change a kill stopped: undone when it had not reached its commit point,
-// finished when it had, and its record removed, each with a log line. The profile's file and the
-// backups are settled at once; the mods folder's part waits while the folder the record names (by
-// device and inode) is not at its path (a library on a drive not mounted yet, or another drive
-// mounted there). Answers how many records were settled.
+// finished when it had, and its record removed, each with a log line. A record whose mods folder is
+// not at the path it names (a library on a drive not mounted yet, another drive mounted there, the
+// game folder moved) is kept whole, the profile's file and the backups included, until a command
+// finds that folder. Answers how many records were settled.
 std::size_t finish_interrupted_mod_changes(const std::filesystem::path& changes_dir);
 
-// The same for the changes of `mods_folder` (whatever spelling), before a command on its
-// installation, leaving be those this process is running.
+// The same before a command on `mods_folder`, for the records of that folder (told by its device and
+// inode, whatever path the record names), settled here, where the folder is now; leaves be those
+// this process is running.
 std::size_t finish_interrupted_mod_changes_in(const std::filesystem::path& changes_dir,
                                               const std::filesystem::path& mods_folder);
 

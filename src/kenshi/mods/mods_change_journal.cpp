@@ -15,22 +15,36 @@ namespace {
 namespace fs = std::filesystem;
 
 // The header line, then each field ended by a NUL, which no path or name holds.
-constexpr std::string_view kHeader = "tallowbox mods change\n";
+constexpr std::string_view kJournalHeader = "tallowbox mods change, by identity\n";
+// The record of the version before: no identities, and each mod's private names made from the token.
+constexpr std::string_view kByNameHeader = "tallowbox mods change\n";
 constexpr std::uint64_t kJournalLimit = 1024 * 1024;
 constexpr std::array<std::string_view, 3> kJournalPhaseNames = {"stage", "swap", "done"};
+constexpr std::array<std::string_view, 2> kSwapFormNames = {"folder", "file"};
 
-fs::path private_folder(const ModsChangeJournal& journal, std::string_view kind, std::size_t index) {
-    return journal.mods_folder /
-           (".tallowbox-" + std::string(kind) + "-" + journal.token + "-" + std::to_string(index));
+std::string private_name(std::string_view kind, const std::string& token, std::size_t index) {
+    return ".tallowbox-" + std::string(kind) + "-" + token + "-" + std::to_string(index);
 }
 
 struct FieldWriter {
-    std::string text{kHeader};
+    std::string text{kJournalHeader};
     void add(std::string_view field) {
         text += field;
         text += '\0';
     }
     void add(std::uint64_t number) { add(std::to_string(number)); }
+    void add(const std::optional<FolderId>& id) {
+        add(id ? std::to_string(id->device) + ":" + std::to_string(id->inode) : std::string());
+    }
+    void add(const RecordedSwap& swap) {
+        add(kSwapFormNames[static_cast<std::size_t>(swap.form)]);
+        add(swap.target.native());
+        add(swap.fresh.native());
+        add(swap.fresh_id);
+        add(swap.kept.native());
+        add(swap.kept_id);
+        add(swap.by_name ? 1u : 0u);
+    }
 };
 
 struct FieldReader {
@@ -47,28 +61,172 @@ struct FieldReader {
         rest.remove_prefix(end + 1);
         return field;
     }
-    std::uint64_t number() {
-        auto field = next();
+    std::uint64_t number_in(std::string_view field) {
         std::uint64_t value = 0;
         auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
         if (error != std::errc() || end != field.data() + field.size() || field.empty()) good = false;
         return value;
     }
+    std::uint64_t number() { return number_in(next()); }
     bool flag() { return number() != 0; }
+    fs::path path() { return std::string(next()); }
+    std::optional<FolderId> id() {
+        auto field = next();
+        if (field.empty()) return std::nullopt;
+        auto colon = field.find(':');
+        if (colon == std::string_view::npos) {
+            good = false;
+            return std::nullopt;
+        }
+        return FolderId{static_cast<dev_t>(number_in(field.substr(0, colon))),
+                        static_cast<ino_t>(number_in(field.substr(colon + 1)))};
+    }
+    template <std::size_t N>
+    std::size_t named(const std::array<std::string_view, N>& names) {
+        const auto field = next();
+        const auto* found = std::find(names.begin(), names.end(), field);
+        if (found == names.end()) good = false;
+        return found == names.end() ? 0 : static_cast<std::size_t>(found - names.begin());
+    }
+    RecordedSwap swap() {
+        RecordedSwap read;
+        read.form = static_cast<RecordedSwap::Form>(named(kSwapFormNames));
+        read.target = path();
+        read.fresh = path();
+        read.fresh_id = id();
+        read.kept = path();
+        read.kept_id = id();
+        read.by_name = flag();
+        return read;
+    }
 };
+
+// One name in its folder, so no record can send a removal elsewhere.
+bool one_name(const fs::path& name) {
+    const auto& text = name.native();
+    return !text.empty() && text != "." && text != ".." && text.find('/') == std::string::npos;
+}
+
+bool plain_absolute(const fs::path& path) {
+    return path.is_absolute() &&
+           std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == "." || part == ".."; });
+}
+
+bool sound_mod(const ChangedMod& mod) {
+    const auto& folder = mod.folder;
+    bool sound = folder.form == RecordedSwap::Form::kFolder && one_name(folder.target) && one_name(folder.fresh) &&
+                 (folder.kept.empty() || one_name(folder.kept));
+    if (mod.backup) {
+        const auto& backup = *mod.backup;
+        sound = sound && backup.form == RecordedSwap::Form::kFolder && plain_absolute(backup.target) &&
+                plain_absolute(backup.fresh) && backup.kept.empty();
+    }
+    return sound;
+}
+
+// The profile's file and its private names beside it.
+bool sound_profile(const RecordedSwap& profile) {
+    auto beside = [&](const fs::path& name) {
+        return name.empty() || (name.parent_path() == profile.target.parent_path() && one_name(name.filename()));
+    };
+    return profile.form == RecordedSwap::Form::kFile && plain_absolute(profile.target) && beside(profile.fresh) &&
+           beside(profile.kept);
+}
+
+bool sound(const ModsChangeJournal& journal) {
+    return one_name(journal.token) && plain_absolute(journal.mods_folder) &&
+           (!journal.profile || sound_profile(*journal.profile)) && std::ranges::all_of(journal.mods, sound_mod) &&
+           (!journal.made_folder || plain_absolute(*journal.made_folder)) &&
+           std::ranges::all_of(journal.leftovers, [](const std::string& name) { return one_name(name); });
+}
+
+std::optional<ModsChangeJournal> read_by_identity(FieldReader& in) {
+    ModsChangeJournal journal;
+    journal.phase = static_cast<ModsChangePhase>(in.named(kJournalPhaseNames));
+    journal.token = in.next();
+    journal.mods_folder = in.path();
+    journal.mods_folder_id.device = static_cast<dev_t>(in.number());
+    journal.mods_folder_id.inode = static_cast<ino_t>(in.number());
+    if (auto made = in.path(); !made.empty()) journal.made_folder = std::move(made);
+    const auto leftovers = in.number();
+    for (std::uint64_t i = 0; in.good && i < leftovers; ++i) journal.leftovers.emplace_back(in.next());
+    if (in.flag()) journal.profile = in.swap();
+    const auto count = in.number();
+    for (std::uint64_t i = 0; in.good && i < count; ++i) {
+        ChangedMod mod{in.swap(), std::nullopt};
+        if (in.flag()) mod.backup = in.swap();
+        journal.mods.push_back(std::move(mod));
+    }
+    if (!in.good || !in.rest.empty()) return std::nullopt;
+    return journal;
+}
+
+// The version before named the profile's new and kept files and each mod's backup stamp folder,
+// and made each mod's private names from the token: a copy under "new" until it took the mod's name,
+// the player's folder under "old" while set aside, and the copy under "out" once taken out again.
+std::optional<ModsChangeJournal> read_by_name(FieldReader& in) {
+    ModsChangeJournal journal;
+    journal.phase = static_cast<ModsChangePhase>(in.named(kJournalPhaseNames));
+    journal.token = in.next();
+    journal.mods_folder = in.path();
+    journal.mods_folder_id.device = static_cast<dev_t>(in.number());
+    journal.mods_folder_id.inode = static_cast<ino_t>(in.number());
+    if (in.flag()) {
+        const auto path = in.path();
+        const bool had_file = in.flag();
+        const std::string new_name(in.next());
+        const std::string kept_name(in.next());
+        const bool settled = in.flag();
+        if (!settled && !new_name.empty()) {
+            RecordedSwap profile{RecordedSwap::Form::kFile,
+                                 path,
+                                 path.parent_path() / new_name,
+                                 std::nullopt,
+                                 kept_name.empty() ? fs::path() : path.parent_path() / kept_name,
+                                 std::nullopt,
+                                 true};
+            // Its old file was not kept yet, so its new one was never renamed in: only its new file goes.
+            if (had_file && kept_name.empty()) profile.by_name = false;
+            journal.profile = std::move(profile);
+        }
+    }
+    const auto count = in.number();
+    for (std::uint64_t i = 0; in.good && i < count; ++i) {
+        const std::string name(in.next());
+        const bool replaced = in.flag();
+        const fs::path stamp = in.path();
+        ChangedMod mod{{RecordedSwap::Form::kFolder, name, staging_name(journal.token, i), std::nullopt,
+                        replaced ? aside_name(journal.token, i) : std::string(), std::nullopt, true},
+                       std::nullopt};
+        if (!stamp.empty()) {
+            // Named once published: the folder under that stamp is its own.
+            mod.backup = RecordedSwap{RecordedSwap::Form::kFolder,
+                                      stamp,
+                                      stamp.parent_path() / private_name("out", journal.token, i),
+                                      entry_id(stamp),
+                                      {},
+                                      std::nullopt,
+                                      false};
+        }
+        journal.leftovers.push_back(private_name("out", journal.token, i));
+        journal.mods.push_back(std::move(mod));
+    }
+    if (!in.good || !in.rest.empty()) return std::nullopt;
+    return journal;
+}
 
 }  // namespace
 
-fs::path staging_folder(const ModsChangeJournal& journal, std::size_t index) {
-    return private_folder(journal, "new", index);
-}
+std::string staging_name(const std::string& token, std::size_t index) { return private_name("new", token, index); }
 
-fs::path aside_folder(const ModsChangeJournal& journal, std::size_t index) {
-    return private_folder(journal, "old", index);
-}
+std::string aside_name(const std::string& token, std::size_t index) { return private_name("old", token, index); }
 
-fs::path taken_out_folder(const ModsChangeJournal& journal, std::size_t index) {
-    return private_folder(journal, "out", index);
+RecordedSwap in_mods_folder(const RecordedSwap& names, const fs::path& here) {
+    RecordedSwap at = names;
+    at.target = here / names.target;
+    at.fresh = here / names.fresh;
+    if (!names.kept.empty()) at.kept = here / names.kept;
+    return at;
 }
 
 std::vector<fs::path> record_files(const fs::path& folder) {
@@ -88,20 +246,16 @@ Result<void, std::error_code> write_mods_change_journal(const fs::path& file, co
     out.add(journal.mods_folder.native());
     out.add(static_cast<std::uint64_t>(journal.mods_folder_id.device));
     out.add(static_cast<std::uint64_t>(journal.mods_folder_id.inode));
+    out.add(journal.made_folder ? journal.made_folder->native() : std::string());
+    out.add(journal.leftovers.size());
+    for (const auto& name : journal.leftovers) out.add(name);
     out.add(journal.profile ? 1u : 0u);
-    if (journal.profile) {
-        const auto& profile = *journal.profile;
-        out.add(profile.path.native());
-        out.add(profile.had_file ? 1u : 0u);
-        out.add(profile.new_name);
-        out.add(profile.kept_name);
-        out.add(profile.settled ? 1u : 0u);
-    }
+    if (journal.profile) out.add(*journal.profile);
     out.add(journal.mods.size());
     for (const auto& mod : journal.mods) {
-        out.add(mod.name);
-        out.add(mod.replaced ? 1u : 0u);
-        out.add(mod.backup ? mod.backup->native() : std::string());
+        out.add(mod.folder);
+        out.add(mod.backup ? 1u : 0u);
+        if (mod.backup) out.add(*mod.backup);
     }
     auto written = atomic_replace_by_step(file, out.text);
     if (!written) return fail(written.error().error);
@@ -110,47 +264,12 @@ Result<void, std::error_code> write_mods_change_journal(const fs::path& file, co
 
 std::optional<ModsChangeJournal> read_mods_change_journal(const fs::path& file) {
     auto text = read_limited(file, kJournalLimit);
-    if (!text || !text->starts_with(kHeader)) return std::nullopt;
-    FieldReader in{std::string_view(*text).substr(kHeader.size())};
-    ModsChangeJournal journal;
-    const auto phase = in.next();
-    const auto* named = std::find(kJournalPhaseNames.begin(), kJournalPhaseNames.end(), phase);
-    if (named == kJournalPhaseNames.end()) return std::nullopt;
-    journal.phase = static_cast<ModsChangePhase>(named - kJournalPhaseNames.begin());
-    journal.token = in.next();
-    journal.mods_folder = std::string(in.next());
-    journal.mods_folder_id.device = static_cast<dev_t>(in.number());
-    journal.mods_folder_id.inode = static_cast<ino_t>(in.number());
-    if (in.flag()) {
-        JournalProfileFile profile;
-        profile.path = std::string(in.next());
-        profile.had_file = in.flag();
-        profile.new_name = in.next();
-        profile.kept_name = in.next();
-        profile.settled = in.flag();
-        journal.profile = std::move(profile);
-    }
-    const auto count = in.number();
-    for (std::uint64_t i = 0; in.good && i < count; ++i) {
-        JournalMod mod;
-        mod.name = in.next();
-        mod.replaced = in.flag();
-        auto backup = in.next();
-        if (!backup.empty()) mod.backup = fs::path(std::string(backup));
-        journal.mods.push_back(std::move(mod));
-    }
-    // Every name must be one name in its folder, so no record can send a removal elsewhere.
-    auto one_name = [](std::string_view name) {
-        return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
-    };
-    bool sound = in.good && in.rest.empty() && one_name(journal.token) && journal.mods_folder.is_absolute();
-    if (journal.profile) {
-        const auto& profile = *journal.profile;
-        sound = sound && profile.path.is_absolute() && (profile.new_name.empty() || one_name(profile.new_name)) &&
-                (profile.kept_name.empty() || one_name(profile.kept_name));
-    }
-    for (const auto& mod : journal.mods) sound = sound && one_name(mod.name);
-    if (!sound) return std::nullopt;
+    if (!text) return std::nullopt;
+    const bool by_identity = text->starts_with(kJournalHeader);
+    if (!by_identity && !text->starts_with(kByNameHeader)) return std::nullopt;
+    FieldReader in{std::string_view(*text).substr(by_identity ? kJournalHeader.size() : kByNameHeader.size())};
+    auto journal = by_identity ? read_by_identity(in) : read_by_name(in);
+    if (!journal || !sound(*journal)) return std::nullopt;
     return journal;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The record of one change to a game's shared mods folder (the mod folders of a single install or
-// of a pack, and the profile's load order with them), kept in the data folder from before its first
-// write until it has ended wholly, so that the next start, or the next command on that
-// installation, ends one a kill stopped: undone before its commit point, finished after it.
+// of a pack, the backups of the folders it replaces, and the profile's load order with them), kept
+// in the data folder from before its first write until it has ended wholly, so that the next start,
+// or the next command on that mods folder, ends one a kill stopped: undone before its commit point,
+// finished after it (kenshi/mods/mods_change_end.h). It names what the change makes or sets aside by
+// identity (core/files/recorded_swap.h), each before anything acts on it.
 
 #include <cstddef>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "core/files/folder_id.h"
+#include "core/files/recorded_swap.h"
 #include "core/result.h"
 
 namespace tallowbox::kenshi {
@@ -24,40 +27,38 @@ inline std::filesystem::path kenshi_mod_changes_dir(const std::filesystem::path&
 enum class ModsChangePhase {
     kStage,  // backups and new copies are being made; nothing the player sees has changed
     kSwap,   // the renames are under way; undone if it stops here
-    kDone,   // the commit point is passed; only private leftovers remain to remove
+    kDone,   // the commit point is passed; only what was set aside remains to remove
 };
 
-// The profile's mods.cfg as the change replaces it: the new file is written beside it under
-// `new_name`, and the old one (when there was one) kept under `kept_name` until the change ends.
-struct JournalProfileFile {
-    std::filesystem::path path;
-    bool had_file = false;
-    std::string new_name;   // empty until the new file is written
-    std::string kept_name;  // empty until the old file is kept, and when there was none
-    bool settled = false;   // its part is already ended (a start that could not reach the mods folder)
-};
-
-struct JournalMod {
-    std::string name;  // its folder name in the mods folder
-    bool replaced = false;
-    std::optional<std::filesystem::path> backup;  // the stamp folder of its backup, once made
+struct ChangedMod {
+    // Its names in the mods folder, relative to it: the mod's folder name, its new copy's and the
+    // player's folder's private names. The mods folder is found by its identity when the change is
+    // ended, wherever it is then.
+    RecordedSwap folder;
+    // The backup of the folder it replaces: filled under a private name in the backups folder, then
+    // given its stamp folder's name; named here before each.
+    std::optional<RecordedSwap> backup;
 };
 
 struct ModsChangeJournal {
     ModsChangePhase phase = ModsChangePhase::kStage;
-    std::string token;  // names the record and the change's private folders
-    std::filesystem::path mods_folder;
+    std::string token;                  // names the record and the change's private folders
+    std::filesystem::path mods_folder;  // where the mods folder was when last recorded
     FolderId mods_folder_id{};
-    std::optional<JournalProfileFile> profile;
-    std::vector<JournalMod> mods;
+    std::optional<RecordedSwap> profile;  // the profile's mods.cfg, its new file renamed over it
+    std::vector<ChangedMod> mods;
+    std::optional<std::filesystem::path> made_folder;  // the profile's backups folder, when the change made it
+    std::vector<std::string> leftovers;                // further private names in the mods folder, removed at the end
 };
 
-// The change's private folders in the mods folder, for mod `index`: its new copy until it takes the
-// mod's name, the player's folder it replaces until the change ends, and the new copy again once a
-// roll-back has taken it out of the mod's name.
-std::filesystem::path staging_folder(const ModsChangeJournal& journal, std::size_t index);
-std::filesystem::path aside_folder(const ModsChangeJournal& journal, std::size_t index);
-std::filesystem::path taken_out_folder(const ModsChangeJournal& journal, std::size_t index);
+// The change's private names in the mods folder for mod `index`: its new copy until it takes the
+// mod's name (and again once a put-back has taken it out), and the player's folder it replaces until
+// the change ends.
+std::string staging_name(const std::string& token, std::size_t index);
+std::string aside_name(const std::string& token, std::size_t index);
+
+// A mod's names as paths in the mods folder `here`.
+RecordedSwap in_mods_folder(const RecordedSwap& names, const std::filesystem::path& here);
 
 // The record files in a folder of records, leaving out the temporaries of their own writes.
 std::vector<std::filesystem::path> record_files(const std::filesystem::path& folder);
@@ -66,7 +67,9 @@ std::vector<std::filesystem::path> record_files(const std::filesystem::path& fol
 Result<void, std::error_code> write_mods_change_journal(const std::filesystem::path& file,
                                                         const ModsChangeJournal& journal);
 
-// None when the file cannot be read or is not such a record.
+// None when the file cannot be read or is not such a record. A record of the version before, which
+// named nothing by identity, is read into the same form by name (RecordedSwap::by_name), a backup it
+// names taken for its own as the record names it.
 std::optional<ModsChangeJournal> read_mods_change_journal(const std::filesystem::path& file);
 
 }  // namespace tallowbox::kenshi

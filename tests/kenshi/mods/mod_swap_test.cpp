@@ -23,6 +23,15 @@ using tallowbox::testing::names_in;
 using tallowbox::testing::read_file_text;
 using tallowbox::testing::write_file;
 
+// What the version before named in a replace's record: the record, the target, the new copy beside
+// it and the old folder while it stood aside.
+struct ModSwap {
+    fs::path record;
+    fs::path target;
+    fs::path staging;
+    fs::path aside;
+};
+
 // A replace of `target` (its Dark.mod saying "old") by a complete copy (saying "new") that a kill
 // stopped in an earlier run, between the renames: its record says "swap", the old folder stands
 // aside under its private name, and the copy waits under its own.
@@ -66,7 +75,9 @@ TEST(KenshiModSwap, AnInterruptedSwapIsUndoneOrFinishedAtTheNextStart) {
     };
     const Case cases[] = {
         {"a kill during the copy", "copy", [](const ModSwap& s) { fs::remove(s.staging / "Dark.mod"); }, "old"},
-        {"a kill before the old folder stepped aside", "swap", [](const ModSwap&) {}, "new"},
+        // By its name alone the folder at the target cannot be told for the one the replace meant to
+        // set aside (a later one may have taken the name): the replace is undone.
+        {"a kill before the old folder stepped aside", "swap", [](const ModSwap&) {}, "old"},
         {"a kill between the two renames", "swap", [](const ModSwap& s) { fs::rename(s.target, s.aside); }, "new"},
         {"a kill before the old folder was removed", "swap",
          [](const ModSwap& s) {
@@ -89,9 +100,10 @@ TEST(KenshiModSwap, AnInterruptedSwapIsUndoneOrFinishedAtTheNextStart) {
 }
 
 // A record the start cannot carry out as written is settled all the same, at once: the target is
-// left whole where that can be done, no version is removed that could not be put in its place, the
-// record goes, and the log says what happened and names what is left. The next start finds nothing
-// to do.
+// left whole where that can be done, no version is removed that could not be put in its place, and
+// the log says what happened and names what is left. The record goes, unless the old folder is left
+// under its private name, which the record keeps naming for the next try; the next start finds
+// nothing more to do.
 TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
     struct Case {
         std::string what;
@@ -101,6 +113,7 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
         std::string expected;           // the Dark.mod the target holds afterwards; empty: no target
         std::vector<std::string> left;  // what the mods folder holds afterwards
         std::string logged;             // a part of the log line
+        bool kept = false;              // the record stays, naming the old folder
     };
     const Case cases[] = {
         {"another folder took the target's name between the renames",
@@ -112,7 +125,8 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
          "",
          "other",
          {"Dark", "<staging>", "<aside>"},
-         "could not be finished (another folder holds its name); left in the mods folder: <staging>, <aside>."},
+         "could not be finished (another folder holds its name); left in the mods folder: <staging>, <aside>.",
+         true},
         {"the new copy is gone",
          "swap",
          [](SwapFixture&, const ModSwap& s) {
@@ -148,9 +162,9 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
             std::optional<ScopedFsFault> fault;
             if (c.fault == "stuck") fault.emplace(FsStep::kRemove, swap->staging, std::errc::io_error);
             if (c.fault == "locked") fault.emplace(FsStep::kRename, swap->staging, std::errc::io_error);
-            EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 1u) << c.what;
+            EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), c.kept ? 0u : 1u) << c.what;
         }
-        EXPECT_TRUE(names_in(f.swaps).empty()) << c.what;
+        EXPECT_EQ(names_in(f.swaps).empty(), !c.kept) << c.what;
         EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 0u) << c.what;
         if (c.expected.empty()) {
             EXPECT_FALSE(fs::exists(f.target)) << c.what;

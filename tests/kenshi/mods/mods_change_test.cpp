@@ -1,18 +1,27 @@
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/files/folder_id.h"
+#include "core/files/fs_error.h"
 #include "core/files/leftover_temporaries.h"
+#include "ipc/payload.h"
+#include "json/parse.h"
+#include "kenshi/kenshi_slots.h"
 #include "kenshi/mods/mod_backups.h"
 #include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/mods/mods_change.h"
 #include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/mods/pack_apply.h"
 #include "support/kenshi_fixture.h"
+#include "support/json_quote.h"
 #include "support/kill_loop.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -30,6 +39,11 @@ using tallowbox::testing::write_file;
 struct ChangeFixture : tallowbox::testing::KenshiWorld {
     fs::path changes = kenshi_mod_changes_dir(backups);
     fs::path target = game / "mods" / "Dark";
+    fs::path mods_cfg = profiles / "p1" / "mods.cfg";
+
+    Result<KenshiModFolderInstallResult> install(const fs::path& source, const fs::path& installation) const {
+        return install_kenshi_mod_folder(profiles, backups, "p1", installation, source);
+    }
 
     // A mod folder <label>/<name> of its own shape per label, so a mix of two cannot pass for either.
     fs::path version(const std::string& label, const std::string& name, int files, std::size_t size) {
@@ -136,59 +150,358 @@ TEST(KenshiModsChange, AKillAtAnyMomentOfAPackApplyEndsWhollyBeforeOrAfter) {
         });
 }
 
-// A record is settled only against the mods folder it names: with another drive mounted where the
-// library was, it waits (the profile's order is put back at once, and stays as the player then makes
-// it), and once the library is back its change is undone there.
-TEST(KenshiModsChange, ARecordIsSettledOnlyAgainstItsOwnModsFolder) {
+// Everything a change of Dark for profile p1 touches: the mods folder (the player's own folder by
+// its identity, not a copy of it), the profile's order and its folder, p1's backups, and the
+// backups folder itself, where a backup is filled.
+struct Touched {
+    std::map<std::string, std::string> mods;
+    std::optional<FolderId> dark;
+    std::string order;
+    std::vector<std::string> profile_folder;
+    std::map<std::string, std::string> backups;
+    std::vector<std::string> backups_folder;
+    bool operator==(const Touched&) const = default;
+};
+
+Touched touched(const ChangeFixture& f, const fs::path& mods) {
+    auto backups_folder = names_in(f.backups);
+    std::erase(backups_folder, f.changes.filename().string());
+    return {contents_at(mods),
+            folder_id(mods / "Dark"),
+            read_file_text(f.mods_cfg),
+            names_in(f.mods_cfg.parent_path()),
+            contents_at(f.backups / "p1"),
+            backups_folder};
+}
+
+bool log_holds(const tallowbox::testing::LogCapture& log, const std::string& part) {
+    return std::ranges::any_of(log.records(),
+                               [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
+
+// Installs `source` over Dark for p1 through the game folder `installation` and stops it where a kill
+// after its last rename leaves it: the record cannot be told that the change is done, and nothing can
+// be put back, so the record still says it is under way.
+void interrupt_after_renames(ChangeFixture& f, const fs::path& installation, const fs::path& source) {
+    const auto record_says_swap = [&] {
+        const auto records = record_files(f.changes);
+        if (records.size() != 1) return false;
+        const auto journal = read_mods_change_journal(records.front());
+        return journal && journal->phase == ModsChangePhase::kSwap;
+    };
+    // Each round lets one more write of the record through, until the one that would say "done". A
+    // rename within a fault's folder meets it at both its ends: the swap's three renames go through.
+    for (int passes = 0; passes < 32; ++passes) {
+        ScopedFsFault record(FsStep::kRename, f.changes, std::errc::io_error, passes);
+        ScopedFsFault mods(FsStep::kRename, installation / "mods", std::errc::io_error, 4);
+        ScopedFsFault profile(FsStep::kRename, f.mods_cfg.parent_path(), std::errc::io_error, 2);
+        ASSERT_FALSE(f.install(source, installation).ok());
+        if (record_says_swap()) return;
+    }
+    FAIL() << "no write of the record was the one that says the change is done";
+}
+
+// Whichever write of the record fails, the change is put back and answered as an error, nothing of it
+// is left, and the next start finds nothing to do. Where nothing can be put back either (as when a
+// kill falls there), the record still names everything, the answer says what was left, and the next
+// start puts it back.
+TEST(KenshiModsChange, AChangeWhoseRecordCannotBeWrittenIsPutBack) {
+    struct Case {
+        std::string what;
+        FsStep step;
+        std::errc error;
+        bool put_back_blocked;
+    };
+    const Case cases[] = {
+        {"a full data disk", FsStep::kWrite, std::errc::no_space_on_device, false},
+        {"a record that cannot be renamed into place", FsStep::kRename, std::errc::io_error, false},
+        {"a record that cannot be renamed into place, nor anything put back", FsStep::kRename, std::errc::io_error,
+         true},
+    };
+    for (const auto& c : cases) {
+        ChangeFixture f;
+        write_file(f.target / "Dark.mod", "player's");
+        write_file(f.mods_cfg, "first.mod\n");
+        const auto source = f.version("new", "Dark", 2, 10);
+        const auto before = touched(f, f.game / "mods");
+        int failed = 0;
+        for (int passes = 0; passes < 32; ++passes) {
+            const std::string what = c.what + ", after " + std::to_string(passes) + " writes";
+            auto installed = [&] {
+                ScopedFsFault record(c.step, f.changes, c.error, passes);
+                std::optional<ScopedFsFault> mods;
+                std::optional<ScopedFsFault> profile;
+                if (c.put_back_blocked) {
+                    mods.emplace(FsStep::kRename, f.game / "mods", std::errc::io_error, 4);
+                    profile.emplace(FsStep::kRename, f.mods_cfg.parent_path(), std::errc::io_error, 2);
+                }
+                return f.install(source, f.game);
+            }();
+            if (installed) break;
+            ++failed;
+            EXPECT_EQ(installed.error().code, "MOD_WRITE") << what;
+            if (folder_id(f.target) != before.dark) {
+                EXPECT_EQ(installed.error().message.find("changed nothing"), std::string::npos) << what;
+                EXPECT_NE(installed.error().message.find("could not put everything back"), std::string::npos) << what;
+            }
+            if (c.put_back_blocked) finish_interrupted_mod_changes(f.changes);
+            EXPECT_EQ(touched(f, f.game / "mods"), before) << what;
+            EXPECT_TRUE(record_files(f.changes).empty()) << what;
+            EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u) << what;
+        }
+        // One write for the change's start, one naming the backup, one for the renames, one for "done"
+        // at least.
+        EXPECT_GE(failed, 4) << c.what;
+        EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "new") << c.what;
+        EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\nDark.mod\n") << c.what;
+        EXPECT_EQ(names_in(f.backups / "p1").size(), 1u) << c.what;
+    }
+}
+
+// A backup named by the record of a change that does not happen goes with it, whether a kill fell
+// before or after it took its stamp folder's name; the backups kept before are all still kept, and
+// a replace that happens then prunes only the oldest of them.
+TEST(KenshiModsChange, TheBackupOfAChangeThatDidNotHappenGoes) {
+    struct Case {
+        std::string what;
+        std::function<std::vector<std::unique_ptr<ScopedFsFault>>(const ChangeFixture&)> stop;
+    };
+    const Case cases[] = {
+        {"stopped before its rename",
+         [](const ChangeFixture& f) {
+             std::vector<std::unique_ptr<ScopedFsFault>> faults;
+             faults.push_back(std::make_unique<ScopedFsFault>(FsStep::kRename, f.backups / "p1", std::errc::io_error));
+             faults.push_back(std::make_unique<ScopedFsFault>(FsStep::kRemove, f.backups, std::errc::io_error));
+             return faults;
+         }},
+        {"stopped after its rename",
+         [](const ChangeFixture& f) {
+             std::vector<std::unique_ptr<ScopedFsFault>> faults;
+             faults.push_back(
+                 std::make_unique<ScopedFsFault>(FsStep::kRename, f.backups / "p1", std::errc::io_error, 1));
+             faults.push_back(
+                 std::make_unique<ScopedFsFault>(FsStep::kCopy, f.game / "mods", std::errc::no_space_on_device));
+             return faults;
+         }},
+    };
+    for (const auto& c : cases) {
+        ChangeFixture f;
+        write_file(f.target / "Dark.mod", "player's");
+        write_file(f.mods_cfg, "first.mod\n");
+        for (std::size_t i = 1; i <= kKeptModBackups; ++i) {
+            write_file(f.backups / "p1" / ("2026010" + std::to_string(i) + "T000000Z") / "mods" / "Dark" / "Dark.mod",
+                       "backup " + std::to_string(i));
+        }
+        const auto source = f.version("new", "Dark", 2, 10);
+        const auto before = touched(f, f.game / "mods");
+        {
+            const auto faults = c.stop(f);
+            EXPECT_FALSE(f.install(source, f.game)) << c.what;
+        }
+        finish_interrupted_mod_changes(f.changes);
+        EXPECT_EQ(touched(f, f.game / "mods"), before) << c.what;
+        EXPECT_TRUE(record_files(f.changes).empty()) << c.what;
+
+        ASSERT_TRUE(f.install(source, f.game)) << c.what;
+        auto stamps = names_in(f.backups / "p1");
+        EXPECT_EQ(stamps.size(), kKeptModBackups) << c.what;
+        EXPECT_EQ(std::ranges::count(stamps, std::string("20260101T000000Z")), 0) << c.what;
+        EXPECT_EQ(std::ranges::count(stamps, std::string("20261212T185940Z")), 1) << c.what;
+    }
+}
+
+// Two copies of the game share one mods folder (the second's "mods" links to the first's). A change
+// through the first is left under way; a change of the same mod through the second settles it first,
+// where the folder is, and the next start has nothing left to undo. Where the second's change came in
+// while the first's was under way, the first's put-back leaves the second's folder under the name and
+// keeps the player's folder it set aside named by its record; the profile that lists the second's
+// version still agrees with the mods folder. Both copies' commands wait for one slot.
+TEST(KenshiModsChange, TwoGameCopiesSharingAModsFolderNeverUndoEachOther) {
+    for (const bool settled_first : {true, false}) {
+        const std::string what = settled_first ? "settled first" : "while under way";
+        ChangeFixture f;
+        const auto second = f.dir / "second";
+        tallowbox::testing::make_valid_kenshi(second);
+        fs::remove(second / "mods");
+        fs::create_directory_symlink(f.game / "mods", second / "mods");
+        write_file(f.target / "Dark.mod", "player's");
+        const auto players = folder_id(f.target);
+        write_file(f.mods_cfg, "first.mod\n");
+        write_file(f.profiles / "p2" / "mods.cfg", "");
+        interrupt_after_renames(f, f.game, f.version("one", "Dark", 1, 10));
+        ASSERT_EQ(read_file_text(f.target / "Dark.mod"), "one") << what;
+
+        const auto pack = f.dir / "pack";
+        fs::create_directories(pack);
+        fs::rename(f.version("pack", "Dark", 1, 10), pack / "Dark");
+        if (settled_first) {
+            ASSERT_TRUE(apply_kenshi_pack_folder(f.profiles, f.backups, "p2", second, pack)) << what;
+        } else {
+            // What the second's change left: the first's copy, which it took for the folder it
+            // replaced, set aside and gone, its own copy under the name.
+            fs::rename(f.target, f.dir / "set aside");
+            fs::copy(pack / "Dark", f.target, fs::copy_options::recursive);
+            fs::remove_all(f.dir / "set aside");
+            write_file(f.profiles / "p2" / "mods.cfg", "Dark.mod\n");
+        }
+        const auto seconds = folder_id(f.target);
+        {
+            tallowbox::testing::LogCapture log;
+            finish_interrupted_mod_changes(f.changes);
+            EXPECT_EQ(log_holds(log, "holds one this change did not make"), !settled_first) << what;
+        }
+        EXPECT_EQ(folder_id(f.target), seconds) << what;
+        EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "pack") << what;
+        EXPECT_EQ(read_file_text(f.profiles / "p2" / "mods.cfg"), "Dark.mod\n") << what;
+        EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\n") << what;
+        if (settled_first) {
+            EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << what;
+            EXPECT_TRUE(record_files(f.changes).empty()) << what;
+            EXPECT_EQ(contents_at(f.backups / "p2"),
+                      (std::map<std::string, std::string>{{"20261212T185940Z", "<folder>"},
+                                                          {"20261212T185940Z/mods", "<folder>"},
+                                                          {"20261212T185940Z/mods/Dark", "<folder>"},
+                                                          {"20261212T185940Z/mods/Dark/Dark.mod", "player's"}}))
+                << what;
+        } else {
+            // The player's folder stays set aside, whole, and its record with it.
+            const auto records = record_files(f.changes);
+            ASSERT_EQ(records.size(), 1u) << what;
+            const auto journal = read_mods_change_journal(records.front());
+            ASSERT_TRUE(journal && journal->mods.size() == 1) << what;
+            const auto aside = f.game / "mods" / journal->mods.front().folder.kept;
+            EXPECT_EQ(folder_id(aside), players) << what;
+            EXPECT_EQ(read_file_text(aside / "Dark.mod"), "player's") << what;
+            EXPECT_EQ(names_in(f.game / "mods").size(), 2u) << what;
+        }
+    }
+
+    tallowbox::testing::TempDir dir;
+    tallowbox::testing::make_valid_kenshi(dir / "first");
+    tallowbox::testing::make_valid_kenshi(dir / "second");
+    fs::remove(dir / "second" / "mods");
+    fs::create_directory_symlink(dir / "first" / "mods", dir / "second" / "mods");
+    auto slots_of = [&](const std::string& game) {
+        auto args = json::parse(R"({"profileId":"p1","installationPath":)" +
+                                tallowbox::testing::json_quoted((dir / game).string()) + "}");
+        return installation_slots(ipc::Payload::from_json(std::move(args).value()));
+    };
+    const auto first = slots_of("first");
+    const auto linked = slots_of("second");
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(linked.size(), 2u);
+    EXPECT_NE(first.front(), linked.front());
+    EXPECT_EQ(first.back(), linked.back());
+}
+
+// After a kill the game folder was moved on its drive. The start does not find the change's mods
+// folder at the path its record names and keeps the record whole, the profile's order and the backup
+// as the change left them; the next command at the new path settles it there, and it is gone: a link
+// at the old path later brings back nothing to replay.
+TEST(KenshiModsChange, AChangeIsSettledWhereItsModsFolderIsNow) {
     ChangeFixture f;
     write_file(f.target / "Dark.mod", "player's");
-    write_file(f.profiles / "p1" / "mods.cfg", "old.mod\n");
-    const auto source = f.version("pack", "Dark", 1, 10);
-    // The state a kill leaves between the renames of a replace: the new copy under the mod's name,
-    // the player's folder aside, the profile's new order renamed in and its old one kept.
-    ModsChangeJournal journal;
-    journal.phase = ModsChangePhase::kSwap;
-    journal.token = "k1l2m3";
-    journal.mods_folder = f.game / "mods";
-    journal.mods_folder_id = *folder_id(f.game / "mods");
-    journal.mods = {{"Dark", true, std::nullopt}};
-    journal.profile = JournalProfileFile{f.profiles / "p1" / "mods.cfg", true, ".tallowbox-tmp-aaaaaa",
-                                         ".tallowbox-tmp-bbbbbb", false};
-    fs::rename(f.target, aside_folder(journal, 0));
-    fs::copy(source, f.target, fs::copy_options::recursive);
-    fs::create_hard_link(f.profiles / "p1" / "mods.cfg", f.profiles / "p1" / ".tallowbox-tmp-bbbbbb");
-    write_file(f.profiles / "p1" / "mods.cfg.new", "Dark.mod\n");
-    fs::rename(f.profiles / "p1" / "mods.cfg.new", f.profiles / "p1" / "mods.cfg");
+    write_file(f.mods_cfg, "first.mod\n");
+    const auto players = folder_id(f.target);
+    interrupt_after_renames(f, f.game, f.version("one", "Dark", 1, 10));
+    const auto moved = f.dir / "moved";
+    fs::rename(f.game, moved);
+    const auto left = touched(f, moved / "mods");
+    {
+        tallowbox::testing::LogCapture log;
+        EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u);
+        EXPECT_TRUE(log_holds(log, "waits until that folder is there again"));
+    }
+    EXPECT_EQ(touched(f, moved / "mods"), left);
+    EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\nDark.mod\n");
+    EXPECT_EQ(names_in(f.backups / "p1").size(), 1u);
+
+    EXPECT_EQ(finish_interrupted_mod_changes_in(f.changes, moved / "mods"), 1u);
+    EXPECT_EQ(folder_id(moved / "mods" / "Dark"), players);
+    EXPECT_EQ(names_in(moved / "mods"), std::vector<std::string>{"Dark"});
+    EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\n");
+    EXPECT_FALSE(fs::exists(f.backups / "p1"));
+    EXPECT_TRUE(record_files(f.changes).empty());
+
+    ASSERT_TRUE(f.install(f.version("two", "Dark", 1, 10), moved));
+    fs::create_directory_symlink(moved, f.game);
+    EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u);
+    EXPECT_EQ(read_file_text(moved / "mods" / "Dark" / "Dark.mod"), "two");
+    EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\nDark.mod\n");
+}
+
+// The record of a change as the version before wrote it: no identities, each mod's private names
+// made from the token.
+std::string record_by_name(const fs::path& mods, const FolderId& id, const fs::path& mods_cfg,
+                           const std::string& new_name, const std::string& kept_name,
+                           const std::vector<std::pair<std::string, fs::path>>& replaced) {
+    std::string text = "tallowbox mods change\n";
+    auto add = [&](const std::string& field) {
+        text += field;
+        text += '\0';
+    };
+    for (const auto& field : {std::string("swap"), std::string("k1l2m3"), mods.string(), std::to_string(id.device),
+                              std::to_string(id.inode), std::string("1"), mods_cfg.string(), std::string("1"), new_name,
+                              kept_name, std::string("0"), std::to_string(replaced.size())}) {
+        add(field);
+    }
+    for (const auto& [name, backup] : replaced) {
+        add(name);
+        add("1");
+        add(backup.string());
+    }
+    return text;
+}
+
+// A record the version before left is still settled after an update, by names alone, and only
+// against the mods folder it names: with another drive mounted where the library was it waits,
+// touching nothing; once the library is back its change is undone there. A folder whose new copy
+// has taken the mod's name keeps it (by name it cannot be told from one put there since), its backup
+// with it; one whose copy had not, gets the player's folder back and loses its backup; the profile's
+// order is as before.
+TEST(KenshiModsChange, ARecordOfTheVersionBeforeIsSettledByName) {
+    ChangeFixture f;
+    const auto mods = f.game / "mods";
+    write_file(mods / "Dark" / "Dark.mod", "player's dark");
+    write_file(mods / "Light" / "Light.mod", "player's light");
+    write_file(f.mods_cfg, "old.mod\n");
+    const auto dark_backup = f.backups / "p1" / "20261212T185940Z";
+    const auto light_backup = f.backups / "p1" / "20261212T185940Z-2";
+    write_file(dark_backup / "mods" / "Dark" / "Dark.mod", "player's dark");
+    write_file(light_backup / "mods" / "Light" / "Light.mod", "player's light");
+    // Dark's copy took its name; Light's stepped aside and waits for its copy.
+    fs::rename(mods / "Dark", mods / ".tallowbox-old-k1l2m3-0");
+    write_file(mods / "Dark" / "Dark.mod", "new dark");
+    fs::rename(mods / "Light", mods / ".tallowbox-old-k1l2m3-1");
+    write_file(mods / ".tallowbox-new-k1l2m3-1" / "Light.mod", "new light");
+    fs::create_hard_link(f.mods_cfg, f.profiles / "p1" / ".tallowbox-tmp-bbbbbb");
+    write_file(f.profiles / "p1" / "mods.cfg.new", "Dark.mod\nLight.mod\n");
+    fs::rename(f.profiles / "p1" / "mods.cfg.new", f.mods_cfg);
     fs::create_directories(f.changes);
-    ASSERT_TRUE(write_mods_change_journal(f.changes / journal.token, journal));
+    write_file(f.changes / "k1l2m3",
+               record_by_name(mods, *folder_id(mods), f.mods_cfg, ".tallowbox-tmp-aaaaaa", ".tallowbox-tmp-bbbbbb",
+                              {{"Dark", dark_backup}, {"Light", light_backup}}));
 
     // Another drive, with a Kenshi of its own, is mounted where the library was.
     const auto library = f.dir / "library";
     fs::rename(f.game, library);
     tallowbox::testing::make_valid_kenshi(f.game);
     write_file(f.target / "Dark.mod", "another drive's");
-    {
-        tallowbox::testing::LogCapture log;
-        EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u);
-        const auto records = log.records();
-        EXPECT_TRUE(std::ranges::any_of(records, [&](const std::string& line) {
-            return line.find("waits until that folder is there again") != std::string::npos;
-        }));
-    }
+    const auto waiting = touched(f, library / "mods");
+    EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u);
     EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "another drive's");
-    EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"});
-    EXPECT_EQ(read_file_text(f.profiles / "p1" / "mods.cfg"), "old.mod\n");
-    EXPECT_EQ(names_in(f.profiles / "p1"), std::vector<std::string>{"mods.cfg"});
-    EXPECT_EQ(names_in(f.changes), std::vector<std::string>{"k1l2m3"});
-    write_file(f.profiles / "p1" / "mods.cfg", "player's own.mod\n");
+    EXPECT_EQ(touched(f, library / "mods"), waiting);
 
     fs::remove_all(f.game);
     fs::rename(library, f.game);
     fs::create_directory_symlink(f.game, f.dir / "link");
     EXPECT_EQ(finish_interrupted_mod_changes_in(f.changes, f.dir / "link" / "mods"), 1u);
-    EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "player's");
-    EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"});
-    EXPECT_EQ(read_file_text(f.profiles / "p1" / "mods.cfg"), "player's own.mod\n");
+    EXPECT_EQ(names_in(mods), (std::vector<std::string>{"Dark", "Light"}));
+    EXPECT_EQ(read_file_text(mods / "Dark" / "Dark.mod"), "new dark");
+    EXPECT_EQ(read_file_text(mods / "Light" / "Light.mod"), "player's light");
+    EXPECT_EQ(read_file_text(f.mods_cfg), "old.mod\n");
+    EXPECT_EQ(names_in(f.profiles / "p1"), std::vector<std::string>{"mods.cfg"});
+    EXPECT_EQ(names_in(f.backups / "p1"), std::vector<std::string>{"20261212T185940Z"});
     EXPECT_TRUE(names_in(f.changes).empty());
 }
 

@@ -1,0 +1,110 @@
+#include "core/files/recorded_swap.h"
+
+#include "core/files/file_handle.h"
+#include "core/files/file_steps.h"
+
+namespace tallowbox {
+namespace {
+
+namespace fs = std::filesystem;
+using Form = RecordedSwap::Form;
+
+// Whether the name holds the new one the change made.
+bool holds_new(const RecordedSwap& swap) {
+    if (!stands_at(swap.target)) return false;
+    if (swap.by_name) return swap.form == Form::kFile && !swap.fresh.empty() && !stands_at(swap.fresh);
+    return swap.fresh_id && entry_id(swap.target) == swap.fresh_id;
+}
+
+// Whether the name holds what it held before the change (nothing, when nothing did).
+bool holds_old(const RecordedSwap& swap) {
+    if (swap.kept.empty()) return !stands_at(swap.target);
+    return swap.kept_id && entry_id(swap.target) == swap.kept_id;
+}
+
+Result<void, std::error_code> remove_private(const RecordedSwap& swap, const fs::path& path) {
+    if (path.empty()) return {};
+    if (swap.form == Form::kFolder) return remove_tree(path);
+    if (auto removed = remove_file(path); !removed) return fail(removed.error());
+    return {};
+}
+
+Result<SwapEnd, std::error_code> put_back_file(const RecordedSwap& swap) {
+    if (holds_new(swap)) {
+        if (swap.kept.empty()) {
+            if (auto removed = remove_file(swap.target); !removed) return fail(removed.error());
+        } else if (!stands_at(swap.kept)) {
+            // The old one's second name went elsewhere than back to its name: nothing to put back.
+            return SwapEnd::kDone;
+        } else if (auto renamed = rename_path(swap.kept, swap.target); !renamed) {
+            return fail(renamed.error());
+        }
+        sync_folder(swap.target.parent_path());
+        return SwapEnd::kAsBefore;
+    }
+    // The name holds the old file (the new one never took it) or one written since, which wins.
+    const bool as_before = (!swap.fresh.empty() && stands_at(swap.fresh)) || holds_old(swap) || swap.by_name;
+    if (auto removed = remove_private(swap, swap.kept); !removed) return fail(removed.error());
+    if (auto removed = remove_private(swap, swap.fresh); !removed) return fail(removed.error());
+    return as_before ? SwapEnd::kAsBefore : SwapEnd::kOther;
+}
+
+Result<SwapEnd, std::error_code> put_back_folder(const RecordedSwap& swap) {
+    const bool new_in = holds_new(swap);
+    if (new_in) {
+        if (auto out = rename_without_replacing(swap.target, swap.fresh); !out) return fail(out.error());
+    }
+    if (!swap.kept.empty() && stands_at(swap.kept)) {
+        if (stands_at(swap.target)) {
+            if (!swap.by_name || stands_at(swap.fresh)) return SwapEnd::kOldHidden;
+            // By name, the new folder left its private name for the name, as far as names tell, and
+            // cannot be told from another: it stays, and the change is done for this name.
+            if (auto removed = remove_tree(swap.kept); !removed) return fail(removed.error());
+            return SwapEnd::kDone;
+        }
+        if (auto back = rename_without_replacing(swap.kept, swap.target); !back) return fail(back.error());
+        sync_folder(swap.target.parent_path());
+        if (auto removed = remove_tree(swap.fresh); !removed) return fail(removed.error());
+        return SwapEnd::kAsBefore;
+    }
+    if (new_in) sync_folder(swap.target.parent_path());
+    if (auto removed = remove_private(swap, swap.fresh); !removed) return fail(removed.error());
+    // By name, an old folder not set aside never left its name.
+    const bool as_before = swap.by_name && !swap.kept.empty() ? stands_at(swap.target) : holds_old(swap);
+    return as_before ? SwapEnd::kAsBefore : SwapEnd::kOther;
+}
+
+}  // namespace
+
+Result<void, std::error_code> swap_in(const RecordedSwap& swap) {
+    if (swap.form == Form::kFolder && !swap.kept.empty()) {
+        if (auto aside = rename_without_replacing(swap.target, swap.kept); !aside) return aside;
+    }
+    // A folder never goes over one that took the name meanwhile, empty or not: it would be lost.
+    auto in = swap.form == Form::kFolder ? rename_without_replacing(swap.fresh, swap.target)
+                                         : rename_path(swap.fresh, swap.target);
+    if (!in) return in;
+    sync_folder(swap.target.parent_path());
+    return {};
+}
+
+Result<SwapEnd, std::error_code> put_back_swap(const RecordedSwap& swap) {
+    return swap.form == Form::kFolder ? put_back_folder(swap) : put_back_file(swap);
+}
+
+Result<SwapEnd, std::error_code> finish_swap(const RecordedSwap& swap) {
+    if (swap.form == Form::kFolder) {
+        bool new_in = holds_new(swap) || (swap.by_name && stands_at(swap.target) && !stands_at(swap.fresh));
+        if (!new_in && stands_at(swap.fresh) && !stands_at(swap.target)) {
+            new_in = rename_without_replacing(swap.fresh, swap.target).ok();
+            if (new_in) sync_folder(swap.target.parent_path());
+        }
+        if (!new_in) return put_back_swap(swap);
+    } else if (auto removed = remove_private(swap, swap.fresh); !removed) {
+        return fail(removed.error());
+    }
+    if (auto removed = remove_private(swap, swap.kept); !removed) return fail(removed.error());
+    return SwapEnd::kDone;
+}
+
+}  // namespace tallowbox

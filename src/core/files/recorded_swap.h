@@ -1,0 +1,60 @@
+#pragma once
+// One name a recorded change gives something new. The new thing is made whole under a private name
+// beside it; what held the name before is set aside under a second private name until the change
+// ends. Only the change makes its private names, so what they hold is its own; the name itself is
+// everyone's, so the change's record names what it made by identity (device and inode), and
+// putting back or finishing takes out of the name only that: whatever took the name meanwhile keeps
+// it. Each step can be repeated from wherever a kill or a failure stopped the one before.
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "core/files/folder_id.h"
+#include "core/result.h"
+
+namespace tallowbox {
+
+struct RecordedSwap {
+    enum class Form {
+        kFolder,  // the old one steps aside by a rename, then the new one takes the free name
+        kFile,    // the old one keeps a second name made beforehand, and the new one is renamed over it
+    };
+    Form form = Form::kFolder;
+    std::filesystem::path target;
+    std::filesystem::path fresh;       // the new one's private name, until it takes the target's
+    std::optional<FolderId> fresh_id;  // none while it is not recorded: nothing at the target is it
+    std::filesystem::path kept;        // the old one's private name; empty: nothing held the name
+    std::optional<FolderId> kept_id;
+    // Recorded by a version that named nothing by identity. A folder at the target is then never
+    // taken for the new one; a file is, once the new one has left its private name (only this
+    // program writes where those files live).
+    bool by_name = false;
+};
+
+// How a name ended.
+enum class SwapEnd {
+    kAsBefore,   // it holds what it held before the change (nothing, if nothing did)
+    kDone,       // it holds the new one, and the old one is gone
+    kOther,      // it holds neither (something the change did not make, which stays, or nothing), and
+                 // nothing of the old one is hidden
+    kOldHidden,  // something the change did not make holds it, so the old one stays under its private name
+};
+
+// Sets the old one aside (a folder; a file's was kept beforehand) and gives the new one the name.
+// The first failure ends it; put_back_swap then undoes what went through.
+Result<void, std::error_code> swap_in(const RecordedSwap& swap);
+
+// Undoes the change of the name from wherever it stopped: the new one is taken out of the name only
+// when it is the one recorded, the old one gets its name back when the name is free (a file's old one
+// only where the new one still holds the name: a file written there since wins), and the new one
+// goes. Where the old one cannot get its name back, it and the new one stay under their private
+// names. A record by name that finds its new folder has left its private name cannot take it out;
+// the change then stays done for that name (kDone) and the old one goes.
+Result<SwapEnd, std::error_code> put_back_swap(const RecordedSwap& swap);
+
+// Ends the change of the name past its commit point: the old one goes. Where the new one does not
+// hold the name, it takes it when it is free, and the change is put back instead when that cannot be.
+Result<SwapEnd, std::error_code> finish_swap(const RecordedSwap& swap);
+
+}  // namespace tallowbox

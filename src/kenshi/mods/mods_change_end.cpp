@@ -1,0 +1,119 @@
+#include "kenshi/mods/mods_change_end.h"
+
+#include <optional>
+#include <string_view>
+
+#include "core/display_path.h"
+#include "core/files/file_steps.h"
+#include "kenshi/mods/mods_folder_guard.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+using SwapResult = Result<SwapEnd, std::error_code>;
+
+bool old_one_private(const RecordedSwap& swap) { return !swap.kept.empty() && stands_at(swap.kept); }
+
+// What a name that is not ended wholly still needs recorded: a new one gone from its private name
+// and not at the name is named no more, since its inode may be given to another.
+std::optional<RecordedSwap> still_to_end(const RecordedSwap& names, const RecordedSwap& at) {
+    const bool fresh_there = !at.fresh.empty() && stands_at(at.fresh);
+    if (!fresh_there && !old_one_private(at)) return std::nullopt;
+    RecordedSwap left = names;
+    if (!fresh_there && !at.by_name && entry_id(at.target) != at.fresh_id) left.fresh_id.reset();
+    return left;
+}
+
+// The clause for a name that did not end as the change's direction asks; none when it did.
+std::optional<std::string> note_on(const RecordedSwap& swap, const SwapResult& end, bool forward,
+                                   const std::string& what) {
+    if (!end) return (forward ? "could not finish " : "could not put back ") + what + ": " + end.error().message();
+    switch (*end) {
+        case SwapEnd::kAsBefore:
+            if (!forward) return std::nullopt;
+            return what + " was put back as it was, since its new version could not take its place";
+        case SwapEnd::kDone:
+            if (forward) return std::nullopt;
+            return what + " keeps its new version, which a record of the version before cannot tell from another";
+        case SwapEnd::kOther:
+            if (!stands_at(swap.target)) return what + " is not there any more";
+            return what + " was replaced by another since, which stays";
+        case SwapEnd::kOldHidden:
+            return what + " holds one this change did not make, so the one it replaced waits as " +
+                   display_path(swap.kept) + " until that name is free";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here) {
+    const bool forward = journal.phase == ModsChangePhase::kDone;
+    auto end_one = [&](const RecordedSwap& swap) { return forward ? finish_swap(swap) : put_back_swap(swap); };
+    ChangeEnd ended;
+    const std::size_t count = journal.mods.size();
+    ended.mods.resize(count, SwapResult(SwapEnd::kAsBefore));
+    std::vector<RecordedSwap> at(count);
+    std::vector<std::string> leftovers;
+    {
+        const auto changing = change_mods_folder(here);
+        // Undone newest first, so each name gets back what the one before it left.
+        for (std::size_t n = 0; n < count; ++n) {
+            const std::size_t i = forward ? n : count - 1 - n;
+            at[i] = in_mods_folder(journal.mods[i].folder, here);
+            ended.mods[i] = end_one(at[i]);
+        }
+        for (const auto& name : journal.leftovers) {
+            if (!remove_tree(here / name)) leftovers.push_back(name);
+        }
+    }
+    std::vector<ChangedMod> mods_left;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto& mod = journal.mods[i];
+        if (auto note = note_on(at[i], ended.mods[i], forward, display_path(at[i].target))) {
+            ended.notes.push_back(std::move(*note));
+        }
+        auto left = still_to_end(mod.folder, at[i]);
+        if (old_one_private(at[i])) ended.keep_record = true;
+        // A backup goes only with a replace that did not happen, once the folder it holds is back
+        // under its name; otherwise it is the backup of what happened, or the way back.
+        const bool back = ended.mods[i] && *ended.mods[i] == SwapEnd::kAsBefore;
+        if (!forward && back && mod.backup) {
+            if (auto gone = put_back_swap(*mod.backup); !gone) {
+                ended.notes.push_back("could not remove the backup " + display_path(mod.backup->target) + ": " +
+                                      gone.error().message());
+                ended.keep_record = true;
+                left = mod.folder;
+            }
+        }
+        if (left) mods_left.push_back({std::move(*left), mod.backup});
+    }
+    journal.mods = std::move(mods_left);
+    if (journal.profile) {
+        const auto end = end_one(*journal.profile);
+        if (auto note = note_on(*journal.profile, end, forward, "the profile's mods.cfg")) {
+            ended.notes.push_back(std::move(*note));
+        }
+        if (old_one_private(*journal.profile)) ended.keep_record = true;
+        journal.profile = still_to_end(*journal.profile, *journal.profile);
+    }
+    // Left empty by the backups that went, the profile's backups folder goes when the change made it.
+    if (!forward && journal.made_folder && journal.mods.empty()) {
+        (void)remove_file(*journal.made_folder);
+        journal.made_folder.reset();
+    }
+    journal.leftovers = std::move(leftovers);
+    return ended;
+}
+
+std::string joined_notes(const std::vector<std::string>& notes) {
+    std::string joined;
+    for (const auto& note : notes) {
+        joined += joined.empty() ? "" : "; ";
+        joined += note;
+    }
+    return joined;
+}
+
+}  // namespace tallowbox::kenshi

@@ -1,0 +1,39 @@
+#pragma once
+// Ending a recorded change of a mods folder (kenshi/mods/mods_change_journal.h) from wherever a kill
+// or a failure stopped it: undone before its commit point, finished after it, each name by the one
+// rule of core/files/recorded_swap.h, so only what the record names moves. A change that failed in
+// this run, one a kill left, and a replace recorded by an earlier version all end here.
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/files/recorded_swap.h"
+#include "core/result.h"
+#include "kenshi/mods/mods_change_journal.h"
+
+namespace tallowbox::kenshi {
+
+struct ChangeEnd {
+    // How each mod's name ended, in the record's order.
+    std::vector<Result<SwapEnd, std::error_code>> mods;
+    // The record is still needed: something of the player's stays under a private name (a folder
+    // that cannot get its name back, the profile's old file), or the backup of a replace that did not
+    // happen could not be removed.
+    bool keep_record = false;
+    // What did not end as the change's direction asks, one clause each, for the log and the answer.
+    std::vector<std::string> notes;
+};
+
+// Undoes the change (phase kStage or kSwap) or finishes it (kDone), its mods in the mods folder at
+// `here`, which the caller found by its identity, with the folder's readers waiting. The undo puts
+// the mod folders back first, then the profile's file, and removes a backup only once the folder it
+// holds is back under its name, then the profile's backups folder when the change made it and it is
+// left empty. What is still to end stays in `journal`, ready to be recorded again at `here`.
+ChangeEnd end_mods_change(ModsChangeJournal& journal, const std::filesystem::path& here);
+
+// The notes joined into one clause, for a message.
+std::string joined_notes(const std::vector<std::string>& notes);
+
+}  // namespace tallowbox::kenshi
