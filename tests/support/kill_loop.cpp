@@ -9,9 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/fs_error.h"
+
 namespace tallowbox::testing {
 
 namespace {
+
+// The file steps the child may still take before it is killed.
+int steps_before_the_kill = 0;
+
+void kill_at_the_counted_step(FsStep, const std::filesystem::path&) {
+    if (steps_before_the_kill-- == 0) ::raise(SIGKILL);
+}
 
 // Runs in the child until it is killed; writes one byte to `ready` after the first step.
 [[noreturn]] void repeat_until_killed(int round, const std::function<bool(int, int)>& repeat, int ready) {
@@ -48,6 +57,20 @@ void kill_while_repeating(int rounds, const std::function<bool(int, int)>& repea
         check(round);
         if (::testing::Test::HasFatalFailure()) return;
     }
+}
+
+bool killed_at_file_step(int at, const std::function<void()>& step) {
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        steps_before_the_kill = at;
+        watch_fs_steps(&kill_at_the_counted_step);
+        step();
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 }  // namespace tallowbox::testing

@@ -1,6 +1,6 @@
 #pragma once
-// Kill -9 at any moment: a forked child repeats a step until it is killed, and the test looks at
-// what the kill left on disk.
+// Kill -9 at any moment, or at a chosen file step: a forked child runs a step until it is killed,
+// and the test looks at what the kill left on disk.
 
 #include <functional>
 
@@ -12,5 +12,10 @@ namespace tallowbox::testing {
 // part of the step. Then `check(round)` looks at the result; a fatal failure ends the rounds.
 void kill_while_repeating(int rounds, const std::function<bool(int round, int i)>& repeat,
                           const std::function<void(int round)>& check);
+
+// A kill at a file step chosen in advance: a forked child runs `step` and is killed (SIGKILL) as
+// it reaches its file step number `at` (from 0; every step the file helpers let a test watch,
+// core/files/fs_error.h). Whether it was killed so; false when `step` ended in fewer steps.
+bool killed_at_file_step(int at, const std::function<void()>& step);
 
 }  // namespace tallowbox::testing
