@@ -83,13 +83,19 @@ CommandError steam_start_error(const std::error_code& error) {
                          "Steam could not be started. Confirm Steam is installed, then try Play again.");
 }
 
+Result<void> start_steam_client(const SteamClient& client, std::string_view app_id,
+                                const std::vector<std::string>& extra) {
+    auto arguments = client.arguments;
+    for (auto& argument : steam_launch_args(app_id, extra)) arguments.push_back(std::move(argument));
+    auto started = platform::process_launcher().start_detached(client.program, arguments, {});
+    if (!started) return steam_start_error(started.error());
+    return {};
+}
+
 Result<fs::path> start_steam_app(std::string_view app_id, const std::vector<std::string>& extra) {
     auto client = find_steam_client();
     if (!client) return steam_missing_error(client.error());
-    auto arguments = client->arguments;
-    for (auto& argument : steam_launch_args(app_id, extra)) arguments.push_back(std::move(argument));
-    auto started = platform::process_launcher().start_detached(client->program, arguments, {});
-    if (!started) return steam_start_error(started.error());
+    if (auto started = start_steam_client(*client, app_id, extra); !started) return std::move(started).error();
     return client->program;
 }
 

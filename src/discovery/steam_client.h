@@ -42,8 +42,11 @@ CommandError steam_missing_error(SteamClientMissing why);
 // PERMISSION_FAILURE when the system denied the start, otherwise STEAM_NOT_FOUND.
 CommandError steam_start_error(const std::error_code& error);
 
-// Finds the client and starts it with "-applaunch", the app id and `extra`; answers the program
-// that was started.
+// Starts `client` with "-applaunch", the app id and `extra`.
+Result<void> start_steam_client(const SteamClient& client, std::string_view app_id,
+                                const std::vector<std::string>& extra);
+
+// Finds the client and starts it as start_steam_client does; answers the program that was started.
 Result<std::filesystem::path> start_steam_app(std::string_view app_id, const std::vector<std::string>& extra);
 
 }  // namespace tallowbox

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -46,10 +47,15 @@ Result<void, std::error_code> spawn_detached(const std::filesystem::path& progra
     auto environment = environment_with(added_environment);
     auto envp = pointers_to(environment);
 
-    // Descriptors opened without O_CLOEXEC elsewhere (log files, libraries) must not leak into
-    // the child either: it inherits only 0, 1 and 2.
+    // The child inherits no descriptor of ours: its standard streams are /dev/null, since ours may
+    // be a pipe a client reads to its end (the test host's answers), which a long-lived Steam would
+    // hold open and write into; descriptors opened without O_CLOEXEC elsewhere (log files,
+    // libraries) are closed.
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
     int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());

@@ -1,7 +1,8 @@
 #pragma once
 // Starting a program directly (never through a shell or the system opener), not followed:
-// posix_spawn with an argv array, every other descriptor closed on exec, and the child reaped
-// in the background so it never lingers as a zombie. Tests swap in a recording fake.
+// posix_spawn with an argv array, /dev/null for its standard streams and no other descriptor of
+// ours, and the child reaped in the background so it never lingers as a zombie. Tests swap in a
+// recording fake.
 
 #include <filesystem>
 #include <string>

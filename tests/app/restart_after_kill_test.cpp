@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/app_setup.h"
@@ -20,6 +21,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_env.h"
 #include "support/kenshi_fixture.h"
+#include "support/kill_at_step.h"
 #include "support/kill_loop.h"
 #include "support/stored_state.h"
 #include "support/temp_dir.h"
@@ -144,6 +146,67 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
                 }
             });
     }
+}
+
+// Puts `contents` (as contents_at reads them) at `root`, in place of what is there.
+void put_contents(const fs::path& root, const Contents& contents) {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const auto& [name, content] : contents) {
+        if (content == "<folder>") {
+            fs::create_directories(root / name);
+        } else {
+            write_file(root / name, content);
+        }
+    }
+}
+
+// A Play killed at each of its file steps in turn, then the start-up: the game, the record and the
+// backups are as the Play before left them or as this Play leaves them, never in between; so a
+// backup of a Play that was undone never stays, also when the kill came after the backup took its
+// stamp and before the switch was carried out.
+TEST(RestartAfterKill, KenshiPlayKilledAtEachFileStepKeepsOnlyBackupsOfPlaysThatHappened) {
+    Machine m;
+    const auto& kenshi = m.storage->kenshi;
+    write_file(kenshi.profiles_dir / "p0/mods.cfg", "a.mod\n");
+    write_file(kenshi.profiles_dir / "p1/mods.cfg", "b.mod\n");
+    write_file(m.game / "Plugins_x64.cfg", "Plugin=Other\n");
+    ASSERT_TRUE(
+        kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p0", "p0", false));
+    m.clock.time += 1s;
+    const auto this_play = kenshi.backups_dir / "20261212T185941Z";
+    const auto journal = kenshi::kenshi_play_switch_journal(kenshi.backups_dir);
+    auto held = [&] { return std::pair{contents_at(m.game), contents_at(kenshi.backups_dir)}; };
+    const auto as_before = held();
+
+    std::vector<std::pair<Contents, Contents>> after_kills;
+    int published_then_killed = 0;
+    for (int at = 0;; ++at) {
+        put_contents(m.game, as_before.first);
+        put_contents(kenshi.backups_dir, as_before.second);
+        const bool killed = testing::killed_at_file_step({}, at, [&] {
+            (void)kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p1", "p1",
+                                                        true);
+        });
+        if (killed && fs::exists(journal) && fs::exists(this_play)) ++published_then_killed;
+        m.restart();
+        const std::string what = "killed at file step " + std::to_string(at);
+        EXPECT_FALSE(fs::exists(journal)) << what;
+        expect_nothing_left_behind(m.root.path(), what);
+        if (!killed) {
+            // The Play ran to its end: what it leaves is the only other outcome.
+            const auto as_after = held();
+            ASSERT_TRUE(fs::exists(this_play));
+            EXPECT_EQ(contents_at(m.game / "data/mods.cfg"), Contents({{"", "b.mod\n"}}));
+            for (std::size_t i = 0; i < after_kills.size(); ++i) {
+                EXPECT_TRUE(after_kills[i] == as_before || after_kills[i] == as_after) << "killed at file step " << i;
+            }
+            break;
+        }
+        after_kills.push_back(held());
+    }
+    EXPECT_GT(after_kills.size(), 10u);
+    EXPECT_GT(published_then_killed, 0);
 }
 
 // A mod folder replaced again and again by one of two versions: after each kill and start-up the

@@ -18,6 +18,7 @@
 #include "core/files/file_handle.h"
 #include "core/files/file_holds.h"
 #include "core/files/file_steps.h"
+#include "core/files/folder_id.h"
 #include "core/files/fs_error.h"
 #include "core/files/later_removal.h"
 #include "core/files/leftover_temporaries.h"
@@ -375,16 +376,53 @@ TEST(ReplaceTogether, WhatCannotBePutBackIsSaid) {
     EXPECT_FALSE(std::filesystem::exists(dir / "journal"));
 }
 
-// A journal left by a kill, of today's form or of the form before it recorded its folders: the
-// targets get their old files back, and the temporary files the change made beside them go too,
-// whoever else's stay.
+// A folder made for a change (its backup), named in the journal before it took its final name:
+// when the change is undone, by a failure or by the start after a kill, it goes, wherever it was
+// renamed within its folder; whatever else holds a name there stays. A change carried out keeps it.
+TEST(ReplaceTogether, AFolderTheChangeMadeGoesOnlyWithAChangeUndone) {
+    namespace fs = std::filesystem;
+    enum class End { kKilled, kFailed, kCarriedOut };
+    for (const auto end : {End::kKilled, End::kFailed, End::kCarriedOut}) {
+        testing::TempDir dir;
+        testing::write_file(dir / "a/one.txt", "one");
+        const auto private_name = dir / "backups/.tallowbox-tmp-Made01";
+        testing::write_file(private_name / "one.txt", "one");
+        const MadeFolder made{private_name, *folder_id(private_name)};
+        ASSERT_TRUE(record_made_folders({made}, dir / "journal"));
+        const auto published = dir / "backups/20261212T185940Z";
+        fs::rename(private_name, published);
+        // Another folder now holds the name it was made under, and the stamp has a neighbour.
+        testing::write_file(private_name / "theirs.txt", "theirs");
+        testing::write_file(dir / "backups/20261212T185940Z-2/one.txt", "earlier");
+        const std::vector<FileChange> changes{{dir / "a/one.txt", "ONE"}};
+        if (end == End::kKilled) {
+            EXPECT_TRUE(put_back_interrupted_replace(dir / "journal"));
+        } else {
+            std::optional<ScopedFsFault> fault;
+            if (end == End::kFailed) fault.emplace(FsStep::kRename, dir / "a/one.txt", std::errc::io_error);
+            EXPECT_EQ(replace_files_together(changes, dir / "journal", {made}).ok(), end == End::kCarriedOut);
+            EXPECT_FALSE(put_back_interrupted_replace(dir / "journal"));
+        }
+        const auto kept = end == End::kCarriedOut;
+        EXPECT_EQ(fs::exists(published), kept);
+        EXPECT_EQ(testing::read_file_text(dir / "a/one.txt"), kept ? "ONE" : "one");
+        EXPECT_EQ(testing::read_file_text(private_name / "theirs.txt"), "theirs");
+        EXPECT_EQ(testing::read_file_text(dir / "backups/20261212T185940Z-2/one.txt"), "earlier");
+        EXPECT_FALSE(fs::exists(dir / "journal"));
+    }
+}
+
+// A journal left by a kill, of today's form or of an earlier one (without made folders, or without
+// folders too): the targets get their old files back, and the temporary files the change made
+// beside them go too, whoever else's stay.
 TEST(ReplaceTogether, AnInterruptedChangeIsPutBackAndItsTemporaryFilesGo) {
     struct Case {
         std::string what;
         std::string header;
         bool folders;  // whether the journal names the folders
     };
-    const Case cases[] = {{"today's journal", "put back, then sweep\n", true},
+    const Case cases[] = {{"today's journal", "put back, remove what was made, then sweep\n", true},
+                          {"the journal before it named made folders", "put back, then sweep\n", true},
                           {"an earlier version's journal", "put back\n", false}};
     for (const auto& c : cases) {
         testing::TempDir dir;
@@ -396,6 +434,7 @@ TEST(ReplaceTogether, AnInterruptedChangeIsPutBackAndItsTemporaryFilesGo) {
         testing::write_file(folder / ".tmpAb12Z9", "another program's");
         std::string journal = c.header;
         if (c.folders) journal += folder.native() + std::string(1, '\0') + std::string(1, '\0');
+        if (c.header.starts_with("put back, remove")) journal += std::string(1, '\0');
         for (const auto& [target, kept] : {std::pair{"one.txt", ".tallowbox-tmp-Kept01"}, std::pair{"new.txt", ""}}) {
             journal += (folder / target).native() + std::string(1, '\0') + kept + std::string(1, '\0');
         }

@@ -121,7 +121,8 @@ TEST(KenshiLaunchChurn, ACommandThatThrowsInsideTheSlotLeavesItUsable) {
               R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
               R"("sharedInstall":true,"explanation":null})");
     EXPECT_EQ(harness.call("launch_kenshi", args).text,
-              R"({"code":"LAUNCH_FAILED","message":"Timed out waiting for kenshi_x64.exe after launch."})");
+              R"({"code":"LAUNCH_FAILED","message":"Timed out waiting for kenshi_x64.exe after launch. Kenshi's load )"
+              R"(order and RE_Kenshi setting are now this profile's."})");
 }
 
 }  // namespace

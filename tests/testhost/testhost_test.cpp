@@ -1,5 +1,6 @@
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,8 +10,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,7 +27,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app_identity.h"
+#include "kenshi/kenshi_steam_app.h"
 #include "kenshi/re_kenshi/runtime_catalog.h"
+#include "support/kenshi_fixture.h"
+#include "support/linux_steam.h"
 #include "support/raw_http.h"
 #include "support/re_kenshi_cache.h"
 #include "support/runtime_server.h"
@@ -108,7 +115,7 @@ TEST(Testhost, AnswersEachLineWithTheSameFoldersAndPermissionsAsTheApplication) 
 // A test host whose standard input stays open until the test closes it.
 class LiveTesthost {
 public:
-    // `env` is added to the home folder and the path.
+    // `env` is added to the home folder and the path, or takes their place.
     explicit LiveTesthost(const testing::TempDir& root, const std::map<std::string, std::string>& env = {}) {
         int input[2];
         int output[2];
@@ -119,8 +126,10 @@ public:
         posix_spawn_file_actions_adddup2(&actions, output[1], 1);
         posix_spawn_file_actions_addopen(&actions, 2, (root / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::string program = std::string(TALLOWBOX_BUILD_DIR) + "/tallowbox-testhost";
-        std::vector<std::string> env_text = {"HOME=" + (root / "home").string(), "PATH=/usr/bin:/bin"};
-        for (const auto& [name, value] : env) env_text.push_back(name + "=" + value);
+        std::map<std::string, std::string> all = {{"HOME", (root / "home").string()}, {"PATH", "/usr/bin:/bin"}};
+        for (const auto& [name, value] : env) all[name] = value;
+        std::vector<std::string> env_text;
+        for (const auto& [name, value] : all) env_text.push_back(name + "=" + value);
         std::vector<char*> envp;
         for (auto& entry : env_text) envp.push_back(entry.data());
         envp.push_back(nullptr);
@@ -151,6 +160,16 @@ public:
         input_ = -1;
     }
     void kill_now() const { ::kill(pid_, SIGKILL); }
+    // Once the process has ended: what is left of its answers, read to their end; none while
+    // another process (one it started) still holds them open.
+    std::optional<std::string> rest_once_ended() {
+        const int fd = ::fileno(output_);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        std::string rest;
+        for (int c; (c = std::fgetc(output_)) != EOF;) rest.push_back(static_cast<char>(c));
+        if (std::ferror(output_)) return std::nullopt;
+        return rest;
+    }
     // The exit code, or -1 when it did not exit normally.
     int wait() {
         int status = 0;
@@ -210,6 +229,79 @@ TEST(Testhost, ASecondCopyOnTheSameDataFolderRefusesUntilTheFirstEndsEvenByAKill
     EXPECT_EQ(next.exit_code, 0) << testing::read_file_text(second_root / "errors");
     EXPECT_EQ(next.lines.size(), 1u);
     EXPECT_FALSE(fs::exists(saving));
+}
+
+// A stand-in that prints a line on each stream, then stays running as Steam and the game do
+// (bounded, should the test not end it).
+// (bounded, should the test not end it). It notes its id beside itself first; `then` runs next.
+std::string printing_and_staying(const std::string& line, const std::string& then = {}) {
+    return "echo $$ > \"$0.pid\"\n" + then + "echo '" + line + "'\necho '" + line + "' >&2\n" +
+           "i=0; while [ $i -lt 600 ]; do sleep 0.2; i=$((i + 1)); done\n";
+}
+
+// Programs the test host starts (Steam and, through it, the game) print and keep running; none of
+// that reaches the answers: each line is an answer, and they end with the test host.
+TEST(Testhost, AProgramItStartsNeitherWritesAmongTheAnswersNorHoldsThemOpen) {
+    namespace fs = std::filesystem;
+    testing::TempDir root;
+    const auto steam = testing::make_linux_steam(root / "home");
+    const auto game = testing::install_steam_app(steam.second_library, kKenshiSteamAppId, "Kenshi");
+    testing::make_valid_kenshi(game);
+    testing::write_script(game / "kenshi_x64.exe", printing_and_staying("the game started"));
+    testing::write_script(steam.steam_command,
+                          printing_and_staying("Steam started", "\"" + (game / "kenshi_x64.exe").string() + "\" &\n"));
+
+    LiveTesthost host(root, {{"PATH", steam.bin.string() + ":/usr/bin:/bin"}});
+    ASSERT_TRUE(host.started());
+    host.send(R"({"id":1,"cmd":"launch_kenshi","args":{"installationPath":")" + game.string() +
+              R"(","profileId":"p1","profileName":"Main","enableReKenshi":true}})"
+              "\n");
+    const auto launched = nlohmann::json::parse(host.read_line(), nullptr, false);
+    host.close_input();
+    EXPECT_EQ(host.wait(), 0);
+    const auto rest = host.rest_once_ended();
+    // Steam noted its id before it started the game, which was found running.
+    for (const auto& program : {steam.steam_command, game / "kenshi_x64.exe"}) {
+        const auto noted = fs::path(program.string() + ".pid");
+        const auto pid = fs::exists(noted) ? std::atoi(testing::read_file_text(noted).c_str()) : 0;
+        if (pid > 0) ::kill(pid, SIGTERM);
+    }
+    ASSERT_TRUE(launched.is_object() && launched.contains("ok")) << launched;
+    EXPECT_EQ(launched["ok"]["method"], "steam");
+    EXPECT_EQ(rest, std::optional<std::string>(""));
+}
+
+// The folder a page asks to open is shown by the desktop's file manager, here a stand-in that
+// prints and keeps running: none of that reaches the answers either. It notes its id in a named
+// pipe, which the test reads once the test host has ended.
+TEST(Testhost, AFileManagerItOpensNeitherWritesAmongTheAnswersNorHoldsThemOpen) {
+    namespace fs = std::filesystem;
+    testing::TempDir root;
+    const auto home = root / "home";
+    const auto manager = home / "bin/file-manager";
+    testing::write_script(manager, printing_and_staying("the file manager opened a folder"));
+    ASSERT_EQ(::mkfifo((manager.string() + ".pid").c_str(), 0600), 0);
+    testing::write_file(
+        home / ".local/share/applications/tallowbox-test-files.desktop",
+        "[Desktop Entry]\nType=Application\nName=Files\nMimeType=inode/directory;\nExec=" + manager.string() + " %U\n");
+    testing::write_file(home / ".config/mimeapps.list",
+                        "[Default Applications]\ninode/directory=tallowbox-test-files.desktop\n");
+
+    LiveTesthost host(root);
+    ASSERT_TRUE(host.started());
+    host.send(R"({"id":1,"cmd":"open_app_folder","args":{"folder":"data"}})"
+              "\n");
+    const auto answer = host.read_line();
+    host.close_input();
+    EXPECT_EQ(host.wait(), 0);
+    const auto rest = host.rest_once_ended();
+    std::ifstream noted(manager.string() + ".pid");
+    int pid = 0;
+    noted >> pid;
+    if (pid > 0) ::kill(pid, SIGTERM);
+    EXPECT_EQ(answer, R"({"id":1,"ok":null})");
+    EXPECT_EQ(rest, std::optional<std::string>(""));
+    EXPECT_GT(pid, 0);
 }
 
 TEST(Testhost, QuitsCleanlyWhileASignInAttemptIsServingCallbacks) {

@@ -1,6 +1,9 @@
 #include "core/files/replace_together.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <optional>
 #include <span>
@@ -19,12 +22,25 @@ namespace {
 namespace fs = std::filesystem;
 
 // A journal is this first line, then fields each ended by a NUL, which no path holds: the absolute
-// folders the change makes its temporary files in, an empty field, then for each change its
+// folders the change makes its temporary files in, an empty field, for each made folder its
+// absolute path and its identity as "device:inode", an empty field, then for each change its
 // absolute target and the file name of its kept old file (empty when there was none). Before the
-// first target may change, and once every one has, it names no change: only where to sweep.
-constexpr std::string_view kJournalHeader = "put back, then sweep\n";
-// The form before the folders were recorded: only the changes, beside whose targets it swept.
-constexpr std::string_view kChangesOnlyHeader = "put back\n";
+// first target may change, it names no change; once every one has, it names neither changes nor
+// made folders: only where to sweep.
+constexpr std::string_view kJournalHeader = "put back, remove what was made, then sweep\n";
+
+// The forms a journal has had: without made folders, and before that without folders too (only
+// the changes, beside whose targets it swept).
+struct JournalForm {
+    std::string_view header;
+    bool folders;
+    bool made;
+};
+constexpr JournalForm kJournalForms[] = {
+    {kJournalHeader, true, true},
+    {"put back, then sweep\n", true, false},
+    {"put back\n", false, false},
+};
 constexpr std::uint64_t kJournalLimit = 256 * 1024;
 
 fs::path parent_or_here(const fs::path& target) {
@@ -51,8 +67,54 @@ struct Held {
 
 struct Journal {
     std::vector<fs::path> folders;  // where the temporary files are made
+    std::vector<MadeFolder> made;
     std::vector<Held> changes;
 };
+
+std::string id_text(FolderId id) { return std::to_string(id.device) + ":" + std::to_string(id.inode); }
+
+std::optional<FolderId> id_from_text(std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    const char* end = text.data() + text.size();
+    auto read_device = std::from_chars(text.data(), text.data() + colon, device);
+    auto read_inode = std::from_chars(text.data() + colon + 1, end, inode);
+    if (read_device.ec != std::errc() || read_device.ptr != text.data() + colon || read_inode.ec != std::errc() ||
+        read_inode.ptr != end) {
+        return std::nullopt;
+    }
+    return FolderId{static_cast<dev_t>(device), static_cast<ino_t>(inode)};
+}
+
+// The identity of the folder at `path` itself: none for a link, even one to a folder.
+std::optional<FolderId> own_folder_id(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return FolderId{info.st_dev, info.st_ino};
+}
+
+// Removes the made folder where that very folder stands: at its recorded path or renamed within
+// its folder. Whatever else holds a name there stays. Whether it is gone.
+bool remove_made(const MadeFolder& made) {
+    if (own_folder_id(made.path) == made.id) return remove_tree(made.path).ok();
+    auto entries = list_folder_entries(made.path.parent_path());
+    if (!entries) return entries.error() == std::errc::no_such_file_or_directory;
+    for (const auto& entry : *entries) {
+        if (own_folder_id(entry.path()) == made.id) return remove_tree(entry.path()).ok();
+    }
+    return true;
+}
+
+bool remove_all_made(const std::vector<MadeFolder>& made) {
+    bool all = true;
+    for (const auto& one : made) {
+        if (!remove_made(one)) all = false;
+    }
+    if (!made.empty()) sync_folder(parent_or_here(made.front().path));
+    return all;
+}
 
 void add_folder_once(std::vector<fs::path>& folders, fs::path folder) {
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
@@ -74,6 +136,16 @@ Result<void, std::error_code> write_journal(const fs::path& journal, const Journ
     std::string text(kJournalHeader);
     for (const auto& folder : content.folders) {
         text += folder.native();
+        text += '\0';
+    }
+    text += '\0';
+    for (const auto& one : content.made) {
+        std::error_code error;
+        auto path = fs::absolute(one.path, error);
+        if (error) return fail(error);
+        text += path.native();
+        text += '\0';
+        text += id_text(one.id);
         text += '\0';
     }
     text += '\0';
@@ -102,6 +174,28 @@ std::optional<std::vector<std::string>> journal_fields(std::string_view rest) {
     return fields;
 }
 
+// The fields before the next empty one, taken from `rest` with it; none when no empty one follows.
+std::optional<std::span<const std::string>> take_section(std::span<const std::string>& rest) {
+    auto end = std::find(rest.begin(), rest.end(), std::string());
+    if (end == rest.end()) return std::nullopt;
+    const auto size = static_cast<std::size_t>(end - rest.begin());
+    auto section = rest.first(size);
+    rest = rest.subspan(size + 1);
+    return section;
+}
+
+std::optional<std::vector<MadeFolder>> made_of(std::span<const std::string> fields) {
+    if (fields.size() % 2 != 0) return std::nullopt;
+    std::vector<MadeFolder> made;
+    for (std::size_t i = 0; i < fields.size(); i += 2) {
+        fs::path path = fields[i];
+        auto id = id_from_text(fields[i + 1]);
+        if (!path.is_absolute() || !path.has_filename() || !id) return std::nullopt;
+        made.push_back({std::move(path), *id});
+    }
+    return made;
+}
+
 std::optional<std::vector<Held>> changes_of(std::span<const std::string> fields) {
     if (fields.size() % 2 != 0) return std::nullopt;
     std::vector<Held> held;
@@ -118,26 +212,31 @@ std::optional<std::vector<Held>> changes_of(std::span<const std::string> fields)
 std::optional<Journal> read_journal(const fs::path& journal) {
     auto text = read_limited(journal, kJournalLimit);
     if (!text) return std::nullopt;
-    const bool changes_only = text->starts_with(kChangesOnlyHeader);
-    if (!changes_only && !text->starts_with(kJournalHeader)) return std::nullopt;
-    const auto header = changes_only ? kChangesOnlyHeader : kJournalHeader;
-    auto fields = journal_fields(std::string_view(*text).substr(header.size()));
+    const auto form = std::find_if(std::begin(kJournalForms), std::end(kJournalForms),
+                                   [&](const JournalForm& f) { return text->starts_with(f.header); });
+    if (form == std::end(kJournalForms)) return std::nullopt;
+    auto fields = journal_fields(std::string_view(*text).substr(form->header.size()));
     if (!fields) return std::nullopt;
     Journal read;
     std::span<const std::string> rest(*fields);
-    if (!changes_only) {
-        auto end = std::find(rest.begin(), rest.end(), std::string());
-        if (end == rest.end()) return std::nullopt;
-        for (auto folder = rest.begin(); folder != end; ++folder) {
-            if (!fs::path(*folder).is_absolute()) return std::nullopt;
-            read.folders.emplace_back(*folder);
+    if (form->folders) {
+        auto folders = take_section(rest);
+        if (!folders) return std::nullopt;
+        for (const auto& folder : *folders) {
+            if (!fs::path(folder).is_absolute()) return std::nullopt;
+            read.folders.emplace_back(folder);
         }
-        rest = rest.subspan(static_cast<std::size_t>(end - rest.begin()) + 1);
+    }
+    if (form->made) {
+        auto section = take_section(rest);
+        auto made = section ? made_of(*section) : std::nullopt;
+        if (!made) return std::nullopt;
+        read.made = std::move(made).value();
     }
     auto changes = changes_of(rest);
     if (!changes) return std::nullopt;
     read.changes = std::move(changes).value();
-    if (changes_only) {
+    if (!form->folders) {
         for (const auto& one : read.changes) add_folder_once(read.folders, one.target.parent_path());
     }
     return read;
@@ -177,20 +276,26 @@ bool put_back(const std::vector<Held>& committed) {
     return all;
 }
 
-// Removes the journal when it goes out of scope, unless kept: declared before the temporary files
-// it names the folders of, it goes after them.
+// Removes the journal when it goes out of scope, unless kept, and before it the made folders,
+// unless the change was carried out: declared before the temporary files it names the folders of,
+// it goes after them.
 class JournalGuard {
 public:
-    explicit JournalGuard(fs::path journal) : journal_(std::move(journal)) {}
+    JournalGuard(fs::path journal, std::vector<MadeFolder> made)
+        : journal_(std::move(journal)), made_(std::move(made)) {}
     ~JournalGuard() {
-        if (!journal_.empty()) remove_journal(journal_);
+        if (journal_.empty()) return;
+        // A made folder that cannot go leaves the journal naming it, for the next start.
+        if (remove_all_made(made_)) remove_journal(journal_);
     }
     JournalGuard(const JournalGuard&) = delete;
     JournalGuard& operator=(const JournalGuard&) = delete;
     void keep() { journal_.clear(); }
+    void carried_out() { made_.clear(); }
 
 private:
     fs::path journal_;
+    std::vector<MadeFolder> made_;
 };
 
 bool carry_out(const fs::path& journal, const std::optional<fs::file_time_type>& started) {
@@ -207,6 +312,12 @@ bool carry_out(const fs::path& journal, const std::optional<fs::file_time_type>&
             return false;
         }
     }
+    // Only once every target is back: a made folder (a backup) may hold the only other copy.
+    if (!remove_all_made(read->made)) {
+        log::warn(log::kMain,
+                  "What an interrupted replace made could not be removed; it is tried again at the next start.");
+        return false;
+    }
     // Only once every target is back: until then a kept old file is the only copy of it.
     if (started) {
         remove_our_leftover_temporaries(read->folders, *started);
@@ -214,22 +325,27 @@ bool carry_out(const fs::path& journal, const std::optional<fs::file_time_type>&
         remove_our_leftover_temporaries(read->folders);
     }
     remove_journal(journal);
-    return !read->changes.empty();
+    return !read->changes.empty() || !read->made.empty();
 }
 
 }  // namespace
 
+Result<void, std::error_code> record_made_folders(const std::vector<MadeFolder>& made, const fs::path& journal) {
+    return write_journal(journal, Journal{{}, made, {}});
+}
+
 Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes,
-                                                            const fs::path& journal) {
+                                                            const fs::path& journal,
+                                                            const std::vector<MadeFolder>& made) {
     // Where the temporary files go is recorded before the first is made, so that whatever a kill
     // leaves of them the next start removes.
+    JournalGuard journal_guard(journal, made);
     auto folders = temporary_folders_of(changes);
     if (!folders) return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, folders.error()});
-    Journal content{std::move(folders).value(), {}};
+    Journal content{std::move(folders).value(), made, {}};
     if (auto journaled = write_journal(journal, content); !journaled) {
         return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, journaled.error()});
     }
-    JournalGuard journal_guard(journal);
     std::vector<PreparedReplacement> prepared;
     prepared.reserve(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -265,8 +381,9 @@ Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<Fi
         committed.push_back(content.changes[i]);
     }
     // The journal gives up the changes before the kept files go: while it names them, each kept
-    // file is needed to put back.
-    const Journal done{std::move(content.folders), {}};
+    // file is needed to put back. The made folders are the change's from then on.
+    journal_guard.carried_out();
+    const Journal done{std::move(content.folders), {}, {}};
     if (!write_journal(journal, done) && !remove_file(journal)) {
         log::warn(log::kMain, "A finished replace's journal could not be removed; the next start puts it back.");
         for (auto& guard : kept_guards) guard.keep();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/files/atomic_write.h"
+#include "core/files/folder_id.h"
 #include "core/result.h"
 
 namespace tallowbox {
@@ -18,6 +19,14 @@ namespace tallowbox {
 struct FileChange {
     std::filesystem::path target;
     std::string bytes;
+};
+
+// A folder made for a change that only a change carried out keeps (its backup), named by its
+// identity: it may be renamed within its folder after it is recorded (given its final name), and
+// is found there by that identity.
+struct MadeFolder {
+    std::filesystem::path path;  // where it stood when recorded
+    FolderId id;
 };
 
 enum class ReplaceTogetherStep {
@@ -36,21 +45,30 @@ struct ReplaceTogetherFailure {
     bool restored = true;
 };
 
+// Names `made` in `journal` (written atomically, in a folder that exists) ahead of the
+// replace_files_together that goes with them: from then on, a change not carried out takes them
+// away, and a kill leaves them to put_back_interrupted_replace.
+Result<void, std::error_code> record_made_folders(const std::vector<MadeFolder>& made,
+                                                  const std::filesystem::path& journal);
+
 // Applies the changes in order. A target that did not exist before is removed again when the
-// changes are undone. `journal` (written atomically, in a folder that exists) names the folders
-// of the temporary files (the new files and the kept old ones, beside their targets) before the
-// first is made, then also the changes before the first rename; it gives up the changes after
-// the last, and goes once the temporary files have. It stays when the targets could not all be
-// put back after a failed rename.
+// changes are undone. `journal` names the folders of the temporary files (the new files and the
+// kept old ones, beside their targets) and `made` before the first is made, then also the changes
+// before the first rename; it gives up the changes and `made` after the last, and goes once the
+// temporary files have. A failure that leaves every target as it was removes `made` before the
+// journal goes; the journal stays, naming them, when the targets could not all be put back after a
+// failed rename.
 Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes,
-                                                            const std::filesystem::path& journal);
+                                                            const std::filesystem::path& journal,
+                                                            const std::vector<MadeFolder>& made = {});
 
 // Where a journal was left by a kill or a failed put-back: gives every target named in it its old
-// file again (removes a target that had none), removes our temporary files (core/files/new_names.h)
-// last written before `started` (by default, when this program started) from the folders it names,
-// then removes the journal. A journal of the earlier form, without folders, is swept beside its
-// targets. A journal that cannot be carried out stays for the next try; one that cannot be read is
-// dropped. Whether a journal naming changes was carried out.
+// file again (removes a target that had none), then removes each made folder it names where that
+// very folder still stands, our temporary files (core/files/new_names.h) last written before
+// `started` (by default, when this program started) from the folders it names, and the journal.
+// A journal of an earlier form, without folders or made folders, is swept beside its targets. A
+// journal that cannot be carried out stays for the next try; one that cannot be read is dropped.
+// Whether a journal naming changes or made folders was carried out.
 bool put_back_interrupted_replace(const std::filesystem::path& journal);
 bool put_back_interrupted_replace(const std::filesystem::path& journal, std::filesystem::file_time_type started);
 

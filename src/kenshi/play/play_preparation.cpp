@@ -4,6 +4,7 @@
 #include "kenshi/data_folder_hint.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
+#include "core/files/folder_id.h"
 #include "core/files/fs_error.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/new_names.h"
@@ -89,10 +90,11 @@ CommandError telling_the_game_folder(CommandError error, bool game_folder_as_bef
     return error;
 }
 
-// The game's two files copied into a private folder of the backups folder and synced, then given
-// the stamp name: a stamp folder always holds the whole backup, and a kill or a full disk during
-// the copies leaves only the private folder, for the start-up sweep.
-Result<fs::path> make_play_backup(const fs::path& backups_dir, const fs::path& installation_path) {
+// The game's two files copied into a private folder of the backups folder and synced: the backup
+// before it takes its stamp name (publish_play_backup), so a stamp folder always holds the whole
+// backup, and a kill or a full disk during the copies leaves only the private folder, for the
+// start-up sweep. The caller removes the folder when the Play goes no further.
+Result<fs::path> fill_play_backup(const fs::path& backups_dir, const fs::path& installation_path) {
     if (auto made = create_folders(backups_dir); !made) return backup_folder_failure(backups_dir, made.error());
     auto holder = create_temporary_folder(backups_dir);
     if (!holder) return backup_folder_failure(backups_dir, holder.error());
@@ -110,10 +112,25 @@ Result<fs::path> make_play_backup(const fs::path& backups_dir, const fs::path& i
             return backup_file_failure(backups_dir, copied.error());
         }
     }
-    std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
-    auto published = publish_stamped_folder(*holder, backups_dir, stamp, kMaxPlaysPerSecond);
-    if (!published) return backup_folder_failure(backups_dir, published.error());
     guard.keep();
+    return std::move(holder).value();
+}
+
+// Gives the filled backup its stamp, once the switch journal names it by its identity: until the
+// switch is carried out, a Play that goes no further (a failure, or a kill and the next start)
+// takes it away again, and a backup of a Play that never happened never stays. `made`: the backup
+// as the journal names it.
+Result<fs::path> publish_play_backup(const fs::path& backups_dir, const fs::path& filled, const MadeFolder& made) {
+    const auto journal = kenshi_play_switch_journal(backups_dir);
+    if (auto recorded = record_made_folders({made}, journal); !recorded) {
+        return record_failure(backups_dir, recorded.error());
+    }
+    std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
+    auto published = publish_stamped_folder(filled, backups_dir, stamp, kMaxPlaysPerSecond);
+    if (!published) {
+        put_back_interrupted_replace(journal);
+        return backup_folder_failure(backups_dir, published.error());
+    }
     sync_folder(backups_dir);
     return std::move(published).value();
 }
@@ -166,11 +183,10 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     // the new game files and the record, each written beside its place. Only renames change the
     // game folder, and a failure among them puts it back, so a full disk never leaves it half
     // switched or switched without a record.
-    auto backup = make_play_backup(backups_dir, installation_path);
-    if (!backup) return std::move(backup).error();
+    auto filled = fill_play_backup(backups_dir, installation_path);
+    if (!filled) return std::move(filled).error();
     // A Play that changes nothing keeps no backup of it.
-    TemporaryGuard backup_guard(*backup);
-    preparation.backup_path = display_path(*backup);
+    TemporaryGuard filled_guard(*filled);
     auto unchanged = [](CommandError error) { return telling_the_game_folder(std::move(error), true); };
 
     auto seeded = ensure_profile_mods_cfg_file(*profile_mods_cfg, installation_path);
@@ -189,6 +205,15 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     auto plugins = plugin_list_change(plugin_list(installation_path), enable_re_kenshi);
     if (!plugins) return unchanged(std::move(plugins).error());
 
+    auto filled_id = folder_id(*filled);
+    if (!filled_id) return unchanged(backup_folder_failure(backups_dir, last_error()));
+    const MadeFolder made{*filled, *filled_id};
+    auto backup = publish_play_backup(backups_dir, *filled, made);
+    if (!backup) return unchanged(std::move(backup).error());
+    // From here the switch journal takes the backup away when the Play goes no further.
+    filled_guard.keep();
+    preparation.backup_path = display_path(*backup);
+
     LastAppliedProfile record{profile_id,
                               profile_name,
                               enable_re_kenshi,
@@ -199,7 +224,7 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     std::vector<FileChange> changes{{live, std::move(applied->text)}};
     if (*plugins) changes.push_back({plugin_list(installation_path), std::move(**plugins)});
     changes.push_back({last_applied_file(backups_dir), json::write_pretty(record)});
-    if (auto replaced = replace_files_together(changes, kenshi_play_switch_journal(backups_dir)); !replaced) {
+    if (auto replaced = replace_files_together(changes, kenshi_play_switch_journal(backups_dir), {made}); !replaced) {
         const auto& failure = replaced.error();
         const fs::path& failed = changes[failure.index].target;
         CommandError error = failure.step == ReplaceTogetherStep::kJournal ? record_failure(backups_dir, failure.error)
@@ -207,10 +232,8 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
                              : failed == plugin_list(installation_path)
                                  ? plugin_list_write_failure(failed, failure.error)
                                  : record_failure(backups_dir, failure.error);
-        if (!failure.restored) backup_guard.keep();
         return telling_the_game_folder(std::move(error), failure.restored);
     }
-    backup_guard.keep();
     preparation.mods_cfg_applied = true;
     return preparation;
 }

@@ -5,9 +5,10 @@
 // and the record change together (core/files/replace_together.h): a failure leaves the game
 // folder as it was and keeps no backup, and its answer says so; a kill among the renames leaves a
 // journal (kenshi_play_switch_journal) from which the next start puts the old files back. The
-// backup is a new folder
-// <backups>/<UTC time as %Y%m%dT%H%M%SZ> ("-2", "-3" ... added when a Play of the same second took
-// that name), filled under a private name and given its stamp once whole.
+// backup is a new folder <backups>/<UTC time as %Y%m%dT%H%M%SZ> ("-2", "-3" ... added when a Play
+// of the same second took that name), filled under a private name and given its stamp once whole
+// and named by its identity in the journal: a Play undone, by a failure or by the start after a
+// kill, takes its backup away once the game's files are back, so only Plays that happened keep one.
 
 #include <filesystem>
 #include <optional>
@@ -18,9 +19,9 @@
 namespace tallowbox::kenshi {
 
 // Names the folders a Play makes its temporary files in, from before the first is made until they
-// are gone, and the game's files and the record it is switching, with their old files, from before
-// the first of them changes until the last has; in the data folder, beside the record, under a name no
-// profile's backups folder takes.
+// are gone, its backup from before it takes its stamp, and the game's files and the record it is
+// switching, with their old files, from before the first of them changes until the last has; in the
+// data folder, beside the record, under a name no profile's backups folder takes.
 inline std::filesystem::path kenshi_play_switch_journal(const std::filesystem::path& backups_dir) {
     return backups_dir / ".play-switch";
 }

@@ -41,6 +41,13 @@ KenshiLaunchResult launch_result(const KenshiSession& session, const fs::path& s
                               preparation.switched_from_other_profile};
 }
 
+// A launch that fails once the game folder holds the profile leaves it so (the game may still be
+// starting, and pulling its files from under it is worse), and says so.
+CommandError after_the_switch(CommandError error) {
+    error.message += " Kenshi's load order and RE_Kenshi setting are now this profile's.";
+    return error;
+}
+
 }  // namespace
 
 platform::ProcessTable& kenshi_process_table() {
@@ -87,23 +94,29 @@ Result<KenshiLaunchResult> start_kenshi_session(const fs::path& installation_pat
                              "that Tallowbox cannot start by itself on Linux. Install Kenshi through Steam (it runs "
                              "under Proton), connect that folder, then try Play again.");
     }
+    // Nor is anything changed on a machine without a Steam to start it with.
+    auto steam = find_steam_client();
+    if (!steam) return steam_missing_error(steam.error());
     auto preparation = apply_kenshi_profile_for_play(installation_path, backups_dir, profiles_dir, profile_id,
                                                      profile_name, enable_re_kenshi);
     if (!preparation) return std::move(preparation).error();
 
     std::vector<std::string> extra;
     if (!enable_re_kenshi) extra.emplace_back("--norekenshi");
-    auto started = start_steam_app(kKenshiSteamAppId, extra);
-    if (!started) return std::move(started).error();
+    if (auto started = start_steam_client(*steam, kKenshiSteamAppId, extra); !started) {
+        return after_the_switch(std::move(started).error());
+    }
 
     auto game = platform::wait_for_process_named(kenshi_process_table(), kKenshiProcessName, kWaitLimit, kLookInterval);
-    if (!game) return command_error("LAUNCH_FAILED", "Timed out waiting for kenshi_x64.exe after launch.");
+    if (!game) {
+        return after_the_switch(command_error("LAUNCH_FAILED", "Timed out waiting for kenshi_x64.exe after launch."));
+    }
     slot = std::make_shared<KenshiSession>(KenshiSession{.profile_id = profile_id,
                                                          .profile_name = profile_name,
                                                          .process_id = game->pid,
                                                          .process_start_time = game->start_time,
                                                          .method = KenshiLaunchMethod::kSteam});
-    return launch_result(*slot, *started, installation_path, enable_re_kenshi, std::move(preparation).value());
+    return launch_result(*slot, steam->program, installation_path, enable_re_kenshi, std::move(preparation).value());
 }
 
 Result<KenshiLaunchResult> launch_kenshi(KenshiSessionSlot& session_slot, const std::filesystem::path& backups_dir,

@@ -1,9 +1,11 @@
 #pragma once
 // The one live Kenshi session of the application: Play applies the profile to the shared game
 // folder, starts Kenshi through Steam, waits for kenshi_x64.exe and remembers that process. A
-// folder outside a Steam library is refused before anything changes: kenshi_x64.exe is a Windows
-// program, which only Steam (under Proton) runs here. Nothing watches the game afterwards; the next
-// look that finds the process gone empties the slot.
+// folder outside a Steam library, or a machine without Steam, is refused before anything changes:
+// kenshi_x64.exe is a Windows program, which only Steam (under Proton) runs here. A launch that
+// fails once the game folder holds the profile (Steam would not start, no game in time) leaves it
+// so, and its answer says so. Nothing watches the game afterwards; the next look that finds the
+// process gone empties the slot.
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "kenshi/session/kenshi_session.h"
 #include "kenshi/kenshi_steam_app.h"
 #include "kenshi/play/last_applied.h"
@@ -186,16 +188,53 @@ TEST(KenshiLaunch, ASteamExeInARegistryRootIsStillTakenFirst) {
     EXPECT_EQ(launched->executable, (f.dir / "Steam" / "steam.exe").string());
 }
 
-TEST(KenshiLaunch, WithoutSteamTheLaunchFailsAfterThePlayChangedTheGame) {
-    LaunchFixture f;
-    fs::remove(f.steam.steam_command);
-    auto launched = f.launch();
-    ASSERT_FALSE(launched);
-    EXPECT_EQ(launched.error().code, "STEAM_NOT_FOUND");
-    EXPECT_EQ(launched.error().message,
-              "Steam was not found. Install Steam or repair its install, then try Play again.");
-    EXPECT_TRUE(read_last_applied_record(f.storage->kenshi.backups_dir).value());
-    EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
+// Everything a Play changes: the game's two files, the record and the backups beside it.
+std::map<std::string, std::string> play_changes(const LaunchFixture& f) {
+    auto game = tallowbox::testing::contents_at(f.game);
+    for (auto& [name, content] : tallowbox::testing::contents_at(f.storage->kenshi.backups_dir)) {
+        game["backups/" + name] = content;
+    }
+    return game;
+}
+
+// A machine where no Steam can start the game is refused before the game folder changes: its load
+// order, plug-in list, the last Play's record and the backups stay exactly as they were.
+TEST(KenshiLaunch, WithoutSteamNothingChanges) {
+    struct Case {
+        const char* what;
+        bool flatpak_root;  // Steam as a Flatpak, without the flatpak command
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no steam command", false, "Steam was not found. Install Steam or repair its install, then try Play again."},
+        {"a Flatpak Steam without flatpak", true,
+         "Steam is installed as a Flatpak, but the flatpak command was not found. Install Flatpak, then try Play "
+         "again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LaunchFixture f;
+        write_file(f.game / "Plugins_x64.cfg", "Plugin=RenderSystem_Direct3D11\n");
+        write_file(f.storage->kenshi.profiles_dir / "p0" / "mods.cfg", "first.mod\n");
+        write_file(f.storage->kenshi.profiles_dir / "p1" / "mods.cfg", "second.mod\n");
+        f.game_appears_after_start(99);
+        ASSERT_TRUE(f.launch(false, "p0"));
+        f.processes.remove(99);
+        fs::remove(f.steam.steam_command);
+        if (c.flatpak_root)
+            fs::create_directories(f.steam.home / ".var/app/com.valvesoftware.Steam/.local/share/Steam");
+        const auto before = play_changes(f);
+        f.clock.time += 1s;
+
+        auto launched = f.launch(true, "p1");
+        ASSERT_FALSE(launched);
+        EXPECT_EQ(launched.error().code, "STEAM_NOT_FOUND");
+        EXPECT_EQ(launched.error().message, c.message);
+        EXPECT_EQ(play_changes(f), before);
+        EXPECT_EQ(read_last_applied_record(f.storage->kenshi.backups_dir).value()->profile_id, "p0");
+        EXPECT_EQ(f.launcher.starts.size(), 1u);
+        EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
+    }
 }
 
 TEST(KenshiLaunch, AGameAlreadyRunningIsTakenAtTheFirstLook) {
@@ -245,16 +284,29 @@ TEST(KenshiLaunch, AProcessIdReusedByAnotherKenshiIsNotTheGame) {
     EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
 }
 
+// After a launch that fails once the game folder was switched, the game holds the profile's load
+// order and RE_Kenshi switch, recorded as applied; the answer says so.
+void expect_the_profile_applied(const LaunchFixture& f) {
+    EXPECT_EQ(tallowbox::testing::read_file_text(f.game / "data" / "mods.cfg"), "chosen.mod\n");
+    EXPECT_EQ(tallowbox::testing::read_file_text(f.game / "Plugins_x64.cfg"), "");
+    EXPECT_EQ(read_last_applied_record(f.storage->kenshi.backups_dir).value()->profile_id, "p1");
+}
+
 TEST(KenshiLaunch, NoGameWithinNinetySecondsIsATimeout) {
     LaunchFixture f;
+    write_file(f.storage->kenshi.profiles_dir / "p1" / "mods.cfg", "chosen.mod\n");
+    write_file(f.game / "Plugins_x64.cfg", "Plugin=RE_Kenshi\n");
     auto started = f.clock.steady;
     auto launched = f.launch();
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error().code, "LAUNCH_FAILED");
-    EXPECT_EQ(launched.error().message, "Timed out waiting for kenshi_x64.exe after launch.");
+    EXPECT_EQ(launched.error().message,
+              "Timed out waiting for kenshi_x64.exe after launch. Kenshi's load order and RE_Kenshi setting are now "
+              "this profile's.");
     EXPECT_EQ(f.clock.steady - started, 90s);
     EXPECT_EQ(f.processes.snapshots_taken(), 180);
     EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
+    expect_the_profile_applied(f);
 }
 
 TEST(KenshiLaunch, StartFailuresNameSteam) {
@@ -264,16 +316,19 @@ TEST(KenshiLaunch, StartFailuresNameSteam) {
         std::string code;
         std::string message;
     };
+    const std::string now_this_profile = " Kenshi's load order and RE_Kenshi setting are now this profile's.";
     const Case cases[] = {
         {false, std::errc::permission_denied, "PERMISSION_FAILURE",
-         "Tallowbox does not have permission to start Steam."},
+         "Tallowbox does not have permission to start Steam." + now_this_profile},
         {false, std::errc::io_error, "STEAM_NOT_FOUND",
-         "Steam could not be started. Confirm Steam is installed, then try Play again."},
+         "Steam could not be started. Confirm Steam is installed, then try Play again." + now_this_profile},
         {true, std::errc::io_error, "STEAM_NOT_FOUND",
-         "Steam could not be started. Confirm Steam is installed, then try Play again."},
+         "Steam could not be started. Confirm Steam is installed, then try Play again." + now_this_profile},
     };
     for (const auto& c : cases) {
         LaunchFixture f;
+        write_file(f.storage->kenshi.profiles_dir / "p1" / "mods.cfg", "chosen.mod\n");
+        write_file(f.game / "Plugins_x64.cfg", "Plugin=RE_Kenshi\n");
         if (c.windows_steam) f.use_windows_steam();
         f.launcher.refusal = std::make_error_code(c.error);
         auto launched = f.launch();
@@ -281,6 +336,7 @@ TEST(KenshiLaunch, StartFailuresNameSteam) {
         EXPECT_EQ(launched.error().code, c.code);
         EXPECT_EQ(launched.error().message, c.message);
         EXPECT_EQ(f.processes.snapshots_taken(), 0);
+        expect_the_profile_applied(f);
     }
 }
 
