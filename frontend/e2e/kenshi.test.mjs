@@ -331,7 +331,8 @@ describe("Kenshi load order with the player's comment lines", () => {
       await written("# my order\nAlpha.mod\n# disabled: Gamma.mod\nBeta.mod\n", "Beta moved down by its arrow");
 
       await page.getByRole("button", { name: "Remove Alpha.mod from load order" }).click();
-      await written("# my order\nBeta.mod\n# disabled: Gamma.mod\n", "Alpha removed");
+      // The removed mod's place closes up: the note that stood below it now stands above Beta.
+      await written("# my order\n# disabled: Gamma.mod\nBeta.mod\n", "Alpha removed");
       await page.getByText("Kenshi · Vanilla Kenshi · 1 mod", { exact: false }).waitFor();
       assert.deepEqual(await shownOrder(page), ["Beta.mod"]);
     });
