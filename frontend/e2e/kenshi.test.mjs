@@ -262,7 +262,7 @@ describe("Kenshi load order", () => {
         .filter({ hasText: "Gamma.mod" })
         .getByRole("button", { name: "Add to profile" })
         .waitFor();
-      await page.getByText("1 other folder are on the shared install", { exact: false }).waitFor();
+      await page.getByText("1 other folder is on the shared install", { exact: false }).waitFor();
       await screenshot(page, "kenshi-load-order-edited");
     });
   });
@@ -283,6 +283,58 @@ describe("Kenshi load order", () => {
         { packageId: "Beta.mod", versionId: "local" },
         { packageId: "Alpha.mod", versionId: "local" },
       ]);
+    });
+  });
+});
+
+describe("Kenshi load order with the player's comment lines", () => {
+  it("shows and counts only the modules, and a move by the page keeps the comment lines in the file", async () => {
+    await withKenshi("comments", ["Alpha", "Beta"], async ({ host, page }) => {
+      await createProfile(page, host, "Notes");
+      const id = await profileId(host, "Notes");
+      await page.getByText("No mods in this profile’s enable list yet.", { exact: false }).waitFor();
+      // As an editor that saves "UTF-8 with BOM" leaves it, with a disabled mod noted in its place.
+      await mkdir(dirname(profileCfg(host, id)), { recursive: true });
+      await writeFile(profileCfg(host, id), "\uFEFF# my order\r\nAlpha.mod\r\n# disabled: Gamma.mod\r\nBeta.mod\r\n");
+      await page.locator(".load-order-name").nth(1).getByText("Beta.mod").waitFor({ timeout: POLL_BOUND_MS });
+      assert.deepEqual(await shownOrder(page), ["Alpha.mod", "Beta.mod"]);
+      await page.getByText("Kenshi · Vanilla Kenshi · 2 mods", { exact: false }).waitFor();
+      await page.getByText("enables on Play (2 mods).", { exact: false }).waitFor();
+      assert.deepEqual((await readState(host)).profiles[0].loadOrder, ["Alpha.mod", "Beta.mod"]);
+      for (const [width, height] of [
+        [1440, 900],
+        [1024, 640],
+      ]) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `kenshi-load-order-comments-${width}x${height}`);
+      }
+
+      // By keyboard alone: Beta's grip takes it up; the comments keep their places among the modules.
+      const written = async (text, what) => {
+        await until(async () => (await readFile(profileCfg(host, id), "utf8")) === text, what);
+        await page.getByText("Enabled on Play · saving…").first().waitFor({ state: "detached" });
+      };
+      await page.getByRole("button", { name: "Drag Beta.mod to reorder" }).focus();
+      await page.keyboard.press("ArrowUp");
+      await written("# my order\nBeta.mod\n# disabled: Gamma.mod\nAlpha.mod\n", "Beta moved up by its grip");
+      await until(async () => sameList(await shownOrder(page), ["Beta.mod", "Alpha.mod"]), "the new order shown");
+      await until(
+        async () => sameList((await readState(host)).profiles[0].loadOrder, ["Beta.mod", "Alpha.mod"]),
+        "the stored load order",
+      );
+      const focused = () => page.evaluate(() => document.activeElement?.getAttribute("aria-label"));
+      await until(async () => (await focused()) === "Drag Beta.mod to reorder", "the focus on Beta's grip");
+      // At the top its up arrow is off, so the next stop is its down arrow.
+      await page.keyboard.press("Tab");
+      assert.equal(await focused(), "Move Beta.mod down");
+      await page.keyboard.press("Enter");
+      await written("# my order\nAlpha.mod\n# disabled: Gamma.mod\nBeta.mod\n", "Beta moved down by its arrow");
+
+      await page.getByRole("button", { name: "Remove Alpha.mod from load order" }).click();
+      // The removed mod's place closes up: the note that stood below it now stands above Beta.
+      await written("# my order\n# disabled: Gamma.mod\nBeta.mod\n", "Alpha removed");
+      await page.getByText("Kenshi · Vanilla Kenshi · 1 mod", { exact: false }).waitFor();
+      assert.deepEqual(await shownOrder(page), ["Beta.mod"]);
     });
   });
 });

@@ -16,8 +16,6 @@
 namespace tallowbox {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 std::string quoted_sentence(std::string_view before, std::string_view text, std::string_view after) {
     std::string sentence(before);
     sentence.append(text).append(after);
@@ -84,10 +82,7 @@ Result<LoadOrderInspection> inspect_kenshi_load_order(const std::filesystem::pat
 
     bool any_malformed = false;
     std::uint64_t position = 0;
-    for (std::string_view line : split_text_lines(text)) {
-        if (position == 0) {
-            while (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
-        }
+    for (std::string_view line : split_text_lines(kenshi::mods_cfg_body(text))) {
         LoadOrderEntry entry = classify_line(position++, line);
         any_malformed = any_malformed || entry.state == LoadOrderEntryState::kMalformed;
         inspection.entries.push_back(std::move(entry));

@@ -16,8 +16,12 @@ namespace tallowbox::kenshi {
 // check_module_name refuses a name starting with "#", so no module is ever written as one.
 bool is_mods_cfg_comment(std::string_view trimmed_line);
 
-// The lines that are not blank after trimming Unicode white space, trimmed, in file order;
-// comment lines included. Lines end at LF.
+// The text after the byte-order marks it starts with: an editor that saves "UTF-8 with BOM" puts one
+// there, and it is no part of the first name.
+std::string_view mods_cfg_body(std::string_view text);
+
+// The lines of the body that are not blank after trimming Unicode white space, trimmed, in file
+// order; comment lines included. Lines end at LF.
 std::vector<std::string_view> mods_cfg_trimmed_lines(std::string_view text);
 
 // The trimmed lines that are not comments.
@@ -34,6 +38,20 @@ std::string mods_cfg_written_form(const std::vector<std::string>& names);
 // without "/", "\" or ":", not starting with "#" (it would be read back as a comment).
 // MOD_MODULE_INVALID with the rule the name breaks.
 Result<void> check_module_name(std::string_view name);
+
+// check_module_name as a test that logs nothing: whether a trimmed line of a load order is a module
+// or a line kept as the player wrote it.
+bool is_module_name(std::string_view name);
+
+// The modules of a load order, top to bottom: its trimmed lines that are module names, the first of
+// those equal ignoring ASCII case. What the page lists, and what a new order replaces.
+std::vector<std::string_view> mods_cfg_modules(std::string_view text);
+
+// The written form of `text` with its modules replaced by `modules` (normalized). Every other line
+// (a comment, a line that names no module) is the player's and stays: below as many modules as
+// stood above it and are still listed, so a reorder leaves it in its place and a removal closes up
+// around it.
+std::string mods_cfg_with_modules(std::string_view text, const std::vector<std::string>& modules);
 
 // Trimmed, blank entries skipped, each passing check_module_name, the first spelling kept of names
 // equal ignoring ASCII case. The first bad entry fails the call with MOD_MODULE_INVALID.

@@ -110,7 +110,12 @@ Result<KenshiProfileModsCfg> replace_profile_load_order(const fs::path& profiles
                                                         const std::vector<std::string>& modules) {
     auto names = normalize_module_names(modules);
     if (!names) return std::move(names).error();
-    if (auto written = write_profile_mods_cfg(profiles_dir, profile_id, mods_cfg_written_form(*names)); !written) {
+    // The file's own lines that name no module are the player's and stay; a file that cannot be
+    // read is refused rather than written over.
+    auto current = read_kenshi_profile_mods_cfg(profiles_dir, profile_id);
+    if (!current) return std::move(current).error();
+    if (auto written = write_profile_mods_cfg(profiles_dir, profile_id, mods_cfg_with_modules(current->text, *names));
+        !written) {
         return std::move(written).error();
     }
     return read_kenshi_profile_mods_cfg(profiles_dir, profile_id);

@@ -79,7 +79,8 @@ Result<KenshiProfileModsCfg> sync_profile_mods_cfg(const std::filesystem::path& 
                                                    const std::string& profile_id,
                                                    const std::filesystem::path& installation_path);
 
-// The whole order at once; an empty list leaves an empty file.
+// The whole order of modules at once; the file's lines that name no module (comments) stay where
+// they stood among them (mods_cfg_with_modules). An empty list leaves only those lines.
 Result<KenshiProfileModsCfg> replace_profile_load_order(const std::filesystem::path& profiles_dir,
                                                         const std::string& profile_id,
                                                         const std::vector<std::string>& modules);

@@ -48,7 +48,7 @@ describe("load order description", () => {
       "(1 mod)",
       " Other profiles’ folders can still appear in the Kenshi launcher list; they stay unchecked unless they are here.",
     ],
-    [0, 1, "(0 mods)", " 1 other folder are on the shared install and can still appear in the Kenshi list unchecked."],
+    [0, 1, "(0 mods)", " 1 other folder is on the shared install and can still appear in the Kenshi list unchecked."],
     [3, 2, "(3 mods)", " 2 other folders are on the shared install and can still appear in the Kenshi list unchecked."],
   ])("%i mods, %i other folders", (count, others, countText, tail) => {
     const text = loadOrderDescription(count, others);

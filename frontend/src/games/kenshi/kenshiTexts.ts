@@ -12,7 +12,7 @@ export function loadOrderDescription(count: number, otherFolders: number): strin
   const base = `Top to bottom is what this profile enables on Play (${plural(count, "mod", "mods")}). Drag the grip, or use the arrows next to its number, to reorder. Changes save right away. Remove only drops a mod from this list (folders on disk stay).`;
   const others =
     otherFolders > 0
-      ? ` ${otherFolders} other ${otherFolders > 1 ? "folders" : "folder"} are on the shared install and can still appear in the Kenshi list unchecked.`
+      ? ` ${plural(otherFolders, "other folder is", "other folders are")} on the shared install and can still appear in the Kenshi list unchecked.`
       : " Other profiles’ folders can still appear in the Kenshi launcher list; they stay unchecked unless they are here.";
   return `${base}${others}`;
 }

@@ -1,22 +1,46 @@
 import { describe, expect, it } from "vitest";
-import { dropTarget, modsCfgEntries, moveEntry, removeEntry, rowKeys, shownModCount } from "./loadOrder";
+import { dropTarget, modsCfgModules, moveEntry, removeEntry, rowKeys, shownModCount } from "./loadOrder";
 
 const LIST = ["a.mod", "b.mod", "c.mod", "d.mod"];
+const MARK = "\uFEFF";
 
-describe("mods.cfg entries", () => {
+// The native side's table of the same rule (tests/kenshi/profiles/load_order_comments_test.cpp): the
+// rows must be exactly the modules a new order replaces.
+describe("mods.cfg modules", () => {
   it.each([
     ["", []],
     ["a.mod\r\nb.mod\r\n", ["a.mod", "b.mod"]],
     ["  a.mod  \n\n   \nb.mod", ["a.mod", "b.mod"]],
-    ["a.mod\rb.mod", ["a.mod\rb.mod"]],
-  ])("%j", (text, entries) => expect(modsCfgEntries(text)).toEqual(entries));
+    ["# disabled: Foo.mod\na.mod\n#note\nb.mod\n", ["a.mod", "b.mod"]],
+    [`${MARK}a.mod\n`, ["a.mod"]],
+    [`${MARK}${MARK}a.mod`, ["a.mod"]],
+    [`${MARK}#x.mod\nb.mod`, ["b.mod"]],
+    // A mark inside the file is part of its line, as the game's own file is inspected.
+    [`a.mod\n${MARK}b.mod`, ["a.mod", `${MARK}b.mod`]],
+    ["readme.txt\nmods/x.mod\nC:x.mod\na\\b.mod\na.mod", ["a.mod"]],
+    ["a.mod\nA.MOD\nb.mod", ["a.mod", "b.mod"]],
+    ["a.mod\rb.mod", []],
+    ["\u00a0a.mod\u0085\n\u3000#c.mod", ["a.mod"]],
+    ["\u00c4.mod\n\u00e4.mod", ["\u00c4.mod", "\u00e4.mod"]],
+  ])("%j", (text, modules) => expect(modsCfgModules(text)).toEqual(modules));
 
   it.each([
     [null, 0],
     [{ exists: false, text: "a.mod\n" }, 0],
     [{ exists: true, text: "a.mod\n\nb.mod\n" }, 2],
+    [{ exists: true, text: "# two mods\na.mod\n# disabled: c.mod\nb.mod\nnotes.txt\n" }, 2],
+    [{ exists: true, text: `${MARK}a.mod\nA.mod\n` }, 1],
   ])("shown count of %j", (cfg, count) =>
     expect(shownModCount(cfg && { profileId: "p", path: "p/mods.cfg", entryCount: 9, ...cfg })).toBe(count),
+  );
+
+  // The native set keeps the file's other lines where they stood; the page only ever sends modules,
+  // which the set takes (a comment line in the list would be refused as no module).
+  it.each([
+    ["a move", (rows: string[]) => moveEntry(rows, 1, 0), ["b.mod", "a.mod"]],
+    ["a removal", (rows: string[]) => removeEntry(rows, 0), ["b.mod"]],
+  ])("%s sends the modules without the file's other lines", (_, change, sent) =>
+    expect(change(modsCfgModules("# mine\na.mod\n# disabled: c.mod\nb.mod\nnotes.txt\n"))).toEqual(sent),
   );
 });
 

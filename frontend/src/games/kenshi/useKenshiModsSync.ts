@@ -3,12 +3,12 @@ import * as kenshi from "./commands";
 import { inShell } from "../../bridge/shell";
 import type { StateStoreView } from "../../state/useStateStore";
 import { useProfileModsSync } from "../profiles/profileModsSync";
-import { modsCfgEntries } from "./loadOrder";
+import { modsCfgModules } from "./loadOrder";
 import { withModsCfgAnswers } from "./modsSync";
 
-async function readEntries(profileId: string): Promise<string[] | null> {
+async function readModules(profileId: string): Promise<string[] | null> {
   const answer = await kenshi.readProfileModsCfg({ profileId });
-  return answer.ok ? modsCfgEntries(answer.value.text) : null;
+  return answer.ok ? modsCfgModules(answer.value.text) : null;
 }
 
 /** Mirrors every Kenshi profile's mods.cfg into its stored mods and load order; saves only on a change. */
@@ -20,7 +20,7 @@ export function useKenshiModsSync(store: StateStoreView): void {
     const profiles = latest.current.state.profiles.filter((profile) => profile.gameId === "kenshi");
     if (profiles.length === 0) return;
     const answers = await Promise.all(
-      profiles.map(async (profile) => [profile.id, await readEntries(profile.id)] as const),
+      profiles.map(async (profile) => [profile.id, await readModules(profile.id)] as const),
     );
     if (!live()) return;
     const found = new Map<string, string[]>();

@@ -5,7 +5,7 @@ import type { ModFolderInstall, ModsCfg } from "./records";
 import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
 import { refreshProfileMods } from "../profiles/profileModsSync";
-import { modsCfgEntries } from "./loadOrder";
+import { modsCfgModules } from "./loadOrder";
 
 /**
  * The open Kenshi profile's enable list and what changes it. The file is read when the profile
@@ -63,7 +63,7 @@ export function useKenshiProfileMods(profile: Profile, installationPath: string 
     void read();
   }, [read, storedOrder]);
 
-  const saved = useMemo(() => (cfg ? modsCfgEntries(cfg.text) : []), [cfg]);
+  const saved = useMemo(() => (cfg ? modsCfgModules(cfg.text) : []), [cfg]);
   const entries = pending ?? saved;
   // The shared install's status follows the file, not a move still being written.
   const savedOrder = saved.join("\n");
