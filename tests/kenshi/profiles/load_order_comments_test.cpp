@@ -62,7 +62,7 @@ TEST(KenshiLoadOrderComments, EveryReaderPassesOverACommentLine) {
 TEST(KenshiLoadOrderComments, TheModulesOfAnOrderAreItsModuleLinesOnly) {
     struct Case {
         std::string text;
-        std::vector<std::string_view> modules;
+        std::vector<std::string> modules;
     };
     const Case cases[] = {
         {"", {}},
@@ -80,7 +80,10 @@ TEST(KenshiLoadOrderComments, TheModulesOfAnOrderAreItsModuleLinesOnly) {
         {"\u00A0a.mod\u0085\n\u3000#c.mod", {"a.mod"}},
         {"\u00C4.mod\n\u00E4.mod", {"\u00C4.mod", "\u00E4.mod"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(mods_cfg_modules(c.text), c.modules) << c.text;
+    for (const auto& c : cases) {
+        const auto modules = mods_cfg_modules(c.text);
+        EXPECT_EQ(std::vector<std::string>(modules.begin(), modules.end()), c.modules) << c.text;
+    }
 }
 
 // A new order from the page names modules only; the set keeps every other line of the file, where it
