@@ -28,6 +28,7 @@
 #include "core/files/replace_keeping_old.h"
 #include "core/files/replace_together.h"
 #include "support/file_size_limit.h"
+#include "support/kill_at_step.h"
 #include "support/kill_loop.h"
 #include "support/temp_dir.h"
 
@@ -376,6 +377,38 @@ TEST(ReplaceTogether, WhatCannotBePutBackIsSaid) {
     EXPECT_FALSE(std::filesystem::exists(dir / "journal"));
 }
 
+// The journal cannot say the change was carried out (no room to rewrite it, and it cannot be
+// removed either), so it still names the change for the next start to put back: the change is
+// put back now and answered as a failure, and the folder it made goes with it.
+TEST(ReplaceTogether, AChangeTheJournalCannotSayWasCarriedOutIsPutBack) {
+    namespace fs = std::filesystem;
+    testing::TempDir dir;
+    testing::write_file(dir / "a/one.txt", "one");
+    testing::write_file(dir / "backups/.tallowbox-tmp-Made01/one.txt", "one");
+    const MadeFolder made{dir / "backups/.tallowbox-tmp-Made01", *folder_id(dir / "backups/.tallowbox-tmp-Made01")};
+    const auto journal = dir / "backups/journal";
+    {
+        // The journal's first two writes go through: where the temporary files go, then the changes.
+        ScopedFsFault full(FsStep::kRename, journal, std::errc::no_space_on_device, 2);
+        ScopedFsFault stays(FsStep::kRemove, journal, std::errc::io_error);
+        auto replaced = replace_files_together({{dir / "a/one.txt", "ONE"}, {dir / "a/new.txt", "NEW"}}, journal,
+                                               {made});
+        ASSERT_FALSE(replaced.ok());
+        EXPECT_EQ(replaced.error().step, ReplaceTogetherStep::kJournal);
+        EXPECT_EQ(replaced.error().error, std::errc::no_space_on_device);
+        EXPECT_TRUE(replaced.error().restored);
+    }
+    EXPECT_EQ(testing::read_file_text(dir / "a/one.txt"), "one");
+    EXPECT_FALSE(fs::exists(dir / "a/new.txt"));
+    EXPECT_TRUE(only_target_in(dir / "a"));
+    EXPECT_FALSE(fs::exists(made.path));
+    // What the next start finds changes nothing more.
+    (void)put_back_interrupted_replace(journal);
+    EXPECT_EQ(testing::read_file_text(dir / "a/one.txt"), "one");
+    EXPECT_FALSE(fs::exists(dir / "a/new.txt"));
+    EXPECT_FALSE(fs::exists(journal));
+}
+
 // A folder made for a change (its backup), named in the journal before it took its final name:
 // when the change is undone, by a failure or by the start after a kill, it goes, wherever it was
 // renamed within its folder; whatever else holds a name there stays. A change carried out keeps it.
@@ -412,18 +445,59 @@ TEST(ReplaceTogether, AFolderTheChangeMadeGoesOnlyWithAChangeUndone) {
     }
 }
 
-// A journal left by a kill, of today's form or of an earlier one (without made folders, or without
-// folders too): the targets get their old files back, and the temporary files the change made
-// beside them go too, whoever else's stay.
+// A change killed at each of its file steps in turn, after which the player saves two of the
+// targets again (a new file renamed over each, as editors save): putting back leaves the player's
+// files alone, whether or not the change's new file had reached them, and gives the target the
+// player did not touch its old file again, or leaves it changed once the change was carried out.
+TEST(ReplaceTogether, APutBackAfterAKillLeavesATargetRewrittenSinceAlone) {
+    namespace fs = std::filesystem;
+    auto save_as_the_player = [](const fs::path& target) {
+        testing::write_file(fs::path(target.native() + ".saving"), "player's");
+        fs::rename(target.native() + ".saving", target);
+    };
+    int killed_between_renames = 0;
+    for (int at = 0;; ++at) {
+        testing::TempDir dir;
+        testing::write_file(dir / "a/one.txt", "one");
+        testing::write_file(dir / "b/two.txt", "two");
+        fs::create_directories(dir / "data");
+        const std::vector<FileChange> changes{
+            {dir / "a/one.txt", "ONE"}, {dir / "b/two.txt", "TWO"}, {dir / "b/new.txt", "NEW"}};
+        const bool killed = testing::killed_at_file_step(
+            dir.path(), at, [&] { (void)replace_files_together(changes, dir / "data/journal"); });
+        if (!killed) break;
+        const std::string what = "killed at file step " + std::to_string(at);
+        if (testing::read_file_text(dir / "a/one.txt") == "ONE" &&
+            testing::read_file_text(dir / "b/two.txt") == "two") {
+            ++killed_between_renames;
+        }
+        save_as_the_player(dir / "a/one.txt");
+        save_as_the_player(dir / "b/new.txt");
+        (void)put_back_interrupted_replace(dir / "data/journal", fs::file_time_type::clock::now());
+        EXPECT_EQ(testing::read_file_text(dir / "a/one.txt"), "player's") << what;
+        EXPECT_EQ(testing::read_file_text(dir / "b/new.txt"), "player's") << what;
+        const auto two = testing::read_file_text(dir / "b/two.txt");
+        EXPECT_TRUE(two == "two" || two == "TWO") << what << ": " << two;
+        EXPECT_EQ(names_in(dir / "a"), std::vector<std::string>{"one.txt"}) << what;
+        EXPECT_EQ(names_in(dir / "b"), (std::vector<std::string>{"new.txt", "two.txt"})) << what;
+        EXPECT_FALSE(fs::exists(dir / "data/journal")) << what;
+    }
+    EXPECT_GT(killed_between_renames, 0);
+}
+
+// A journal an earlier version left at a kill, which named the files by name only (and before
+// that named no made folders, or no folders either): by name, the targets get their old files
+// back, and the temporary files the change made beside them go too, whoever else's stay.
 TEST(ReplaceTogether, AnInterruptedChangeIsPutBackAndItsTemporaryFilesGo) {
     struct Case {
         std::string what;
         std::string header;
         bool folders;  // whether the journal names the folders
     };
-    const Case cases[] = {{"today's journal", "put back, remove what was made, then sweep\n", true},
-                          {"the journal before it named made folders", "put back, then sweep\n", true},
-                          {"an earlier version's journal", "put back\n", false}};
+    const Case cases[] = {
+        {"the journal before it named files by identity", "put back, remove what was made, then sweep\n", true},
+        {"the journal before it named made folders", "put back, then sweep\n", true},
+        {"an earlier version's journal", "put back\n", false}};
     for (const auto& c : cases) {
         testing::TempDir dir;
         const auto folder = dir / "a";

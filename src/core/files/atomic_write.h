@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "core/result.h"
 
@@ -25,7 +26,8 @@ struct AtomicReplaceFailure {
 enum class FileAccess { kShared, kOwnerOnly };
 
 // A replacement whose temporary file is written and synced but not yet renamed, for a caller that
-// decides between the two steps. Dropped without commit_replacement, it removes the temporary file.
+// decides between the two steps. Dropped without commit_replacement or release, it removes the
+// temporary file.
 class PreparedReplacement {
 public:
     PreparedReplacement(std::filesystem::path target, std::filesystem::path temporary);
@@ -33,6 +35,8 @@ public:
     PreparedReplacement& operator=(PreparedReplacement&&) = delete;
     PreparedReplacement(const PreparedReplacement&) = delete;
     ~PreparedReplacement();
+    // Hands the temporary file on to a caller that records it and renames or removes it itself.
+    std::filesystem::path release() { return std::exchange(temporary_, {}); }
 
 private:
     friend Result<void, AtomicReplaceFailure> commit_replacement(PreparedReplacement replacement);

@@ -12,7 +12,7 @@ using Form = RecordedSwap::Form;
 // Whether the name holds the new one the change made.
 bool holds_new(const RecordedSwap& swap) {
     if (!stands_at(swap.target)) return false;
-    if (swap.by_name) return swap.form == Form::kFile && !swap.fresh.empty() && !stands_at(swap.fresh);
+    if (swap.by_name) return swap.form == Form::kFile && (swap.fresh.empty() || !stands_at(swap.fresh));
     return swap.fresh_id && entry_id(swap.target) == swap.fresh_id;
 }
 
@@ -38,6 +38,10 @@ Result<SwapEnd, std::error_code> put_back_file(const RecordedSwap& swap) {
             return SwapEnd::kDone;
         } else if (auto renamed = rename_path(swap.kept, swap.target); !renamed) {
             return fail(renamed.error());
+        } else if (stands_at(swap.kept)) {
+            // Taken by name for the new one, the old file may still hold the name as well as its
+            // second name: the rename then changed nothing, and the second name goes.
+            if (auto removed = remove_file(swap.kept); !removed) return fail(removed.error());
         }
         sync_folder(swap.target.parent_path());
         return SwapEnd::kAsBefore;

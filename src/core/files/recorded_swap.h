@@ -27,8 +27,8 @@ struct RecordedSwap {
     std::filesystem::path kept;        // the old one's private name; empty: nothing held the name
     std::optional<FolderId> kept_id;
     // Recorded by a version that named nothing by identity. A folder at the target is then never
-    // taken for the new one; a file is, once the new one has left its private name (only this
-    // program writes where those files live).
+    // taken for the new one; a file is, once the new one has left its private name, or always when
+    // that name was not recorded either (only this program writes where those files live).
     bool by_name = false;
 };
 

@@ -11,9 +11,11 @@
 
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
+#include "core/files/fs_error.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
+#include "core/files/recorded_swap.h"
 #include "core/logging.h"
 
 namespace tallowbox {
@@ -24,23 +26,29 @@ namespace fs = std::filesystem;
 // A journal is this first line, then fields each ended by a NUL, which no path holds: the absolute
 // folders the change makes its temporary files in, an empty field, for each made folder its
 // absolute path and its identity as "device:inode", an empty field, then for each change its
-// absolute target and the file name of its kept old file (empty when there was none). Before the
-// first target may change, it names no change; once every one has, it names neither changes nor
-// made folders: only where to sweep.
-constexpr std::string_view kJournalHeader = "put back, remove what was made, then sweep\n";
+// absolute target, the file name of its new file and that file's identity, and the file name of
+// its kept old file and that file's identity (both empty when there was none). Before the first
+// target may change, it names no change; once every one has, it names neither changes nor made
+// folders: only where to sweep.
+constexpr std::string_view kJournalHeader = "put back by identity, remove what was made, then sweep\n";
 
-// The forms a journal has had: without made folders, and before that without folders too (only
-// the changes, beside whose targets it swept).
+// The forms a journal has had: naming each change's target and kept file by name only, before that
+// without made folders, and before that without folders too (only the changes, beside whose
+// targets it swept).
 struct JournalForm {
     std::string_view header;
     bool folders;
     bool made;
+    bool identities;
 };
 constexpr JournalForm kJournalForms[] = {
-    {kJournalHeader, true, true},
-    {"put back, then sweep\n", true, false},
-    {"put back\n", false, false},
+    {kJournalHeader, true, true, true},
+    {"put back, remove what was made, then sweep\n", true, true, false},
+    {"put back, then sweep\n", true, false, false},
+    {"put back\n", false, false, false},
 };
+constexpr std::size_t kFieldsPerChange = 5;
+constexpr std::size_t kFieldsPerChangeByName = 2;
 constexpr std::uint64_t kJournalLimit = 256 * 1024;
 
 fs::path parent_or_here(const fs::path& target) {
@@ -60,16 +68,17 @@ Result<std::optional<fs::path>, std::error_code> keep_old(const fs::path& target
     return std::optional<fs::path>{*copied};
 }
 
-struct Held {
-    fs::path target;
-    std::optional<fs::path> kept;  // none: there was no file before
-};
-
 struct Journal {
     std::vector<fs::path> folders;  // where the temporary files are made
     std::vector<MadeFolder> made;
-    std::vector<Held> changes;
+    std::vector<RecordedSwap> changes;
 };
+
+// What stands at `path` itself, for a journal that names it.
+Result<FolderId, std::error_code> identity_of(const fs::path& path) {
+    if (auto id = entry_id(path)) return *id;
+    return fail(last_error());
+}
 
 std::string id_text(FolderId id) { return std::to_string(id.device) + ":" + std::to_string(id.inode); }
 
@@ -120,16 +129,27 @@ void add_folder_once(std::vector<fs::path>& folders, fs::path folder) {
     if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
 }
 
-// Where the changes make their temporary files: beside each target.
-Result<std::vector<fs::path>, std::error_code> temporary_folders_of(const std::vector<FileChange>& changes) {
-    std::vector<fs::path> folders;
+// The targets as the journal names them, whatever the working folder.
+Result<std::vector<fs::path>, std::error_code> absolute_targets(const std::vector<FileChange>& changes) {
+    std::vector<fs::path> targets;
     for (const auto& change : changes) {
         std::error_code error;
-        auto folder = fs::absolute(change.target, error).parent_path();
+        targets.push_back(fs::absolute(change.target, error));
         if (error) return fail(error);
-        add_folder_once(folders, std::move(folder));
     }
+    return targets;
+}
+
+// Where the changes make their temporary files: beside each target.
+std::vector<fs::path> temporary_folders_of(const std::vector<fs::path>& targets) {
+    std::vector<fs::path> folders;
+    for (const auto& target : targets) add_folder_once(folders, target.parent_path());
     return folders;
+}
+
+void add_id_field(std::string& text, const std::optional<FolderId>& id) {
+    if (id) text += id_text(*id);
+    text += '\0';
 }
 
 Result<void, std::error_code> write_journal(const fs::path& journal, const Journal& content) {
@@ -150,13 +170,14 @@ Result<void, std::error_code> write_journal(const fs::path& journal, const Journ
     }
     text += '\0';
     for (const auto& one : content.changes) {
-        std::error_code error;
-        auto target = fs::absolute(one.target, error);
-        if (error) return fail(error);
-        text += target.native();
+        text += one.target.native();
         text += '\0';
-        if (one.kept) text += one.kept->filename().native();
+        text += one.fresh.filename().native();
         text += '\0';
+        add_id_field(text, one.fresh_id);
+        text += one.kept.filename().native();
+        text += '\0';
+        add_id_field(text, one.kept_id);
     }
     auto written = atomic_replace_by_step(journal, text);
     if (!written) return fail(written.error().error);
@@ -196,17 +217,47 @@ std::optional<std::vector<MadeFolder>> made_of(std::span<const std::string> fiel
     return made;
 }
 
-std::optional<std::vector<Held>> changes_of(std::span<const std::string> fields) {
-    if (fields.size() % 2 != 0) return std::nullopt;
-    std::vector<Held> held;
-    for (std::size_t i = 0; i < fields.size(); i += 2) {
-        fs::path target = fields[i];
-        const fs::path kept_name = fields[i + 1];
-        if (!target.is_absolute() || !target.has_filename()) return std::nullopt;
-        if (!kept_name.empty() && kept_name != kept_name.filename()) return std::nullopt;
-        held.push_back({target, kept_name.empty() ? std::nullopt : std::optional(target.parent_path() / kept_name)});
+// A change named by identity: its new file, and its kept old file where there was one, under
+// temporary names beside the target.
+std::optional<RecordedSwap> change_by_identity(std::span<const std::string> fields) {
+    fs::path target = fields[0];
+    if (!target.is_absolute() || !target.has_filename() || !is_tallowbox_temporary(fields[1])) return std::nullopt;
+    auto fresh_id = id_from_text(fields[2]);
+    if (!fresh_id) return std::nullopt;
+    const auto beside = target.parent_path();
+    RecordedSwap change{RecordedSwap::Form::kFile, target, beside / fields[1], fresh_id, {}, std::nullopt, false};
+    if (fields[3].empty() != fields[4].empty()) return std::nullopt;
+    if (!fields[3].empty()) {
+        change.kept_id = id_from_text(fields[4]);
+        if (!is_tallowbox_temporary(fields[3]) || !change.kept_id) return std::nullopt;
+        change.kept = beside / fields[3];
     }
-    return held;
+    return change;
+}
+
+// A change of an earlier form, named by its target and its kept old file's name only: its new
+// file is taken to be whatever holds the target.
+std::optional<RecordedSwap> change_by_name(std::span<const std::string> fields) {
+    fs::path target = fields[0];
+    const fs::path kept_name = fields[1];
+    if (!target.is_absolute() || !target.has_filename()) return std::nullopt;
+    if (!kept_name.empty() && kept_name != kept_name.filename()) return std::nullopt;
+    RecordedSwap change{RecordedSwap::Form::kFile, std::move(target), {}, std::nullopt, {}, std::nullopt, true};
+    if (!kept_name.empty()) change.kept = change.target.parent_path() / kept_name;
+    return change;
+}
+
+std::optional<std::vector<RecordedSwap>> changes_of(std::span<const std::string> fields, bool identities) {
+    const auto width = identities ? kFieldsPerChange : kFieldsPerChangeByName;
+    if (fields.size() % width != 0) return std::nullopt;
+    std::vector<RecordedSwap> changes;
+    for (std::size_t i = 0; i < fields.size(); i += width) {
+        auto change = identities ? change_by_identity(fields.subspan(i, width))
+                                 : change_by_name(fields.subspan(i, width));
+        if (!change) return std::nullopt;
+        changes.push_back(std::move(change).value());
+    }
+    return changes;
 }
 
 std::optional<Journal> read_journal(const fs::path& journal) {
@@ -233,7 +284,7 @@ std::optional<Journal> read_journal(const fs::path& journal) {
         if (!made) return std::nullopt;
         read.made = std::move(made).value();
     }
-    auto changes = changes_of(rest);
+    auto changes = changes_of(rest, form->identities);
     if (!changes) return std::nullopt;
     read.changes = std::move(changes).value();
     if (!form->folders) {
@@ -242,36 +293,17 @@ std::optional<Journal> read_journal(const fs::path& journal) {
     return read;
 }
 
-// One target back to its old file, wherever the change stopped: a kept file still there goes back
-// (a link to the file the target still holds changes nothing and is removed), a missing one was
-// put back already; a target that had no file is removed.
-bool put_back_one(const Held& held) {
-    if (held.kept) {
-        if (stands_at(*held.kept)) {
-            if (!rename_path(*held.kept, held.target)) return false;
-            if (stands_at(*held.kept) && !remove_file(*held.kept)) return false;
-        }
-    } else if (!remove_file(held.target)) {
-        return false;
-    }
-    sync_folder(parent_or_here(held.target));
-    return true;
-}
-
 void remove_journal(const fs::path& journal) {
     if (remove_file(journal)) sync_folder(parent_or_here(journal));
 }
 
-// Puts the old files back, newest change first; whether all went back.
-bool put_back(const std::vector<Held>& committed) {
+// Puts every change back from wherever it stopped, newest first: a target that holds the change's
+// new file gets its old file again (or goes, where there was none), one written since stays, and
+// the change's temporary files go. Whether all could be.
+bool put_back_all(const std::vector<RecordedSwap>& changes) {
     bool all = true;
-    for (auto held = committed.rbegin(); held != committed.rend(); ++held) {
-        bool back = held->kept ? rename_path(*held->kept, held->target).ok() : remove_file(held->target).ok();
-        if (back) {
-            sync_folder(parent_or_here(held->target));
-        } else {
-            all = false;
-        }
+    for (auto one = changes.rbegin(); one != changes.rend(); ++one) {
+        if (!put_back_swap(*one)) all = false;
     }
     return all;
 }
@@ -306,11 +338,9 @@ bool carry_out(const fs::path& journal, const std::optional<fs::file_time_type>&
         remove_journal(journal);
         return false;
     }
-    for (auto one = read->changes.rbegin(); one != read->changes.rend(); ++one) {
-        if (!put_back_one(*one)) {
-            log::warn(log::kMain, "An interrupted replace could not be put back; it is tried again at the next start.");
-            return false;
-        }
+    if (!put_back_all(read->changes)) {
+        log::warn(log::kMain, "An interrupted replace could not be put back; it is tried again at the next start.");
+        return false;
     }
     // Only once every target is back: a made folder (a backup) may hold the only other copy.
     if (!remove_all_made(read->made)) {
@@ -340,55 +370,65 @@ Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<Fi
     // Where the temporary files go is recorded before the first is made, so that whatever a kill
     // leaves of them the next start removes.
     JournalGuard journal_guard(journal, made);
-    auto folders = temporary_folders_of(changes);
-    if (!folders) return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, folders.error()});
-    Journal content{std::move(folders).value(), made, {}};
+    auto targets = absolute_targets(changes);
+    if (!targets) return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, targets.error()});
+    Journal content{temporary_folders_of(*targets), made, {}};
     if (auto journaled = write_journal(journal, content); !journaled) {
         return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, journaled.error()});
     }
-    std::vector<PreparedReplacement> prepared;
-    prepared.reserve(changes.size());
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        auto made = prepare_replacement(changes[i].target, changes[i].bytes);
-        if (!made) return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kPrepare, made.error().error});
-        prepared.push_back(std::move(made).value());
-    }
-    std::deque<TemporaryGuard> kept_guards;
+    // Until the journal names them, a failure takes the temporary files away here.
+    std::deque<TemporaryGuard> unrecorded;
     content.changes.reserve(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        auto kept = keep_old(changes[i].target);
+        auto prepared = prepare_replacement((*targets)[i], changes[i].bytes);
+        if (!prepared) return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kPrepare, prepared.error().error});
+        const auto& fresh = unrecorded.emplace_back(prepared->release()).path();
+        auto fresh_id = identity_of(fresh);
+        if (!fresh_id) return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kPrepare, fresh_id.error()});
+        content.changes.push_back(
+            {RecordedSwap::Form::kFile, (*targets)[i], fresh, *fresh_id, {}, std::nullopt, false});
+    }
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        auto kept = keep_old((*targets)[i]);
         if (!kept) return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kKeep, kept.error()});
-        if (*kept) kept_guards.emplace_back(**kept);
-        content.changes.push_back({changes[i].target, *kept});
+        if (!*kept) continue;
+        unrecorded.emplace_back(**kept);
+        auto kept_id = identity_of(**kept);
+        if (!kept_id) return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kKeep, kept_id.error()});
+        content.changes[i].kept = **kept;
+        content.changes[i].kept_id = *kept_id;
     }
     if (auto journaled = write_journal(journal, content); !journaled) {
         return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, journaled.error()});
     }
-    std::vector<Held> committed;
+    for (auto& guard : unrecorded) guard.keep();
+
+    // From here the journal leads: what it names is put back, here after a failure as the next start
+    // does after a kill, and it stays for the next try where that cannot be.
+    auto undone = [&](std::size_t index, ReplaceTogetherStep step, std::error_code error) {
+        const bool restored = put_back_all(content.changes);
+        if (!restored) journal_guard.keep();
+        return fail(ReplaceTogetherFailure{index, step, error, restored});
+    };
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (auto renamed = commit_replacement(std::move(prepared[i])); !renamed) {
-            // Put back, the targets are as the journal would leave them: it stays until the
-            // temporary files are gone.
-            const bool restored = put_back(committed);
-            if (!restored) {
-                // What could not go back stays under its kept name, the only copy of the old file,
-                // and the journal for the next try.
-                for (auto& guard : kept_guards) guard.keep();
-                journal_guard.keep();
-            }
-            return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kCommit, renamed.error().error, restored});
+        if (auto swapped = swap_in(content.changes[i]); !swapped) {
+            return undone(i, ReplaceTogetherStep::kCommit, swapped.error());
         }
-        committed.push_back(content.changes[i]);
     }
-    // The journal gives up the changes before the kept files go: while it names them, each kept
-    // file is needed to put back. The made folders are the change's from then on.
+    // The commit point: the journal gives up the changes (or goes) before the kept files do, since
+    // while it names them each kept file is needed to put back. A journal that cannot stop naming
+    // them has the next start put the change back, so it is put back now and answered as a failure.
+    if (auto done = write_journal(journal, Journal{content.folders, {}, {}}); !done && !remove_file(journal)) {
+        return undone(0, ReplaceTogetherStep::kJournal, done.error());
+    }
+    // The made folders are the change's from then on.
     journal_guard.carried_out();
-    const Journal done{std::move(content.folders), {}, {}};
-    if (!write_journal(journal, done) && !remove_file(journal)) {
-        log::warn(log::kMain, "A finished replace's journal could not be removed; the next start puts it back.");
-        for (auto& guard : kept_guards) guard.keep();
-        journal_guard.keep();
+    bool finished = true;
+    for (const auto& one : content.changes) {
+        if (!finish_swap(one)) finished = false;
     }
+    // A kept file that could not go is left to the sweep of the folders the journal names.
+    if (!finished) journal_guard.keep();
     return {};
 }
 

@@ -2,7 +2,9 @@
 // Replacing a few files as one change: every step that needs room on the disk (the new files
 // written and synced beside their targets, the old ones kept under a second name) comes before the
 // first target changes, and only renames follow, so a full disk or a failed write leaves every
-// target as it was. A rename that fails after others went through puts those back.
+// target as it was. A rename that fails after others went through puts those back. Each file's
+// steps are a RecordedSwap's (core/files/recorded_swap.h): putting back gives a target its old file
+// only while it holds the change's own new file, so a file written there since stays.
 
 #include <cstddef>
 #include <filesystem>
@@ -32,7 +34,8 @@ struct MadeFolder {
 enum class ReplaceTogetherStep {
     kPrepare,  // writing a new file beside its target failed; nothing changed
     kKeep,     // keeping a target's old file failed; nothing changed
-    kJournal,  // writing the journal failed; nothing changed (`index` is 0)
+    kJournal,  // writing the journal failed (`index` is 0); nothing changed, or, where the journal could not
+               // say the change was carried out, it was put back: see `restored`
     kCommit,   // renaming a new file over its target failed; see `restored`
 };
 
@@ -40,8 +43,8 @@ struct ReplaceTogetherFailure {
     std::size_t index;  // which change failed
     ReplaceTogetherStep step;
     std::error_code error;
-    // After a failed commit: whether every target renamed before it was put back. Always true for
-    // the other steps, which change no target.
+    // After a failed commit, or a journal that could not say the change was carried out: whether
+    // every target renamed was put back. Always true for the other steps, which change no target.
     bool restored = true;
 };
 
@@ -53,21 +56,24 @@ Result<void, std::error_code> record_made_folders(const std::vector<MadeFolder>&
 
 // Applies the changes in order. A target that did not exist before is removed again when the
 // changes are undone. `journal` names the folders of the temporary files (the new files and the
-// kept old ones, beside their targets) and `made` before the first is made, then also the changes
-// before the first rename; it gives up the changes and `made` after the last, and goes once the
-// temporary files have. A failure that leaves every target as it was removes `made` before the
-// journal goes; the journal stays, naming them, when the targets could not all be put back after a
-// failed rename.
+// kept old ones, beside their targets) and `made` before the first is made, then also each change,
+// its new file and kept old file by identity, before the first rename; it gives up the changes and
+// `made` after the last, and goes once the temporary files have. Until it has given them up, a
+// failure puts the changes back, as the next start would. A failure that leaves every target as it
+// was removes `made` before the journal goes; the journal stays, naming them, when the targets could
+// not all be put back.
 Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes,
                                                             const std::filesystem::path& journal,
                                                             const std::vector<MadeFolder>& made = {});
 
-// Where a journal was left by a kill or a failed put-back: gives every target named in it its old
-// file again (removes a target that had none), then removes each made folder it names where that
-// very folder still stands, our temporary files (core/files/new_names.h) last written before
+// Where a journal was left by a kill or a failed put-back: gives every target named in it that
+// still holds the change's new file its old file again (removes it where there was none; a file
+// written there since stays, and the old one goes), then removes each made folder it names where
+// that very folder still stands, our temporary files (core/files/new_names.h) last written before
 // `started` (by default, when this program started) from the folders it names, and the journal.
-// A journal of an earlier form, without folders or made folders, is swept beside its targets. A
-// journal that cannot be carried out stays for the next try; one that cannot be read is dropped.
+// A journal of an earlier form named the files by name only: its targets are put back whatever
+// they hold; one without folders or made folders is swept beside its targets. A journal that
+// cannot be carried out stays for the next try; one that cannot be read is dropped.
 // Whether a journal naming changes or made folders was carried out.
 bool put_back_interrupted_replace(const std::filesystem::path& journal);
 bool put_back_interrupted_replace(const std::filesystem::path& journal, std::filesystem::file_time_type started);

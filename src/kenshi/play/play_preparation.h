@@ -4,7 +4,8 @@
 // switches RE_Kenshi on or off in Plugins_x64.cfg and records what it applied. The game's files
 // and the record change together (core/files/replace_together.h): a failure leaves the game
 // folder as it was and keeps no backup, and its answer says so; a kill among the renames leaves a
-// journal (kenshi_play_switch_journal) from which the next start puts the old files back. The
+// journal (kenshi_play_switch_journal) from which the next start puts the old files back where
+// the game still holds this Play's (naming each by identity: a file saved there since stays). The
 // backup is a new folder <backups>/<UTC time as %Y%m%dT%H%M%SZ> ("-2", "-3" ... added when a Play
 // of the same second took that name), filled under a private name and given its stamp once whole
 // and named by its identity in the journal: a Play undone, by a failure or by the start after a
@@ -27,8 +28,9 @@ inline std::filesystem::path kenshi_play_switch_journal(const std::filesystem::p
 }
 
 // At start-up: a Play killed while switching the game's files is undone, the game folder and the
-// record left as the Play before made them, and the temporary files a killed Play left, last
-// written before `started`, are removed wherever the game folder is. Whether there was one to undo.
+// record left as the Play before made them (but for a file written there since, which stays), and
+// the temporary files a killed Play left, last written before `started`, are removed wherever the
+// game folder is. Whether there was one to undo.
 bool put_back_interrupted_play(const std::filesystem::path& backups_dir, std::filesystem::file_time_type started);
 
 struct KenshiPlayPreparation {
