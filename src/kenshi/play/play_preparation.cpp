@@ -67,6 +67,13 @@ CommandError live_mods_cfg_failure(const fs::path& installation_path, const std:
                          "Play again.");
 }
 
+CommandError earlier_switch_not_put_back() {
+    return command_error("CONFIG_WRITE",
+                         "Tallowbox could not put back the Kenshi files of an earlier Play that was interrupted, and "
+                         "changed nothing. Confirm the Kenshi install and the Tallowbox data folder are writable, then "
+                         "try Play again.");
+}
+
 CommandError record_failure(const fs::path& backups_dir, const std::error_code& error) {
     return command_error(
         "STATE_WRITE", "Tallowbox could not save the last Kenshi Play record. " + data_folder_hint(backups_dir, error));
@@ -161,8 +168,11 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     if (!profile_mods_cfg) return std::move(profile_mods_cfg).error();
     // A Play killed while replacing the game's plug-in list or load order left its temporary file
     // beside them; only Play writes there, and one Play at a time. The kept old files of a switch
-    // not yet put back go back first: the sweep would take them.
-    put_back_interrupted_replace(kenshi_play_switch_journal(backups_dir));
+    // not yet put back go back first: the sweep would take them, and this Play's journal would take
+    // the place of the one that names them. One that cannot be put back yet stops this Play.
+    const auto journal = kenshi_play_switch_journal(backups_dir);
+    put_back_interrupted_replace(journal);
+    if (stands_at(journal)) return earlier_switch_not_put_back();
     const fs::path game_folders[] = {plugin_list(installation_path).parent_path(),
                                      live_mods_cfg(installation_path).parent_path()};
     remove_our_leftover_temporaries(game_folders);

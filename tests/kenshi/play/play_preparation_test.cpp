@@ -9,6 +9,7 @@
 #include "support/temp_dir.h"
 #include "support/fake_clock.h"
 #include "support/file_size_limit.h"
+#include "support/kill_at_step.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -370,6 +371,48 @@ TEST(KenshiPlay, TheLoadOrderAppliedIsTheOneRead) {
     ASSERT_TRUE(played) << played.error().message;
     EXPECT_EQ(read_file_text(f.game / "data" / "mods.cfg"), "a.mod\nb.mod\n");
     EXPECT_EQ(read_last_applied_record(f.backups).value()->mods_cfg_entry_count, 2u);
+}
+
+// A switch a kill left that cannot be put back yet (its kept old files the only copies of the game's
+// files) stops the next Play before it sweeps or records anything, and is put back once it can be.
+TEST(KenshiPlay, AnEarlierSwitchThatCannotBePutBackStopsThePlay) {
+    PlayFixture f;
+    write_file(f.game / "data" / "mods.cfg", "old.mod\n");
+    write_file(f.profiles / "p1" / "mods.cfg", "new.mod\n");
+    const auto journal = kenshi_play_switch_journal(f.backups);
+    auto kept_old_file = [&] {
+        for (const auto& entry : fs::directory_iterator(f.game / "data")) {
+            if (entry.path().filename().string().starts_with(".tallowbox-") &&
+                read_file_text(entry.path()) == "old.mod\n") {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The first kill after the game's load order took the new file, its old one kept aside.
+    bool left = false;
+    for (int at = 0; !left; ++at) {
+        ASSERT_TRUE(testing::killed_at_file_step({}, at, [&] { (void)f.play("p1"); })) << "no kill left it";
+        left = fs::exists(journal) && read_file_text(f.game / "data" / "mods.cfg") == "new.mod\n" && kept_old_file();
+        if (!left) (void)put_back_interrupted_play(f.backups, fs::file_time_type::clock::now());
+    }
+    {
+        ScopedFsFault stuck(FsStep::kRename, f.game / "data", std::errc::io_error);
+        auto refused = f.play("p1");
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().code, "CONFIG_WRITE");
+        EXPECT_TRUE(fs::exists(journal));
+        EXPECT_TRUE(kept_old_file());
+    }
+    ASSERT_TRUE(f.play("p1"));
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_FALSE(kept_old_file());
+    EXPECT_EQ(read_file_text(f.game / "data" / "mods.cfg"), "new.mod\n");
+    // The private folders of Plays killed before their backup was recorded are the start-up sweep's.
+    auto backups = backup_folders(f.backups);
+    std::erase_if(backups, [](const std::string& name) { return name.starts_with("."); });
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(read_file_text(f.backups / backups.front() / "data" / "mods.cfg"), "old.mod\n");
 }
 
 TEST(KenshiPlay, TheLiveWriteNeedsAProfileFile) {
