@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/files/fs_error.h"
+#include "core/files/later_removal.h"
 #include "kenshi/discovery/kenshi_mod_scan.h"
 #include "kenshi/kenshi_slots.h"
 #include "kenshi/mods/mod_backups.h"
@@ -80,15 +85,62 @@ std::string json_list(const std::vector<std::string>& names) {
     return text + "]";
 }
 
+// Holds the thread that takes the `at`th file step (core/files/fs_error.h's watch_fs_steps) until
+// let go, so that calls sent meanwhile arrive at exactly that point of the first call's work.
+class HeldAtStep {
+public:
+    explicit HeldAtStep(int at) : at_(at) {
+        held_at_step = this;
+        watch_fs_steps([](FsStep, const fs::path&) { held_at_step->on_step(); });
+    }
+    ~HeldAtStep() { watch_fs_steps(nullptr); }
+    HeldAtStep(const HeldAtStep&) = delete;
+    HeldAtStep& operator=(const HeldAtStep&) = delete;
+
+    void on_step() {
+        if (seen_.fetch_add(1) + 1 != at_) return;
+        std::unique_lock lock(mutex_);
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return let_go_; });
+    }
+    void ended() {
+        set([&] { ended_ = true; });
+    }
+    // Whether the step came: false when the work ended before it.
+    bool wait_held() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return held_ || ended_; });
+        return held_;
+    }
+    void let_go() {
+        set([&] { let_go_ = true; });
+    }
+
+private:
+    template <class Change>
+    void set(Change change) {
+        std::lock_guard lock(mutex_);
+        change();
+        changed_.notify_all();
+    }
+    const int at_;
+    std::atomic<int> seen_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool ended_ = false;
+    bool let_go_ = false;
+    static inline HeldAtStep* held_at_step = nullptr;
+};
+
 // Commands that change one profile's load order, sent together as the page can send them, run one
 // at a time: every change answered ok is in the file, and the file ends as one of the orders that
-// running them one after the other gives.
+// running them one after the other gives. The calls after the first arrive at each of its file
+// steps in turn: before it reads the order, between its read and its write, and after.
 TEST(KenshiWriters, LoadOrderChangesSentTogetherAreAllKept) {
-    // A long order before, which the install reads, changes and writes back; orders set meanwhile,
-    // of lengths that take different times, so that one may land in the middle of that.
-    const auto before = long_order("old", 100000);
-    const std::vector<std::vector<std::string>> sets = {long_order("a", 1000), long_order("b", 10000),
-                                                        long_order("c", 30000)};
+    const auto before = long_order("old", 3);
+    const std::vector<std::vector<std::string>> sets = {long_order("a", 1), long_order("b", 2), long_order("c", 3)};
     struct Case {
         std::string what;
         std::string order_before;                                // the profile's mods.cfg before the round; empty: none
@@ -112,27 +164,44 @@ TEST(KenshiWriters, LoadOrderChangesSentTogetherAreAllKept) {
     for (const auto& c : cases) {
         KenshiWriters w;
         std::map<std::string, fs::path> mods{{"Alpha", make_mod_version(w.sources, "v1", "Alpha", 1)},
-                                             {"Beta", make_mod_version(w.sources, "v1", "Beta", 60)}};
-        int lost = 0;
-        for (int round = 0; round < kWriterRounds; ++round) {
-            const std::string profile = "p" + std::to_string(round);
+                                             {"Beta", make_mod_version(w.sources, "v1", "Beta", 3)}};
+        auto send = [&](const std::string& profile, const std::pair<std::string, std::string>& call) {
+            const auto& [name, arg] = call;
+            return w.harness.start(name, name == "install_kenshi_mod_folder" ? w.install_args(profile, mods.at(arg))
+                                                                             : w.set_args(profile, arg));
+        };
+        int rounds = 0;
+        for (bool held = true; held; ++rounds) {
+            const std::string profile = "p" + std::to_string(rounds);
+            const std::string what = c.what + ", the others sent at file step " + std::to_string(rounds + 1);
             if (!c.order_before.empty()) {
                 write_file(w.harness.storage().kenshi.profiles_dir / profile / "mods.cfg", c.order_before);
             }
             std::vector<std::future<ipc::Answer>> answers;
-            for (const auto& [name, arg] : c.calls) {
-                answers.push_back(w.harness.start(name, name == "install_kenshi_mod_folder"
-                                                            ? w.install_args(profile, mods.at(arg))
-                                                            : w.set_args(profile, arg)));
+            {
+                HeldAtStep gate(rounds + 1);
+                auto first = send(profile, c.calls.front());
+                std::thread ending([&] {
+                    first.wait();
+                    gate.ended();
+                });
+                held = gate.wait_held();
+                for (std::size_t i = 1; i < c.calls.size(); ++i) answers.push_back(send(profile, c.calls[i]));
+                gate.let_go();
+                ending.join();
+                answers.push_back(std::move(first));
+                for (auto& answer : answers) answer.wait();
+                // Removals after the answers take file steps too.
+                wait_for_later_removals();
             }
             for (auto& answer : answers) {
                 auto got = answer.get();
-                EXPECT_EQ(got.kind, ipc::Answer::Kind::kValue)
-                    << c.what << ", round " << round << ": " << got.text.substr(0, 200);
+                EXPECT_EQ(got.kind, ipc::Answer::Kind::kValue) << what << ": " << got.text.substr(0, 200);
             }
-            if (std::ranges::find(c.possible, w.mods_cfg(profile)) == c.possible.end()) ++lost;
+            EXPECT_TRUE(std::ranges::find(c.possible, w.mods_cfg(profile)) != c.possible.end())
+                << what << ": " << w.mods_cfg(profile);
         }
-        EXPECT_EQ(lost, 0) << c.what << ": rounds whose mods.cfg no order of the calls gives";
+        EXPECT_GT(rounds, 2) << c.what;
     }
 }
 

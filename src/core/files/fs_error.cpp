@@ -18,7 +18,8 @@ struct ArmedFault {
 struct FaultTable {
     std::mutex mutex;
     std::vector<ArmedFault> faults;
-    std::atomic<bool> any{false};
+    std::atomic<FsStepWatch> watch{nullptr};
+    std::atomic<bool> any{false};  // a fault armed or a watch set
     int next_id = 0;
 };
 
@@ -50,6 +51,7 @@ FsErrorKind classify_fs_error(const std::error_code& error) {
 std::error_code injected_fs_error(FsStep step, const std::filesystem::path& path) {
     auto& t = table();
     if (!t.any.load(std::memory_order_acquire)) return {};
+    if (auto watch = t.watch.load(std::memory_order_acquire)) watch(step, path);
     std::lock_guard lock(t.mutex);
     for (auto& fault : t.faults) {
         if (fault.step != step || !is_within(path, fault.scope)) continue;
@@ -71,7 +73,14 @@ ScopedFsFault::~ScopedFsFault() {
     auto& t = table();
     std::lock_guard lock(t.mutex);
     std::erase_if(t.faults, [&](const ArmedFault& f) { return f.id == id_; });
-    t.any.store(!t.faults.empty(), std::memory_order_release);
+    t.any.store(!t.faults.empty() || t.watch.load() != nullptr, std::memory_order_release);
+}
+
+void watch_fs_steps(FsStepWatch watch) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    t.watch.store(watch, std::memory_order_release);
+    t.any.store(!t.faults.empty() || watch != nullptr, std::memory_order_release);
 }
 
 Result<std::filesystem::path, std::error_code> canonical_path(const std::filesystem::path& path) {

@@ -42,4 +42,9 @@ private:
     int id_;
 };
 
+// For tests: a function every file step calls first while it is set (none: `nullptr`), so a test
+// can end the process at a chosen step, as a kill there would.
+using FsStepWatch = void (*)(FsStep step, const std::filesystem::path& path);
+void watch_fs_steps(FsStepWatch watch);
+
 }  // namespace tallowbox
