@@ -73,6 +73,11 @@ constexpr std::array kReplacementRows = {
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.bepinex_cache_dir; }, true, ""},
 };
 
+// Each Valheim workspace.
+constexpr std::array kWorkspaceRow = {
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, ""},
+};
+
 std::vector<fs::path> folders_of(std::span<const TemporaryFolderRow> rows, const AppStorage& storage) {
     std::vector<fs::path> folders;
     auto add = [&](fs::path folder) {
@@ -93,6 +98,20 @@ std::vector<fs::path> folders_of(std::span<const TemporaryFolderRow> rows, const
         }
     }
     return folders;
+}
+
+// Below a Valheim workspace, where its configuration trees stand.
+constexpr std::array<std::string_view, 2> kConfigurationTrees = {"BepInEx/config", "pack-baseline/config"};
+
+// Whether every folder from `base` down to `base` / `below` is a folder, none of them a link.
+bool reached_without_links(const fs::path& base, const fs::path& below) {
+    auto folder = base;
+    for (const auto& step : below) {
+        folder /= step;
+        std::error_code look;
+        if (!fs::is_directory(fs::symlink_status(folder, look))) return false;
+    }
+    return true;
 }
 
 // Where in a game folder Play and launches write through temporary files ("" is the game folder).
@@ -140,6 +159,16 @@ std::vector<fs::path> game_temporary_folders(const AppStorage& storage) {
         }
     }
     return folders;
+}
+
+std::vector<fs::path> configuration_trees(const AppStorage& storage) {
+    std::vector<fs::path> trees;
+    for (const auto& workspace : folders_of(kWorkspaceRow, storage)) {
+        for (auto below : kConfigurationTrees) {
+            if (reached_without_links(workspace, below)) trees.push_back(workspace / below);
+        }
+    }
+    return trees;
 }
 
 std::vector<fs::path> temporary_folders(const AppStorage& storage) { return folders_of(kRows, storage); }
