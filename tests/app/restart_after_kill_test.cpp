@@ -24,7 +24,6 @@
 #include "support/fake_env.h"
 #include "support/file_step_kills.h"
 #include "support/kenshi_fixture.h"
-#include "support/kill_loop.h"
 #include "support/stored_state.h"
 #include "support/temp_dir.h"
 #include "valheim/config/config_restore.h"
@@ -42,9 +41,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono;
 using testing::contents_at;
 using testing::write_file;
-
-// Killed this many times per path, the program started again after each kill.
-constexpr int kKills = 100;
 
 using Contents = std::map<std::string, std::string>;
 
@@ -226,7 +222,7 @@ TEST(RestartAfterKill, ValheimConfigWriteInASubFolderLeavesWholeFilesAndNoTempor
          },
          pack},
     };
-    const testing::KeptFolder start(m.root.path());
+    const testing::KeptFolder start(m.data);
     for (const auto& c : cases) {
         const int kills = testing::kill_at_every_file_step(
             m.root.path(), c.write, [&](const testing::KillPoint& point) {
@@ -245,8 +241,9 @@ TEST(RestartAfterKill, ValheimConfigWriteInASubFolderLeavesWholeFilesAndNoTempor
     }
 }
 
-// A pack imported again and again from one of two sources: after each kill and start-up the
-// library holds the pack once, whole as one import made it.
+// A pack imported again from its other source, killed before each file step of the import and
+// inside each of its writes in turn: after each kill and start-up the library holds the pack once,
+// whole as one import made it.
 // A pack's files but the record of its plugin names, which holds the inodes and times of this
 // copy's files and so differs from copy to copy.
 Contents pack_contents(const fs::path& pack) {
@@ -262,72 +259,55 @@ TEST(RestartAfterKill, PackImportLeavesOneWholePackAndNothingBehind) {
     std::vector<Contents> wholes;
     for (int v = 0; v < 2; ++v) {
         valheim::testing_packs::make_bepinex_source(sources[v], {.config_text = "version " + std::to_string(v)});
-        for (int i = 0; i < 24; ++i) {
-            write_file(sources[v] / "BepInEx/plugins/Big" / ("part" + std::to_string(i) + ".dll"),
-                       std::string(32 << 10, static_cast<char>('a' + v)));
-        }
+        write_file(sources[v] / "BepInEx/plugins/Big/part.dll", std::string(64, static_cast<char>('a' + v)));
         testing::TempDir reference;
         ASSERT_TRUE(valheim::import_pack_folder(reference.path(), sources[v].string(), "My Pack").ok());
         wholes.push_back(pack_contents(reference / "my-pack"));
     }
     ASSERT_TRUE(valheim::import_pack_folder(library, sources[0].string(), "My Pack").ok());
-    testing::kill_while_repeating(
-        kKills,
-        [&](int, int i) { return valheim::import_pack_folder(library, sources[(i + 1) % 2].string(), "My Pack").ok(); },
-        [&](int round) {
+    const testing::KeptFolder start(m.data);
+    const int kills = testing::kill_at_every_file_step(
+        m.root.path(), [&] { (void)valheim::import_pack_folder(library, sources[1].string(), "My Pack"); },
+        [&](const testing::KillPoint& point) {
             m.restart();
-            const std::string what = "round " + std::to_string(round);
-            std::vector<std::string> names;
-            for (const auto& entry : fs::directory_iterator(library)) names.push_back(entry.path().filename().string());
-            EXPECT_EQ(names, std::vector<std::string>{"my-pack"}) << what;
+            const std::string what = point.describe();
+            EXPECT_EQ(testing::names_in(library), std::vector<std::string>{"my-pack"}) << what;
             expect_one_of(pack_contents(library / "my-pack"), wholes, what);
             auto listed = valheim::list_valheim_packs(library);
             ASSERT_TRUE(listed.ok()) << what;
             EXPECT_EQ(listed->size(), 1u) << what;
             expect_nothing_left_behind(m.root.path(), what);
+            start.put_back();
         });
+    EXPECT_GT(kills, 0);
 }
 
-// A Valheim profile of many plugins and configuration files deleted and made again: after each kill
-// and start-up the profile is whole or gone, never a ready-looking runtime without its files, and
-// nothing of a deletion under way is left.
+// A Valheim profile of plugins and configuration files deleted, killed before each file step of
+// the deletion and inside each of its writes in turn: after each kill and start-up the profile is
+// whole or gone, never a ready-looking runtime without its files, and nothing of a deletion under
+// way is left.
 TEST(RestartAfterKill, ValheimProfileDeleteLeavesItWholeOrGone) {
-    constexpr int kDeleteKills = 30;
     Machine m;
     const auto& valheim = m.storage->valheim;
-    const auto whole = m.root / "whole";
-    write_file(whole / "BepInEx/core/BepInEx.Preloader.dll", "preloader");
-    for (int i = 0; i < 40; ++i) write_file(whole / "BepInEx/plugins" / ("Mod-" + std::to_string(i)) / "mod.dll", "m");
-    for (int i = 0; i < 800; ++i) write_file(whole / "BepInEx/config" / ("c" + std::to_string(i) + ".cfg"), "v = 1");
-    const Contents expected = contents_at(whole);
-    // Made elsewhere from links to the whole one, and moved into place in one step.
-    const auto made = m.root / "made";
-    auto make_profile = [&] {
-        std::error_code error;
-        fs::remove_all(made, error);
-        fs::copy(whole, made, fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
-        if (!error) fs::rename(made, valheim.profiles_dir / "p1", error);
-        return !error;
-    };
-    fs::create_directories(valheim.profiles_dir);
-    ASSERT_TRUE(make_profile());
-    testing::kill_while_repeating(
-        kDeleteKills,
-        [&](int, int) {
-            return valheim::delete_valheim_profile(valheim.profiles_dir, m.storage->valheim.session_slot, "p1").ok() &&
-                   make_profile();
-        },
-        [&](int round) {
+    const auto profile = valheim.profiles_dir / "p1";
+    write_file(profile / "BepInEx/core/BepInEx.Preloader.dll", "preloader");
+    for (int i = 0; i < 3; ++i) write_file(profile / "BepInEx/plugins" / ("Mod-" + std::to_string(i)) / "mod.dll", "m");
+    for (int i = 0; i < 3; ++i) write_file(profile / "BepInEx/config" / ("c" + std::to_string(i) + ".cfg"), "v = 1");
+    const Contents whole = contents_at(profile);
+    const testing::KeptFolder start(m.data);
+    const int kills = testing::kill_at_every_file_step(
+        m.root.path(),
+        [&] { (void)valheim::delete_valheim_profile(valheim.profiles_dir, m.storage->valheim.session_slot, "p1"); },
+        [&](const testing::KillPoint& point) {
             m.restart();
-            const std::string what = "round " + std::to_string(round);
-            const auto profile = valheim.profiles_dir / "p1";
+            const std::string what = point.describe();
             if (fs::exists(profile)) {
-                EXPECT_EQ(contents_at(profile), expected) << what;
-            } else {
-                ASSERT_TRUE(make_profile()) << what;
+                EXPECT_EQ(contents_at(profile), whole) << what;
             }
             expect_nothing_left_behind(valheim.profiles_dir.parent_path(), what);
+            start.put_back();
         });
+    EXPECT_GT(kills, 0);
 }
 
 }  // namespace

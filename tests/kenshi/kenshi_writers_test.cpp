@@ -6,6 +6,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +101,8 @@ public:
     void on_step() {
         if (seen_.fetch_add(1) + 1 != at_) return;
         std::unique_lock lock(mutex_);
+        // The work ended in fewer steps: this one is someone else's, never held.
+        if (ended_) return;
         held_ = true;
         changed_.notify_all();
         changed_.wait(lock, [&] { return let_go_; });
@@ -252,9 +255,10 @@ TEST(KenshiWriters, ReplacesOfOneModSentTogetherLeaveItWholeWithWholeBackups) {
     EXPECT_EQ(mixed, 0) << "backups that are no one version";
 }
 
-// Reads that take no slot, run while a mod is replaced again and again, each see one whole state of
-// the mods folder: the mod once, under its own name, never a replace's private folder nor the moment
-// between its renames.
+// Reads that take no slot, started while a replace of a mod is held at each of its file steps in
+// turn, each see one whole state of the mods folder: the mod once, under its own name, never a
+// replace's private folder nor the moment between its renames (a read that comes while the renames
+// are under way waits for them).
 TEST(KenshiWriters, ReadsBesideReplacesSeeTheModOnce) {
     testing::KenshiWorld world;
     const auto mods = world.game / "mods";
@@ -262,35 +266,48 @@ TEST(KenshiWriters, ReadsBesideReplacesSeeTheModOnce) {
                                  make_mod_version(world.dir / "sources", "v1", "Dark", 2)};
     testing::make_kenshi_mod(mods, "Light", {"Light.mod"});
     ASSERT_TRUE(kenshi::install_mod_folder(world.game, world.backups, "p1", versions[0]));
-
-    std::atomic<bool> replacing = true;
-    auto replaces = std::async(std::launch::async, [&] {
-        int failed = 0;
-        for (int i = 1; i <= 300; ++i) {
-            failed += kenshi::install_mod_folder(world.game, world.backups, "p1", versions[i % 2]).ok() ? 0 : 1;
-        }
-        replacing = false;
-        return failed;
-    });
-    auto scans = std::async(std::launch::async, [&] {
-        int wrong = 0;
-        while (replacing) {
-            std::vector<InstalledMod> found;
-            std::vector<Diagnostic> warnings;
-            if (!scan_kenshi_mod_root(mods, ModSource::kNative, 1, found, warnings)) ++wrong;
-            const auto dark = std::ranges::count(found, std::string("Dark.mod"), &InstalledMod::module_filename);
-            wrong += dark == 1 && found.size() == 2 && warnings.empty() ? 0 : 1;
-        }
-        return wrong;
-    });
-    int wrong_counts = 0;
-    while (replacing) {
+    struct Seen {
+        bool scanned = false;
+        std::size_t dark = 0;
+        std::size_t mods = 0;
+        bool warned = false;
+        std::optional<int> counted;
+    };
+    auto read = [&] {
+        Seen seen;
+        std::vector<InstalledMod> found;
+        std::vector<Diagnostic> warnings;
+        seen.scanned = scan_kenshi_mod_root(mods, ModSource::kNative, 1, found, warnings).ok();
+        seen.dark = std::ranges::count(found, std::string("Dark.mod"), &InstalledMod::module_filename);
+        seen.mods = found.size();
+        seen.warned = !warnings.empty();
         auto status = kenshi::read_kenshi_shared_install_status(world.backups, world.profiles, world.game, "p1");
-        wrong_counts += status && status->total_mod_folder_count == 2 ? 0 : 1;
+        if (status) seen.counted = status->total_mod_folder_count;
+        return seen;
+    };
+
+    int steps = 0;
+    for (bool held = true; held; ++steps) {
+        const std::string what = "reads started at file step " + std::to_string(steps + 1) + " of a replace";
+        HeldAtStep gate(steps + 1);
+        auto replaced = std::async(std::launch::async, [&] {
+            auto done = kenshi::install_mod_folder(world.game, world.backups, "p1", versions[(steps + 1) % 2]).ok();
+            gate.ended();
+            return done;
+        });
+        held = gate.wait_held();
+        auto reads = std::async(std::launch::async, read);
+        gate.let_go();
+        EXPECT_TRUE(replaced.get()) << what;
+        const auto seen = reads.get();
+        EXPECT_TRUE(seen.scanned) << what;
+        EXPECT_EQ(seen.dark, 1u) << what;
+        EXPECT_EQ(seen.mods, 2u) << what;
+        EXPECT_FALSE(seen.warned) << what;
+        EXPECT_EQ(seen.counted, 2) << what;
+        wait_for_later_removals();
     }
-    EXPECT_EQ(replaces.get(), 0) << "replaces answered with an error";
-    EXPECT_EQ(scans.get(), 0) << "scans that did not list the mod once";
-    EXPECT_EQ(wrong_counts, 0) << "shared-install reads that did not count the mod once";
+    EXPECT_GT(steps, 2);
 }
 
 // Two spellings of one folder name one installation slot, and one that does not exist gets one.

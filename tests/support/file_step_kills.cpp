@@ -1,5 +1,6 @@
 #include "support/file_step_kills.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +28,44 @@ bool is_within(const fs::path& path, const fs::path& scope) {
     return in_scope == scope.end() || (in_scope->empty() && std::next(in_scope) == scope.end());
 }
 
-// Steps whose write a kill can cut short.
-bool writes(FsStep step) { return step == FsStep::kWrite || step == FsStep::kCopy; }
+// Steps a kill can cut short: a write or copy part written, a removal of a tree part done.
+bool can_be_cut_short(FsStep step) {
+    return step == FsStep::kWrite || step == FsStep::kCopy || step == FsStep::kRemove;
+}
+
+// What a removal of `path` takes away, in the order it does: each folder's entries before it.
+void add_in_removal_order(const fs::path& path, std::vector<fs::path>& order) {
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(path, error))) {
+        for (const auto& entry : fs::directory_iterator(path, error)) add_in_removal_order(entry.path(), order);
+    }
+    order.push_back(path);
+}
+
+// A removal killed part-way through: the first half of what it takes away is gone.
+void remove_first_half(const fs::path& path) {
+    std::vector<fs::path> order;
+    add_in_removal_order(path, order);
+    for (std::size_t i = 0; i < order.size() / 2; ++i) {
+        std::error_code error;
+        fs::remove(order[i], error);
+    }
+}
+
+// Steps that may change what is on disk. A kill before any other (a read, a listing, a sync) leaves
+// what a kill before the next of these leaves, so only these are points of the walk.
+bool may_change(FsStep step) {
+    static constexpr FsStep kReadsOnly[] = {FsStep::kRead, FsStep::kList, FsStep::kSync};
+    return std::ranges::find(kReadsOnly, step) == std::end(kReadsOnly);
+}
+
+// A rename is asked about twice in a row on its thread, for each of its two names: one step.
+bool second_name_of_a_rename(FsStep step) {
+    thread_local bool first_name_seen = false;
+    if (step != FsStep::kRename) return first_name_seen = false;
+    first_name_seen = !first_name_seen;
+    return !first_name_seen;
+}
 
 // What the child's watch stops at; set before the watch is.
 struct Stop {
@@ -40,10 +78,15 @@ Stop* child_stop = nullptr;
 
 void stop_at_point(FsStep step, const fs::path& path) {
     Stop& stop = *child_stop;
-    if (!is_within(path, stop.scope) || stop.seen.fetch_add(1) + 1 != stop.point.step) return;
+    if (second_name_of_a_rename(step) || !may_change(step) || !is_within(path, stop.scope)) return;
+    if (stop.seen.fetch_add(1) + 1 != stop.point.step) return;
     const auto kind = static_cast<char>(step);
     if (::write(stop.report, &kind, 1) != 1) _exit(3);
     if (!stop.point.inside) raise(SIGKILL);
+    if (step == FsStep::kRemove) {
+        remove_first_half(path);
+        raise(SIGKILL);
+    }
     rlimit one_byte{1, 1};
     if (setrlimit(RLIMIT_FSIZE, &one_byte) != 0) _exit(4);
 }
@@ -76,6 +119,8 @@ RunEnd failed_run() {
 RunEnd run_to(KillPoint& point, const fs::path& scope, const std::function<void()>& run) {
     // A removal's thread that is gone in the child must not hold the queue's lock there.
     wait_for_later_removals();
+    // Every page the parent holds is copied on its next write after a fork: free ones go first.
+    malloc_trim(0);
     int report[2];
     if (pipe(report) != 0) return failed_run();
     pid_t child = fork();
@@ -92,8 +137,7 @@ RunEnd run_to(KillPoint& point, const fs::path& scope, const std::function<void(
     close(report[0]);
     int status = 0;
     if (waitpid(child, &status, 0) != child) return failed_run();
-    const int killed_by = point.inside ? SIGXFSZ : SIGKILL;
-    end.killed = WIFSIGNALED(status) && WTERMSIG(status) == killed_by;
+    end.killed = WIFSIGNALED(status) && (WTERMSIG(status) == SIGKILL || (point.inside && WTERMSIG(status) == SIGXFSZ));
     point.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     end.failed = !end.killed && !point.finished;
     if (end.failed) ADD_FAILURE() << point.describe() << ": the child ended otherwise, status " << status;
@@ -117,7 +161,7 @@ int kill_at_every_file_step(const fs::path& scope, const std::function<void()>& 
         check(before);
         if (::testing::Test::HasFatalFailure() || before.finished) return kills;
         ++kills;
-        if (!end.stopped_at || !writes(*end.stopped_at)) continue;
+        if (!end.stopped_at || !can_be_cut_short(*end.stopped_at)) continue;
         KillPoint inside{.step = step, .inside = true};
         const auto cut = run_to(inside, scope, run);
         if (cut.failed) return kills;
