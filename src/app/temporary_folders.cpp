@@ -12,6 +12,7 @@
 #include "kenshi/mods/mods_change_journal.h"
 #include "state/state_file.h"
 #include "state/state_validation.h"
+#include "valheim/config/config_files.h"
 
 namespace tallowbox {
 namespace {
@@ -100,18 +101,10 @@ std::vector<fs::path> folders_of(std::span<const TemporaryFolderRow> rows, const
     return folders;
 }
 
-// Below a Valheim workspace, where its configuration trees stand.
-constexpr std::array<std::string_view, 2> kConfigurationTrees = {"BepInEx/config", "pack-baseline/config"};
-
-// Whether every folder from `base` down to `base` / `below` is a folder, none of them a link.
-bool reached_without_links(const fs::path& base, const fs::path& below) {
-    auto folder = base;
-    for (const auto& step : below) {
-        folder /= step;
-        std::error_code look;
-        if (!fs::is_directory(fs::symlink_status(folder, look))) return false;
-    }
-    return true;
+// A folder itself, not a link to one.
+bool is_real_folder(const fs::path& path) {
+    std::error_code look;
+    return fs::is_directory(fs::symlink_status(path, look));
 }
 
 // Where in a game folder Play and launches write through temporary files ("" is the game folder).
@@ -164,9 +157,9 @@ std::vector<fs::path> game_temporary_folders(const AppStorage& storage) {
 std::vector<fs::path> configuration_trees(const AppStorage& storage) {
     std::vector<fs::path> trees;
     for (const auto& workspace : folders_of(kWorkspaceRow, storage)) {
-        for (auto below : kConfigurationTrees) {
-            if (reached_without_links(workspace, below)) trees.push_back(workspace / below);
-        }
+        auto config = valheim::plugin_config_folder(workspace);
+        // Neither the BepInEx folder nor its configuration folder may lead elsewhere.
+        if (is_real_folder(config.parent_path()) && is_real_folder(config)) trees.push_back(std::move(config));
     }
     return trees;
 }

@@ -118,9 +118,9 @@ TEST(AppSetup, LeftoverTemporaryFilesOfInterruptedSavesAreRemovedWhereSavesWrite
 }
 
 // A save or restore of a configuration file in a sub-folder writes its temporary files beside it:
-// start-up finds them at any depth of a workspace's configuration and its pack baseline. Plugins
-// keep files of their own there, so only this version's names go, never anything reached through
-// a link, and nothing written after the start.
+// start-up finds them at any depth of a workspace's configuration. Plugins keep files of their own
+// there, so only this version's names go, never anything reached through a link, and nothing
+// written after the start.
 TEST(AppSetup, LeftoverTemporaryFilesBelowAWorkspacesConfigurationAreRemoved) {
     namespace fs = std::filesystem;
     SetupFixture f;
@@ -137,7 +137,6 @@ TEST(AppSetup, LeftoverTemporaryFilesBelowAWorkspacesConfigurationAreRemoved) {
         config / "MonsterLabZ/.tallowbox-tmp-Ab12Z9",
         config / "MonsterLabZ/Spawns/Deep/.tallowbox-tmp-Cd34Y8",
         profiles / "p2/BepInEx/config/sub/.tallowbox-tmp-Ef56X7",
-        profiles / "p1/pack-baseline/config/MonsterLabZ/.tallowbox-tmp-Gh78W6",
     };
     const fs::path kept[] = {
         config / "MonsterLabZ/.tmpAb12Z9",                     // an earlier version's name, never written below the top
@@ -165,7 +164,7 @@ TEST(AppSetup, LeftoverTemporaryFilesBelowAWorkspacesConfigurationAreRemoved) {
     EXPECT_TRUE(fs::is_directory(config / "MonsterLabZ/.tallowbox-tmp-Folder"));
     EXPECT_TRUE(fs::is_symlink(config / "MonsterLabZ/.tallowbox-tmp-Link00"));
     EXPECT_EQ(capture.records(),
-              (std::vector<std::string>{"[tallowbox_desktop][INFO] Removed 4 leftover temporary configuration files",
+              (std::vector<std::string>{"[tallowbox_desktop][INFO] Removed 3 leftover temporary configuration files",
                                         "[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started"}));
 }
 

@@ -101,6 +101,9 @@ void stop_at_point(FsStep step, const fs::path& path) {
     child_stop = &stop;
     watch_fs_steps(&stop_at_point);
     run();
+    // A removal left for after the answer is part of the run (and its thread must end before the
+    // child does).
+    wait_for_later_removals();
     _exit(0);
 }
 

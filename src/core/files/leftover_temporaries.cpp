@@ -1,9 +1,13 @@
 #include "core/files/leftover_temporaries.h"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "core/files/file_steps.h"
+#include "core/files/fs_error.h"
 #include "core/files/new_names.h"
 
 namespace tallowbox {
@@ -47,11 +51,39 @@ bool is_leftover(const fs::directory_entry& entry, fs::file_time_type started, b
     return of_kind && !look && changed < started;
 }
 
-// A folder the listing says is one, not a link to one: the type comes with the listing, so a
-// walk of a large tree looks up nothing else.
-bool is_real_folder(const fs::directory_entry& entry) {
-    std::error_code look;
-    return !entry.is_symlink(look) && entry.is_directory(look);
+// A folder of a walk below a tree's top, and whether it is below the top.
+struct WalkedFolder {
+    fs::path path;
+    bool below_top;
+};
+
+// Lists one folder of the walk: its sub-folders (a link is never one) to walk next and, below the
+// top, the files of ours a kill left. Read straight from the listing, so that the player's files,
+// thousands in a large tree, cost no look-up and no path of their own.
+void walk_folder(const WalkedFolder& folder, fs::file_time_type started, std::vector<WalkedFolder>& to_walk,
+                 std::vector<fs::path>& found) {
+    if (injected_fs_error(FsStep::kList, folder.path)) return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.path.c_str()), &::closedir);
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        // The listing tells a folder (never a link) from anything else; some file systems leave
+        // that to a look-up.
+        if (entry->d_type == DT_DIR) {
+            to_walk.push_back({folder.path / name, true});
+            continue;
+        }
+        const bool ours = folder.below_top && is_tallowbox_temporary(name);
+        if (!ours && entry->d_type != DT_UNKNOWN) continue;
+        const fs::directory_entry found_entry(folder.path / name);
+        std::error_code look;
+        if (!found_entry.is_symlink(look) && found_entry.is_directory(look)) {
+            to_walk.push_back({found_entry.path(), true});
+        } else if (ours && is_leftover(found_entry, started, is_tallowbox_temporary, LeftoverKind::kFile)) {
+            found.push_back(found_entry.path());
+        }
+    }
 }
 
 }  // namespace
@@ -92,20 +124,11 @@ std::size_t remove_our_leftover_temporaries_below(std::span<const fs::path> root
     for (const auto& root : roots) {
         std::error_code look;
         if (!fs::is_directory(fs::symlink_status(root, look))) continue;
-        // Each folder is listed once: its sub-folders are walked next, its files judged as they come.
-        std::vector<fs::path> to_walk{root};
+        std::vector<WalkedFolder> to_walk{{root, false}};
         while (!to_walk.empty()) {
             const auto folder = std::move(to_walk.back());
             to_walk.pop_back();
-            auto entries = list_folder_entries(folder);
-            if (!entries) continue;
-            for (const auto& entry : *entries) {
-                if (is_real_folder(entry)) {
-                    to_walk.push_back(entry.path());
-                } else if (folder != root && is_leftover(entry, started, is_tallowbox_temporary, LeftoverKind::kFile)) {
-                    found.push_back(entry.path());
-                }
-            }
+            walk_folder(folder, started, to_walk, found);
         }
     }
     return remove_files(found);
