@@ -78,6 +78,10 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     if (auto removed = remove_leftover_temporaries(temporary_folders(*storage), started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover temporary files");
     }
+    // A save or restore of a configuration file in a sub-folder writes its temporary files there.
+    if (auto removed = remove_our_leftover_temporaries_below(configuration_trees(*storage), started)) {
+        log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover temporary configuration files");
+    }
     if (auto removed = remove_our_leftover_temporaries(game_temporary_folders(*storage), started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover temporary files in game folders");
     }

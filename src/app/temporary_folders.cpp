@@ -12,6 +12,7 @@
 #include "kenshi/mods/mods_change_journal.h"
 #include "state/state_file.h"
 #include "state/state_validation.h"
+#include "valheim/config/config_files.h"
 
 namespace tallowbox {
 namespace {
@@ -73,6 +74,11 @@ constexpr std::array kReplacementRows = {
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.bepinex_cache_dir; }, true, ""},
 };
 
+// Each Valheim workspace.
+constexpr std::array kWorkspaceRow = {
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, ""},
+};
+
 std::vector<fs::path> folders_of(std::span<const TemporaryFolderRow> rows, const AppStorage& storage) {
     std::vector<fs::path> folders;
     auto add = [&](fs::path folder) {
@@ -93,6 +99,12 @@ std::vector<fs::path> folders_of(std::span<const TemporaryFolderRow> rows, const
         }
     }
     return folders;
+}
+
+// A folder itself, not a link to one.
+bool is_real_folder(const fs::path& path) {
+    std::error_code look;
+    return fs::is_directory(fs::symlink_status(path, look));
 }
 
 // Where in a game folder Play and launches write through temporary files ("" is the game folder).
@@ -140,6 +152,16 @@ std::vector<fs::path> game_temporary_folders(const AppStorage& storage) {
         }
     }
     return folders;
+}
+
+std::vector<fs::path> configuration_trees(const AppStorage& storage) {
+    std::vector<fs::path> trees;
+    for (const auto& workspace : folders_of(kWorkspaceRow, storage)) {
+        auto config = valheim::plugin_config_folder(workspace);
+        // Neither the BepInEx folder nor its configuration folder may lead elsewhere.
+        if (is_real_folder(config.parent_path()) && is_real_folder(config)) trees.push_back(std::move(config));
+    }
+    return trees;
 }
 
 std::vector<fs::path> temporary_folders(const AppStorage& storage) { return folders_of(kRows, storage); }

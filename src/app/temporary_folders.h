@@ -22,6 +22,12 @@ std::vector<std::filesystem::path> temporary_folders(const AppStorage& storage);
 // leaves a private folder behind; listed the same way.
 std::vector<std::filesystem::path> replacement_folders(const AppStorage& storage);
 
+// Each Valheim workspace's plugin configuration folder, reached without a link below the
+// profiles folder. A save or restore of a file in a sub-folder writes its temporary files beside
+// it, at any depth: start-up sweeps below the top of each of these too, where plugins keep files
+// of their own, so only names no other program gives.
+std::vector<std::filesystem::path> configuration_trees(const AppStorage& storage);
+
 // The folders of the games' installations that the stored state names, where Play and launches
 // write through temporary files: a kill there leaves one, which start-up removes (only names of
 // ours, older than the start), as the next step writing there would.

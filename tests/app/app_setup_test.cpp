@@ -117,6 +117,57 @@ TEST(AppSetup, LeftoverTemporaryFilesOfInterruptedSavesAreRemovedWhereSavesWrite
                                         "[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started"}));
 }
 
+// A save or restore of a configuration file in a sub-folder writes its temporary files beside it:
+// start-up finds them at any depth of a workspace's configuration. Plugins keep files of their own
+// there, so only this version's names go, never anything reached through a link, and nothing
+// written after the start.
+TEST(AppSetup, LeftoverTemporaryFilesBelowAWorkspacesConfigurationAreRemoved) {
+    namespace fs = std::filesystem;
+    SetupFixture f;
+    const auto data = f.root / "home/.local/share/com.tallowbox.desktop";
+    const auto profiles = data / "profiles/valheim";
+    const auto config = profiles / "p1/BepInEx/config";
+    const auto outside = f.root / "elsewhere";
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto leave = [&](const fs::path& file, fs::file_time_type written) {
+        testing::write_file(file, "partial");
+        fs::last_write_time(file, written);
+    };
+    const fs::path removed[] = {
+        config / "MonsterLabZ/.tallowbox-tmp-Ab12Z9",
+        config / "MonsterLabZ/Spawns/Deep/.tallowbox-tmp-Cd34Y8",
+        profiles / "p2/BepInEx/config/sub/.tallowbox-tmp-Ef56X7",
+    };
+    const fs::path kept[] = {
+        config / "MonsterLabZ/.tmpAb12Z9",                     // an earlier version's name, never written below the top
+        config / "MonsterLabZ/.tallowbox-tmp-Ab12Z",           // one character short
+        config / "MonsterLabZ/x.cfg",                          // the plugin's own
+        config / "MonsterLabZ/x.cfg.previous",                 // a save's previous copy
+        outside / "linked/.tallowbox-tmp-Linked",              // reached through a link below the configuration
+        outside / "bepinex/config/sub/.tallowbox-tmp-Linked",  // through a workspace's linked BepInEx folder
+        profiles / "p1/BepInEx/plugins/Mod/.tallowbox-tmp-Plugin",  // not below the configuration
+    };
+    for (const auto& file : removed) leave(file, before);
+    for (const auto& file : kept) leave(file, before);
+    leave(config / "MonsterLabZ/.tallowbox-tmp-NEWER1", fs::file_time_type::clock::now() + std::chrono::hours(1));
+    fs::create_directories(config / "MonsterLabZ/.tallowbox-tmp-Folder");
+    fs::create_symlink(config / "MonsterLabZ/x.cfg", config / "MonsterLabZ/.tallowbox-tmp-Link00");
+    fs::create_directory_symlink(outside / "linked", config / "Linked");
+    fs::create_directories(profiles / "p3");
+    fs::create_directory_symlink(outside / "bepinex", profiles / "p3/BepInEx");
+
+    testing::LogCapture capture;
+    ASSERT_TRUE(app_setup(f.resolver(), {}).ok());
+    for (const auto& file : removed) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(config / "MonsterLabZ/.tallowbox-tmp-NEWER1"));
+    EXPECT_TRUE(fs::is_directory(config / "MonsterLabZ/.tallowbox-tmp-Folder"));
+    EXPECT_TRUE(fs::is_symlink(config / "MonsterLabZ/.tallowbox-tmp-Link00"));
+    EXPECT_EQ(capture.records(),
+              (std::vector<std::string>{"[tallowbox_desktop][INFO] Removed 3 leftover temporary configuration files",
+                                        "[tallowbox_desktop][INFO] tallowbox desktop milestone 2 started"}));
+}
+
 TEST(AppSetup, EveryFolderAWriterMakesTemporaryFilesInIsSwept) {
     namespace fs = std::filesystem;
     SetupFixture f;

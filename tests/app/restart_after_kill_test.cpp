@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,6 +13,7 @@
 
 #include "app/app_setup.h"
 #include "core/files/leftover_temporaries.h"
+#include "core/hashing.h"
 #include "kenshi/play/last_applied.h"
 #include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/mods/mod_swap.h"
@@ -20,11 +22,12 @@
 #include "platform/services.h"
 #include "support/fake_clock.h"
 #include "support/fake_env.h"
+#include "support/file_step_kills.h"
 #include "support/kenshi_fixture.h"
-#include "support/kill_at_step.h"
-#include "support/kill_loop.h"
 #include "support/stored_state.h"
 #include "support/temp_dir.h"
+#include "valheim/config/config_restore.h"
+#include "valheim/config/config_save.h"
 #include "valheim/packs/pack_fixture.h"
 #include "valheim/packs/pack_import.h"
 #include "valheim/packs/pack_library.h"
@@ -38,9 +41,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono;
 using testing::contents_at;
 using testing::write_file;
-
-// Killed this many times per path, the program started again after each kill.
-constexpr int kKills = 100;
 
 using Contents = std::map<std::string, std::string>;
 
@@ -65,6 +65,15 @@ struct Machine {
         ASSERT_TRUE(app_setup(resolver, {}).ok());
     }
 };
+
+// The temporary files of this program's naming anywhere under `root`.
+std::vector<fs::path> temporaries_under(const fs::path& root) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (is_atomic_replace_temporary(entry.path().filename().string())) found.push_back(entry.path());
+    }
+    return found;
+}
 
 // What only a step under way holds: temporary files and folders, staging and set-aside copies.
 bool is_a_leftover(const std::string& name) {
@@ -91,9 +100,10 @@ std::vector<fs::path> stamp_folders(const fs::path& folder) {
     return stamps;
 }
 
-// Play switches the game between two profiles; after each kill and start-up, the game's files are
-// both the recorded profile's, each backup is whole, the record names a whole backup, and nothing
-// of a Play under way is left in the game folder or the data folder.
+// Play switches the game from one profile to the other, killed before each of its file steps and
+// inside each of its writes in turn; after each kill and start-up, the game's files are both the
+// recorded profile's, each backup is whole, the record names a whole backup, and nothing of a Play
+// under way is left in the game folder or the data folder.
 // Also where no saved state names the game folder (the state file was lost, or the game reached
 // through a folder chosen for this Play only): the Play's own record says where to sweep.
 TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
@@ -101,34 +111,26 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
         Machine m;
         if (!state_names_the_game) fs::remove(m.data / "state-v1.json");
         const auto& kenshi = m.storage->kenshi;
-        const std::string orders[] = {std::string(256 << 10, 'a') + "\n", std::string(256 << 10, 'b') + "\n"};
-        write_file(kenshi.profiles_dir / "p0/mods.cfg", orders[0]);
-        write_file(kenshi.profiles_dir / "p1/mods.cfg", orders[1]);
+        write_file(kenshi.profiles_dir / "p0/mods.cfg", "Alpha.mod\nBeta.mod\n");
+        write_file(kenshi.profiles_dir / "p1/mods.cfg", "Gamma.mod\n");
         write_file(m.game / "Plugins_x64.cfg", "Plugin=Other\n");
-        write_file(m.game / "data/mods.cfg", orders[0]);
+        write_file(m.game / "data/mods.cfg", "Alpha.mod\nBeta.mod\n");
         const std::vector<Contents> live{contents_at(kenshi.profiles_dir / "p0/mods.cfg"),
                                          contents_at(kenshi.profiles_dir / "p1/mods.cfg")};
         const std::vector<Contents> plugins{{{"", "Plugin=Other\n"}}, {{"", "Plugin=Other\nPlugin=RE_Kenshi\n"}}};
-        const auto start = m.clock.time;
-        testing::kill_while_repeating(
-            state_names_the_game ? kKills : kKills / 4,
-            [&](int round, int i) {
-                m.clock.time = start + hours(round) + seconds(i);
-                const std::string id = "p" + std::to_string(i % 2);
-                return kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, id, id,
-                                                             i % 2 == 1)
-                    .ok();
+        ASSERT_TRUE(
+            kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p0", "p0", false));
+        m.clock.time += 1h;  // the next Play's backup gets a stamp of its own
+        const testing::KeptFolder start(m.root.path());
+        const int kills = testing::kill_at_every_file_step(
+            m.root.path(),
+            [&] {
+                (void)kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p1", "p1",
+                                                            true);
             },
-            [&](int round) {
+            [&](const testing::KillPoint& point) {
                 m.restart();
-                const std::string what = "round " + std::to_string(round) +
-                                         (state_names_the_game ? "" : ", no saved state");
-                expect_one_of(contents_at(m.game / "data/mods.cfg"), live, what);
-                expect_one_of(contents_at(m.game / "Plugins_x64.cfg"), plugins, what);
-                for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
-                    expect_one_of(contents_at(stamp / "data/mods.cfg"), live, what + " " + stamp.string());
-                    expect_one_of(contents_at(stamp / "Plugins_x64.cfg"), plugins, what + " " + stamp.string());
-                }
+                const std::string what = point.describe() + (state_names_the_game ? "" : ", no saved state");
                 auto record = kenshi::read_last_applied_record(kenshi.backups_dir);
                 ASSERT_TRUE(record && *record) << what;
                 EXPECT_TRUE(fs::is_directory((*record)->backup_path)) << what;
@@ -136,15 +138,16 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
                 const auto recorded = (*record)->profile_id == "p1" ? 1 : 0;
                 EXPECT_EQ(contents_at(m.game / "data/mods.cfg"), live[recorded]) << what;
                 EXPECT_EQ(contents_at(m.game / "Plugins_x64.cfg"), plugins[recorded]) << what;
+                // Each backup holds both files of the game as the first profile's Play left them.
+                for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
+                    EXPECT_EQ(contents_at(stamp / "data/mods.cfg"), live[0]) << what << " " << stamp;
+                    EXPECT_EQ(contents_at(stamp / "Plugins_x64.cfg"), plugins[0]) << what << " " << stamp;
+                }
                 EXPECT_FALSE(fs::exists(kenshi::kenshi_play_switch_journal(kenshi.backups_dir))) << what;
                 expect_nothing_left_behind(m.root.path(), what);
-                // Backups checked whole stay so; only the recorded one is kept for the next round, so
-                // the checks do not grow with the rounds.
-                for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
-                    std::error_code other;
-                    if (!fs::equivalent(stamp, (*record)->backup_path, other)) fs::remove_all(stamp);
-                }
+                start.put_back();
             });
+        EXPECT_GT(kills, 0);
     }
 }
 
@@ -181,16 +184,16 @@ TEST(RestartAfterKill, KenshiPlayKilledAtEachFileStepKeepsOnlyBackupsOfPlaysThat
 
     std::vector<std::pair<Contents, Contents>> after_kills;
     int published_then_killed = 0;
-    for (int at = 0;; ++at) {
+    for (int at = 1;; ++at) {
         put_contents(m.game, as_before.first);
         put_contents(kenshi.backups_dir, as_before.second);
-        const bool killed = testing::killed_at_file_step({}, at, [&] {
+        const bool killed = testing::killed_before_file_step({}, at, [&] {
             (void)kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p1", "p1",
                                                         true);
         });
         if (killed && fs::exists(journal) && fs::exists(this_play)) ++published_then_killed;
         m.restart();
-        const std::string what = "killed at file step " + std::to_string(at);
+        const std::string what = "killed before file step " + std::to_string(at);
         EXPECT_FALSE(fs::exists(journal)) << what;
         expect_nothing_left_behind(m.root.path(), what);
         if (!killed) {
@@ -199,7 +202,8 @@ TEST(RestartAfterKill, KenshiPlayKilledAtEachFileStepKeepsOnlyBackupsOfPlaysThat
             ASSERT_TRUE(fs::exists(this_play));
             EXPECT_EQ(contents_at(m.game / "data/mods.cfg"), Contents({{"", "b.mod\n"}}));
             for (std::size_t i = 0; i < after_kills.size(); ++i) {
-                EXPECT_TRUE(after_kills[i] == as_before || after_kills[i] == as_after) << "killed at file step " << i;
+                EXPECT_TRUE(after_kills[i] == as_before || after_kills[i] == as_after)
+                    << "killed before file step " << i + 1;
             }
             break;
         }
@@ -209,44 +213,99 @@ TEST(RestartAfterKill, KenshiPlayKilledAtEachFileStepKeepsOnlyBackupsOfPlaysThat
     EXPECT_GT(published_then_killed, 0);
 }
 
-// A mod folder replaced again and again by one of two versions: after each kill and start-up the
-// mod is one version whole, each kept backup is whole, and no copy, swap or backup under way is
-// left.
+// A mod folder replaced by its other version, killed before each file step of the replace and
+// inside each of its writes in turn: after each kill and start-up the mod is one version whole,
+// each kept backup is whole, and no copy, swap or backup under way is left.
 TEST(RestartAfterKill, KenshiModReplaceLeavesWholeFoldersAndNothingBehind) {
     Machine m;
     const auto& kenshi = m.storage->kenshi;
     const fs::path versions[] = {m.root / "downloads/one/Dark", m.root / "downloads/two/Dark"};
     for (int v = 0; v < 2; ++v) {
-        for (int i = 0; i < 24; ++i) {
-            write_file(versions[v] / ("part" + std::to_string(i)), std::string(32 << 10, static_cast<char>('a' + v)));
+        for (int i = 0; i < 3; ++i) {
+            write_file(versions[v] / "data" / ("part" + std::to_string(i)),
+                       std::string(64, static_cast<char>('a' + v)));
         }
         write_file(versions[v] / "Dark.mod", "dark " + std::to_string(v));
     }
     const std::vector<Contents> wholes{contents_at(versions[0]), contents_at(versions[1])};
     ASSERT_TRUE(kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions[0]));
-    const auto start = m.clock.time;
-    testing::kill_while_repeating(
-        kKills,
-        [&](int round, int i) {
-            m.clock.time = start + hours(round) + seconds(i);
-            return kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions[(i + 1) % 2]).ok();
-        },
-        [&](int round) {
+    m.clock.time += 1h;  // the replace's backup gets a stamp of its own
+    const testing::KeptFolder start(m.root.path());
+    const int kills = testing::kill_at_every_file_step(
+        m.root.path(), [&] { (void)kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions[1]); },
+        [&](const testing::KillPoint& point) {
             m.restart();
-            const std::string what = "round " + std::to_string(round);
+            const std::string what = point.describe();
             expect_one_of(contents_at(m.game / "mods/Dark"), wholes, what);
-            EXPECT_EQ(std::distance(fs::directory_iterator(m.game / "mods"), fs::directory_iterator()), 1) << what;
+            EXPECT_EQ(testing::names_in(m.game / "mods"), std::vector<std::string>{"Dark"}) << what;
             for (const auto& stamp : stamp_folders(kenshi.backups_dir / "p1")) {
                 expect_one_of(contents_at(stamp / "mods/Dark"), wholes, what + " " + stamp.string());
             }
             const auto swaps = kenshi::kenshi_mod_swaps_dir(kenshi.backups_dir);
             EXPECT_TRUE(!fs::exists(swaps) || fs::is_empty(swaps)) << what;
             expect_nothing_left_behind(m.root.path(), what);
+            start.put_back();
         });
+    EXPECT_GT(kills, 0);
 }
 
-// A pack imported again and again from one of two sources: after each kill and start-up the
-// library holds the pack once, whole as one import made it.
+// A save, and a restore of the pack's defaults, of a configuration file in a sub-folder, killed
+// before each of its file steps and inside each of its writes in turn: after the next start the
+// file is one whole version with the version before it as its previous copy, and no temporary
+// file is left anywhere in the workspace's configuration.
+TEST(RestartAfterKill, ValheimConfigWriteInASubFolderLeavesWholeFilesAndNoTemporaries) {
+    Machine m;
+    const auto& profiles = m.storage->valheim.profiles_dir;
+    const std::string name = "MonsterLabZ/Spawns/Deep.cfg";
+    const auto file = profiles / "p1/BepInEx/config" / name;
+    const auto previous = fs::path(file.string() + ".previous");
+    const std::string older = "[Spawns]\nCount = 1\n";
+    const std::string current = "[Spawns]\nCount = 2\n";
+    const std::string pack = "[Spawns]\nCount = 3\n";
+    const std::string saved = "[Spawns]\nCount = 4\n";
+    write_file(profiles / "p1/pack-baseline/config" / name, pack);
+    write_file(file, current);
+    write_file(previous, older);
+    const std::string hash = sha256_hex(current);
+    struct Case {
+        std::string what;
+        std::function<void()> write;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"a save",
+         [&] {
+             (void)valheim::save_plugin_config_file(profiles, "p1", {name, hash, "text", saved, std::nullopt}, false);
+         },
+         saved},
+        {"a restore of the pack's defaults",
+         [&] {
+             (void)valheim::restore_pack_default_file(profiles, {"p1", name, hash, false});
+         },
+         pack},
+    };
+    const testing::KeptFolder start(m.data);
+    for (const auto& c : cases) {
+        const int kills = testing::kill_at_every_file_step(
+            m.root.path(), c.write, [&](const testing::KillPoint& point) {
+                m.restart();
+                const std::string what = c.what + ", " + point.describe();
+                const auto held = std::pair(testing::read_file_text(file), testing::read_file_text(previous));
+                // Untouched; the old content kept, not yet replaced; replaced.
+                const std::pair<std::string, std::string> wholes[] = {
+                    {current, older}, {current, current}, {c.written, current}};
+                EXPECT_TRUE(std::ranges::find(wholes, held) != std::end(wholes))
+                    << what << ": " << held.first << " / " << held.second;
+                EXPECT_EQ(temporaries_under(m.data), std::vector<fs::path>{}) << what;
+                start.put_back();
+            });
+        EXPECT_GT(kills, 0) << c.what;
+    }
+}
+
+// A pack imported again from its other source, killed before each file step of the import and
+// inside each of its writes in turn: after each kill and start-up the library holds the pack once,
+// whole as one import made it.
 // A pack's files but the record of its plugin names, which holds the inodes and times of this
 // copy's files and so differs from copy to copy.
 Contents pack_contents(const fs::path& pack) {
@@ -262,72 +321,55 @@ TEST(RestartAfterKill, PackImportLeavesOneWholePackAndNothingBehind) {
     std::vector<Contents> wholes;
     for (int v = 0; v < 2; ++v) {
         valheim::testing_packs::make_bepinex_source(sources[v], {.config_text = "version " + std::to_string(v)});
-        for (int i = 0; i < 24; ++i) {
-            write_file(sources[v] / "BepInEx/plugins/Big" / ("part" + std::to_string(i) + ".dll"),
-                       std::string(32 << 10, static_cast<char>('a' + v)));
-        }
+        write_file(sources[v] / "BepInEx/plugins/Big/part.dll", std::string(64, static_cast<char>('a' + v)));
         testing::TempDir reference;
         ASSERT_TRUE(valheim::import_pack_folder(reference.path(), sources[v].string(), "My Pack").ok());
         wholes.push_back(pack_contents(reference / "my-pack"));
     }
     ASSERT_TRUE(valheim::import_pack_folder(library, sources[0].string(), "My Pack").ok());
-    testing::kill_while_repeating(
-        kKills,
-        [&](int, int i) { return valheim::import_pack_folder(library, sources[(i + 1) % 2].string(), "My Pack").ok(); },
-        [&](int round) {
+    const testing::KeptFolder start(m.data);
+    const int kills = testing::kill_at_every_file_step(
+        m.root.path(), [&] { (void)valheim::import_pack_folder(library, sources[1].string(), "My Pack"); },
+        [&](const testing::KillPoint& point) {
             m.restart();
-            const std::string what = "round " + std::to_string(round);
-            std::vector<std::string> names;
-            for (const auto& entry : fs::directory_iterator(library)) names.push_back(entry.path().filename().string());
-            EXPECT_EQ(names, std::vector<std::string>{"my-pack"}) << what;
+            const std::string what = point.describe();
+            EXPECT_EQ(testing::names_in(library), std::vector<std::string>{"my-pack"}) << what;
             expect_one_of(pack_contents(library / "my-pack"), wholes, what);
             auto listed = valheim::list_valheim_packs(library);
             ASSERT_TRUE(listed.ok()) << what;
             EXPECT_EQ(listed->size(), 1u) << what;
             expect_nothing_left_behind(m.root.path(), what);
+            start.put_back();
         });
+    EXPECT_GT(kills, 0);
 }
 
-// A Valheim profile of many plugins and configuration files deleted and made again: after each kill
-// and start-up the profile is whole or gone, never a ready-looking runtime without its files, and
-// nothing of a deletion under way is left.
+// A Valheim profile of plugins and configuration files deleted, killed before each file step of
+// the deletion and inside each of its writes in turn: after each kill and start-up the profile is
+// whole or gone, never a ready-looking runtime without its files, and nothing of a deletion under
+// way is left.
 TEST(RestartAfterKill, ValheimProfileDeleteLeavesItWholeOrGone) {
-    constexpr int kDeleteKills = 30;
     Machine m;
     const auto& valheim = m.storage->valheim;
-    const auto whole = m.root / "whole";
-    write_file(whole / "BepInEx/core/BepInEx.Preloader.dll", "preloader");
-    for (int i = 0; i < 40; ++i) write_file(whole / "BepInEx/plugins" / ("Mod-" + std::to_string(i)) / "mod.dll", "m");
-    for (int i = 0; i < 800; ++i) write_file(whole / "BepInEx/config" / ("c" + std::to_string(i) + ".cfg"), "v = 1");
-    const Contents expected = contents_at(whole);
-    // Made elsewhere from links to the whole one, and moved into place in one step.
-    const auto made = m.root / "made";
-    auto make_profile = [&] {
-        std::error_code error;
-        fs::remove_all(made, error);
-        fs::copy(whole, made, fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
-        if (!error) fs::rename(made, valheim.profiles_dir / "p1", error);
-        return !error;
-    };
-    fs::create_directories(valheim.profiles_dir);
-    ASSERT_TRUE(make_profile());
-    testing::kill_while_repeating(
-        kDeleteKills,
-        [&](int, int) {
-            return valheim::delete_valheim_profile(valheim.profiles_dir, m.storage->valheim.session_slot, "p1").ok() &&
-                   make_profile();
-        },
-        [&](int round) {
+    const auto profile = valheim.profiles_dir / "p1";
+    write_file(profile / "BepInEx/core/BepInEx.Preloader.dll", "preloader");
+    for (int i = 0; i < 3; ++i) write_file(profile / "BepInEx/plugins" / ("Mod-" + std::to_string(i)) / "mod.dll", "m");
+    for (int i = 0; i < 3; ++i) write_file(profile / "BepInEx/config" / ("c" + std::to_string(i) + ".cfg"), "v = 1");
+    const Contents whole = contents_at(profile);
+    const testing::KeptFolder start(m.data);
+    const int kills = testing::kill_at_every_file_step(
+        m.root.path(),
+        [&] { (void)valheim::delete_valheim_profile(valheim.profiles_dir, m.storage->valheim.session_slot, "p1"); },
+        [&](const testing::KillPoint& point) {
             m.restart();
-            const std::string what = "round " + std::to_string(round);
-            const auto profile = valheim.profiles_dir / "p1";
+            const std::string what = point.describe();
             if (fs::exists(profile)) {
-                EXPECT_EQ(contents_at(profile), expected) << what;
-            } else {
-                ASSERT_TRUE(make_profile()) << what;
+                EXPECT_EQ(contents_at(profile), whole) << what;
             }
             expect_nothing_left_behind(valheim.profiles_dir.parent_path(), what);
+            start.put_back();
         });
+    EXPECT_GT(kills, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -157,26 +158,31 @@ TEST_F(DesktopLogin, ACallbackRacingTheCancelIsNeverToldItSignedInOnceTheCancelH
     int signed_in = 0;
     for (int race = 0; race < kRaces; ++race) {
         auto started = start();
-        testing::HeldConnection browser(started.listen_port);
-        ASSERT_TRUE(browser.connected());
-        const std::string request = "GET /callback?state=" + started.state + "&access_token=tok HTTP/1.1\r\n\r\n";
         std::atomic<bool> go = false;
         bool answered_before_cancel_returned = false;
+        std::optional<testing::HeldConnection> browser;
+        // Waiting before the request is sent: a stall of this thread cannot fall between the
+        // connection and its request, where the server's deadline for the request would run.
         std::thread canceller([&] {
             while (!go) std::this_thread::yield();
             // A growing head start for the callback sweeps the cancel across its handling.
             for (std::atomic<int> spin = 0; spin.fetch_add(1, std::memory_order_relaxed) < (race % 50) * 400;) {
             }
             (void)cancel_desktop_auth_login(harness.storage().auth);
-            answered_before_cancel_returned = browser.answer_arrived();
+            answered_before_cancel_returned = browser->answer_arrived();
         });
+        // The whole request is on its way before the race begins: the race is between the callback's
+        // handling and the cancel alone.
+        browser.emplace(started.listen_port);
+        const bool sent = browser->connected() &&
+                          browser->send("GET /callback?state=" + started.state + "&access_token=tok HTTP/1.1\r\n\r\n");
         go = true;
-        EXPECT_TRUE(browser.send(request));
         canceller.join();
+        ASSERT_TRUE(sent) << race;
 
         // A callback that came first may be signed in and then dropped by the cancel; one the
         // cancel came before hears that the sign-in ended.
-        const std::string answer = browser.answer();
+        const std::string answer = browser->answer();
         if (answer == signed_in_answer()) {
             ++signed_in;
             EXPECT_TRUE(answered_before_cancel_returned) << race;

@@ -28,7 +28,7 @@
 #include "core/files/replace_keeping_old.h"
 #include "core/files/replace_together.h"
 #include "support/file_size_limit.h"
-#include "support/kill_at_step.h"
+#include "support/file_step_kills.h"
 #include "support/kill_loop.h"
 #include "support/temp_dir.h"
 
@@ -456,17 +456,17 @@ TEST(ReplaceTogether, APutBackAfterAKillLeavesATargetRewrittenSinceAlone) {
         fs::rename(target.native() + ".saving", target);
     };
     int killed_between_renames = 0;
-    for (int at = 0;; ++at) {
+    for (int at = 1;; ++at) {
         testing::TempDir dir;
         testing::write_file(dir / "a/one.txt", "one");
         testing::write_file(dir / "b/two.txt", "two");
         fs::create_directories(dir / "data");
         const std::vector<FileChange> changes{
             {dir / "a/one.txt", "ONE"}, {dir / "b/two.txt", "TWO"}, {dir / "b/new.txt", "NEW"}};
-        const bool killed = testing::killed_at_file_step(
+        const bool killed = testing::killed_before_file_step(
             dir.path(), at, [&] { (void)replace_files_together(changes, dir / "data/journal"); });
         if (!killed) break;
-        const std::string what = "killed at file step " + std::to_string(at);
+        const std::string what = "killed before file step " + std::to_string(at);
         if (testing::read_file_text(dir / "a/one.txt") == "ONE" &&
             testing::read_file_text(dir / "b/two.txt") == "two") {
             ++killed_between_renames;

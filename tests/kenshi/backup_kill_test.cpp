@@ -8,7 +8,7 @@
 #include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/play/play_preparation.h"
 #include "support/kenshi_fixture.h"
-#include "support/kill_loop.h"
+#include "support/file_step_kills.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::kenshi {
@@ -23,17 +23,16 @@ using World = tallowbox::testing::KenshiWorld;
 
 std::vector<fs::path> stamp_folders(const fs::path& root) {
     std::vector<fs::path> stamps;
+    if (!fs::exists(root)) return stamps;
     for (const auto& entry : fs::directory_iterator(root)) {
         if (entry.is_directory() && entry.path().filename().string().starts_with("2026")) stamps.push_back(entry);
     }
     return stamps;
 }
 
-// Large enough that kills fall inside the copies.
-std::string filler(char c, std::size_t size) { return std::string(size, c); }
-
-// A restore puts a backup back into the game: at whatever moment a kill falls, each backup is
-// under its name whole or not there at all, and the backup the last Play record names is whole.
+// A restore puts a backup back into the game: whichever file step a kill falls before, or
+// whichever write it cuts short, each backup is under its name whole or not there at all, and the
+// backup the last Play record names is whole.
 TEST(KenshiBackupKilled, ABackupIsWholeUnderItsNameOrNotThere) {
     struct Case {
         std::string what;
@@ -47,9 +46,9 @@ TEST(KenshiBackupKilled, ABackupIsWholeUnderItsNameOrNotThere) {
         {"Play's backup of the game's files",
          [](const World& w) {
              // Play writes these over the game's files with the same text, so every backup is of them.
-             write_file(w.game / "data/mods.cfg", filler('m', 1 << 20));
-             write_file(w.game / "Plugins_x64.cfg", "Plugin=Other\n#" + filler('#', 256 << 10) + "\n");
-             write_file(w.profiles / "p1/mods.cfg", filler('m', 1 << 20));
+             write_file(w.game / "data/mods.cfg", "Alpha.mod\nBeta.mod\n");
+             write_file(w.game / "Plugins_x64.cfg", "Plugin=Other\n");
+             write_file(w.profiles / "p1/mods.cfg", "Alpha.mod\nBeta.mod\n");
          },
          [](const World& w) {
              return apply_kenshi_profile_for_play(w.game, w.backups, w.profiles, "p1", "P1", false).ok();
@@ -59,8 +58,7 @@ TEST(KenshiBackupKilled, ABackupIsWholeUnderItsNameOrNotThere) {
          {"Plugins_x64.cfg", "data/mods.cfg"}},
         {"the backup of a replaced mod folder",
          [](const World& w) {
-             for (int i = 0; i < 40; ++i)
-                 write_file(w.dir / "whole/mods/Dark" / std::to_string(i), filler('d', 64 << 10));
+             for (int i = 0; i < 3; ++i) write_file(w.dir / "whole/mods/Dark" / std::to_string(i), "dark part");
              write_file(w.dir / "whole/mods/Dark/Dark.mod", "dark");
              ASSERT_TRUE(install_mod_folder(w.game, w.backups, "p1", w.dir / "whole/mods/Dark"));
          },
@@ -72,29 +70,32 @@ TEST(KenshiBackupKilled, ABackupIsWholeUnderItsNameOrNotThere) {
     for (const auto& c : cases) {
         World w;
         c.arrange(w);
-        const auto start = w.clock.time;
-        tallowbox::testing::kill_while_repeating(
-            16,
-            [&](int round, int i) {
-                w.clock.time = start + hours(round) + seconds(i);  // a stamp folder of its own
-                return c.step(w);
-            },
-            [&](int round) {
+        if (::testing::Test::HasFatalFailure()) return;
+        w.clock.time += hours(1);  // a stamp folder of its own
+        const tallowbox::testing::KeptFolder start(w.dir.path());
+        const int kills = tallowbox::testing::kill_at_every_file_step(
+            w.dir.path(), [&] { (void)c.step(w); },
+            [&](const tallowbox::testing::KillPoint& point) {
+                const std::string what = c.what + ", " + point.describe();
                 for (const auto& stamp : stamp_folders(c.stamps_root(w))) {
                     for (const auto& backup : c.backups) {
                         auto held = contents_at(stamp / backup);
                         EXPECT_TRUE(held.empty() || held == contents_at(c.whole(w) / backup))
-                            << c.what << ", round " << round << ": " << stamp / backup;
+                            << what << ": " << stamp / backup;
                     }
                 }
                 auto record = read_last_applied_record(w.backups);
-                ASSERT_TRUE(record) << c.what;
-                if (!*record) return;
-                for (const auto& backup : c.backups) {
-                    EXPECT_EQ(contents_at(fs::path((*record)->backup_path) / backup), contents_at(c.whole(w) / backup))
-                        << c.what << ", round " << round;
+                ASSERT_TRUE(record) << what;
+                if (*record) {
+                    for (const auto& backup : c.backups) {
+                        EXPECT_EQ(contents_at(fs::path((*record)->backup_path) / backup),
+                                  contents_at(c.whole(w) / backup))
+                            << what;
+                    }
                 }
+                start.put_back();
             });
+        EXPECT_GT(kills, 0) << c.what;
     }
 }
 

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/files/fs_error.h"
+#include "core/files/later_removal.h"
 #include "kenshi/discovery/kenshi_mod_scan.h"
 #include "kenshi/kenshi_slots.h"
 #include "kenshi/mods/mod_backups.h"
@@ -80,15 +86,64 @@ std::string json_list(const std::vector<std::string>& names) {
     return text + "]";
 }
 
+// Holds the thread that takes the `at`th file step (core/files/fs_error.h's watch_fs_steps) until
+// let go, so that calls sent meanwhile arrive at exactly that point of the first call's work.
+class HeldAtStep {
+public:
+    explicit HeldAtStep(int at) : at_(at) {
+        held_at_step = this;
+        watch_fs_steps([](FsStep, const fs::path&) { held_at_step->on_step(); });
+    }
+    ~HeldAtStep() { watch_fs_steps(nullptr); }
+    HeldAtStep(const HeldAtStep&) = delete;
+    HeldAtStep& operator=(const HeldAtStep&) = delete;
+
+    void on_step() {
+        if (seen_.fetch_add(1) + 1 != at_) return;
+        std::unique_lock lock(mutex_);
+        // The work ended in fewer steps: this one is someone else's, never held.
+        if (ended_) return;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return let_go_; });
+    }
+    void ended() {
+        set([&] { ended_ = true; });
+    }
+    // Whether the step came: false when the work ended before it.
+    bool wait_held() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return held_ || ended_; });
+        return held_;
+    }
+    void let_go() {
+        set([&] { let_go_ = true; });
+    }
+
+private:
+    template <class Change>
+    void set(Change change) {
+        std::lock_guard lock(mutex_);
+        change();
+        changed_.notify_all();
+    }
+    const int at_;
+    std::atomic<int> seen_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool ended_ = false;
+    bool let_go_ = false;
+    static inline HeldAtStep* held_at_step = nullptr;
+};
+
 // Commands that change one profile's load order, sent together as the page can send them, run one
 // at a time: every change answered ok is in the file, and the file ends as one of the orders that
-// running them one after the other gives.
+// running them one after the other gives. The calls after the first arrive at each of its file
+// steps in turn: before it reads the order, between its read and its write, and after.
 TEST(KenshiWriters, LoadOrderChangesSentTogetherAreAllKept) {
-    // A long order before, which the install reads, changes and writes back; orders set meanwhile,
-    // of lengths that take different times, so that one may land in the middle of that.
-    const auto before = long_order("old", 100000);
-    const std::vector<std::vector<std::string>> sets = {long_order("a", 1000), long_order("b", 10000),
-                                                        long_order("c", 30000)};
+    const auto before = long_order("old", 3);
+    const std::vector<std::vector<std::string>> sets = {long_order("a", 1), long_order("b", 2), long_order("c", 3)};
     struct Case {
         std::string what;
         std::string order_before;                                // the profile's mods.cfg before the round; empty: none
@@ -112,27 +167,44 @@ TEST(KenshiWriters, LoadOrderChangesSentTogetherAreAllKept) {
     for (const auto& c : cases) {
         KenshiWriters w;
         std::map<std::string, fs::path> mods{{"Alpha", make_mod_version(w.sources, "v1", "Alpha", 1)},
-                                             {"Beta", make_mod_version(w.sources, "v1", "Beta", 60)}};
-        int lost = 0;
-        for (int round = 0; round < kWriterRounds; ++round) {
-            const std::string profile = "p" + std::to_string(round);
+                                             {"Beta", make_mod_version(w.sources, "v1", "Beta", 3)}};
+        auto send = [&](const std::string& profile, const std::pair<std::string, std::string>& call) {
+            const auto& [name, arg] = call;
+            return w.harness.start(name, name == "install_kenshi_mod_folder" ? w.install_args(profile, mods.at(arg))
+                                                                             : w.set_args(profile, arg));
+        };
+        int rounds = 0;
+        for (bool held = true; held; ++rounds) {
+            const std::string profile = "p" + std::to_string(rounds);
+            const std::string what = c.what + ", the others sent at file step " + std::to_string(rounds + 1);
             if (!c.order_before.empty()) {
                 write_file(w.harness.storage().kenshi.profiles_dir / profile / "mods.cfg", c.order_before);
             }
             std::vector<std::future<ipc::Answer>> answers;
-            for (const auto& [name, arg] : c.calls) {
-                answers.push_back(w.harness.start(name, name == "install_kenshi_mod_folder"
-                                                            ? w.install_args(profile, mods.at(arg))
-                                                            : w.set_args(profile, arg)));
+            {
+                HeldAtStep gate(rounds + 1);
+                auto first = send(profile, c.calls.front());
+                std::thread ending([&] {
+                    first.wait();
+                    gate.ended();
+                });
+                held = gate.wait_held();
+                for (std::size_t i = 1; i < c.calls.size(); ++i) answers.push_back(send(profile, c.calls[i]));
+                gate.let_go();
+                ending.join();
+                answers.push_back(std::move(first));
+                for (auto& answer : answers) answer.wait();
+                // Removals after the answers take file steps too.
+                wait_for_later_removals();
             }
             for (auto& answer : answers) {
                 auto got = answer.get();
-                EXPECT_EQ(got.kind, ipc::Answer::Kind::kValue)
-                    << c.what << ", round " << round << ": " << got.text.substr(0, 200);
+                EXPECT_EQ(got.kind, ipc::Answer::Kind::kValue) << what << ": " << got.text.substr(0, 200);
             }
-            if (std::ranges::find(c.possible, w.mods_cfg(profile)) == c.possible.end()) ++lost;
+            EXPECT_TRUE(std::ranges::find(c.possible, w.mods_cfg(profile)) != c.possible.end())
+                << what << ": " << w.mods_cfg(profile);
         }
-        EXPECT_EQ(lost, 0) << c.what << ": rounds whose mods.cfg no order of the calls gives";
+        EXPECT_GT(rounds, 2) << c.what;
     }
 }
 
@@ -183,9 +255,10 @@ TEST(KenshiWriters, ReplacesOfOneModSentTogetherLeaveItWholeWithWholeBackups) {
     EXPECT_EQ(mixed, 0) << "backups that are no one version";
 }
 
-// Reads that take no slot, run while a mod is replaced again and again, each see one whole state of
-// the mods folder: the mod once, under its own name, never a replace's private folder nor the moment
-// between its renames.
+// Reads that take no slot, started while a replace of a mod is held at each of its file steps in
+// turn, each see one whole state of the mods folder: the mod once, under its own name, never a
+// replace's private folder nor the moment between its renames (a read that comes while the renames
+// are under way waits for them).
 TEST(KenshiWriters, ReadsBesideReplacesSeeTheModOnce) {
     testing::KenshiWorld world;
     const auto mods = world.game / "mods";
@@ -193,35 +266,48 @@ TEST(KenshiWriters, ReadsBesideReplacesSeeTheModOnce) {
                                  make_mod_version(world.dir / "sources", "v1", "Dark", 2)};
     testing::make_kenshi_mod(mods, "Light", {"Light.mod"});
     ASSERT_TRUE(kenshi::install_mod_folder(world.game, world.backups, "p1", versions[0]));
-
-    std::atomic<bool> replacing = true;
-    auto replaces = std::async(std::launch::async, [&] {
-        int failed = 0;
-        for (int i = 1; i <= 300; ++i) {
-            failed += kenshi::install_mod_folder(world.game, world.backups, "p1", versions[i % 2]).ok() ? 0 : 1;
-        }
-        replacing = false;
-        return failed;
-    });
-    auto scans = std::async(std::launch::async, [&] {
-        int wrong = 0;
-        while (replacing) {
-            std::vector<InstalledMod> found;
-            std::vector<Diagnostic> warnings;
-            if (!scan_kenshi_mod_root(mods, ModSource::kNative, 1, found, warnings)) ++wrong;
-            const auto dark = std::ranges::count(found, std::string("Dark.mod"), &InstalledMod::module_filename);
-            wrong += dark == 1 && found.size() == 2 && warnings.empty() ? 0 : 1;
-        }
-        return wrong;
-    });
-    int wrong_counts = 0;
-    while (replacing) {
+    struct Seen {
+        bool scanned = false;
+        std::size_t dark = 0;
+        std::size_t mods = 0;
+        bool warned = false;
+        std::optional<int> counted;
+    };
+    auto read = [&] {
+        Seen seen;
+        std::vector<InstalledMod> found;
+        std::vector<Diagnostic> warnings;
+        seen.scanned = scan_kenshi_mod_root(mods, ModSource::kNative, 1, found, warnings).ok();
+        seen.dark = std::ranges::count(found, std::string("Dark.mod"), &InstalledMod::module_filename);
+        seen.mods = found.size();
+        seen.warned = !warnings.empty();
         auto status = kenshi::read_kenshi_shared_install_status(world.backups, world.profiles, world.game, "p1");
-        wrong_counts += status && status->total_mod_folder_count == 2 ? 0 : 1;
+        if (status) seen.counted = status->total_mod_folder_count;
+        return seen;
+    };
+
+    int steps = 0;
+    for (bool held = true; held; ++steps) {
+        const std::string what = "reads started at file step " + std::to_string(steps + 1) + " of a replace";
+        HeldAtStep gate(steps + 1);
+        auto replaced = std::async(std::launch::async, [&] {
+            auto done = kenshi::install_mod_folder(world.game, world.backups, "p1", versions[(steps + 1) % 2]).ok();
+            gate.ended();
+            return done;
+        });
+        held = gate.wait_held();
+        auto reads = std::async(std::launch::async, read);
+        gate.let_go();
+        EXPECT_TRUE(replaced.get()) << what;
+        const auto seen = reads.get();
+        EXPECT_TRUE(seen.scanned) << what;
+        EXPECT_EQ(seen.dark, 1u) << what;
+        EXPECT_EQ(seen.mods, 2u) << what;
+        EXPECT_FALSE(seen.warned) << what;
+        EXPECT_EQ(seen.counted, 2) << what;
+        wait_for_later_removals();
     }
-    EXPECT_EQ(replaces.get(), 0) << "replaces answered with an error";
-    EXPECT_EQ(scans.get(), 0) << "scans that did not list the mod once";
-    EXPECT_EQ(wrong_counts, 0) << "shared-install reads that did not count the mod once";
+    EXPECT_GT(steps, 2);
 }
 
 // Two spellings of one folder name one installation slot, and one that does not exist gets one.

@@ -82,6 +82,8 @@ import -window root "$work/frame.png" || fail "no screenshot"
 spread=$(convert "$work/frame.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)
 awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "the window looks blank (deviation $spread)"
 [ -n "${TALLOWBOX_SCREENSHOT_DIR:-}" ] && cp "$work/frame.png" "$TALLOWBOX_SCREENSHOT_DIR/window-frame.png"
+# A lingering probe stays until it is ended (or until its deadline, long after): the picture is taken.
+kill "$frame_probe" 2>/dev/null
 wait "$frame_probe"
 
 # The live session window opens beside the main window, is reused, and closes on request.

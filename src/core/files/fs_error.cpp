@@ -1,10 +1,7 @@
 #include "core/files/fs_error.h"
 
-#include <csignal>
-
 #include <atomic>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace tallowbox {
@@ -12,17 +9,17 @@ namespace {
 
 struct ArmedFault {
     int id;
-    std::optional<FsStep> step;  // none: a step of any kind
+    FsStep step;
     std::filesystem::path scope;
     std::errc error;
     int passes;  // matching steps still let through
-    bool kill;   // the process is killed there instead of the step failing
 };
 
 struct FaultTable {
     std::mutex mutex;
     std::vector<ArmedFault> faults;
-    std::atomic<bool> any{false};
+    std::atomic<FsStepWatch> watch{nullptr};
+    std::atomic<bool> any{false};  // a fault armed or a watch set
     int next_id = 0;
 };
 
@@ -41,22 +38,6 @@ bool is_within(const std::filesystem::path& path, const std::filesystem::path& s
     return true;
 }
 
-int arm(ArmedFault fault) {
-    auto& t = table();
-    std::lock_guard lock(t.mutex);
-    fault.id = t.next_id++;
-    t.faults.push_back(std::move(fault));
-    t.any.store(true, std::memory_order_release);
-    return t.faults.back().id;
-}
-
-void disarm(int id) {
-    auto& t = table();
-    std::lock_guard lock(t.mutex);
-    std::erase_if(t.faults, [&](const ArmedFault& f) { return f.id == id; });
-    t.any.store(!t.faults.empty(), std::memory_order_release);
-}
-
 }  // namespace
 
 FsErrorKind classify_fs_error(const std::error_code& error) {
@@ -70,29 +51,37 @@ FsErrorKind classify_fs_error(const std::error_code& error) {
 std::error_code injected_fs_error(FsStep step, const std::filesystem::path& path) {
     auto& t = table();
     if (!t.any.load(std::memory_order_acquire)) return {};
+    if (auto watch = t.watch.load(std::memory_order_acquire)) watch(step, path);
     std::lock_guard lock(t.mutex);
     for (auto& fault : t.faults) {
-        if ((fault.step && *fault.step != step) || !is_within(path, fault.scope)) continue;
-        if (fault.passes > 0) {
-            --fault.passes;
-            continue;
-        }
-        if (fault.kill) std::raise(SIGKILL);
-        return std::make_error_code(fault.error);
+        if (fault.step != step || !is_within(path, fault.scope)) continue;
+        if (fault.passes == 0) return std::make_error_code(fault.error);
+        --fault.passes;
     }
     return {};
 }
 
-ScopedFsFault::ScopedFsFault(FsStep step, std::filesystem::path scope, std::errc error, int passes)
-    : id_(arm({.id = 0, .step = step, .scope = std::move(scope), .error = error, .passes = passes, .kill = false})) {}
+ScopedFsFault::ScopedFsFault(FsStep step, std::filesystem::path scope, std::errc error, int passes) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    id_ = t.next_id++;
+    t.faults.push_back({id_, step, std::move(scope), error, passes});
+    t.any.store(true, std::memory_order_release);
+}
 
-ScopedFsFault::~ScopedFsFault() { disarm(id_); }
+ScopedFsFault::~ScopedFsFault() {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    std::erase_if(t.faults, [&](const ArmedFault& f) { return f.id == id_; });
+    t.any.store(!t.faults.empty() || t.watch.load() != nullptr, std::memory_order_release);
+}
 
-ScopedFsKill::ScopedFsKill(std::filesystem::path scope, int passes)
-    : id_(arm(
-          {.id = 0, .step = std::nullopt, .scope = std::move(scope), .error = {}, .passes = passes, .kill = true})) {}
-
-ScopedFsKill::~ScopedFsKill() { disarm(id_); }
+void watch_fs_steps(FsStepWatch watch) {
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    t.watch.store(watch, std::memory_order_release);
+    t.any.store(!t.faults.empty() || watch != nullptr, std::memory_order_release);
+}
 
 Result<std::filesystem::path, std::error_code> canonical_path(const std::filesystem::path& path) {
     if (auto injected = injected_fs_error(FsStep::kOpen, path)) return fail(injected);

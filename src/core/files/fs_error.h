@@ -42,18 +42,9 @@ private:
     int id_;
 };
 
-// For a test's forked child: the process is killed (SIGKILL) as it comes to a step of any kind on a
-// path at or under `scope`, after `passes` such steps went through, before that step acts. What the
-// child leaves is what a kill at that moment leaves, so a test can stop a sequence at each step in turn.
-class ScopedFsKill {
-public:
-    ScopedFsKill(std::filesystem::path scope, int passes);
-    ~ScopedFsKill();
-    ScopedFsKill(const ScopedFsKill&) = delete;
-    ScopedFsKill& operator=(const ScopedFsKill&) = delete;
-
-private:
-    int id_;
-};
+// For tests: a function every file step calls first while it is set (none: `nullptr`), so a test
+// can end the process at a chosen step, as a kill there would.
+using FsStepWatch = void (*)(FsStep step, const std::filesystem::path& path);
+void watch_fs_steps(FsStepWatch watch);
 
 }  // namespace tallowbox

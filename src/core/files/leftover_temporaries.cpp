@@ -1,8 +1,13 @@
 #include "core/files/leftover_temporaries.h"
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "core/files/file_steps.h"
+#include "core/files/fs_error.h"
 #include "core/files/new_names.h"
 
 namespace tallowbox {
@@ -21,14 +26,64 @@ bool is_prefix_and_random(std::string_view name, std::string_view prefix) {
     });
 }
 
-std::size_t remove_named(std::span<const fs::path> folders, fs::file_time_type started,
-                         bool (*is_ours)(std::string_view)) {
+std::size_t remove_files(const std::vector<fs::path>& files) {
     std::size_t removed = 0;
-    for (const auto& file : leftovers_in(folders, started, is_ours, LeftoverKind::kFile)) {
+    for (const auto& file : files) {
         std::error_code error;
         if (fs::remove(file, error)) ++removed;
     }
     return removed;
+}
+
+std::size_t remove_named(std::span<const fs::path> folders, fs::file_time_type started,
+                         bool (*is_ours)(std::string_view)) {
+    return remove_files(leftovers_in(folders, started, is_ours, LeftoverKind::kFile));
+}
+
+bool is_leftover(const fs::directory_entry& entry, fs::file_time_type started, bool (*is_ours)(std::string_view),
+                 LeftoverKind kind) {
+    if (!is_ours(entry.path().filename().native())) return false;
+    std::error_code look;
+    // A link is never one of ours, and what it points to is not ours to remove.
+    if (entry.is_symlink(look)) return false;
+    const bool of_kind = kind == LeftoverKind::kFolder ? entry.is_directory(look) : entry.is_regular_file(look);
+    auto changed = entry.last_write_time(look);
+    return of_kind && !look && changed < started;
+}
+
+// A folder of a walk below a tree's top, and whether it is below the top.
+struct WalkedFolder {
+    fs::path path;
+    bool below_top;
+};
+
+// Lists one folder of the walk: its sub-folders (a link is never one) to walk next and, below the
+// top, the files of ours a kill left. Read straight from the listing, so that the player's files,
+// thousands in a large tree, cost no look-up and no path of their own.
+void walk_folder(const WalkedFolder& folder, fs::file_time_type started, std::vector<WalkedFolder>& to_walk,
+                 std::vector<fs::path>& found) {
+    if (injected_fs_error(FsStep::kList, folder.path)) return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.path.c_str()), &::closedir);
+    if (!listing) return;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        // The listing tells a folder (never a link) from anything else; some file systems leave
+        // that to a look-up.
+        if (entry->d_type == DT_DIR) {
+            to_walk.push_back({folder.path / name, true});
+            continue;
+        }
+        const bool ours = folder.below_top && is_tallowbox_temporary(name);
+        if (!ours && entry->d_type != DT_UNKNOWN) continue;
+        const fs::directory_entry found_entry(folder.path / name);
+        std::error_code look;
+        if (!found_entry.is_symlink(look) && found_entry.is_directory(look)) {
+            to_walk.push_back({found_entry.path(), true});
+        } else if (ours && is_leftover(found_entry, started, is_tallowbox_temporary, LeftoverKind::kFile)) {
+            found.push_back(found_entry.path());
+        }
+    }
 }
 
 }  // namespace
@@ -40,13 +95,7 @@ std::vector<fs::path> leftovers_in(std::span<const fs::path> folders, fs::file_t
         auto entries = list_folder_entries(folder);
         if (!entries) continue;
         for (const auto& entry : *entries) {
-            if (!is_ours(entry.path().filename().native())) continue;
-            std::error_code look;
-            // A link is never one of ours, and what it points to is not ours to remove.
-            if (entry.is_symlink(look)) continue;
-            const bool of_kind = kind == LeftoverKind::kFolder ? entry.is_directory(look) : entry.is_regular_file(look);
-            auto changed = entry.last_write_time(look);
-            if (of_kind && !look && changed < started) found.push_back(entry.path());
+            if (is_leftover(entry, started, is_ours, kind)) found.push_back(entry.path());
         }
     }
     return found;
@@ -68,6 +117,21 @@ std::size_t remove_our_leftover_temporaries(std::span<const fs::path> folders) {
 
 std::size_t remove_our_leftover_temporaries(std::span<const fs::path> folders, fs::file_time_type started) {
     return remove_named(folders, started, is_tallowbox_temporary);
+}
+
+std::size_t remove_our_leftover_temporaries_below(std::span<const fs::path> roots, fs::file_time_type started) {
+    std::vector<fs::path> found;
+    for (const auto& root : roots) {
+        std::error_code look;
+        if (!fs::is_directory(fs::symlink_status(root, look))) continue;
+        std::vector<WalkedFolder> to_walk{{root, false}};
+        while (!to_walk.empty()) {
+            const auto folder = std::move(to_walk.back());
+            to_walk.pop_back();
+            walk_folder(folder, started, to_walk, found);
+        }
+    }
+    return remove_files(found);
 }
 
 }  // namespace tallowbox

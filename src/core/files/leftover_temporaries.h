@@ -43,4 +43,11 @@ std::size_t remove_our_leftover_temporaries(std::span<const std::filesystem::pat
 std::size_t remove_our_leftover_temporaries(std::span<const std::filesystem::path> folders,
                                             std::filesystem::file_time_type started);
 
+// remove_our_leftover_temporaries in every folder below each of `roots` at any depth, the roots
+// themselves left to the caller's own sweep: for a tree that this program writes into beside
+// other programs (a plugin's own configuration folder). A link is never followed, so the walk
+// stays inside the tree; a root that is itself a link is not walked at all.
+std::size_t remove_our_leftover_temporaries_below(std::span<const std::filesystem::path> roots,
+                                                  std::filesystem::file_time_type started);
+
 }  // namespace tallowbox

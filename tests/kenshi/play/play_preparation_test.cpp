@@ -9,7 +9,7 @@
 #include "support/temp_dir.h"
 #include "support/fake_clock.h"
 #include "support/file_size_limit.h"
-#include "support/kill_at_step.h"
+#include "support/file_step_kills.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -391,8 +391,8 @@ TEST(KenshiPlay, AnEarlierSwitchThatCannotBePutBackStopsThePlay) {
     };
     // The first kill after the game's load order took the new file, its old one kept aside.
     bool left = false;
-    for (int at = 0; !left; ++at) {
-        ASSERT_TRUE(testing::killed_at_file_step({}, at, [&] { (void)f.play("p1"); })) << "no kill left it";
+    for (int at = 1; !left; ++at) {
+        ASSERT_TRUE(testing::killed_before_file_step({}, at, [&] { (void)f.play("p1"); })) << "no kill left it";
         left = fs::exists(journal) && read_file_text(f.game / "data" / "mods.cfg") == "new.mod\n" && kept_old_file();
         if (!left) (void)put_back_interrupted_play(f.backups, fs::file_time_type::clock::now());
     }

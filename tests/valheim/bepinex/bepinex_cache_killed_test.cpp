@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/kill_at_step.h"
+#include "support/file_step_kills.h"
 #include "valheim/bepinex/bepinex_cache.h"
 #include "valheim/bepinex/served_releases.h"
 #include "valheim/profiles/profile_actions.h"
@@ -44,13 +44,13 @@ TEST_F(BepinexCacheKilled, AKillAtAnyStepOfAPackageReplacementLeavesOneWholeRele
     ASSERT_TRUE(unpack_bepinex_archive(filled, "5.4.23.5", sha256_hex(old_release.archive)));
 
     std::vector<fs::path> caches;
-    for (int step = 0;; ++step) {
+    for (int step = 1;; ++step) {
         ASSERT_LT(step, 1000) << "the replacement never came to its end";
         const fs::path cache = server.dir / ("cache-" + std::to_string(step));
         fs::copy(filled, cache, fs::copy_options::recursive);
         testing::write_file(bepinex_archive_path(cache, "5.4.23.5"), new_release.archive);
         caches.push_back(cache);
-        if (!testing::killed_at_file_step(cache, step, [&] {
+        if (!testing::killed_before_file_step(cache, step, [&] {
                 (void)unpack_bepinex_archive(cache, "5.4.23.5", sha256_hex(new_release.archive));
             })) {
             break;

@@ -6,7 +6,7 @@
 #include "app/temporary_folders.h"
 #include "core/files/fs_error.h"
 #include "core/files/replace_folder.h"
-#include "support/kill_loop.h"
+#include "support/file_step_kills.h"
 #include "support/temp_dir.h"
 #include "valheim/catalog/catalog_layout.h"
 #include "valheim/profiles/profile_workspace.h"
@@ -105,8 +105,9 @@ TEST(CatalogInstallWhole, AFullDiskAtAnyStepLeavesTheProfilesAsTheyWere) {
     }
 }
 
-// Killed at any moment while it installs one version of a plugin package after the other, the
-// profile is wholly one of them at the next start, and start-up leaves nothing else behind.
+// Killed before each file step of an install of one version of a plugin package over the other,
+// and inside each of its writes and removals, the profile is wholly one of them at the next start,
+// and start-up leaves nothing else behind.
 TEST(CatalogInstallWhole, AKilledInstallLeavesOneWholeVersion) {
     CatalogWorld s;
     s.make_old_profile("p1");
@@ -114,38 +115,42 @@ TEST(CatalogInstallWhole, AKilledInstallLeavesOneWholeVersion) {
     ASSERT_EQ(s.install("plugins", "2", "p1"), "ok");
     const auto whole_new = contents_at(s.workspace("p1"));
     ASSERT_NE(whole_old, whole_new);
-    const char* versions[] = {"1", "2"};
-    testing::kill_while_repeating(
-        100, [&](int, int i) { return s.install("plugins", versions[i % 2], "p1") == "ok"; },
-        [&](int round) {
+    ASSERT_EQ(s.install("plugins", "1", "p1"), "ok");
+    const testing::KeptFolder start(s.dir.path());
+    const int kills = testing::kill_at_every_file_step(
+        s.dir.path(), [&] { (void)s.install("plugins", "2", "p1"); },
+        [&](const testing::KillPoint& point) {
             s.start_up();
             const auto now = contents_at(s.workspace("p1"));
-            EXPECT_TRUE(now == whole_old || now == whole_new) << "round " << round;
+            EXPECT_TRUE(now == whole_old || now == whole_new) << point.describe();
             // The profiles folder and the workspace, nothing beside them.
-            EXPECT_EQ(contents_at(s.all_profiles()).size(), now.size() + 2) << "round " << round;
+            EXPECT_EQ(contents_at(s.all_profiles()).size(), now.size() + 2) << point.describe();
+            start.put_back();
         });
+    EXPECT_GT(kills, 0);
 }
 
-// Killed at any moment while it installs the runtime into new profiles, a profile is missing or
-// whole, so never ready without every part.
+// Killed before each file step of an install of the runtime into a new profile, and inside each of
+// its writes and removals, the profile is missing or whole, so never ready without every part.
 TEST(CatalogInstallWhole, AKilledRuntimeInstallIsNeverReadyWithoutEveryPart) {
     CatalogWorld s;
     ASSERT_EQ(s.install("runtime", "1", "whole"), "ok");
     const auto whole = contents_at(s.workspace("whole"));
-    auto profile = [](int round, int i) { return "r" + std::to_string(round) + "-" + std::to_string(i); };
-    testing::kill_while_repeating(
-        50, [&](int round, int i) { return s.install("runtime", "1", profile(round, i)) == "ok"; },
-        [&](int round) {
+    const testing::KeptFolder start(s.dir.path());
+    const int kills = testing::kill_at_every_file_step(
+        s.dir.path(), [&] { (void)s.install("runtime", "1", "p1"); },
+        [&](const testing::KillPoint& point) {
             s.start_up();
-            for (int i = 0; fs::exists(s.workspace(profile(round, i))); ++i) {
-                EXPECT_EQ(contents_at(s.workspace(profile(round, i))), whole) << profile(round, i);
-                auto ready = valheim_profile_has_bepinex(s.profiles(), profile(round, i));
-                ASSERT_TRUE(ready);
-                EXPECT_TRUE(*ready) << profile(round, i);
-                fs::remove_all(s.workspace(profile(round, i)));
+            if (fs::exists(s.workspace("p1"))) {
+                EXPECT_EQ(contents_at(s.workspace("p1")), whole) << point.describe();
+                auto ready = valheim_profile_has_bepinex(s.profiles(), "p1");
+                ASSERT_TRUE(ready) << point.describe();
+                EXPECT_TRUE(*ready) << point.describe();
             }
-            EXPECT_EQ(contents_at(s.all_profiles()).size(), contents_at(s.profiles()).size() + 1) << "round " << round;
+            EXPECT_EQ(contents_at(s.all_profiles()).size(), contents_at(s.profiles()).size() + 1) << point.describe();
+            start.put_back();
         });
+    EXPECT_GT(kills, 0);
 }
 
 }  // namespace

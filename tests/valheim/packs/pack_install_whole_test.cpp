@@ -6,7 +6,7 @@
 #include "app/temporary_folders.h"
 #include "core/files/fs_error.h"
 #include "core/files/replace_folder.h"
-#include "support/kill_loop.h"
+#include "support/file_step_kills.h"
 #include "support/temp_dir.h"
 #include "valheim/packs/pack_fixture.h"
 #include "valheim/packs/pack_install.h"
@@ -127,9 +127,10 @@ TEST(PackInstallWhole, KeepsThePlayersFilesAndReplacesThePacksParts) {
     EXPECT_EQ(contents_at(s.all_profiles()).size(), contents_at(s.profiles()).size() + 1);
 }
 
-// Killed at any moment while it installs one version after the other into an existing profile,
-// the profile is wholly one of them at the next start, and start-up leaves nothing else behind:
-// also the old workspaces that, as the command has it, were still being removed after the answer.
+// Killed before each file step of an install of one version over the other in an existing
+// profile, and inside each of its writes and removals, the profile is wholly one of them at the
+// next start, and start-up leaves nothing else behind: also the old workspace that, as the command
+// has it, was still being removed after the answer.
 TEST(PackInstallWhole, AKilledInstallIntoAnExistingProfileLeavesOneWholeVersion) {
     WholeInstallWorld s;
     s.make_old_profile("p1");
@@ -138,39 +139,40 @@ TEST(PackInstallWhole, AKilledInstallIntoAnExistingProfileLeavesOneWholeVersion)
     ASSERT_EQ(s.install("old-pack", "p1"), "ok");
     const auto whole_old = contents_at(s.workspace("p1"));
     expect_whole_version(whole_old, "1", "the old version");
-    const char* packs[] = {"new-pack", "old-pack"};
-    testing::kill_while_repeating(
-        100, [&](int, int i) { return s.install(packs[i % 2], "p1", OldFolder::kRemoveLater) == "ok"; },
-        [&](int round) {
+    const testing::KeptFolder start(s.dir.path());
+    const int kills = testing::kill_at_every_file_step(
+        s.dir.path(), [&] { (void)s.install("new-pack", "p1", OldFolder::kRemoveLater); },
+        [&](const testing::KillPoint& point) {
             s.start_up();
             const auto now = contents_at(s.workspace("p1"));
-            EXPECT_TRUE(now == whole_old || now == whole_new) << "round " << round;
-            EXPECT_EQ(contents_at(s.all_profiles()).size(), now.size() + 2) << "round " << round;
+            EXPECT_TRUE(now == whole_old || now == whole_new) << point.describe();
+            EXPECT_EQ(contents_at(s.all_profiles()).size(), now.size() + 2) << point.describe();
+            start.put_back();
         });
+    EXPECT_GT(kills, 0);
 }
 
-// Killed at any moment while it installs into new profiles, a profile is missing or whole, so
-// never ready without every part.
+// Killed before each file step of an install into a new profile, and inside each of its writes and
+// removals, the profile is missing or whole, so never ready without every part.
 TEST(PackInstallWhole, AKilledInstallIntoANewProfileLeavesItMissingOrWhole) {
     WholeInstallWorld s;
     ASSERT_EQ(s.install("new-pack", "whole"), "ok");
     const auto whole = contents_at(s.workspace("whole"));
-    auto profile = [](int round, int i) { return "r" + std::to_string(round) + "-" + std::to_string(i); };
-    testing::kill_while_repeating(
-        100, [&](int round, int i) { return s.install("new-pack", profile(round, i)) == "ok"; },
-        [&](int round) {
+    const testing::KeptFolder start(s.dir.path());
+    const int kills = testing::kill_at_every_file_step(
+        s.dir.path(), [&] { (void)s.install("new-pack", "p1"); },
+        [&](const testing::KillPoint& point) {
             s.start_up();
-            // The ones before the last completed; the kill cut the last short, or the one after it,
-            // which is missing.
-            int last = 0;
-            while (fs::exists(s.workspace(profile(round, last + 1)))) ++last;
-            EXPECT_EQ(contents_at(s.workspace(profile(round, last))), whole) << profile(round, last);
-            auto has_bepinex = valheim_profile_has_bepinex(s.profiles(), profile(round, last));
-            ASSERT_TRUE(has_bepinex);
-            EXPECT_TRUE(*has_bepinex);
-            for (int i = 0; i <= last; ++i) fs::remove_all(s.workspace(profile(round, i)));
-            EXPECT_EQ(contents_at(s.all_profiles()).size(), contents_at(s.profiles()).size() + 1) << "round " << round;
+            if (fs::exists(s.workspace("p1"))) {
+                EXPECT_EQ(contents_at(s.workspace("p1")), whole) << point.describe();
+                auto has_bepinex = valheim_profile_has_bepinex(s.profiles(), "p1");
+                ASSERT_TRUE(has_bepinex) << point.describe();
+                EXPECT_TRUE(*has_bepinex) << point.describe();
+            }
+            EXPECT_EQ(contents_at(s.all_profiles()).size(), contents_at(s.profiles()).size() + 1) << point.describe();
+            start.put_back();
         });
+    EXPECT_GT(kills, 0);
 }
 
 }  // namespace
