@@ -30,7 +30,7 @@ LoadOrderEntry classify_line(std::uint64_t position, std::string_view line) {
     LoadOrderEntry entry;
     entry.position = position;
     entry.raw = std::string(line);
-    std::string_view trimmed = trim_white_space(line);
+    std::string_view trimmed = kenshi::trim_mods_cfg_line(line);
     if (trimmed.empty()) {
         entry.state = LoadOrderEntryState::kMalformed;
         entry.diagnostic = "A blank load-order entry was preserved.";

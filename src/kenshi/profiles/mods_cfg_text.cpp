@@ -33,10 +33,16 @@ std::string_view mods_cfg_body(std::string_view text) {
     return text;
 }
 
+std::string_view trim_mods_cfg_line(std::string_view line) {
+    std::string_view trimmed = trim_white_space(line);
+    while (trimmed.starts_with(kUtf8ByteOrderMark)) trimmed = trim_white_space(without_byte_order_mark(trimmed));
+    return trimmed;
+}
+
 std::vector<std::string_view> mods_cfg_trimmed_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     for (std::string_view line : split_text_lines(mods_cfg_body(text))) {
-        std::string_view trimmed = trim_white_space(line);
+        std::string_view trimmed = trim_mods_cfg_line(line);
         if (!trimmed.empty()) lines.push_back(trimmed);
     }
     return lines;
@@ -84,7 +90,7 @@ Result<std::vector<std::string>> normalize_module_names(const std::vector<std::s
     std::vector<std::string> kept;
     std::unordered_set<std::string> seen;
     for (const auto& entry : entries) {
-        std::string_view name = trim_white_space(entry);
+        std::string_view name = trim_mods_cfg_line(entry);
         if (name.empty()) continue;
         if (auto valid = check_module_name(name); !valid) return std::move(valid).error();
         if (seen.insert(to_lower_ascii(name)).second) kept.emplace_back(name);

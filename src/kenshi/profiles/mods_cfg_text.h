@@ -20,7 +20,11 @@ bool is_mods_cfg_comment(std::string_view trimmed_line);
 // there, and it is no part of the first name.
 std::string_view mods_cfg_body(std::string_view text);
 
-// The lines of the body that are not blank after trimming Unicode white space, trimmed, in file
+// A line trimmed of Unicode white space and of byte-order marks at its start: files joined from
+// two saved "with BOM" carry a mark at the start of a later line, and it is no part of the name.
+std::string_view trim_mods_cfg_line(std::string_view line);
+
+// The lines of the body that are not blank once trimmed by trim_mods_cfg_line, trimmed, in file
 // order; comment lines included. Lines end at LF.
 std::vector<std::string_view> mods_cfg_trimmed_lines(std::string_view text);
 
@@ -53,8 +57,8 @@ std::vector<std::string_view> mods_cfg_modules(std::string_view text);
 // around it.
 std::string mods_cfg_with_modules(std::string_view text, const std::vector<std::string>& modules);
 
-// Trimmed, blank entries skipped, each passing check_module_name, the first spelling kept of names
-// equal ignoring ASCII case. The first bad entry fails the call with MOD_MODULE_INVALID.
+// Trimmed by trim_mods_cfg_line, blank entries skipped, each passing check_module_name, the first spelling kept of
+// names equal ignoring ASCII case. The first bad entry fails the call with MOD_MODULE_INVALID.
 Result<std::vector<std::string>> normalize_module_names(const std::vector<std::string>& entries);
 
 }  // namespace tallowbox::kenshi

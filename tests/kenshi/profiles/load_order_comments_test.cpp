@@ -72,8 +72,8 @@ TEST(KenshiLoadOrderComments, TheModulesOfAnOrderAreItsModuleLinesOnly) {
         {kMark + "a.mod\n", {"a.mod"}},
         {kMark + kMark + "a.mod", {"a.mod"}},
         {kMark + "#x.mod\nb.mod", {"b.mod"}},
-        // A mark inside the file is part of its line, as the game's own file is inspected.
-        {"a.mod\n" + kMark + "b.mod", {"a.mod", kMark + "b.mod"}},
+        // Files joined from two saved "with BOM" carry a mark on a later line too.
+        {"a.mod\n" + kMark + " " + kMark + "b.mod\n" + kMark + "\n", {"a.mod", "b.mod"}},
         {"readme.txt\nmods/x.mod\nC:x.mod\na\\b.mod\na.mod", {"a.mod"}},
         {"a.mod\nA.MOD\nb.mod", {"a.mod", "b.mod"}},
         {"a.mod\rb.mod", {}},
@@ -130,6 +130,14 @@ TEST(KenshiLoadOrderComments, ASetRefusesAFileItCannotReadAndLeavesIt) {
     ASSERT_FALSE(set);
     EXPECT_EQ(set.error().code, "PROFILE_READ");
     EXPECT_EQ(read_file_text(w.profiles / "p1" / "mods.cfg"), unreadable);
+}
+
+// Files joined from two saved "with BOM" carry a mark at the start of a later line: it is no part of
+// that line's name either, so a name written back never starts with a mark that the next read drops.
+TEST(KenshiLoadOrderComments, AMarkStartingALaterLineIsNoPartOfItsName) {
+    const std::string joined = "a.mod\n" + kMark + "b.mod\n" + kMark + "\n" + kMark + "#note\n";
+    EXPECT_EQ(mods_cfg_with_modules(joined, {"b.mod", "a.mod"}), "b.mod\na.mod\n#note\n");
+    EXPECT_EQ(*normalize_module_names({kMark + "c.mod"}), std::vector<std::string>{"c.mod"});
 }
 
 // A leading mark is no part of the first name for any reader: a module is not listed twice, a mark

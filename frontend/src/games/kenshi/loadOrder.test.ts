@@ -15,8 +15,8 @@ describe("mods.cfg modules", () => {
     [`${MARK}a.mod\n`, ["a.mod"]],
     [`${MARK}${MARK}a.mod`, ["a.mod"]],
     [`${MARK}#x.mod\nb.mod`, ["b.mod"]],
-    // A mark inside the file is part of its line, as the game's own file is inspected.
-    [`a.mod\n${MARK}b.mod`, ["a.mod", `${MARK}b.mod`]],
+    // Files joined from two saved "with BOM" carry a mark on a later line too.
+    [`a.mod\n${MARK} ${MARK}b.mod\n${MARK}\n`, ["a.mod", "b.mod"]],
     ["readme.txt\nmods/x.mod\nC:x.mod\na\\b.mod\na.mod", ["a.mod"]],
     ["a.mod\nA.MOD\nb.mod", ["a.mod", "b.mod"]],
     ["a.mod\rb.mod", []],

@@ -17,6 +17,13 @@ function trimWhiteSpace(line: string): string {
   return line.slice(start, end);
 }
 
+/** Trimmed, and past byte-order marks at its start: files joined from two saved "with BOM" carry one on a later line. */
+function trimModsCfgLine(line: string): string {
+  let trimmed = trimWhiteSpace(line);
+  while (trimmed.startsWith("\uFEFF")) trimmed = trimWhiteSpace(trimmed.slice(1));
+  return trimmed;
+}
+
 const asciiLower = (text: string): string => text.replace(/[A-Z]/g, (letter) => letter.toLowerCase());
 
 const hasControlCharacter = (text: string): boolean =>
@@ -36,14 +43,14 @@ function isModuleName(name: string): boolean {
 }
 
 /**
- * The modules a mods.cfg enables, top to bottom: its lines past a leading byte-order mark, trimmed,
+ * The modules a mods.cfg enables, top to bottom: its lines trimmed of white space and byte-order marks
  * that name modules, the first of names equal ignoring ASCII case.
  */
 export function modsCfgModules(text: string): string[] {
   const seen = new Set<string>();
   const modules: string[] = [];
-  for (const line of text.replace(/^\uFEFF+/, "").split(/\r?\n/)) {
-    const name = trimWhiteSpace(line);
+  for (const line of text.split(/\r?\n/)) {
+    const name = trimModsCfgLine(line);
     const key = asciiLower(name);
     if (!isModuleName(name) || seen.has(key)) continue;
     seen.add(key);
