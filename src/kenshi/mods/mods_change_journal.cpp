@@ -140,13 +140,20 @@ bool sound(const ModsChangeJournal& journal) {
            std::ranges::all_of(journal.leftovers, [](const std::string& name) { return one_name(name); });
 }
 
-std::optional<ModsChangeJournal> read_by_identity(FieldReader& in) {
+// The fields both versions begin with: the phase, the token and where the mods folder was, with
+// its identity.
+ModsChangeJournal read_head(FieldReader& in) {
     ModsChangeJournal journal;
     journal.phase = static_cast<ModsChangePhase>(in.named(kJournalPhaseNames));
     journal.token = in.next();
     journal.mods_folder = in.path();
     journal.mods_folder_id.device = static_cast<dev_t>(in.number());
     journal.mods_folder_id.inode = static_cast<ino_t>(in.number());
+    return journal;
+}
+
+std::optional<ModsChangeJournal> read_by_identity(FieldReader& in) {
+    auto journal = read_head(in);
     if (auto made = in.path(); !made.empty()) journal.made_folder = std::move(made);
     const auto leftovers = in.number();
     for (std::uint64_t i = 0; in.good && i < leftovers; ++i) journal.leftovers.emplace_back(in.next());
@@ -165,12 +172,7 @@ std::optional<ModsChangeJournal> read_by_identity(FieldReader& in) {
 // and made each mod's private names from the token: a copy under "new" until it took the mod's name,
 // the player's folder under "old" while set aside, and the copy under "out" once taken out again.
 std::optional<ModsChangeJournal> read_by_name(FieldReader& in) {
-    ModsChangeJournal journal;
-    journal.phase = static_cast<ModsChangePhase>(in.named(kJournalPhaseNames));
-    journal.token = in.next();
-    journal.mods_folder = in.path();
-    journal.mods_folder_id.device = static_cast<dev_t>(in.number());
-    journal.mods_folder_id.inode = static_cast<ino_t>(in.number());
+    auto journal = read_head(in);
     if (in.flag()) {
         const auto path = in.path();
         const bool had_file = in.flag();
