@@ -39,7 +39,7 @@ std::string installation_slot(std::string_view folder) {
 std::string mods_folder_slot(std::string_view folder) {
     const auto mods = fs::path(folder) / "mods";
     if (auto id = folder_id(mods)) {
-        return ipc::slot_of(kKenshiModsFolderSlot, std::to_string(id->device) + ":" + std::to_string(id->inode));
+        return ipc::slot_of(kKenshiModsFolderSlot, folder_id_text(*id));
     }
     return ipc::slot_of(kKenshiModsFolderSlot, resolved_folder(mods));
 }

@@ -1,12 +1,14 @@
 #pragma once
 // A folder's or file's identity on disk (device and inode), so a walk can tell one it has already
-// met, whatever path leads there.
+// met, whatever path leads there, and the text that names it in a record.
 
 #include <sys/stat.h>
 
 #include <compare>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tallowbox {
 
@@ -15,6 +17,11 @@ struct FolderId {
     ino_t inode;
     auto operator<=>(const FolderId&) const = default;
 };
+
+// "device:inode" in decimal, as records name it.
+std::string folder_id_text(FolderId id);
+// None unless `text` is wholly such a text.
+std::optional<FolderId> folder_id_from_text(std::string_view text);
 
 // Follows links; none when the path is not a folder or cannot be examined.
 inline std::optional<FolderId> folder_id(const std::filesystem::path& folder) {

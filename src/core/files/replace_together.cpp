@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <charconv>
 #include <deque>
 #include <optional>
 #include <span>
@@ -80,23 +79,6 @@ Result<FolderId, std::error_code> identity_of(const fs::path& path) {
     return fail(last_error());
 }
 
-std::string id_text(FolderId id) { return std::to_string(id.device) + ":" + std::to_string(id.inode); }
-
-std::optional<FolderId> id_from_text(std::string_view text) {
-    const auto colon = text.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    const char* end = text.data() + text.size();
-    auto read_device = std::from_chars(text.data(), text.data() + colon, device);
-    auto read_inode = std::from_chars(text.data() + colon + 1, end, inode);
-    if (read_device.ec != std::errc() || read_device.ptr != text.data() + colon || read_inode.ec != std::errc() ||
-        read_inode.ptr != end) {
-        return std::nullopt;
-    }
-    return FolderId{static_cast<dev_t>(device), static_cast<ino_t>(inode)};
-}
-
 // The identity of the folder at `path` itself: none for a link, even one to a folder.
 std::optional<FolderId> own_folder_id(const fs::path& path) {
     struct stat info {};
@@ -148,7 +130,7 @@ std::vector<fs::path> temporary_folders_of(const std::vector<fs::path>& targets)
 }
 
 void add_id_field(std::string& text, const std::optional<FolderId>& id) {
-    if (id) text += id_text(*id);
+    if (id) text += folder_id_text(*id);
     text += '\0';
 }
 
@@ -165,7 +147,7 @@ Result<void, std::error_code> write_journal(const fs::path& journal, const Journ
         if (error) return fail(error);
         text += path.native();
         text += '\0';
-        text += id_text(one.id);
+        text += folder_id_text(one.id);
         text += '\0';
     }
     text += '\0';
@@ -210,7 +192,7 @@ std::optional<std::vector<MadeFolder>> made_of(std::span<const std::string> fiel
     std::vector<MadeFolder> made;
     for (std::size_t i = 0; i < fields.size(); i += 2) {
         fs::path path = fields[i];
-        auto id = id_from_text(fields[i + 1]);
+        auto id = folder_id_from_text(fields[i + 1]);
         if (!path.is_absolute() || !path.has_filename() || !id) return std::nullopt;
         made.push_back({std::move(path), *id});
     }
@@ -222,13 +204,13 @@ std::optional<std::vector<MadeFolder>> made_of(std::span<const std::string> fiel
 std::optional<RecordedSwap> change_by_identity(std::span<const std::string> fields) {
     fs::path target = fields[0];
     if (!target.is_absolute() || !target.has_filename() || !is_tallowbox_temporary(fields[1])) return std::nullopt;
-    auto fresh_id = id_from_text(fields[2]);
+    auto fresh_id = folder_id_from_text(fields[2]);
     if (!fresh_id) return std::nullopt;
     const auto beside = target.parent_path();
     RecordedSwap change{RecordedSwap::Form::kFile, target, beside / fields[1], fresh_id, {}, std::nullopt, false};
     if (fields[3].empty() != fields[4].empty()) return std::nullopt;
     if (!fields[3].empty()) {
-        change.kept_id = id_from_text(fields[4]);
+        change.kept_id = folder_id_from_text(fields[4]);
         if (!is_tallowbox_temporary(fields[3]) || !change.kept_id) return std::nullopt;
         change.kept = beside / fields[3];
     }

@@ -33,9 +33,7 @@ struct FieldWriter {
         text += '\0';
     }
     void add(std::uint64_t number) { add(std::to_string(number)); }
-    void add(const std::optional<FolderId>& id) {
-        add(id ? std::to_string(id->device) + ":" + std::to_string(id->inode) : std::string());
-    }
+    void add(const std::optional<FolderId>& id) { add(id ? folder_id_text(*id) : std::string()); }
     void add(const RecordedSwap& swap) {
         add(kSwapFormNames[static_cast<std::size_t>(swap.form)]);
         add(swap.target.native());
@@ -61,25 +59,21 @@ struct FieldReader {
         rest.remove_prefix(end + 1);
         return field;
     }
-    std::uint64_t number_in(std::string_view field) {
+    std::uint64_t number() {
+        auto field = next();
         std::uint64_t value = 0;
         auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
         if (error != std::errc() || end != field.data() + field.size() || field.empty()) good = false;
         return value;
     }
-    std::uint64_t number() { return number_in(next()); }
     bool flag() { return number() != 0; }
     fs::path path() { return std::string(next()); }
     std::optional<FolderId> id() {
         auto field = next();
         if (field.empty()) return std::nullopt;
-        auto colon = field.find(':');
-        if (colon == std::string_view::npos) {
-            good = false;
-            return std::nullopt;
-        }
-        return FolderId{static_cast<dev_t>(number_in(field.substr(0, colon))),
-                        static_cast<ino_t>(number_in(field.substr(colon + 1)))};
+        auto id = folder_id_from_text(field);
+        if (!id) good = false;
+        return id;
     }
     template <std::size_t N>
     std::size_t named(const std::array<std::string_view, N>& names) {
