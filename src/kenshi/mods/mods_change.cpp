@@ -146,17 +146,16 @@ bool settle_change_at(const fs::path& record, ModsChangeJournal& journal, const 
     return true;
 }
 
-// A record left by a kill, ended where its mods folder is now: `here` when a command on that folder
-// (found by its identity) asks, else the path it names while that still leads to it. One whose
-// folder cannot be found is kept whole, the profile's file and the backups included, until it can.
-bool settle_change(const fs::path& record, const std::optional<fs::path>& here) {
+// A record left by a kill, ended at the path it names while that still leads to its mods folder.
+// One whose folder is not there is kept whole, the profile's file and the backups included, until
+// it is, or until a command on that folder, wherever it is now, ends it there.
+bool settle_change(const fs::path& record) {
     auto journal = read_mods_change_journal(record);
     if (!journal) {
         log::warn(kKenshiLog, "A mod change record could not be read; it is dropped.");
         remove_record(record);
         return true;
     }
-    if (here) return settle_change_at(record, *journal, *here);
     if (folder_id(journal->mods_folder) != journal->mods_folder_id) {
         log::info(kKenshiLog, "An interrupted change of the Kenshi mods folder " + display_path(journal->mods_folder) +
                                   " waits until that folder is there again.");
@@ -449,7 +448,7 @@ Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChange
 std::size_t finish_interrupted_mod_changes(const fs::path& changes_dir) {
     std::size_t settled = 0;
     for (const auto& record : record_files(changes_dir)) {
-        if (settle_change(record, std::nullopt)) ++settled;
+        if (settle_change(record)) ++settled;
     }
     return settled;
 }
@@ -464,7 +463,7 @@ std::size_t finish_interrupted_mod_changes_in(const fs::path& changes_dir, const
         if (running_now(record)) continue;
         auto journal = read_mods_change_journal(record);
         if (!journal || journal->mods_folder_id != *here) continue;
-        if (settle_change(record, absolute)) ++settled;
+        if (settle_change_at(record, *journal, absolute)) ++settled;
     }
     return settled;
 }
