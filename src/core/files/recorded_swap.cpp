@@ -11,8 +11,10 @@ using Form = RecordedSwap::Form;
 
 // Whether the name holds the new one the change made.
 bool holds_new(const RecordedSwap& swap) {
-    if (!stands_at(swap.target)) return false;
-    if (swap.by_name) return swap.form == Form::kFile && (swap.fresh.empty() || !stands_at(swap.fresh));
+    if (swap.by_name) {
+        return swap.form == Form::kFile && stands_at(swap.target) && (swap.fresh.empty() || !stands_at(swap.fresh));
+    }
+    // An empty name has no identity, so it never matches.
     return swap.fresh_id && entry_id(swap.target) == swap.fresh_id;
 }
 
