@@ -70,7 +70,8 @@ constexpr std::array kReplacementRows = {
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.packs_dir; }, false, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "BepInEx"},
-    // per version, the BepInEx package being extracted
+    // per version, a BepInEx package that earlier versions extracted beside its place (now it is
+    // extracted a level up, which valheim::sweep_bepinex_cache sweeps)
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.bepinex_cache_dir; }, true, ""},
 };
 

@@ -125,15 +125,13 @@ Result<fs::path> fill_play_backup(const fs::path& backups_dir, const fs::path& i
 
 // Gives the filled backup its stamp, once the switch journal names it by its identity: until the
 // switch is carried out, a Play that goes no further (a failure, or a kill and the next start)
-// takes it away again, and a backup of a Play that never happened never stays. `made`: the backup
-// as the journal names it.
-Result<fs::path> publish_play_backup(const fs::path& backups_dir, const fs::path& filled, const MadeFolder& made) {
-    const auto journal = kenshi_play_switch_journal(backups_dir);
-    if (auto recorded = record_made_folders({made}, journal); !recorded) {
+// takes it away again, and a backup of a Play that never happened never stays.
+Result<fs::path> publish_play_backup(const fs::path& backups_dir, const fs::path& journal, const MadeFolder& filled) {
+    if (auto recorded = record_made_folders({filled}, journal); !recorded) {
         return record_failure(backups_dir, recorded.error());
     }
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
-    auto published = publish_stamped_folder(filled, backups_dir, stamp, kMaxPlaysPerSecond);
+    auto published = publish_stamped_folder(filled.path, backups_dir, stamp, kMaxPlaysPerSecond);
     if (!published) {
         put_back_interrupted_replace(journal);
         return backup_folder_failure(backups_dir, published.error());
@@ -218,7 +216,7 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     auto filled_id = folder_id(*filled);
     if (!filled_id) return unchanged(backup_folder_failure(backups_dir, last_error()));
     const MadeFolder made{*filled, *filled_id};
-    auto backup = publish_play_backup(backups_dir, *filled, made);
+    auto backup = publish_play_backup(backups_dir, journal, made);
     if (!backup) return unchanged(std::move(backup).error());
     // From here the switch journal takes the backup away when the Play goes no further.
     filled_guard.keep();
@@ -234,7 +232,7 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     std::vector<FileChange> changes{{live, std::move(applied->text)}};
     if (*plugins) changes.push_back({plugin_list(installation_path), std::move(**plugins)});
     changes.push_back({last_applied_file(backups_dir), json::write_pretty(record)});
-    if (auto replaced = replace_files_together(changes, kenshi_play_switch_journal(backups_dir), {made}); !replaced) {
+    if (auto replaced = replace_files_together(changes, journal, {made}); !replaced) {
         const auto& failure = replaced.error();
         const fs::path& failed = changes[failure.index].target;
         CommandError error = failure.step == ReplaceTogetherStep::kJournal ? record_failure(backups_dir, failure.error)
