@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -103,7 +104,10 @@ std::vector<fs::path> stamp_folders(const fs::path& folder) {
 // Play switches the game from one profile to the other, killed before each of its file steps and
 // inside each of its writes in turn; after each kill and start-up, the game's files are both the
 // recorded profile's, each backup is whole, the record names a whole backup, and nothing of a Play
-// under way is left in the game folder or the data folder.
+// under way is left in the game folder or the data folder. The game, the record and the backups are
+// as the Play before left them or as this Play leaves them, never in between; so a backup of a Play
+// that was undone never stays, also when the kill came after the backup took its stamp and before
+// the switch was carried out.
 // Also where no saved state names the game folder (the state file was lost, or the game reached
 // through a folder chosen for this Play only): the Play's own record says where to sweep.
 TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
@@ -121,6 +125,13 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
         ASSERT_TRUE(
             kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p0", "p0", false));
         m.clock.time += 1h;  // the next Play's backup gets a stamp of its own
+        const auto this_play = kenshi.backups_dir / "20261212T195940Z";
+        const auto journal = kenshi::kenshi_play_switch_journal(kenshi.backups_dir);
+        auto held = [&] { return std::pair{contents_at(m.game), contents_at(kenshi.backups_dir)}; };
+        const auto as_before = held();
+        std::optional<std::pair<Contents, Contents>> as_after;
+        std::vector<std::pair<std::string, std::pair<Contents, Contents>>> after_kills;
+        int published_then_killed = 0;
         const testing::KeptFolder start(m.root.path());
         const int kills = testing::kill_at_every_file_step(
             m.root.path(),
@@ -129,6 +140,7 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
                                                             true);
             },
             [&](const testing::KillPoint& point) {
+                if (!point.finished && fs::exists(journal) && fs::exists(this_play)) ++published_then_killed;
                 m.restart();
                 const std::string what = point.describe() + (state_names_the_game ? "" : ", no saved state");
                 auto record = kenshi::read_last_applied_record(kenshi.backups_dir);
@@ -143,74 +155,25 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
                     EXPECT_EQ(contents_at(stamp / "data/mods.cfg"), live[0]) << what << " " << stamp;
                     EXPECT_EQ(contents_at(stamp / "Plugins_x64.cfg"), plugins[0]) << what << " " << stamp;
                 }
-                EXPECT_FALSE(fs::exists(kenshi::kenshi_play_switch_journal(kenshi.backups_dir))) << what;
+                EXPECT_FALSE(fs::exists(journal)) << what;
                 expect_nothing_left_behind(m.root.path(), what);
+                if (point.finished) {
+                    // The Play ran to its end: what it leaves is the only other outcome.
+                    EXPECT_TRUE(fs::exists(this_play)) << what;
+                    EXPECT_EQ(contents_at(m.game / "data/mods.cfg"), live[1]) << what;
+                    as_after = held();
+                } else {
+                    after_kills.emplace_back(what, held());
+                }
                 start.put_back();
             });
-        EXPECT_GT(kills, 0);
-    }
-}
-
-// Puts `contents` (as contents_at reads them) at `root`, in place of what is there.
-void put_contents(const fs::path& root, const Contents& contents) {
-    fs::remove_all(root);
-    fs::create_directories(root);
-    for (const auto& [name, content] : contents) {
-        if (content == "<folder>") {
-            fs::create_directories(root / name);
-        } else {
-            write_file(root / name, content);
+        ASSERT_TRUE(as_after);
+        for (const auto& [what, after_kill] : after_kills) {
+            EXPECT_TRUE(after_kill == as_before || after_kill == *as_after) << what;
         }
+        EXPECT_GT(kills, 10);
+        EXPECT_GT(published_then_killed, 0);
     }
-}
-
-// A Play killed at each of its file steps in turn, then the start-up: the game, the record and the
-// backups are as the Play before left them or as this Play leaves them, never in between; so a
-// backup of a Play that was undone never stays, also when the kill came after the backup took its
-// stamp and before the switch was carried out.
-TEST(RestartAfterKill, KenshiPlayKilledAtEachFileStepKeepsOnlyBackupsOfPlaysThatHappened) {
-    Machine m;
-    const auto& kenshi = m.storage->kenshi;
-    write_file(kenshi.profiles_dir / "p0/mods.cfg", "a.mod\n");
-    write_file(kenshi.profiles_dir / "p1/mods.cfg", "b.mod\n");
-    write_file(m.game / "Plugins_x64.cfg", "Plugin=Other\n");
-    ASSERT_TRUE(
-        kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p0", "p0", false));
-    m.clock.time += 1s;
-    const auto this_play = kenshi.backups_dir / "20261212T185941Z";
-    const auto journal = kenshi::kenshi_play_switch_journal(kenshi.backups_dir);
-    auto held = [&] { return std::pair{contents_at(m.game), contents_at(kenshi.backups_dir)}; };
-    const auto as_before = held();
-
-    std::vector<std::pair<Contents, Contents>> after_kills;
-    int published_then_killed = 0;
-    for (int at = 1;; ++at) {
-        put_contents(m.game, as_before.first);
-        put_contents(kenshi.backups_dir, as_before.second);
-        const bool killed = testing::killed_before_file_step({}, at, [&] {
-            (void)kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p1", "p1",
-                                                        true);
-        });
-        if (killed && fs::exists(journal) && fs::exists(this_play)) ++published_then_killed;
-        m.restart();
-        const std::string what = "killed before file step " + std::to_string(at);
-        EXPECT_FALSE(fs::exists(journal)) << what;
-        expect_nothing_left_behind(m.root.path(), what);
-        if (!killed) {
-            // The Play ran to its end: what it leaves is the only other outcome.
-            const auto as_after = held();
-            ASSERT_TRUE(fs::exists(this_play));
-            EXPECT_EQ(contents_at(m.game / "data/mods.cfg"), Contents({{"", "b.mod\n"}}));
-            for (std::size_t i = 0; i < after_kills.size(); ++i) {
-                EXPECT_TRUE(after_kills[i] == as_before || after_kills[i] == as_after)
-                    << "killed before file step " << i + 1;
-            }
-            break;
-        }
-        after_kills.push_back(held());
-    }
-    EXPECT_GT(after_kills.size(), 10u);
-    EXPECT_GT(published_then_killed, 0);
 }
 
 // A mod folder replaced by its other version, killed before each file step of the replace and

@@ -232,7 +232,6 @@ TEST(Testhost, ASecondCopyOnTheSameDataFolderRefusesUntilTheFirstEndsEvenByAKill
 }
 
 // A stand-in that prints a line on each stream, then stays running as Steam and the game do
-// (bounded, should the test not end it).
 // (bounded, should the test not end it). It notes its id beside itself first; `then` runs next.
 std::string printing_and_staying(const std::string& line, const std::string& then = {}) {
     return "echo $$ > \"$0.pid\"\n" + then + "echo '" + line + "'\necho '" + line + "' >&2\n" +

@@ -1,7 +1,7 @@
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using tallowbox::testing::contents_at;
-using tallowbox::testing::make_kenshi_mod;
 using tallowbox::testing::write_file;
 
 // A player's world before a refused install: Dark installed and enabled, one earlier backup of it.
 struct RefusalWorld : tallowbox::testing::KenshiWorld {
-    fs::path downloads = dir / "downloads";
     fs::path pack = dir / "pack";
 
     explicit RefusalWorld(bool dark_installed) {
@@ -52,10 +50,18 @@ std::optional<CommandError> refusal_of(const Result<T>& answer) {
 
 enum class Command { kInstall, kPackApply };
 
+// A mod folder of the source: the folder it stands in, relative to the fixture folder, its name and
+// its module files.
+struct SourceFolder {
+    std::string parent;
+    std::string name;
+    std::vector<std::string> modules;
+};
+
 struct Refusal {
     std::string what;
-    Command command;
-    std::function<fs::path(RefusalWorld&)> arrange;  // answers the folder to install or apply
+    Command command;  // an install takes the first folder, a pack apply the pack
+    std::vector<SourceFolder> folders;
     std::string code;
     std::string message;  // <dir>: the fixture folder
     bool dark_installed = true;
@@ -73,100 +79,80 @@ const std::string kHashModule =
 // the mods folder, the profile, the backups or the change records.
 TEST(KenshiModSourceRefusal, AHostileSourceIsRefusedBeforeAnythingIsWritten) {
     const Refusal refusals[] = {
-        {"a module whose name starts with # after a space", Command::kInstall,
-         [](RefusalWorld& w) {
-             make_kenshi_mod(w.downloads, "Dark", {"Dark.mod", " #Dark.mod"});
-             return w.downloads / "Dark";
-         },
-         "MOD_MODULE_INVALID", kHashModule},
-        {"a folder name that is not UTF-8", Command::kInstall,
-         [](RefusalWorld& w) {
-             make_kenshi_mod(w.downloads, "Dark\xff", {"Dark.mod"});
-             return w.downloads / "Dark\xff";
-         },
-         "MOD_SOURCE_INVALID", "The name of the mod folder <dir>/downloads/Dark\uFFFD" + kNotUtf8},
-        {"a folder named like the program's own", Command::kInstall,
-         [](RefusalWorld& w) {
-             make_kenshi_mod(w.downloads, ".tallowbox-new-AAAAAA-0", {"Dark.mod"});
-             return w.downloads / ".tallowbox-new-AAAAAA-0";
-         },
-         "MOD_SOURCE_INVALID", "The name of the mod folder <dir>/downloads/.tallowbox-new-AAAAAA-0" + kPrivate},
-        {"a folder named like the program's own once trimmed", Command::kInstall,
-         [](RefusalWorld& w) {
-             make_kenshi_mod(w.downloads, " .tallowbox-old-AAAAAA-0", {"Dark.mod"});
-             return w.downloads / " .tallowbox-old-AAAAAA-0";
-         },
-         "MOD_SOURCE_INVALID", "The name of the mod folder <dir>/downloads/ .tallowbox-old-AAAAAA-0" + kPrivate},
-        {"a pack with Dark twice, Dark installed", Command::kPackApply,
-         [](RefusalWorld& w) {
-             make_kenshi_mod(w.pack, "Dark", {"Dark.mod"});
-             make_kenshi_mod(w.pack / "mods", "Dark", {"Dark.mod"});
-             return w.pack;
-         },
+        {"a module whose name starts with # after a space",
+         Command::kInstall,
+         {{"downloads", "Dark", {"Dark.mod", " #Dark.mod"}}},
+         "MOD_MODULE_INVALID",
+         kHashModule},
+        {"a folder name that is not UTF-8",
+         Command::kInstall,
+         {{"downloads", "Dark\xff", {"Dark.mod"}}},
+         "MOD_SOURCE_INVALID",
+         "The name of the mod folder <dir>/downloads/Dark\uFFFD" + kNotUtf8},
+        {"a folder named like the program's own",
+         Command::kInstall,
+         {{"downloads", ".tallowbox-new-AAAAAA-0", {"Dark.mod"}}},
+         "MOD_SOURCE_INVALID",
+         "The name of the mod folder <dir>/downloads/.tallowbox-new-AAAAAA-0" + kPrivate},
+        {"a folder named like the program's own once trimmed",
+         Command::kInstall,
+         {{"downloads", " .tallowbox-old-AAAAAA-0", {"Dark.mod"}}},
+         "MOD_SOURCE_INVALID",
+         "The name of the mod folder <dir>/downloads/ .tallowbox-old-AAAAAA-0" + kPrivate},
+        {"a pack with Dark twice, Dark installed",
+         Command::kPackApply,
+         {{"pack", "Dark", {"Dark.mod"}}, {"pack/mods", "Dark", {"Dark.mod"}}},
          "PACK_SOURCE_INVALID",
          "That pack holds two mod folders named Dark: <dir>/pack/Dark and <dir>/pack/mods/Dark. Keep one of them in "
          "the pack, then try again."},
-        {"a pack with Dark twice, Dark not installed", Command::kPackApply,
-         [](RefusalWorld& w) {
-             make_kenshi_mod(w.pack, "Dark", {"Dark.mod"});
-             make_kenshi_mod(w.pack / "mods", "Dark", {"Dark.mod"});
-             return w.pack;
-         },
+        {"a pack with Dark twice, Dark not installed",
+         Command::kPackApply,
+         {{"pack", "Dark", {"Dark.mod"}}, {"pack/mods", "Dark", {"Dark.mod"}}},
          "PACK_SOURCE_INVALID",
          "That pack holds two mod folders named Dark: <dir>/pack/Dark and <dir>/pack/mods/Dark. Keep one of them in "
          "the pack, then try again.",
          false},
-        {"a pack with Dark and dark", Command::kPackApply,
-         [](RefusalWorld& w) {
-             make_kenshi_mod(w.pack, "Dark", {"Dark.mod"});
-             make_kenshi_mod(w.pack / "mods", "dark", {"dark.mod"});
-             return w.pack;
-         },
+        {"a pack with Dark and dark",
+         Command::kPackApply,
+         {{"pack", "Dark", {"Dark.mod"}}, {"pack/mods", "dark", {"dark.mod"}}},
          "PACK_SOURCE_INVALID",
          "That pack holds two mod folders named Dark and dark, which differ only in letter case, so the game could "
          "load either: <dir>/pack/Dark and <dir>/pack/mods/dark. Keep one of them in the pack, then try again."},
-        {"a pack with Dark and ' Dark '", Command::kPackApply,
-         [](RefusalWorld& w) {
-             make_kenshi_mod(w.pack, "Dark", {"Dark.mod"});
-             make_kenshi_mod(w.pack / "mods", " Dark ", {"Dark.mod"});
-             return w.pack;
-         },
+        {"a pack with Dark and ' Dark '",
+         Command::kPackApply,
+         {{"pack", "Dark", {"Dark.mod"}}, {"pack/mods", " Dark ", {"Dark.mod"}}},
          "PACK_SOURCE_INVALID",
          // Sorted by their names as they are, the padded one first; both install as Dark.
          "That pack holds two mod folders named Dark: <dir>/pack/mods/ Dark  and <dir>/pack/Dark. Keep one of them "
          "in the pack, then try again."},
-        {"a pack with two folders alike once their bad bytes are replaced", Command::kPackApply,
-         [](RefusalWorld& w) {
-             make_kenshi_mod(w.pack, "Dark\xfe", {"Dark.mod"});
-             make_kenshi_mod(w.pack / "mods", "Dark\xff", {"Dark.mod"});
-             return w.pack;
-         },
-         "MOD_SOURCE_INVALID", "The name of the mod folder <dir>/pack/Dark\uFFFD" + kNotUtf8},
-        {"a pack with one folder name that is not UTF-8", Command::kPackApply,
-         [](RefusalWorld& w) {
-             make_kenshi_mod(w.pack, "Alpha", {"Alpha.mod"});
-             make_kenshi_mod(w.pack, "Zed\x80", {"Zed.mod"});
-             return w.pack;
-         },
-         "MOD_SOURCE_INVALID", "The name of the mod folder <dir>/pack/Zed\uFFFD" + kNotUtf8},
-        {"a pack with a folder named like the program's own", Command::kPackApply,
-         [](RefusalWorld& w) {
-             make_kenshi_mod(w.pack, "Alpha", {"Alpha.mod"});
-             make_kenshi_mod(w.pack, ".tallowbox-new-AAAAAA-0", {"Dark.mod"});
-             return w.pack;
-         },
-         "MOD_SOURCE_INVALID", "The name of the mod folder <dir>/pack/.tallowbox-new-AAAAAA-0" + kPrivate},
-        {"a pack with a module whose name starts with # after a space", Command::kPackApply,
-         [](RefusalWorld& w) {
-             make_kenshi_mod(w.pack, "Alpha", {"Alpha.mod"});
-             make_kenshi_mod(w.pack, "Dark", {"Dark.mod", " #Dark.mod"});
-             return w.pack;
-         },
-         "MOD_MODULE_INVALID", kHashModule},
+        {"a pack with two folders alike once their bad bytes are replaced",
+         Command::kPackApply,
+         {{"pack", "Dark\xfe", {"Dark.mod"}}, {"pack/mods", "Dark\xff", {"Dark.mod"}}},
+         "MOD_SOURCE_INVALID",
+         "The name of the mod folder <dir>/pack/Dark\uFFFD" + kNotUtf8},
+        {"a pack with one folder name that is not UTF-8",
+         Command::kPackApply,
+         {{"pack", "Alpha", {"Alpha.mod"}}, {"pack", "Zed\x80", {"Zed.mod"}}},
+         "MOD_SOURCE_INVALID",
+         "The name of the mod folder <dir>/pack/Zed\uFFFD" + kNotUtf8},
+        {"a pack with a folder named like the program's own",
+         Command::kPackApply,
+         {{"pack", "Alpha", {"Alpha.mod"}}, {"pack", ".tallowbox-new-AAAAAA-0", {"Dark.mod"}}},
+         "MOD_SOURCE_INVALID",
+         "The name of the mod folder <dir>/pack/.tallowbox-new-AAAAAA-0" + kPrivate},
+        {"a pack with a module whose name starts with # after a space",
+         Command::kPackApply,
+         {{"pack", "Alpha", {"Alpha.mod"}}, {"pack", "Dark", {"Dark.mod", " #Dark.mod"}}},
+         "MOD_MODULE_INVALID",
+         kHashModule},
     };
     for (const auto& r : refusals) {
         RefusalWorld w(r.dark_installed);
-        const auto source = r.arrange(w);
+        for (const auto& folder : r.folders) {
+            for (const auto& module : folder.modules) write_file(w.dir / folder.parent / folder.name / module, "");
+        }
+        const auto source = r.command == Command::kInstall ? w.dir / r.folders.front().parent / r.folders.front().name
+                                                           : w.pack;
         const auto before = w.everything_written();
         const auto answer = r.command == Command::kInstall
                                 ? refusal_of(install_kenshi_mod_folder(w.profiles, w.backups, "p1", w.game, source))
