@@ -152,8 +152,9 @@ std::string shown_on_one_line(const fs::path& path) {
 }
 
 // The names of the modules the install would add to the load order, under the load order's own
-// rule and as it will hold them (its lines are trimmed), so a name it refuses stops the install
-// before anything is copied.
+// rule, so a name it refuses stops the install before anything is copied. A name is written as the
+// file is named, and the load order trims its lines: a name it would trim would list a module that
+// no file is named.
 Result<void> check_module_names(const fs::path& source_folder) {
     for (const auto& module : collect_mod_files(source_folder, 2)) {
         const std::string name = module.filename().native();
@@ -161,7 +162,14 @@ Result<void> check_module_names(const fs::path& source_folder) {
             return command_error("MOD_SOURCE_INVALID", "That mod folder holds a module whose name is not UTF-8 text: " +
                                                            display_path(module) + ". Rename it, then try again.");
         }
-        if (auto valid = check_module_name(trim_white_space(name)); !valid) return std::move(valid).error();
+        const std::string_view as_listed = trim_mods_cfg_line(name);
+        if (auto valid = check_module_name(as_listed); !valid) return std::move(valid).error();
+        if (as_listed != name) {
+            return command_error("MOD_MODULE_INVALID",
+                                 "'" + name +
+                                     "' starts with white space or a byte-order mark, which a load order drops, so it "
+                                     "would name no file. Rename the module file, then try again.");
+        }
     }
     return {};
 }

@@ -81,10 +81,10 @@ Result<KenshiInstalledModFolder> install_mod_folder(const std::filesystem::path&
 // (copy_mod_folder's links out of the folder, pipes, sockets and devices, folders and files that
 // cannot be read), or a file or folder name holding a control character (U+0000-U+001F, U+007F),
 // which no Windows file name holds and which would break the load order's one module to a line;
-// and a module (what list_mod_modules lists) whose name is not UTF-8 (MOD_SOURCE_INVALID) or that
-// the load order's name rule refuses in the trimmed form the load order holds it in
-// (check_module_name, kenshi/profiles/mods_cfg_text.h: MOD_MODULE_INVALID). Answers the mod folder
-// name.
+// and a module (what list_mod_modules lists) whose name is not UTF-8 (MOD_SOURCE_INVALID), that
+// the load order's name rule refuses (check_module_name, kenshi/profiles/mods_cfg_text.h), or that
+// is not already in the form the load order holds it in, trimmed (MOD_MODULE_INVALID). Answers the
+// mod folder name.
 Result<std::string> check_mod_source(const std::filesystem::path& installation_path,
                                      const std::filesystem::path& source_folder);
 

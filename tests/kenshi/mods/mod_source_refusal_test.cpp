@@ -74,6 +74,12 @@ const std::string kPrivate =
     "folder, then try again.";
 const std::string kHashModule =
     "'#Dark.mod' starts with #, which makes a comment line of a load order. Rename the module file, then try again.";
+// The load order drops what a module's name starts with here, and would list one no file is named.
+std::string padded_module(const std::string& name) {
+    return "'" + name +
+           "' starts with white space or a byte-order mark, which a load order drops, so it would name no file. "
+           "Rename the module file, then try again.";
+}
 
 // A hostile source is refused before the first write: not a folder made, not a file touched, in
 // the mods folder, the profile, the backups or the change records.
@@ -84,6 +90,21 @@ TEST(KenshiModSourceRefusal, AHostileSourceIsRefusedBeforeAnythingIsWritten) {
          {{"downloads", "Dark", {"Dark.mod", " #Dark.mod"}}},
          "MOD_MODULE_INVALID",
          kHashModule},
+        {"a module whose name starts with a space",
+         Command::kInstall,
+         {{"downloads", "Spacey", {" Spacey.mod"}}},
+         "MOD_MODULE_INVALID",
+         padded_module(" Spacey.mod"),
+         false},
+        {"a module whose name starts with a byte-order mark",
+         Command::kInstall,
+         {{"downloads",
+           "Dark",
+           {"\xEF\xBB\xBF"
+            "Dark.mod"}}},
+         "MOD_MODULE_INVALID",
+         padded_module("\xEF\xBB\xBF"
+                       "Dark.mod")},
         {"a folder name that is not UTF-8",
          Command::kInstall,
          {{"downloads", "Dark\xff", {"Dark.mod"}}},
@@ -145,6 +166,11 @@ TEST(KenshiModSourceRefusal, AHostileSourceIsRefusedBeforeAnythingIsWritten) {
          {{"pack", "Alpha", {"Alpha.mod"}}, {"pack", "Dark", {"Dark.mod", " #Dark.mod"}}},
          "MOD_MODULE_INVALID",
          kHashModule},
+        {"a pack with a module whose name starts with a no-break space",
+         Command::kPackApply,
+         {{"pack", "Alpha", {"Alpha.mod"}}, {"pack", "Spacey", {"\u00A0Spacey.mod"}}},
+         "MOD_MODULE_INVALID",
+         padded_module("\u00A0Spacey.mod")},
     };
     for (const auto& r : refusals) {
         RefusalWorld w(r.dark_installed);
