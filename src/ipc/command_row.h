@@ -29,6 +29,15 @@
 //       ipc::async_blocking_command<&refresh_releases_command>("refresh_re_kenshi_releases",
 //           {"RUNTIME_CATALOG", "The runtime catalog task stopped unexpectedly."})
 //
+// A synchronous body whose last part needs none of the slots its call holds (a launch that has
+// started the game and only waits to see it) answers the rest of its work instead of its value: the
+// call leaves its slots, so the commands parked on them run meanwhile, then runs the rest on the
+// same worker and answers what that gives:
+//   Result<ipc::RestWithoutSlots<LaunchResult>> launch_command(...) {
+//       ... checks and changes, with the slots held ...
+//       return ipc::RestWithoutSlots<LaunchResult>{[=] { return wait_for_the_game(...); }};
+//   }
+//
 // A synchronous command whose body takes a session slot of its storage part names it (each
 // subsystem names its own slots), so the dispatcher runs it only when the slot is free and never
 // lets it wait for the slot on a worker thread (ipc/slot_queue.h):
@@ -71,6 +80,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/result.h"
@@ -115,8 +125,20 @@ struct CommandContext {
     const StorageParts& storage;
 };
 
+// What a synchronous body gives when the rest of its work needs none of its call's slots: the
+// call runs `rest` once it has left them, and answers its outcome.
+template <class T>
+struct RestWithoutSlots {
+    std::function<Result<T>()> rest;
+};
+
+// The rest of a call's work, run once it has left its slots; gives the call's answer.
+using AfterSlots = std::function<Answer()>;
+// What a call's body gave: its answer, or the rest of its work.
+using CallOutcome = std::variant<Answer, AfterSlots>;
+
 // A call whose arguments have all decoded: runs the body and encodes its outcome.
-using BoundCall = std::function<Answer()>;
+using BoundCall = std::function<CallOutcome()>;
 
 struct CommandRow {
     std::string_view name;
@@ -167,6 +189,11 @@ struct PartParam<Tuple, I, true> {
     using Part = std::conditional_t<kIs, Bare, void>;
 };
 
+template <class T>
+inline constexpr bool kIsRestWithoutSlots = false;
+template <class T>
+inline constexpr bool kIsRestWithoutSlots<RestWithoutSlots<T>> = true;
+
 template <class Tuple, std::size_t I, class Expected>
 constexpr bool param_is() {
     if constexpr (I < std::tuple_size_v<Tuple>) {
@@ -205,6 +232,8 @@ struct Binding {
     }
 
     static inline AnswerSize answer_size;
+    // Only a synchronous call leaves its slots before it answers.
+    static constexpr bool kRestWithoutSlots = kIsRestWithoutSlots<typename Traits::Value>;
 
     template <class T>
     static Answer answer(Result<T>&& outcome) {
@@ -217,6 +246,12 @@ struct Binding {
             answer_size.learn(out.text().size());
             return value_answer(out.take());
         }
+    }
+
+    template <class T>
+    static CallOutcome answer(Result<RestWithoutSlots<T>>&& outcome) {
+        if (!outcome) return error_answer(outcome.error());
+        return AfterSlots([rest = std::move(outcome->rest)] { return answer(rest()); });
     }
 
     template <std::size_t I, class Slot>
@@ -239,7 +274,7 @@ struct Binding {
         AppHandle* app = &context.app;
         void* storage = nullptr;
         if constexpr (kStorage) storage = context.storage.template find<Part>();
-        return BoundCall([app, storage, decoded = std::move(decoded)]() mutable {
+        return BoundCall([app, storage, decoded = std::move(decoded)]() mutable -> CallOutcome {
             return answer(call(*app, storage, std::move(*std::get<I>(decoded))...));
         });
     }
@@ -297,18 +332,21 @@ CommandRow sync_command(std::string_view name, const std::string_view (&keys)[N]
 template <auto Body>
 CommandRow async_command(std::string_view name) {
     static_assert(detail::Binding<Body>::kPageCount == 0, "give one key per page argument");
+    static_assert(!detail::Binding<Body>::kRestWithoutSlots, "only a synchronous command leaves its slots early");
     return detail::Binding<Body>::row(name, {}, Mode::kAsync, std::nullopt);
 }
 
 template <auto Body, std::size_t N>
 CommandRow async_command(std::string_view name, const std::string_view (&keys)[N]) {
     static_assert(detail::Binding<Body>::kPageCount == N, "give one key per page argument");
+    static_assert(!detail::Binding<Body>::kRestWithoutSlots, "only a synchronous command leaves its slots early");
     return detail::Binding<Body>::row(name, keys, Mode::kAsync, std::nullopt);
 }
 
 template <auto Body>
 CommandRow async_blocking_command(std::string_view name, DeadWorkerError dead_worker) {
     static_assert(detail::Binding<Body>::kPageCount == 0, "give one key per page argument");
+    static_assert(!detail::Binding<Body>::kRestWithoutSlots, "only a synchronous command leaves its slots early");
     return detail::Binding<Body>::row(name, {}, Mode::kAsyncBlocking, dead_worker);
 }
 
@@ -316,6 +354,7 @@ template <auto Body, std::size_t N>
 CommandRow async_blocking_command(std::string_view name, const std::string_view (&keys)[N],
                                   DeadWorkerError dead_worker) {
     static_assert(detail::Binding<Body>::kPageCount == N, "give one key per page argument");
+    static_assert(!detail::Binding<Body>::kRestWithoutSlots, "only a synchronous command leaves its slots early");
     return detail::Binding<Body>::row(name, keys, Mode::kAsyncBlocking, dead_worker);
 }
 

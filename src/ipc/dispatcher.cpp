@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "core/logging.h"
 
@@ -39,32 +40,44 @@ Answer internal_error_answer() { return error_answer(command_error(kInternalErro
 
 // Runs `step`, turning anything it throws into the internal-error answer.
 template <class Step>
-Answer guarded(std::string_view command, Step&& step) {
-    if (auto answer = unless_thrown(command, std::forward<Step>(step))) return std::move(*answer);
+auto guarded(std::string_view command, Step&& step) -> decltype(step()) {
+    if (auto outcome = unless_thrown(command, std::forward<Step>(step))) return std::move(*outcome);
     return internal_error_answer();
 }
 
-Answer run_here(const CommandRow& row, const CommandContext& context, const Payload& payload) {
-    return guarded(row.name, [&] {
+CallOutcome run_here(const CommandRow& row, const CommandContext& context, const Payload& payload) {
+    return guarded(row.name, [&]() -> CallOutcome {
         auto bound = row.bind(row, context, payload);
         if (!bound) return refusal_answer(std::move(bound).error().text);
         return (*bound)();
     });
 }
 
-Answer run_on_blocking_pool(const CommandRow& row, const CommandContext& context, const Payload& payload) {
-    return guarded(row.name, [&]() -> Answer {
+CallOutcome run_on_blocking_pool(const CommandRow& row, const CommandContext& context, const Payload& payload) {
+    return guarded(row.name, [&]() -> CallOutcome {
         auto bound = row.bind(row, context, payload);
         if (!bound) return refusal_answer(std::move(bound).error().text);
         auto handle = context.app.runtime.spawn_blocking(std::move(bound).value());
-        if (auto answer = handle.join()) return std::move(*answer);
+        if (auto outcome = handle.join()) return std::move(*outcome);
         return error_answer(command_error(row.dead_worker->code, row.dead_worker->message));
     });
 }
 
-void run_call(const PendingCall& call, const CommandContext& context) {
-    call.respond(call.row->mode == Mode::kAsyncBlocking ? run_on_blocking_pool(*call.row, context, call.payload)
-                                                        : run_here(*call.row, context, call.payload));
+// Runs the call's body and answers it; or, when the rest of the body's work needs none of the
+// call's slots, hands that rest back unanswered, to run once they are left.
+std::optional<AfterSlots> run_call(const PendingCall& call, const CommandContext& context) {
+    auto outcome = call.row->mode == Mode::kAsyncBlocking ? run_on_blocking_pool(*call.row, context, call.payload)
+                                                          : run_here(*call.row, context, call.payload);
+    if (auto* rest = std::get_if<AfterSlots>(&outcome)) return std::move(*rest);
+    call.respond(std::get<Answer>(std::move(outcome)));
+    return std::nullopt;
+}
+
+void run_rest(const PendingCall& call, const AfterSlots& rest) { call.respond(guarded(call.row->name, rest)); }
+
+// A call that holds no slot runs its rest at once.
+void run_whole_call(const PendingCall& call, const CommandContext& context) {
+    if (auto rest = run_call(call, context)) run_rest(call, *rest);
 }
 
 // The slots a call takes as it arrives, in the order it takes them: those its row names from the
@@ -102,9 +115,9 @@ bool Dispatcher::invoke(std::string_view name, Payload&& payload, Responder&& re
         // A blocking task holding a slot waits for its end on a worker, as a synchronous command would.
         take_slots(std::move(call), 0);
     } else if (row->mode != Mode::kSync) {
-        context_.app.runtime.spawn([call = std::move(call), context = context_] { run_call(*call, context); });
+        context_.app.runtime.spawn([call = std::move(call), context = context_] { run_whole_call(*call, context); });
     } else {
-        workers_.post([call = std::move(call), context = context_] { run_call(*call, context); });
+        workers_.post([call = std::move(call), context = context_] { run_whole_call(*call, context); });
     }
     return true;
 }
@@ -120,12 +133,16 @@ void Dispatcher::take_slots(std::shared_ptr<PendingCall> call, std::size_t held)
         return;
     }
     workers_.post([this, call = std::move(call)] {
-        struct Leave {
-            Dispatcher& dispatcher;
-            const PendingCall& call;
-            ~Leave() { dispatcher.leave_slots(call); }
-        } leave{*this, *call};
-        run_call(*call, context_);
+        std::optional<AfterSlots> rest;
+        {
+            struct Leave {
+                Dispatcher& dispatcher;
+                const PendingCall& call;
+                ~Leave() { dispatcher.leave_slots(call); }
+            } leave{*this, *call};
+            rest = run_call(*call, context_);
+        }
+        if (rest) run_rest(*call, *rest);
     });
 }
 

@@ -2,7 +2,8 @@
 // Routes a page's call by command name to its row, decodes the arguments, runs the body off the
 // caller's thread and answers exactly once through the call's responder. Synchronous commands run
 // on a worker pool, asynchronous ones as tasks on the async runtime (ipc/command_row.h); those
-// that take a session slot (or one profile's, one pack's) wait for it in a queue, not on a worker.
+// that take a session slot (or one profile's, one pack's) wait for it in a queue, not on a worker,
+// and a body whose last part needs none of its slots leaves them before that part runs.
 // The caller's thread is the window's: nothing on it reads the disk, so slots named from the disk
 // are named on a worker.
 
@@ -43,7 +44,8 @@ public:
 private:
     // Enters the call's slots from the `held`-th on, in order; once it holds those named from the
     // arguments, names those its row names from the disk on a worker and enters them too. Then
-    // runs the call on a worker, which leaves them all when it ends.
+    // runs the call on a worker, which leaves them all when its body ends, before the rest of its
+    // work that needs none of them.
     void take_slots(std::shared_ptr<PendingCall> call, std::size_t held);
     // On a worker: the slots the call's row names from the disk, then on through take_slots.
     void name_from_disk(std::shared_ptr<PendingCall> call);

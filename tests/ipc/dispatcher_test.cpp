@@ -66,7 +66,8 @@ Result<std::string> open_gate(const std::string& id) {
 
 // What the session slot commands did, in order.
 std::promise<void>* slot_gate = nullptr;
-// Set, when a test gives one, once a command waiting for the gate holds its slots.
+// Set, when a test gives one, once a command has reached the gate (holding its slots, but for the
+// rest of a body that needs none).
 std::promise<void>* slots_held = nullptr;
 std::mutex slot_log_mutex;
 std::vector<std::string> slot_log;
@@ -83,6 +84,15 @@ Result<std::string> log_after_slot_gate(const std::string& id) {
 Result<std::string> log_at_once(const std::string& id) {
     log_slot_step(id);
     return id;
+}
+
+// Bodies whose rest needs none of their slots: it waits for the gate, or throws.
+Result<ipc::RestWithoutSlots<std::string>> log_then_rest_after_gate(const std::string& id) {
+    log_slot_step(id + " first part");
+    return ipc::RestWithoutSlots<std::string>{[id] { return log_after_slot_gate(id); }};
+}
+Result<ipc::RestWithoutSlots<std::string>> rest_throws(const std::string&) {
+    return ipc::RestWithoutSlots<std::string>{[]() -> Result<std::string> { throw std::runtime_error("broken"); }};
 }
 
 // The same for commands that take the slot of one profile, named by their "profile" argument.
@@ -128,14 +138,16 @@ const ipc::CommandTable& test_table() {
         ipc::waits_for("slot_a", ipc::sync_command<&log_after_slot_gate>("slot_a_hold", {"id"})),
         ipc::waits_for("slot_a", ipc::sync_command<&log_at_once>("slot_a_log", {"id"})),
         ipc::waits_for("slot_b", ipc::sync_command<&log_at_once>("slot_b_log", {"id"})),
+        ipc::waits_for("slot_a", ipc::sync_command<&log_then_rest_after_gate>("slot_a_then_rest", {"id"})),
+        ipc::waits_for("slot_a", ipc::sync_command<&rest_throws>("slot_a_rest_throws", {"id"})),
         ipc::waits_for_each("profile_slot", "profile",
                             ipc::sync_command<&log_note_after_slot_gate>("profile_hold", {"profile", "note"})),
         ipc::waits_for_each("profile_slot", "profile",
                             ipc::async_blocking_command<&log_note_at_once>("profile_blocking_log", {"profile", "note"},
                                                                            {"TEST_TASK", "The test task stopped."})),
-        ipc::waits_for_each(
-            "profile_slot", "profile",
-            ipc::waits_for("slot_a", ipc::sync_command<&log_note_at_once>("profile_and_a_log", {"profile", "note"}))),
+        ipc::waits_for_each("profile_slot", "profile",
+                            ipc::waits_for("slot_a", ipc::sync_command<&log_note_at_once>("profile_and_a_log",
+                                                                                          {"profile", "note"}))),
         waits_for_folder(ipc::sync_command<&log_note_after_slot_gate>("folder_hold", {"folder", "note"})),
         waits_for_folder(ipc::sync_command<&log_note_at_once>("folder_log", {"folder", "note"})),
     });
@@ -307,6 +319,31 @@ TEST(Dispatcher, CommandsOfOneSessionSlotRunOneAfterAnother) {
     }
     EXPECT_EQ(slot_log, (std::vector<std::string>{"other slot", "held", "parked"}));
     slot_gate = nullptr;
+}
+
+// The rest of a body that needs none of its slots runs once its call has left them: a command
+// parked on the slot runs while the rest still waits, and the call answers what the rest gives, a
+// throw as the internal error.
+TEST(Dispatcher, TheRestOfABodyRunsOnceItsCallHasLeftItsSlots) {
+    std::promise<void> gate;
+    slot_gate = &gate;
+    std::promise<void> at_gate;
+    slots_held = &at_gate;
+    slot_log.clear();
+    {
+        testing::CommandHarness harness(test_table());
+        auto rest = harness.start("slot_a_then_rest", R"({"id":"rest"})");
+        at_gate.get_future().wait();
+        EXPECT_EQ(harness.call("slot_a_log", R"({"id":"beside the rest"})").text, "\"beside the rest\"");
+        gate.set_value();
+        EXPECT_EQ(rest.get().text, "\"rest\"");
+        EXPECT_EQ(harness.call("slot_a_rest_throws", R"({"id":"x"})").text,
+                  R"({"code":"INTERNAL_ERROR","message":"Tallowbox hit an unexpected problem. Try again."})");
+        EXPECT_EQ(harness.call("slot_a_log", R"({"id":"after the throw"})").text, "\"after the throw\"");
+    }
+    EXPECT_EQ(slot_log, (std::vector<std::string>{"rest first part", "beside the rest", "rest", "after the throw"}));
+    slot_gate = nullptr;
+    slots_held = nullptr;
 }
 
 // Commands of one profile's slot run one after another, a blocking task among them; another
