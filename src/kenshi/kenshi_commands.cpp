@@ -71,12 +71,21 @@ Result<KenshiSharedInstallStatus> shared_install_status_command(KenshiStorage& s
     return read_kenshi_shared_install_status(storage.backups_dir, storage.profiles_dir, installation_path, profile_id);
 }
 
-Result<KenshiLaunchResult> launch_command(KenshiStorage& storage, const std::string& installation_path,
-                                          const std::string& profile_id, const std::string& profile_name,
-                                          bool enable_re_kenshi) {
+// The wait for the game holds none of Play's slots: the session slot keeps the launch's mark, so
+// no other Play changes the game folder meanwhile, and everything else runs.
+Result<ipc::RestWithoutSlots<KenshiLaunchResult>> launch_command(KenshiStorage& storage,
+                                                                 const std::string& installation_path,
+                                                                 const std::string& profile_id,
+                                                                 const std::string& profile_name,
+                                                                 bool enable_re_kenshi) {
     settle_interrupted_replaces(storage, installation_path);
-    return launch_kenshi(storage.session_slot, storage.backups_dir, storage.profiles_dir, installation_path, profile_id,
-                         profile_name, enable_re_kenshi);
+    auto launch = start_kenshi_launch(storage.session_slot, storage.backups_dir, storage.profiles_dir,
+                                      installation_path, profile_id, profile_name, enable_re_kenshi);
+    if (!launch) return std::move(launch).error();
+    return ipc::RestWithoutSlots<KenshiLaunchResult>{
+        [&session_slot = storage.session_slot, launch = std::move(launch).value()] {
+            return wait_for_kenshi_game(session_slot, launch);
+        }};
 }
 
 Result<KenshiSessionStatus> session_status_command(KenshiStorage& storage) {

@@ -28,8 +28,10 @@ using tallowbox::testing::LinuxSteamMachine;
 
 class AcceptingLauncher final : public platform::ProcessLauncher {
 public:
+    mutable std::atomic<int> starts{0};
     Result<void, std::error_code> start_detached(const fs::path&, const std::vector<std::string>&,
                                                  const std::vector<std::string>&) const override {
+        ++starts;
         return {};
     }
 };
@@ -94,35 +96,49 @@ TEST(KenshiLaunchChurn, EachLaunchAmongThousandsOfShortLivedProcessesEndsWithIts
     EXPECT_GE(rounds, 2);
 }
 
-// A process list whose scans throw, as a stream read of a vanished process once did.
+// A process list whose scans throw, as a stream read of a vanished process once did: from the
+// first, or once the launcher has started Steam (in the wait for the game).
 class ThrowingProcessList final : public platform::ProcessList {
 public:
+    explicit ThrowingProcessList(const AcceptingLauncher& launcher) : launcher_(launcher) {}
     std::atomic<bool> throwing{true};
+    bool only_after_start = false;
     platform::ProcessSnapshot snapshot() const override {
-        if (throwing) throw std::ios_base::failure("basic_filebuf::underflow error reading the file: No such process");
+        if (throwing && (!only_after_start || launcher_.starts > 0)) {
+            throw std::ios_base::failure("basic_filebuf::underflow error reading the file: No such process");
+        }
         return {};
     }
+
+private:
+    const AcceptingLauncher& launcher_;
 };
 
+// Neither a throw before the launch changes anything nor one in its wait for the game leaves the
+// slot unusable, or a launch under way that no longer is.
 TEST(KenshiLaunchChurn, ACommandThatThrowsInsideTheSlotLeavesItUsable) {
-    KenshiOnLinuxSteam m;
-    testing::FakeClock clock;
-    AcceptingLauncher launcher;
-    ThrowingProcessList processes;
-    platform::ScopedPlatform scoped{{.clock = &clock, .launcher = &launcher, .processes = &processes}};
-    tallowbox::testing::CommandHarness harness;
-    std::string args = R"({"installationPath":)" + tallowbox::testing::json_quoted(m.game.string()) +
-                       R"(,"profileId":"p1","profileName":"Main","enableReKenshi":true})";
+    for (bool in_the_wait : {false, true}) {
+        SCOPED_TRACE(in_the_wait ? "a throw in the wait" : "a throw at the first look");
+        KenshiOnLinuxSteam m;
+        testing::FakeClock clock;
+        AcceptingLauncher launcher;
+        ThrowingProcessList processes(launcher);
+        processes.only_after_start = in_the_wait;
+        platform::ScopedPlatform scoped{{.clock = &clock, .launcher = &launcher, .processes = &processes}};
+        tallowbox::testing::CommandHarness harness;
+        std::string args = R"({"installationPath":)" + tallowbox::testing::json_quoted(m.game.string()) +
+                           R"(,"profileId":"p1","profileName":"Main","enableReKenshi":true})";
 
-    EXPECT_EQ(harness.call("launch_kenshi", args).text,
-              R"({"code":"INTERNAL_ERROR","message":"Tallowbox hit an unexpected problem. Try again."})");
-    processes.throwing = false;
-    EXPECT_EQ(harness.call("kenshi_session_status").text,
-              R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
-              R"("sharedInstall":true,"explanation":null})");
-    EXPECT_EQ(harness.call("launch_kenshi", args).text,
-              R"({"code":"LAUNCH_FAILED","message":"Timed out waiting for kenshi_x64.exe after launch. Kenshi's load )"
-              R"(order and RE_Kenshi setting are now this profile's."})");
+        EXPECT_EQ(harness.call("launch_kenshi", args).text,
+                  R"({"code":"INTERNAL_ERROR","message":"Tallowbox hit an unexpected problem. Try again."})");
+        processes.throwing = false;
+        EXPECT_EQ(harness.call("kenshi_session_status").text,
+                  R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
+                  R"("sharedInstall":true,"explanation":null,"launching":false})");
+        EXPECT_EQ(harness.call("launch_kenshi", args).text,
+                  R"({"code":"LAUNCH_FAILED","message":"Timed out waiting for kenshi_x64.exe after launch. Kenshi's )"
+                  R"(load order and RE_Kenshi setting are now this profile's."})");
+    }
 }
 
 }  // namespace

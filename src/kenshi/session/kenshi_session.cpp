@@ -1,6 +1,7 @@
 #include "kenshi/session/kenshi_session.h"
 
 #include <chrono>
+#include <string_view>
 #include <vector>
 
 #include "core/display_path.h"
@@ -21,32 +22,30 @@ using namespace std::chrono_literals;
 constexpr std::chrono::seconds kWaitLimit{90};
 constexpr auto kLookInterval = 500ms;
 
-KenshiLaunchResult launch_result(const KenshiSession& session, const fs::path& started,
-                                 const fs::path& installation_path, bool enable_re_kenshi,
-                                 KenshiPlayPreparation preparation) {
-    return KenshiLaunchResult{session.profile_id,
-                              session.profile_name,
-                              session.process_id,
-                              display_path(started),
-                              session.method,
-                              true,
-                              display_path(installation_path),
-                              enable_re_kenshi,
-                              std::move(preparation.backup_path),
-                              preparation.mods_cfg_seeded,
-                              preparation.mods_cfg_applied,
-                              std::move(preparation.profile_mods_cfg_path),
-                              std::move(preparation.previous_profile_id),
-                              std::move(preparation.previous_profile_name),
-                              preparation.switched_from_other_profile};
-}
-
 // A launch that fails once the game folder holds the profile leaves it so (the game may still be
 // starting, and pulling its files from under it is worse), and says so.
 CommandError after_the_switch(CommandError error) {
     error.message += " Kenshi's load order and RE_Kenshi setting are now this profile's.";
     return error;
 }
+
+// Takes the launch's mark out of the slot when the wait ends without putting the game's session in
+// its place, also when the wait throws: no later Play is then refused for a launch long over.
+struct MarkTakenAway {
+    KenshiSessionSlot& session_slot;
+    const std::shared_ptr<KenshiSession>& mark;
+    ~MarkTakenAway() {
+        auto slot = session_slot.lock();
+        if (slot && **slot == mark) (**slot).reset();
+    }
+};
+
+constexpr std::string_view kRunningExplanation =
+    "Kenshi session. Tallowbox applied this profile enable list and RE_Kenshi on/off to the shared install before "
+    "launch. Other mod folders on disk stay; saves are not isolated yet.";
+constexpr std::string_view kLaunchingExplanation =
+    "Kenshi is starting. Tallowbox applied this profile enable list and RE_Kenshi on/off to the shared install and "
+    "waits for kenshi_x64.exe to appear.";
 
 }  // namespace
 
@@ -56,33 +55,47 @@ platform::ProcessTable& kenshi_process_table() {
 }
 
 void refresh_kenshi_session(std::shared_ptr<KenshiSession>& slot) {
-    if (!slot) return;
-    const platform::FoundProcess game{slot->process_id, slot->process_start_time};
-    if (!kenshi_process_table().is_running(game, kKenshiProcessName)) slot.reset();
+    if (!slot || !slot->game) return;
+    if (!kenshi_process_table().is_running(*slot->game, kKenshiProcessName)) slot.reset();
 }
 
 KenshiSessionStatus describe_kenshi_session(std::shared_ptr<KenshiSession>& slot) {
     refresh_kenshi_session(slot);
     if (!slot) return KenshiSessionStatus{};
-    return KenshiSessionStatus{true,
-                               slot->profile_id,
-                               slot->profile_name,
-                               slot->process_id,
-                               slot->method,
-                               true,
-                               "Kenshi session. Tallowbox applied this profile enable list and RE_Kenshi on/off to the "
-                               "shared install before launch. Other mod folders on disk stay; saves are not isolated "
-                               "yet."};
+    const bool running = slot->game.has_value();
+    return KenshiSessionStatus{
+        .running = running,
+        .profile_id = slot->profile_id,
+        .profile_name = slot->profile_name,
+        .process_id = running ? std::optional(slot->game->pid) : std::nullopt,
+        .method = slot->method,
+        .shared_install = true,
+        .explanation = std::string(running ? kRunningExplanation : kLaunchingExplanation),
+        .launching = !running,
+    };
 }
 
-Result<KenshiLaunchResult> start_kenshi_session(const fs::path& installation_path, const std::string& profile_id,
-                                                const std::string& profile_name, bool enable_re_kenshi,
-                                                const fs::path& backups_dir, const fs::path& profiles_dir,
-                                                std::shared_ptr<KenshiSession>& slot) {
+Result<KenshiLaunchUnderWay> start_kenshi_session(const fs::path& installation_path, const std::string& profile_id,
+                                                  const std::string& profile_name, bool enable_re_kenshi,
+                                                  const fs::path& backups_dir, const fs::path& profiles_dir,
+                                                  std::shared_ptr<KenshiSession>& slot) {
     refresh_kenshi_session(slot);
-    if (slot) {
+    if (slot && slot->game) {
         return command_error("SESSION_ACTIVE",
                              "Kenshi is already running from Tallowbox. Exit that session before launching again.");
+    }
+    // Its game folder holds that launch's profile, and the game may be reading it.
+    if (slot) {
+        return command_error("SESSION_ACTIVE",
+                             "Tallowbox is already starting Kenshi. Wait until the game runs or that launch gives up, "
+                             "then try again.");
+    }
+    // A game this run did not start (from Steam, or before Tallowbox restarted) reads the files Play
+    // would switch under it, and would then be taken for this profile's.
+    if (kenshi_process_table().find_first_named(kKenshiProcessName)) {
+        return command_error("SESSION_ACTIVE",
+                             "Kenshi is already running, started outside Tallowbox or before Tallowbox was restarted. "
+                             "Close the game first, then try Play again.");
     }
     if (!is_plain_file(game_executable(installation_path))) {
         return refuse_kenshi_folder(installation_path, kNotAKenshiFolder);
@@ -106,27 +119,53 @@ Result<KenshiLaunchResult> start_kenshi_session(const fs::path& installation_pat
     if (auto started = start_steam_client(*steam, kKenshiSteamAppId, extra); !started) {
         return after_the_switch(std::move(started).error());
     }
+    slot = std::make_shared<KenshiSession>(KenshiSession{.profile_id = profile_id,
+                                                         .profile_name = profile_name,
+                                                         .game = std::nullopt,
+                                                         .method = KenshiLaunchMethod::kSteam});
+    auto& prepared = *preparation;
+    return KenshiLaunchUnderWay{
+        slot, KenshiLaunchResult{profile_id, profile_name, 0, display_path(steam->program), KenshiLaunchMethod::kSteam,
+                                 true, display_path(installation_path), enable_re_kenshi,
+                                 std::move(prepared.backup_path), prepared.mods_cfg_seeded, prepared.mods_cfg_applied,
+                                 std::move(prepared.profile_mods_cfg_path), std::move(prepared.previous_profile_id),
+                                 std::move(prepared.previous_profile_name), prepared.switched_from_other_profile}};
+}
 
+Result<KenshiLaunchUnderWay> start_kenshi_launch(KenshiSessionSlot& session_slot, const fs::path& backups_dir,
+                                                 const fs::path& profiles_dir, const std::string& installation_path,
+                                                 const std::string& profile_id, const std::string& profile_name,
+                                                 bool enable_re_kenshi) {
+    return with_session_slot(session_slot, [&](std::shared_ptr<KenshiSession>& slot) {
+        return start_kenshi_session(installation_path, profile_id, profile_name, enable_re_kenshi, backups_dir,
+                                    profiles_dir, slot);
+    });
+}
+
+Result<KenshiLaunchResult> wait_for_kenshi_game(KenshiSessionSlot& session_slot, KenshiLaunchUnderWay launch) {
+    const MarkTakenAway unless_replaced{session_slot, launch.mark};
+    // No game ran when the launch began, so the first to appear is the one Steam started.
     auto game = platform::wait_for_process_named(kenshi_process_table(), kKenshiProcessName, kWaitLimit, kLookInterval);
     if (!game) {
         return after_the_switch(command_error("LAUNCH_FAILED", "Timed out waiting for kenshi_x64.exe after launch."));
     }
-    slot = std::make_shared<KenshiSession>(KenshiSession{.profile_id = profile_id,
-                                                         .profile_name = profile_name,
-                                                         .process_id = game->pid,
-                                                         .process_start_time = game->start_time,
-                                                         .method = KenshiLaunchMethod::kSteam});
-    return launch_result(*slot, steam->program, installation_path, enable_re_kenshi, std::move(preparation).value());
+    return with_session_slot(session_slot, [&](std::shared_ptr<KenshiSession>& slot) -> Result<KenshiLaunchResult> {
+        auto session = *launch.mark;
+        session.game = *game;
+        slot = std::make_shared<KenshiSession>(std::move(session));
+        launch.result.process_id = game->pid;
+        return std::move(launch.result);
+    });
 }
 
 Result<KenshiLaunchResult> launch_kenshi(KenshiSessionSlot& session_slot, const std::filesystem::path& backups_dir,
                                          const std::filesystem::path& profiles_dir,
                                          const std::string& installation_path, const std::string& profile_id,
                                          const std::string& profile_name, bool enable_re_kenshi) {
-    return with_session_slot(session_slot, [&](std::shared_ptr<KenshiSession>& slot) {
-        return start_kenshi_session(installation_path, profile_id, profile_name, enable_re_kenshi, backups_dir,
-                                    profiles_dir, slot);
-    });
+    auto launch = start_kenshi_launch(session_slot, backups_dir, profiles_dir, installation_path, profile_id,
+                                      profile_name, enable_re_kenshi);
+    if (!launch) return std::move(launch).error();
+    return wait_for_kenshi_game(session_slot, std::move(launch).value());
 }
 
 Result<KenshiSessionStatus> kenshi_session_status(KenshiSessionSlot& session_slot) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
+#include <mutex>
 
 #include "kenshi/session/kenshi_session.h"
 #include "kenshi/kenshi_steam_app.h"
@@ -12,6 +14,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_machine.h"
 #include "support/fake_process_list.h"
+#include "support/json_quote.h"
 #include "support/kenshi_fixture.h"
 #include "support/linux_steam.h"
 #include "support/temp_dir.h"
@@ -73,10 +76,10 @@ struct LaunchFixture : tallowbox::testing::FakeMachine {
         registry.set(platform::RegistryHive::kCurrentUser, "Software\\Valve\\Steam", "SteamPath",
                      (dir / "Steam").string());
     }
-    // The game shows up in the process list once the launcher has started something.
+    // The game shows up in the process list once the launcher has started something more.
     void game_appears_after_start(std::uint32_t pid) {
-        processes.before_snapshot = [this, pid, added = false](int) mutable {
-            if (added || launcher.starts.empty()) return;
+        processes.before_snapshot = [this, pid, started = launcher.starts.size(), added = false](int) mutable {
+            if (added || launcher.starts.size() == started) return;
             processes.add(kenshi_process(pid, "KENSHI_X64.EXE"));
             added = true;
         };
@@ -110,12 +113,12 @@ TEST(KenshiLaunch, AFolderInALinuxSteamLibraryStartsThroughTheSteamCommand) {
               R"({"running":true,"profileId":"p1","profileName":"Main","processId":4242,"method":"steam",)"
               R"("sharedInstall":true,"explanation":"Kenshi session. Tallowbox applied this profile enable list and )"
               R"(RE_Kenshi on/off to the shared install before launch. Other mod folders on disk stay; saves are not )"
-              R"(isolated yet."})");
+              R"(isolated yet.","launching":false})");
 
     f.processes.remove(4242);
     EXPECT_EQ(json::write_compact(f.status()),
               R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
-              R"("sharedInstall":true,"explanation":null})");
+              R"("sharedInstall":true,"explanation":null,"launching":false})");
     EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
 }
 
@@ -147,7 +150,7 @@ TEST(KenshiLaunch, EverySpellingOfTheGameFolderReachesItsSteamLibrary) {
             fs::rename(f.game, f.dir / "Kenshi elsewhere");
             fs::create_directory_symlink(f.dir / "Kenshi elsewhere", f.game);
         }
-        f.processes.add(kenshi_process(99));
+        f.game_appears_after_start(99);
         const auto spelling = c.spell(f);
         auto& kenshi = f.storage->kenshi;
         auto launched = launch_kenshi(kenshi.session_slot, kenshi.backups_dir, kenshi.profiles_dir, spelling.string(),
@@ -237,19 +240,42 @@ TEST(KenshiLaunch, WithoutSteamNothingChanges) {
     }
 }
 
-TEST(KenshiLaunch, AGameAlreadyRunningIsTakenAtTheFirstLook) {
+// A Kenshi that no Play of this run started (from Steam, or before Tallowbox restarted) reads the
+// files Play would switch, and is no session of the profile: Play is refused before anything
+// changes, and runs once that game has ended.
+TEST(KenshiLaunch, AGameRunningOutsideTallowboxIsRefusedBeforeAnythingChanges) {
     LaunchFixture f;
-    f.processes.add(kenshi_process(99));
-    auto launched = f.launch();
-    ASSERT_TRUE(launched);
-    EXPECT_EQ(launched->process_id, 99u);
-    EXPECT_EQ(f.processes.snapshots_taken(), 1);
+    write_file(f.game / "Plugins_x64.cfg", "Plugin=RenderSystem_Direct3D11\n");
+    write_file(f.storage->kenshi.profiles_dir / "p0" / "mods.cfg", "first.mod\n");
+    write_file(f.storage->kenshi.profiles_dir / "p1" / "mods.cfg", "second.mod\n");
+    f.game_appears_after_start(99);
+    ASSERT_TRUE(f.launch(false, "p0"));
+    // Tallowbox restarts while that game runs: the new run knows no session.
+    f.storage = make_app_storage(f.dir / "data");
+    const auto before = play_changes(f);
+    f.clock.time += 1s;
+
+    auto launched = f.launch(true, "p1");
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().code, "SESSION_ACTIVE");
+    EXPECT_EQ(launched.error().message,
+              "Kenshi is already running, started outside Tallowbox or before Tallowbox was restarted. Close the game "
+              "first, then try Play again.");
+    EXPECT_EQ(play_changes(f), before);
     EXPECT_EQ(f.launcher.starts.size(), 1u);
+    EXPECT_FALSE(f.status().running);
+
+    f.processes.remove(99);
+    f.game_appears_after_start(100);
+    auto after = f.launch(true, "p1");
+    ASSERT_TRUE(after) << after.error().message;
+    EXPECT_EQ(after->process_id, 100u);
+    EXPECT_EQ(tallowbox::testing::read_file_text(f.game / "data" / "mods.cfg"), "second.mod\n");
 }
 
 TEST(KenshiLaunch, ASecondLaunchWhileTheGameRunsChangesNothing) {
     LaunchFixture f;
-    f.processes.add(kenshi_process(99));
+    f.game_appears_after_start(99);
     ASSERT_TRUE(f.launch());
     auto backups = std::distance(fs::directory_iterator(f.storage->kenshi.backups_dir), fs::directory_iterator());
 
@@ -266,7 +292,7 @@ TEST(KenshiLaunch, ASecondLaunchWhileTheGameRunsChangesNothing) {
 
 TEST(KenshiLaunch, AProcessIdTakenOverByAnotherProgramEndsTheSession) {
     LaunchFixture f;
-    f.processes.add(kenshi_process(99));
+    f.game_appears_after_start(99);
     ASSERT_TRUE(f.launch());
     f.processes.remove(99);
     f.processes.add({.pid = 99, .name = "bash"});
@@ -275,7 +301,7 @@ TEST(KenshiLaunch, AProcessIdTakenOverByAnotherProgramEndsTheSession) {
 
 TEST(KenshiLaunch, AProcessIdReusedByAnotherKenshiIsNotTheGame) {
     LaunchFixture f;
-    f.processes.add(kenshi_process(99, "kenshi_x64.exe", 1000));
+    f.game_appears_after_start(99);
     ASSERT_TRUE(f.launch());
     EXPECT_TRUE(f.status().running);
     f.processes.remove(99);
@@ -304,7 +330,8 @@ TEST(KenshiLaunch, NoGameWithinNinetySecondsIsATimeout) {
               "Timed out waiting for kenshi_x64.exe after launch. Kenshi's load order and RE_Kenshi setting are now "
               "this profile's.");
     EXPECT_EQ(f.clock.steady - started, 90s);
-    EXPECT_EQ(f.processes.snapshots_taken(), 180);
+    // One look for a game already running, then one every half second of the wait.
+    EXPECT_EQ(f.processes.snapshots_taken(), 1 + 180);
     EXPECT_FALSE(**f.storage->kenshi.session_slot.lock());
     expect_the_profile_applied(f);
 }
@@ -335,7 +362,8 @@ TEST(KenshiLaunch, StartFailuresNameSteam) {
         ASSERT_FALSE(launched) << c.message;
         EXPECT_EQ(launched.error().code, c.code);
         EXPECT_EQ(launched.error().message, c.message);
-        EXPECT_EQ(f.processes.snapshots_taken(), 0);
+        // Only the look for a game already running: no wait.
+        EXPECT_EQ(f.processes.snapshots_taken(), 1);
         expect_the_profile_applied(f);
     }
 }
@@ -374,13 +402,97 @@ TEST(KenshiLaunch, APoisonedSlotAnswersSessionLock) {
     EXPECT_EQ(kenshi_session_status(f.storage->kenshi.session_slot).error().message, "Launch state is unavailable.");
 }
 
+// A clock whose first sleep (a launch's first pause in its wait for the game) holds until the test
+// lets it go, and tells the test once it holds; every sleep then passes at once. Other commands
+// read the time meanwhile.
+class FirstSleepHeld final : public platform::Clock {
+public:
+    mutable std::promise<void> asleep;
+    std::promise<void> wake;
+    system_clock::time_point now() const override {
+        std::lock_guard lock(mutex_);
+        return time_;
+    }
+    steady_clock::time_point steady_now() const override {
+        std::lock_guard lock(mutex_);
+        return steady_;
+    }
+    void sleep_for(milliseconds duration) const override {
+        std::call_once(first_, [this] {
+            asleep.set_value();
+            wake_.wait();
+        });
+        std::lock_guard lock(mutex_);
+        time_ += duration;
+        steady_ += duration;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::once_flag first_;
+    mutable system_clock::time_point time_;
+    mutable steady_clock::time_point steady_;
+    std::shared_future<void> wake_ = wake.get_future().share();
+};
+
+// Once the game folder holds the profile, Play's wait for a game that never comes holds nothing
+// other commands need: the status answers at once that the launch is under way, the same profile's
+// load order is set and a mod is installed into the game for another profile, while a second Play
+// is refused before it changes the game folder under the launch. The wait then ends as before.
+TEST(KenshiLaunch, TheWaitForTheGameHoldsNothingOtherCommandsNeed) {
+    LaunchFixture f;
+    FirstSleepHeld clock;
+    platform::ScopedPlatform held_clock{{.clock = &clock}};
+    tallowbox::testing::CommandHarness harness;
+    const auto& kenshi = harness.storage().kenshi;
+    write_file(kenshi.profiles_dir / "p1" / "mods.cfg", "chosen.mod\n");
+    write_file(kenshi.profiles_dir / "p2" / "mods.cfg", "other.mod\n");
+    write_file(f.dir / "downloads" / "Walls" / "Walls.mod", "walls");
+    const auto game = tallowbox::testing::json_quoted(f.game.string());
+    const auto play = [&](const std::string& id) {
+        return R"({"installationPath":)" + game + R"(,"profileId":")" + id +
+               R"(","profileName":"Main","enableReKenshi":true})";
+    };
+
+    auto launched = harness.start("launch_kenshi", play("p1"));
+    clock.asleep.get_future().wait();
+    EXPECT_EQ(harness.call("kenshi_session_status").text,
+              R"({"running":false,"profileId":"p1","profileName":"Main","processId":null,"method":"steam",)"
+              R"("sharedInstall":true,"explanation":"Kenshi is starting. Tallowbox applied this profile enable list )"
+              R"(and RE_Kenshi on/off to the shared install and waits for kenshi_x64.exe to appear.",)"
+              R"("launching":true})");
+    EXPECT_EQ(harness.call("set_kenshi_profile_load_order", R"({"profileId":"p1","modules":["later.mod"]})").kind,
+              ipc::Answer::Kind::kValue);
+    const auto installed = harness.call("install_kenshi_mod_folder",
+                                        R"({"profileId":"p2","installationPath":)" + game + R"(,"sourceFolder":)" +
+                                            tallowbox::testing::json_quoted((f.dir / "downloads" / "Walls").string()) +
+                                            "}");
+    EXPECT_EQ(installed.kind, ipc::Answer::Kind::kValue) << installed.text;
+    EXPECT_EQ(tallowbox::testing::read_file_text(f.game / "mods" / "Walls" / "Walls.mod"), "walls");
+    EXPECT_EQ(harness.call("launch_kenshi", play("p2")).text,
+              R"({"code":"SESSION_ACTIVE","message":"Tallowbox is already starting Kenshi. Wait until the game runs )"
+              R"(or that launch gives up, then try again."})");
+    EXPECT_EQ(tallowbox::testing::read_file_text(f.game / "data" / "mods.cfg"), "chosen.mod\n");
+    EXPECT_EQ(f.launcher.starts.size(), 1u);
+    EXPECT_EQ(launched.wait_for(seconds(0)), std::future_status::timeout) << "the Play is no longer waiting";
+
+    clock.wake.set_value();
+    EXPECT_EQ(launched.get().text,
+              R"({"code":"LAUNCH_FAILED","message":"Timed out waiting for kenshi_x64.exe after launch. Kenshi's load )"
+              R"(order and RE_Kenshi setting are now this profile's."})");
+    EXPECT_EQ(harness.call("kenshi_session_status").text,
+              R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
+              R"("sharedInstall":true,"explanation":null,"launching":false})");
+    EXPECT_EQ(tallowbox::testing::read_file_text(kenshi.profiles_dir / "p1" / "mods.cfg"), "later.mod\n");
+}
+
 TEST(KenshiLaunch, TheCommandsAreRouted) {
     tallowbox::testing::CommandHarness harness;
     testing::FakeProcessList processes;
     platform::ScopedPlatform scoped{{.processes = &processes}};
     EXPECT_EQ(harness.call("kenshi_session_status").text,
               R"({"running":false,"profileId":null,"profileName":null,"processId":null,"method":null,)"
-              R"("sharedInstall":true,"explanation":null})");
+              R"("sharedInstall":true,"explanation":null,"launching":false})");
     auto launched = harness.call(
         "launch_kenshi",
         R"({"installationPath":"/nowhere","profileId":"p1","profileName":"Main","enableReKenshi":true})");
