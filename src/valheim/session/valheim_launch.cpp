@@ -58,6 +58,13 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
                              "Valheim is already running from Tallowbox. Exit that session before launching another "
                              "profile.");
     }
+    // A game this run did not start (from Steam, or before Tallowbox restarted) has the Doorstop files
+    // in use that the launch rewrites, and would then be taken for this profile's.
+    if (is_any_valheim_running()) {
+        return command_error("PROFILE_RUNNING",
+                             "Valheim is already running, started outside Tallowbox or before Tallowbox was "
+                             "restarted. Close the game first, then try Play again.");
+    }
     const fs::path& game = request.installation_path;
     auto executable = game / "valheim.exe";
     if (!is_plain_file(executable)) {

@@ -56,8 +56,10 @@ constexpr auto json_record(json::Is<ValheimLaunchResult>) {
 std::vector<std::string> collect_expected_plugins(const PackManifest& manifest);
 
 // Runs the launch with the session slot's content; the caller holds the slot for the whole run,
-// including the wait of up to 90 seconds for the game. A failure leaves the slot as it was and
-// leaves behind what was already written (workspace folder, Doorstop files, launch log lines).
+// including the wait of up to 90 seconds for the game. A valheim.exe already running outside the
+// slot's session is refused before anything is written, so the game the wait finds is the one
+// Steam started. A later failure leaves the slot as it was and leaves behind what was already
+// written (workspace folder, Doorstop files, launch log lines).
 Result<ValheimLaunchResult> start_valheim_session(const std::filesystem::path& profiles_dir,
                                                   const ValheimLaunchRequest& request,
                                                   std::shared_ptr<ValheimSession>& slot);

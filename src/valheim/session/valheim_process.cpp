@@ -23,6 +23,8 @@ bool is_valheim_process_alive(const ValheimSession& session) {
     return valheim_process_table().is_running(game, kValheimProcessName);
 }
 
+bool is_any_valheim_running() { return valheim_process_table().find_first_named(kValheimProcessName).has_value(); }
+
 std::optional<platform::FoundProcess> wait_for_valheim_process() {
     return platform::wait_for_process_named(valheim_process_table(), kValheimProcessName, std::chrono::seconds(90),
                                             std::chrono::milliseconds(500));

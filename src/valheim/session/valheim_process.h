@@ -16,6 +16,9 @@ namespace tallowbox::valheim {
 // all match, so another valheim.exe later given the same id is not taken for it.
 bool is_valheim_process_alive(const ValheimSession& session);
 
+// Whether any valheim.exe runs now.
+bool is_any_valheim_running();
+
 // The first valheim.exe, looking at once and then every 500 ms for up to 90 seconds; one that
 // ran before the launch counts too. Nothing when the time is up.
 std::optional<platform::FoundProcess> wait_for_valheim_process();

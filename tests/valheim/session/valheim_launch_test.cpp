@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <future>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -445,7 +446,8 @@ TEST_F(LaunchTest, NoGameWithinNinetySecondsTimesOutAndKeepsTheSlot) {
     world.launcher.on_start = nullptr;
     auto answer = launch("vanilla");
     EXPECT_EQ(answer.text, error("LAUNCH_FAILED", "Timed out waiting for valheim.exe after Steam launch."));
-    EXPECT_EQ(world.processes.snapshots_taken(), 180);
+    // One look for a game already running, then one every half second of the wait.
+    EXPECT_EQ(world.processes.snapshots_taken(), 1 + 180);
     EXPECT_FALSE(session());
 }
 
@@ -468,12 +470,16 @@ TEST_F(LaunchTest, ALiveSessionBlocksEveryLaunchUntilItsGameExits) {
                   preloader().string() + "\n");
 }
 
-TEST_F(LaunchTest, AnotherValheimGivenTheEndedGamesIdDoesNotBlockTheNextLaunch) {
+TEST_F(LaunchTest, AnotherValheimGivenTheEndedGamesIdIsNotTakenForTheSession) {
     ASSERT_EQ(launch("vanilla", "p1").kind, Kind::kValue);
     world.processes.remove(kGamePid);
-    // A dedicated server started outside Tallowbox gets the id.
+    // A Valheim started from Steam gets the id.
     world.processes.add({kGamePid, "valheim.exe", testing_sessions::kGameStartTime + 1});
-    world.launcher.on_start = nullptr;
+    EXPECT_EQ(launch("vanilla", "p2").text,
+              error("PROFILE_RUNNING",
+                    "Valheim is already running, started outside Tallowbox or before Tallowbox was restarted. Close "
+                    "the game first, then try Play again."));
+    world.processes.remove(kGamePid);
     auto relaunched = launch("vanilla", "p2");
     ASSERT_EQ(relaunched.kind, Kind::kValue) << relaunched.text;
     EXPECT_EQ(world.launcher.started().size(), 2u);
@@ -519,8 +525,9 @@ TEST_F(LaunchTest, ALaunchWaitingForItsGameLeavesEveryOtherCommandAnswering) {
     auto looked = looking->get_future();
     // Dropping it unset lets the launch go too, should the test stop early.
     auto let_go = std::make_unique<std::promise<void>>();
+    // The launch's first look is for a game already running; the second is in its wait.
     world.processes.before_snapshot = [looking, released = let_go->get_future().share()](int taken) {
-        if (taken != 0) return;
+        if (taken != 1) return;
         looking->set_value();
         released.wait();
     };
@@ -562,16 +569,28 @@ TEST_F(LaunchTest, ALaunchWaitingForItsGameLeavesEveryOtherCommandAnswering) {
     EXPECT_EQ(valheim_deleted.get().text, R"({"removedFolder":true})");
 }
 
-TEST_F(LaunchTest, AGameAlreadyRunningSatisfiesTheWaitAtOnce) {
-    world.launcher.on_start = nullptr;
+// A Valheim that no launch of this run started (from Steam, or before Tallowbox restarted) has the
+// Doorstop files in use, and is no session of the profile: the launch is refused before it writes
+// anything, and goes ahead once that game has ended.
+TEST_F(LaunchTest, AGameRunningOutsideTallowboxIsRefusedBeforeAnythingIsWritten) {
+    world.add_profile_runtime(profiles(), "p1");
     world.processes.add({7, "steam"});
     world.processes.add({99, "VALHEIM.EXE", 77});
-    auto answer = launch("vanilla");
+    for (const auto* mode : {"vanilla", "profile"}) {
+        EXPECT_EQ(launch(mode).text,
+                  error("PROFILE_RUNNING",
+                        "Valheim is already running, started outside Tallowbox or before Tallowbox was restarted. "
+                        "Close the game first, then try Play again."));
+    }
+    EXPECT_EQ(tallowbox::testing::contents_at(world.game), (std::map<std::string, std::string>{{"valheim.exe", "MZ"}}));
+    EXPECT_FALSE(fs::exists(profiles() / "p1/session-output.log"));
+    EXPECT_TRUE(world.launcher.started().empty());
+    EXPECT_FALSE(session());
+
+    world.processes.remove(99);
+    auto answer = launch("profile");
     ASSERT_EQ(answer.kind, Kind::kValue) << answer.text;
-    EXPECT_EQ(session()->process_id, 99u);
-    EXPECT_EQ(session()->process_start_time, 77u);
-    EXPECT_EQ(world.processes.snapshots_taken(), 1);
-    EXPECT_EQ(world.clock.steady, std::chrono::steady_clock::time_point{});
+    EXPECT_EQ(session()->process_id, kGamePid);
 }
 
 TEST_F(LaunchTest, APoisonedSlotIsReportedAndNothingIsStarted) {
