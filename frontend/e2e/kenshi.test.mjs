@@ -15,9 +15,12 @@ const POLL_BOUND_MS = 6000;
 
 const world = browserWorld({ sponsor: "ok" });
 
-/** A Linux Steam machine with Kenshi (holding `mods`) in its second library, on a test host. */
-async function withKenshi(name, mods, run) {
-  const machine = await world.machine(name, { kenshi: { mods } });
+/**
+ * A Linux Steam machine with Kenshi (holding `mods`) in its second library, on a test host; `steam`
+ * adds makeSteamWorld's options.
+ */
+async function withKenshi(name, mods, run, steam = {}) {
+  const machine = await world.machine(name, { kenshi: { mods }, ...steam });
   await world.withHost({ machine, viewport: { width: 1280, height: 900 } }, ({ host, page }) =>
     run({ host, page, game: machine.kenshi, root: machine.home, machine }),
   );
@@ -401,6 +404,40 @@ describe("Kenshi Play", () => {
       await card.getByText("Kenshi 1.0.65").waitFor();
       assert.equal(await card.locator(".installation-card").getAttribute("data-state"), "valid");
     });
+  });
+
+  it("shows a launch under way on the Play page while the game comes up", async () => {
+    await withKenshi(
+      "starting",
+      [],
+      async ({ host, page, game, machine }) => {
+        await createProfile(page, host, "Slow Starter");
+        await playButton(page, "Play").click();
+        await playButton(page, "Launching…").waitFor();
+        await until(async () => (await steamArgs(machine)) !== null, "Steam asked to start Kenshi");
+
+        // The Play page knows nothing of the workspace's launch but what the session status says.
+        await page
+          .getByRole("complementary", { name: "Game navigation" })
+          .getByRole("button", { name: "Play" })
+          .click();
+        const card = page.getByRole("region", { name: "Running sessions" }).locator(".running-session");
+        await card.getByText("Kenshi starting via Steam…").waitFor();
+        assert.equal(await card.locator("strong").textContent(), "Slow Starter");
+        for (const [width, height] of [
+          [1440, 900],
+          [1024, 640],
+        ]) {
+          await page.setViewportSize({ width, height });
+          await screenshot(page, `kenshi-play-starting-${width}x${height}`);
+        }
+
+        await machine.releaseKenshi();
+        await card.getByText("Kenshi session via Steam").waitFor();
+        assert.ok(await startedKenshi(game), "the stand-in game started");
+      },
+      { kenshiHeld: true },
+    );
   });
 
   it("starts a vanilla profile with RE_Kenshi switched off", async () => {

@@ -140,7 +140,8 @@ describe("inside the shell", () => {
     const fits = await loadBridge(async () => status);
     expect(await fits.kenshi.sessionStatus()).toEqual({
       ok: true,
-      value: { running: true, profileId: "p", method: "steam" },
+      // Unknown keys dropped; a key this answer lacks read as its default.
+      value: { running: true, profileId: "p", method: "steam", launching: false },
     });
     const misfit = await loadBridge(async () => ({ running: "yes" }));
     expect(await misfit.kenshi.sessionStatus()).toEqual({

@@ -57,9 +57,11 @@ export async function writeLocalConfig(root, account, launchOptions) {
  * A stand-in `steam` command in `bin`: it notes its arguments (one a line) in `argsFile`. For
  * Valheim's app id it starts a long-running process named valheim.exe that writes its id to
  * `pidFile`, as the game would be after Steam started it under Proton; for Kenshi's it starts
- * `kenshiExe` with the arguments after the app id, as Steam hands them to the game.
+ * `kenshiExe` with the arguments after the app id, as Steam hands them to the game, once the file
+ * `kenshiGate` exists when one is named (as a game that takes its time to come up; it gives up
+ * after a minute).
  */
-export async function makeSteamCommand(bin, { argsFile, pidFile, kenshiExe = "/nonexistent" }) {
+export async function makeSteamCommand(bin, { argsFile, pidFile, kenshiExe = "/nonexistent", kenshiGate = null }) {
   await mkdir(bin, { recursive: true });
   const game = join(bin, "..", "stand-in", "valheim.exe");
   await mkdir(join(bin, "..", "stand-in"), { recursive: true });
@@ -70,7 +72,7 @@ export async function makeSteamCommand(bin, { argsFile, pidFile, kenshiExe = "/n
 printf '%s\\n' "$@" > '${argsFile}'
 case "$2" in
   ${VALHEIM_APP_ID}) '${game}' </dev/null >/dev/null 2>&1 & ;;
-  ${KENSHI_APP_ID}) shift 2; '${kenshiExe}' "$@" </dev/null >/dev/null 2>&1 & ;;
+  ${KENSHI_APP_ID}) shift 2; ${kenshiGate ? kenshiGateLoop(kenshiGate) : ""}'${kenshiExe}' "$@" </dev/null >/dev/null 2>&1 & ;;
 esac
 exit 0
 `,
@@ -78,6 +80,9 @@ exit 0
   );
   return join(bin, "steam");
 }
+
+/** Shell text that waits, at most a minute, for `gate` to exist: a test lets the game come up by making it. */
+const kenshiGateLoop = (gate) => `i=0; while [ ! -e '${gate}' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done; `;
 
 /**
  * A stand-in Proton 8.0 in `library` whose `proton` notes its arguments and the prefix it was
@@ -109,10 +114,11 @@ async function writeProtonPrefix(library, appId, build) {
  * A fresh HOME at `home` holding the Linux Steam and a stand-in `steam` on PATH. `valheim`: the
  * build id of a Valheim in the root library; `kenshi`: makeKenshiFolder's options for a Kenshi in
  * the second library, which has run once under a stand-in Proton in the root library;
- * `launchOptions`: Valheim's launch options in Steam's settings. The test host takes `home` and
- * `env` as they are.
+ * `launchOptions`: Valheim's launch options in Steam's settings; `kenshiHeld`: the stand-in Steam
+ * starts Kenshi only once the test calls `releaseKenshi()`. The test host takes `home` and `env`
+ * as they are.
  */
-export async function makeSteamWorld(home, { valheim, kenshi, launchOptions } = {}) {
+export async function makeSteamWorld(home, { valheim, kenshi, launchOptions, kenshiHeld = false } = {}) {
   const steam = await makeLinuxSteam(home);
   const world = {
     home,
@@ -126,6 +132,9 @@ export async function makeSteamWorld(home, { valheim, kenshi, launchOptions } = 
     kenshi: null,
     /** Steam updated Valheim to `buildId`. */
     setValheimBuild: (buildId) => writeSteamApp(steam.root, VALHEIM_APP_ID, "Valheim", buildId),
+    kenshiGate: kenshiHeld ? join(home, "kenshi-may-start") : null,
+    /** With `kenshiHeld`, lets the stand-in Steam start Kenshi. */
+    releaseKenshi: () => writeFile(world.kenshiGate, ""),
   };
   if (valheim !== undefined) {
     world.valheim = await makeValheimFolder(await writeSteamApp(steam.root, VALHEIM_APP_ID, "Valheim", valheim));
@@ -148,6 +157,7 @@ export async function makeSteamWorld(home, { valheim, kenshi, launchOptions } = 
     argsFile: world.argsFile,
     pidFile: world.pidFile,
     kenshiExe: world.kenshi ? join(world.kenshi, "kenshi_x64.exe") : undefined,
+    kenshiGate: world.kenshiGate,
   });
   return world;
 }

@@ -8,7 +8,7 @@ import { kenshiSessionLine } from "./kenshiSession";
 export function KenshiRunningSession({ session }: { session: GameSession }) {
   const { store, actions } = useFrame();
   const { status } = session as KenshiGameSession;
-  if (!status?.running) return null;
+  if (!status?.running && !status?.launching) return null;
   const profileId = status.profileId ?? null;
   const name = status.profileName || store.state.profiles.find((p) => p.id === profileId)?.name || "Kenshi";
   return (

@@ -1,7 +1,7 @@
 import { useMemo } from "react";
 import type { GameSession } from "../../context/games";
 import type { StateStoreView } from "../../state/useStateStore";
-import { isKenshiProfileRunning } from "./kenshiSession";
+import { isKenshiLaunchUnderWay, isKenshiProfileRunning } from "./kenshiSession";
 import { type KenshiSessionHook, useKenshiSession } from "./useKenshiSession";
 
 export interface KenshiGameSession extends GameSession, KenshiSessionHook {}
@@ -13,9 +13,10 @@ export function useKenshiGameSession(setError: StateStoreView["setError"], activ
   return useMemo(
     () => ({
       status,
-      launching,
+      // Also a Play that another window, or this one before a reload, started and still waits on.
+      launching: launching || isKenshiLaunchUnderWay(status),
       launch,
-      live: status?.running === true,
+      live: status?.running === true || isKenshiLaunchUnderWay(status),
       isRunning: (profileId: string) => isKenshiProfileRunning(status, profileId),
     }),
     [status, launching, launch],

@@ -7,8 +7,13 @@ export const enablesReKenshi = (profile: Profile): boolean =>
 export const isKenshiProfileRunning = (status: KenshiSessionStatus | null, profileId: string): boolean =>
   status?.running === true && status.profileId === profileId;
 
+/** A Play waits for the game, whichever window started it: no other Play may switch the game folder meanwhile. */
+export const isKenshiLaunchUnderWay = (status: KenshiSessionStatus | null): boolean => status?.launching === true;
+
 const METHOD_TEXT = { steam: " via Steam", direct: " (direct exe)" } as const;
 
-/** The Running sessions panel's line for a live Kenshi session. */
-export const kenshiSessionLine = (status: KenshiSessionStatus): string =>
-  `Kenshi session${status.method ? METHOD_TEXT[status.method] : ""}`;
+/** The Running sessions panel's line for a live Kenshi session, or for one whose game is starting. */
+export const kenshiSessionLine = (status: KenshiSessionStatus): string => {
+  const method = status.method ? METHOD_TEXT[status.method] : "";
+  return status.launching ? `Kenshi starting${method}…` : `Kenshi session${method}`;
+};

@@ -42,6 +42,8 @@ export const kenshiSessionStatusSchema = z.object({
   profileId: z.nullish(z.string()),
   profileName: z.nullish(z.string()),
   method: z.nullish(z.enum(["steam", "direct"])),
+  /** A Play, from this window or another, switched the game folder and waits for the game to appear. */
+  launching: z.catch(z.boolean(), false),
 });
 
 export type KenshiSessionStatus = z.infer<typeof kenshiSessionStatusSchema>;
