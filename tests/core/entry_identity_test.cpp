@@ -112,6 +112,13 @@ TEST(EntryIdentity, ANewOneUnderTheRecordedNumberIsNotTheOneRecorded) {
         reused.node = made->node;
         EXPECT_FALSE(holds(path, reused)) << path;
         EXPECT_TRUE(holds(path, *made)) << path;
+        // A record of the number alone, as an earlier version wrote it, bounds the birth of the one
+        // it names by when it was written: one born after is not it.
+        if (!recorded->born) continue;
+        const EntryIdentity by_number_before{made->node, std::nullopt, recorded->born, std::nullopt, std::nullopt};
+        const EntryIdentity by_number_after{made->node, std::nullopt, made->born, std::nullopt, std::nullopt};
+        EXPECT_FALSE(holds(path, by_number_before)) << path;
+        EXPECT_TRUE(holds(path, by_number_after)) << path;
     }
 }
 
@@ -126,14 +133,21 @@ TEST(EntryIdentity, TheTextNamesEveryPartAndReadsTheEarlierFormOfDeviceAndInodeA
         EXPECT_EQ(identity_from_text(text), identity) << text;
         EXPECT_TRUE(text.starts_with(folder_id_text(identity->node))) << text;
     }
-    const EntryIdentity full{{2049, 17}, TimeMark{-5, 7}, 4294967295u, ContentMark{3, TimeMark{1797479172, 999999999}}};
+    const EntryIdentity full{
+        {2049, 17}, TimeMark{-5, 7}, std::nullopt, 4294967295u, ContentMark{3, TimeMark{1797479172, 999999999}}};
     EXPECT_EQ(identity_text(full), "2049:17;born=-5.000000007;gen=4294967295;size=3;modified=1797479172.999999999");
     EXPECT_EQ(identity_from_text(identity_text(full)), full);
-    EXPECT_EQ(identity_from_text("2049:17"), (EntryIdentity{{2049, 17}, std::nullopt, std::nullopt, std::nullopt}));
-    for (const std::string bad : {"", "2049", "2049:", ":17", "2049:17;", "2049:17 ", "2049:17;born=5",
-                                  "2049:17;born=5.12", "2049:17;born=5.0000000001", "2049:17;gen=x",
-                                  "2049:17;gen=4294967296", "2049:17;size=3", "2049:17;gen=1;born=1.000000000",
-                                  "2049:17;size=3;modified=1.000000000;gen=1", "-1:17"}) {
+    const EntryIdentity by_number{{2049, 17}, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    EXPECT_EQ(identity_from_text("2049:17"), by_number);
+    auto bounded = by_number;
+    bounded.born_by = TimeMark{1797479172, 5};
+    EXPECT_EQ(identity_text(bounded), "2049:17;bornby=1797479172.000000005");
+    EXPECT_EQ(identity_from_text(identity_text(bounded)), bounded);
+    for (const std::string bad :
+         {"", "2049", "2049:", ":17", "2049:17;", "2049:17 ", "2049:17;born=5", "2049:17;born=5.12",
+          "2049:17;born=5.0000000001", "2049:17;gen=x", "2049:17;gen=4294967296", "2049:17;size=3",
+          "2049:17;gen=1;born=1.000000000", "2049:17;size=3;modified=1.000000000;gen=1",
+          "2049:17;bornby=1.000000000;born=1.000000000", "-1:17"}) {
         EXPECT_EQ(identity_from_text(bad), std::nullopt) << bad;
     }
 }

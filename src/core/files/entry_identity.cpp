@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kBornKey = ";born=";
+constexpr std::string_view kBornByKey = ";bornby=";
 constexpr std::string_view kGenerationKey = ";gen=";
 constexpr std::string_view kSizeKey = ";size=";
 constexpr std::string_view kModifiedKey = ";modified=";
@@ -31,9 +32,7 @@ bool no_generation_kept(int error) {
     return error == ENOTTY || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS;
 }
 
-TimeMark time_mark(const statx_timestamp& time) {
-    return {time.tv_sec, time.tv_nsec};
-}
+TimeMark time_mark(const statx_timestamp& time) { return {time.tv_sec, time.tv_nsec}; }
 
 // The generation of the folder or regular file at `path`, opened without following a link there
 // unless asked; `node` is what the status look found, so another thing put there meanwhile is
@@ -104,6 +103,7 @@ struct IdentityReader {
 bool is_recorded_one(const EntryIdentity& recorded, const EntryIdentity& now) {
     if (recorded.node != now.node) return false;
     if (recorded.born && recorded.born != now.born) return false;
+    if (recorded.born_by && now.born && *now.born > *recorded.born_by) return false;
     if (recorded.generation && recorded.generation != now.generation) return false;
     return !recorded.content || recorded.content == now.content;
 }
@@ -152,6 +152,7 @@ Result<bool, std::error_code> holds_recorded(const fs::path& path, const EntryId
 std::string identity_text(const EntryIdentity& identity) {
     std::string text = folder_id_text(identity.node);
     if (identity.born) text += std::string(kBornKey) + time_text(*identity.born);
+    if (identity.born_by) text += std::string(kBornByKey) + time_text(*identity.born_by);
     if (identity.generation) text += std::string(kGenerationKey) + std::to_string(*identity.generation);
     if (identity.content) {
         text += std::string(kSizeKey) + std::to_string(identity.content->size);
@@ -167,6 +168,7 @@ std::optional<EntryIdentity> identity_from_text(std::string_view text) {
     if (!in.take(":")) return std::nullopt;
     identity.node.inode = static_cast<ino_t>(in.number<std::uint64_t>(';'));
     if (in.take(kBornKey)) identity.born = in.time();
+    if (in.take(kBornByKey)) identity.born_by = in.time();
     if (in.take(kGenerationKey)) identity.generation = in.number<std::uint32_t>(';');
     if (in.take(kSizeKey)) {
         ContentMark content;
@@ -177,6 +179,13 @@ std::optional<EntryIdentity> identity_from_text(std::string_view text) {
     }
     if (!in.good || !in.rest.empty()) return std::nullopt;
     return identity;
+}
+
+void bound_birth_by_record(std::optional<EntryIdentity>& identity, const fs::path& record) {
+    if (!identity || identity->born || identity->born_by || identity->generation || identity->content) return;
+    struct statx info {};
+    if (::statx(AT_FDCWD, record.c_str(), AT_STATX_SYNC_AS_STAT, STATX_MTIME, &info) != 0) return;
+    if ((info.stx_mask & STATX_MTIME) != 0) identity->born_by = time_mark(info.stx_mtime);
 }
 
 }  // namespace tallowbox

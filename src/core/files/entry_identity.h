@@ -7,11 +7,14 @@
 // - its generation (FS_IOC_GETVERSION: ext4 draws a new random one for each inode, btrfs takes the
 //   transaction that made it). Beside a birth time of the kernel's coarse clock (a tick of a few
 //   milliseconds before Linux 6.13), it tells apart two inodes born in the same tick.
-// A file system may keep neither (an ext4 of 128-byte inodes keeps a generation only; tmpfs keeps
-// no generation, but never hands out a number twice; network file systems may keep none): the
-// identity then holds what there is, down to the number alone, as a record of an earlier version
-// does. On overlayfs the birth time is the layer's file's, so a file copied up from a lower layer
-// is another file: a put-back then keeps both.
+// A file system may keep only one of them (an ext4 of 128-byte inodes a generation, tmpfs a birth
+// time, handing out numbers from a counter instead of reusing them) or neither (some network file
+// systems): the identity then holds what there is, down to the number alone. On overlayfs the birth
+// time is the layer's file's, so a file copied up from a lower layer is another file: a put-back
+// then keeps both.
+// A record of an earlier version holds the number alone. What it names was born before the record
+// was last written, so that time bounds the birth of the one it names: one born later (a number
+// handed on since) is not it, where the file system tells a birth time.
 // A regular file's identity also holds its size and modification time, so one rewritten in place
 // (same inode) is no longer the one recorded. Not its change time: a rename and a new link change
 // that, and a record names a file before it is renamed into place or linked under a second name.
@@ -44,6 +47,7 @@ struct ContentMark {
 struct EntryIdentity {
     FolderId node{};
     std::optional<TimeMark> born;
+    std::optional<TimeMark> born_by;  // for a record of the number alone: when the record was written
     std::optional<std::uint32_t> generation;
     std::optional<ContentMark> content;  // a regular file's
     bool operator==(const EntryIdentity&) const = default;
@@ -71,10 +75,16 @@ std::optional<EntryIdentity> known_identity(const std::filesystem::path& path, L
 Result<bool, std::error_code> holds_recorded(const std::filesystem::path& path, const EntryIdentity& recorded,
                                              Links links = Links::kNotFollowed);
 
-// "device:inode", then ";born=<s>.<ns>", ";gen=<n>" and ";size=<n>;modified=<s>.<ns>" for the
-// parts it holds. A record of an earlier version holds "device:inode" alone.
+// "device:inode", then ";born=<s>.<ns>", ";bornby=<s>.<ns>", ";gen=<n>" and
+// ";size=<n>;modified=<s>.<ns>" for the parts it holds. A record of an earlier version holds
+// "device:inode" alone.
 std::string identity_text(const EntryIdentity& identity);
 // None unless `text` is wholly such a text.
 std::optional<EntryIdentity> identity_from_text(std::string_view text);
+
+// For an identity a record of an earlier version read (the number alone): its birth bound by when
+// that record, `record`, was last written. Others, and any where that time cannot be read, stay as
+// they are.
+void bound_birth_by_record(std::optional<EntryIdentity>& identity, const std::filesystem::path& record);
 
 }  // namespace tallowbox

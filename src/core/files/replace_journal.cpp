@@ -209,6 +209,17 @@ std::optional<ReplaceJournal> read_replace_journal(const fs::path& file) {
     auto changes = changes_of(rest, form->identities);
     if (!changes) return std::nullopt;
     read.changes = std::move(changes).value();
+    // Identities of the number alone, as the form before recorded them, bounded by when the journal
+    // was last written (core/files/entry_identity.h).
+    for (auto& one : read.changes) {
+        bound_birth_by_record(one.fresh_id, file);
+        bound_birth_by_record(one.kept_id, file);
+    }
+    for (auto& one : read.made) {
+        std::optional<EntryIdentity> id = one.id;
+        bound_birth_by_record(id, file);
+        one.id = *id;
+    }
     for (const auto& one : read.changes) {
         const auto folder = one.target.parent_path();
         if (names_folder(read.folders, folder)) continue;

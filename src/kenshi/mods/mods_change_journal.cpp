@@ -225,6 +225,23 @@ std::optional<ModsChangeJournal> read_by_name(FieldReader& in) {
     return journal;
 }
 
+// Identities of the number alone, as the version before recorded them, bounded by when the record
+// was last written (core/files/entry_identity.h).
+void bound_births_by_record(ModsChangeJournal& journal, const fs::path& file) {
+    auto bound = [&](RecordedSwap& swap) {
+        bound_birth_by_record(swap.fresh_id, file);
+        bound_birth_by_record(swap.kept_id, file);
+    };
+    std::optional<EntryIdentity> mods_folder = journal.mods_folder_id;
+    bound_birth_by_record(mods_folder, file);
+    journal.mods_folder_id = *mods_folder;
+    if (journal.profile) bound(*journal.profile);
+    for (auto& mod : journal.mods) {
+        bound(mod.folder);
+        if (mod.backup) bound(*mod.backup);
+    }
+}
+
 struct RecordForm {
     std::string_view header;
     std::optional<ModsChangeJournal> (*read)(FieldReader& in);
@@ -289,6 +306,7 @@ std::optional<ModsChangeJournal> read_mods_change_journal(const fs::path& file) 
     if (form == std::end(kRecordForms)) return std::nullopt;
     FieldReader in{std::string_view(*text).substr(form->header.size())};
     auto journal = form->read(in);
+    if (journal) bound_births_by_record(*journal, file);
     if (!journal || !sound(*journal)) return std::nullopt;
     return journal;
 }
