@@ -112,6 +112,8 @@ ReplaceSettled put_back_interrupted_replace(const fs::path& journal, std::span<c
     const bool named_something = !read->changes.empty() || !read->made.empty();
     ReplaceJournal left;
     bool stuck = false;
+    // Whether the journal names anything else now, or anything elsewhere.
+    bool changed = false;
     // Newest first, each where its folder is now; a change whose folder is found nowhere waits.
     for (auto one = read->changes.rbegin(); one != read->changes.rend(); ++one) {
         const auto& found = here[folder_index(*read, *one)];
@@ -120,10 +122,13 @@ ReplaceSettled put_back_interrupted_replace(const fs::path& journal, std::span<c
             continue;
         }
         auto at = in_folder(*one, *found);
-        if (!put_back_swap(at)) {
-            stuck = true;
-            left.changes.insert(left.changes.begin(), std::move(at));
+        if (put_back_swap(at)) {
+            changed = true;
+            continue;
         }
+        stuck = true;
+        changed = changed || at.target != one->target;
+        left.changes.insert(left.changes.begin(), std::move(at));
     }
     if (stuck) {
         log::warn(log::kMain, "An interrupted replace could not be put back; it is tried again at the next start.");
@@ -136,6 +141,8 @@ ReplaceSettled put_back_interrupted_replace(const fs::path& journal, std::span<c
                   "What an interrupted replace made could not be removed; it is tried again at the next start.");
         stuck = true;
         left.made = read->made;
+    } else {
+        changed = changed || !read->made.empty();
     }
     // A folder is swept only once no target in it is left to put back: until then a kept old file
     // is the only copy of it.
@@ -143,8 +150,10 @@ ReplaceSettled put_back_interrupted_replace(const fs::path& journal, std::span<c
         if (!here[i]) {
             left.folders.push_back(read->folders[i]);
         } else if (lies_in(left.changes, *here[i])) {
+            changed = changed || *here[i] != read->folders[i].path;
             left.folders.push_back({*here[i], read->folders[i].id});
         } else {
+            changed = true;
             const fs::path swept[] = {*here[i]};
             if (started) {
                 remove_our_leftover_temporaries(swept, *started);
@@ -159,7 +168,7 @@ ReplaceSettled put_back_interrupted_replace(const fs::path& journal, std::span<c
     }
     // One of a form that named its changes by name stays as it was: carrying it out again is carrying
     // out what is left.
-    if (!read->by_name) (void)write_replace_journal(journal, left);
+    if (changed && !read->by_name) (void)write_replace_journal(journal, left);
     return stuck ? ReplaceSettled::kStuck : ReplaceSettled::kWaiting;
 }
 
