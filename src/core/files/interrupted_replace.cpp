@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/logging.h"

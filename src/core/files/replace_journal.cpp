@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/files/atomic_write.h"
+#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/read_limited.h"
