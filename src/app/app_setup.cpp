@@ -13,7 +13,7 @@
 #include "kenshi/mods/mod_swap.h"
 #include "kenshi/mods/mods_change.h"
 #include "kenshi/mods/mods_change_journal.h"
-#include "kenshi/play/play_preparation.h"
+#include "kenshi/play/interrupted_plays.h"
 #include "valheim/bepinex/bepinex_cache.h"
 #include "valheim/packs/pack_import.h"
 
@@ -47,20 +47,26 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     if (hooks.start_logging) hooks.start_logging(*log_dir);
     if (hooks.close_leftover_session_window) hooks.close_leftover_session_window();
     // A Kenshi mod change interrupted by a kill is finished or undone before anything looks at the
-    // game; so is a replace the version before left.
-    const auto changes = kenshi::kenshi_mod_changes_dir(storage->kenshi.backups_dir);
-    if (auto settled = kenshi::finish_interrupted_mod_changes(changes)) {
+    // game, where its game folder is now; so is a replace the version before left.
+    const auto& backups = storage->kenshi.backups_dir;
+    const auto kenshi_games = kenshi_game_folders(*storage);
+    const auto changes = kenshi::kenshi_mod_changes_dir(backups);
+    if (auto settled = kenshi::finish_interrupted_mod_changes(changes, kenshi_games)) {
         log::info(log::kMain, "Settled " + std::to_string(settled) + " interrupted Kenshi mod changes");
     }
-    const auto swaps = kenshi::kenshi_mod_swaps_dir(storage->kenshi.backups_dir);
+    const auto swaps = kenshi::kenshi_mod_swaps_dir(backups);
     if (auto settled = kenshi::finish_interrupted_mod_swaps(swaps)) {
         log::info(log::kMain, "Settled " + std::to_string(settled) + " interrupted Kenshi mod replaces");
     }
-    // So is a Play killed among its renames, before the sweeps below take the old files it kept.
-    if (kenshi::put_back_interrupted_play(storage->kenshi.backups_dir, started)) {
+    // So is a Play killed among its renames, before the sweeps below take the old files it kept;
+    // where one must wait for its game folder, they pass over the folders it still names.
+    if (kenshi::put_back_interrupted_play(backups, kenshi_games, started)) {
         log::info(log::kMain, "Put back the game files of an interrupted Kenshi Play");
     }
-    if (auto removed = kenshi::remove_empty_backups(storage->kenshi.backups_dir)) {
+    const auto unsettled = [&](const std::filesystem::path& folder) {
+        return kenshi::interrupted_play_names(backups, folder);
+    };
+    if (auto removed = kenshi::remove_empty_backups(backups)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " empty Kenshi backup folders");
     }
     // A pack import interrupted by a kill leaves its staging copy, or its previous copy set aside.
@@ -75,14 +81,18 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover folder replacements");
     }
     // Saves interrupted by a kill leave their temporary files behind; nothing else removes them.
-    if (auto removed = remove_leftover_temporaries(temporary_folders(*storage), started)) {
+    auto own_folders = temporary_folders(*storage);
+    std::erase_if(own_folders, unsettled);
+    if (auto removed = remove_leftover_temporaries(own_folders, started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover temporary files");
     }
     // A save or restore of a configuration file in a sub-folder writes its temporary files there.
     if (auto removed = remove_our_leftover_temporaries_below(configuration_trees(*storage), started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover temporary configuration files");
     }
-    if (auto removed = remove_our_leftover_temporaries(game_temporary_folders(*storage), started)) {
+    auto game_folders = game_temporary_folders(*storage);
+    std::erase_if(game_folders, unsettled);
+    if (auto removed = remove_our_leftover_temporaries(game_folders, started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover temporary files in game folders");
     }
     log::info(log::kMain, "tallowbox desktop milestone 2 started");

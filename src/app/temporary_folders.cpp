@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "kenshi/discovery/kenshi_discovery.h"
 #include "kenshi/mods/mod_swap.h"
 #include "kenshi/mods/mods_change_journal.h"
 #include "state/state_file.h"
@@ -152,6 +153,20 @@ std::vector<fs::path> game_temporary_folders(const AppStorage& storage) {
             if (std::find(folders.begin(), folders.end(), path) == folders.end()) folders.push_back(path);
         }
     }
+    return folders;
+}
+
+std::vector<fs::path> kenshi_game_folders(const AppStorage& storage) {
+    std::vector<fs::path> folders;
+    auto add = [&](fs::path folder) {
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(std::move(folder));
+        }
+    };
+    for (const auto& [game_id, folder] : stored_game_folders(storage.state.state_file)) {
+        if (game_id == "kenshi") add(folder);
+    }
+    for (auto& candidate : gather_kenshi_candidates()) add(std::move(candidate.path));
     return folders;
 }
 

@@ -33,4 +33,9 @@ std::vector<std::filesystem::path> configuration_trees(const AppStorage& storage
 // ours, older than the start), as the next step writing there would.
 std::vector<std::filesystem::path> game_temporary_folders(const AppStorage& storage);
 
+// Where Kenshi's game folders are now, as far as this program can tell: those the stored state
+// names, and those Steam's libraries and GOG name (a game folder renamed since the state was saved).
+// A change a kill stopped there is ended where its folders are found among these.
+std::vector<std::filesystem::path> kenshi_game_folders(const AppStorage& storage);
+
 }  // namespace tallowbox

@@ -10,6 +10,7 @@
 #include "kenshi/mods/pack_apply.h"
 #include "kenshi/profiles/profile_mods_cfg.h"
 #include "kenshi/mods/shared_install_status.h"
+#include "kenshi/play/interrupted_plays.h"
 #include "kenshi/snapshots/snapshots.h"
 
 namespace tallowbox {
@@ -20,11 +21,13 @@ using namespace kenshi;
 
 // A change a kill interrupted while its mods folder was away (a Steam library on a drive not
 // mounted at the start, a game folder moved since), or that failed and could not be put back, is
-// settled here, where that folder is now, before the next command that holds its slot.
+// settled here, where that folder is now, before the next command that holds its slot; so is the
+// switch of a Play that waits for its game folder.
 void settle_interrupted_replaces(const KenshiStorage& storage, const std::string& installation_path) {
     const auto mods_folder = std::filesystem::path(installation_path) / "mods";
     (void)finish_interrupted_mod_swaps_in(kenshi_mod_swaps_dir(storage.backups_dir), mods_folder);
     (void)finish_interrupted_mod_changes_in(kenshi_mod_changes_dir(storage.backups_dir), mods_folder);
+    put_back_waiting_plays(storage.backups_dir, installation_path);
 }
 
 Result<KenshiProfileModsCfg> read_mods_cfg_command(KenshiStorage& storage, const std::string& profile_id) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/app_setup.h"
+#include "core/files/fs_error.h"
+#include "kenshi/play/interrupted_plays.h"
 #include "kenshi/play/last_applied.h"
+#include "kenshi/play/play_preparation.h"
 #include "kenshi/mods/mod_swap.h"
 #include "kenshi/profiles/profile_mods_cfg.h"
 #include "valheim/bepinex/bepinex_cache.h"
@@ -10,6 +13,7 @@
 #include "valheim/config/config_files.h"
 #include "valheim/profiles/profile_workspace.h"
 #include "support/fake_env.h"
+#include "support/kenshi_fixture.h"
 #include "support/log_capture.h"
 #include "support/stored_state.h"
 #include "support/temp_dir.h"
@@ -279,6 +283,41 @@ TEST(AppSetup, TemporaryFilesAKillLeftInStoredGameFoldersAreRemoved) {
     for (const auto& folder : swept) EXPECT_FALSE(fs::exists(folder / ".tallowbox-tmp-Killed")) << folder;
     for (const auto& folder : kept) EXPECT_TRUE(fs::exists(folder / ".tallowbox-tmp-Killed")) << folder;
     for (const auto& folder : {kenshi, valheim}) EXPECT_TRUE(fs::exists(folder / ".tmpAb12Z9")) << folder;
+}
+
+// A Play whose switch of the game's files could not be put back (its load order's old file kept
+// aside, the only copy of it): a start that cannot put it back either leaves that file, and every
+// other the switch still names, through its sweeps; the next start that can puts it back.
+TEST(AppSetup, TheOldFilesOfASwitchNotPutBackOutlastTheSweeps) {
+    namespace fs = std::filesystem;
+    SetupFixture f;
+    const auto data = f.root / "home/.local/share/com.tallowbox.desktop";
+    const auto kenshi = f.root / "home/.local/share/Steam/steamapps/common/Kenshi";
+    const auto storage = make_app_storage(data);
+    testing::write_file(data / "state-v1.json", testing::state_with_installations({{"kenshi", kenshi.string()}}));
+    testing::make_valid_kenshi(kenshi);
+    testing::write_file(kenshi / "data/mods.cfg", "old.mod\n");
+    testing::write_file(storage->kenshi.profiles_dir / "p1/mods.cfg", "new.mod\n");
+    {
+        // The switch's rename into the data folder goes through (a rename meets a fault at both its
+        // ends); putting it back does not, after the plug-in list's rename failed.
+        ScopedFsFault put_back_blocked(FsStep::kRename, kenshi / "data", std::errc::io_error, 2);
+        ScopedFsFault plugins(FsStep::kRename, kenshi / "Plugins_x64.cfg", std::errc::io_error);
+        ASSERT_FALSE(kenshi::apply_kenshi_profile_for_play(kenshi, storage->kenshi.backups_dir,
+                                                           storage->kenshi.profiles_dir, "p1", "p1", true));
+    }
+    auto ours = [&] { return testing::names_in(kenshi / "data").size() - 1; };
+    ASSERT_EQ(testing::read_file_text(kenshi / "data/mods.cfg"), "new.mod\n");
+    ASSERT_EQ(ours(), 1u);
+    {
+        ScopedFsFault still_blocked(FsStep::kRename, kenshi / "data", std::errc::io_error);
+        ASSERT_TRUE(app_setup(f.resolver(), {}).ok());
+    }
+    EXPECT_EQ(ours(), 1u);
+    ASSERT_TRUE(app_setup(f.resolver(), {}).ok());
+    EXPECT_EQ(testing::read_file_text(kenshi / "data/mods.cfg"), "old.mod\n");
+    EXPECT_EQ(testing::names_in(kenshi / "data"), std::vector<std::string>{"mods.cfg"});
+    EXPECT_FALSE(fs::exists(kenshi::kenshi_play_switch_journal(storage->kenshi.backups_dir)));
 }
 
 // Earlier versions claimed a backup's stamp folder before filling it: a kill left it empty.

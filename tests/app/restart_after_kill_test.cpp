@@ -18,6 +18,7 @@
 #include "kenshi/play/last_applied.h"
 #include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/mods/mod_swap.h"
+#include "kenshi/play/interrupted_plays.h"
 #include "kenshi/play/play_preparation.h"
 #include "platform/path_resolver.h"
 #include "platform/services.h"
@@ -25,6 +26,7 @@
 #include "support/fake_env.h"
 #include "support/file_step_kills.h"
 #include "support/kenshi_fixture.h"
+#include "support/linux_steam.h"
 #include "support/stored_state.h"
 #include "support/temp_dir.h"
 #include "valheim/config/config_restore.h"
@@ -50,7 +52,7 @@ struct Machine {
     testing::TempDir root;
     testing::FakeEnv env;
     testing::FakeClock clock;
-    platform::ScopedPlatform scoped{{.clock = &clock}};
+    platform::ScopedPlatform scoped{{.env = &env, .clock = &clock}};
     fs::path data = root / "home/.local/share/com.tallowbox.desktop";
     fs::path game = root / "home/.local/share/Steam/steamapps/common/Kenshi";
     std::unique_ptr<AppStorage> storage = make_app_storage(data);
@@ -109,12 +111,26 @@ std::vector<fs::path> stamp_folders(const fs::path& folder) {
 // that was undone never stays, also when the kill came after the backup took its stamp and before
 // the switch was carried out.
 // Also where no saved state names the game folder (the state file was lost, or the game reached
-// through a folder chosen for this Play only): the Play's own record says where to sweep.
+// through a folder chosen for this Play only): the Play's own record says where to sweep. And where
+// the game folder was renamed after the kill (Steam's manifest names the new folder, the saved state
+// still the old one): the start finds it where it is now.
 TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
-    for (const bool state_names_the_game : {true, false}) {
+    struct Case {
+        std::string what;
+        bool state_names_the_game;
+        bool game_moved;
+    };
+    const Case cases[] = {
+        {"", true, false},
+        {", no saved state", false, false},
+        {", the game folder renamed", true, true},
+    };
+    for (const auto& c : cases) {
         Machine m;
-        if (!state_names_the_game) fs::remove(m.data / "state-v1.json");
+        if (!c.state_names_the_game) fs::remove(m.data / "state-v1.json");
         const auto& kenshi = m.storage->kenshi;
+        const auto steam = m.root / "home/.local/share/Steam";
+        const auto game_now = c.game_moved ? steam / "steamapps/common/Kenshi Moved" : m.game;
         write_file(kenshi.profiles_dir / "p0/mods.cfg", "Alpha.mod\nBeta.mod\n");
         write_file(kenshi.profiles_dir / "p1/mods.cfg", "Gamma.mod\n");
         write_file(m.game / "Plugins_x64.cfg", "Plugin=Other\n");
@@ -127,8 +143,10 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
         m.clock.time += 1h;  // the next Play's backup gets a stamp of its own
         const auto this_play = kenshi.backups_dir / "20261212T195940Z";
         const auto journal = kenshi::kenshi_play_switch_journal(kenshi.backups_dir);
-        auto held = [&] { return std::pair{contents_at(m.game), contents_at(kenshi.backups_dir)}; };
-        const auto as_before = held();
+        const auto waiting = kenshi::kenshi_waiting_play_switches_dir(kenshi.backups_dir);
+        // The game's folder where it is then, and the backups folder.
+        auto held = [&](const fs::path& game) { return std::pair{contents_at(game), contents_at(kenshi.backups_dir)}; };
+        const auto as_before = held(m.game);
         std::optional<std::pair<Contents, Contents>> as_after;
         std::vector<std::pair<std::string, std::pair<Contents, Contents>>> after_kills;
         int published_then_killed = 0;
@@ -141,29 +159,34 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
             },
             [&](const testing::KillPoint& point) {
                 if (!point.finished && fs::exists(journal) && fs::exists(this_play)) ++published_then_killed;
+                if (c.game_moved) {
+                    fs::rename(m.game, game_now);
+                    testing::install_steam_app(steam, "233860", game_now.filename().string());
+                }
                 m.restart();
-                const std::string what = point.describe() + (state_names_the_game ? "" : ", no saved state");
+                const std::string what = point.describe() + c.what;
                 auto record = kenshi::read_last_applied_record(kenshi.backups_dir);
                 ASSERT_TRUE(record && *record) << what;
                 EXPECT_TRUE(fs::is_directory((*record)->backup_path)) << what;
                 // Both game files are those of the Play the record names, never one of each.
                 const auto recorded = (*record)->profile_id == "p1" ? 1 : 0;
-                EXPECT_EQ(contents_at(m.game / "data/mods.cfg"), live[recorded]) << what;
-                EXPECT_EQ(contents_at(m.game / "Plugins_x64.cfg"), plugins[recorded]) << what;
+                EXPECT_EQ(contents_at(game_now / "data/mods.cfg"), live[recorded]) << what;
+                EXPECT_EQ(contents_at(game_now / "Plugins_x64.cfg"), plugins[recorded]) << what;
                 // Each backup holds both files of the game as the first profile's Play left them.
                 for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
                     EXPECT_EQ(contents_at(stamp / "data/mods.cfg"), live[0]) << what << " " << stamp;
                     EXPECT_EQ(contents_at(stamp / "Plugins_x64.cfg"), plugins[0]) << what << " " << stamp;
                 }
                 EXPECT_FALSE(fs::exists(journal)) << what;
+                EXPECT_TRUE(testing::names_in(waiting).empty()) << what;
                 expect_nothing_left_behind(m.root.path(), what);
                 if (point.finished) {
                     // The Play ran to its end: what it leaves is the only other outcome.
                     EXPECT_TRUE(fs::exists(this_play)) << what;
-                    EXPECT_EQ(contents_at(m.game / "data/mods.cfg"), live[1]) << what;
-                    as_after = held();
+                    EXPECT_EQ(contents_at(game_now / "data/mods.cfg"), live[1]) << what;
+                    as_after = held(game_now);
                 } else {
-                    after_kills.emplace_back(what, held());
+                    after_kills.emplace_back(what, held(game_now));
                 }
                 start.put_back();
             });

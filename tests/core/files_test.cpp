@@ -17,8 +17,9 @@
 #include "core/files/copy_tree.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_holds.h"
+#include "core/files/entry_identity.h"
 #include "core/files/file_steps.h"
-#include "core/files/folder_id.h"
+#include "core/files/interrupted_replace.h"
 #include "core/files/fs_error.h"
 #include "core/files/later_removal.h"
 #include "core/files/leftover_temporaries.h"
@@ -330,7 +331,7 @@ TEST(ReplaceTogether, AFailureAtAnyStepLeavesEveryTargetAsItWas) {
     EXPECT_EQ(testing::read_file_text(dir / "a/new.txt"), "NEW");
     EXPECT_FALSE(testing::holds_temporaries(dir / "a"));
     EXPECT_FALSE(std::filesystem::exists(dir / "journal"));
-    EXPECT_FALSE(put_back_interrupted_replace(dir / "journal"));
+    EXPECT_EQ(put_back_interrupted_replace(dir / "journal"), ReplaceSettled::kNothing);
 }
 
 // Without room for the journal nothing changes.
@@ -365,11 +366,11 @@ TEST(ReplaceTogether, WhatCannotBePutBackIsSaid) {
     EXPECT_EQ(testing::read_file_text(dir / "a/two.txt"), "two");
 
     // The journal stayed, and once the file can go it is put back whole.
-    EXPECT_FALSE(put_back_interrupted_replace(dir / "journal"));
+    EXPECT_EQ(put_back_interrupted_replace(dir / "journal"), ReplaceSettled::kStuck);
     EXPECT_TRUE(std::filesystem::exists(dir / "journal"));
     no_removal.reset();
     no_rename.reset();
-    EXPECT_TRUE(put_back_interrupted_replace(dir / "journal"));
+    EXPECT_EQ(put_back_interrupted_replace(dir / "journal"), ReplaceSettled::kPutBack);
     EXPECT_FALSE(std::filesystem::exists(dir / "a/new.txt"));
     EXPECT_EQ(testing::read_file_text(dir / "a/one.txt"), "one");
     EXPECT_EQ(testing::read_file_text(dir / "a/two.txt"), "two");
@@ -385,7 +386,8 @@ TEST(ReplaceTogether, AChangeTheJournalCannotSayWasCarriedOutIsPutBack) {
     testing::TempDir dir;
     testing::write_file(dir / "a/one.txt", "one");
     testing::write_file(dir / "backups/.tallowbox-tmp-Made01/one.txt", "one");
-    const MadeFolder made{dir / "backups/.tallowbox-tmp-Made01", *folder_id(dir / "backups/.tallowbox-tmp-Made01")};
+    const MadeFolder made{dir / "backups/.tallowbox-tmp-Made01",
+                          *known_identity(dir / "backups/.tallowbox-tmp-Made01")};
     const auto journal = dir / "backups/journal";
     {
         // The journal's first two writes go through: where the temporary files go, then the changes.
@@ -420,7 +422,7 @@ TEST(ReplaceTogether, AFolderTheChangeMadeGoesOnlyWithAChangeUndone) {
         testing::write_file(dir / "a/one.txt", "one");
         const auto private_name = dir / "backups/.tallowbox-tmp-Made01";
         testing::write_file(private_name / "one.txt", "one");
-        const MadeFolder made{private_name, *folder_id(private_name)};
+        const MadeFolder made{private_name, *known_identity(private_name)};
         ASSERT_TRUE(record_made_folders({made}, dir / "journal"));
         const auto published = dir / "backups/20261212T185940Z";
         fs::rename(private_name, published);
@@ -429,12 +431,12 @@ TEST(ReplaceTogether, AFolderTheChangeMadeGoesOnlyWithAChangeUndone) {
         testing::write_file(dir / "backups/20261212T185940Z-2/one.txt", "earlier");
         const std::vector<FileChange> changes{{dir / "a/one.txt", "ONE"}};
         if (end == End::kKilled) {
-            EXPECT_TRUE(put_back_interrupted_replace(dir / "journal"));
+            EXPECT_EQ(put_back_interrupted_replace(dir / "journal"), ReplaceSettled::kPutBack);
         } else {
             std::optional<ScopedFsFault> fault;
             if (end == End::kFailed) fault.emplace(FsStep::kRename, dir / "a/one.txt", std::errc::io_error);
             EXPECT_EQ(replace_files_together(changes, dir / "journal", {made}).ok(), end == End::kCarriedOut);
-            EXPECT_FALSE(put_back_interrupted_replace(dir / "journal"));
+            EXPECT_EQ(put_back_interrupted_replace(dir / "journal"), ReplaceSettled::kNothing);
         }
         const auto kept = end == End::kCarriedOut;
         EXPECT_EQ(fs::exists(published), kept);
@@ -473,7 +475,7 @@ TEST(ReplaceTogether, APutBackAfterAKillLeavesATargetRewrittenSinceAlone) {
         }
         save_as_the_player(dir / "a/one.txt");
         save_as_the_player(dir / "b/new.txt");
-        (void)put_back_interrupted_replace(dir / "data/journal", fs::file_time_type::clock::now());
+        (void)put_back_interrupted_replace(dir / "data/journal", {}, fs::file_time_type::clock::now());
         EXPECT_EQ(testing::read_file_text(dir / "a/one.txt"), "player's") << what;
         EXPECT_EQ(testing::read_file_text(dir / "b/new.txt"), "player's") << what;
         const auto two = testing::read_file_text(dir / "b/two.txt");
@@ -485,19 +487,24 @@ TEST(ReplaceTogether, APutBackAfterAKillLeavesATargetRewrittenSinceAlone) {
     EXPECT_GT(killed_between_renames, 0);
 }
 
-// A journal an earlier version left at a kill, which named the files by name only (and before
-// that named no made folders, or no folders either): by name, the targets get their old files
-// back, and the temporary files the change made beside them go too, whoever else's stay.
+// A journal an earlier version left at a kill, which named its folders by path and its files by
+// device and inode alone (and before that the files by name only, before that no made folders, or no
+// folders either): the targets get their old files back, and the temporary files the change made
+// beside them go too, whoever else's stay.
 TEST(ReplaceTogether, AnInterruptedChangeIsPutBackAndItsTemporaryFilesGo) {
     struct Case {
         std::string what;
         std::string header;
-        bool folders;  // whether the journal names the folders
+        bool folders;     // whether the journal names the folders
+        bool identities;  // whether it names the files by device and inode
     };
     const Case cases[] = {
-        {"the journal before it named files by identity", "put back, remove what was made, then sweep\n", true},
-        {"the journal before it named made folders", "put back, then sweep\n", true},
-        {"an earlier version's journal", "put back\n", false}};
+        {"the journal before it named its folders by identity",
+         "put back by identity, remove what was made, then sweep\n", true, true},
+        {"the journal before it named files by identity", "put back, remove what was made, then sweep\n", true, false},
+        {"the journal before it named made folders", "put back, then sweep\n", true, false},
+        {"an earlier version's journal", "put back\n", false, false}};
+    const std::string end(1, '\0');
     for (const auto& c : cases) {
         testing::TempDir dir;
         const auto folder = dir / "a";
@@ -506,14 +513,21 @@ TEST(ReplaceTogether, AnInterruptedChangeIsPutBackAndItsTemporaryFilesGo) {
         testing::write_file(folder / ".tallowbox-tmp-New001", "NEW");
         testing::write_file(folder / "new.txt", "NEW");
         testing::write_file(folder / ".tmpAb12Z9", "another program's");
+        auto number = [&](const std::string& name) {
+            return folder_id_text(known_identity(folder / name)->node) + end;
+        };
         std::string journal = c.header;
-        if (c.folders) journal += folder.native() + std::string(1, '\0') + std::string(1, '\0');
-        if (c.header.starts_with("put back, remove")) journal += std::string(1, '\0');
+        if (c.folders) journal += folder.native() + end + end;
+        if (c.header.starts_with("put back by identity") || c.header.starts_with("put back, remove")) journal += end;
         for (const auto& [target, kept] : {std::pair{"one.txt", ".tallowbox-tmp-Kept01"}, std::pair{"new.txt", ""}}) {
-            journal += (folder / target).native() + std::string(1, '\0') + kept + std::string(1, '\0');
+            journal += (folder / target).native() + end;
+            if (c.identities) journal += ".tallowbox-tmp-Fresh1" + end + number(target);
+            journal += kept + end;
+            if (c.identities) journal += *kept ? number(kept) : end;
         }
         testing::write_file(dir / "journal", journal);
-        EXPECT_TRUE(put_back_interrupted_replace(dir / "journal", std::filesystem::file_time_type::clock::now()))
+        EXPECT_EQ(put_back_interrupted_replace(dir / "journal", {}, std::filesystem::file_time_type::clock::now()),
+                  ReplaceSettled::kPutBack)
             << c.what;
         EXPECT_EQ(testing::read_file_text(folder / "one.txt"), "one") << c.what;
         EXPECT_FALSE(std::filesystem::exists(folder / "new.txt")) << c.what;

@@ -1,6 +1,7 @@
 #pragma once
-// A folder's or file's identity on disk (device and inode), so a walk can tell one it has already
-// met, whatever path leads there, and the text that names it in a record.
+// A folder's or file's device and inode number, so a walk can tell one it has already met, whatever
+// path leads there. A record names what it made by more (core/files/entry_identity.h): a number
+// alone may be handed to a file made later.
 
 #include <sys/stat.h>
 
@@ -8,7 +9,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace tallowbox {
 
@@ -18,23 +18,13 @@ struct FolderId {
     auto operator<=>(const FolderId&) const = default;
 };
 
-// "device:inode" in decimal, as records name it.
+// "device:inode" in decimal.
 std::string folder_id_text(FolderId id);
-// None unless `text` is wholly such a text.
-std::optional<FolderId> folder_id_from_text(std::string_view text);
 
 // Follows links; none when the path is not a folder or cannot be examined.
 inline std::optional<FolderId> folder_id(const std::filesystem::path& folder) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-    return FolderId{info.st_dev, info.st_ino};
-}
-
-// What stands at the path itself, a link not followed (a folder or file renamed keeps it, so a
-// record can tell the one it made from another put there since); none when nothing does.
-inline std::optional<FolderId> entry_id(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
     return FolderId{info.st_dev, info.st_ino};
 }
 

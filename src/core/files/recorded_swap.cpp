@@ -10,18 +10,20 @@ namespace fs = std::filesystem;
 using Form = RecordedSwap::Form;
 
 // Whether the name holds the new one the change made.
-bool holds_new(const RecordedSwap& swap) {
+Result<bool, std::error_code> holds_new(const RecordedSwap& swap) {
     if (swap.by_name) {
         return swap.form == Form::kFile && stands_at(swap.target) && (swap.fresh.empty() || !stands_at(swap.fresh));
     }
     // An empty name has no identity, so it never matches.
-    return swap.fresh_id && entry_id(swap.target) == swap.fresh_id;
+    if (!swap.fresh_id) return false;
+    return holds_recorded(swap.target, *swap.fresh_id);
 }
 
 // Whether the name holds what it held before the change (nothing, when nothing did).
-bool holds_old(const RecordedSwap& swap) {
+Result<bool, std::error_code> holds_old(const RecordedSwap& swap) {
     if (swap.kept.empty()) return !stands_at(swap.target);
-    return swap.kept_id && entry_id(swap.target) == swap.kept_id;
+    if (!swap.kept_id) return false;
+    return holds_recorded(swap.target, *swap.kept_id);
 }
 
 Result<void, std::error_code> remove_private(const RecordedSwap& swap, const fs::path& path) {
@@ -32,7 +34,9 @@ Result<void, std::error_code> remove_private(const RecordedSwap& swap, const fs:
 }
 
 Result<SwapEnd, std::error_code> put_back_file(const RecordedSwap& swap) {
-    if (holds_new(swap)) {
+    auto new_in = holds_new(swap);
+    if (!new_in) return fail(new_in.error());
+    if (*new_in) {
         if (swap.kept.empty()) {
             if (auto removed = remove_file(swap.target); !removed) return fail(removed.error());
         } else if (!stands_at(swap.kept)) {
@@ -49,35 +53,36 @@ Result<SwapEnd, std::error_code> put_back_file(const RecordedSwap& swap) {
         return SwapEnd::kAsBefore;
     }
     // The name holds the old file (the new one never took it) or one written since, which wins.
-    const bool as_before = (!swap.fresh.empty() && stands_at(swap.fresh)) || holds_old(swap) || swap.by_name;
+    auto old_in = holds_old(swap);
+    if (!old_in) return fail(old_in.error());
+    const bool as_before = (!swap.fresh.empty() && stands_at(swap.fresh)) || *old_in || swap.by_name;
     if (auto removed = remove_private(swap, swap.kept); !removed) return fail(removed.error());
     if (auto removed = remove_private(swap, swap.fresh); !removed) return fail(removed.error());
     return as_before ? SwapEnd::kAsBefore : SwapEnd::kOther;
 }
 
 Result<SwapEnd, std::error_code> put_back_folder(const RecordedSwap& swap) {
-    const bool new_in = holds_new(swap);
-    if (new_in) {
+    auto new_in = holds_new(swap);
+    if (!new_in) return fail(new_in.error());
+    if (*new_in) {
         if (auto out = rename_without_replacing(swap.target, swap.fresh); !out) return fail(out.error());
     }
     if (!swap.kept.empty() && stands_at(swap.kept)) {
-        if (stands_at(swap.target)) {
-            if (!swap.by_name || stands_at(swap.fresh)) return SwapEnd::kOldHidden;
-            // By name, the new folder left its private name for the name, as far as names tell, and
-            // cannot be told from another: it stays, and the change is done for this name.
-            if (auto removed = remove_tree(swap.kept); !removed) return fail(removed.error());
-            return SwapEnd::kDone;
-        }
+        // Another holds the name (or, by name, perhaps the new one, which cannot be told from one put
+        // there since): the old one waits under its private name, the only copy of it there may be.
+        if (stands_at(swap.target)) return SwapEnd::kOldHidden;
         if (auto back = rename_without_replacing(swap.kept, swap.target); !back) return fail(back.error());
         sync_folder(swap.target.parent_path());
         if (auto removed = remove_tree(swap.fresh); !removed) return fail(removed.error());
         return SwapEnd::kAsBefore;
     }
-    if (new_in) sync_folder(swap.target.parent_path());
+    if (*new_in) sync_folder(swap.target.parent_path());
     if (auto removed = remove_private(swap, swap.fresh); !removed) return fail(removed.error());
     // By name, an old folder not set aside never left its name.
-    const bool as_before = swap.by_name && !swap.kept.empty() ? stands_at(swap.target) : holds_old(swap);
-    return as_before ? SwapEnd::kAsBefore : SwapEnd::kOther;
+    if (swap.by_name && !swap.kept.empty()) return stands_at(swap.target) ? SwapEnd::kAsBefore : SwapEnd::kOther;
+    auto old_in = holds_old(swap);
+    if (!old_in) return fail(old_in.error());
+    return *old_in ? SwapEnd::kAsBefore : SwapEnd::kOther;
 }
 
 }  // namespace
@@ -100,7 +105,9 @@ Result<SwapEnd, std::error_code> put_back_swap(const RecordedSwap& swap) {
 
 Result<SwapEnd, std::error_code> finish_swap(const RecordedSwap& swap) {
     if (swap.form == Form::kFolder) {
-        bool new_in = holds_new(swap) || (swap.by_name && stands_at(swap.target) && !stands_at(swap.fresh));
+        auto recorded_in = holds_new(swap);
+        if (!recorded_in) return fail(recorded_in.error());
+        bool new_in = *recorded_in || (swap.by_name && stands_at(swap.target) && !stands_at(swap.fresh));
         if (!new_in && stands_at(swap.fresh) && !stands_at(swap.target)) {
             new_in = rename_without_replacing(swap.fresh, swap.target).ok();
             if (new_in) sync_folder(swap.target.parent_path());

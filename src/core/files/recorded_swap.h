@@ -2,15 +2,16 @@
 // One name a recorded change gives something new. The new thing is made whole under a private name
 // beside it; what held the name before is set aside under a second private name until the change
 // ends. Only the change makes its private names, so what they hold is its own; the name itself is
-// everyone's, so the change's record names what it made by identity (device and inode), and
-// putting back or finishing takes out of the name only that: whatever took the name meanwhile keeps
-// it. Each step can be repeated from wherever a kill or a failure stopped the one before.
+// everyone's, so the change's record names what it made by an identity nothing made later shares
+// (core/files/entry_identity.h), and putting back or finishing takes out of the name only that:
+// whatever took the name meanwhile keeps it, and so does a file of the change's rewritten since.
+// Each step can be repeated from wherever a kill or a failure stopped the one before.
 
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
-#include "core/files/folder_id.h"
+#include "core/files/entry_identity.h"
 #include "core/result.h"
 
 namespace tallowbox {
@@ -22,10 +23,10 @@ struct RecordedSwap {
     };
     Form form = Form::kFolder;
     std::filesystem::path target;
-    std::filesystem::path fresh;       // the new one's private name, until it takes the target's
-    std::optional<FolderId> fresh_id;  // none while it is not recorded: nothing at the target is it
-    std::filesystem::path kept;        // the old one's private name; empty: nothing held the name
-    std::optional<FolderId> kept_id;
+    std::filesystem::path fresh;            // the new one's private name, until it takes the target's
+    std::optional<EntryIdentity> fresh_id;  // none while it is not recorded: nothing at the target is it
+    std::filesystem::path kept;             // the old one's private name; empty: nothing held the name
+    std::optional<EntryIdentity> kept_id;
     // Recorded by a version that named nothing by identity. A folder at the target is then never
     // taken for the new one; a file is, once the new one has left its private name, or always when
     // that name was not recorded either (only this program writes where those files live).
@@ -48,9 +49,10 @@ Result<void, std::error_code> swap_in(const RecordedSwap& swap);
 // Undoes the change of the name from wherever it stopped: the new one is taken out of the name only
 // when it is the one recorded, the old one gets its name back when the name is free (a file's old one
 // only where the new one still holds the name: a file written there since wins), and the new one
-// goes. Where the old one cannot get its name back, it and the new one stay under their private
-// names. A record by name that finds its new folder has left its private name cannot take it out;
-// the change then stays done for that name (kDone) and the old one goes.
+// goes. Where the old one cannot get its name back, it stays under its private name. A record by
+// name that finds its new folder has left its private name cannot tell it from one put there since,
+// so it takes nothing out and both stay (kOldHidden). An identity that cannot be examined fails the
+// put-back, to be tried again: nothing is removed on a guess.
 Result<SwapEnd, std::error_code> put_back_swap(const RecordedSwap& swap);
 
 // Ends the change of the name past its commit point: the old one goes. Where the new one does not

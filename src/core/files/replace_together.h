@@ -4,7 +4,8 @@
 // first target changes, and only renames follow, so a full disk or a failed write leaves every
 // target as it was. A rename that fails after others went through puts those back. Each file's
 // steps are a RecordedSwap's (core/files/recorded_swap.h): putting back gives a target its old file
-// only while it holds the change's own new file, so a file written there since stays.
+// only while it holds the change's own new file, so a file written there since stays. What a kill
+// leaves is ended by core/files/interrupted_replace.h, wherever the targets' folders are then.
 
 #include <cstddef>
 #include <filesystem>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "core/files/atomic_write.h"
-#include "core/files/folder_id.h"
+#include "core/files/replace_journal.h"
 #include "core/result.h"
 
 namespace tallowbox {
@@ -21,14 +22,6 @@ namespace tallowbox {
 struct FileChange {
     std::filesystem::path target;
     std::string bytes;
-};
-
-// A folder made for a change that only a change carried out keeps (its backup), named by its
-// identity: it may be renamed within its folder after it is recorded (given its final name), and
-// is found there by that identity.
-struct MadeFolder {
-    std::filesystem::path path;  // where it stood when recorded
-    FolderId id;
 };
 
 enum class ReplaceTogetherStep {
@@ -50,32 +43,21 @@ struct ReplaceTogetherFailure {
 
 // Names `made` in `journal` (written atomically, in a folder that exists) ahead of the
 // replace_files_together that goes with them: from then on, a change not carried out takes them
-// away, and a kill leaves them to put_back_interrupted_replace.
+// away, and a kill leaves them to put_back_interrupted_replace (core/files/interrupted_replace.h).
 Result<void, std::error_code> record_made_folders(const std::vector<MadeFolder>& made,
                                                   const std::filesystem::path& journal);
 
 // Applies the changes in order. A target that did not exist before is removed again when the
 // changes are undone. `journal` names the folders of the temporary files (the new files and the
-// kept old ones, beside their targets) and `made` before the first is made, then also each change,
-// its new file and kept old file by identity, before the first rename; it gives up the changes and
-// `made` after the last, and goes once the temporary files have. Until it has given them up, a
+// kept old ones, beside their targets; each must exist, and is named by its identity too) and `made`
+// before the first is made, then also each change, its new file and kept old file by identity,
+// before the first rename; it gives up the changes and `made` after the last, and goes once the
+// temporary files have. Until it has given them up, a
 // failure puts the changes back, as the next start would. A failure that leaves every target as it
 // was removes `made` before the journal goes; the journal stays, naming them, when the targets could
 // not all be put back.
 Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes,
                                                             const std::filesystem::path& journal,
                                                             const std::vector<MadeFolder>& made = {});
-
-// Where a journal was left by a kill or a failed put-back: gives every target named in it that
-// still holds the change's new file its old file again (removes it where there was none; a file
-// written there since stays, and the old one goes), then removes each made folder it names where
-// that very folder still stands, our temporary files (core/files/new_names.h) last written before
-// `started` (by default, when this program started) from the folders it names, and the journal.
-// A journal of an earlier form named the files by name only: its targets are put back whatever
-// they hold; one without folders or made folders is swept beside its targets. A journal that
-// cannot be carried out stays for the next try; one that cannot be read is dropped.
-// Whether a journal naming changes or made folders was carried out.
-bool put_back_interrupted_replace(const std::filesystem::path& journal);
-bool put_back_interrupted_replace(const std::filesystem::path& journal, std::filesystem::file_time_type started);
 
 }  // namespace tallowbox

@@ -146,23 +146,52 @@ bool settle_change_at(const fs::path& record, ModsChangeJournal& journal, const 
     return true;
 }
 
-// A record left by a kill, ended at the path it names while that still leads to its mods folder.
-// One whose folder is not there is kept whole, the profile's file and the backups included, until
-// it is, or until a command on that folder, wherever it is now, ends it there.
-bool settle_change(const fs::path& record) {
+// Where the record's mods folder is now: at the path it names while that still leads there, else
+// the first of `game_folders` whose mods folder is it; none when neither is, or when that cannot be
+// told.
+std::optional<fs::path> mods_folder_now(const ModsChangeJournal& journal, std::span<const fs::path> game_folders) {
+    auto is_it = [&](const fs::path& folder) {
+        auto held = holds_recorded(folder, journal.mods_folder_id, Links::kFollowed);
+        return held && *held;
+    };
+    if (is_it(journal.mods_folder)) return journal.mods_folder;
+    for (const auto& game : game_folders) {
+        std::error_code error;
+        auto mods = fs::absolute(game / "mods", error);
+        if (!error && is_it(mods)) return mods;
+    }
+    return std::nullopt;
+}
+
+// The profile's part of a record whose mods folder is away, ended at once: its file is in the data
+// folder, where the player may change the load order meanwhile.
+void end_profile_part_alone(const fs::path& record, ModsChangeJournal& journal) {
+    if (!journal.profile) return;
+    ChangeEnd ended;
+    end_profile_part(journal, ended);
+    if (!ended.notes.empty()) {
+        log::warn(kKenshiLog, "The profile's part of an interrupted change of the Kenshi mods folder " +
+                                  display_path(journal.mods_folder) +
+                                  " could not be wholly ended: " + joined_notes(ended.notes) + ".");
+    }
+    (void)write_mods_change_journal(record, journal);
+}
+
+// A record left by a kill, ended where its mods folder is now (see mods_folder_now). One whose
+// folder is not found has its profile's part ended at once and is kept, the backups included, until
+// the folder is found, or until a command on that folder, wherever it is now, ends it there.
+bool settle_change(const fs::path& record, std::span<const fs::path> game_folders) {
     auto journal = read_mods_change_journal(record);
     if (!journal) {
         log::warn(kKenshiLog, "A mod change record could not be read; it is dropped.");
         remove_record(record);
         return true;
     }
-    if (folder_id(journal->mods_folder) != journal->mods_folder_id) {
-        log::info(kKenshiLog, "An interrupted change of the Kenshi mods folder " + display_path(journal->mods_folder) +
-                                  " waits until that folder is there again.");
-        return false;
-    }
-    const auto recorded = journal->mods_folder;
-    return settle_change_at(record, *journal, recorded);
+    if (auto here = mods_folder_now(*journal, game_folders)) return settle_change_at(record, *journal, *here);
+    end_profile_part_alone(record, *journal);
+    log::info(kKenshiLog, "An interrupted change of the Kenshi mods folder " + display_path(journal->mods_folder) +
+                              " waits until that folder is there again.");
+    return false;
 }
 
 // The stamp folders of backups that records of other changes name: until those end, they are not
@@ -273,8 +302,13 @@ Result<fs::path> publish_backup(ChangeInRun& change, std::size_t index, const Fi
         const auto stamp_folder = profile_backups / stamp_folder_name(filled.stamp, n);
         if (stands_at(stamp_folder)) continue;
         auto next = change.journal;
-        next.mods[index].backup = RecordedSwap{
-            RecordedSwap::Form::kFolder, stamp_folder, filled.holder, entry_id(filled.holder), {}, std::nullopt, false};
+        next.mods[index].backup = RecordedSwap{RecordedSwap::Form::kFolder,
+                                               stamp_folder,
+                                               filled.holder,
+                                               known_identity(filled.holder),
+                                               {},
+                                               std::nullopt,
+                                               false};
         if (auto recorded = change.advance(std::move(next)); !recorded) return change.unrecorded(recorded.error());
         holder.keep();
         auto renamed = rename_without_replacing(filled.holder, stamp_folder);
@@ -332,7 +366,7 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
                                                  "The copied mod folder has no .mod module. The shared mods folder "
                                                  "was left unchanged for that mod."));
         }
-        next.mods[i].folder.fresh_id = entry_id(staging);
+        next.mods[i].folder.fresh_id = known_identity(staging);
     }
     if (next.profile) {
         auto& profile = *next.profile;
@@ -341,7 +375,7 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
         if (auto written = write_new_profile_file(profile.target, profile.fresh, *text); !written) {
             return change.given_up(std::move(written).error());
         }
-        profile.fresh_id = entry_id(profile.fresh);
+        profile.fresh_id = known_identity(profile.fresh);
         if (!profile.kept.empty()) {
             if (auto kept = keep_old_profile_file(profile.target, profile.kept); !kept) {
                 return change.given_up(profile_unwritable(profile.target, kept.error()));
@@ -389,7 +423,7 @@ Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChange
     if (!create_folders(mods_folder)) return command_error(kModsFolderUncreatable);
     std::error_code error;
     const auto absolute_mods = fs::absolute(mods_folder, error);
-    const auto id = folder_id(mods_folder);
+    const auto id = known_identity(mods_folder, Links::kFollowed);
     if (error || !id) return command_error(kModsFolderUncreatable);
     // The record names everything in the data folder by where it is, whatever the working folder.
     const auto backups_dir = fs::absolute(request.backups_dir, error);
@@ -413,7 +447,7 @@ Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChange
         const bool replaced = status_readable(absolute_mods / name);
         journal.mods.push_back({{RecordedSwap::Form::kFolder, name, staging_name(journal.token, i), std::nullopt,
                                  replaced ? aside_name(journal.token, i) : std::string(),
-                                 replaced ? entry_id(absolute_mods / name) : std::nullopt, false},
+                                 replaced ? known_identity(absolute_mods / name) : std::nullopt, false},
                                 std::nullopt});
     }
     if (request.profile_mods_cfg) {
@@ -428,7 +462,7 @@ Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChange
                                        beside / staging_name(journal.token, 0),
                                        std::nullopt,
                                        had_file ? beside / aside_name(journal.token, 0) : fs::path(),
-                                       had_file ? entry_id(path) : std::nullopt,
+                                       had_file ? known_identity(path) : std::nullopt,
                                        false};
         if (stands_at(journal.profile->fresh) || (!journal.profile->kept.empty() && stands_at(journal.profile->kept))) {
             return unrecordable(changes_dir, std::make_error_code(std::errc::file_exists));
@@ -445,16 +479,16 @@ Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChange
     return run_change(change, request, backups_dir);
 }
 
-std::size_t finish_interrupted_mod_changes(const fs::path& changes_dir) {
+std::size_t finish_interrupted_mod_changes(const fs::path& changes_dir, std::span<const fs::path> game_folders) {
     std::size_t settled = 0;
     for (const auto& record : record_files(changes_dir)) {
-        if (settle_change(record)) ++settled;
+        if (settle_change(record, game_folders)) ++settled;
     }
     return settled;
 }
 
 std::size_t finish_interrupted_mod_changes_in(const fs::path& changes_dir, const fs::path& mods_folder) {
-    const auto here = folder_id(mods_folder);
+    const auto here = known_identity(mods_folder, Links::kFollowed);
     std::error_code error;
     const auto absolute = fs::absolute(mods_folder, error);
     if (!here || error) return 0;
@@ -462,7 +496,7 @@ std::size_t finish_interrupted_mod_changes_in(const fs::path& changes_dir, const
     for (const auto& record : record_files(changes_dir)) {
         if (running_now(record)) continue;
         auto journal = read_mods_change_journal(record);
-        if (!journal || journal->mods_folder_id != *here) continue;
+        if (!journal || !is_recorded_one(journal->mods_folder_id, *here)) continue;
         if (settle_change_at(record, *journal, absolute)) ++settled;
     }
     return settled;

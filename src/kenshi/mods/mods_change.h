@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,15 +52,18 @@ struct ModsChangeRequest {
 Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChangeRequest& request);
 
 // At start-up, for each change a kill stopped: undone when it had not reached its commit point,
-// finished when it had, and its record removed, each with a log line. A record whose mods folder is
-// not at the path it names (a library on a drive not mounted yet, another drive mounted there, the
-// game folder moved) is kept whole, the profile's file and the backups included, until a command
-// finds that folder. Answers how many records were settled.
-std::size_t finish_interrupted_mod_changes(const std::filesystem::path& changes_dir);
+// finished when it had, and its record removed, each with a log line, where its mods folder is now:
+// at the path the record names while that leads to it (told by its identity), else in one of
+// `game_folders` (the game folders the program knows of now). A record whose mods folder is found in
+// neither (a library on a drive not mounted yet, another drive mounted there, the game folder moved
+// where nobody knows) has the profile's part ended at once, and is kept, the backups included, until
+// a command finds that folder. Answers how many records were settled.
+std::size_t finish_interrupted_mod_changes(const std::filesystem::path& changes_dir,
+                                           std::span<const std::filesystem::path> game_folders = {});
 
-// The same before a command on `mods_folder`, for the records of that folder (told by its device and
-// inode, whatever path the record names), settled here, where the folder is now; leaves be those
-// this process is running.
+// The same before a command on `mods_folder`, for the records of that folder (told by its identity,
+// whatever path the record names), settled here, where the folder is now; leaves be those this
+// process is running.
 std::size_t finish_interrupted_mod_changes_in(const std::filesystem::path& changes_dir,
                                               const std::filesystem::path& mods_folder);
 

@@ -21,8 +21,23 @@ std::optional<RecordedSwap> still_to_end(const RecordedSwap& names, const Record
     const bool fresh_there = !at.fresh.empty() && stands_at(at.fresh);
     if (!fresh_there && !old_one_private(at)) return std::nullopt;
     RecordedSwap left = names;
-    if (!fresh_there && !at.by_name && entry_id(at.target) != at.fresh_id) left.fresh_id.reset();
+    if (!fresh_there && !at.by_name && at.fresh_id) {
+        // One that cannot be looked at now stays named, for the next try to look again.
+        auto new_in = holds_recorded(at.target, *at.fresh_id);
+        if (new_in && !*new_in) left.fresh_id.reset();
+    }
     return left;
+}
+
+// A record by name cannot tell a new folder that took the mod's name from one put there since, so
+// its put-back keeps both (kOldHidden). Where the replace's backup holds a copy of the folder set
+// aside, the one under the name stays as the change's own and the set-aside goes (kDone); without
+// one, the set-aside is the only copy, and both stay.
+SwapResult end_by_name_with_backup(const ChangedMod& mod, const RecordedSwap& at, SwapResult end) {
+    const bool copy_in_backup = mod.backup && is_folder(mod.backup->target / "mods" / at.target.filename());
+    if (!at.by_name || !copy_in_backup || !end || *end != SwapEnd::kOldHidden || stands_at(at.fresh)) return end;
+    if (auto removed = remove_tree(at.kept); !removed) return fail(removed.error());
+    return SwapEnd::kDone;
 }
 
 // The clause for a name that did not end as the change's direction asks; none when it did.
@@ -40,6 +55,12 @@ std::optional<std::string> note_on(const RecordedSwap& swap, const SwapResult& e
             if (!stands_at(swap.target)) return what + " is not there any more";
             return what + " was replaced by another since, which stays";
         case SwapEnd::kOldHidden:
+            if (swap.by_name && !stands_at(swap.fresh)) {
+                return what +
+                       " holds a folder that a record of the version before cannot tell from its new version, "
+                       "so the one it replaced, of which there is no backup, waits as " +
+                       display_path(swap.kept) + " until that name is free";
+            }
             return what + " holds one this change did not make, so the one it replaced waits as " +
                    display_path(swap.kept) + " until that name is free";
     }
@@ -47,6 +68,17 @@ std::optional<std::string> note_on(const RecordedSwap& swap, const SwapResult& e
 }
 
 }  // namespace
+
+void end_profile_part(ModsChangeJournal& journal, ChangeEnd& ended) {
+    if (!journal.profile) return;
+    const bool forward = journal.phase == ModsChangePhase::kDone;
+    const auto end = forward ? finish_swap(*journal.profile) : put_back_swap(*journal.profile);
+    if (auto note = note_on(*journal.profile, end, forward, "the profile's mods.cfg")) {
+        ended.notes.push_back(std::move(*note));
+    }
+    if (old_one_private(*journal.profile)) ended.keep_record = true;
+    journal.profile = still_to_end(*journal.profile, *journal.profile);
+}
 
 ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here) {
     const bool forward = journal.phase == ModsChangePhase::kDone;
@@ -63,6 +95,7 @@ ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here) {
             const std::size_t i = forward ? n : count - 1 - n;
             at[i] = in_mods_folder(journal.mods[i].folder, here);
             ended.mods[i] = end_one(at[i]);
+            if (!forward) ended.mods[i] = end_by_name_with_backup(journal.mods[i], at[i], ended.mods[i]);
         }
         for (const auto& name : journal.leftovers) {
             if (!remove_tree(here / name)) leftovers.push_back(name);
@@ -90,14 +123,7 @@ ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here) {
         if (left) mods_left.push_back({std::move(*left), mod.backup});
     }
     journal.mods = std::move(mods_left);
-    if (journal.profile) {
-        const auto end = end_one(*journal.profile);
-        if (auto note = note_on(*journal.profile, end, forward, "the profile's mods.cfg")) {
-            ended.notes.push_back(std::move(*note));
-        }
-        if (old_one_private(*journal.profile)) ended.keep_record = true;
-        journal.profile = still_to_end(*journal.profile, *journal.profile);
-    }
+    end_profile_part(journal, ended);
     // Left empty by the backups that went, the profile's backups folder goes when the change made it.
     if (!forward && journal.made_folder && journal.mods.empty()) {
         (void)remove_file(*journal.made_folder);

@@ -33,6 +33,11 @@ struct ChangeEnd {
 // left empty. What is still to end stays in `journal`, ready to be recorded again at `here`.
 ChangeEnd end_mods_change(ModsChangeJournal& journal, const std::filesystem::path& here);
 
+// Ends the profile's part alone, as end_mods_change does last: its file is in the data folder, so it
+// is ended at once, whatever the mods folder does, and never waits for it. Adds to `ended`; what is
+// still to end stays in `journal`.
+void end_profile_part(ModsChangeJournal& journal, ChangeEnd& ended);
+
 // The notes joined into one clause, for a message.
 std::string joined_notes(const std::vector<std::string>& notes);
 

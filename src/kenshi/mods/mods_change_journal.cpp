@@ -15,8 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // The header line, then each field ended by a NUL, which no path or name holds.
-constexpr std::string_view kJournalHeader = "tallowbox mods change, by identity\n";
-// The record of the version before: no identities, and each mod's private names made from the token.
+constexpr std::string_view kJournalHeader = "tallowbox mods change, by lasting identity\n";
+// The record of the version before: the same fields, but identities of device and inode alone, and
+// the mods folder's as two numbers.
+constexpr std::string_view kByNumberHeader = "tallowbox mods change, by identity\n";
+// The record of the version before that: no identities, and each mod's private names made from the
+// token.
 constexpr std::string_view kByNameHeader = "tallowbox mods change\n";
 constexpr std::uint64_t kJournalLimit = 1024 * 1024;
 constexpr std::array<std::string_view, 3> kJournalPhaseNames = {"stage", "swap", "done"};
@@ -33,7 +37,7 @@ struct FieldWriter {
         text += '\0';
     }
     void add(std::uint64_t number) { add(std::to_string(number)); }
-    void add(const std::optional<FolderId>& id) { add(id ? folder_id_text(*id) : std::string()); }
+    void add(const std::optional<EntryIdentity>& id) { add(id ? identity_text(*id) : std::string()); }
     void add(const RecordedSwap& swap) {
         add(kSwapFormNames[static_cast<std::size_t>(swap.form)]);
         add(swap.target.native());
@@ -68,10 +72,10 @@ struct FieldReader {
     }
     bool flag() { return number() != 0; }
     fs::path path() { return std::string(next()); }
-    std::optional<FolderId> id() {
+    std::optional<EntryIdentity> id() {
         auto field = next();
         if (field.empty()) return std::nullopt;
-        auto id = folder_id_from_text(field);
+        auto id = identity_from_text(field);
         if (!id) good = false;
         return id;
     }
@@ -134,20 +138,30 @@ bool sound(const ModsChangeJournal& journal) {
            std::ranges::all_of(journal.leftovers, [](const std::string& name) { return one_name(name); });
 }
 
-// The fields both versions begin with: the phase, the token and where the mods folder was, with
+// How the mods folder's identity is written: one field, or its device and inode as two numbers (the
+// versions before).
+enum class FolderIdentityFields { kOne, kTwoNumbers };
+
+// The fields every version begins with: the phase, the token and where the mods folder was, with
 // its identity.
-ModsChangeJournal read_head(FieldReader& in) {
+ModsChangeJournal read_head(FieldReader& in, FolderIdentityFields fields) {
     ModsChangeJournal journal;
     journal.phase = static_cast<ModsChangePhase>(in.named(kJournalPhaseNames));
     journal.token = in.next();
     journal.mods_folder = in.path();
-    journal.mods_folder_id.device = static_cast<dev_t>(in.number());
-    journal.mods_folder_id.inode = static_cast<ino_t>(in.number());
+    if (fields == FolderIdentityFields::kOne) {
+        auto id = in.id();
+        if (!id) in.good = false;
+        journal.mods_folder_id = id.value_or(EntryIdentity{});
+    } else {
+        journal.mods_folder_id.node.device = static_cast<dev_t>(in.number());
+        journal.mods_folder_id.node.inode = static_cast<ino_t>(in.number());
+    }
     return journal;
 }
 
-std::optional<ModsChangeJournal> read_by_identity(FieldReader& in) {
-    auto journal = read_head(in);
+std::optional<ModsChangeJournal> read_by_identity(FieldReader& in, FolderIdentityFields fields) {
+    auto journal = read_head(in, fields);
     if (auto made = in.path(); !made.empty()) journal.made_folder = std::move(made);
     const auto leftovers = in.number();
     for (std::uint64_t i = 0; in.good && i < leftovers; ++i) journal.leftovers.emplace_back(in.next());
@@ -166,7 +180,7 @@ std::optional<ModsChangeJournal> read_by_identity(FieldReader& in) {
 // and made each mod's private names from the token: a copy under "new" until it took the mod's name,
 // the player's folder under "old" while set aside, and the copy under "out" once taken out again.
 std::optional<ModsChangeJournal> read_by_name(FieldReader& in) {
-    auto journal = read_head(in);
+    auto journal = read_head(in, FolderIdentityFields::kTwoNumbers);
     if (in.flag()) {
         const auto path = in.path();
         const bool had_file = in.flag();
@@ -199,7 +213,7 @@ std::optional<ModsChangeJournal> read_by_name(FieldReader& in) {
             mod.backup = RecordedSwap{RecordedSwap::Form::kFolder,
                                       stamp,
                                       stamp.parent_path() / private_name("out", journal.token, i),
-                                      entry_id(stamp),
+                                      known_identity(stamp),
                                       {},
                                       std::nullopt,
                                       false};
@@ -210,6 +224,33 @@ std::optional<ModsChangeJournal> read_by_name(FieldReader& in) {
     if (!in.good || !in.rest.empty()) return std::nullopt;
     return journal;
 }
+
+// Identities of the number alone, as the version before recorded them, bounded by when the record
+// was last written (core/files/entry_identity.h).
+void bound_births_by_record(ModsChangeJournal& journal, const fs::path& file) {
+    auto bound = [&](RecordedSwap& swap) {
+        bound_birth_by_record(swap.fresh_id, file);
+        bound_birth_by_record(swap.kept_id, file);
+    };
+    std::optional<EntryIdentity> mods_folder = journal.mods_folder_id;
+    bound_birth_by_record(mods_folder, file);
+    journal.mods_folder_id = *mods_folder;
+    if (journal.profile) bound(*journal.profile);
+    for (auto& mod : journal.mods) {
+        bound(mod.folder);
+        if (mod.backup) bound(*mod.backup);
+    }
+}
+
+struct RecordForm {
+    std::string_view header;
+    std::optional<ModsChangeJournal> (*read)(FieldReader& in);
+};
+constexpr RecordForm kRecordForms[] = {
+    {kJournalHeader, [](FieldReader& in) { return read_by_identity(in, FolderIdentityFields::kOne); }},
+    {kByNumberHeader, [](FieldReader& in) { return read_by_identity(in, FolderIdentityFields::kTwoNumbers); }},
+    {kByNameHeader, read_by_name},
+};
 
 }  // namespace
 
@@ -240,8 +281,7 @@ Result<void, std::error_code> write_mods_change_journal(const fs::path& file, co
     out.add(kJournalPhaseNames[static_cast<std::size_t>(journal.phase)]);
     out.add(journal.token);
     out.add(journal.mods_folder.native());
-    out.add(static_cast<std::uint64_t>(journal.mods_folder_id.device));
-    out.add(static_cast<std::uint64_t>(journal.mods_folder_id.inode));
+    out.add(std::optional<EntryIdentity>(journal.mods_folder_id));
     out.add(journal.made_folder ? journal.made_folder->native() : std::string());
     out.add(journal.leftovers.size());
     for (const auto& name : journal.leftovers) out.add(name);
@@ -261,10 +301,12 @@ Result<void, std::error_code> write_mods_change_journal(const fs::path& file, co
 std::optional<ModsChangeJournal> read_mods_change_journal(const fs::path& file) {
     auto text = read_limited(file, kJournalLimit);
     if (!text) return std::nullopt;
-    const bool by_identity = text->starts_with(kJournalHeader);
-    if (!by_identity && !text->starts_with(kByNameHeader)) return std::nullopt;
-    FieldReader in{std::string_view(*text).substr(by_identity ? kJournalHeader.size() : kByNameHeader.size())};
-    auto journal = by_identity ? read_by_identity(in) : read_by_name(in);
+    const auto form = std::ranges::find_if(kRecordForms,
+                                           [&](const RecordForm& f) { return text->starts_with(f.header); });
+    if (form == std::end(kRecordForms)) return std::nullopt;
+    FieldReader in{std::string_view(*text).substr(form->header.size())};
+    auto journal = form->read(in);
+    if (journal) bound_births_by_record(*journal, file);
     if (!journal || !sound(*journal)) return std::nullopt;
     return journal;
 }

@@ -4,7 +4,7 @@
 // in the data folder from before its first write until it has ended wholly, so that the next start,
 // or the next command on that mods folder, ends one a kill stopped: undone before its commit point,
 // finished after it (kenshi/mods/mods_change_end.h). It names what the change makes or sets aside by
-// identity (core/files/recorded_swap.h), each before anything acts on it.
+// an identity nothing made later shares (core/files/recorded_swap.h), each before anything acts on it.
 
 #include <cstddef>
 #include <filesystem>
@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/files/folder_id.h"
+#include "core/files/entry_identity.h"
 #include "core/files/recorded_swap.h"
 #include "core/result.h"
 
@@ -42,9 +42,9 @@ struct ChangedMod {
 
 struct ModsChangeJournal {
     ModsChangePhase phase = ModsChangePhase::kStage;
-    std::string token;                  // names the record and the change's private folders
-    std::filesystem::path mods_folder;  // where the mods folder was when last recorded
-    FolderId mods_folder_id{};
+    std::string token;                    // names the record and the change's private folders
+    std::filesystem::path mods_folder;    // where the mods folder was when last recorded
+    EntryIdentity mods_folder_id{};       // of the folder its path leads to
     std::optional<RecordedSwap> profile;  // the profile's mods.cfg, its new file renamed over it
     std::vector<ChangedMod> mods;
     std::optional<std::filesystem::path> made_folder;  // the profile's backups folder, when the change made it
@@ -68,8 +68,9 @@ Result<void, std::error_code> write_mods_change_journal(const std::filesystem::p
                                                         const ModsChangeJournal& journal);
 
 // None when the file cannot be read or is not such a record. A record of the version before, which
-// named nothing by identity, is read into the same form by name (RecordedSwap::by_name), a backup it
-// names taken for its own as the record names it.
+// named each by its device and inode alone, is read with those as its identities; one of the version
+// before that, which named nothing by identity, into the same form by name (RecordedSwap::by_name),
+// a backup it names taken for its own as the record names it.
 std::optional<ModsChangeJournal> read_mods_change_journal(const std::filesystem::path& file);
 
 }  // namespace tallowbox::kenshi

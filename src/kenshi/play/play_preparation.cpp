@@ -1,11 +1,14 @@
 #include "kenshi/play/play_preparation.h"
 
+#include <algorithm>
+
 #include "core/display_path.h"
 #include "kenshi/data_folder_hint.h"
 #include "core/files/file_handle.h"
+#include "core/files/entry_identity.h"
 #include "core/files/file_steps.h"
-#include "core/files/folder_id.h"
 #include "core/files/fs_error.h"
+#include "core/files/interrupted_replace.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
@@ -13,6 +16,7 @@
 #include "core/time_text.h"
 #include "json/json.h"
 #include "kenshi/game_layout.h"
+#include "kenshi/play/interrupted_plays.h"
 #include "kenshi/play/last_applied.h"
 #include "kenshi/play/plugin_list.h"
 #include "kenshi/profiles/profile_mods_cfg.h"
@@ -133,7 +137,7 @@ Result<fs::path> publish_play_backup(const fs::path& backups_dir, const fs::path
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
     auto published = publish_stamped_folder(filled.path, backups_dir, stamp, kMaxPlaysPerSecond);
     if (!published) {
-        put_back_interrupted_replace(journal);
+        (void)put_back_interrupted_replace(journal);
         return backup_folder_failure(backups_dir, published.error());
     }
     sync_folder(backups_dir);
@@ -154,10 +158,6 @@ Result<void> write_live_mods_cfg(const fs::path& installation_path, const fs::pa
     return {};
 }
 
-bool put_back_interrupted_play(const fs::path& backups_dir, fs::file_time_type started) {
-    return put_back_interrupted_replace(kenshi_play_switch_journal(backups_dir), started);
-}
-
 Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& installation_path,
                                                             const fs::path& backups_dir, const fs::path& profiles_dir,
                                                             const std::string& profile_id,
@@ -166,13 +166,18 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     if (!profile_mods_cfg) return std::move(profile_mods_cfg).error();
     // A Play killed while replacing the game's plug-in list or load order left its temporary file
     // beside them; only Play writes there, and one Play at a time. The kept old files of a switch
-    // not yet put back go back first: the sweep would take them, and this Play's journal would take
-    // the place of the one that names them. One that cannot be put back yet stops this Play.
+    // not yet put back go back first, here too when the game folder was renamed since: the sweep
+    // would take them, and this Play's journal would take the place of the one that names them. One
+    // that cannot be put back yet stops this Play, where it has files in this Play's folders.
     const auto journal = kenshi_play_switch_journal(backups_dir);
-    put_back_interrupted_replace(journal);
-    if (stands_at(journal)) return earlier_switch_not_put_back();
+    const fs::path installations[] = {installation_path};
+    (void)put_back_interrupted_play(backups_dir, installations);
     const fs::path game_folders[] = {plugin_list(installation_path).parent_path(),
                                      live_mods_cfg(installation_path).parent_path()};
+    auto named = [&](const fs::path& folder) { return interrupted_play_names(backups_dir, folder); };
+    if (stands_at(journal) || named(backups_dir) || std::ranges::any_of(game_folders, named)) {
+        return earlier_switch_not_put_back();
+    }
     remove_our_leftover_temporaries(game_folders);
 
     // An unreadable record only loses the "switched profile" hint; command_error has logged it.
@@ -213,9 +218,12 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     auto plugins = plugin_list_change(plugin_list(installation_path), enable_re_kenshi);
     if (!plugins) return unchanged(std::move(plugins).error());
 
-    auto filled_id = folder_id(*filled);
-    if (!filled_id) return unchanged(backup_folder_failure(backups_dir, last_error()));
-    const MadeFolder made{*filled, *filled_id};
+    auto filled_id = entry_identity(*filled);
+    if (!filled_id || !*filled_id) {
+        const auto error = filled_id ? std::make_error_code(std::errc::no_such_file_or_directory) : filled_id.error();
+        return unchanged(backup_folder_failure(backups_dir, error));
+    }
+    const MadeFolder made{*filled, **filled_id};
     auto backup = publish_play_backup(backups_dir, journal, made);
     if (!backup) return unchanged(std::move(backup).error());
     // From here the switch journal takes the backup away when the Play goes no further.

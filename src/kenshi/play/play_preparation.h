@@ -5,11 +5,12 @@
 // and the record change together (core/files/replace_together.h): a failure leaves the game
 // folder as it was and keeps no backup, and its answer says so; a kill among the renames leaves a
 // journal (kenshi_play_switch_journal) from which the next start puts the old files back where
-// the game still holds this Play's (naming each by identity: a file saved there since stays). The
-// backup is a new folder <backups>/<UTC time as %Y%m%dT%H%M%SZ> ("-2", "-3" ... added when a Play
-// of the same second took that name), filled under a private name and given its stamp once whole
-// and named by its identity in the journal: a Play undone, by a failure or by the start after a
-// kill, takes its backup away once the game's files are back, so only Plays that happened keep one.
+// the game still holds this Play's (naming each by identity: a file saved there since stays),
+// wherever the game folder is then (kenshi/play/interrupted_plays.h). The backup is a new folder
+// <backups>/<UTC time as %Y%m%dT%H%M%SZ> ("-2", "-3" ... added when a Play of the same second took
+// that name), filled under a private name and given its stamp once whole and named by its identity
+// in the journal: a Play undone, by a failure or by the start after a kill, takes its backup away
+// once the game's files are back, so only Plays that happened keep one.
 
 #include <filesystem>
 #include <optional>
@@ -18,20 +19,6 @@
 #include "core/result.h"
 
 namespace tallowbox::kenshi {
-
-// Names the folders a Play makes its temporary files in, from before the first is made until they
-// are gone, its backup from before it takes its stamp, and the game's files and the record it is
-// switching, with their old files, from before the first of them changes until the last has; in the
-// data folder, beside the record, under a name no profile's backups folder takes.
-inline std::filesystem::path kenshi_play_switch_journal(const std::filesystem::path& backups_dir) {
-    return backups_dir / ".play-switch";
-}
-
-// At start-up: a Play killed while switching the game's files is undone, the game folder and the
-// record left as the Play before made them (but for a file written there since, which stays), and
-// the temporary files a killed Play left, last written before `started`, are removed wherever the
-// game folder is. Whether there was one to undo.
-bool put_back_interrupted_play(const std::filesystem::path& backups_dir, std::filesystem::file_time_type started);
 
 struct KenshiPlayPreparation {
     std::string backup_path;            // display path of this Play's backup folder

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/entry_identity.h"
 #include "core/files/folder_id.h"
 #include "core/files/fs_error.h"
 #include "core/files/leftover_temporaries.h"
@@ -395,9 +396,10 @@ TEST(KenshiModsChange, TwoGameCopiesSharingAModsFolderNeverUndoEachOther) {
 }
 
 // After a kill the game folder was moved on its drive. The start does not find the change's mods
-// folder at the path its record names and keeps the record whole, the profile's order and the backup
-// as the change left them; the next command at the new path settles it there, and it is gone: a link
-// at the old path later brings back nothing to replay.
+// folder at the path its record names: it puts the profile's order back at once (the player may set
+// it meanwhile) and keeps the rest of the record, the mods folder and the backup as the change left
+// them; the next command at the new path settles it there, and it is gone: a link at the old path
+// later brings back nothing to replay.
 TEST(KenshiModsChange, AChangeIsSettledWhereItsModsFolderIsNow) {
     ChangeFixture f;
     write_file(f.target / "Dark.mod", "player's");
@@ -406,14 +408,15 @@ TEST(KenshiModsChange, AChangeIsSettledWhereItsModsFolderIsNow) {
     interrupt_after_renames(f, f.game, f.version("one", "Dark", 1, 10));
     const auto moved = f.dir / "moved";
     fs::rename(f.game, moved);
-    const auto left = touched(f, moved / "mods");
+    auto left = touched(f, moved / "mods");
+    left.order = "first.mod\n";
+    left.profile_folder = {"mods.cfg"};
     {
         tallowbox::testing::LogCapture log;
         EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u);
         EXPECT_TRUE(log_holds(log, "waits until that folder is there again"));
     }
     EXPECT_EQ(touched(f, moved / "mods"), left);
-    EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\nDark.mod\n");
     EXPECT_EQ(names_in(f.backups / "p1").size(), 1u);
 
     EXPECT_EQ(finish_interrupted_mod_changes_in(f.changes, moved / "mods"), 1u);
@@ -455,10 +458,10 @@ std::string record_by_name(const fs::path& mods, const FolderId& id, const fs::p
 
 // A record the version before left is still settled after an update, by names alone, and only
 // against the mods folder it names: with another drive mounted where the library was it waits,
-// touching nothing; once the library is back its change is undone there. A folder whose new copy
-// has taken the mod's name keeps it (by name it cannot be told from one put there since), its backup
-// with it; one whose copy had not, gets the player's folder back and loses its backup; the profile's
-// order is as before.
+// touching nothing there (the profile's order, in the data folder, is put back at once); once the
+// library is back its change is undone there. A folder whose new copy has taken the mod's name keeps
+// it (by name it cannot be told from one put there since), its backup with it; one whose copy had
+// not, gets the player's folder back and loses its backup; the profile's order is as before.
 TEST(KenshiModsChange, ARecordOfTheVersionBeforeIsSettledByName) {
     ChangeFixture f;
     const auto mods = f.game / "mods";
@@ -487,7 +490,9 @@ TEST(KenshiModsChange, ARecordOfTheVersionBeforeIsSettledByName) {
     fs::rename(f.game, library);
     tallowbox::testing::make_valid_kenshi(f.game);
     write_file(f.target / "Dark.mod", "another drive's");
-    const auto waiting = touched(f, library / "mods");
+    auto waiting = touched(f, library / "mods");
+    waiting.order = "old.mod\n";
+    waiting.profile_folder = {"mods.cfg"};
     EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u);
     EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "another drive's");
     EXPECT_EQ(touched(f, library / "mods"), waiting);
@@ -503,6 +508,120 @@ TEST(KenshiModsChange, ARecordOfTheVersionBeforeIsSettledByName) {
     EXPECT_EQ(names_in(f.profiles / "p1"), std::vector<std::string>{"mods.cfg"});
     EXPECT_EQ(names_in(f.backups / "p1"), std::vector<std::string>{"20261212T185940Z"});
     EXPECT_TRUE(names_in(f.changes).empty());
+}
+
+// The record of the version before, which named each by its device and inode alone, as that
+// version wrote it: the mods folder's identity two numbers, each other one "device:inode".
+void write_record_of_numbers(const fs::path& record, ModsChangeJournal journal) {
+    auto number_alone = [](std::optional<EntryIdentity>& id) {
+        if (id) id = EntryIdentity{id->node, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    };
+    for (auto* swap : {&*journal.profile, &journal.mods.front().folder}) {
+        number_alone(swap->fresh_id);
+        number_alone(swap->kept_id);
+    }
+    journal.mods.front().backup.reset();
+    const auto folder = journal.mods_folder_id.node;
+    journal.mods_folder_id = EntryIdentity{folder, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    ASSERT_TRUE(write_mods_change_journal(record, journal));
+    auto text = read_file_text(record);
+    const std::string header = "tallowbox mods change, by lasting identity\n";
+    const auto field = [](const std::string& value) { return value + std::string(1, '\0'); };
+    const auto one_field = field(journal.mods_folder.string()) + field(folder_id_text(folder));
+    const auto two_fields = field(journal.mods_folder.string()) + field(std::to_string(folder.device)) +
+                            field(std::to_string(folder.inode));
+    ASSERT_TRUE(text.starts_with(header));
+    ASSERT_NE(text.find(one_field), std::string::npos);
+    text.replace(text.find(one_field), one_field.size(), two_fields);
+    write_file(record, "tallowbox mods change, by identity\n" + text.substr(header.size()));
+}
+
+// A change left under way waits while its game folder is moved; meanwhile the player replaces the
+// mod's folder by hand and saves the profile's order, and the numbers the record names are handed
+// to the new folder and the new file (ext4 gives a freed inode number to the next one made; here
+// the record is given their numbers). The command at the new path takes neither for the change's
+// own: the player's new folder and order stay, and the folder the change set aside waits, whole,
+// with its record, until the name is free. So too with a record of the version before, which named
+// each by its number alone: what it names was born before it was last written, and the player's
+// were born after.
+TEST(KenshiModsChange, AWaitingRecordTakesNothingMadeSinceUnderItsNumbersForItsOwn) {
+    for (const bool numbers_alone : {false, true}) {
+        const std::string what = numbers_alone ? "a record of numbers alone" : "a record of lasting identities";
+        ChangeFixture f;
+        write_file(f.target / "Dark.mod", "player's");
+        write_file(f.mods_cfg, "first.mod\n");
+        const auto players = folder_id(f.target);
+        interrupt_after_renames(f, f.game, f.version("one", "Dark", 1, 10));
+        const auto records = record_files(f.changes);
+        ASSERT_EQ(records.size(), 1u) << what;
+        const auto written = fs::last_write_time(records.front());
+        const auto moved = f.dir / "moved";
+        fs::rename(f.game, moved);
+        // The player's come later than the record, as told by their birth times (a coarse clock gives
+        // one tick to all that is made within it).
+        const auto record_born = known_identity(records.front())->born;
+        while (record_born && known_identity(f.dir / "probe").value_or(EntryIdentity{}).born <= record_born) {
+            fs::remove(f.dir / "probe");
+            write_file(f.dir / "probe", "");
+        }
+
+        fs::remove_all(moved / "mods" / "Dark");
+        write_file(moved / "mods" / "Dark" / "Dark.mod", "by hand");
+        write_file(moved / "mods" / "Dark" / "notes.txt", "mine");
+        write_file(f.dir / "saving", "mine.mod\n");
+        fs::rename(f.dir / "saving", f.mods_cfg);
+        auto journal = read_mods_change_journal(records.front());
+        ASSERT_TRUE(journal && journal->profile && journal->mods.size() == 1) << what;
+        journal->mods.front().folder.fresh_id->node = *folder_id(moved / "mods" / "Dark");
+        journal->profile->fresh_id->node = known_identity(f.mods_cfg)->node;
+        if (numbers_alone) {
+            write_record_of_numbers(records.front(), *journal);
+            fs::last_write_time(records.front(), written);
+        } else {
+            ASSERT_TRUE(write_mods_change_journal(records.front(), *journal)) << what;
+        }
+
+        {
+            tallowbox::testing::LogCapture log;
+            EXPECT_EQ(finish_interrupted_mod_changes_in(f.changes, moved / "mods"), 0u) << what;
+            EXPECT_TRUE(log_holds(log, "holds one this change did not make")) << what;
+        }
+        EXPECT_EQ(contents_at(moved / "mods" / "Dark"),
+                  (std::map<std::string, std::string>{{"Dark.mod", "by hand"}, {"notes.txt", "mine"}}))
+            << what;
+        EXPECT_EQ(read_file_text(f.mods_cfg), "mine.mod\n") << what;
+        EXPECT_EQ(names_in(f.profiles / "p1"), std::vector<std::string>{"mods.cfg"}) << what;
+        const auto aside = moved / "mods" / journal->mods.front().folder.kept;
+        EXPECT_EQ(folder_id(aside), players) << what;
+        EXPECT_EQ(read_file_text(aside / "Dark.mod"), "player's") << what;
+        EXPECT_EQ(record_files(f.changes), records) << what;
+    }
+}
+
+// A record of the version that named nothing by identity, left with its copy under the mod's name
+// and the player's folder set aside, and no backup of it: by name the folder under the mod's name
+// cannot be told from one put there since, so the put-back keeps both, the player's folder set aside
+// whole, its record with it, until the name is free; then it gets its name back.
+TEST(KenshiModsChange, ARecordOfTheVersionBeforeKeepsTheOnlyCopyOfAFolderSetAside) {
+    ChangeFixture f;
+    const auto mods = f.game / "mods";
+    write_file(f.target / "Dark.mod", "player's");
+    const auto players = folder_id(f.target);
+    fs::rename(f.target, mods / ".tallowbox-old-k1l2m3-0");
+    write_file(f.target / "Dark.mod", "new");
+    fs::create_directories(f.changes);
+    write_file(f.changes / "k1l2m3", record_by_name(mods, *folder_id(mods), f.mods_cfg, "", "", {{"Dark", ""}}));
+
+    EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u);
+    EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "new");
+    EXPECT_EQ(folder_id(mods / ".tallowbox-old-k1l2m3-0"), players);
+    EXPECT_EQ(record_files(f.changes).size(), 1u);
+
+    fs::remove_all(f.target);
+    EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 1u);
+    EXPECT_EQ(folder_id(f.target), players);
+    EXPECT_EQ(names_in(mods), std::vector<std::string>{"Dark"});
+    EXPECT_TRUE(record_files(f.changes).empty());
 }
 
 TEST(KenshiModBackups, AProfileKeepsTheNewestFiveBackupsOfOneMod) {

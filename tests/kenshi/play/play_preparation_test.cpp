@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "core/files/folder_id.h"
 #include "core/files/fs_error.h"
 #include "support/kenshi_fixture.h"
 #include "kenshi/play/last_applied.h"
+#include "kenshi/play/interrupted_plays.h"
 #include "kenshi/play/play_preparation.h"
 #include "kenshi/play/plugin_list.h"
 #include "platform/services.h"
@@ -16,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
+using tallowbox::testing::names_in;
 using tallowbox::testing::read_file_text;
 using tallowbox::testing::TempDir;
 using tallowbox::testing::write_file;
@@ -373,6 +378,32 @@ TEST(KenshiPlay, TheLoadOrderAppliedIsTheOneRead) {
     EXPECT_EQ(read_last_applied_record(f.backups).value()->mods_cfg_entry_count, 2u);
 }
 
+// Whether a file of ours in `folder` holds `text`: the game's old load order kept aside.
+bool kept_aside(const fs::path& folder, const std::string& text) {
+    if (!fs::exists(folder)) return false;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".tallowbox-") && read_file_text(entry.path()) == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Kills a Play of p1 at the first of its file steps where the game's load order is already p1's and
+// its old one is kept aside, the switch under way (each earlier kill put back before the next).
+void kill_mid_switch(PlayFixture& f, const std::string& old_order) {
+    const auto journal = kenshi_play_switch_journal(f.backups);
+    const auto profile_order = read_file_text(f.profiles / "p1" / "mods.cfg");
+    for (int at = 1;; ++at) {
+        ASSERT_TRUE(testing::killed_before_file_step({}, at, [&] { (void)f.play("p1", true); })) << "no kill left it";
+        if (fs::exists(journal) && read_file_text(f.game / "data" / "mods.cfg") == profile_order &&
+            kept_aside(f.game / "data", old_order)) {
+            return;
+        }
+        (void)put_back_interrupted_play(f.backups, {}, fs::file_time_type::clock::now());
+    }
+}
+
 // A switch a kill left that cannot be put back yet (its kept old files the only copies of the game's
 // files) stops the next Play before it sweeps or records anything, and is put back once it can be.
 TEST(KenshiPlay, AnEarlierSwitchThatCannotBePutBackStopsThePlay) {
@@ -380,39 +411,86 @@ TEST(KenshiPlay, AnEarlierSwitchThatCannotBePutBackStopsThePlay) {
     write_file(f.game / "data" / "mods.cfg", "old.mod\n");
     write_file(f.profiles / "p1" / "mods.cfg", "new.mod\n");
     const auto journal = kenshi_play_switch_journal(f.backups);
-    auto kept_old_file = [&] {
-        for (const auto& entry : fs::directory_iterator(f.game / "data")) {
-            if (entry.path().filename().string().starts_with(".tallowbox-") &&
-                read_file_text(entry.path()) == "old.mod\n") {
-                return true;
-            }
-        }
-        return false;
-    };
     // The first kill after the game's load order took the new file, its old one kept aside.
-    bool left = false;
-    for (int at = 1; !left; ++at) {
-        ASSERT_TRUE(testing::killed_before_file_step({}, at, [&] { (void)f.play("p1"); })) << "no kill left it";
-        left = fs::exists(journal) && read_file_text(f.game / "data" / "mods.cfg") == "new.mod\n" && kept_old_file();
-        if (!left) (void)put_back_interrupted_play(f.backups, fs::file_time_type::clock::now());
-    }
+    kill_mid_switch(f, "old.mod\n");
     {
         ScopedFsFault stuck(FsStep::kRename, f.game / "data", std::errc::io_error);
         auto refused = f.play("p1");
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().code, "CONFIG_WRITE");
         EXPECT_TRUE(fs::exists(journal));
-        EXPECT_TRUE(kept_old_file());
+        EXPECT_TRUE(kept_aside(f.game / "data", "old.mod\n"));
     }
     ASSERT_TRUE(f.play("p1"));
     EXPECT_FALSE(fs::exists(journal));
-    EXPECT_FALSE(kept_old_file());
+    EXPECT_FALSE(kept_aside(f.game / "data", "old.mod\n"));
     EXPECT_EQ(read_file_text(f.game / "data" / "mods.cfg"), "new.mod\n");
     // The private folders of Plays killed before their backup was recorded are the start-up sweep's.
     auto backups = backup_folders(f.backups);
     std::erase_if(backups, [](const std::string& name) { return name.starts_with("."); });
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(read_file_text(f.backups / backups.front() / "data" / "mods.cfg"), "old.mod\n");
+}
+
+// The game's load order rewritten in place (truncated and written: the same file, here longer) after
+// a Play was killed with it switched: the put-back leaves the player's text, as it leaves a file
+// saved there since, and puts back the rest.
+TEST(KenshiPlay, ALoadOrderRewrittenInPlaceAfterAKilledPlayStays) {
+    PlayFixture f;
+    write_file(f.game / "data" / "mods.cfg", "old.mod\n");
+    write_file(f.game / "Plugins_x64.cfg", "A=1\n");
+    write_file(f.profiles / "p1" / "mods.cfg", "new.mod\n");
+    kill_mid_switch(f, "old.mod\n");
+    const auto live = f.game / "data" / "mods.cfg";
+    const auto switched = folder_id(live);
+    std::ofstream(live, std::ios::binary | std::ios::trunc) << "the player's own.mod\n";
+    ASSERT_EQ(folder_id(live), switched);
+
+    (void)put_back_interrupted_play(f.backups, {}, fs::file_time_type::clock::now());
+    EXPECT_EQ(read_file_text(live), "the player's own.mod\n");
+    EXPECT_EQ(read_file_text(f.game / "Plugins_x64.cfg"), "A=1\n");
+    EXPECT_FALSE(fs::exists(f.backups / "last-applied.json"));
+    EXPECT_FALSE(fs::exists(kenshi_play_switch_journal(f.backups)));
+    for (const auto& folder : {f.game, f.game / "data"}) EXPECT_FALSE(testing::holds_temporaries(folder)) << folder;
+}
+
+// Killed with the game's load order switched, then the game folder renamed on its drive: the start
+// finds the game nowhere, puts the last Play's record back (it never changed) and keeps everything
+// else the switch names, set aside to wait; the next command at the new path puts the game's files
+// back there and sweeps what the Play left.
+TEST(KenshiPlay, AKilledPlayIsPutBackWhereItsGameFolderIsNow) {
+    PlayFixture f;
+    write_file(f.game / "data" / "mods.cfg", "old.mod\n");
+    write_file(f.game / "Plugins_x64.cfg", "A=1\n");
+    write_file(f.profiles / "p0" / "mods.cfg", "old.mod\n");
+    write_file(f.profiles / "p1" / "mods.cfg", "new.mod\n");
+    ASSERT_TRUE(f.play("p0"));
+    const auto record = read_file_text(f.backups / "last-applied.json");
+    const auto backups_before = backup_folders(f.backups);
+    f.clock.time += 1s;
+    kill_mid_switch(f, "old.mod\n");
+    const auto moved = f.dir / "moved";
+    fs::rename(f.game, moved);
+
+    EXPECT_FALSE(put_back_interrupted_play(f.backups, {}, fs::file_time_type::clock::now()));
+    EXPECT_EQ(read_file_text(f.backups / "last-applied.json"), record);
+    EXPECT_FALSE(fs::exists(kenshi_play_switch_journal(f.backups)));
+    const auto waiting = kenshi_waiting_play_switches_dir(f.backups);
+    EXPECT_EQ(names_in(waiting).size(), 1u);
+    EXPECT_EQ(read_file_text(moved / "data" / "mods.cfg"), "new.mod\n");
+    EXPECT_TRUE(kept_aside(moved / "data", "old.mod\n"));
+    EXPECT_TRUE(interrupted_play_names(f.backups, moved / "data"));
+    EXPECT_FALSE(interrupted_play_names(f.backups, f.backups));
+
+    put_back_waiting_plays(f.backups, moved);
+    EXPECT_EQ(read_file_text(moved / "data" / "mods.cfg"), "old.mod\n");
+    EXPECT_EQ(read_file_text(moved / "Plugins_x64.cfg"), "A=1\n");
+    EXPECT_EQ(read_file_text(f.backups / "last-applied.json"), record);
+    for (const auto& folder : {moved, moved / "data"}) EXPECT_FALSE(testing::holds_temporaries(folder)) << folder;
+    EXPECT_TRUE(names_in(waiting).empty());
+    auto backups = backup_folders(f.backups);
+    std::erase_if(backups, [](const std::string& name) { return name.starts_with("."); });
+    EXPECT_EQ(backups, backups_before);
 }
 
 TEST(KenshiPlay, TheLiveWriteNeedsAProfileFile) {

@@ -1,0 +1,189 @@
+#include "core/files/interrupted_replace.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/files/file_handle.h"
+#include "core/files/file_steps.h"
+#include "core/files/leftover_temporaries.h"
+#include "core/logging.h"
+
+namespace tallowbox {
+namespace {
+
+namespace fs = std::filesystem;
+
+// `path` made absolute and plain ("." and ".." resolved, no trailing separator), as a journal names
+// its folders, so a target's folder is always the path of one of them.
+std::optional<fs::path> plain_absolute_folder(const fs::path& path) {
+    std::error_code error;
+    auto absolute = fs::absolute(path, error).lexically_normal();
+    if (error) return std::nullopt;
+    while (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+    return absolute;
+}
+
+bool is_recorded_folder(const fs::path& path, const EntryIdentity& id) {
+    auto held = holds_recorded(path, id, Links::kFollowed);
+    return held && *held;
+}
+
+// Where a folder the journal names is now: at its path while that leads to it, else the first of
+// `places` that is it. One an earlier form named by path alone is wherever a folder stands at that
+// path.
+std::optional<fs::path> folder_now(const JournalFolder& folder, std::span<const fs::path> places) {
+    if (!folder.id) return is_folder(folder.path) ? std::optional<fs::path>(folder.path) : std::nullopt;
+    if (is_recorded_folder(folder.path, *folder.id)) return folder.path;
+    for (const auto& place : places) {
+        auto plain = plain_absolute_folder(place);
+        if (plain && is_recorded_folder(*plain, *folder.id)) return plain;
+    }
+    return std::nullopt;
+}
+
+// The change's names in the folder `here`, where its target's folder is now.
+RecordedSwap in_folder(const RecordedSwap& change, const fs::path& here) {
+    RecordedSwap at = change;
+    at.target = here / change.target.filename();
+    if (!change.fresh.empty()) at.fresh = here / change.fresh.filename();
+    if (!change.kept.empty()) at.kept = here / change.kept.filename();
+    return at;
+}
+
+std::size_t folder_index(const ReplaceJournal& journal, const RecordedSwap& change) {
+    const auto folder = change.target.parent_path();
+    const auto found = std::ranges::find_if(journal.folders, [&](const JournalFolder& f) { return f.path == folder; });
+    return static_cast<std::size_t>(found - journal.folders.begin());
+}
+
+bool lies_in(const std::vector<RecordedSwap>& changes, const fs::path& folder) {
+    return std::ranges::any_of(changes, [&](const RecordedSwap& one) { return one.target.parent_path() == folder; });
+}
+
+// Removes the made folder where that very folder stands (never a link to it). Whether it is gone.
+bool remove_made(const MadeFolder& made) {
+    auto is_it = [&](const fs::path& path) {
+        std::error_code look;
+        auto held = holds_recorded(path, made.id);
+        return held && *held && fs::is_directory(fs::symlink_status(path, look));
+    };
+    if (is_it(made.path)) return remove_tree(made.path).ok();
+    auto entries = list_folder_entries(made.path.parent_path());
+    if (!entries) return entries.error() == std::errc::no_such_file_or_directory;
+    for (const auto& entry : *entries) {
+        if (is_it(entry.path())) return remove_tree(entry.path()).ok();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool put_back_changes(const std::vector<RecordedSwap>& changes) {
+    bool all = true;
+    for (auto one = changes.rbegin(); one != changes.rend(); ++one) {
+        if (!put_back_swap(*one)) all = false;
+    }
+    return all;
+}
+
+bool remove_made_folders(const std::vector<MadeFolder>& made) {
+    bool all = true;
+    for (const auto& one : made) {
+        if (!remove_made(one)) all = false;
+    }
+    if (!made.empty()) sync_folder(made.front().path.parent_path());
+    return all;
+}
+
+ReplaceSettled put_back_interrupted_replace(const fs::path& journal, std::span<const fs::path> places,
+                                            std::optional<fs::file_time_type> started) {
+    if (!stands_at(journal)) return ReplaceSettled::kNothing;
+    auto read = read_replace_journal(journal);
+    if (!read) {
+        log::warn(log::kMain, "An interrupted replace's journal could not be read; it is dropped.");
+        remove_replace_journal(journal);
+        return ReplaceSettled::kNothing;
+    }
+    // Changes named by name cannot be told from what took their names since: a journal of such a
+    // form is carried out where it names its folders, as the version that wrote it did.
+    std::vector<std::optional<fs::path>> here;
+    for (const auto& folder : read->folders) {
+        here.push_back(read->by_name ? std::optional<fs::path>(folder.path) : folder_now(folder, places));
+    }
+    const bool named_something = !read->changes.empty() || !read->made.empty();
+    ReplaceJournal left;
+    bool stuck = false;
+    // Whether the journal names anything else now, or anything elsewhere.
+    bool changed = false;
+    // Newest first, each where its folder is now; a change whose folder is found nowhere waits.
+    for (auto one = read->changes.rbegin(); one != read->changes.rend(); ++one) {
+        const auto& found = here[folder_index(*read, *one)];
+        if (!found) {
+            left.changes.insert(left.changes.begin(), *one);
+            continue;
+        }
+        auto at = in_folder(*one, *found);
+        if (put_back_swap(at)) {
+            changed = true;
+            continue;
+        }
+        stuck = true;
+        changed = changed || at.target != one->target;
+        left.changes.insert(left.changes.begin(), std::move(at));
+    }
+    if (stuck) {
+        log::warn(log::kMain, "An interrupted replace could not be put back; it is tried again at the next start.");
+    }
+    // Only once every target is back: a made folder (a backup) may hold the only other copy.
+    if (!left.changes.empty()) {
+        left.made = read->made;
+    } else if (!remove_made_folders(read->made)) {
+        log::warn(log::kMain,
+                  "What an interrupted replace made could not be removed; it is tried again at the next start.");
+        stuck = true;
+        left.made = read->made;
+    } else {
+        changed = changed || !read->made.empty();
+    }
+    // A folder is swept only once no target in it is left to put back: until then a kept old file
+    // is the only copy of it.
+    for (std::size_t i = 0; i < read->folders.size(); ++i) {
+        if (!here[i]) {
+            left.folders.push_back(read->folders[i]);
+        } else if (lies_in(left.changes, *here[i])) {
+            changed = changed || *here[i] != read->folders[i].path;
+            left.folders.push_back({*here[i], read->folders[i].id});
+        } else {
+            changed = true;
+            const fs::path swept[] = {*here[i]};
+            if (started) {
+                remove_our_leftover_temporaries(swept, *started);
+            } else {
+                remove_our_leftover_temporaries(swept);
+            }
+        }
+    }
+    if (left.folders.empty() && left.made.empty() && left.changes.empty()) {
+        remove_replace_journal(journal);
+        return named_something ? ReplaceSettled::kPutBack : ReplaceSettled::kSwept;
+    }
+    // One of a form that named its changes by name stays as it was: carrying it out again is carrying
+    // out what is left.
+    if (changed && !read->by_name) (void)write_replace_journal(journal, left);
+    return stuck ? ReplaceSettled::kStuck : ReplaceSettled::kWaiting;
+}
+
+bool replace_journal_names_folder(const fs::path& journal, const fs::path& folder) {
+    if (!stands_at(journal)) return false;
+    auto read = read_replace_journal(journal);
+    const auto plain = plain_absolute_folder(folder);
+    if (!read || !plain) return false;
+    return std::ranges::any_of(read->folders, [&](const JournalFolder& named) {
+        if (!named.id) return named.path == *plain;
+        // One that cannot be told counts as named: what it holds is left alone.
+        auto held = holds_recorded(*plain, *named.id, Links::kFollowed);
+        return !held || *held;
+    });
+}
+
+}  // namespace tallowbox
