@@ -72,7 +72,7 @@ protected:
     BepinexRuntimeRelease fallback;
 };
 
-TEST_F(BepinexTest, UnusableChannelAnswersFallBackToTheBuiltInRelease) {
+TEST_F(BepinexTest, UnusableChannelAnswersAreRefused) {
     const std::string digest = sha256_hex("other");
     const std::string url = server.url("/runtime/other.zip");
     const std::pair<const char*, std::string> answers[] = {
@@ -98,20 +98,20 @@ TEST_F(BepinexTest, UnusableChannelAnswersFallBackToTheBuiltInRelease) {
     for (const auto& base : bases) {
         // The channel path is appended to the API base, so each base reaches one answer.
         server.env.values["TALLOWBOX_API_BASE"] = base + "?";
-        auto release = fetch_bepinex_release(fallback);
-        EXPECT_EQ(release.downloadUrl, fallback.downloadUrl) << base;
+        EXPECT_FALSE(ask_bepinex_channel().ok()) << base;
     }
 }
 
-TEST_F(BepinexTest, AValidChannelAnswerIsAcceptedWithItsDigestInLowerCase) {
+TEST_F(BepinexTest, AValidChannelAnswerIsAcceptedWithItsVersionTrimmedAndItsDigestInLowerCase) {
     const std::string digest = "ABCDEF" + std::string(58, '0');
     server.serve(kChannel, channel_answer(" 5.4.23.5 ", 42, digest, server.url("/runtime/bepinex.zip")));
     server.start();
 
-    auto release = fetch_bepinex_release(fallback);
-    EXPECT_EQ(release.version, " 5.4.23.5 ");
-    EXPECT_EQ(release.contentSha256, "abcdef" + std::string(58, '0'));
-    EXPECT_EQ(release.sizeBytes, 42u);
+    auto release = ask_bepinex_channel();
+    ASSERT_TRUE(release.ok()) << release.error().message;
+    EXPECT_EQ(release->version, "5.4.23.5");
+    EXPECT_EQ(release->contentSha256, "abcdef" + std::string(58, '0'));
+    EXPECT_EQ(release->sizeBytes, 42u);
 }
 
 TEST_F(BepinexTest, BuiltInReleaseComesFromTheReleaseStorage) {
@@ -138,10 +138,13 @@ TEST_F(BepinexTest, DownloadsOnceThenReusesTheVerifiedCacheWhileStillAskingTheCh
     EXPECT_EQ(server.hits(kPackage), 1);
     EXPECT_EQ(server.hits(kChannel), 2);
 
+    // The channel cannot be used, so the package is extracted again from the archive verified
+    // before, without a download.
     fs::remove(*first / "BepInEx/core/BepInEx.Preloader.dll");
     testing::write_file(*first / "stale.txt", "stale");
     ASSERT_TRUE(fetch_bepinex_package(cache, fallback).ok());
-    EXPECT_EQ(server.hits(kPackage), 2);
+    EXPECT_EQ(server.hits(kPackage), 1);
+    EXPECT_EQ(testing::read_file_text(*first / "BepInEx/core/BepInEx.Preloader.dll"), "preloader");
     EXPECT_FALSE(fs::exists(*first / "stale.txt"));
 }
 
@@ -182,7 +185,6 @@ TEST_F(BepinexTest, AnExtractionCutByAKillIsNotTakenForAReadyPackageNextTime) {
 TEST_F(BepinexTest, FailedDownloadsLeaveThePreviousArchiveAndNoTemporaryFile) {
     const fs::path archive = bepinex_archive_path(cache, "5.4.23.5");
     testing::write_file(archive, "previous archive");
-    server.serve(kChannel, "", 404);
     server.serve("/longer.zip", package + "x");
     server.serve("/other-digest.zip", std::string(package.size(), 'z'));
     server.serve("/broken.zip", "", 500);
@@ -190,6 +192,11 @@ TEST_F(BepinexTest, FailedDownloadsLeaveThePreviousArchiveAndNoTemporaryFile) {
         res.set_content_provider(kBepinexPackageLimit + 1, "application/zip",
                                  [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
     });
+    // The channel announces each package below an address of its own.
+    for (const char* path : {"/longer.zip", "/other-digest.zip", "/broken.zip", "/too-large.zip"}) {
+        server.serve(path + std::string(kChannel),
+                     channel_answer("5.4.23.5", package.size(), sha256_hex(package), server.url(path)));
+    }
     server.start();
 
     struct Case {
@@ -206,9 +213,8 @@ TEST_F(BepinexTest, FailedDownloadsLeaveThePreviousArchiveAndNoTemporaryFile) {
         {"/too-large.zip", "RUNTIME_PACKAGE_SIZE", "The BepInEx download exceeds the safe package size limit."},
     };
     for (const auto& c : cases) {
-        auto release = fallback;
-        release.downloadUrl = server.url(c.path);
-        auto result = fetch_bepinex_package(cache, release);
+        server.env.values["TALLOWBOX_API_BASE"] = server.url(c.path);
+        auto result = fetch_bepinex_package(cache, fallback);
         ASSERT_FALSE(result.ok()) << c.path;
         EXPECT_EQ(result.error().code, c.code) << c.path;
         EXPECT_EQ(result.error().message, c.message) << c.path;
@@ -250,18 +256,19 @@ TEST_F(BepinexTest, LocalPackageWinsOverTheCache) {
     EXPECT_EQ(server.hits(kChannel), 0);
 }
 
-TEST_F(BepinexTest, CacheFailuresCarryTheLocalLookupFailure) {
+// Nothing cached, no channel, and the built-in release cannot be had: the player is told what
+// the first profile needs, never about a developer's folder.
+TEST_F(BepinexTest, WithNothingCachedAndNoChannelTheAnswerSaysTheFirstProfileNeedsTheNetwork) {
     server.serve(kChannel, "", 404);
     server.serve(kPackage, "", 500);
     server.start();
 
     auto result = install_bepinex_runtime(server.dir / "workspace", cache, fallback);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().code, "RUNTIME_DOWNLOAD");
+    EXPECT_EQ(result.error().code, "RUNTIME_CATALOG_NETWORK");
     EXPECT_EQ(result.error().message,
-              "The BepInEx package download failed. Local package lookup also failed: Tallowbox cannot find the "
-              "local BepInEx 5.4.23.5 package under runtime-packages/bepinex. Set TALLOWBOX_ROOT to the Tallowbox "
-              "repo root, or keep that folder next to the app for alpha builds.");
+              "Tallowbox could not reach the BepInEx release channel, and no BepInEx package was downloaded before. "
+              "The first BepInEx profile needs the network once: check the connection, then try again.");
     EXPECT_FALSE(fs::exists(server.dir / "workspace/BepInEx/core"));
 }
 
