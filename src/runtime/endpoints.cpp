@@ -1,5 +1,6 @@
 #include "runtime/endpoints.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -65,7 +66,7 @@ std::chrono::seconds transfer_timeout(std::chrono::seconds standard) {
     const char* end = value->data() + value->size();
     auto [stop, error] = std::from_chars(value->data(), end, seconds);
     if (error != std::errc() || stop != end || seconds < 1) return standard;
-    return std::chrono::seconds(seconds);
+    return std::min(standard, std::chrono::seconds(seconds));
 }
 
 void allow_endpoint_overrides(bool allowed) { overrides_allowed.store(allowed); }
