@@ -89,6 +89,8 @@ void github_releases(std::string_view text) {
 void bepinex_channel(std::string_view text) {
     auto release = valheim::read_bepinex_channel_answer(text);
     if (!release) return;
+    // Accepted, it names the version's own cache folder, whatever white space came around it.
+    if (release->version != valheim::kBepinexVersion) std::abort();
     if (release->sizeBytes < 1 || release->sizeBytes > valheim::kBepinexPackageLimit) std::abort();
     for (char c : release->contentSha256) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) std::abort();

@@ -65,6 +65,11 @@
 //                     ipc::sync_command<&install_mod_folder_command>(
 //                         "install_kenshi_mod_folder", {"profileId", "installationPath", "sourceFolder"})),
 //
+// That second function may also take the body's storage part first, when what it names depends on
+// the folders or the state the part keeps (whether a profile's workspace lacks what the call would
+// wait for):
+//       ipc::waits_as(&profile_slots, &cache_slots_if_needed, ipc::async_blocking_command<&prepare>(...)),
+//
 // A command that the native side routes but no page may call is wrapped the same way:
 //       ipc::not_for_pages(ipc::async_blocking_command<&store_catalog_command>(...))
 //
@@ -157,9 +162,9 @@ struct CommandRow {
     // Instead of the two marks above: the slots a call takes, named from its arguments in the order
     // taken (ipc::waits_as); null: the marks.
     SlotNames (*slots_of)(const Payload& payload) = nullptr;
-    // The slots named by what is on disk, named on a worker once the call holds the others and
-    // taken after them; null: none.
-    SlotNames (*disk_slots_of)(const Payload& payload) = nullptr;
+    // The slots named by what is on disk (or in the body's storage part), named on a worker once
+    // the call holds the others and taken after them; empty: none.
+    std::function<SlotNames(const StorageParts& storage, const Payload& payload)> disk_slots_of;
     bool pages_may_call = true;  // false: routed, but left out of every page's allow list
 };
 
@@ -394,7 +399,22 @@ inline CommandRow waits_as(SlotNames (*slots)(const Payload& payload), SlotNames
                            CommandRow row) {
     if (!on_disk) throw std::logic_error("a command naming slots from the disk needs a function that names them");
     row = waits_as(slots, std::move(row));
-    row.disk_slots_of = on_disk;
+    row.disk_slots_of = [on_disk](const StorageParts&, const Payload& payload) { return on_disk(payload); };
+    return row;
+}
+
+// The same, `on_disk` also taking the storage part the body takes.
+template <class Part>
+CommandRow waits_as(SlotNames (*slots)(const Payload& payload),
+                    SlotNames (*on_disk)(Part& part, const Payload& payload), CommandRow row) {
+    if (!on_disk) throw std::logic_error("a command naming slots from the disk needs a function that names them");
+    if (row.shell.storage != part_tag<Part>()) {
+        throw std::logic_error("a command names slots only from the storage part its body takes");
+    }
+    row = waits_as(slots, std::move(row));
+    row.disk_slots_of = [on_disk](const StorageParts& storage, const Payload& payload) {
+        return on_disk(*storage.find<Part>(), payload);
+    };
     return row;
 }
 

@@ -147,7 +147,7 @@ void Dispatcher::take_slots(std::shared_ptr<PendingCall> call, std::size_t held)
 }
 
 void Dispatcher::name_from_disk(std::shared_ptr<PendingCall> call) {
-    auto named = unless_thrown(call->row->name, [&] { return call->row->disk_slots_of(call->payload); });
+    auto named = unless_thrown(call->row->name, [&] { return call->row->disk_slots_of(storage_, call->payload); });
     if (!named) {
         leave_slots(*call);
         call->respond(internal_error_answer());

@@ -2,25 +2,15 @@
 // The remedy a failed file step offers: on a full disk, that it is full and where; in Tallowbox's
 // own data folder otherwise, the folder whose permissions to look at.
 
-#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "core/display_path.h"
+#include "core/files/disk_full.h"
 #include "core/files/fs_error.h"
 
 namespace tallowbox::kenshi {
-
-// Whether the step failed for want of room: the disk, or the user's share of it, is full.
-inline bool disk_full(const std::error_code& error) {
-    return error == std::errc::no_space_on_device || error == std::error_condition(EDQUOT, std::generic_category());
-}
-
-// "There is no space left on the disk that holds <folder>: free some space there."
-inline std::string no_space_left(const std::filesystem::path& folder) {
-    return "There is no space left on the disk that holds " + display_path(folder) + ": free some space there.";
-}
 
 // no_space_left when `error` says the disk is full, else "Check the permissions of <folder> in
 // Tallowbox's data folder."

@@ -1,7 +1,9 @@
 #include "runtime/endpoints.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 
 #include "platform/services.h"
 
@@ -54,6 +56,17 @@ Endpoints current_endpoints() {
     endpoints.github_api_base = without_trailing_slash(endpoints.github_api_base);
     endpoints.github_web_base = without_trailing_slash(endpoints.github_web_base);
     return endpoints;
+}
+
+std::chrono::seconds transfer_timeout(std::chrono::seconds standard) {
+    if (!overrides_allowed.load()) return standard;
+    auto value = platform::env().get("TALLOWBOX_TRANSFER_TIMEOUT_SECONDS");
+    if (!value) return standard;
+    std::chrono::seconds::rep seconds = 0;
+    const char* end = value->data() + value->size();
+    auto [stop, error] = std::from_chars(value->data(), end, seconds);
+    if (error != std::errc() || stop != end || seconds < 1) return standard;
+    return std::min(standard, std::chrono::seconds(seconds));
 }
 
 void allow_endpoint_overrides(bool allowed) { overrides_allowed.store(allowed); }

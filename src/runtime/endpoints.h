@@ -4,6 +4,7 @@
 // overrides of each value, so that the whole program can be pointed at loopback servers with a
 // certificate authority of their own. Certificate verification stays on whatever the values are.
 
+#include <chrono>
 #include <string>
 
 namespace tallowbox::runtime {
@@ -23,6 +24,11 @@ struct Endpoints {
 // TALLOWBOX_GITHUB_WEB_BASE and TALLOWBOX_CA_FILE applied (a set, non-empty variable wins).
 // Read afresh on every call.
 Endpoints current_endpoints();
+
+// The time-out of one whole transfer: `standard`, or once overrides are allowed and it is shorter,
+// the whole number of seconds above 0 in TALLOWBOX_TRANSFER_TIMEOUT_SECONDS, so that a test sees a
+// stalled transfer end without waiting minutes. Read afresh on every call.
+std::chrono::seconds transfer_timeout(std::chrono::seconds standard);
 
 // Whether the environment may override the compiled-in values, for the whole process from here
 // on. Off unless a test host or a test turns it on; the application never does.

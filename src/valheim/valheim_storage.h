@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/poison_lock.h"
+#include "valheim/bepinex/bepinex_fetches.h"
 
 namespace tallowbox {
 
@@ -25,6 +26,8 @@ struct ValheimStorage {
     std::filesystem::path profiles_dir;
     std::filesystem::path packs_dir;
     std::filesystem::path bepinex_cache_dir;
+    // What the cache's last fetch left for the preparations that waited for it.
+    BepinexFetches bepinex_fetches;
     // Changes only by a whole new record (or none), so a command that fails by an exception while
     // holding it leaves it usable for the rest of the run.
     ValheimSessionSlot session_slot;

@@ -452,6 +452,24 @@ TEST(Dispatcher, ABodyGetsTheStoragePartOfItsType) {
     EXPECT_EQ(test_table().find("state_file_name")->shell.storage, ipc::part_tag<StateStorage>());
 }
 
+// A slot named on a worker may come from the storage part the body takes: the very part lent.
+const StateStorage* part_naming_a_slot = nullptr;
+ipc::SlotNames no_slots(const ipc::Payload&) { return {}; }
+ipc::SlotNames state_file_slots(StateStorage& state, const ipc::Payload&) {
+    part_naming_a_slot = &state;
+    return {ipc::slot_of("state_file_slot", state.state_file.filename().string())};
+}
+
+TEST(Dispatcher, SlotsNamedFromTheBodysStoragePartSeeThePartLentAndNoOther) {
+    ipc::CommandTable table(
+        {ipc::waits_as(&no_slots, &state_file_slots, ipc::sync_command<&state_file_name>("state_file_name"))});
+    testing::CommandHarness harness(table);
+    EXPECT_EQ(harness.call("state_file_name").text, "\"state-v1.json\"");
+    EXPECT_EQ(part_naming_a_slot, &harness.storage().state);
+    EXPECT_THROW((void)ipc::waits_as(&no_slots, &state_file_slots, ipc::sync_command<&do_nothing>("do_nothing")),
+                 std::logic_error);
+}
+
 TEST(Dispatcher, RefusesATableWhosePartNobodyLent) {
     ipc::CommandTable table({ipc::sync_command<&needs_unlent_part>("needs_unlent_part")});
     EXPECT_THROW(testing::CommandHarness harness(table), std::logic_error);

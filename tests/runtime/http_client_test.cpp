@@ -132,12 +132,22 @@ TEST_F(HttpClientTest, FailuresAreTyped) {
 }
 
 TEST_F(HttpClientTest, TargetFailuresAreTyped) {
-    {
-        ScopedFsFault fault(FsStep::kOpen, target, std::errc::permission_denied);
-        EXPECT_EQ(client().download_to_file(url("/ok"), target, 1000).error(), HttpFailure::kTargetOpen);
+    struct Case {
+        FsStep step;
+        std::errc error;
+        HttpFailure failure;
+    };
+    const Case cases[] = {
+        {FsStep::kOpen, std::errc::permission_denied, HttpFailure::kTargetOpen},
+        {FsStep::kOpen, std::errc::no_space_on_device, HttpFailure::kDiskFull},
+        {FsStep::kWrite, std::errc::io_error, HttpFailure::kInterrupted},
+        {FsStep::kWrite, std::errc::no_space_on_device, HttpFailure::kDiskFull},
+    };
+    for (const auto& c : cases) {
+        ScopedFsFault fault(c.step, target, c.error);
+        EXPECT_EQ(client().download_to_file(url("/ok"), target, 1000).error(), c.failure)
+            << static_cast<int>(c.step) << " " << static_cast<int>(c.error);
     }
-    ScopedFsFault fault(FsStep::kWrite, target, std::errc::no_space_on_device);
-    EXPECT_EQ(client().download_to_file(url("/ok"), target, 1000).error(), HttpFailure::kInterrupted);
 }
 
 TEST_F(HttpClientTest, ServersOutsideTheTrustedAuthoritiesAreRefused) {

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 enum class Fault { kMissing, kNotZip, kBzip2Entry, kEncryptedEntry, kBadCrc, kFolderWrite, kFileWrite };
 
 // Extracts an archive that fails in the way `fault` names.
-Result<void> extract_with_fault(const fs::path& dir, Fault fault, const runtime::ZipExtractTexts& texts) {
+Result<std::vector<runtime::ExtractedFile>> extract_with_fault(const fs::path& dir, Fault fault,
+                                                               const runtime::ZipExtractTexts& texts) {
     const fs::path archive = dir / "package.zip";
     const fs::path out = dir / "out";
     switch (fault) {

@@ -32,7 +32,7 @@ TEST(RuntimeInstallCutShort, APatchersCopyCutShortLeavesTheProfileNotReadyUntilT
         Result<void> (*install)(const fs::path& dir);
     };
     const Case cases[] = {
-        {"the profile's preparation from a local package", "PACK_WRITE",
+        {"the profile's preparation from a local package", "PROFILE_WRITE",
          [](const fs::path& dir) -> Result<void> {
              auto prepared = prepare_valheim_profile(dir / "profiles", dir / "cache", "p1");
              if (!prepared) return std::move(prepared).error();

@@ -59,6 +59,22 @@ Result<void, std::error_code> remove_tree(const fs::path& path) {
     return {};
 }
 
+Result<void, std::error_code> remove_own_tree(const fs::path& path) {
+    auto removed = remove_tree(path);
+    if (removed || classify_fs_error(removed.error()) != FsErrorKind::kPermissionDenied) return removed;
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(path, error))) return removed;
+    // Each folder before the walk enters it, so that it can be listed.
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, error);
+    for (fs::recursive_directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+        std::error_code look;
+        if (it->is_directory(look) && !it->is_symlink(look)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, look);
+        }
+    }
+    return remove_tree(path);
+}
+
 Result<bool, std::error_code> remove_file(const fs::path& file) {
     if (auto injected = injected_fs_error(FsStep::kRemove, file)) return fail(injected);
     std::error_code error;

@@ -107,15 +107,23 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
     return {};
 }
 
-std::size_t remove_leftover_replacements(std::span<const fs::path> folders, fs::file_time_type started) {
-    std::size_t removed = 0;
+LeftoverSweep sweep_leftover_replacements(std::span<const fs::path> folders, fs::file_time_type started) {
+    LeftoverSweep sweep;
     // Only today's name: plugins write below the folders these are made in.
     for (const auto& holder : leftovers_in(folders, started, is_tallowbox_temporary, LeftoverKind::kFolder)) {
         auto set_aside = set_aside_beside_copy(holder);
         if (set_aside && !put_back(holder, *set_aside)) continue;
-        if (remove_tree(holder)) ++removed;
+        if (remove_own_tree(holder)) {
+            ++sweep.removed;
+        } else {
+            sweep.kept.push_back(holder);
+        }
     }
-    return removed;
+    return sweep;
+}
+
+std::size_t remove_leftover_replacements(std::span<const fs::path> folders, fs::file_time_type started) {
+    return sweep_leftover_replacements(folders, started).removed;
 }
 
 }  // namespace tallowbox

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "core/command_error.h"
 #include "core/result.h"
@@ -27,13 +28,25 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
                                   const std::function<Result<void>(const std::filesystem::path&)>& fill,
                                   const ErrorText& replace_failed, OldFolder old = OldFolder::kRemoveNow);
 
+// What a sweep of leftover private folders did: how many went, and those that could not be
+// removed, which stay for the next start.
+struct LeftoverSweep {
+    std::size_t removed = 0;
+    std::vector<std::filesystem::path> kept;
+};
+
 // Removes the private folders (of the name is_tallowbox_temporary takes) that replace_folder_whole
-// left directly inside each of `folders` when killed, last changed before `started` (so one under
-// way is left alone): a copy being made, or an old folder already swapped out. One that holds both
-// a copy and, beside it, the old folder set aside was killed between the two renames, when the
-// target had moved away: the old folder goes back to the target it recorded, then the rest goes;
-// without a record, or with the target's place taken since, it stays, as the one place the old
-// folder is. Answers how many went.
+// left directly inside each of `folders` when killed or when it could not remove them, last changed
+// before `started` (so one under way is left alone): a copy being made, or an old folder already
+// swapped out. One that holds both a copy and, beside it, the old folder set aside was killed
+// between the two renames, when the target had moved away: the old folder goes back to the target
+// it recorded, then the rest goes; without a record, or with the target's place taken since, it
+// stays, as the one place the old folder is. A folder inside that may not be written is made
+// writable first (remove_own_tree); one that still cannot go is among `kept`.
+LeftoverSweep sweep_leftover_replacements(std::span<const std::filesystem::path> folders,
+                                          std::filesystem::file_time_type started);
+
+// The same; answers how many went.
 std::size_t remove_leftover_replacements(std::span<const std::filesystem::path> folders,
                                          std::filesystem::file_time_type started);
 

@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/files/disk_full.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
+#include "core/files/private_names.h"
 #include "runtime/archive/zip_plan.h"
 #include "runtime/archive/zip_reader.h"
 
@@ -44,28 +46,45 @@ bool take_from(std::atomic<std::uint64_t>& budget, std::uint64_t n) {
     return true;
 }
 
+// What stopped the copy of an entry: its content (unreadable, or more than it declared), or
+// writing it, with the system's error.
+struct CopyStop {
+    bool writing = false;
+    std::error_code error;
+};
+
 // Copies an entry's content to an open file; `declared` is the size the archive gives for it. The
 // caps were checked against the declared sizes, so an entry that yields more than it declared
 // stops before the excess is written.
-bool copy_entry(zip_file_t* entry, FileHandle& file, std::uint64_t declared, std::atomic<std::uint64_t>& budget,
-                std::vector<char>& buffer) {
+Result<void, CopyStop> copy_entry(zip_file_t* entry, FileHandle& file, std::uint64_t declared,
+                                  std::atomic<std::uint64_t>& budget, std::vector<char>& buffer) {
     for (;;) {
         zip_int64_t n = read_zip_entry(entry, buffer.data(), buffer.size());
-        if (n < 0) return false;
-        if (n == 0) return true;
+        if (n < 0) return fail(CopyStop{});
+        if (n == 0) return {};
         auto size = static_cast<std::uint64_t>(n);
-        if (size > declared || !take_from(budget, size)) return false;
+        if (size > declared || !take_from(budget, size)) return fail(CopyStop{});
         declared -= size;
-        if (!file.write_all({buffer.data(), static_cast<std::size_t>(size)})) return false;
+        if (auto written = file.write_all({buffer.data(), static_cast<std::size_t>(size)}); !written) {
+            return fail(CopyStop{.writing = true, .error = written.error()});
+        }
     }
+}
+
+// The failure of a step that writes, answered `code` with `text`; on a full disk, the write code
+// with the text and the folder the player knows `destination` by.
+CommandError write_failure(const ZipExtractTexts& texts, std::string_view code, std::string_view text,
+                           const std::error_code& error, const std::filesystem::path& destination) {
+    if (!disk_full(error)) return command_error(code, text);
+    return command_error(texts.write_code, std::string(text) + " " + no_space_left(before_private_names(destination)));
 }
 
 // One extraction's shared state: the plan, the next file to take, the budget and the first failure.
 class Extraction {
 public:
     Extraction(const std::filesystem::path& archive, const std::filesystem::path& destination, const ZipPlan& plan,
-               const ZipExtractTexts& texts, std::uint64_t budget)
-        : archive_(archive), destination_(destination), plan_(plan), texts_(texts), budget_(budget) {}
+               const ZipExtractTexts& texts, std::uint64_t budget, ZipWrites writes)
+        : archive_(archive), destination_(destination), plan_(plan), texts_(texts), budget_(budget), writes_(writes) {}
 
     // Takes files until none is left or one failed.
     void run() {
@@ -95,10 +114,17 @@ private:
             if (!entry) return command_error(texts_.archive_code, texts_.entry);
             // Never write through a link that might point out of the destination.
             auto file = open_for_writing(path, WriteMode::kReplaceContentNoLink);
-            if (!file) return command_error(texts_.write_code, texts_.file);
-            bool copied = copy_entry(entry.get(), *file, stat.size, budget_, buffer);
-            bool closed = file->close().ok();
-            if (!copied || !closed) return command_error(texts_.archive_code, texts_.content);
+            if (!file) return write_failure(texts_, texts_.write_code, texts_.file, file.error(), destination_);
+            auto copied = copy_entry(entry.get(), *file, stat.size, budget_, buffer);
+            if (copied && writes_ == ZipWrites::kSynced) {
+                if (auto synced = file->sync(); !synced)
+                    copied = fail(CopyStop{.writing = true, .error = synced.error()});
+            }
+            auto closed = file->close();
+            if (copied && !closed) copied = fail(CopyStop{.writing = true, .error = closed.error()});
+            if (!copied) {
+                return write_failure(texts_, texts_.archive_code, texts_.content, copied.error().error, destination_);
+            }
         }
         return {};
     }
@@ -114,16 +140,26 @@ private:
     const ZipPlan& plan_;
     const ZipExtractTexts& texts_;
     std::atomic<std::uint64_t> budget_;
+    const ZipWrites writes_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stopped_{false};
     std::mutex mutex_;
     std::optional<CommandError> first_failure_;
 };
 
+// What the plan writes: each file with the size of its last entry.
+std::vector<ExtractedFile> files_of(const ZipPlan& plan) {
+    std::vector<ExtractedFile> files;
+    files.reserve(plan.files.size());
+    for (const auto& job : plan.files) files.push_back({job.relative, job.entries.back().declared_size});
+    return files;
+}
+
 }  // namespace
 
-Result<void> extract_zip(const std::filesystem::path& archive_path, const std::filesystem::path& destination,
-                         const ZipExtractTexts& texts, const ZipLimits& limits) {
+Result<std::vector<ExtractedFile>> extract_zip(const std::filesystem::path& archive_path,
+                                               const std::filesystem::path& destination, const ZipExtractTexts& texts,
+                                               const ZipLimits& limits, ZipWrites writes) {
     // Every reader opens the very file held here, even if its name is taken by another meanwhile.
     auto held = open_for_reading(archive_path);
     if (!held) return command_error(texts.archive_code, texts.open);
@@ -140,9 +176,11 @@ Result<void> extract_zip(const std::filesystem::path& archive_path, const std::f
     if (!plan) return command_error(texts.archive_code, texts.entry);
 
     for (const std::string& folder : plan->folders) {
-        if (!create_folders(destination / folder)) return command_error(texts.write_code, texts.folder);
+        if (auto made = create_folders(destination / folder); !made) {
+            return write_failure(texts, texts.write_code, texts.folder, made.error(), destination);
+        }
     }
-    Extraction extraction(same_file, destination, *plan, texts, limits.max_total_bytes);
+    Extraction extraction(same_file, destination, *plan, texts, limits.max_total_bytes, writes);
     const std::size_t writers = std::min<std::size_t>(
         {std::max(1u, std::thread::hardware_concurrency()), kMaxWriters, std::max<std::size_t>(1, plan->files.size())});
     {
@@ -150,7 +188,11 @@ Result<void> extract_zip(const std::filesystem::path& archive_path, const std::f
         for (std::size_t i = 1; i < writers; ++i) helpers.emplace_back([&extraction] { extraction.run(); });
         extraction.run();
     }
-    return extraction.outcome();
+    if (auto written = extraction.outcome(); !written) return std::move(written).error();
+    if (writes == ZipWrites::kSynced) {
+        for (const std::string& folder : plan->folders) sync_folder(destination / folder);
+    }
+    return files_of(*plan);
 }
 
 }  // namespace tallowbox::runtime

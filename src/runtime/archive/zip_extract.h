@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 
@@ -29,11 +31,24 @@ struct ZipExtractTexts {
     std::string_view content;
 };
 
+// A file an extraction wrote: its path under the destination ("/"-separated) and its size, as the
+// archive lists it (the last entry of that name).
+struct ExtractedFile {
+    std::string relative;
+    std::uint64_t size = 0;
+};
+
+// Whether each file and folder written reaches the storage device before the extraction answers,
+// for a folder that is then put in place as a whole whose loss in a power cut would matter.
+enum class ZipWrites { kAsWritten, kSynced };
+
 // Every entry is checked and the folders are made before any file is written; then files are
 // written on several threads, the entries of one name in archive order, so a later entry of the
-// same name replaces an earlier one. The first failure ends the extraction and leaves what was
-// written so far.
-Result<void> extract_zip(const std::filesystem::path& archive, const std::filesystem::path& destination,
-                         const ZipExtractTexts& texts, const ZipLimits& limits = {});
+// same name replaces an earlier one. Answers the files written. The first failure ends the
+// extraction and leaves what was written so far; a full disk is named as such (the write code),
+// with the folder the player knows the destination by.
+Result<std::vector<ExtractedFile>> extract_zip(const std::filesystem::path& archive,
+                                               const std::filesystem::path& destination, const ZipExtractTexts& texts,
+                                               const ZipLimits& limits = {}, ZipWrites writes = ZipWrites::kAsWritten);
 
 }  // namespace tallowbox::runtime

@@ -1,7 +1,9 @@
 #pragma once
 // The command error for a failed download. Each downloader words its own answers; which answer
-// goes with which way of failing is decided here once.
+// goes with which way of failing is decided here once, and a time-out or a full disk is named as
+// such after the downloader's words.
 
+#include <filesystem>
 #include <string_view>
 
 #include "core/command_error.h"
@@ -17,6 +19,10 @@ struct DownloadFailureTexts {
     ErrorText failed;       // the request itself failed
 };
 
-CommandError download_failure(HttpFailure failure, const DownloadFailureTexts& texts);
+// `target` is the file the body went to: a full disk is named by the folder the player knows it
+// by (none given: the disk alone). A time-out answers the code of `interrupted`, a full disk that
+// of `target_open`, each with the words of `failed` and the cause.
+CommandError download_failure(HttpFailure failure, const DownloadFailureTexts& texts,
+                              const std::filesystem::path& target = {});
 
 }  // namespace tallowbox::runtime

@@ -1,10 +1,12 @@
 #include "runtime/download/http_client.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include "core/files/disk_full.h"
 #include "core/files/file_handle.h"
 #include "runtime/download/curl_library.h"
 #include "runtime/endpoints.h"
@@ -21,26 +23,35 @@ CURLcode add_extra_ca(CURL*, void* ssl_ctx, void* user) {
     return ssl.x509_store_load_file(store, file->c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
-// Where a body goes: opened only after the answer's status and length have passed.
+// Where a body goes: opened only after the answer's status and length have passed. Each step
+// answers the system's error, none when it went well.
 class Sink {
 public:
     virtual ~Sink() = default;
-    virtual bool open() = 0;
-    virtual bool write(const char* data, std::size_t size) = 0;
-    virtual bool close() = 0;
+    virtual std::error_code open() = 0;
+    virtual std::error_code write(const char* data, std::size_t size) = 0;
+    virtual std::error_code close() = 0;
 };
+
+// A step that went well, or why it did not.
+template <class T>
+std::error_code error_of(const Result<T, std::error_code>& step) {
+    return step ? std::error_code() : step.error();
+}
 
 class FileSink final : public Sink {
 public:
     explicit FileSink(const std::filesystem::path& target) : target_(target) {}
-    bool open() override {
+    std::error_code open() override {
         auto opened = open_for_writing(target_, WriteMode::kReplaceContentNoLink);
-        if (!opened) return false;
+        if (!opened) return opened.error();
         file_.emplace(std::move(opened).value());
-        return true;
+        return {};
     }
-    bool write(const char* data, std::size_t size) override { return file_->write_all({data, size}).ok(); }
-    bool close() override { return file_->close().ok(); }
+    std::error_code write(const char* data, std::size_t size) override {
+        return error_of(file_->write_all({data, size}));
+    }
+    std::error_code close() override { return error_of(file_->close()); }
 
 private:
     const std::filesystem::path& target_;
@@ -50,16 +61,21 @@ private:
 class MemorySink final : public Sink {
 public:
     explicit MemorySink(std::string& text) : text_(text) {}
-    bool open() override { return true; }
-    bool write(const char* data, std::size_t size) override {
+    std::error_code open() override { return {}; }
+    std::error_code write(const char* data, std::size_t size) override {
         text_.append(data, size);
-        return true;
+        return {};
     }
-    bool close() override { return true; }
+    std::error_code close() override { return {}; }
 
 private:
     std::string& text_;
 };
+
+// Why writing the body failed, as a caller tells the causes apart.
+HttpFailure write_failure(const std::error_code& error) {
+    return disk_full(error) ? HttpFailure::kDiskFull : HttpFailure::kInterrupted;
+}
 
 struct Transfer {
     const CurlLibrary& curl;
@@ -93,8 +109,8 @@ bool accept_headers(Transfer& t) {
 
 bool open_sink(Transfer& t) {
     if (!accept_headers(t)) return false;
-    if (!t.sink.open()) {
-        t.failure = HttpFailure::kTargetOpen;
+    if (auto error = t.sink.open()) {
+        t.failure = disk_full(error) ? HttpFailure::kDiskFull : HttpFailure::kTargetOpen;
         return false;
     }
     t.opened = true;
@@ -126,9 +142,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         take = static_cast<std::size_t>(cap - t.bytes);
         t.capped = true;
     }
-    if (take > 0 && !t.sink.write(data, take)) {
-        t.failure = HttpFailure::kInterrupted;
-        return 0;
+    if (take > 0) {
+        if (auto error = t.sink.write(data, take)) {
+            t.failure = write_failure(error);
+            return 0;
+        }
     }
     t.bytes += take;
     return t.capped ? 0 : length;  // a short count stops the transfer at the cap
@@ -185,13 +203,14 @@ Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, con
     CURLcode code = curl->easy_perform(h);
     bool finished = code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.capped);
     if (!finished) {
-        if (transfer.opened) sink.close();
+        if (transfer.opened) (void)sink.close();
         if (transfer.failure) return fail(*transfer.failure);
-        return fail(transfer.opened ? HttpFailure::kInterrupted : HttpFailure::kRequest);
+        if (!transfer.opened) return fail(HttpFailure::kRequest);
+        return fail(code == CURLE_OPERATION_TIMEDOUT ? HttpFailure::kTimedOut : HttpFailure::kInterrupted);
     }
     // An answer without a body never reached the write callback.
     if (!transfer.opened && !open_sink(transfer)) return fail(*transfer.failure);
-    if (!sink.close()) return fail(HttpFailure::kInterrupted);
+    if (auto error = sink.close()) return fail(write_failure(error));
     return transfer.bytes;
 }
 
@@ -206,6 +225,8 @@ CommandError client_unavailable(const ErrorText& text) {
 
 std::optional<HttpClient> HttpClient::build(HttpClientOptions options) {
     if (!curl_library()) return std::nullopt;
+    options.total_timeout = transfer_timeout(options.total_timeout);
+    options.connect_timeout = std::min(options.connect_timeout, options.total_timeout);
     std::string ca_file = current_endpoints().ca_file;
     if (!ca_file.empty()) {
         // A store of our own OpenSSL's, made, filled and freed by it alone.

@@ -18,7 +18,8 @@ namespace tallowbox::runtime {
 struct HttpClientOptions {
     std::string user_agent;
     std::chrono::seconds connect_timeout;
-    std::chrono::seconds total_timeout;  // the whole request, body included
+    std::chrono::seconds total_timeout;  // the whole request, body included; a test may shorten it
+                                         // (runtime/endpoints.h's transfer_timeout)
 };
 
 // How a request went wrong; each caller maps these to its own code and message.
@@ -27,7 +28,9 @@ enum class HttpFailure {
                         // before the body, or a status from 400 to 599
     kDeclaredTooLarge,  // the announced Content-Length is above the limit; nothing was written
     kTargetOpen,        // the target file could not be opened for writing
-    kInterrupted,       // reading the body (time-out included) or writing it failed
+    kInterrupted,       // reading the body or writing it failed (for neither reason below)
+    kTimedOut,          // the body was still arriving when the transfer's time-out ran out
+    kDiskFull,          // the body could not be written for want of room on the target's disk
 };
 
 // What a finished transfer delivered. `bytes` is at most limit + 1: a body that goes past the

@@ -1,9 +1,10 @@
 #pragma once
 // The BepInEx package cache: per version, the last verified archive and its extraction.
 //   <cache>/<version>/bepinex-<version>-win.zip
-//   <cache>/<version>/package/            put in place whole, carrying the digest of its archive
-// One fill or copy out of the cache at a time: the command that prepares a profile holds the
-// cache's slot while it does either.
+//   <cache>/<version>/package/            put in place whole, carrying its mark
+//                                         (valheim/bepinex/bepinex_package_mark.h)
+// One fill or copy out of the cache at a time: a preparation that lacks its runtime holds the
+// cache's slot while it does either (valheim/bepinex/bepinex_fetches.h).
 
 #include <cstddef>
 #include <filesystem>
@@ -20,25 +21,30 @@ bool has_preloader(const std::filesystem::path& root);
 std::filesystem::path bepinex_archive_path(const std::filesystem::path& cache_dir, std::string_view version);
 std::filesystem::path bepinex_package_dir(const std::filesystem::path& cache_dir, std::string_view version);
 
-// Whether `package` is the whole extraction of the archive of `digest`: it carries that digest and
-// its Preloader.
+// Whether `package` is the whole extraction of the archive of `digest`: its mark names that digest,
+// and it holds its Preloader and exactly the files the archive lists, each of its size.
 bool bepinex_package_ready(const std::filesystem::path& package, std::string_view digest);
 
-// The extracted package folder of the channel's release (or `fallback`): reused when it is ready for
-// the release's digest, otherwise downloaded, verified, committed and extracted apart, then put in
-// the old package's place in one step. A failure before that step leaves the previous package as it
-// was; a kill at any moment leaves the old package whole or the new one.
+// The extracted package folder to copy a runtime from. Of the channel's release: reused when it is
+// ready for the release's digest, otherwise downloaded, verified, committed and extracted apart,
+// then put in the old package's place in one step. When the channel cannot be used: the package a
+// published digest verified before, as it is, or extracted again from its kept archive when it has
+// changed since; only without one, `fallback`'s; without that, RUNTIME_CATALOG_NETWORK saying that
+// the first BepInEx profile needs the network once. A failure before the last step leaves the
+// previous package as it was; a kill at any moment leaves the old package whole or the new one.
 Result<std::filesystem::path> fetch_bepinex_package(const std::filesystem::path& cache_dir,
                                                     const BepinexRuntimeRelease& fallback = builtin_bepinex_release());
 
-// The package of the cached archive of `version`, which has `digest`: extracted apart, marked with
-// the digest and put in the place of the package there in one step.
+// The package of the cached archive of `version`, which has `digest`: extracted apart, synced,
+// marked and put in the place of the package there in one step.
 Result<void> unpack_bepinex_archive(const std::filesystem::path& cache_dir, std::string_view version,
                                     std::string_view digest);
 
 // At start-up: removes what a fill killed part-way left beside the packages (a package being
-// extracted, an old one swapped out), last changed before `started`; an old package a kill left
-// out of its place goes back. Answers how many went.
+// extracted, an old one swapped out), last changed before `started`, and an old package that
+// could not be removed then (saying in the log when it still cannot); an old package a kill left
+// out of its place goes back. Also the folders earlier versions named by a version spelt with
+// white space around it, once the version's own folder is there. Answers how many went.
 std::size_t sweep_bepinex_cache(const std::filesystem::path& cache_dir, std::filesystem::file_time_type started);
 
 }  // namespace tallowbox::valheim

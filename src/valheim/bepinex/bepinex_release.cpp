@@ -17,21 +17,21 @@ constexpr std::string_view kBuiltinSha256 = "00000000000000000000000000000000000
 // The channel answers one small record; anything longer is not that record.
 constexpr std::uint64_t kChannelAnswerLimit = 1024 * 1024;
 
-Result<BepinexRuntimeRelease> ask_channel() {
+}  // namespace
+
+Result<BepinexRuntimeRelease> ask_bepinex_channel() {
     auto client = build_bepinex_http_client();
     if (!client) return runtime::client_unavailable(kBepinexDownloadsUnavailable);
     auto body = client->get(runtime::current_endpoints().api_base + "/api/desktop/bepinex-runtime", {},
                             kChannelAnswerLimit);
     if (!body) {
-        if (body.error() == runtime::HttpFailure::kRequest) {
+        if (body.error() == runtime::HttpFailure::kRequest || body.error() == runtime::HttpFailure::kTimedOut) {
             return command_error("RUNTIME_CATALOG_NETWORK", "Could not reach the tallowbox BepInEx runtime channel.");
         }
         return command_error(kChannelMalformed);
     }
     return read_bepinex_channel_answer(body->text);
 }
-
-}  // namespace
 
 Result<BepinexRuntimeRelease> read_bepinex_channel_answer(std::string_view text) {
     if (text.size() > kChannelAnswerLimit) {
@@ -43,6 +43,9 @@ Result<BepinexRuntimeRelease> read_bepinex_channel_answer(std::string_view text)
     if (trim_white_space(release->version) != kBepinexVersion) {
         return command_error("RUNTIME_CATALOG_FORMAT", "The BepInEx runtime channel returned an unexpected version.");
     }
+    // Named by the version itself: each spelling with white space around it would be a cache
+    // folder of its own, holding a whole package that nothing removes.
+    release->version = std::string(kBepinexVersion);
     if (release->sizeBytes < 1 || release->sizeBytes > kBepinexPackageLimit) {
         return command_error("RUNTIME_PACKAGE_SIZE", "The BepInEx package size is outside the safe download limit.");
     }
@@ -71,12 +74,6 @@ std::optional<runtime::HttpClient> build_bepinex_http_client() {
         {.user_agent = "Tallowbox-Desktop/0.1 (+" + runtime::current_endpoints().site_url + ")",
          .connect_timeout = std::chrono::seconds(15),
          .total_timeout = std::chrono::seconds(120)});
-}
-
-BepinexRuntimeRelease fetch_bepinex_release(const BepinexRuntimeRelease& fallback) {
-    auto release = ask_channel();
-    if (!release) return fallback;  // already logged by command_error; the caller never learns of it
-    return std::move(release).value();
 }
 
 }  // namespace tallowbox::valheim

@@ -1,6 +1,6 @@
 #pragma once
 // The BepInEx release to provision: asked of the maker's release channel, with a built-in
-// release whenever the channel cannot be used.
+// release for when the channel cannot be used and no package was verified before.
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +17,7 @@ inline constexpr std::string_view kBepinexVersion = "5.4.23.5";
 inline constexpr std::uint64_t kBepinexPackageLimit = 67'108'864;  // 64 MiB
 
 struct BepinexRuntimeRelease {
-    std::string version;  // names the cache folder as received
+    std::string version;  // names the cache folder
     std::string downloadUrl;
     std::string contentSha256;
     std::uint64_t sizeBytes = 0;
@@ -40,11 +40,13 @@ std::optional<runtime::HttpClient> build_bepinex_http_client();
 inline constexpr ErrorText kBepinexDownloadsUnavailable{"RUNTIME_NETWORK",
                                                         "Cannot initialize secure BepInEx downloads."};
 
-// The channel's answer, checked: the expected version, a size within the limit, a SHA-256
-// digest (answered in lower case) and an address of the maker's release storage.
+// The channel's answer, checked: the expected version (answered without the white space it may
+// come with), a size within the limit, a SHA-256 digest (answered in lower case) and an address of
+// the maker's release storage.
 Result<BepinexRuntimeRelease> read_bepinex_channel_answer(std::string_view text);
 
-// Asks the channel; any failure is logged (as a CommandError) and yields `fallback`.
-BepinexRuntimeRelease fetch_bepinex_release(const BepinexRuntimeRelease& fallback);
+// Asks the channel for its release: RUNTIME_CATALOG_NETWORK when it cannot be reached or answers a
+// failure, RUNTIME_CATALOG_FORMAT or the check's failure when its answer cannot be used.
+Result<BepinexRuntimeRelease> ask_bepinex_channel();
 
 }  // namespace tallowbox::valheim

@@ -1,9 +1,11 @@
 #include "valheim/bepinex/bepinex_runtime.h"
 
-#include <array>
 #include <unistd.h>
 
 #include "core/display_path.h"
+#include "core/files/copy_tree.h"
+#include "core/files/disk_full.h"
+#include "core/files/file_copy.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/replace_folder.h"
@@ -40,26 +42,33 @@ std::optional<std::string> unicode_variable(std::string_view name) {
     return value;
 }
 
-// The three codes of a cache failure that a missing local package may explain.
-constexpr std::array<std::string_view, 3> kComposedCodes{"RUNTIME_VERIFY", "RUNTIME_DOWNLOAD",
-                                                         "RUNTIME_PACKAGE_MISSING"};
-
-CommandError compose_with_local_failure(CommandError cache_failure, const CommandError& local_failure) {
-    for (auto code : kComposedCodes) {
-        if (cache_failure.code == code) {
-            return command_error(code,
-                                 cache_failure.message + " Local package lookup also failed: " + local_failure.message);
-        }
+// A copy of the runtime into the profile that failed, said without a pack: reading the package it
+// copies from, or writing the profile, a full disk named as such.
+CommandError runtime_copy_failure(const TreeCopyFailure& failure, const fs::path& workspace) {
+    const bool writing = failure.step == TreeCopyStep::kCreateFolder ||
+                         (failure.step == TreeCopyStep::kCopyFile && !failed_reading_source(failure.error));
+    if (!writing) {
+        return command_error("FILE_UNREADABLE", "Tallowbox cannot read the BepInEx package to copy into this profile.");
     }
-    return cache_failure;
+    static constexpr std::string_view kText = "Tallowbox cannot copy the BepInEx runtime into this profile.";
+    if (!disk_full(failure.error)) return command_error("PROFILE_WRITE", kText);
+    return command_error("PROFILE_WRITE", std::string(kText) + " " + no_space_left(workspace));
 }
 
 // Replaces a runtime folder of the workspace by a filtered copy of the package's, swapped in only
 // once whole.
-Result<void> replace_runtime_folder(const fs::path& source, const fs::path& target) {
-    static constexpr ErrorText kReplaceFailed{"PACK_WRITE", "Tallowbox cannot replace copied pack files."};
+Result<void> replace_runtime_folder(const fs::path& source, const fs::path& target, const fs::path& workspace) {
+    static constexpr ErrorText kReplaceFailed{"PROFILE_WRITE",
+                                              "Tallowbox cannot replace the BepInEx runtime in this profile."};
     return replace_folder_whole(
-        target, [&](const fs::path& fresh) { return valheim::copy_pack_tree(source, fresh); }, kReplaceFailed);
+        target,
+        [&](const fs::path& fresh) -> Result<void> {
+            if (auto copied = copy_filtered_tree(source, fresh); !copied) {
+                return runtime_copy_failure(copied.error(), workspace);
+            }
+            return {};
+        },
+        kReplaceFailed);
 }
 
 }  // namespace
@@ -118,17 +127,16 @@ Result<fs::path> resolve_bepinex_pack_source(std::string_view folder) {
     return std::move(canonical).value();
 }
 
-Result<void> install_bepinex_runtime(const fs::path& workspace, const fs::path& cache_dir,
-                                     const BepinexRuntimeRelease& fallback) {
+Result<void> install_bepinex_runtime(const fs::path& workspace, const BepinexPackageSource& cached_package) {
     if (has_preloader(workspace)) return {};
 
     fs::path package;
-    auto local = find_local_bepinex_package(local_bepinex_candidates());
-    if (local) {
+    // Its failure is only logged: the player is never sent looking for a developer's folder.
+    if (auto local = find_local_bepinex_package(local_bepinex_candidates())) {
         package = *local;
     } else {
-        auto cached = fetch_bepinex_package(cache_dir, fallback);
-        if (!cached) return compose_with_local_failure(std::move(cached).error(), local.error());
+        auto cached = cached_package();
+        if (!cached) return std::move(cached).error();
         package = *cached;
     }
 
@@ -139,19 +147,27 @@ Result<void> install_bepinex_runtime(const fs::path& workspace, const fs::path& 
     // the next preparation installs again.
     std::error_code error;
     if (fs::is_directory(package / "BepInEx" / "patchers", error)) {
-        if (auto patchers = replace_runtime_folder(package / "BepInEx" / "patchers", runtime_root / "patchers");
+        if (auto patchers = replace_runtime_folder(package / "BepInEx" / "patchers", runtime_root / "patchers",
+                                                   workspace);
             !patchers) {
             return patchers;
         }
     } else if (!create_folders(runtime_root / "patchers")) {
         return command_error(kPatchersFolderUncreatable);
     }
-    if (auto core = replace_runtime_folder(package / "BepInEx" / "core", runtime_root / "core"); !core) return core;
+    if (auto core = replace_runtime_folder(package / "BepInEx" / "core", runtime_root / "core", workspace); !core) {
+        return core;
+    }
     if (!has_preloader(workspace)) {
         return command_error("RUNTIME_PACKAGE_MISSING",
                              "The BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");
     }
     return {};
+}
+
+Result<void> install_bepinex_runtime(const fs::path& workspace, const fs::path& cache_dir,
+                                     const BepinexRuntimeRelease& fallback) {
+    return install_bepinex_runtime(workspace, [&] { return fetch_bepinex_package(cache_dir, fallback); });
 }
 
 }  // namespace tallowbox::valheim

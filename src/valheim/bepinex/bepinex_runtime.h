@@ -3,6 +3,7 @@
 // workspace, from a local package folder or else from the BepInEx package cache.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -15,16 +16,23 @@ namespace tallowbox::valheim {
 // three folders above it.
 inline constexpr std::string_view kDevProjectDirVariable = "TALLOWBOX_DEV_PROJECT_DIR";
 
-// Does nothing when the workspace already has BepInEx/core/BepInEx.Preloader.dll. Otherwise
-// copies the runtime folders of the first local package (see local_bepinex_candidates) or of
-// the cached package into the workspace, leaving BepInEx/plugins and BepInEx/config alone: each
-// folder swapped in whole, core last, so the preloader that marks the workspace ready appears only
-// once every part is in.
-// Blocks for network transfers when the cache has to be filled.
 // Also the answer of Valheim's catalog installs, which make the same folder.
 inline constexpr ErrorText kPatchersFolderUncreatable{"PROFILE_WRITE",
                                                       "Tallowbox cannot create this profile patchers folder."};
 
+// Where a preparation takes the package it copies from when there is no local one.
+using BepinexPackageSource = std::function<Result<std::filesystem::path>()>;
+
+// Does nothing when the workspace already has BepInEx/core/BepInEx.Preloader.dll. Otherwise
+// copies the runtime folders of the first local package (see local_bepinex_candidates) or of
+// the one `cached_package` gives into the workspace, leaving BepInEx/plugins and BepInEx/config
+// alone: each folder swapped in whole, core last, so the preloader that marks the workspace ready
+// appears only once every part is in. A failure of `cached_package` is answered as it is.
+Result<void> install_bepinex_runtime(const std::filesystem::path& workspace,
+                                     const BepinexPackageSource& cached_package);
+
+// The same with the cache's package (fetch_bepinex_package), which blocks for network transfers
+// when the cache has to be filled.
 Result<void> install_bepinex_runtime(const std::filesystem::path& workspace, const std::filesystem::path& cache_dir,
                                      const BepinexRuntimeRelease& fallback = builtin_bepinex_release());
 

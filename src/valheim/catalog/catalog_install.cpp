@@ -64,7 +64,7 @@ Result<fs::path> download_package(const std::string& url, const std::optional<st
         return runtime::client_unavailable({"CATALOG_DOWNLOAD", "Cannot create an HTTP client for package download."});
     auto archive = temp / "package.zip";
     auto download = client->download_to_file(url, archive, kCatalogPackageLimit);
-    if (!download) return runtime::download_failure(download.error(), kCatalogDownloadFailures);
+    if (!download) return runtime::download_failure(download.error(), kCatalogDownloadFailures, archive);
     if (download->bytes > kCatalogPackageLimit) {
         return command_error(kPackageTooLarge);
     }

@@ -1,5 +1,6 @@
 #include "valheim/packs/pack_commands.h"
 
+#include "core/text/folder_name_id.h"
 #include "valheim/catalog/catalog_install.h"
 #include "valheim/packs/pack_import.h"
 #include "valheim/packs/pack_install.h"
@@ -26,7 +27,8 @@ Result<ValheimPackImportResult> import_pack_command(ValheimStorage& storage, con
 }
 
 Result<std::string> prepare_profile_command(ValheimStorage& storage, const std::string& profile_id) {
-    return prepare_valheim_profile(storage.profiles_dir, storage.bepinex_cache_dir, profile_id);
+    return prepare_valheim_profile(storage.profiles_dir, storage.bepinex_cache_dir, profile_id,
+                                   &storage.bepinex_fetches);
 }
 
 Result<bool> profile_has_bepinex_command(ValheimStorage& storage, const std::string& profile_id) {
@@ -79,13 +81,24 @@ ipc::SlotNames import_pack_slots(const ipc::Payload& args) {
 
 // The BepInEx package cache's slot: a preparation may fill the cache and copies from it, so those of
 // several profiles at once download and extract a release once, and none copies a package another
-// is replacing. Taken after the profile's slot; it is one slot for the cache, since which version
-// the cache serves is known only once the release channel has answered.
+// is replacing. It is one slot for the cache, since which version the cache serves is known only
+// once the release channel has answered.
 constexpr std::string_view kBepinexCacheSlot = "valheim_bepinex_cache_slot";
 
 ipc::SlotNames prepare_profile_slots(const ipc::Payload& args) {
-    return {ipc::slot_of(kValheimProfileSlot, ipc::text_arg_or_empty(args, "profileId")),
-            std::string(kBepinexCacheSlot)};
+    return {ipc::slot_of(kValheimProfileSlot, ipc::text_arg_or_empty(args, "profileId"))};
+}
+
+// Named once the profile's slot is held, so that what it finds holds until the preparation ends:
+// the cache's slot only for a profile without its runtime, so a preparation that has nothing to
+// install, and the reads of its profile behind it, never wait for a download. The preparation
+// waits for the cache from here (valheim/bepinex/bepinex_fetches.h).
+ipc::SlotNames prepare_cache_slots(ValheimStorage& storage, const ipc::Payload& args) {
+    const std::string profile_id = ipc::text_arg_or_empty(args, "profileId");
+    // A refused id waits for nothing: the body answers the refusal.
+    if (!is_profile_id(profile_id) || has_bepinex_core(storage.profiles_dir / profile_id)) return {};
+    storage.bepinex_fetches.begin_wait(profile_id);
+    return {std::string(kBepinexCacheSlot)};
 }
 
 ipc::SlotNames install_pack_slots(const ipc::Payload& args) {
@@ -104,7 +117,7 @@ std::vector<ipc::CommandRow> valheim_pack_commands() {
         ipc::sync_command<&list_packs_command>("list_valheim_packs"),
         ipc::waits_as(&import_pack_slots,
                       ipc::sync_command<&import_pack_command>("import_valheim_pack", {"sourcePath", "name"})),
-        ipc::waits_as(&prepare_profile_slots,
+        ipc::waits_as(&prepare_profile_slots, &prepare_cache_slots,
                       ipc::async_blocking_command<&prepare_profile_command>(
                           "prepare_valheim_profile", {"profileId"},
                           {"RUNTIME_DOWNLOAD", "The BepInEx install task stopped unexpectedly."})),

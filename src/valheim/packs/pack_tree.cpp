@@ -84,6 +84,10 @@ Result<void> copy_pack_tree(const fs::path& source, const fs::path& destination,
     return {};
 }
 
+Result<void, TreeCopyFailure> copy_filtered_tree(const fs::path& source, const fs::path& destination) {
+    return copy_tree(source, destination, &is_skipped);
+}
+
 Result<void> replace_pack_folder(const fs::path& source, const fs::path& destination, const fs::path& confine) {
     if (!status_readable(source)) return {};
     if (status_readable(destination) && !remove_tree(destination)) {

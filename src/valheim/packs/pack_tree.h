@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/files/copy_tree.h"
 #include "core/result.h"
 
 namespace tallowbox::valheim {
@@ -24,6 +25,11 @@ namespace tallowbox::valheim {
 // copied (a hard link among them) is refused naming it (PACK_READ).
 Result<void> copy_pack_tree(const std::filesystem::path& source, const std::filesystem::path& destination,
                             const std::filesystem::path& last = {}, const std::filesystem::path& confine = {});
+
+// The same filtered copy, failing with the step it failed at rather than a pack's words, for a
+// caller that tells its own (the BepInEx runtime's copy into a profile).
+Result<void, TreeCopyFailure> copy_filtered_tree(const std::filesystem::path& source,
+                                                 const std::filesystem::path& destination);
 
 // INVALID_PACK naming a symbolic link in a pack that leads outside it.
 CommandError pack_link_outside(const std::filesystem::path& link, bool leads_to_folder);

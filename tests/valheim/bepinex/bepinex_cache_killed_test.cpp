@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/files/fs_error.h"
 #include "support/file_step_kills.h"
 #include "valheim/bepinex/bepinex_cache.h"
 #include "valheim/bepinex/served_releases.h"
@@ -92,6 +93,30 @@ TEST_F(BepinexCacheKilled, AKillAtAnyStepOfAPackageReplacementLeavesOneWholeRele
         ASSERT_EQ(prepare(cache, profile), "ok");
         EXPECT_EQ(core_of(profile), new_release.core);
     }
+}
+
+// Every file of a new package, and then its mark, reaches the disk before the package takes its
+// name, so that after a power cut a marked package is whole: a sync that fails at any of them, one
+// after another, leaves the old package whole and ready under the name.
+TEST_F(BepinexCacheKilled, EveryFileAndThenTheMarkIsSyncedBeforeTheNewPackageTakesItsName) {
+    const fs::path cache = server.dir / "cache";
+    const fs::path package = bepinex_package_dir(cache, "5.4.23.5");
+    testing::write_file(bepinex_archive_path(cache, "5.4.23.5"), old_release.archive);
+    ASSERT_TRUE(unpack_bepinex_archive(cache, "5.4.23.5", sha256_hex(old_release.archive)));
+    testing::write_file(bepinex_archive_path(cache, "5.4.23.5"), new_release.archive);
+
+    std::size_t failed_syncs = 0;
+    for (int passes = 0;; ++passes) {
+        ASSERT_LT(passes, 100) << "the replacement never came to its end";
+        ScopedFsFault failing(FsStep::kSync, cache, std::errc::io_error, passes);
+        if (unpack_bepinex_archive(cache, "5.4.23.5", sha256_hex(new_release.archive))) break;
+        ++failed_syncs;
+        EXPECT_TRUE(bepinex_package_ready(package, sha256_hex(old_release.archive))) << passes;
+        EXPECT_EQ(testing::contents_at(package / "BepInEx/core"), old_release.core) << passes;
+    }
+    // Its core files, its patcher and the mark.
+    EXPECT_EQ(failed_syncs, new_release.core.size() + 2);
+    EXPECT_TRUE(bepinex_package_ready(package, sha256_hex(new_release.archive)));
 }
 
 // What the version before left: a package without a mark of its archive, whole but of the release

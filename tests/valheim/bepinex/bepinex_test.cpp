@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/display_path.h"
+#include "core/files/disk_full.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/fs_error.h"
 #include "valheim/bepinex/bepinex_cache.h"
@@ -7,7 +11,9 @@
 #include "valheim/bepinex/bepinex_runtime.h"
 #include "core/hashing.h"
 #include "support/file_size_limit.h"
+#include "support/log_capture.h"
 #include "support/runtime_server.h"
+#include "support/stalled_body.h"
 #include "support/zip_builder.h"
 
 namespace tallowbox::valheim {
@@ -72,7 +78,7 @@ protected:
     BepinexRuntimeRelease fallback;
 };
 
-TEST_F(BepinexTest, UnusableChannelAnswersFallBackToTheBuiltInRelease) {
+TEST_F(BepinexTest, UnusableChannelAnswersAreRefused) {
     const std::string digest = sha256_hex("other");
     const std::string url = server.url("/runtime/other.zip");
     const std::pair<const char*, std::string> answers[] = {
@@ -98,20 +104,20 @@ TEST_F(BepinexTest, UnusableChannelAnswersFallBackToTheBuiltInRelease) {
     for (const auto& base : bases) {
         // The channel path is appended to the API base, so each base reaches one answer.
         server.env.values["TALLOWBOX_API_BASE"] = base + "?";
-        auto release = fetch_bepinex_release(fallback);
-        EXPECT_EQ(release.downloadUrl, fallback.downloadUrl) << base;
+        EXPECT_FALSE(ask_bepinex_channel().ok()) << base;
     }
 }
 
-TEST_F(BepinexTest, AValidChannelAnswerIsAcceptedWithItsDigestInLowerCase) {
+TEST_F(BepinexTest, AValidChannelAnswerIsAcceptedWithItsVersionTrimmedAndItsDigestInLowerCase) {
     const std::string digest = "ABCDEF" + std::string(58, '0');
     server.serve(kChannel, channel_answer(" 5.4.23.5 ", 42, digest, server.url("/runtime/bepinex.zip")));
     server.start();
 
-    auto release = fetch_bepinex_release(fallback);
-    EXPECT_EQ(release.version, " 5.4.23.5 ");
-    EXPECT_EQ(release.contentSha256, "abcdef" + std::string(58, '0'));
-    EXPECT_EQ(release.sizeBytes, 42u);
+    auto release = ask_bepinex_channel();
+    ASSERT_TRUE(release.ok()) << release.error().message;
+    EXPECT_EQ(release->version, "5.4.23.5");
+    EXPECT_EQ(release->contentSha256, "abcdef" + std::string(58, '0'));
+    EXPECT_EQ(release->sizeBytes, 42u);
 }
 
 TEST_F(BepinexTest, BuiltInReleaseComesFromTheReleaseStorage) {
@@ -138,10 +144,13 @@ TEST_F(BepinexTest, DownloadsOnceThenReusesTheVerifiedCacheWhileStillAskingTheCh
     EXPECT_EQ(server.hits(kPackage), 1);
     EXPECT_EQ(server.hits(kChannel), 2);
 
+    // The channel cannot be used, so the package is extracted again from the archive verified
+    // before, without a download.
     fs::remove(*first / "BepInEx/core/BepInEx.Preloader.dll");
     testing::write_file(*first / "stale.txt", "stale");
     ASSERT_TRUE(fetch_bepinex_package(cache, fallback).ok());
-    EXPECT_EQ(server.hits(kPackage), 2);
+    EXPECT_EQ(server.hits(kPackage), 1);
+    EXPECT_EQ(testing::read_file_text(*first / "BepInEx/core/BepInEx.Preloader.dll"), "preloader");
     EXPECT_FALSE(fs::exists(*first / "stale.txt"));
 }
 
@@ -179,36 +188,64 @@ TEST_F(BepinexTest, AnExtractionCutByAKillIsNotTakenForAReadyPackageNextTime) {
     EXPECT_EQ(fs::file_size(*fetched / "BepInEx/core/Large.dll"), kLargeLibrarySize);
 }
 
-TEST_F(BepinexTest, FailedDownloadsLeaveThePreviousArchiveAndNoTemporaryFile) {
+// Each failed download names its cause (a transfer that stalls until its time-out, which a test
+// setting makes short, is no interruption; a full disk is no network failure) and leaves the
+// previous archive and no temporary file.
+TEST_F(BepinexTest, FailedDownloadsNameTheirCauseAndLeaveThePreviousArchiveAndNoTemporaryFile) {
     const fs::path archive = bepinex_archive_path(cache, "5.4.23.5");
     testing::write_file(archive, "previous archive");
-    server.serve(kChannel, "", 404);
+    server.env.values["TALLOWBOX_TRANSFER_TIMEOUT_SECONDS"] = "1";
     server.serve("/longer.zip", package + "x");
     server.serve("/other-digest.zip", std::string(package.size(), 'z'));
     server.serve("/broken.zip", "", 500);
+    server.serve("/full-disk.zip", package);
     server.routes().Get("/too-large.zip", [](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(kBepinexPackageLimit + 1, "application/zip",
                                  [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
     });
+    server.routes().Get("/cut-short.zip", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(package.size(), "application/zip",
+                                 [this](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                     sink.write(package.data(), package.size() / 2);
+                                     return false;
+                                 });
+    });
+    testing::StalledBody stalled(server.routes(), "/stalled.zip", package);
+    // The channel announces each package below an address of its own.
+    for (const char* path : {"/longer.zip", "/other-digest.zip", "/broken.zip", "/too-large.zip", "/cut-short.zip",
+                             "/stalled.zip", "/full-disk.zip"}) {
+        server.serve(path + std::string(kChannel),
+                     channel_answer("5.4.23.5", package.size(), sha256_hex(package), server.url(path)));
+    }
     server.start();
 
     struct Case {
         const char* path;
         std::string_view code;
-        std::string_view message;
+        std::string message;
+        std::optional<FsStep> full_disk_at;  // a step in the cache that finds the disk full
     };
     const Case cases[] = {
         {"/longer.zip", "RUNTIME_PACKAGE_SIZE",
-         "The downloaded BepInEx package size did not match the published metadata."},
+         "The downloaded BepInEx package size did not match the published metadata.", std::nullopt},
         {"/other-digest.zip", "RUNTIME_VERIFY",
-         "The downloaded BepInEx package did not match the published SHA-256 digest."},
-        {"/broken.zip", "RUNTIME_DOWNLOAD", "The BepInEx package download failed."},
-        {"/too-large.zip", "RUNTIME_PACKAGE_SIZE", "The BepInEx download exceeds the safe package size limit."},
+         "The downloaded BepInEx package did not match the published SHA-256 digest.", std::nullopt},
+        {"/broken.zip", "RUNTIME_DOWNLOAD", "The BepInEx package download failed.", std::nullopt},
+        {"/too-large.zip", "RUNTIME_PACKAGE_SIZE", "The BepInEx download exceeds the safe package size limit.",
+         std::nullopt},
+        {"/cut-short.zip", "RUNTIME_DOWNLOAD", "The BepInEx package download was interrupted.", std::nullopt},
+        {"/stalled.zip", "RUNTIME_DOWNLOAD",
+         "The BepInEx package download failed. The transfer timed out: check the network connection, then try "
+         "again.",
+         std::nullopt},
+        {"/full-disk.zip", "RUNTIME_CACHE_WRITE",
+         "The BepInEx package download failed. " + no_space_left(archive.parent_path()), FsStep::kWrite},
     };
     for (const auto& c : cases) {
-        auto release = fallback;
-        release.downloadUrl = server.url(c.path);
-        auto result = fetch_bepinex_package(cache, release);
+        server.env.values["TALLOWBOX_API_BASE"] = server.url(c.path);
+        std::optional<ScopedFsFault> full_disk;
+        if (c.full_disk_at) full_disk.emplace(*c.full_disk_at, cache, std::errc::no_space_on_device);
+        auto result = fetch_bepinex_package(cache, fallback);
         ASSERT_FALSE(result.ok()) << c.path;
         EXPECT_EQ(result.error().code, c.code) << c.path;
         EXPECT_EQ(result.error().message, c.message) << c.path;
@@ -217,6 +254,82 @@ TEST_F(BepinexTest, FailedDownloadsLeaveThePreviousArchiveAndNoTemporaryFile) {
             EXPECT_FALSE(is_atomic_replace_temporary(entry.path().filename().native())) << c.path;
         }
     }
+    stalled.release();
+}
+
+// A full disk while the package is extracted, or while the runtime is copied into a profile, is
+// named as such, with the folder whose disk is full, and leaves no runtime in the profile.
+TEST_F(BepinexTest, AFullDiskWhileExtractingOrCopyingIntoAProfileIsNamed) {
+    server.serve(kChannel, "", 404);
+    server.serve(kPackage, package);
+    server.start();
+    ASSERT_TRUE(fetch_bepinex_package(cache, fallback).ok());
+    const fs::path workspace = server.dir / "workspace";
+
+    {
+        ScopedFsFault full(FsStep::kWrite, cache, std::errc::no_space_on_device);
+        auto unpacked = unpack_bepinex_archive(cache, "5.4.23.5", sha256_hex(package));
+        ASSERT_FALSE(unpacked.ok());
+        EXPECT_EQ(unpacked.error().code, "RUNTIME_CACHE_WRITE");
+        EXPECT_EQ(unpacked.error().message, "Could not extract the BepInEx package. " + no_space_left(cache));
+    }
+    {
+        ScopedFsFault full(FsStep::kCopy, workspace, std::errc::no_space_on_device);
+        auto installed = install_bepinex_runtime(workspace, cache, fallback);
+        ASSERT_FALSE(installed.ok());
+        EXPECT_EQ(installed.error().code, "PROFILE_WRITE");
+        EXPECT_EQ(installed.error().message,
+                  "Tallowbox cannot copy the BepInEx runtime into this profile. " + no_space_left(workspace));
+        EXPECT_FALSE(has_preloader(workspace));
+    }
+}
+
+// Each spelling of the version with white space around it that the channel may send names the
+// version's own cache folder, so one download serves them all; a folder an earlier version made for
+// such a spelling goes at the next start, now that the version's own folder is there.
+TEST_F(BepinexTest, AVersionWithWhiteSpaceAroundItNamesTheVersionsOwnFolder) {
+    const std::string spellings[] = {" 5.4.23.5", R"(5.4.23.5\n)", R"(\t5.4.23.5 )"};  // as JSON writes them
+    for (std::size_t i = 0; i < std::size(spellings); ++i) {
+        server.serve("/spelling-" + std::to_string(i) + kChannel,
+                     channel_answer(spellings[i], package.size(), sha256_hex(package), server.url(kPackage)));
+    }
+    server.serve(kPackage, package);
+    testing::write_file(cache / " 5.4.23.5/package/BepInEx/core/BepInEx.Preloader.dll", "an earlier version's");
+    server.start();
+
+    for (std::size_t i = 0; i < std::size(spellings); ++i) {
+        server.env.values["TALLOWBOX_API_BASE"] = server.url("/spelling-" + std::to_string(i));
+        auto fetched = fetch_bepinex_package(cache, fallback);
+        ASSERT_TRUE(fetched.ok()) << spellings[i];
+        EXPECT_EQ(*fetched, bepinex_package_dir(cache, "5.4.23.5")) << spellings[i];
+    }
+    EXPECT_EQ(server.hits(kPackage), 1);
+    EXPECT_EQ(sweep_bepinex_cache(cache, fs::file_time_type::clock::now()), 1u);
+    EXPECT_EQ(testing::names_in(cache), std::vector<std::string>{"5.4.23.5"});
+}
+
+// An old package left under a private name because it could not be removed, as when a folder in it
+// may not be written: the next start makes its folders writable and removes it, and says in the log
+// while it still cannot.
+TEST_F(BepinexTest, TheStartUpSweepRemovesAnOldPackageLeftAsideOnceItCanAndSaysSoWhileItCannot) {
+    const fs::path left = cache / ".tallowbox-tmp-Old123";
+    const fs::path read_only = left / "package/BepInEx/core";
+    testing::write_file(read_only / "0Harmony.dll", "old");
+    fs::permissions(read_only, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    const auto started = fs::file_time_type::clock::now();
+    {
+        ScopedFsFault stuck(FsStep::kRemove, left, std::errc::permission_denied);
+        testing::LogCapture log;
+        EXPECT_EQ(sweep_bepinex_cache(cache, started), 0u);
+        EXPECT_TRUE(fs::exists(left));
+        EXPECT_NE(fs::status(read_only).permissions() & fs::perms::owner_write, fs::perms::none);
+        const std::string said = "[tallowbox_desktop::valheim][WARN] Could not remove the old BepInEx package folder " +
+                                 display_path(left) + "; the next start tries again.";
+        const auto records = log.records();
+        EXPECT_NE(std::ranges::find(records, said), records.end());
+    }
+    EXPECT_EQ(sweep_bepinex_cache(cache, started), 1u);
+    EXPECT_FALSE(fs::exists(left));
 }
 
 TEST_F(BepinexTest, InstallCopiesTheFilteredRuntimeAndLeavesAReadyWorkspaceAlone) {
@@ -248,21 +361,6 @@ TEST_F(BepinexTest, LocalPackageWinsOverTheCache) {
     EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/core/BepInEx.Preloader.dll"), "local preloader");
     EXPECT_TRUE(fs::is_directory(workspace / "BepInEx/patchers"));
     EXPECT_EQ(server.hits(kChannel), 0);
-}
-
-TEST_F(BepinexTest, CacheFailuresCarryTheLocalLookupFailure) {
-    server.serve(kChannel, "", 404);
-    server.serve(kPackage, "", 500);
-    server.start();
-
-    auto result = install_bepinex_runtime(server.dir / "workspace", cache, fallback);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().code, "RUNTIME_DOWNLOAD");
-    EXPECT_EQ(result.error().message,
-              "The BepInEx package download failed. Local package lookup also failed: Tallowbox cannot find the "
-              "local BepInEx 5.4.23.5 package under runtime-packages/bepinex. Set TALLOWBOX_ROOT to the Tallowbox "
-              "repo root, or keep that folder next to the app for alpha builds.");
-    EXPECT_FALSE(fs::exists(server.dir / "workspace/BepInEx/core"));
 }
 
 TEST_F(BepinexTest, CandidatesFollowTheRootVariableOrTheAncestors) {

@@ -1,0 +1,24 @@
+#pragma once
+// A file step that failed for want of room, and the words that tell the player so: shared by
+// every game's writers and the downloads, so a full disk reads alike wherever it stops one.
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/display_path.h"
+
+namespace tallowbox {
+
+// Whether the step failed for want of room: the disk, or the user's share of it, is full.
+inline bool disk_full(const std::error_code& error) {
+    return error == std::errc::no_space_on_device || error == std::error_condition(EDQUOT, std::generic_category());
+}
+
+// "There is no space left on the disk that holds <folder>: free some space there."
+inline std::string no_space_left(const std::filesystem::path& folder) {
+    return "There is no space left on the disk that holds " + display_path(folder) + ": free some space there.";
+}
+
+}  // namespace tallowbox
