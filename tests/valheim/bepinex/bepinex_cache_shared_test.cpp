@@ -98,7 +98,6 @@ TEST(BepinexCacheShared, AStalledTransferIsPaidOnceAndNothingButThePreparationsW
     testing::RuntimeServer server;
     fs::create_directories(server.dir / "no-local");
     server.env.values["TALLOWBOX_ROOT"] = (server.dir / "no-local").string();
-    server.env.values["TALLOWBOX_TRANSFER_TIMEOUT_SECONDS"] = "1";
     const ServedRelease before = serve_release(server, "before");
     const ServedRelease stalling = make_release(server, "stalling");
     server.serve(channel_path(stalling.name), channel_answer(server, stalling));
@@ -111,6 +110,8 @@ TEST(BepinexCacheShared, AStalledTransferIsPaidOnceAndNothingButThePreparationsW
     announce(server, before);
     ASSERT_EQ(prepare("p0").get().kind, ipc::Answer::Kind::kValue);
 
+    // Short only from here on, so that p0's own download never meets it on a busy machine.
+    server.env.values["TALLOWBOX_TRANSFER_TIMEOUT_SECONDS"] = "1";
     announce(server, stalling);
     HeldAtFirstStepBelow held(harness.storage().valheim.bepinex_cache_dir / "5.4.23.5");
     auto p1 = prepare("p1");

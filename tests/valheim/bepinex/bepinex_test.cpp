@@ -194,7 +194,6 @@ TEST_F(BepinexTest, AnExtractionCutByAKillIsNotTakenForAReadyPackageNextTime) {
 TEST_F(BepinexTest, FailedDownloadsNameTheirCauseAndLeaveThePreviousArchiveAndNoTemporaryFile) {
     const fs::path archive = bepinex_archive_path(cache, "5.4.23.5");
     testing::write_file(archive, "previous archive");
-    server.env.values["TALLOWBOX_TRANSFER_TIMEOUT_SECONDS"] = "1";
     server.serve("/longer.zip", package + "x");
     server.serve("/other-digest.zip", std::string(package.size(), 'z'));
     server.serve("/broken.zip", "", 500);
@@ -243,6 +242,12 @@ TEST_F(BepinexTest, FailedDownloadsNameTheirCauseAndLeaveThePreviousArchiveAndNo
     };
     for (const auto& c : cases) {
         server.env.values["TALLOWBOX_API_BASE"] = server.url(c.path);
+        // Only the stalled transfer gets the short time-out: the others must not meet it on a busy machine.
+        if (c.path == std::string_view("/stalled.zip")) {
+            server.env.values["TALLOWBOX_TRANSFER_TIMEOUT_SECONDS"] = "1";
+        } else {
+            server.env.values.erase("TALLOWBOX_TRANSFER_TIMEOUT_SECONDS");
+        }
         std::optional<ScopedFsFault> full_disk;
         if (c.full_disk_at) full_disk.emplace(*c.full_disk_at, cache, std::errc::no_space_on_device);
         auto result = fetch_bepinex_package(cache, fallback);
