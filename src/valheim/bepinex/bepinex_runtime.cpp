@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "core/display_path.h"
 #include "core/files/copy_tree.h"
 #include "core/files/disk_full.h"
 #include "core/files/file_copy.h"
@@ -71,6 +70,27 @@ Result<void> replace_runtime_folder(const fs::path& source, const fs::path& targ
         kReplaceFailed);
 }
 
+// The canonical path of a folder that holds a BepInEx runtime. Taken as a path, not as text: a
+// folder whose name is no UTF-8 (a data folder below such a home) would not be found again from
+// its display text.
+Result<fs::path> runtime_source_folder(const fs::path& path) {
+    auto canonical = canonical_path(path);
+    if (!canonical) {
+        switch (classify_fs_error(canonical.error())) {
+            case FsErrorKind::kNotFound:
+                return command_error("PACK_NOT_FOUND", "The selected pack folder no longer exists.");
+            case FsErrorKind::kPermissionDenied:
+                return command_error("PERMISSION_FAILURE", "Tallowbox cannot read the selected pack folder.");
+            case FsErrorKind::kOther: break;
+        }
+        return command_error("FILE_UNREADABLE", "The selected pack folder could not be read.");
+    }
+    if (!has_preloader(*canonical)) {
+        return command_error("INVALID_PACK", "The folder is missing BepInEx/core/BepInEx.Preloader.dll.");
+    }
+    return std::move(canonical).value();
+}
+
 }  // namespace
 
 std::vector<fs::path> local_bepinex_candidates() {
@@ -109,22 +129,7 @@ Result<fs::path> find_local_bepinex_package(const std::vector<fs::path>& candida
 Result<fs::path> resolve_bepinex_pack_source(std::string_view folder) {
     if (is_blank(folder))
         return command_error("INVALID_PACK", "Choose a folder that contains a BepInEx runtime and plugins.");
-    const fs::path path{std::string(folder)};
-    auto canonical = canonical_path(path);
-    if (!canonical) {
-        switch (classify_fs_error(canonical.error())) {
-            case FsErrorKind::kNotFound:
-                return command_error("PACK_NOT_FOUND", "The selected pack folder no longer exists.");
-            case FsErrorKind::kPermissionDenied:
-                return command_error("PERMISSION_FAILURE", "Tallowbox cannot read the selected pack folder.");
-            case FsErrorKind::kOther: break;
-        }
-        return command_error("FILE_UNREADABLE", "The selected pack folder could not be read.");
-    }
-    if (!has_preloader(*canonical)) {
-        return command_error("INVALID_PACK", "The folder is missing BepInEx/core/BepInEx.Preloader.dll.");
-    }
-    return std::move(canonical).value();
+    return runtime_source_folder(fs::path{std::string(folder)});
 }
 
 Result<void> install_bepinex_runtime(const fs::path& workspace, const BepinexPackageSource& cached_package) {
@@ -140,7 +145,7 @@ Result<void> install_bepinex_runtime(const fs::path& workspace, const BepinexPac
         package = *cached;
     }
 
-    if (auto source = resolve_bepinex_pack_source(display_path(package)); !source) return std::move(source).error();
+    if (auto source = runtime_source_folder(package); !source) return std::move(source).error();
     const fs::path runtime_root = workspace / "BepInEx";
     // The core folder's preloader is what marks a workspace ready, so core comes last and whole:
     // an install cut short before it (a full disk, a kill) leaves the workspace without it, and

@@ -354,6 +354,21 @@ TEST_F(BepinexTest, InstallCopiesTheFilteredRuntimeAndLeavesAReadyWorkspaceAlone
     EXPECT_EQ(server.hits(kChannel), 1);
 }
 
+// A data folder whose name is no UTF-8 text (below such a home): the cache's package there is
+// copied into the profile like any other, not sent looking for a folder by its display text.
+TEST_F(BepinexTest, APackageBelowAFolderNamedByNoUtf8TextIsCopiedIntoTheProfile) {
+    server.serve(kChannel, "", 404);
+    server.serve(kPackage, package);
+    server.start();
+    const fs::path data = server.dir / "data-\xff";
+    const fs::path workspace = data / "profiles/p1";
+
+    auto installed = install_bepinex_runtime(workspace, data / "cache", fallback);
+    ASSERT_TRUE(installed.ok()) << installed.error().message;
+    EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/core/BepInEx.Preloader.dll"), "preloader");
+    EXPECT_EQ(testing::read_file_text(workspace / "BepInEx/patchers/patch.dll"), "patch");
+}
+
 TEST_F(BepinexTest, LocalPackageWinsOverTheCache) {
     server.start();
     const fs::path root = server.dir / "root";
