@@ -56,7 +56,9 @@ Result<void, std::error_code> swap_in(const RecordedSwap& swap);
 Result<SwapEnd, std::error_code> put_back_swap(const RecordedSwap& swap);
 
 // Ends the change of the name past its commit point: the old one goes. Where the new one does not
-// hold the name, it takes it when it is free, and the change is put back instead when that cannot be.
+// hold the name, it takes it when it is free, and the change is put back instead when that cannot be:
+// where something the change did not make holds the name, the old one then waits under its private
+// name (kOldHidden), for the caller, which alone knows whether a copy of it is kept elsewhere.
 Result<SwapEnd, std::error_code> finish_swap(const RecordedSwap& swap);
 
 }  // namespace tallowbox

@@ -119,6 +119,25 @@ void remove_record(const fs::path& record) {
     if (remove_file(record)) sync_folder(record.parent_path());
 }
 
+// Ends the change `record` names, with its mods folder at `here`. Mods whose name the player took
+// since, their replaced folder whole in the backup, are handed over first (hand_over_taken_names),
+// the record saying so before their private folders go; if it cannot, they wait as before.
+ChangeEnd end_recorded_change(const fs::path& record, ModsChangeJournal& journal, const fs::path& here) {
+    auto next = journal;
+    next.mods_folder = here;
+    auto handed_over = hand_over_taken_names(next, here);
+    if (!handed_over.empty()) {
+        if (write_mods_change_journal(record, next)) {
+            journal = std::move(next);
+        } else {
+            handed_over.clear();
+        }
+    }
+    auto ended = end_mods_change(journal, here);
+    ended.notes.insert(ended.notes.begin(), handed_over.begin(), handed_over.end());
+    return ended;
+}
+
 // Ends what a record left by a kill (or by a failure that could not be put back) asks, with its mods
 // folder at `here`, logging what came of it. The record goes once nothing the player owns is left
 // under a private name; otherwise what is still to end is recorded again, at `here`. Answers whether
@@ -126,7 +145,7 @@ void remove_record(const fs::path& record) {
 bool settle_change_at(const fs::path& record, ModsChangeJournal& journal, const fs::path& here) {
     const auto shown = display_path(here);
     const bool done = journal.phase == ModsChangePhase::kDone;
-    const auto ended = end_mods_change(journal, here);
+    const auto ended = end_recorded_change(record, journal, here);
     if (ended.notes.empty()) {
         log::info(kKenshiLog, "An interrupted change of the Kenshi mods folder " + shown +
                                   (done ? " was finished: the new versions are in place."
@@ -250,7 +269,7 @@ struct ChangeInRun {
     // says what is left; the failure of a record's write is then told by `record_cause` alone, since
     // the words of `error` say everything was put back.
     CommandError given_up(CommandError error, const std::optional<std::string>& record_cause = std::nullopt) {
-        const auto ended = end_mods_change(journal, journal.mods_folder);
+        const auto ended = end_recorded_change(record, journal, journal.mods_folder);
         if (ended.notes.empty()) {
             remove_record(record);
             return error;
@@ -400,12 +419,16 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
     next.phase = ModsChangePhase::kDone;
     if (auto recorded = change.advance(std::move(next)); !recorded) return change.unrecorded(recorded.error());
 
-    const auto ended = end_mods_change(change.journal, mods_folder);
+    const auto ended = end_recorded_change(change.record, change.journal, mods_folder);
     if (ended.keep_record) {
         log::warn(kKenshiLog, "The folders a mod change replaced could not all be removed (" +
                                   joined_notes(ended.notes) + "); they are removed before the next change there.");
         (void)write_mods_change_journal(change.record, change.journal);
     } else {
+        if (!ended.notes.empty()) {
+            log::warn(kKenshiLog, "A change of the Kenshi mods folder " + display_path(mods_folder) +
+                                      " was made, but " + joined_notes(ended.notes) + ".");
+        }
         remove_record(change.record);
     }
     const auto others = backups_of_other_changes(change.record.parent_path(), change.record);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/display_path.h"
 #include "core/files/file_steps.h"
@@ -29,15 +30,31 @@ std::optional<RecordedSwap> still_to_end(const RecordedSwap& names, const Record
     return left;
 }
 
-// A record by name cannot tell a new folder that took the mod's name from one put there since, so
-// its put-back keeps both (kOldHidden). Where the replace's backup holds a copy of the folder set
-// aside, the one under the name stays as the change's own and the set-aside goes (kDone); without
-// one, the set-aside is the only copy, and both stay.
-SwapResult end_by_name_with_backup(const ChangedMod& mod, const RecordedSwap& at, SwapResult end) {
-    const bool copy_in_backup = mod.backup && is_folder(mod.backup->target / "mods" / at.target.filename());
-    if (!at.by_name || !copy_in_backup || !end || *end != SwapEnd::kOldHidden || stands_at(at.fresh)) return end;
-    if (auto removed = remove_tree(at.kept); !removed) return fail(removed.error());
-    return SwapEnd::kDone;
+// Whether `path` holds the one `id` names; not when it names none, nor when that cannot be told.
+bool verifiably_holds(const fs::path& path, const std::optional<EntryIdentity>& id) {
+    if (!id) return false;
+    auto held = holds_recorded(path, *id);
+    return held && *held;
+}
+
+// Whether the replaced folder is whole in the change's backup: the stamp folder is the one the
+// change filled before it named it (the record names it by its filling's identity), holding it.
+bool replaced_folder_in_backup(const ChangedMod& mod, const RecordedSwap& at) {
+    return mod.backup && verifiably_holds(mod.backup->target, mod.backup->fresh_id) &&
+           is_folder(mod.backup->target / "mods" / at.target.filename());
+}
+
+// Whether only the change's private folders are left of this mod's change (see hand_over_taken_names).
+bool only_private_folders_left(const ChangedMod& mod, const RecordedSwap& at, bool forward) {
+    if (at.kept.empty() || !stands_at(at.target) || !stands_at(at.kept) || !replaced_folder_in_backup(mod, at)) {
+        return false;
+    }
+    if (at.by_name) return !forward && !stands_at(at.fresh);
+    if (at.fresh_id) {
+        auto new_in = holds_recorded(at.target, *at.fresh_id);
+        if (!new_in || *new_in) return false;
+    }
+    return verifiably_holds(at.kept, at.kept_id) && (!stands_at(at.fresh) || verifiably_holds(at.fresh, at.fresh_id));
 }
 
 // The clause for a name that did not end as the change's direction asks; none when it did.
@@ -69,6 +86,31 @@ std::optional<std::string> note_on(const RecordedSwap& swap, const SwapResult& e
 
 }  // namespace
 
+std::vector<std::string> hand_over_taken_names(ModsChangeJournal& journal, const fs::path& here) {
+    const bool forward = journal.phase == ModsChangePhase::kDone;
+    std::vector<std::string> notes;
+    std::vector<ChangedMod> left;
+    for (auto& mod : journal.mods) {
+        const auto at = in_mods_folder(mod.folder, here);
+        if (!only_private_folders_left(mod, at, forward)) {
+            left.push_back(std::move(mod));
+            continue;
+        }
+        const auto backup = display_path(mod.backup->target / "mods" / mod.folder.target);
+        notes.push_back(display_path(at.target) +
+                        (at.by_name ? " keeps its new version, which a record of the version before cannot tell "
+                                      "from another"
+                                    : " holds a folder put there since, which stays") +
+                        "; the one it replaced is kept in the backup " + backup);
+        journal.leftovers.push_back(mod.folder.kept.native());
+        if (stands_at(at.fresh)) journal.leftovers.push_back(mod.folder.fresh.native());
+    }
+    // The profile's backups folder keeps the backups handed over, so it is never the change's to remove.
+    if (left.size() < journal.mods.size()) journal.made_folder.reset();
+    journal.mods = std::move(left);
+    return notes;
+}
+
 void end_profile_part(ModsChangeJournal& journal, ChangeEnd& ended) {
     if (!journal.profile) return;
     const bool forward = journal.phase == ModsChangePhase::kDone;
@@ -95,12 +137,16 @@ ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here) {
             const std::size_t i = forward ? n : count - 1 - n;
             at[i] = in_mods_folder(journal.mods[i].folder, here);
             ended.mods[i] = end_one(at[i]);
-            if (!forward) ended.mods[i] = end_by_name_with_backup(journal.mods[i], at[i], ended.mods[i]);
         }
         for (const auto& name : journal.leftovers) {
-            if (!remove_tree(here / name)) leftovers.push_back(name);
+            auto removed = remove_tree(here / name);
+            if (removed) continue;
+            ended.notes.push_back("could not remove " + display_path(here / name) + ": " + removed.error().message());
+            leftovers.push_back(name);
         }
     }
+    // A private folder left in the mods folder is removed at the next try, never forgotten there.
+    if (!leftovers.empty()) ended.keep_record = true;
     std::vector<ChangedMod> mods_left;
     for (std::size_t i = 0; i < count; ++i) {
         auto& mod = journal.mods[i];

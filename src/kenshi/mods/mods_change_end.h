@@ -30,8 +30,24 @@ struct ChangeEnd {
 // `here`, which the caller found by its identity, with the folder's readers waiting. The undo puts
 // the mod folders back first, then the profile's file, and removes a backup only once the folder it
 // holds is back under its name, then the profile's backups folder when the change made it and it is
-// left empty. What is still to end stays in `journal`, ready to be recorded again at `here`.
+// left empty. The private names in `journal.leftovers` go too. What is still to end stays in
+// `journal`, ready to be recorded again at `here`.
 ChangeEnd end_mods_change(ModsChangeJournal& journal, const std::filesystem::path& here);
+
+// Hands over the mods of `journal` whose name the player has taken since with a folder of their own
+// (neither the change's new copy nor the folder it replaced), while the folder it replaced waits set
+// aside and the change's backup holds that folder whole (its stamp folder the one the record names by
+// identity). Nothing is left to move for them: undone or finished, the name stays the player's, and
+// the set-aside folder would otherwise wait for the name for good, where Kenshi, reading every folder
+// of mods/, loads it too. Each is dropped from `journal` with its backup, so nothing ending the change
+// discards the backup, now the copy of that folder, and the private names of its set-aside folder
+// and new copy go to `journal.leftovers`, which end_mods_change removes: recorded before then, a kill
+// during the removal never brings a part of one back under the mod's name. By identity the set-aside
+// folder, and the new copy where it still stands, must be the ones the record names. A record by
+// name cannot tell a folder under the name from its new copy, so undoing one it keeps that folder as
+// the change's own, its new copy gone from its private name. Only looks; answers a clause for each,
+// for the log.
+std::vector<std::string> hand_over_taken_names(ModsChangeJournal& journal, const std::filesystem::path& here);
 
 // Ends the profile's part alone, as end_mods_change does last: its file is in the data folder, so it
 // is ended at once, whatever the mods folder does, and never waits for it. Adds to `ended`; what is

@@ -21,6 +21,7 @@
 #include "kenshi/mods/mods_change.h"
 #include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/mods/pack_apply.h"
+#include "support/file_step_kills.h"
 #include "support/kenshi_fixture.h"
 #include "support/json_quote.h"
 #include "support/kill_loop.h"
@@ -314,9 +315,10 @@ TEST(KenshiModsChange, TheBackupOfAChangeThatDidNotHappenGoes) {
 // Two copies of the game share one mods folder (the second's "mods" links to the first's). A change
 // through the first is left under way; a change of the same mod through the second settles it first,
 // where the folder is, and the next start has nothing left to undo. Where the second's change came in
-// while the first's was under way, the first's put-back leaves the second's folder under the name and
-// keeps the player's folder it set aside named by its record; the profile that lists the second's
-// version still agrees with the mods folder. Both copies' commands wait for one slot.
+// while the first's was under way, the first's put-back leaves the second's folder under the name;
+// the player's folder it set aside goes, since its backup holds it whole, and that backup stays. The
+// profile that lists the second's version still agrees with the mods folder. Both copies' commands
+// wait for one slot.
 TEST(KenshiModsChange, TwoGameCopiesSharingAModsFolderNeverUndoEachOther) {
     for (const bool settled_first : {true, false}) {
         const std::string what = settled_first ? "settled first" : "while under way";
@@ -326,7 +328,6 @@ TEST(KenshiModsChange, TwoGameCopiesSharingAModsFolderNeverUndoEachOther) {
         fs::remove(second / "mods");
         fs::create_directory_symlink(f.game / "mods", second / "mods");
         write_file(f.target / "Dark.mod", "player's");
-        const auto players = folder_id(f.target);
         write_file(f.mods_cfg, "first.mod\n");
         write_file(f.profiles / "p2" / "mods.cfg", "");
         interrupt_after_renames(f, f.game, f.version("one", "Dark", 1, 10));
@@ -349,15 +350,15 @@ TEST(KenshiModsChange, TwoGameCopiesSharingAModsFolderNeverUndoEachOther) {
         {
             tallowbox::testing::LogCapture log;
             finish_interrupted_mod_changes(f.changes);
-            EXPECT_EQ(log_holds(log, "holds one this change did not make"), !settled_first) << what;
+            EXPECT_EQ(log_holds(log, "holds a folder put there since"), !settled_first) << what;
         }
         EXPECT_EQ(folder_id(f.target), seconds) << what;
         EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "pack") << what;
         EXPECT_EQ(read_file_text(f.profiles / "p2" / "mods.cfg"), "Dark.mod\n") << what;
         EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\n") << what;
+        EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << what;
+        EXPECT_TRUE(record_files(f.changes).empty()) << what;
         if (settled_first) {
-            EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << what;
-            EXPECT_TRUE(record_files(f.changes).empty()) << what;
             EXPECT_EQ(contents_at(f.backups / "p2"),
                       (std::map<std::string, std::string>{{"20261212T185940Z", "<folder>"},
                                                           {"20261212T185940Z/mods", "<folder>"},
@@ -365,15 +366,9 @@ TEST(KenshiModsChange, TwoGameCopiesSharingAModsFolderNeverUndoEachOther) {
                                                           {"20261212T185940Z/mods/Dark/Dark.mod", "player's"}}))
                 << what;
         } else {
-            // The player's folder stays set aside, whole, and its record with it.
-            const auto records = record_files(f.changes);
-            ASSERT_EQ(records.size(), 1u) << what;
-            const auto journal = read_mods_change_journal(records.front());
-            ASSERT_TRUE(journal && journal->mods.size() == 1) << what;
-            const auto aside = f.game / "mods" / journal->mods.front().folder.kept;
-            EXPECT_EQ(folder_id(aside), players) << what;
-            EXPECT_EQ(read_file_text(aside / "Dark.mod"), "player's") << what;
-            EXPECT_EQ(names_in(f.game / "mods").size(), 2u) << what;
+            EXPECT_EQ(contents_at(f.backups / "p1" / "20261212T185940Z" / "mods" / "Dark"),
+                      (std::map<std::string, std::string>{{"Dark.mod", "player's"}}))
+                << what;
         }
     }
 
@@ -540,10 +535,11 @@ void write_record_of_numbers(const fs::path& record, ModsChangeJournal journal) 
 // mod's folder by hand and saves the profile's order, and the numbers the record names are handed
 // to the new folder and the new file (ext4 gives a freed inode number to the next one made; here
 // the record is given their numbers). The command at the new path takes neither for the change's
-// own: the player's new folder and order stay, and the folder the change set aside waits, whole,
-// with its record, until the name is free. So too with a record of the version before, which named
+// own: the player's new folder and order stay. The folder the change set aside goes, since the
+// change's backup holds it whole and stays. So too with a record of the version before, which named
 // each by its number alone: what it names was born before it was last written, and the player's
-// were born after.
+// were born after; naming no backup, it keeps the folder set aside, whole, with its record, until
+// the name is free.
 TEST(KenshiModsChange, AWaitingRecordTakesNothingMadeSinceUnderItsNumbersForItsOwn) {
     for (const bool numbers_alone : {false, true}) {
         const std::string what = numbers_alone ? "a record of numbers alone" : "a record of lasting identities";
@@ -583,18 +579,141 @@ TEST(KenshiModsChange, AWaitingRecordTakesNothingMadeSinceUnderItsNumbersForItsO
 
         {
             tallowbox::testing::LogCapture log;
-            EXPECT_EQ(finish_interrupted_mod_changes_in(f.changes, moved / "mods"), 0u) << what;
-            EXPECT_TRUE(log_holds(log, "holds one this change did not make")) << what;
+            EXPECT_EQ(finish_interrupted_mod_changes_in(f.changes, moved / "mods"), numbers_alone ? 0u : 1u) << what;
+            EXPECT_TRUE(
+                log_holds(log, numbers_alone ? "holds one this change did not make" : "holds a folder put there since"))
+                << what;
         }
         EXPECT_EQ(contents_at(moved / "mods" / "Dark"),
                   (std::map<std::string, std::string>{{"Dark.mod", "by hand"}, {"notes.txt", "mine"}}))
             << what;
         EXPECT_EQ(read_file_text(f.mods_cfg), "mine.mod\n") << what;
         EXPECT_EQ(names_in(f.profiles / "p1"), std::vector<std::string>{"mods.cfg"}) << what;
-        const auto aside = moved / "mods" / journal->mods.front().folder.kept;
-        EXPECT_EQ(folder_id(aside), players) << what;
-        EXPECT_EQ(read_file_text(aside / "Dark.mod"), "player's") << what;
-        EXPECT_EQ(record_files(f.changes), records) << what;
+        if (numbers_alone) {
+            const auto aside = moved / "mods" / journal->mods.front().folder.kept;
+            EXPECT_EQ(folder_id(aside), players) << what;
+            EXPECT_EQ(read_file_text(aside / "Dark.mod"), "player's") << what;
+            EXPECT_EQ(record_files(f.changes), records) << what;
+        } else {
+            EXPECT_EQ(names_in(moved / "mods"), std::vector<std::string>{"Dark"}) << what;
+            EXPECT_EQ(read_file_text(f.backups / "p1" / "20261212T185940Z" / "mods" / "Dark" / "Dark.mod"), "player's")
+                << what;
+            EXPECT_TRUE(record_files(f.changes).empty()) << what;
+        }
+    }
+}
+
+// A change of Dark stopped while the player's folder was set aside (being undone, or done already),
+// then the player put a folder of their own under the name by hand. The next start leaves the
+// player's folder be and, since the change's backup holds the one set aside whole, removes the
+// set-aside and the change's new copy, keeps that backup as its only copy, drops the record and says
+// so once. A kill at any point of that settling leaves the player's folder and the backup whole, and
+// a set-aside the record still names whole, so that a name freed meanwhile could only get it back
+// whole; the start after settles the rest, as it does when the set-aside could not be removed.
+TEST(KenshiModsChange, AFolderPutUnderTheNameSinceStaysAndTheOneSetAsideIsKeptInItsBackup) {
+    struct Case {
+        std::string what;
+        void (*stop)(ChangeFixture& f, const fs::path& source);
+        ModsChangePhase phase;
+        bool new_copy_private;  // the change's new copy still under its private name
+        std::string order;      // the profile's, once settled
+    };
+    const Case cases[] = {
+        {"undoing", [](ChangeFixture& f, const fs::path& source) { interrupt_after_renames(f, f.game, source); },
+         ModsChangePhase::kSwap, false, "first.mod\n"},
+        {"done",
+         [](ChangeFixture& f, const fs::path& source) {
+             ScopedFsFault removal(FsStep::kRemove, f.game / "mods", std::errc::io_error);
+             ASSERT_TRUE(f.install(source, f.game));
+         },
+         ModsChangePhase::kDone, false, "first.mod\nDark.mod\n"},
+        {"just after the set-aside",
+         [](ChangeFixture& f, const fs::path& source) {
+             // A rename within the folder meets the fault at both its ends: only the set-aside goes through.
+             ScopedFsFault renames(FsStep::kRename, f.game / "mods", std::errc::io_error, 2);
+             ASSERT_FALSE(f.install(source, f.game));
+         },
+         ModsChangePhase::kSwap, true, "first.mod\n"},
+    };
+    const std::map<std::string, std::string> replaced{{"Dark.mod", "player's"}};
+    const std::map<std::string, std::string> by_hand{{"Dark.mod", "by hand"}, {"notes.txt", "mine"}};
+    for (const auto& c : cases) {
+        ChangeFixture f;
+        const auto source = f.version("new", "Dark", 2, 10);
+        const auto backup = f.backups / "p1" / "20261212T185940Z" / "mods" / "Dark";
+        std::optional<FolderId> players;
+        const auto arrange = [&] {
+            for (const auto& folder : {f.game / "mods", f.backups, f.profiles}) fs::remove_all(folder);
+            write_file(f.target / "Dark.mod", "player's");
+            write_file(f.mods_cfg, "first.mod\n");
+            c.stop(f, source);
+            fs::remove_all(f.target);
+            write_file(f.target / "Dark.mod", "by hand");
+            write_file(f.target / "notes.txt", "mine");
+            players = folder_id(f.target);
+        };
+        // The record, while it still names Dark's change.
+        const auto naming_dark = [&]() -> std::optional<ModsChangeJournal> {
+            const auto records = record_files(f.changes);
+            if (records.size() != 1) return std::nullopt;
+            auto journal = read_mods_change_journal(records.front());
+            if (!journal || journal->mods.empty()) return std::nullopt;
+            return journal;
+        };
+        arrange();
+        if (HasFatalFailure()) return;
+        {
+            const auto journal = naming_dark();
+            ASSERT_TRUE(journal && journal->phase == c.phase) << c.what;
+            const auto& names = journal->mods.front().folder;
+            EXPECT_EQ(contents_at(f.game / "mods" / names.kept), replaced) << c.what;
+            EXPECT_EQ(fs::exists(f.game / "mods" / names.fresh), c.new_copy_private) << c.what;
+        }
+        const int kills = tallowbox::testing::kill_at_every_file_step(
+            f.dir.path(), [&] { finish_interrupted_mod_changes(f.changes); },
+            [&](const tallowbox::testing::KillPoint& point) {
+                const std::string what = c.what + ", " + point.describe();
+                EXPECT_EQ(contents_at(f.target), by_hand) << what;
+                EXPECT_EQ(contents_at(backup), replaced) << what;
+                const auto named = naming_dark();
+                if (named) {
+                    const auto aside = f.game / "mods" / named->mods.front().folder.kept;
+                    EXPECT_TRUE(!fs::exists(aside) || contents_at(aside) == replaced) << what;
+                }
+                {
+                    tallowbox::testing::LogCapture log;
+                    finish_interrupted_mod_changes(f.changes);
+                    EXPECT_EQ(log_holds(log,
+                                        "holds a folder put there since, which stays; the one it replaced is "
+                                        "kept in the backup"),
+                              named.has_value())
+                        << what;
+                }
+                EXPECT_EQ(folder_id(f.target), players) << what;
+                EXPECT_EQ(contents_at(f.target), by_hand) << what;
+                EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << what;
+                EXPECT_EQ(contents_at(backup), replaced) << what;
+                EXPECT_EQ(read_file_text(f.mods_cfg), c.order) << what;
+                EXPECT_EQ(names_in(f.profiles / "p1"), std::vector<std::string>{"mods.cfg"}) << what;
+                EXPECT_TRUE(record_files(f.changes).empty()) << what;
+                {
+                    tallowbox::testing::LogCapture log;
+                    EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u) << what;
+                    EXPECT_TRUE(log.records().empty()) << what;
+                }
+                arrange();
+            });
+        EXPECT_GT(kills, 0) << c.what;
+
+        // A set-aside folder that cannot be removed keeps the record, and the next start removes it.
+        {
+            ScopedFsFault removal(FsStep::kRemove, f.game / "mods", std::errc::io_error);
+            EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u) << c.what;
+        }
+        EXPECT_EQ(record_files(f.changes).size(), 1u) << c.what;
+        EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 1u) << c.what;
+        EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << c.what;
+        EXPECT_EQ(contents_at(backup), replaced) << c.what;
     }
 }
 
