@@ -34,6 +34,7 @@ bool is_recorded_folder(const fs::path& path, const EntryIdentity& id) {
 std::optional<fs::path> folder_now(const JournalFolder& folder, std::span<const fs::path> places) {
     if (!folder.id) return is_folder(folder.path) ? std::optional<fs::path>(folder.path) : std::nullopt;
     if (is_recorded_folder(folder.path, *folder.id)) return folder.path;
+    if (told_by_path(*folder.id)) return std::nullopt;
     for (const auto& place : places) {
         auto plain = plain_absolute_folder(place);
         if (plain && is_recorded_folder(*plain, *folder.id)) return plain;
@@ -179,7 +180,7 @@ bool replace_journal_names_folder(const fs::path& journal, const fs::path& folde
     const auto plain = plain_absolute_folder(folder);
     if (!read || !plain) return false;
     return std::ranges::any_of(read->folders, [&](const JournalFolder& named) {
-        if (!named.id) return named.path == *plain;
+        if (!named.id || told_by_path(*named.id)) return named.path == *plain;
         // One that cannot be told counts as named: what it holds is left alone.
         auto held = holds_recorded(*plain, *named.id, Links::kFollowed);
         return !held || *held;

@@ -174,6 +174,8 @@ std::optional<fs::path> mods_folder_now(const ModsChangeJournal& journal, std::s
         return held && *held;
     };
     if (is_it(journal.mods_folder)) return journal.mods_folder;
+    // One named by where it is is never taken for another found elsewhere.
+    if (told_by_path(journal.mods_folder_id)) return std::nullopt;
     for (const auto& game : game_folders) {
         std::error_code error;
         auto mods = fs::absolute(game / "mods", error);
@@ -446,7 +448,7 @@ Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChange
     if (!create_folders(mods_folder)) return command_error(kModsFolderUncreatable);
     std::error_code error;
     const auto absolute_mods = fs::absolute(mods_folder, error);
-    const auto id = known_identity(mods_folder, Links::kFollowed);
+    const auto id = place_identity(mods_folder);
     if (error || !id) return command_error(kModsFolderUncreatable);
     // The record names everything in the data folder by where it is, whatever the working folder.
     const auto backups_dir = fs::absolute(request.backups_dir, error);
@@ -511,7 +513,7 @@ std::size_t finish_interrupted_mod_changes(const fs::path& changes_dir, std::spa
 }
 
 std::size_t finish_interrupted_mod_changes_in(const fs::path& changes_dir, const fs::path& mods_folder) {
-    const auto here = known_identity(mods_folder, Links::kFollowed);
+    const auto here = place_identity(mods_folder);
     std::error_code error;
     const auto absolute = fs::absolute(mods_folder, error);
     if (!here || error) return 0;
@@ -520,6 +522,10 @@ std::size_t finish_interrupted_mod_changes_in(const fs::path& changes_dir, const
         if (running_now(record)) continue;
         auto journal = read_mods_change_journal(record);
         if (!journal || !is_recorded_one(journal->mods_folder_id, *here)) continue;
+        if (told_by_path(journal->mods_folder_id) &&
+            journal->mods_folder.lexically_normal() != absolute.lexically_normal()) {
+            continue;
+        }
         if (settle_change_at(record, *journal, absolute)) ++settled;
     }
     return settled;

@@ -509,7 +509,10 @@ TEST(KenshiModsChange, ARecordOfTheVersionBeforeIsSettledByName) {
 // version wrote it: the mods folder's identity two numbers, each other one "device:inode".
 void write_record_of_numbers(const fs::path& record, ModsChangeJournal journal) {
     auto number_alone = [](std::optional<EntryIdentity>& id) {
-        if (id) id = EntryIdentity{id->node, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+        if (!id) return;
+        const auto node = id->node;
+        id = EntryIdentity{};
+        id->node = node;
     };
     for (auto* swap : {&*journal.profile, &journal.mods.front().folder}) {
         number_alone(swap->fresh_id);
@@ -517,7 +520,8 @@ void write_record_of_numbers(const fs::path& record, ModsChangeJournal journal) 
     }
     journal.mods.front().backup.reset();
     const auto folder = journal.mods_folder_id.node;
-    journal.mods_folder_id = EntryIdentity{folder, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    journal.mods_folder_id = EntryIdentity{};
+    journal.mods_folder_id.node = folder;
     ASSERT_TRUE(write_mods_change_journal(record, journal));
     auto text = read_file_text(record);
     const std::string header = "tallowbox mods change, by lasting identity\n";
