@@ -61,8 +61,9 @@ Result<std::optional<NodeLook>, std::error_code> SystemFileSystemReading::look(c
     NodeLook seen;
     seen.device = makedev(info.stx_dev_major, info.stx_dev_minor);
     seen.inode = info.stx_ino;
-    seen.type = S_ISDIR(info.stx_mode) ? NodeType::kFolder : S_ISREG(info.stx_mode) ? NodeType::kRegular
-                                                                                     : NodeType::kOther;
+    seen.type = S_ISDIR(info.stx_mode)   ? NodeType::kFolder
+                : S_ISREG(info.stx_mode) ? NodeType::kRegular
+                                         : NodeType::kOther;
     if ((info.stx_mask & STATX_BTIME) != 0) seen.born = time_mark(info.stx_btime);
     seen.size = info.stx_size;
     seen.modified = time_mark(info.stx_mtime);
@@ -70,8 +71,8 @@ Result<std::optional<NodeLook>, std::error_code> SystemFileSystemReading::look(c
 }
 
 Result<std::optional<std::uint32_t>, std::error_code> SystemFileSystemReading::generation(const fs::path& path,
-                                                                                         Links links,
-                                                                                         const NodeLook& seen) const {
+                                                                                          Links links,
+                                                                                          const NodeLook& seen) const {
     int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (seen.type == NodeType::kFolder ? O_DIRECTORY : 0);
     if (links == Links::kNotFollowed) flags |= O_NOFOLLOW;
     const int fd = ::open(path.c_str(), flags);

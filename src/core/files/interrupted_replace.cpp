@@ -28,16 +28,34 @@ bool is_recorded_folder(const fs::path& path, const EntryIdentity& id) {
     return held && *held;
 }
 
+// Whether `place` holds one of the change's own files in `folder` under its private name, as the
+// journal recorded it: where a folder is named by where it is, that is how it is told elsewhere.
+bool holds_own_file(const fs::path& place, const ReplaceJournal& journal, const JournalFolder& folder) {
+    auto there = [&](const fs::path& name, const std::optional<EntryIdentity>& id) {
+        if (name.empty() || !id) return false;
+        auto held = holds_recorded(place / name.filename(), *id);
+        return held && *held;
+    };
+    return std::ranges::any_of(journal.changes, [&](const RecordedSwap& change) {
+        return change.target.parent_path() == folder.path &&
+               (there(change.fresh, change.fresh_id) || there(change.kept, change.kept_id));
+    });
+}
+
 // Where a folder the journal names is now: at its path while that leads to it, else the first of
 // `places` that is it. One an earlier form named by path alone is wherever a folder stands at that
-// path.
-std::optional<fs::path> folder_now(const JournalFolder& folder, std::span<const fs::path> places) {
+// path; one named by where it is, elsewhere only where it holds the change's own files.
+std::optional<fs::path> folder_now(const JournalFolder& folder, const ReplaceJournal& journal,
+                                   std::span<const fs::path> places) {
     if (!folder.id) return is_folder(folder.path) ? std::optional<fs::path>(folder.path) : std::nullopt;
     if (is_recorded_folder(folder.path, *folder.id)) return folder.path;
-    if (told_by_path(*folder.id)) return std::nullopt;
     for (const auto& place : places) {
         auto plain = plain_absolute_folder(place);
-        if (plain && is_recorded_folder(*plain, *folder.id)) return plain;
+        if (!plain) continue;
+        if (told_by_path(*folder.id) ? holds_own_file(*plain, journal, folder)
+                                     : is_recorded_folder(*plain, *folder.id)) {
+            return plain;
+        }
     }
     return std::nullopt;
 }
@@ -109,7 +127,7 @@ ReplaceSettled put_back_interrupted_replace(const fs::path& journal, std::span<c
     // form is carried out where it names its folders, as the version that wrote it did.
     std::vector<std::optional<fs::path>> here;
     for (const auto& folder : read->folders) {
-        here.push_back(read->by_name ? std::optional<fs::path>(folder.path) : folder_now(folder, places));
+        here.push_back(read->by_name ? std::optional<fs::path>(folder.path) : folder_now(folder, *read, places));
     }
     const bool named_something = !read->changes.empty() || !read->made.empty();
     ReplaceJournal left;
@@ -180,7 +198,8 @@ bool replace_journal_names_folder(const fs::path& journal, const fs::path& folde
     const auto plain = plain_absolute_folder(folder);
     if (!read || !plain) return false;
     return std::ranges::any_of(read->folders, [&](const JournalFolder& named) {
-        if (!named.id || told_by_path(*named.id)) return named.path == *plain;
+        if (!named.id) return named.path == *plain;
+        if (told_by_path(*named.id)) return named.path == *plain || holds_own_file(*plain, *read, named);
         // One that cannot be told counts as named: what it holds is left alone.
         auto held = holds_recorded(*plain, *named.id, Links::kFollowed);
         return !held || *held;

@@ -165,17 +165,34 @@ bool settle_change_at(const fs::path& record, ModsChangeJournal& journal, const 
     return true;
 }
 
+// Whether `folder` holds one of the change's own private folders, as the record names it: where the
+// mods folder is named by where it is, that is how it is told elsewhere.
+bool holds_own_folder(const ModsChangeJournal& journal, const fs::path& folder) {
+    auto there = [&](const fs::path& name, const std::optional<EntryIdentity>& id) {
+        if (name.empty() || !id) return false;
+        auto held = holds_recorded(folder / name, *id);
+        return held && *held;
+    };
+    return std::ranges::any_of(journal.mods, [&](const ChangedMod& mod) {
+        return there(mod.folder.fresh, mod.folder.fresh_id) || there(mod.folder.kept, mod.folder.kept_id);
+    });
+}
+
+// Whether `folder` is the record's mods folder: by its identity, or, where that names it by where it
+// is, at its path or holding the change's own private folders.
+bool is_recorded_mods_folder(const ModsChangeJournal& journal, const fs::path& folder) {
+    auto held = holds_recorded(folder, journal.mods_folder_id, Links::kFollowed);
+    if (!held || !*held) return false;
+    return !told_by_path(journal.mods_folder_id) ||
+           journal.mods_folder.lexically_normal() == folder.lexically_normal() || holds_own_folder(journal, folder);
+}
+
 // Where the record's mods folder is now: at the path it names while that still leads there, else
 // the first of `game_folders` whose mods folder is it; none when neither is, or when that cannot be
 // told.
 std::optional<fs::path> mods_folder_now(const ModsChangeJournal& journal, std::span<const fs::path> game_folders) {
-    auto is_it = [&](const fs::path& folder) {
-        auto held = holds_recorded(folder, journal.mods_folder_id, Links::kFollowed);
-        return held && *held;
-    };
+    auto is_it = [&](const fs::path& folder) { return is_recorded_mods_folder(journal, folder); };
     if (is_it(journal.mods_folder)) return journal.mods_folder;
-    // One named by where it is is never taken for another found elsewhere.
-    if (told_by_path(journal.mods_folder_id)) return std::nullopt;
     for (const auto& game : game_folders) {
         std::error_code error;
         auto mods = fs::absolute(game / "mods", error);
@@ -522,10 +539,7 @@ std::size_t finish_interrupted_mod_changes_in(const fs::path& changes_dir, const
         if (running_now(record)) continue;
         auto journal = read_mods_change_journal(record);
         if (!journal || !is_recorded_one(journal->mods_folder_id, *here)) continue;
-        if (told_by_path(journal->mods_folder_id) &&
-            journal->mods_folder.lexically_normal() != absolute.lexically_normal()) {
-            continue;
-        }
+        if (told_by_path(journal->mods_folder_id) && !is_recorded_mods_folder(*journal, absolute)) continue;
         if (settle_change_at(record, *journal, absolute)) ++settled;
     }
     return settled;
