@@ -93,11 +93,12 @@ Result<std::optional<EntryIdentity>, std::error_code> read_identity(const fs::pa
     EntryIdentity identity;
     identity.node = {seen.device, seen.inode};
     identity.born = seen.born;
+    // A link's own file system is not what statfs follows it to: it is named by its number alone.
+    if (seen.type == NodeType::kOther) return std::optional<EntryIdentity>{identity};
     const auto lasting = reading.lasting(path);
     identity.file_system = lasting.id;
     identity.renumbered = !lasting.numbers_last;
     if (seen.type == NodeType::kRegular) identity.content = ContentMark{seen.size, seen.modified};
-    if (seen.type == NodeType::kOther) return std::optional<EntryIdentity>{identity};
     auto generation = reading.generation(path, links, seen);
     if (!generation) {
         if (gone_meanwhile(generation.error())) return std::optional<EntryIdentity>{};

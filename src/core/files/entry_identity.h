@@ -15,8 +15,9 @@
 //   every btrfs and FUSE mount, which draw from one pool in the order things are mounted). So the
 //   file system is named by its own id where that is taken from the drive (statfs f_fsid: ext2/3/4
 //   and btrfs take it from their UUID), and the device number is then not asked. XFS and F2FS
-//   derive that id from the device number itself: there the device number is all there is, and a
-//   record made before a renumbering waits, keeping everything, as it did before.
+//   derive that id from the device number itself, so there the identity holds no file system id,
+//   and one recorded under another device number is told by its birth time and generation with the
+//   inode number, as for a record of the version before (below).
 // - FAT and exFAT (the kernel's drivers and FUSE's) make inode numbers up at each mount and keep no
 //   birth time or generation; ntfs-3g keeps neither either, and FUSE says nothing of its driver. On
 //   a file system not known to keep its numbers (core/files/file_system_reading.h), content decides:
@@ -27,9 +28,11 @@
 // A record of an earlier version holds the device and inode number without a file system id. What it
 // names was born before the record was last written, so that time bounds the birth of the one it
 // names: one born later (a number handed on since) is not it, where the file system tells a birth
-// time. Where it holds a birth time and a generation, those with the inode number tell the one it
-// names under another device number too: no other file system has one of that number born in that
-// nanosecond with that generation.
+// time. Where an identity without a file system id holds a birth time and a generation, those with
+// the inode number tell the one it names under another device number too: no other file system has
+// one of that number born in that nanosecond with that generation. One that holds less is told by
+// its device number, and waits after a renumbering, keeping everything, unless the change's own
+// files, found by their identities, show where its folder is.
 // A regular file's identity also holds its size and modification time, so one rewritten in place
 // (same inode) is no longer the one recorded. Not its change time: a rename and a new link change
 // that, and a record names a file before it is renamed into place or linked under a second name.

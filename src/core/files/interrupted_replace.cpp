@@ -29,7 +29,8 @@ bool is_recorded_folder(const fs::path& path, const EntryIdentity& id) {
 }
 
 // Whether `place` holds one of the change's own files in `folder` under its private name, as the
-// journal recorded it: where a folder is named by where it is, that is how it is told elsewhere.
+// journal recorded it: then it is that folder, wherever it is now and whatever its own identity
+// tells (one named by where it is, found elsewhere).
 bool holds_own_file(const fs::path& place, const ReplaceJournal& journal, const JournalFolder& folder) {
     auto there = [&](const fs::path& name, const std::optional<EntryIdentity>& id) {
         if (name.empty() || !id) return false;
@@ -42,20 +43,24 @@ bool holds_own_file(const fs::path& place, const ReplaceJournal& journal, const 
     });
 }
 
+// Whether `place` is the folder the journal names: told by its identity (one named by where it is,
+// only at that path), or by the change's own files in it.
+bool is_journal_folder(const fs::path& place, const ReplaceJournal& journal, const JournalFolder& folder) {
+    const bool by_identity = (!told_by_path(*folder.id) || place == folder.path) &&
+                             is_recorded_folder(place, *folder.id);
+    return by_identity || holds_own_file(place, journal, folder);
+}
+
 // Where a folder the journal names is now: at its path while that leads to it, else the first of
 // `places` that is it. One an earlier form named by path alone is wherever a folder stands at that
-// path; one named by where it is, elsewhere only where it holds the change's own files.
+// path.
 std::optional<fs::path> folder_now(const JournalFolder& folder, const ReplaceJournal& journal,
                                    std::span<const fs::path> places) {
     if (!folder.id) return is_folder(folder.path) ? std::optional<fs::path>(folder.path) : std::nullopt;
-    if (is_recorded_folder(folder.path, *folder.id)) return folder.path;
+    if (is_journal_folder(folder.path, journal, folder)) return folder.path;
     for (const auto& place : places) {
         auto plain = plain_absolute_folder(place);
-        if (!plain) continue;
-        if (told_by_path(*folder.id) ? holds_own_file(*plain, journal, folder)
-                                     : is_recorded_folder(*plain, *folder.id)) {
-            return plain;
-        }
+        if (plain && is_journal_folder(*plain, journal, folder)) return plain;
     }
     return std::nullopt;
 }
@@ -199,7 +204,8 @@ bool replace_journal_names_folder(const fs::path& journal, const fs::path& folde
     if (!read || !plain) return false;
     return std::ranges::any_of(read->folders, [&](const JournalFolder& named) {
         if (!named.id) return named.path == *plain;
-        if (told_by_path(*named.id)) return named.path == *plain || holds_own_file(*plain, *read, named);
+        if (holds_own_file(*plain, *read, named)) return true;
+        if (told_by_path(*named.id)) return named.path == *plain;
         // One that cannot be told counts as named: what it holds is left alone.
         auto held = holds_recorded(*plain, *named.id, Links::kFollowed);
         return !held || *held;

@@ -165,8 +165,9 @@ bool settle_change_at(const fs::path& record, ModsChangeJournal& journal, const 
     return true;
 }
 
-// Whether `folder` holds one of the change's own private folders, as the record names it: where the
-// mods folder is named by where it is, that is how it is told elsewhere.
+// Whether `folder` holds one of the change's own private folders, as the record names it: then it is
+// the change's mods folder, wherever it is now and whatever its own identity tells (one named by
+// where it is, found elsewhere).
 bool holds_own_folder(const ModsChangeJournal& journal, const fs::path& folder) {
     auto there = [&](const fs::path& name, const std::optional<EntryIdentity>& id) {
         if (name.empty() || !id) return false;
@@ -178,13 +179,13 @@ bool holds_own_folder(const ModsChangeJournal& journal, const fs::path& folder) 
     });
 }
 
-// Whether `folder` is the record's mods folder: by its identity, or, where that names it by where it
-// is, at its path or holding the change's own private folders.
+// Whether `folder` is the record's mods folder: told by its identity (one named by where it is, only
+// at that path), or by the change's own private folders in it.
 bool is_recorded_mods_folder(const ModsChangeJournal& journal, const fs::path& folder) {
+    const bool at_path = journal.mods_folder.lexically_normal() == folder.lexically_normal();
     auto held = holds_recorded(folder, journal.mods_folder_id, Links::kFollowed);
-    if (!held || !*held) return false;
-    return !told_by_path(journal.mods_folder_id) ||
-           journal.mods_folder.lexically_normal() == folder.lexically_normal() || holds_own_folder(journal, folder);
+    const bool by_identity = held && *held && (!told_by_path(journal.mods_folder_id) || at_path);
+    return by_identity || holds_own_folder(journal, folder);
 }
 
 // Where the record's mods folder is now: at the path it names while that still leads there, else
@@ -538,8 +539,7 @@ std::size_t finish_interrupted_mod_changes_in(const fs::path& changes_dir, const
     for (const auto& record : record_files(changes_dir)) {
         if (running_now(record)) continue;
         auto journal = read_mods_change_journal(record);
-        if (!journal || !is_recorded_one(journal->mods_folder_id, *here)) continue;
-        if (told_by_path(journal->mods_folder_id) && !is_recorded_mods_folder(*journal, absolute)) continue;
+        if (!journal || !is_recorded_mods_folder(*journal, absolute)) continue;
         if (settle_change_at(record, *journal, absolute)) ++settled;
     }
     return settled;
