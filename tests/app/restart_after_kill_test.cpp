@@ -131,6 +131,7 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
         {", the game folder renamed", true, true, std::nullopt},
         {", the drive mounted again under another number", true, false, Drive::kLastingId},
         {", the game folder renamed and the drive mounted again", true, true, Drive::kLastingId},
+        {", the drive mounted again, its file system id its device number", true, false, Drive::kDeviceId},
         {", on a drive that numbers its files anew at each mount", true, false, Drive::kRenumbering},
     };
     for (const auto& c : cases) {

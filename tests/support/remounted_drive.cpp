@@ -39,8 +39,12 @@ Result<std::optional<std::uint32_t>, std::error_code> RemountedDrive::generation
 }
 
 FileSystemLasting RemountedDrive::lasting(const fs::path&) const {
-    if (kind_ == Kind::kRenumbering) return {std::nullopt, false};
-    return {0x5eedf11e5u, true};
+    switch (kind_) {
+        case Kind::kLastingId: return {0x5eedf11e5u, true};
+        case Kind::kDeviceId: return {std::nullopt, true};
+        case Kind::kRenumbering: break;
+    }
+    return {std::nullopt, false};
 }
 
 }  // namespace tallowbox::testing

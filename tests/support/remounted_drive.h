@@ -16,6 +16,7 @@ class RemountedDrive final : public FileSystemReading {
 public:
     enum class Kind {
         kLastingId,    // ext4 or btrfs: a file system id from the drive's UUID, inode numbers kept
+        kDeviceId,     // XFS: inode numbers, birth times and generations kept, the id only the device's
         kRenumbering,  // exFAT: nothing lasting but the files' content
     };
 

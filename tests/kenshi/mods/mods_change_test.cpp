@@ -26,6 +26,7 @@
 #include "support/json_quote.h"
 #include "support/kill_loop.h"
 #include "support/log_capture.h"
+#include "support/remounted_drive.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::kenshi {
@@ -533,6 +534,49 @@ void write_record_of_numbers(const fs::path& record, ModsChangeJournal journal) 
     ASSERT_NE(text.find(one_field), std::string::npos);
     text.replace(text.find(one_field), one_field.size(), two_fields);
     write_file(record, "tallowbox mods change, by identity\n" + text.substr(header.size()));
+}
+
+// A change left under way, its record as the version before wrote it (identities without a file
+// system id), then the drive mounted again under another device number: the start tells the mods
+// folder and the change's folders by their birth times and generations and undoes the change there;
+// one that named its mods folder by number alone finds it by the change's own folders in it.
+TEST(KenshiModsChange, ARecordOfTheVersionBeforeIsSettledAfterTheDriveIsNumberedAnew) {
+    for (const bool numbers_alone : {false, true}) {
+        const std::string what = numbers_alone ? "numbers alone" : "birth times and generations";
+        tallowbox::testing::RemountedDrive drive(tallowbox::testing::RemountedDrive::Kind::kLastingId);
+        ChangeFixture f;
+        write_file(f.target / "Dark.mod", "player's");
+        write_file(f.mods_cfg, "first.mod\n");
+        interrupt_after_renames(f, f.game, f.version("one", "Dark", 1, 10));
+        const auto records = record_files(f.changes);
+        ASSERT_EQ(records.size(), 1u) << what;
+        auto journal = read_mods_change_journal(records.front());
+        ASSERT_TRUE(journal && journal->profile && journal->mods.size() == 1) << what;
+        if (!journal->mods_folder_id.born || !journal->mods_folder_id.generation) {
+            GTEST_SKIP() << "this file system keeps no birth time or no generation";
+        }
+        auto as_before = [](std::optional<EntryIdentity>& id) {
+            if (id) id->file_system.reset();
+        };
+        for (auto* swap : {&*journal->profile, &journal->mods.front().folder, &*journal->mods.front().backup}) {
+            as_before(swap->fresh_id);
+            as_before(swap->kept_id);
+        }
+        journal->mods_folder_id.file_system.reset();
+        if (numbers_alone) {
+            const auto node = journal->mods_folder_id.node;
+            journal->mods_folder_id = EntryIdentity{};
+            journal->mods_folder_id.node = node;
+        }
+        ASSERT_TRUE(write_mods_change_journal(records.front(), *journal)) << what;
+        drive.mount_again();
+
+        EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 1u) << what;
+        EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << what;
+        EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "player's") << what;
+        EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\n") << what;
+        EXPECT_TRUE(record_files(f.changes).empty()) << what;
+    }
 }
 
 // A change left under way waits while its game folder is moved; meanwhile the player replaces the
