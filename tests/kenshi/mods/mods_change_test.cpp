@@ -638,7 +638,9 @@ TEST(KenshiModsChange, AWaitingRecordTakesNothingMadeSinceUnderItsNumbersForItsO
         EXPECT_EQ(read_file_text(f.mods_cfg), "mine.mod\n") << what;
         EXPECT_EQ(names_in(f.profiles / "p1"), std::vector<std::string>{"mods.cfg"}) << what;
         if (numbers_alone) {
-            const auto aside = moved / "mods" / journal->mods.front().folder.kept;
+            // It waits beside the mods folder, where Kenshi does not load it.
+            const auto aside = moved / journal->mods.front().folder.kept;
+            EXPECT_EQ(names_in(moved / "mods"), std::vector<std::string>{"Dark"}) << what;
             EXPECT_EQ(folder_id(aside), players) << what;
             EXPECT_EQ(read_file_text(aside / "Dark.mod"), "player's") << what;
             EXPECT_EQ(record_files(f.changes), records) << what;
@@ -768,7 +770,8 @@ TEST(KenshiModsChange, AFolderPutUnderTheNameSinceStaysAndTheOneSetAsideIsKeptIn
 // A record of the version that named nothing by identity, left with its copy under the mod's name
 // and the player's folder set aside, and no backup of it: by name the folder under the mod's name
 // cannot be told from one put there since, so the put-back keeps both, the player's folder set aside
-// whole, its record with it, until the name is free; then it gets its name back.
+// whole beside the mods folder, where Kenshi does not load it, its record with it, until the name is
+// free; then it gets its name back, wherever the game folder is reached from.
 TEST(KenshiModsChange, ARecordOfTheVersionBeforeKeepsTheOnlyCopyOfAFolderSetAside) {
     ChangeFixture f;
     const auto mods = f.game / "mods";
@@ -779,15 +782,22 @@ TEST(KenshiModsChange, ARecordOfTheVersionBeforeKeepsTheOnlyCopyOfAFolderSetAsid
     fs::create_directories(f.changes);
     write_file(f.changes / "k1l2m3", record_by_name(mods, *folder_id(mods), f.mods_cfg, "", "", {{"Dark", ""}}));
 
-    EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u);
+    {
+        tallowbox::testing::LogCapture log;
+        EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u);
+        EXPECT_TRUE(log_holds(log, "waits as " + (f.game / ".tallowbox-old-k1l2m3-0").string()));
+    }
     EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "new");
-    EXPECT_EQ(folder_id(mods / ".tallowbox-old-k1l2m3-0"), players);
+    EXPECT_EQ(names_in(mods), std::vector<std::string>{"Dark"});
+    EXPECT_EQ(folder_id(f.game / ".tallowbox-old-k1l2m3-0"), players);
     EXPECT_EQ(record_files(f.changes).size(), 1u);
 
     fs::remove_all(f.target);
-    EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 1u);
+    fs::create_directory_symlink(f.game, f.dir / "link");
+    EXPECT_EQ(finish_interrupted_mod_changes_in(f.changes, f.dir / "link" / "mods"), 1u);
     EXPECT_EQ(folder_id(f.target), players);
     EXPECT_EQ(names_in(mods), std::vector<std::string>{"Dark"});
+    EXPECT_FALSE(fs::exists(f.game / ".tallowbox-old-k1l2m3-0"));
     EXPECT_TRUE(record_files(f.changes).empty());
 }
 
