@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app_setup.h"
+#include "core/files/entry_identity.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/hashing.h"
 #include "kenshi/play/last_applied.h"
@@ -138,6 +139,9 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
         std::optional<testing::RemountedDrive> drive;
         if (c.drive) drive.emplace(*c.drive);
         Machine m;
+        // XFS keeps a birth time and a generation for each file; a test's file system may not.
+        const auto own = known_identity(m.root.path());
+        if (c.drive == Drive::kDeviceId && !(own && own->born && own->generation)) continue;
         if (!c.state_names_the_game) fs::remove(m.data / "state-v1.json");
         const auto& kenshi = m.storage->kenshi;
         const auto steam = m.root / "home/.local/share/Steam";
