@@ -30,7 +30,9 @@ struct ChangeEnd {
 // `here`, which the caller found by its identity, with the folder's readers waiting. The undo puts
 // the mod folders back first, then the profile's file, and removes a backup only once the folder it
 // holds is back under its name, then the profile's backups folder when the change made it and it is
-// left empty. The private names in `journal.leftovers` go too. What is still to end stays in
+// left empty. The private names in `journal.leftovers` go too, in the mods folder or at its
+// waiting_place. Where a folder the change did not make holds a mod's name, the change's private
+// folders for it wait at the waiting_place, out of the mods folder. What is still to end stays in
 // `journal`, ready to be recorded again at `here`.
 ChangeEnd end_mods_change(ModsChangeJournal& journal, const std::filesystem::path& here);
 
