@@ -173,6 +173,13 @@ ReplaceSettled put_back_interrupted_replace(const fs::path& journal, std::span<c
     // is the only copy of it.
     for (std::size_t i = 0; i < read->folders.size(); ++i) {
         if (!here[i]) {
+            // Named by where it is and found nowhere, with nothing left to put back or remove: only
+            // our temporary files can be in it, which the sweep of the folder where it is now takes.
+            const auto& id = read->folders[i].id;
+            if (left.changes.empty() && left.made.empty() && id && told_by_path(*id)) {
+                changed = true;
+                continue;
+            }
             left.folders.push_back(read->folders[i]);
         } else if (lies_in(left.changes, *here[i])) {
             changed = changed || *here[i] != read->folders[i].path;

@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include "core/files/folder_id.h"
+#include "core/files/entry_identity.h"
 #include "core/files/fs_error.h"
+#include "core/files/replace_journal.h"
 #include "support/kenshi_fixture.h"
 #include "kenshi/play/last_applied.h"
 #include "kenshi/play/interrupted_plays.h"
@@ -500,6 +502,30 @@ TEST(KenshiPlay, AKilledPlayIsPutBackWhereItsGameFolderIsNow) {
         auto backups = backup_folders(f.backups);
         std::erase_if(backups, [](const std::string& name) { return name.starts_with("."); });
         EXPECT_EQ(backups, backups_before) << what;
+    }
+}
+
+// A switch's journal that names only where to sweep (before its files were named, or after they were
+// carried out), its game folder renamed since: on a drive whose files keep their numbers the folder
+// may be found again, so the journal waits; on one that numbers them anew, the folder, named by
+// where it is, cannot be, and nothing of the player's is in the journal: it goes.
+TEST(KenshiPlay, ASweepOnlySwitchWhoseFolderCannotBeFoundAgainGoes) {
+    for (const bool renumbering : {false, true}) {
+        const std::string what = renumbering ? "renumbering" : "lasting";
+        std::optional<testing::RemountedDrive> drive;
+        if (renumbering) drive.emplace(testing::RemountedDrive::Kind::kRenumbering);
+        PlayFixture f;
+        const auto journal = kenshi_play_switch_journal(f.backups);
+        fs::create_directories(f.backups);
+        const auto game = fs::absolute(f.game);
+        ASSERT_TRUE(write_replace_journal(journal, ReplaceJournal{{{game, place_identity(game)}}, {}, {}, false}))
+            << what;
+        if (drive) drive->mount_again();
+        fs::rename(f.game, f.dir / "moved");
+
+        EXPECT_FALSE(put_back_interrupted_play(f.backups, {}, fs::file_time_type::clock::now())) << what;
+        EXPECT_FALSE(fs::exists(journal)) << what;
+        EXPECT_EQ(names_in(kenshi_waiting_play_switches_dir(f.backups)).size(), renumbering ? 0u : 1u) << what;
     }
 }
 
