@@ -73,7 +73,7 @@ std::optional<runtime::HttpClient> build_bepinex_http_client() {
     return runtime::HttpClient::build(
         {.user_agent = "Tallowbox-Desktop/0.1 (+" + runtime::current_endpoints().site_url + ")",
          .connect_timeout = std::chrono::seconds(15),
-         .total_timeout = std::chrono::seconds(120)});
+         .stall_timeout = std::chrono::seconds(120)});
 }
 
 }  // namespace tallowbox::valheim
