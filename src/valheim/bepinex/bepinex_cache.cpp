@@ -198,7 +198,8 @@ VerifiedPackage verified_package(const fs::path& cache_dir) {
                                      return digests_match(*digest, verified);
                                  });
     if (!archive_trusted) {
-        const bool lost = !trusted.empty() || is_folder(package) || is_plain_file(archive);
+        // A record alone says nothing was kept: its archive never took its name.
+        const bool lost = mark.has_value() || is_folder(package) || is_plain_file(archive);
         return {.package = std::nullopt, .digest = {}, .lost = lost};
     }
     if (auto unpacked = unpack_bepinex_archive(cache_dir, kBepinexVersion, *digest); !unpacked) {

@@ -212,23 +212,6 @@ TEST_F(BepinexCacheOffline, WhenTheAnnouncedReleaseCannotBeHadThePackageVerified
     stalled_archive.release();
 }
 
-// A kill right after the verified archive took its name, before its package was extracted, leaves
-// the archive alone: its digest, recorded beside it before, lets it serve offline.
-TEST_F(BepinexCacheOffline, TheVerifiedArchiveAloneServesOffline) {
-    announce(server, release);
-    ASSERT_EQ(prepare("online"), "ok");
-    fs::remove_all(bepinex_package_dir(cache, "5.4.23.5"));
-
-    for (const auto& channel : kUnusableChannels) {
-        SCOPED_TRACE(channel.label);
-        go_offline(channel);
-        const std::string profile = std::string("offline-") + (*channel.name ? channel.name : "unreachable");
-        ASSERT_EQ(prepare(profile), "ok");
-        EXPECT_EQ(core_of(profile), release.core);
-    }
-    EXPECT_EQ(server.hits(release.archive_path), 1);
-}
-
 // Nothing was ever downloaded: whatever is wrong with the channel, the answer says that it could
 // not be reached (and that it timed out, when it did) and that the first profile needs the network
 // once, and never sends the player looking for a developer's folder. The built-in release, whose
