@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "core/files/disk_full.h"
@@ -8,6 +10,7 @@
 #include "support/stalled_body.h"
 #include "support/temp_dir.h"
 #include "valheim/bepinex/bepinex_cache.h"
+#include "valheim/bepinex/bepinex_package_mark.h"
 #include "valheim/bepinex/served_releases.h"
 #include "valheim/profiles/profile_actions.h"
 
@@ -38,6 +41,13 @@ ServedRelease announced_only(testing::RuntimeServer& server, const std::string& 
     ServedRelease made = make_release(server, name);
     server.serve(channel_path(name), channel_answer(server, made));
     return made;
+}
+
+// The device and inode of a folder: a package extracted again is a new folder.
+std::pair<dev_t, ino_t> folder_identity(const fs::path& folder) {
+    struct stat status {};
+    EXPECT_EQ(::stat(folder.c_str(), &status), 0);
+    return {status.st_dev, status.st_ino};
 }
 
 bool has_line(const testing::LogCapture& log, const std::string& line) {
@@ -172,6 +182,45 @@ TEST_F(BepinexCacheOffline, AFileChangedInPlaceAtItsOwnSizeIsToldByItsContent) {
         EXPECT_EQ(testing::read_file_text(core / c.file), was);
         EXPECT_EQ(server.hits(release.archive_path), c.downloads);
     }
+}
+
+// Marks earlier versions wrote (the archive's digest alone, or with each file's name and size but
+// no digest of its content) are still read: offline such a package is extracted again from its
+// archive, once, and then carries a mark with each file's digest.
+TEST_F(BepinexCacheOffline, APackageMarkedByAnEarlierVersionIsRebuiltOnce) {
+    announce(server, release);
+    ASSERT_EQ(prepare("first"), "ok");
+    const fs::path package = bepinex_package_dir(cache, "5.4.23.5");
+    const fs::path mark_file = package / ".tallowbox-archive-sha256";
+    const auto mark = read_bepinex_package_mark(package);
+    ASSERT_TRUE(mark.has_value());
+    std::string listed;
+    for (const auto& file : mark->files) {
+        listed += std::string(listed.empty() ? "" : ",") + R"({"name":")" + file.name + R"(","size":)" +
+                  std::to_string(file.size) + "}";
+    }
+    const std::pair<const char*, std::string> earlier_marks[] = {
+        {"digest alone", mark->archiveSha256},
+        {"names and sizes", R"({"archiveSha256":")" + mark->archiveSha256 + R"(","files":[)" + listed + "]}"},
+    };
+    announce(server, "broken");
+    int profile = 0;
+    for (const auto& [label, text] : earlier_marks) {
+        SCOPED_TRACE(label);
+        testing::write_file(mark_file, text);
+        ASSERT_EQ(prepare("p" + std::to_string(++profile)), "ok");
+        EXPECT_EQ(core_of("p" + std::to_string(profile)), release.core);
+        const auto rebuilt = read_bepinex_package_mark(package);
+        ASSERT_TRUE(rebuilt.has_value());
+        EXPECT_TRUE(
+            std::ranges::all_of(rebuilt->files, [](const PackageFile& file) { return file.sha256.has_value(); }));
+
+        // Once: the package as rebuilt is ready, and used as it is.
+        const auto rebuilt_as = folder_identity(package);
+        ASSERT_EQ(prepare("p" + std::to_string(++profile)), "ok");
+        EXPECT_EQ(folder_identity(package), rebuilt_as);
+    }
+    EXPECT_EQ(server.hits(release.archive_path), 1);
 }
 
 // The channel names a release the storage cannot give (missing, sent with another digest, or
