@@ -28,14 +28,14 @@ std::filesystem::path bepinex_package_dir(const std::filesystem::path& cache_dir
 bool bepinex_package_ready(const std::filesystem::path& package, std::string_view digest);
 
 // The extracted package folder to copy a runtime from. Of the channel's release: reused when it is
-// ready for the release's digest, otherwise downloaded, verified, committed and extracted apart, then put in the old
-// package's place in one step. When that release cannot be had from the release storage, or the
-// channel cannot be used: the package a published digest verified before, as it is, or extracted
-// again from its kept archive when it has changed since. When the channel cannot be used and there
-// is no such package, `fallback`'s, unless its digest is a placeholder or the channel timed out;
-// without that, RUNTIME_CATALOG_NETWORK saying what the channel did and what the cache holds. A
-// failure before the last step leaves the previous package as it was; a kill at any moment leaves
-// the old package whole or the new one.
+// ready for the release's digest, otherwise downloaded, verified, committed and extracted apart,
+// then put in the old package's place in one step. When that release cannot be had from the
+// release storage, or the channel cannot be used: the package a published digest verified before,
+// as it is, or extracted again from its kept archive when it has changed since. When the channel
+// cannot be used and there is no such package, `fallback`'s, unless its digest is a placeholder or
+// the channel timed out; without that, RUNTIME_CATALOG_NETWORK saying what the channel did and what
+// the cache holds. A failure before the last step leaves the previous package as it was; a kill at
+// any moment leaves the old package whole or the new one.
 Result<std::filesystem::path> fetch_bepinex_package(const std::filesystem::path& cache_dir,
                                                     const BepinexRuntimeRelease& fallback = builtin_bepinex_release());
 
