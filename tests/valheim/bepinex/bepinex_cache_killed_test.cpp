@@ -128,8 +128,10 @@ TEST_F(BepinexCacheKilled, AKillAtAnyStepOfTheFirstDownloadLeavesWhatServesOffli
     const fs::path archive = bepinex_archive_path(cache, "5.4.23.5");
     announce(server, new_release);
     bool archive_alone_served = false;
+    // The steps in the version's folder: the download, the record, the commit and the package taking
+    // its name (a package is extracted beside, and the test above kills its extraction).
     const int kills = testing::kill_at_every_file_step(
-        cache,
+        archive.parent_path(),
         [&] {
             // The server starts in the child: forked while its threads run, the child could inherit
             // a lock one of them held.
