@@ -88,7 +88,8 @@ bool settle(SwapRecord& record) {
     }
     const bool finishing = record.change.phase == ModsChangePhase::kDone;
     const auto swap = in_mods_folder(record.change.mods.front().folder, mods_folder);
-    const auto ended = end_mods_change(record.change, mods_folder);
+    // Such a record cannot say that a folder set aside goes: it goes as it did then.
+    const auto ended = end_mods_change(record.change, mods_folder, {});
     const auto& end = ended.mods.front();
     if (end && *end == SwapEnd::kDone) {
         log::info(kKenshiLog,
