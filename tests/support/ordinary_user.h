@@ -13,6 +13,7 @@ namespace tallowbox::testing {
 // forked child as that user and answers what it answered; none when the child could not become the
 // user or did not end on its own. The child must not use the test's assertions: it answers what it
 // saw, for the test to check.
-std::optional<std::string> as_ordinary_user(const std::filesystem::path& tree, const std::function<std::string()>& body);
+std::optional<std::string> as_ordinary_user(const std::filesystem::path& tree,
+                                            const std::function<std::string()>& body);
 
 }  // namespace tallowbox::testing

@@ -147,9 +147,8 @@ ChangeEnd end_recorded_change(const fs::path& record, ModsChangeJournal& journal
 }
 
 // Ends what a record left by a kill (or by a failure that could not be put back) asks, with its mods
-// folder at `here`, logging what came of it. The record goes once nothing the player owns is left
-// under a private name; otherwise what is still to end is recorded again, at `here`. Answers whether
-// it went.
+// folder at `here`, logging what came of it. The record goes once nothing of the change is left under
+// a private name; otherwise what is still to end is recorded again, at `here`. Answers whether it went.
 bool settle_change_at(const fs::path& record, ModsChangeJournal& journal, const fs::path& here) {
     const auto shown = display_path(here);
     const bool done = journal.phase == ModsChangePhase::kDone;

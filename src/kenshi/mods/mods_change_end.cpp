@@ -151,8 +151,9 @@ void end_profile_part(ModsChangeJournal& journal, ChangeEnd& ended) {
     if (auto note = note_on(*journal.profile, end, forward, "the profile's mods.cfg")) {
         ended.notes.push_back(std::move(*note));
     }
-    if (old_one_private(*journal.profile)) ended.keep_record = true;
     journal.profile = still_to_end(*journal.profile, *journal.profile);
+    // A private file that could not go is tried again, never forgotten beside the profile's file.
+    if (journal.profile) ended.keep_record = true;
 }
 
 ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here, const RecordChange& record) {
@@ -192,7 +193,9 @@ ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here, cons
             ended.notes.push_back(std::move(*note));
         }
         auto left = still_to_end(mod.folder, at[i]);
-        if (old_one_private(at[i])) ended.keep_record = true;
+        // Whatever of it stays under a private name (the player's folder, or a new copy that could not
+        // go) keeps the record: tried again, never forgotten in the mods folder, where Kenshi loads it.
+        if (left) ended.keep_record = true;
         // A backup goes only with a replace that did not happen, once the folder it holds is back
         // under its name; otherwise it is the backup of what happened, or the way back.
         const bool back = ended.mods[i] && *ended.mods[i] == SwapEnd::kAsBefore;

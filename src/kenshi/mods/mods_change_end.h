@@ -19,9 +19,9 @@ namespace tallowbox::kenshi {
 struct ChangeEnd {
     // How each mod's name ended, in the record's order.
     std::vector<Result<SwapEnd, std::error_code>> mods;
-    // The record is still needed: something of the player's stays under a private name (a folder
-    // that cannot get its name back, the profile's old file), or the backup of a replace that did not
-    // happen could not be removed.
+    // The record is still needed: something stays under a private name (the player's folder that
+    // cannot get its name back, the profile's old file, a copy that could not be removed), or the
+    // backup of a replace that did not happen could not be removed.
     bool keep_record = false;
     // What did not end as the change's direction asks, one clause each, for the log and the answer.
     std::vector<std::string> notes;

@@ -101,9 +101,9 @@ TEST(KenshiModSwap, AnInterruptedSwapIsUndoneOrFinishedAtTheNextStart) {
 
 // A record the start cannot carry out as written is settled all the same, at once: the target is
 // left whole where that can be done, no version is removed that could not be put in its place, and
-// the log says what happened and names what is left. The record goes, unless the old folder is left
-// under its private name, which the record keeps naming for the next try; the next start finds
-// nothing more to do.
+// the log says what happened and names what is left. The record goes, unless the old folder, or a
+// copy that could not be removed, is left under its private name, which the record keeps naming for
+// the next try; the next start removes such a copy, and finds nothing more to do for the rest.
 TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
     struct Case {
         std::string what;
@@ -113,7 +113,8 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
         std::string expected;           // the Dark.mod the target holds afterwards; empty: no target
         std::vector<std::string> left;  // what the mods folder holds afterwards
         std::string logged;             // a part of the log line
-        bool kept = false;              // the record stays, naming the old folder
+        bool kept = false;              // the record stays, naming what is left under a private name
+        bool settled_next = false;      // the next start settles what it kept
     };
     const Case cases[] = {
         {"another folder took the target's name between the renames",
@@ -149,8 +150,10 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
          [](SwapFixture&, const ModSwap&) {},
          "stuck",
          "old",
-         {"Dark", "<staging>"},
-         "could not be undone (Input/output error); left in the mods folder: <staging>."},
+         {"Dark"},
+         "could not be undone (Input/output error); left in the mods folder: <staging>.",
+         true,
+         true},
     };
     for (const auto& c : cases) {
         SwapFixture f;
@@ -165,7 +168,7 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
             EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), c.kept ? 0u : 1u) << c.what;
         }
         EXPECT_EQ(names_in(f.swaps).empty(), !c.kept) << c.what;
-        EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 0u) << c.what;
+        EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), c.settled_next ? 1u : 0u) << c.what;
         if (c.expected.empty()) {
             EXPECT_FALSE(fs::exists(f.target)) << c.what;
         } else {

@@ -794,6 +794,35 @@ TEST(KenshiModsChange, AFolderSetAsideWithAReadOnlySubFolderLeavesTheModsFolder)
     }
 }
 
+// An install whose profile's order cannot take its place puts its change back; where its new copy of
+// Dark, taken out of the name, cannot be removed then, the record keeps naming it and the answer says
+// so, and the next start removes it: no private folder is forgotten in mods/, where Kenshi loads it.
+TEST(KenshiModsChange, ANewCopyThatCouldNotBeRemovedIsTriedAgain) {
+    ChangeFixture f;
+    write_file(f.target / "Dark.mod", "player's");
+    write_file(f.mods_cfg, "first.mod\n");
+    const auto players = folder_id(f.target);
+    {
+        ScopedFsFault profile(FsStep::kRename, f.mods_cfg.parent_path(), std::errc::io_error);
+        ScopedFsFault removal(FsStep::kRemove, f.game / "mods", std::errc::io_error);
+        auto installed = f.install(f.version("new", "Dark", 1, 10), f.game);
+        ASSERT_FALSE(installed);
+        EXPECT_NE(installed.error().message.find("It is tried again at the next command on that game and at the "
+                                                 "next start."),
+                  std::string::npos)
+            << installed.error().message;
+    }
+    EXPECT_EQ(folder_id(f.target), players);
+    EXPECT_EQ(names_in(f.game / "mods").size(), 2u);
+    EXPECT_EQ(record_files(f.changes).size(), 1u);
+
+    EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 1u);
+    EXPECT_EQ(folder_id(f.target), players);
+    EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"});
+    EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\n");
+    EXPECT_TRUE(record_files(f.changes).empty());
+}
+
 // An install replacing the player's Dark killed at every file step in the mods folder, then the
 // player deleting mods/Dark by hand, then a start: the folder the change set aside, once its removal
 // has begun, never gets the name back, and what is left of it goes. Dark is then missing or the
