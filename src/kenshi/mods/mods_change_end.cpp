@@ -1,5 +1,6 @@
 #include "kenshi/mods/mods_change_end.h"
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -102,7 +103,12 @@ void hand_set_aside_to_removal(ModsChangeJournal& journal, std::vector<RecordedS
     }
     if (going.empty()) return;
     if (record) {
-        if (auto recorded = record(next); !recorded) {
+        // Their names are done with: the record keeps only what is left of them to remove.
+        auto recorded_next = next;
+        for (auto i = going.rbegin(); i != going.rend(); ++i) {
+            recorded_next.mods.erase(recorded_next.mods.begin() + static_cast<std::ptrdiff_t>(*i));
+        }
+        if (auto recorded = record(recorded_next); !recorded) {
             for (const auto i : going) {
                 ended.notes.push_back(display_path(at[i].kept) + ", the folder it replaced, stays for now: " +
                                       "the record could not say that it goes (" + recorded.error().message() + ")");
