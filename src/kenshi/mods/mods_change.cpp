@@ -30,8 +30,8 @@ namespace fs = std::filesystem;
 constexpr ErrorText kModsFolderUncreatable{
     "MOD_WRITE", "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable."};
 constexpr int kChangeTokenAttempts = 16;
-// Where what a change could not end yet is ended: its record stays for the settling before every
-// command on that game and at every start.
+// What a change could not end yet keeps its record, which the settling before every command on that
+// game, and at every start, takes up again.
 constexpr std::string_view kTriedAgain = "It is tried again at the next command on that game and at the next start.";
 
 // The records of the changes under way in this process: settling before a command leaves them be.

@@ -102,19 +102,17 @@ void hand_set_aside_to_removal(ModsChangeJournal& journal, std::vector<RecordedS
         going.push_back(i);
     }
     if (going.empty()) return;
-    if (record) {
-        // Their names are done with: the record keeps only what is left of them to remove.
-        auto recorded_next = next;
-        for (auto i = going.rbegin(); i != going.rend(); ++i) {
-            recorded_next.mods.erase(recorded_next.mods.begin() + static_cast<std::ptrdiff_t>(*i));
+    // Their names are done with: the record keeps only what is left of them to remove.
+    auto recorded_next = next;
+    for (auto i = going.rbegin(); i != going.rend(); ++i) {
+        recorded_next.mods.erase(recorded_next.mods.begin() + static_cast<std::ptrdiff_t>(*i));
+    }
+    if (auto recorded = record(recorded_next); !recorded) {
+        for (const auto i : going) {
+            ended.notes.push_back(display_path(at[i].kept) + ", the folder it replaced, stays for now: " +
+                                  "the record could not say that it goes (" + recorded.error().message() + ")");
         }
-        if (auto recorded = record(recorded_next); !recorded) {
-            for (const auto i : going) {
-                ended.notes.push_back(display_path(at[i].kept) + ", the folder it replaced, stays for now: " +
-                                      "the record could not say that it goes (" + recorded.error().message() + ")");
-            }
-            return;
-        }
+        return;
     }
     journal = std::move(next);
     for (const auto i : going) {
@@ -165,8 +163,7 @@ void end_profile_part(ModsChangeJournal& journal, ChangeEnd& ended) {
 ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here, const RecordChange& record) {
     const bool forward = journal.phase == ModsChangePhase::kDone;
     auto end_one = [&](const RecordedSwap& swap) {
-        if (!forward) return put_back_swap(swap);
-        return record ? finish_swap_keeping_old(swap) : finish_swap(swap);
+        return forward ? finish_swap_keeping_old(swap) : put_back_swap(swap);
     };
     ChangeEnd ended;
     const std::size_t count = journal.mods.size();

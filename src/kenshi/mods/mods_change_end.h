@@ -36,8 +36,7 @@ using RecordChange = std::function<Result<void, std::error_code>(const ModsChang
 // holds is back under its name, then the profile's backups folder when the change made it and it is
 // left empty. Finishing hands each folder set aside whose new copy holds its name to
 // `journal.leftovers`, and `record` writes that before the first of them loses a file, so a kill
-// during a removal never brings a part of one back under the mod's name; without `record` (a record
-// of the version before, which cannot say so) they go as they did then. The private names in
+// during a removal never brings a part of one back under the mod's name. The private names in
 // `journal.leftovers` go, each whole, a folder inside that may not be written made writable first;
 // one that still cannot go stays named there, with a note that says why. What is still to end stays
 // in `journal`, ready to be recorded again at `here`.
