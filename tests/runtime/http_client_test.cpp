@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 const HttpClientOptions kOptions{"Tallowbox-Test/1", std::chrono::seconds(5), std::chrono::seconds(10)};
 
 constexpr std::string_view kSteadyChunk = "0123456789abcdef";
-constexpr std::size_t kSteadyChunks = 40;
-constexpr auto kSteadyPace = std::chrono::milliseconds(100);  // 4 s in all
+constexpr std::size_t kSteadyChunks = 60;
+constexpr auto kSteadyPace = std::chrono::milliseconds(100);  // 6 s in all, three stall limits
 
 struct Stall {
     const char* path;
@@ -183,7 +183,8 @@ TEST_F(HttpClientTest, TargetFailuresAreTyped) {
 }
 
 TEST_F(HttpClientTest, ATransferThatKeepsMovingIsNeverCutOff) {
-    env.values["TALLOWBOX_TRANSFER_TIMEOUT_SECONDS"] = "1";
+    // Twenty chunks to a stall limit, so that a busy machine's late chunk is no stall.
+    env.values["TALLOWBOX_TRANSFER_TIMEOUT_SECONDS"] = "2";
     auto result = client().download_to_file(url("/steady"), target, 10'000);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->bytes, kSteadyChunks * kSteadyChunk.size());

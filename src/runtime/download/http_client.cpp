@@ -1,6 +1,5 @@
 #include "runtime/download/http_client.h"
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -86,7 +85,8 @@ struct Transfer {
     Sink& sink;
     std::uint64_t limit;
     std::chrono::milliseconds stall_limit;
-    StallClock::time_point last_arrival = StallClock::now();
+    // None until the connection is up: until then the connection time-out is the one that counts.
+    std::optional<StallClock::time_point> last_arrival{};
     bool opened = false;
     bool capped = false;
     std::uint64_t bytes = 0;
@@ -159,13 +159,19 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return t.capped ? 0 : length;  // a short count stops the transfer at the cap
 }
 
+// Called once the connection (its TLS handshake included) is made, before the request is sent.
+int on_connected(void* user, char*, char*, int, int) {
+    static_cast<Transfer*>(user)->last_arrival = StallClock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
 // Called often while bytes arrive and about once a second while none do: ends a transfer that has
 // had nothing for the stall limit, whatever it waits for (the answer, or more of the body), and
 // never one that keeps moving. libcurl's own low-speed check averages over a window of seconds,
 // which would add that window to every stall.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& t = *static_cast<Transfer*>(user);
-    if (StallClock::now() - t.last_arrival < t.stall_limit) return 0;
+    if (!t.last_arrival || StallClock::now() - *t.last_arrival < t.stall_limit) return 0;
     if (!t.failure) t.failure = HttpFailure::kTimedOut;
     return 1;
 }
@@ -206,6 +212,8 @@ Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, con
     curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl->easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
     curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count() * 1000));
+    curl->easy_setopt(h, CURLOPT_PREREQFUNCTION, on_connected);
+    curl->easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
     curl->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl->easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
@@ -246,8 +254,9 @@ CommandError client_unavailable(const ErrorText& text) {
 
 std::optional<HttpClient> HttpClient::build(HttpClientOptions options) {
     if (!curl_library()) return std::nullopt;
+    // The connection time-out stays as it is: a test that shortens the stall limit must not make a
+    // slow handshake on a busy machine look like a stall.
     options.stall_timeout = transfer_timeout(options.stall_timeout);
-    options.connect_timeout = std::min(options.connect_timeout, options.stall_timeout);
     std::string ca_file = current_endpoints().ca_file;
     if (!ca_file.empty()) {
         // A store of our own OpenSSL's, made, filled and freed by it alone.
