@@ -61,12 +61,13 @@ constexpr std::array kRows = {
 };
 
 // Where folders are replaced whole, a level above each: a Valheim workspace (by a pack install),
-// its BepInEx folder (core, patchers, plugins) and each plugin folder; the stamp folder of each
-// Kenshi mod backup.
+// its BepInEx folder (by a runtime's copy into it), the folders in that (core, patchers, plugins)
+// and each plugin folder; the stamp folder of each Kenshi mod backup.
 constexpr std::array kReplacementRows = {
     // and each backup being made, of the game's files at Play or of a replaced mod folder
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.backups_dir; }, false, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir.parent_path(); }, false, ""},
+    TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, false, ""},
     // each pack being imported
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.packs_dir; }, false, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, ""},

@@ -25,9 +25,10 @@ struct Endpoints {
 // Read afresh on every call.
 Endpoints current_endpoints();
 
-// The time-out of one whole transfer: `standard`, or once overrides are allowed and it is shorter,
-// the whole number of seconds above 0 in TALLOWBOX_TRANSFER_TIMEOUT_SECONDS, so that a test sees a
-// stalled transfer end without waiting minutes. Read afresh on every call.
+// How long a transfer may go without a byte arriving before it times out: `standard`, or once
+// overrides are allowed and it is shorter, the whole number of seconds above 0 in
+// TALLOWBOX_TRANSFER_TIMEOUT_SECONDS, so that a test sees a stalled transfer end without waiting
+// minutes. Read afresh on every call.
 std::chrono::seconds transfer_timeout(std::chrono::seconds standard);
 
 // Whether the environment may override the compiled-in values, for the whole process from here

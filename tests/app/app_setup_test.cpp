@@ -215,10 +215,16 @@ TEST(AppSetup, FolderReplacementsAKillLeftAreRemovedUnlessTheyHoldTheOnlyOldCopy
     const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
     // Where replace_folder_whole makes its private folder: a level above the folder it replaces
     // (a Kenshi mod backup replaces its stamp folder <backups>/<profile>/<stamp>, a pack install a
-    // whole Valheim workspace, a BepInEx package fill <cache>/<version>/package). Kenshi backups and
-    // pack imports fill a private folder of their own folder before it takes its name.
-    const fs::path aboves[] = {profile,           profile / "BepInEx",    data / "backups/kenshi",
-                               data / "profiles", data / "packs/valheim", data / "runtime-cache/bepinex"};
+    // whole Valheim workspace, a runtime's copy into a profile its BepInEx folder, a BepInEx package
+    // fill <cache>/<version>/package). Kenshi backups and pack imports fill a private folder of their
+    // own folder before it takes its name.
+    const fs::path aboves[] = {profile,
+                               profile / "BepInEx",
+                               data / "backups/kenshi",
+                               data / "profiles",
+                               data / "profiles/valheim",
+                               data / "packs/valheim",
+                               data / "runtime-cache/bepinex"};
     struct Case {
         std::string name;
         std::vector<std::string> entries;  // folders inside it

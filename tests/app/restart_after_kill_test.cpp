@@ -38,6 +38,7 @@
 #include "valheim/packs/pack_import.h"
 #include "valheim/packs/pack_library.h"
 #include "valheim/packs/pack_plugin_record.h"
+#include "valheim/profiles/profile_actions.h"
 #include "valheim/profiles/profile_delete.h"
 
 namespace tallowbox {
@@ -420,6 +421,47 @@ TEST(RestartAfterKill, ValheimProfileDeleteLeavesItWholeOrGone) {
                 EXPECT_EQ(contents_at(profile), whole) << what;
             }
             expect_nothing_left_behind(valheim.profiles_dir.parent_path(), what);
+            start.put_back();
+        });
+    EXPECT_GT(kills, 0);
+}
+
+// A Valheim profile holding a patcher of the player's own is prepared from a local package, killed
+// before each file step of the copy into it and inside each of its writes in turn: after each kill
+// and start-up the profile's BepInEx folder is as it was or has the whole runtime with the player's
+// patcher beside the release's, nothing of the copy is left, and the next preparation makes it
+// ready whole.
+TEST(RestartAfterKill, ValheimRuntimeCopyLeavesTheProfileAsItWasOrWholeAndNothingBehind) {
+    Machine m;
+    const auto& valheim = m.storage->valheim;
+    const auto repo = m.root / "repo";
+    m.env.values["TALLOWBOX_ROOT"] = repo.string();
+    const auto package = repo / "runtime-packages/bepinex/5.4.23.5/BepInEx";
+    for (int i = 0; i < 3; ++i) write_file(package / "core" / ("Part" + std::to_string(i) + ".dll"), "part");
+    write_file(package / "core/BepInEx.Preloader.dll", "preloader");
+    write_file(package / "patchers/P.dll", "release patcher");
+    const auto bepinex = valheim.profiles_dir / "p1/BepInEx";
+    write_file(bepinex / "patchers/Mine.dll", "the player's patcher");
+    write_file(bepinex / "plugins/Mod/mod.dll", "mod");
+    write_file(bepinex / "config/mod.cfg", "value = 1");
+    const Contents before = contents_at(bepinex);
+    Contents whole = before;
+    for (const auto& [file, content] : contents_at(package / "core")) whole["core/" + file] = content;
+    whole["core"] = "<folder>";
+    whole["patchers/P.dll"] = "release patcher";
+    const auto prepare = [&] {
+        return valheim::prepare_valheim_profile(valheim.profiles_dir, valheim.bepinex_cache_dir, "p1");
+    };
+    const testing::KeptFolder start(m.data);
+    const int kills = testing::kill_at_every_file_step(
+        m.root.path(), [&] { (void)prepare(); },
+        [&](const testing::KillPoint& point) {
+            m.restart();
+            const std::string what = point.describe();
+            expect_one_of(contents_at(bepinex), {before, whole}, what);
+            expect_nothing_left_behind(m.data, what);
+            EXPECT_TRUE(prepare().ok()) << what;
+            EXPECT_EQ(contents_at(bepinex), whole) << what;
             start.put_back();
         });
     EXPECT_GT(kills, 0);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "core/files/fs_error.h"
 #include "platform/services.h"
 #include "support/endpoint_overrides.h"
 #include "support/fake_env.h"
 #include "support/loopback_server.h"
+#include "support/stalled_body.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::runtime {
@@ -16,6 +20,20 @@ using testing::TempDir;
 namespace fs = std::filesystem;
 
 const HttpClientOptions kOptions{"Tallowbox-Test/1", std::chrono::seconds(5), std::chrono::seconds(10)};
+
+constexpr std::string_view kSteadyChunk = "0123456789abcdef";
+constexpr std::size_t kSteadyChunks = 60;
+constexpr auto kSteadyPace = std::chrono::milliseconds(100);  // 6 s in all, three stall limits
+
+struct Stall {
+    const char* path;
+    testing::StallAt at;
+};
+constexpr Stall kStalls[] = {
+    {"/stall-before-headers", testing::StallAt::kBeforeHeaders},
+    {"/stall-before-body", testing::StallAt::kBeforeBody},
+    {"/stall-in-body", testing::StallAt::kInBody},
+};
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -69,6 +87,19 @@ protected:
         r.Get("/to-http",
               [plain_url](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain_url); });
         r.Get("/to-ok", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        // A slow line: a few bytes at a time, steadily, until the whole body took many times the
+        // stall limit the tests set.
+        r.Get("/steady", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(kSteadyChunks * kSteadyChunk.size(), "application/octet-stream",
+                                     [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(kSteadyPace);
+                                         sink.write(kSteadyChunk.data(), kSteadyChunk.size());
+                                         return true;
+                                     });
+        });
+        for (const auto& stall : kStalls) {
+            stalls.push_back(std::make_unique<testing::StalledBody>(r, stall.path, std::string(64, 'z'), stall.at));
+        }
         server->start();
         plain->start();
     }
@@ -83,6 +114,7 @@ protected:
     testing::ScopedEndpointOverrides overrides;
     std::unique_ptr<testing::LoopbackServer> server;
     std::unique_ptr<testing::LoopbackServer> plain;
+    std::vector<std::unique_ptr<testing::StalledBody>> stalls;  // let go before the server stops
     fs::path target = dir / "download.bin";
 };
 
@@ -148,6 +180,33 @@ TEST_F(HttpClientTest, TargetFailuresAreTyped) {
         EXPECT_EQ(client().download_to_file(url("/ok"), target, 1000).error(), c.failure)
             << static_cast<int>(c.step) << " " << static_cast<int>(c.error);
     }
+}
+
+TEST_F(HttpClientTest, ATransferThatKeepsMovingIsNeverCutOff) {
+    // Twenty chunks to a stall limit, so that a busy machine's late chunk is no stall.
+    env.values["TALLOWBOX_TRANSFER_TIMEOUT_SECONDS"] = "2";
+    auto result = client().download_to_file(url("/steady"), target, 10'000);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result->bytes, kSteadyChunks * kSteadyChunk.size());
+    EXPECT_EQ(fs::file_size(target), kSteadyChunks * kSteadyChunk.size());
+}
+
+TEST_F(HttpClientTest, AStallAtAnyMomentEndsAsATimeOut) {
+    env.values["TALLOWBOX_TRANSFER_TIMEOUT_SECONDS"] = "1";
+    // Side by side, so that the test waits one stall limit rather than one per case; an answer
+    // read into memory stalls as a download does.
+    std::vector<std::future<std::optional<HttpFailure>>> failures;
+    for (const auto& stall : kStalls) {
+        failures.push_back(std::async(std::launch::async, [this, &stall] {
+            auto result = client().download_to_file(url(stall.path), dir / (stall.path + 1), 1000);
+            return result ? std::nullopt : std::optional(result.error());
+        }));
+    }
+    failures.push_back(std::async(std::launch::async, [this] {
+        auto result = client().get(url(kStalls[0].path), {}, 1000);
+        return result ? std::nullopt : std::optional(result.error());
+    }));
+    for (auto& failure : failures) EXPECT_EQ(failure.get(), HttpFailure::kTimedOut);
 }
 
 TEST_F(HttpClientTest, ServersOutsideTheTrustedAuthoritiesAreRefused) {

@@ -7,29 +7,39 @@ namespace tallowbox::testing {
 
 struct StalledBody::State {
     std::string body;
+    StallAt at;
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     int requests = 0;
     int stalled = 0;
     bool released = false;
+
+    // Counts the request as stalled and holds it until release().
+    void hold() {
+        std::unique_lock lock(mutex);
+        ++stalled;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    }
 };
 
-StalledBody::StalledBody(httplib::Server& routes, const std::string& path, std::string body)
+StalledBody::StalledBody(httplib::Server& routes, const std::string& path, std::string body, StallAt at)
     : state_(std::make_shared<State>()) {
     state_->body = std::move(body);
+    state_->at = at;
     routes.Get(path, [state = state_](const httplib::Request&, httplib::Response& res) {
         {
             std::lock_guard lock(state->mutex);
             ++state->requests;
         }
+        if (state->at == StallAt::kBeforeHeaders) state->hold();
         res.set_content_provider(state->body.size(), "application/zip",
                                  [state](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                     if (offset > 0) return false;
-                                     sink.write(state->body.data(), state->body.size() / 2);
-                                     std::unique_lock lock(state->mutex);
-                                     ++state->stalled;
-                                     state->changed.notify_all();
-                                     state->changed.wait(lock, [&] { return state->released; });
+                                     if (offset > 0 || state->at == StallAt::kBeforeHeaders) return false;
+                                     if (state->at == StallAt::kInBody) {
+                                         sink.write(state->body.data(), state->body.size() / 2);
+                                     }
+                                     state->hold();
                                      return false;
                                  });
     });

@@ -32,9 +32,10 @@ Result<void, std::error_code> create_folders(const std::filesystem::path& path);
 // Removes `path` with everything under it; a link is removed, never what it points to. Nothing
 // there is fine.
 Result<void, std::error_code> remove_tree(const std::filesystem::path& path);
-// remove_tree for a tree this program made for itself: when that fails for want of permission (a
-// folder inside that may not be written, as a read-only copy has), its owner's bits are added to
-// every folder of the tree, links not followed, and it is removed once more.
+// remove_tree for a tree this program made for itself, or set aside under a private name of its own
+// to remove (a player's folder being replaced, kept in a backup): when that fails for want of
+// permission (a folder inside that may not be written, as a read-only copy has), its owner's bits
+// are added to every folder of the tree, links not followed, and it is removed once more.
 Result<void, std::error_code> remove_own_tree(const std::filesystem::path& path);
 // Removes one file; answers whether there was one.
 Result<bool, std::error_code> remove_file(const std::filesystem::path& file);

@@ -28,7 +28,9 @@ Result<bool, std::error_code> holds_old(const RecordedSwap& swap) {
 
 Result<void, std::error_code> remove_private(const RecordedSwap& swap, const fs::path& path) {
     if (path.empty()) return {};
-    if (swap.form == Form::kFolder) return remove_tree(path);
+    // Set aside by the change (or made by it), a folder is the change's to remove whole, also where
+    // the player's copy held a folder that may not be written (as some archives unpack).
+    if (swap.form == Form::kFolder) return remove_own_tree(path);
     if (auto removed = remove_file(path); !removed) return fail(removed.error());
     return {};
 }
@@ -73,7 +75,7 @@ Result<SwapEnd, std::error_code> put_back_folder(const RecordedSwap& swap) {
         if (stands_at(swap.target)) return SwapEnd::kOldHidden;
         if (auto back = rename_without_replacing(swap.kept, swap.target); !back) return fail(back.error());
         sync_folder(swap.target.parent_path());
-        if (auto removed = remove_tree(swap.fresh); !removed) return fail(removed.error());
+        if (auto removed = remove_private(swap, swap.fresh); !removed) return fail(removed.error());
         return SwapEnd::kAsBefore;
     }
     if (*new_in) sync_folder(swap.target.parent_path());
@@ -104,6 +106,13 @@ Result<SwapEnd, std::error_code> put_back_swap(const RecordedSwap& swap) {
 }
 
 Result<SwapEnd, std::error_code> finish_swap(const RecordedSwap& swap) {
+    auto end = finish_swap_keeping_old(swap);
+    if (!end || *end != SwapEnd::kDone) return end;
+    if (auto removed = remove_private(swap, swap.kept); !removed) return fail(removed.error());
+    return SwapEnd::kDone;
+}
+
+Result<SwapEnd, std::error_code> finish_swap_keeping_old(const RecordedSwap& swap) {
     if (swap.form == Form::kFolder) {
         auto recorded_in = holds_new(swap);
         if (!recorded_in) return fail(recorded_in.error());
@@ -116,7 +125,6 @@ Result<SwapEnd, std::error_code> finish_swap(const RecordedSwap& swap) {
     } else if (auto removed = remove_private(swap, swap.fresh); !removed) {
         return fail(removed.error());
     }
-    if (auto removed = remove_private(swap, swap.kept); !removed) return fail(removed.error());
     return SwapEnd::kDone;
 }
 

@@ -58,7 +58,13 @@ Result<SwapEnd, std::error_code> put_back_swap(const RecordedSwap& swap);
 // Ends the change of the name past its commit point: the old one goes. Where the new one does not
 // hold the name, it takes it when it is free, and the change is put back instead when that cannot be:
 // where something the change did not make holds the name, the old one then waits under its private
-// name (kOldHidden), for the caller, which alone knows whether a copy of it is kept elsewhere.
+// name (kOldHidden), for the caller, which alone knows whether a copy of it is kept elsewhere. An old
+// folder goes whole: one inside it that may not be written is made writable first (remove_own_tree).
 Result<SwapEnd, std::error_code> finish_swap(const RecordedSwap& swap);
+
+// finish_swap short of the old one's removal: where the new one holds the name (kDone) the old one
+// stays under its private name, for a caller whose record must say that it goes before its first
+// file does, since a folder half removed must never get the name back.
+Result<SwapEnd, std::error_code> finish_swap_keeping_old(const RecordedSwap& swap);
 
 }  // namespace tallowbox

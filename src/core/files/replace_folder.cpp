@@ -55,13 +55,20 @@ bool put_back(const fs::path& holder, const fs::path& set_aside) {
 Result<void> replace_folder_whole(const std::filesystem::path& target,
                                   const std::function<Result<void>(const std::filesystem::path&)>& fill,
                                   const ErrorText& replace_failed, OldFolder old) {
+    return replace_folder_whole(
+        target, fill, [&](const std::error_code&) { return command_error(replace_failed); }, old);
+}
+
+Result<void> replace_folder_whole(const std::filesystem::path& target,
+                                  const std::function<Result<void>(const std::filesystem::path&)>& fill,
+                                  const ReplaceFailure& replace_failed, OldFolder old) {
     const auto parent = target.parent_path();
-    if (!create_folders(parent)) return command_error(replace_failed);
+    if (auto made = create_folders(parent); !made) return replace_failed(made.error());
     // A level up, so a copy that a kill leaves behind is not among the target's siblings, where a
     // program reading all of them (a mod loader loads every plugin below its plugins folder) finds it.
     const auto above = parent.has_parent_path() ? parent.parent_path() : parent;
     auto holder = create_temporary_folder(above);
-    if (!holder) return command_error(replace_failed);
+    if (!holder) return replace_failed(holder.error());
     TemporaryGuard guard(*holder);
     // Inside the private holder, the filled folder gets the usual permissions of a new folder.
     const auto filled = *holder / target.filename();
@@ -86,7 +93,7 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
             dispose_of_old();
             return {};
         }
-        if (!cannot_exchange_here(exchanged.error())) return command_error(replace_failed);
+        if (!cannot_exchange_here(exchanged.error())) return replace_failed(exchanged.error());
     }
     // Else the old folder steps aside into the holder rather than being removed first, so a swap
     // that fails puts it back; the guard then removes whichever copy is left in the holder.
@@ -94,14 +101,17 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
     if (had_target) {
         std::error_code error;
         const auto place = fs::absolute(target, error);
-        if (error || !write_file_replacing(*holder / kTargetRecord, place.native()) ||
-            !rename_path(target, set_aside)) {
-            return command_error(replace_failed);
+        if (error) return replace_failed(error);
+        if (auto recorded = write_file_replacing(*holder / kTargetRecord, place.native()); !recorded) {
+            return replace_failed(recorded.error());
+        }
+        if (auto stepped_aside = rename_path(target, set_aside); !stepped_aside) {
+            return replace_failed(stepped_aside.error());
         }
     }
-    if (!rename_path(filled, target)) {
+    if (auto renamed = rename_path(filled, target); !renamed) {
         if (had_target) (void)rename_path(set_aside, target);
-        return command_error(replace_failed);
+        return replace_failed(renamed.error());
     }
     dispose_of_old();
     return {};

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <system_error>
 #include <vector>
 
 #include "core/command_error.h"
@@ -27,6 +28,13 @@ enum class OldFolder { kRemoveNow, kRemoveLater };
 Result<void> replace_folder_whole(const std::filesystem::path& target,
                                   const std::function<Result<void>(const std::filesystem::path&)>& fill,
                                   const ErrorText& replace_failed, OldFolder old = OldFolder::kRemoveNow);
+
+// The same, answering what `replace_failed` makes of the step's cause (a full disk, say) when that
+// folder cannot be made or a swap fails.
+using ReplaceFailure = std::function<CommandError(const std::error_code& cause)>;
+Result<void> replace_folder_whole(const std::filesystem::path& target,
+                                  const std::function<Result<void>(const std::filesystem::path&)>& fill,
+                                  const ReplaceFailure& replace_failed, OldFolder old = OldFolder::kRemoveNow);
 
 // What a sweep of leftover private folders did: how many went, and those that could not be
 // removed, which stay for the next start.

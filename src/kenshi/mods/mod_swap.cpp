@@ -3,10 +3,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "core/display_path.h"
+#include "core/files/entry_identity.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/folder_id.h"
@@ -74,6 +76,28 @@ std::string left_over(const RecordedSwap& swap) {
     return names.empty() ? "none" : names;
 }
 
+// Such a record cannot say that the folder it set aside goes. Before the first file of it does, a
+// change's record in today's form (kenshi/mods/mods_change_journal.h) says so in its place, and the
+// replace's record goes: a kill during the removal then never gives a part of it the name back, and
+// the next command on that game or the next start removes the rest. `written`: that record, once it is.
+RecordChange as_change_record(const SwapRecord& record, const fs::path& mods_folder, std::optional<fs::path>& written) {
+    return [&record, mods_folder, &written](const ModsChangeJournal& going) -> Result<void, std::error_code> {
+        const auto id = known_identity(mods_folder, Links::kFollowed);
+        if (!id) return fail(std::make_error_code(std::errc::no_such_file_or_directory));
+        auto journal = going;
+        journal.mods_folder = mods_folder.lexically_normal();
+        journal.mods_folder_id = *id;
+        const auto changes_dir = kenshi_mod_changes_dir(record.file.parent_path().parent_path());
+        if (auto made = create_folders(changes_dir); !made) return made;
+        const auto file = changes_dir / journal.token;
+        if (stands_at(file)) return fail(std::make_error_code(std::errc::file_exists));
+        if (auto recorded = write_mods_change_journal(file, journal); !recorded) return recorded;
+        written = file;
+        forget(record);
+        return {};
+    };
+}
+
 // Carries out what a record left by a kill asks, logging what came of it, and removes the record
 // unless the old folder stays under its private name, which keeps it for the next try. A record
 // whose mods folder is not there (a library on a drive not mounted yet) is kept for when it is; every
@@ -88,7 +112,9 @@ bool settle(SwapRecord& record) {
     }
     const bool finishing = record.change.phase == ModsChangePhase::kDone;
     const auto names = record.change.mods.front().folder;
-    const auto ended = end_mods_change(record.change, mods_folder);
+    std::optional<fs::path> change_record;
+    const auto ended = end_mods_change(record.change, mods_folder,
+                                       as_change_record(record, mods_folder, change_record));
     // Where what is left stands now: a folder set aside waits out of the mods folder.
     const auto swap = in_mods_folder(names, mods_folder);
     const auto& end = ended.mods.front();
@@ -106,6 +132,7 @@ bool settle(SwapRecord& record) {
     }
     if (ended.keep_record) return false;
     forget(record);
+    if (change_record && remove_file(*change_record)) sync_folder(change_record->parent_path());
     return true;
 }
 

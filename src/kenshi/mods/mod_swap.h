@@ -6,7 +6,8 @@
 // one behind; the start after an update, or the next command on the installation when its mods
 // folder was away, still settles it, read into the form of a change's record and ended by the same
 // code (kenshi/mods/mods_change_end.h). Such a record names nothing by identity, so a folder is never
-// taken out of the mod's name on its name alone. Nothing writes such records any more.
+// taken out of the mod's name on its name alone. Nothing writes such records any more: where the
+// folder one set aside is to go, a change's record in today's form takes its place first.
 
 #include <cstddef>
 #include <filesystem>

@@ -30,6 +30,9 @@ namespace fs = std::filesystem;
 constexpr ErrorText kModsFolderUncreatable{
     "MOD_WRITE", "Tallowbox could not create the Kenshi mods folder. Confirm the install is writable."};
 constexpr int kChangeTokenAttempts = 16;
+// What a change could not end yet keeps its record, which the settling before every command on that
+// game, and at every start, takes up again.
+constexpr std::string_view kTriedAgain = "It is tried again at the next command on that game and at the next start.";
 
 // The records of the changes under way in this process: settling before a command leaves them be.
 struct RunningChanges {
@@ -121,7 +124,8 @@ void remove_record(const fs::path& record) {
 
 // Ends the change `record` names, with its mods folder at `here`. Mods whose name the player took
 // since, their replaced folder whole in the backup, are handed over first (hand_over_taken_names),
-// the record saying so before their private folders go; if it cannot, they wait as before.
+// the record saying so before their private folders go; if it cannot, they wait as before. So too
+// the folders a finished change set aside: the record says they go before their first file does.
 ChangeEnd end_recorded_change(const fs::path& record, ModsChangeJournal& journal, const fs::path& here) {
     auto next = journal;
     next.mods_folder = here;
@@ -133,15 +137,18 @@ ChangeEnd end_recorded_change(const fs::path& record, ModsChangeJournal& journal
             handed_over.clear();
         }
     }
-    auto ended = end_mods_change(journal, here);
+    auto ended = end_mods_change(journal, here, [&](const ModsChangeJournal& going) {
+        auto at_here = going;
+        at_here.mods_folder = here;
+        return write_mods_change_journal(record, at_here);
+    });
     ended.notes.insert(ended.notes.begin(), handed_over.begin(), handed_over.end());
     return ended;
 }
 
 // Ends what a record left by a kill (or by a failure that could not be put back) asks, with its mods
-// folder at `here`, logging what came of it. The record goes once nothing the player owns is left
-// under a private name; otherwise what is still to end is recorded again, at `here`. Answers whether
-// it went.
+// folder at `here`, logging what came of it. The record goes once nothing of the change is left under
+// a private name; otherwise what is still to end is recorded again, at `here`. Answers whether it went.
 bool settle_change_at(const fs::path& record, ModsChangeJournal& journal, const fs::path& here) {
     const auto shown = display_path(here);
     const bool done = journal.phase == ModsChangePhase::kDone;
@@ -154,7 +161,7 @@ bool settle_change_at(const fs::path& record, ModsChangeJournal& journal, const 
     } else {
         log::warn(kKenshiLog, "An interrupted change of the Kenshi mods folder " + shown +
                                   (done ? " was finished" : " was undone") + ", but " + joined_notes(ended.notes) +
-                                  (ended.keep_record ? ". It is tried again before the next change there." : "."));
+                                  (ended.keep_record ? ". " + std::string(kTriedAgain) : "."));
     }
     if (ended.keep_record) {
         journal.mods_folder = here;
@@ -302,8 +309,7 @@ struct ChangeInRun {
         } else {
             remove_record(record);
         }
-        const std::string again = ended.keep_record ? " It tries again before the next change of that mods folder."
-                                                    : "";
+        const std::string again = ended.keep_record ? " " + std::string(kTriedAgain) : "";
         if (record_cause) {
             error.message = "Tallowbox could not record the change, and could not put everything back as it was: " +
                             notes + "." + again + " " + *record_cause;
@@ -441,8 +447,8 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
 
     const auto ended = end_recorded_change(change.record, change.journal, mods_folder);
     if (ended.keep_record) {
-        log::warn(kKenshiLog, "The folders a mod change replaced could not all be removed (" +
-                                  joined_notes(ended.notes) + "); they are removed before the next change there.");
+        log::warn(kKenshiLog, "A change of the Kenshi mods folder " + display_path(mods_folder) + " was made, but " +
+                                  joined_notes(ended.notes) + ". " + std::string(kTriedAgain));
         (void)write_mods_change_journal(change.record, change.journal);
     } else {
         if (!ended.notes.empty()) {

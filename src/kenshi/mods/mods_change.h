@@ -6,16 +6,19 @@
 // profile's new mods.cfg beside it. Only renames follow: each replaced folder steps aside under a
 // private name and its new copy takes the name, all with the mods folder's readers waiting
 // (kenshi/mods/mods_folder_guard.h), then the profile's file. The record then says the change is
-// done, and the folders set aside go. The record leads every step: what a step makes or moves is
-// named in it, by identity, before the step, and the change's own idea of where it stands moves only
-// once the record says so. A failure before the commit point, in this run or by a kill, puts back
-// what the record names (kenshi/mods/mods_change_end.h): the player's own folder gets its name back
-// by a rename (same inode, links and all), a folder that took a name meanwhile keeps it, and the
-// profile's file is as it was unless written since. Where the player put a folder of their own under
-// a mod's name since, the folder the change set aside goes when the change's backup holds it whole,
-// that backup kept as its copy, finished or undone alike; without one it waits for the name beside
-// the mods folder, where Kenshi does not load it. One mods folder's changes never overlap, however
-// its installations name it: its commands queue on its slot (kenshi/kenshi_slots.h).
+// done, and the folders set aside go, each whole (its copy is in the backup), once the record says
+// so: one half removed never gets a name back, and one that cannot go yet is tried again before the
+// next command on that game and at the next start, the log saying what stays and why. The record
+// leads every step: what a step makes or moves is named in it, by identity, before the step, and
+// the change's own idea of where it stands moves only once the record says so. A failure before the
+// commit point, in this run or by a kill, puts back what the record names
+// (kenshi/mods/mods_change_end.h): the player's own folder gets its name back by a rename (same
+// inode, links and all), a folder that took a name meanwhile keeps it, and the profile's file is as
+// it was unless written since. Where the player put a folder of their own under a mod's name since,
+// the folder the change set aside goes when the change's backup holds it whole, that backup kept as
+// its copy, finished or undone alike; without one it waits for the name beside the mods folder,
+// where Kenshi does not load it. One mods folder's changes never overlap, however its installations
+// name it: its commands queue on its slot (kenshi/kenshi_slots.h).
 
 #include <cstddef>
 #include <filesystem>

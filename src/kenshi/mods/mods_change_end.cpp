@@ -1,5 +1,6 @@
 #include "kenshi/mods/mods_change_end.h"
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -98,6 +99,42 @@ std::optional<std::string> note_on(const RecordedSwap& swap, const SwapResult& e
     return std::nullopt;
 }
 
+// The folders set aside for names their new copies now hold are handed to `journal.leftovers`, and
+// the record says so before any of them loses a file: named as set aside, a folder half removed would
+// get the name back once the player freed it. Where the record cannot be written they stay named as
+// set aside, whole, for the next try.
+void hand_set_aside_to_removal(ModsChangeJournal& journal, std::vector<RecordedSwap>& at,
+                               const std::vector<SwapResult>& ends, const RecordChange& record, ChangeEnd& ended) {
+    auto next = journal;
+    std::vector<std::size_t> going;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        if (!ends[i] || *ends[i] != SwapEnd::kDone || !old_one_private(at[i])) continue;
+        auto& names = next.mods[i].folder;
+        next.leftovers.push_back(names.kept.native());
+        names.kept.clear();
+        names.kept_id.reset();
+        going.push_back(i);
+    }
+    if (going.empty()) return;
+    // Their names are done with: the record keeps only what is left of them to remove.
+    auto recorded_next = next;
+    for (auto i = going.rbegin(); i != going.rend(); ++i) {
+        recorded_next.mods.erase(recorded_next.mods.begin() + static_cast<std::ptrdiff_t>(*i));
+    }
+    if (auto recorded = record(recorded_next); !recorded) {
+        for (const auto i : going) {
+            ended.notes.push_back(display_path(at[i].kept) + ", the folder it replaced, stays for now: " +
+                                  "the record could not say that it goes (" + recorded.error().message() + ")");
+        }
+        return;
+    }
+    journal = std::move(next);
+    for (const auto i : going) {
+        at[i].kept.clear();
+        at[i].kept_id.reset();
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> hand_over_taken_names(ModsChangeJournal& journal, const fs::path& here) {
@@ -132,13 +169,16 @@ void end_profile_part(ModsChangeJournal& journal, ChangeEnd& ended) {
     if (auto note = note_on(*journal.profile, end, forward, "the profile's mods.cfg")) {
         ended.notes.push_back(std::move(*note));
     }
-    if (old_one_private(*journal.profile)) ended.keep_record = true;
     journal.profile = still_to_end(*journal.profile, *journal.profile);
+    // A private file that could not go is tried again, never forgotten beside the profile's file.
+    if (journal.profile) ended.keep_record = true;
 }
 
-ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here) {
+ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here, const RecordChange& record) {
     const bool forward = journal.phase == ModsChangePhase::kDone;
-    auto end_one = [&](const RecordedSwap& swap) { return forward ? finish_swap(swap) : put_back_swap(swap); };
+    auto end_one = [&](const RecordedSwap& swap) {
+        return forward ? finish_swap_keeping_old(swap) : put_back_swap(swap);
+    };
     ChangeEnd ended;
     const std::size_t count = journal.mods.size();
     ended.mods.resize(count, SwapResult(SwapEnd::kAsBefore));
@@ -153,12 +193,14 @@ ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here) {
             ended.mods[i] = end_one(at[i]);
             if (ended.mods[i] && *ended.mods[i] == SwapEnd::kOldHidden) wait_out_of_mods(at[i], here);
         }
+        if (forward) hand_set_aside_to_removal(journal, at, ended.mods, record, ended);
         const auto waiting = waiting_place(here);
         for (const auto& name : journal.leftovers) {
-            auto removed = remove_tree(here / name);
-            if (removed) removed = remove_tree(waiting / name);
+            auto removed = remove_own_tree(here / name);
+            if (removed) removed = remove_own_tree(waiting / name);
             if (removed) continue;
-            ended.notes.push_back("could not remove " + display_path(here / name) + ": " + removed.error().message());
+            ended.notes.push_back(display_path(here / name) + ", a folder the change set aside, stays: it could not " +
+                                  "be removed (" + removed.error().message() + ")");
             leftovers.push_back(name);
         }
     }
@@ -171,7 +213,9 @@ ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here) {
             ended.notes.push_back(std::move(*note));
         }
         auto left = still_to_end(mod.folder, at[i]);
-        if (old_one_private(at[i])) ended.keep_record = true;
+        // Whatever of it stays under a private name (the player's folder, or a new copy that could not
+        // go) keeps the record: tried again, never forgotten in the mods folder, where Kenshi loads it.
+        if (left) ended.keep_record = true;
         // A backup goes only with a replace that did not happen, once the folder it holds is back
         // under its name; otherwise it is the backup of what happened, or the way back.
         const bool back = ended.mods[i] && *ended.mods[i] == SwapEnd::kAsBefore;

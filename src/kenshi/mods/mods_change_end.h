@@ -5,6 +5,7 @@
 // this run, one a kill left, and a replace recorded by an earlier version all end here.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,23 +19,30 @@ namespace tallowbox::kenshi {
 struct ChangeEnd {
     // How each mod's name ended, in the record's order.
     std::vector<Result<SwapEnd, std::error_code>> mods;
-    // The record is still needed: something of the player's stays under a private name (a folder
-    // that cannot get its name back, the profile's old file), or the backup of a replace that did not
-    // happen could not be removed.
+    // The record is still needed: something stays under a private name (the player's folder that
+    // cannot get its name back, the profile's old file, a copy that could not be removed), or the
+    // backup of a replace that did not happen could not be removed.
     bool keep_record = false;
     // What did not end as the change's direction asks, one clause each, for the log and the answer.
     std::vector<std::string> notes;
 };
 
+// Writes the change's record as `journal` says.
+using RecordChange = std::function<Result<void, std::error_code>(const ModsChangeJournal& journal)>;
+
 // Undoes the change (phase kStage or kSwap) or finishes it (kDone), its mods in the mods folder at
 // `here`, which the caller found by its identity, with the folder's readers waiting. The undo puts
 // the mod folders back first, then the profile's file, and removes a backup only once the folder it
 // holds is back under its name, then the profile's backups folder when the change made it and it is
-// left empty. The private names in `journal.leftovers` go too, in the mods folder or at its
-// waiting_place. Where a folder the change did not make holds a mod's name, the change's private
-// folders for it wait at the waiting_place, out of the mods folder. What is still to end stays in
-// `journal`, ready to be recorded again at `here`.
-ChangeEnd end_mods_change(ModsChangeJournal& journal, const std::filesystem::path& here);
+// left empty. Finishing hands each folder set aside whose new copy holds its name to
+// `journal.leftovers`, and `record` writes that before the first of them loses a file, so a kill
+// during a removal never brings a part of one back under the mod's name. The private names in
+// `journal.leftovers` go, each whole, in the mods folder or at its waiting_place, a folder inside
+// that may not be written made writable first; one that still cannot go stays named there, with a
+// note that says why. Where a folder the change did not make holds a mod's name, the change's
+// private folders for it wait at the waiting_place, out of the mods folder. What is still to end
+// stays in `journal`, ready to be recorded again at `here`.
+ChangeEnd end_mods_change(ModsChangeJournal& journal, const std::filesystem::path& here, const RecordChange& record);
 
 // Hands over the mods of `journal` whose name the player has taken since with a folder of their own
 // (neither the change's new copy nor the folder it replaced), while the folder it replaced waits set

@@ -7,6 +7,7 @@
 #include "core/text/unicode.h"
 #include "core/time_text.h"
 #include "platform/services.h"
+#include "runtime/download/download_failure.h"
 #include "runtime/endpoints.h"
 #include "kenshi/re_kenshi/cached_runtime.h"
 #include "kenshi/re_kenshi/re_kenshi_errors.h"
@@ -15,6 +16,8 @@
 namespace tallowbox::kenshi {
 namespace {
 
+constexpr ErrorText kCatalogUnreachable{"RUNTIME_CATALOG_NETWORK",
+                                        "Could not reach the official RE_Kenshi release catalog."};
 constexpr ErrorText kReleaseListMalformed{"RUNTIME_CATALOG_FORMAT",
                                           "The official RE_Kenshi release response was malformed."};
 
@@ -67,7 +70,7 @@ std::optional<runtime::HttpClient> build_runtime_http_client() {
     return runtime::HttpClient::build(
         {.user_agent = "Tallowbox-Desktop/0.1 (+" + runtime::current_endpoints().site_url + ")",
          .connect_timeout = std::chrono::seconds(15),
-         .total_timeout = std::chrono::seconds(120)});
+         .stall_timeout = std::chrono::seconds(120)});
 }
 
 std::vector<RuntimeRelease> select_re_kenshi_releases(const std::vector<GithubRelease>& answer) {
@@ -90,12 +93,13 @@ Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cach
     const std::string url = endpoints.github_api_base + "/repos/" + re_kenshi_repository() + "/releases?per_page=50";
     auto body = client->get(url, {"Accept: application/vnd.github+json", "X-GitHub-Api-Version: 2022-11-28"},
                             kReleaseListLimit);
-    if (!body && body.error() == runtime::HttpFailure::kRequest) {
-        return command_error("RUNTIME_CATALOG_NETWORK", "Could not reach the official RE_Kenshi release catalog.");
-    }
-    if (!body || body->text.size() > kReleaseListLimit) {
+    if (!body) {
+        // A stall is the network's, whether it came before the answer or inside it.
+        if (body.error() == runtime::HttpFailure::kTimedOut) return runtime::transfer_timed_out(kCatalogUnreachable);
+        if (body.error() == runtime::HttpFailure::kRequest) return command_error(kCatalogUnreachable);
         return command_error(kReleaseListMalformed);
     }
+    if (body->text.size() > kReleaseListLimit) return command_error(kReleaseListMalformed);
     auto answer = json::read_text<std::vector<GithubRelease>>(body->text);
     if (!answer) return command_error(kReleaseListMalformed);
 

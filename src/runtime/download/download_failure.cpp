@@ -33,4 +33,8 @@ CommandError download_failure(HttpFailure failure, const DownloadFailureTexts& t
     return command_error(texts.failed);
 }
 
+CommandError transfer_timed_out(const ErrorText& text) {
+    return command_error(text.code, std::string(text.message) + std::string(kTimedOut));
+}
+
 }  // namespace tallowbox::runtime

@@ -25,4 +25,8 @@ struct DownloadFailureTexts {
 CommandError download_failure(HttpFailure failure, const DownloadFailureTexts& texts,
                               const std::filesystem::path& target = {});
 
+// `text` with the time-out named after it, in the words a download's time-out has: for a request
+// that is not a download (an answer read into memory) whose transfer stalled.
+CommandError transfer_timed_out(const ErrorText& text);
+
 }  // namespace tallowbox::runtime

@@ -1,6 +1,6 @@
 #include "runtime/download/http_client.h"
 
-#include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include <openssl/ssl.h>
@@ -77,11 +77,16 @@ HttpFailure write_failure(const std::error_code& error) {
     return disk_full(error) ? HttpFailure::kDiskFull : HttpFailure::kInterrupted;
 }
 
+using StallClock = std::chrono::steady_clock;
+
 struct Transfer {
     const CurlLibrary& curl;
     CURL* handle;
     Sink& sink;
     std::uint64_t limit;
+    std::chrono::milliseconds stall_limit;
+    // None until the connection is up: until then the connection time-out is the one that counts.
+    std::optional<StallClock::time_point> last_arrival{};
     bool opened = false;
     bool capped = false;
     std::uint64_t bytes = 0;
@@ -121,6 +126,7 @@ bool open_sink(Transfer& t) {
 // redirects that will be followed are passed over.
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
+    t.last_arrival = StallClock::now();
     std::size_t length = size * count;
     std::string_view line(data, length);
     if (line != "\r\n" && line != "\n") return length;
@@ -134,6 +140,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
+    t.last_arrival = StallClock::now();
     std::size_t length = size * count;
     if (!t.opened && !open_sink(t)) return 0;
     const std::uint64_t cap = t.limit + 1;
@@ -150,6 +157,23 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     }
     t.bytes += take;
     return t.capped ? 0 : length;  // a short count stops the transfer at the cap
+}
+
+// Called once the connection (its TLS handshake included) is made, before the request is sent.
+int on_connected(void* user, char*, char*, int, int) {
+    static_cast<Transfer*>(user)->last_arrival = StallClock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+// Called often while bytes arrive and about once a second while none do: ends a transfer that has
+// had nothing for the stall limit, whatever it waits for (the answer, or more of the body), and
+// never one that keeps moving. libcurl's own low-speed check averages over a window of seconds,
+// which would add that window to every stall.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (!t.last_arrival || StallClock::now() - *t.last_arrival < t.stall_limit) return 0;
+    if (!t.failure) t.failure = HttpFailure::kTimedOut;
+    return 1;
 }
 
 struct HandleDeleter {
@@ -177,7 +201,7 @@ Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, con
         header_list.reset(extended);
     }
 
-    Transfer transfer{.curl = *curl, .handle = h, .sink = sink, .limit = limit};
+    Transfer transfer{.curl = *curl, .handle = h, .sink = sink, .limit = limit, .stall_limit = options.stall_timeout};
     curl->easy_setopt(h, CURLOPT_URL, url.c_str());
     curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
     curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -188,7 +212,11 @@ Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, con
     curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl->easy_setopt(h, CURLOPT_USERAGENT, options.user_agent.c_str());
     curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count() * 1000));
-    curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count() * 1000));
+    curl->easy_setopt(h, CURLOPT_PREREQFUNCTION, on_connected);
+    curl->easy_setopt(h, CURLOPT_PREREQDATA, &transfer);
+    curl->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl->easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     curl->easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
     curl->easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
     curl->easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
@@ -205,8 +233,9 @@ Result<std::uint64_t, HttpFailure> perform(const HttpClientOptions& options, con
     if (!finished) {
         if (transfer.opened) (void)sink.close();
         if (transfer.failure) return fail(*transfer.failure);
-        if (!transfer.opened) return fail(HttpFailure::kRequest);
-        return fail(code == CURLE_OPERATION_TIMEDOUT ? HttpFailure::kTimedOut : HttpFailure::kInterrupted);
+        // No connection within the connection time-out: the network is as silent as in a stall.
+        if (code == CURLE_OPERATION_TIMEDOUT) return fail(HttpFailure::kTimedOut);
+        return fail(transfer.opened ? HttpFailure::kInterrupted : HttpFailure::kRequest);
     }
     // An answer without a body never reached the write callback.
     if (!transfer.opened && !open_sink(transfer)) return fail(*transfer.failure);
@@ -225,8 +254,9 @@ CommandError client_unavailable(const ErrorText& text) {
 
 std::optional<HttpClient> HttpClient::build(HttpClientOptions options) {
     if (!curl_library()) return std::nullopt;
-    options.total_timeout = transfer_timeout(options.total_timeout);
-    options.connect_timeout = std::min(options.connect_timeout, options.total_timeout);
+    // The connection time-out stays as it is: a test that shortens the stall limit must not make a
+    // slow handshake on a busy machine look like a stall.
+    options.stall_timeout = transfer_timeout(options.stall_timeout);
     std::string ca_file = current_endpoints().ca_file;
     if (!ca_file.empty()) {
         // A store of our own OpenSSL's, made, filled and freed by it alone.

@@ -18,18 +18,21 @@ namespace tallowbox::runtime {
 struct HttpClientOptions {
     std::string user_agent;
     std::chrono::seconds connect_timeout;
-    std::chrono::seconds total_timeout;  // the whole request, body included; a test may shorten it
-                                         // (runtime/endpoints.h's transfer_timeout)
+    // How long a request may go without a byte arriving, while it waits for the answer or inside
+    // its body, before it ends as timed out. A transfer that keeps moving is never cut off, however
+    // long it takes. A test may shorten it (runtime/endpoints.h's transfer_timeout).
+    std::chrono::seconds stall_timeout;
 };
 
 // How a request went wrong; each caller maps these to its own code and message.
 enum class HttpFailure {
-    kRequest,           // unusable address, transport or TLS failure, refused redirect, time-out
-                        // before the body, or a status from 400 to 599
+    kRequest,           // unusable address, transport or TLS failure, refused redirect, or a status
+                        // from 400 to 599
     kDeclaredTooLarge,  // the announced Content-Length is above the limit; nothing was written
     kTargetOpen,        // the target file could not be opened for writing
     kInterrupted,       // reading the body or writing it failed (for neither reason below)
-    kTimedOut,          // the body was still arriving when the transfer's time-out ran out
+    kTimedOut,          // nothing arrived for the stall time-out (before the answer or inside the
+                        // body), or no connection was made within the connection time-out
     kDiskFull,          // the body could not be written for want of room on the target's disk
 };
 

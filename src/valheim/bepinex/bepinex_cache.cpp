@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/display_path.h"
 #include "core/files/disk_full.h"
@@ -12,7 +13,9 @@
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
 #include "core/files/private_names.h"
+#include "core/files/read_limited.h"
 #include "core/files/replace_folder.h"
+#include "core/files/write_cause.h"
 #include "core/hashing.h"
 #include "core/logging.h"
 #include "core/text/unicode.h"
@@ -34,17 +37,51 @@ constexpr runtime::DownloadFailureTexts kBepinexDownloadFailures{
     .failed = {"RUNTIME_DOWNLOAD", "The BepInEx package download failed."},
 };
 
-constexpr ErrorText kChannelUnreachable{
-    "RUNTIME_CATALOG_NETWORK",
-    "Tallowbox could not reach the BepInEx release channel, and no BepInEx package was downloaded before. The "
-    "first BepInEx profile needs the network once: check the connection, then try again."};
+// The answer when the channel cannot be used and the cache has no verified package to give: what
+// the channel did, then what the cache holds, each said as it is.
+std::string channel_unusable_text(bool timed_out, bool lost) {
+    std::string text = "Tallowbox could not reach the BepInEx release channel";
+    if (timed_out) text += " (the transfer timed out)";
+    text += lost ? ", and the BepInEx package downloaded before has changed on disk while its verified archive is "
+                   "missing or changed too. Tallowbox needs the network once more to download it again"
+                 : ", and no BepInEx package was downloaded before. The first BepInEx profile needs the network once";
+    return text + ": check the connection, then try again.";
+}
 
-// Failures of the built-in release's download that say no more, once the channel could not be used,
-// than that it could not be reached: the release storage could not be reached either, or what it
-// gave did not pass. Any other (the cache, the extraction) is answered as it is: a cause on this
-// machine, which the player can mend.
+// Failures of a release's download that say the release cannot be had from its storage: it could
+// not be reached, or what it gave did not pass. Any other (the cache, the extraction) is answered
+// as it is: a cause on this machine, which the player can mend.
 constexpr std::array<std::string_view, 3> kUnreachableCauses{"RUNTIME_DOWNLOAD", "RUNTIME_PACKAGE_SIZE",
                                                              "RUNTIME_VERIFY"};
+
+// Beside the archive, the digest a published digest verified it to have. Written durably before
+// the archive takes its name, so the archive can be trusted (offline too) even when a kill came
+// before its package was extracted; it is trusted only while the archive still has that digest.
+fs::path archive_digest_record(const fs::path& archive) {
+    auto record = archive;
+    record += ".sha256";
+    return record;
+}
+
+std::optional<std::string> recorded_archive_digest(const fs::path& archive) {
+    constexpr std::uint64_t kRecordLimit = 64;
+    auto text = read_limited(archive_digest_record(archive), kRecordLimit);
+    if (!text || !is_sha256_hex(*text)) return std::nullopt;
+    return to_lower_ascii(*text);
+}
+
+Result<void, std::error_code> record_archive_digest(const fs::path& archive, std::string_view digest) {
+    if (auto written = write_file_replacing(archive_digest_record(archive), to_lower_ascii(digest), true); !written) {
+        return written;
+    }
+    sync_folder(archive.parent_path());
+    return {};
+}
+
+// A step in the cache that failed: its words, then why.
+CommandError cache_write_failure(std::string_view text, const fs::path& folder, const std::error_code& error) {
+    return command_error("RUNTIME_CACHE_WRITE", std::string(text) + " " + write_failure_cause(folder, error));
+}
 
 // Downloads into the temporary file and checks size and digest; the caller commits it.
 Result<void> download_verified(const BepinexRuntimeRelease& release, const fs::path& temporary) {
@@ -85,9 +122,15 @@ Result<void> extract_marked(const fs::path& archive, const fs::path& package, st
         return command_error("RUNTIME_PACKAGE_MISSING",
                              "The downloaded BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");
     }
+    // Each file's digest is taken now, from what reached the disk: a later change in place, even
+    // at the same size, then shows.
     BepinexPackageMark mark{.archiveSha256 = to_lower_ascii(digest), .files = {}};
     mark.files.reserve(files->size());
-    for (auto& file : *files) mark.files.push_back({std::move(file.relative), file.size});
+    for (auto& file : *files) {
+        auto content = sha256_file_hex(package / fs::path(file.relative));
+        if (!content) return command_error(kBepinexZipTexts.archive_code, kBepinexZipTexts.content);
+        mark.files.push_back({std::move(file.relative), file.size, std::move(content).value()});
+    }
     if (auto written = write_bepinex_package_mark(package, mark); !written) {
         return package_uncreatable(package, written.error());
     }
@@ -101,45 +144,87 @@ Result<fs::path> package_of_release(const fs::path& cache_dir, const BepinexRunt
     const fs::path package = bepinex_package_dir(cache_dir, release.version);
     if (bepinex_package_ready(package, release.contentSha256)) return package;
 
-    if (!create_folders(cache_dir))
-        return command_error("RUNTIME_CACHE_WRITE", "Cannot create the BepInEx runtime cache.");
-    if (!create_folders(archive.parent_path())) {
-        return command_error("RUNTIME_CACHE_WRITE", "Cannot create the BepInEx package cache folder.");
+    if (auto made = create_folders(cache_dir); !made) {
+        return cache_write_failure("Cannot create the BepInEx runtime cache.", before_private_names(cache_dir),
+                                   made.error());
+    }
+    if (auto made = create_folders(archive.parent_path()); !made) {
+        return cache_write_failure("Cannot create the BepInEx package cache folder.", cache_dir, made.error());
     }
     auto temporary = create_empty_temporary_file(archive.parent_path());
-    if (!temporary) return command_error("RUNTIME_CACHE_WRITE", "Cannot create a temporary BepInEx package.");
+    if (!temporary) {
+        return cache_write_failure("Cannot create a temporary BepInEx package.", archive.parent_path(),
+                                   temporary.error());
+    }
     TemporaryGuard guard(*temporary);
     if (auto verified = download_verified(release, guard.path()); !verified) return std::move(verified).error();
-    if (!rename_path(guard.path(), archive)) {
-        return command_error("RUNTIME_CACHE_WRITE", "Could not commit the verified BepInEx package.");
+    static constexpr std::string_view kUncommitted = "Could not commit the verified BepInEx package.";
+    if (auto recorded = record_archive_digest(archive, release.contentSha256); !recorded) {
+        return cache_write_failure(kUncommitted, archive.parent_path(), recorded.error());
+    }
+    if (auto committed = rename_path(guard.path(), archive); !committed) {
+        return cache_write_failure(kUncommitted, archive.parent_path(), committed.error());
     }
     guard.keep();
+    sync_folder(archive.parent_path());
     if (auto unpacked = unpack_bepinex_archive(cache_dir, release.version, release.contentSha256); !unpacked) {
         return std::move(unpacked).error();
     }
     return package;
 }
 
-// The package of the provisioned version that a published digest verified before (its mark names
-// the digest its archive had then): as it is while it holds what its archive listed, else
-// extracted again from the kept archive when that still has the digest. None without either.
-std::optional<Result<fs::path>> verified_package(const fs::path& cache_dir) {
+// What the cache holds of the provisioned version that a published digest verified.
+struct VerifiedPackage {
+    std::optional<Result<fs::path>> package;  // the package, or why it could not be extracted again
+    std::string digest;                       // of the archive the package comes from
+    bool lost = false;                        // without a package: something was verified, now changed
+};
+
+// The package a published digest verified before: as it is while it holds what its mark lists,
+// else extracted again from the kept archive while that has a digest a published one verified
+// (the one its record keeps, or the one the package was marked with).
+VerifiedPackage verified_package(const fs::path& cache_dir) {
     const fs::path package = bepinex_package_dir(cache_dir, kBepinexVersion);
+    const fs::path archive = bepinex_archive_path(cache_dir, kBepinexVersion);
     const auto mark = read_bepinex_package_mark(package);
-    if (!mark) return std::nullopt;
-    if (bepinex_package_ready(package, mark->archiveSha256)) return Result<fs::path>(package);
-    if (!digest_result_matches(sha256_file_hex(bepinex_archive_path(cache_dir, kBepinexVersion)),
-                               mark->archiveSha256)) {
-        return std::nullopt;
+    if (mark && bepinex_package_ready(package, mark->archiveSha256)) {
+        return {.package = Result<fs::path>(package), .digest = mark->archiveSha256, .lost = false};
     }
-    if (auto unpacked = unpack_bepinex_archive(cache_dir, kBepinexVersion, mark->archiveSha256); !unpacked) {
-        return Result<fs::path>(std::move(unpacked).error());
+    std::vector<std::string> trusted;
+    if (mark) trusted.push_back(mark->archiveSha256);
+    if (auto recorded = recorded_archive_digest(archive)) trusted.push_back(std::move(*recorded));
+    auto digest = sha256_file_hex(archive);
+    const bool archive_trusted = digest && std::ranges::any_of(trusted, [&](const std::string& verified) {
+                                     return digests_match(*digest, verified);
+                                 });
+    if (!archive_trusted) {
+        // A record alone says nothing was kept: its archive never took its name.
+        const bool lost = mark.has_value() || is_folder(package) || is_plain_file(archive);
+        return {.package = std::nullopt, .digest = {}, .lost = lost};
     }
-    return Result<fs::path>(package);
+    if (auto unpacked = unpack_bepinex_archive(cache_dir, kBepinexVersion, *digest); !unpacked) {
+        return {.package = Result<fs::path>(std::move(unpacked).error()), .digest = *digest, .lost = false};
+    }
+    return {.package = Result<fs::path>(package), .digest = *digest, .lost = false};
 }
 
 bool says_unreachable(const CommandError& error) {
     return std::ranges::find(kUnreachableCauses, error.code) != kUnreachableCauses.end();
+}
+
+// The package of the release the channel announces; when that release cannot be had from its
+// storage, the package a published digest verified before serves, and the log says why.
+Result<fs::path> package_of_announced(const fs::path& cache_dir, const BepinexRuntimeRelease& release) {
+    auto fetched = package_of_release(cache_dir, release);
+    if (fetched || !says_unreachable(fetched.error())) return fetched;
+    auto verified = verified_package(cache_dir);
+    if (!verified.package) return fetched;
+    if (*verified.package) {
+        log::warn(kValheimLog, "The BepInEx release the channel announces (" + release.version + ", SHA-256 " +
+                                   release.contentSha256 + ") could not be had: " + fetched.error().message +
+                                   " The package verified before (SHA-256 " + verified.digest + ") is used instead.");
+    }
+    return std::move(*verified.package);
 }
 
 // Removes the folders that earlier versions named by `version` spelt with white space around it,
@@ -179,11 +264,16 @@ bool bepinex_package_ready(const fs::path& package, std::string_view digest) {
 
 Result<fs::path> fetch_bepinex_package(const fs::path& cache_dir, const BepinexRuntimeRelease& fallback) {
     const auto channel = ask_bepinex_channel();
-    if (channel) return package_of_release(cache_dir, *channel);
-    if (auto verified = verified_package(cache_dir)) return std::move(*verified);
-    auto fallen_back = package_of_release(cache_dir, fallback);
-    if (fallen_back || !says_unreachable(fallen_back.error())) return fallen_back;
-    return command_error(kChannelUnreachable);
+    if (channel) return package_of_announced(cache_dir, *channel);
+    auto verified = verified_package(cache_dir);
+    if (verified.package) return std::move(*verified.package);
+    // After a time-out the network stalls: a second transfer would cost a second one.
+    const bool timed_out = channel.error().code == kBepinexChannelTimedOut.code;
+    if (!timed_out && has_published_digest(fallback)) {
+        auto fallen_back = package_of_release(cache_dir, fallback);
+        if (fallen_back || !says_unreachable(fallen_back.error())) return fallen_back;
+    }
+    return command_error("RUNTIME_CATALOG_NETWORK", channel_unusable_text(timed_out, verified.lost));
 }
 
 Result<void> unpack_bepinex_archive(const fs::path& cache_dir, std::string_view version, std::string_view digest) {

@@ -1,6 +1,8 @@
 #pragma once
 // The BepInEx package cache: per version, the last verified archive and its extraction.
 //   <cache>/<version>/bepinex-<version>-win.zip
+//   <cache>/<version>/bepinex-<version>-win.zip.sha256   the digest a published one verified it
+//                                         to have, on disk before the archive takes its name
 //   <cache>/<version>/package/            put in place whole, carrying its mark
 //                                         (valheim/bepinex/bepinex_package_mark.h)
 // One fill or copy out of the cache at a time: a preparation that lacks its runtime holds the
@@ -22,16 +24,18 @@ std::filesystem::path bepinex_archive_path(const std::filesystem::path& cache_di
 std::filesystem::path bepinex_package_dir(const std::filesystem::path& cache_dir, std::string_view version);
 
 // Whether `package` is the whole extraction of the archive of `digest`: its mark names that digest,
-// and it holds its Preloader and exactly the files the archive lists, each of its size.
+// and it holds its Preloader and exactly the files the archive lists, each of its size and content.
 bool bepinex_package_ready(const std::filesystem::path& package, std::string_view digest);
 
 // The extracted package folder to copy a runtime from. Of the channel's release: reused when it is
 // ready for the release's digest, otherwise downloaded, verified, committed and extracted apart,
-// then put in the old package's place in one step. When the channel cannot be used: the package a
-// published digest verified before, as it is, or extracted again from its kept archive when it has
-// changed since; only without one, `fallback`'s; without that, RUNTIME_CATALOG_NETWORK saying that
-// the first BepInEx profile needs the network once. A failure before the last step leaves the
-// previous package as it was; a kill at any moment leaves the old package whole or the new one.
+// then put in the old package's place in one step. When that release cannot be had from the
+// release storage, or the channel cannot be used: the package a published digest verified before,
+// as it is, or extracted again from its kept archive when it has changed since. When the channel
+// cannot be used and there is no such package, `fallback`'s, unless its digest is a placeholder or
+// the channel timed out; without that, RUNTIME_CATALOG_NETWORK saying what the channel did and what
+// the cache holds. A failure before the last step leaves the previous package as it was; a kill at
+// any moment leaves the old package whole or the new one.
 Result<std::filesystem::path> fetch_bepinex_package(const std::filesystem::path& cache_dir,
                                                     const BepinexRuntimeRelease& fallback = builtin_bepinex_release());
 

@@ -1,5 +1,6 @@
 #include "valheim/bepinex/bepinex_package_mark.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -62,9 +63,12 @@ bool bepinex_package_matches(const fs::path& package, const BepinexPackageMark& 
     if (!found || found->size() != mark.files.size()) return false;
     for (const auto& file : mark.files) {
         auto at = found->find(file.name);
-        if (at == found->end() || at->second != file.size) return false;
+        if (at == found->end() || at->second != file.size || !file.sha256) return false;
     }
-    return true;
+    // Sizes first: a package that differs there is told apart without reading a byte.
+    return std::ranges::all_of(mark.files, [&](const PackageFile& file) {
+        return digest_result_matches(sha256_file_hex(package / fs::path(file.name)), *file.sha256);
+    });
 }
 
 }  // namespace tallowbox::valheim

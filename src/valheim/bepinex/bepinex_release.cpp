@@ -25,7 +25,8 @@ Result<BepinexRuntimeRelease> ask_bepinex_channel() {
     auto body = client->get(runtime::current_endpoints().api_base + "/api/desktop/bepinex-runtime", {},
                             kChannelAnswerLimit);
     if (!body) {
-        if (body.error() == runtime::HttpFailure::kRequest || body.error() == runtime::HttpFailure::kTimedOut) {
+        if (body.error() == runtime::HttpFailure::kTimedOut) return command_error(kBepinexChannelTimedOut);
+        if (body.error() == runtime::HttpFailure::kRequest) {
             return command_error("RUNTIME_CATALOG_NETWORK", "Could not reach the tallowbox BepInEx runtime channel.");
         }
         return command_error(kChannelMalformed);
@@ -69,11 +70,15 @@ BepinexRuntimeRelease builtin_bepinex_release() {
     };
 }
 
+bool has_published_digest(const BepinexRuntimeRelease& release) {
+    return is_sha256_hex(release.contentSha256) && release.contentSha256.find_first_not_of('0') != std::string::npos;
+}
+
 std::optional<runtime::HttpClient> build_bepinex_http_client() {
     return runtime::HttpClient::build(
         {.user_agent = "Tallowbox-Desktop/0.1 (+" + runtime::current_endpoints().site_url + ")",
          .connect_timeout = std::chrono::seconds(15),
-         .total_timeout = std::chrono::seconds(120)});
+         .stall_timeout = std::chrono::seconds(120)});
 }
 
 }  // namespace tallowbox::valheim

@@ -31,7 +31,8 @@ constexpr auto json_record(json::Is<BepinexRuntimeRelease>) {
                                                json::field("sizeBytes", &BepinexRuntimeRelease::sizeBytes));
 }
 
-// The release used when the channel fails: served from the maker's release storage.
+// The release used when the channel fails and nothing verified is cached, once its digest is
+// published (has_published_digest): served from the maker's release storage.
 BepinexRuntimeRelease builtin_bepinex_release();
 
 // Blocking HTTPS client with the runtime user agent, 15 s to connect and 120 s per request.
@@ -40,13 +41,24 @@ std::optional<runtime::HttpClient> build_bepinex_http_client();
 inline constexpr ErrorText kBepinexDownloadsUnavailable{"RUNTIME_NETWORK",
                                                         "Cannot initialize secure BepInEx downloads."};
 
+// Whether a download of `release` can pass its digest check: the built-in release's digest is a
+// placeholder until it is set from the published file, and a transfer that can never verify is
+// not worth making.
+bool has_published_digest(const BepinexRuntimeRelease& release);
+
+// The channel's answer did not come before the transfer's time-out: the network stalls, so a
+// second transfer on it would only cost a second time-out.
+inline constexpr ErrorText kBepinexChannelTimedOut{"RUNTIME_CATALOG_TIMEOUT",
+                                                   "The tallowbox BepInEx runtime channel did not answer in time."};
+
 // The channel's answer, checked: the expected version (answered without the white space it may
 // come with), a size within the limit, a SHA-256 digest (answered in lower case) and an address of
 // the maker's release storage.
 Result<BepinexRuntimeRelease> read_bepinex_channel_answer(std::string_view text);
 
-// Asks the channel for its release: RUNTIME_CATALOG_NETWORK when it cannot be reached or answers a
-// failure, RUNTIME_CATALOG_FORMAT or the check's failure when its answer cannot be used.
+// Asks the channel for its release: kBepinexChannelTimedOut when its answer timed out,
+// RUNTIME_CATALOG_NETWORK when it cannot be reached otherwise or answers a failure,
+// RUNTIME_CATALOG_FORMAT or the check's failure when its answer cannot be used.
 Result<BepinexRuntimeRelease> ask_bepinex_channel();
 
 }  // namespace tallowbox::valheim

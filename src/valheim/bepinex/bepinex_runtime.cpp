@@ -2,17 +2,12 @@
 
 #include <unistd.h>
 
-#include "core/files/copy_tree.h"
-#include "core/files/disk_full.h"
-#include "core/files/file_copy.h"
-#include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
-#include "core/files/replace_folder.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "platform/services.h"
 #include "valheim/bepinex/bepinex_cache.h"
-#include "valheim/packs/pack_tree.h"
+#include "valheim/bepinex/runtime_into_profile.h"
 
 namespace tallowbox::valheim {
 namespace {
@@ -39,35 +34,6 @@ std::optional<std::string> unicode_variable(std::string_view name) {
     auto value = platform::env().get(std::string(name));
     if (!value || !is_valid_utf8(*value)) return std::nullopt;
     return value;
-}
-
-// A copy of the runtime into the profile that failed, said without a pack: reading the package it
-// copies from, or writing the profile, a full disk named as such.
-CommandError runtime_copy_failure(const TreeCopyFailure& failure, const fs::path& workspace) {
-    const bool writing = failure.step == TreeCopyStep::kCreateFolder ||
-                         (failure.step == TreeCopyStep::kCopyFile && !failed_reading_source(failure.error));
-    if (!writing) {
-        return command_error("FILE_UNREADABLE", "Tallowbox cannot read the BepInEx package to copy into this profile.");
-    }
-    static constexpr std::string_view kText = "Tallowbox cannot copy the BepInEx runtime into this profile.";
-    if (!disk_full(failure.error)) return command_error("PROFILE_WRITE", kText);
-    return command_error("PROFILE_WRITE", std::string(kText) + " " + no_space_left(workspace));
-}
-
-// Replaces a runtime folder of the workspace by a filtered copy of the package's, swapped in only
-// once whole.
-Result<void> replace_runtime_folder(const fs::path& source, const fs::path& target, const fs::path& workspace) {
-    static constexpr ErrorText kReplaceFailed{"PROFILE_WRITE",
-                                              "Tallowbox cannot replace the BepInEx runtime in this profile."};
-    return replace_folder_whole(
-        target,
-        [&](const fs::path& fresh) -> Result<void> {
-            if (auto copied = copy_filtered_tree(source, fresh); !copied) {
-                return runtime_copy_failure(copied.error(), workspace);
-            }
-            return {};
-        },
-        kReplaceFailed);
 }
 
 // The canonical path of a folder that holds a BepInEx runtime. Taken as a path, not as text: a
@@ -146,28 +112,7 @@ Result<void> install_bepinex_runtime(const fs::path& workspace, const BepinexPac
     }
 
     if (auto source = runtime_source_folder(package); !source) return std::move(source).error();
-    const fs::path runtime_root = workspace / "BepInEx";
-    // The core folder's preloader is what marks a workspace ready, so core comes last and whole:
-    // an install cut short before it (a full disk, a kill) leaves the workspace without it, and
-    // the next preparation installs again.
-    std::error_code error;
-    if (fs::is_directory(package / "BepInEx" / "patchers", error)) {
-        if (auto patchers = replace_runtime_folder(package / "BepInEx" / "patchers", runtime_root / "patchers",
-                                                   workspace);
-            !patchers) {
-            return patchers;
-        }
-    } else if (!create_folders(runtime_root / "patchers")) {
-        return command_error(kPatchersFolderUncreatable);
-    }
-    if (auto core = replace_runtime_folder(package / "BepInEx" / "core", runtime_root / "core", workspace); !core) {
-        return core;
-    }
-    if (!has_preloader(workspace)) {
-        return command_error("RUNTIME_PACKAGE_MISSING",
-                             "The BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");
-    }
-    return {};
+    return copy_runtime_into_profile(package, workspace);
 }
 
 Result<void> install_bepinex_runtime(const fs::path& workspace, const fs::path& cache_dir,

@@ -25,9 +25,10 @@ using BepinexPackageSource = std::function<Result<std::filesystem::path>()>;
 
 // Does nothing when the workspace already has BepInEx/core/BepInEx.Preloader.dll. Otherwise
 // copies the runtime folders of the first local package (see local_bepinex_candidates) or of
-// the one `cached_package` gives into the workspace, leaving BepInEx/plugins and BepInEx/config
-// alone: each folder swapped in whole, core last, so the preloader that marks the workspace ready
-// appears only once every part is in. A failure of `cached_package` is answered as it is.
+// the one `cached_package` gives into the workspace as one change (copy_runtime_into_profile,
+// valheim/bepinex/runtime_into_profile.h): core and patchers both or neither, the player's own
+// patchers kept, BepInEx/plugins and BepInEx/config left alone, and the workspace as it was after
+// any failure. A failure of `cached_package` is answered as it is.
 Result<void> install_bepinex_runtime(const std::filesystem::path& workspace,
                                      const BepinexPackageSource& cached_package);
 

@@ -58,8 +58,9 @@ constexpr runtime::DownloadFailureTexts kCatalogDownloadFailures{
 // Downloads and verifies the package into <temp>/package.zip.
 Result<fs::path> download_package(const std::string& url, const std::optional<std::string>& digest,
                                   const std::optional<std::uint64_t>& size_bytes, const fs::path& temp) {
-    auto client = runtime::HttpClient::build(
-        {"tallowbox-desktop", std::chrono::seconds(20), std::chrono::seconds(120)});
+    auto client = runtime::HttpClient::build({.user_agent = "tallowbox-desktop",
+                                              .connect_timeout = std::chrono::seconds(20),
+                                              .stall_timeout = std::chrono::seconds(120)});
     if (!client)
         return runtime::client_unavailable({"CATALOG_DOWNLOAD", "Cannot create an HTTP client for package download."});
     auto archive = temp / "package.zip";

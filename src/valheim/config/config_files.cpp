@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/display_path.h"
+#include "core/files/disk_full.h"
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "core/files/replace_keeping_old.h"
@@ -212,7 +213,10 @@ Result<ConfigSaveResult> write_plugin_config_file(const fs::path& profiles_dir, 
     };
     auto replaced = atomic_replace_keeping_old(file, previous, text);
     if (!replaced) {
-        return command_error("CONFIG_WRITE", kWriteFailures[static_cast<std::size_t>(replaced.error().step)]);
+        // A full disk is named with the folder: the player can free space there.
+        const std::string_view failed = kWriteFailures[static_cast<std::size_t>(replaced.error().step)];
+        if (!disk_full(replaced.error().error)) return command_error("CONFIG_WRITE", failed);
+        return command_error("CONFIG_WRITE", std::string(failed) + " " + no_space_left(file.parent_path()));
     }
     std::optional<std::string> previous_copy_path;
     if (*replaced) previous_copy_path = display_path(previous);

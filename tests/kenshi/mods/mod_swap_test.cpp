@@ -9,7 +9,10 @@
 
 #include "core/files/fs_error.h"
 #include "kenshi/mods/mod_swap.h"
+#include "kenshi/mods/mods_change.h"
+#include "kenshi/mods/mods_change_journal.h"
 #include "support/command_harness.h"
+#include "support/file_step_kills.h"
 #include "support/json_quote.h"
 #include "support/kenshi_fixture.h"
 #include "support/log_capture.h"
@@ -101,9 +104,9 @@ TEST(KenshiModSwap, AnInterruptedSwapIsUndoneOrFinishedAtTheNextStart) {
 
 // A record the start cannot carry out as written is settled all the same, at once: the target is
 // left whole where that can be done, no version is removed that could not be put in its place, and
-// the log says what happened and names what is left. The record goes, unless the old folder is left
-// under its private name, which the record keeps naming for the next try; the next start finds
-// nothing more to do.
+// the log says what happened and names what is left. The record goes, unless the old folder, or a
+// copy that could not be removed, is left under its private name, which the record keeps naming for
+// the next try; the next start removes such a copy, and finds nothing more to do for the rest.
 TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
     struct Case {
         std::string what;
@@ -113,7 +116,8 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
         std::string expected;           // the Dark.mod the target holds afterwards; empty: no target
         std::vector<std::string> left;  // what the mods folder holds afterwards
         std::string logged;             // a part of the log line
-        bool kept = false;              // the record stays, naming the old folder
+        bool kept = false;              // the record stays, naming what is left under a private name
+        bool settled_next = false;      // the next start settles what it kept
     };
     const Case cases[] = {
         {"another folder took the target's name between the renames",
@@ -149,8 +153,10 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
          [](SwapFixture&, const ModSwap&) {},
          "stuck",
          "old",
-         {"Dark", "<staging>"},
-         "could not be undone (Input/output error); left: <staging>."},
+         {"Dark"},
+         "could not be undone (Input/output error); left: <staging>.",
+         true,
+         true},
     };
     for (const auto& c : cases) {
         SwapFixture f;
@@ -165,7 +171,7 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
             EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), c.kept ? 0u : 1u) << c.what;
         }
         EXPECT_EQ(names_in(f.swaps).empty(), !c.kept) << c.what;
-        EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), 0u) << c.what;
+        EXPECT_EQ(finish_interrupted_mod_swaps(f.swaps), c.settled_next ? 1u : 0u) << c.what;
         if (c.expected.empty()) {
             EXPECT_FALSE(fs::exists(f.target)) << c.what;
         } else {
@@ -196,7 +202,7 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
                 EXPECT_EQ(read_file_text(staging / "Dark.mod"), "new") << c.what;
             }
         }
-        EXPECT_EQ(fs::exists(aside_waiting), c.kept) << c.what;
+        EXPECT_EQ(fs::exists(aside_waiting), c.kept && !c.settled_next) << c.what;
         std::string logged = c.logged;
         for (const auto& [name, folder] : private_folders) {
             if (auto at = logged.find(name); at != std::string::npos) logged.replace(at, name.size(), folder.string());
@@ -246,6 +252,45 @@ TEST(KenshiModSwap, SettlingForAModsFolderTakesOnlyItsInterruptedReplaces) {
     EXPECT_EQ(read_file_text(other.staging / "Dark.mod"), "new");
     EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"});
     EXPECT_EQ(names_in(f.swaps), std::vector<std::string>{"there1"});
+}
+
+// A replace the version before left between its renames, finished at a start killed at every file
+// step in the mods folder, then the player deleting mods/Dark by hand, then a start: the old folder,
+// once its removal has begun, never gets the name back, and what is left of it goes. Dark is then
+// missing or one of the two versions whole, and nothing private or recorded is left.
+TEST(KenshiModSwap, AnOldFolderWhoseRemovalBeganNeverGetsTheNameBack) {
+    SwapFixture f;
+    const auto changes = kenshi_mod_changes_dir(f.backups);
+    const auto arrange = [&] {
+        for (const auto& folder : {f.game / "mods", f.backups}) fs::remove_all(folder);
+        const auto swap = killed_between_renames(f.swaps, f.target, "q7r8s9");
+        write_file(swap.aside / "data" / "notes.txt", "notes");
+        write_file(swap.aside / "data" / "tex.dds", "tex");
+    };
+    const std::map<std::string, std::string> old{
+        {"Dark.mod", "old"}, {"data", "<folder>"}, {"data/notes.txt", "notes"}, {"data/tex.dds", "tex"}};
+    const std::map<std::string, std::string> fresh{{"Dark.mod", "new"}};
+    arrange();
+    int half_removed = 0;
+    const int kills = tallowbox::testing::kill_at_every_file_step(
+        f.game / "mods", [&] { finish_interrupted_mod_swaps(f.swaps); },
+        [&](const tallowbox::testing::KillPoint& point) {
+            const std::string what = point.describe();
+            const auto aside = f.game / "mods" / ".tallowbox-old-q7r8s9";
+            if (fs::exists(aside) && tallowbox::testing::contents_at(aside) != old) ++half_removed;
+            fs::remove_all(f.target);
+            finish_interrupted_mod_changes(changes);
+            finish_interrupted_mod_swaps(f.swaps);
+            const auto now = tallowbox::testing::contents_at(f.target);
+            EXPECT_TRUE(now.empty() || now == old || now == fresh) << what;
+            const auto names = names_in(f.game / "mods");
+            EXPECT_TRUE(names.empty() || names == std::vector<std::string>{"Dark"}) << what;
+            EXPECT_TRUE(names_in(f.swaps).empty()) << what;
+            EXPECT_TRUE(record_files(changes).empty()) << what;
+            arrange();
+        });
+    EXPECT_GT(kills, 0);
+    EXPECT_GT(half_removed, 0);
 }
 
 // The next command that holds an installation's slot settles a replace left for later there, before

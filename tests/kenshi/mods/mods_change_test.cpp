@@ -26,6 +26,7 @@
 #include "support/json_quote.h"
 #include "support/kill_loop.h"
 #include "support/log_capture.h"
+#include "support/ordinary_user.h"
 #include "support/remounted_drive.h"
 #include "support/temp_dir.h"
 
@@ -659,7 +660,9 @@ TEST(KenshiModsChange, AWaitingRecordTakesNothingMadeSinceUnderItsNumbersForItsO
 // set-aside and the change's new copy, keeps that backup as its only copy, drops the record and says
 // so once. A kill at any point of that settling leaves the player's folder and the backup whole, and
 // a set-aside the record still names whole, so that a name freed meanwhile could only get it back
-// whole; the start after settles the rest, as it does when the set-aside could not be removed.
+// whole; the start after settles the rest, as it does when the set-aside could not be removed. A
+// change done names its set-aside as going, no longer as the mod's: it goes, and nothing is said of
+// the name.
 TEST(KenshiModsChange, AFolderPutUnderTheNameSinceStaysAndTheOneSetAsideIsKeptInItsBackup) {
     struct Case {
         std::string what;
@@ -667,23 +670,24 @@ TEST(KenshiModsChange, AFolderPutUnderTheNameSinceStaysAndTheOneSetAsideIsKeptIn
         ModsChangePhase phase;
         bool new_copy_private;  // the change's new copy still under its private name
         std::string order;      // the profile's, once settled
+        bool going;             // the record names the set-aside as going, no longer as the mod's
     };
     const Case cases[] = {
         {"undoing", [](ChangeFixture& f, const fs::path& source) { interrupt_after_renames(f, f.game, source); },
-         ModsChangePhase::kSwap, false, "first.mod\n"},
+         ModsChangePhase::kSwap, false, "first.mod\n", false},
         {"done",
          [](ChangeFixture& f, const fs::path& source) {
              ScopedFsFault removal(FsStep::kRemove, f.game / "mods", std::errc::io_error);
              ASSERT_TRUE(f.install(source, f.game));
          },
-         ModsChangePhase::kDone, false, "first.mod\nDark.mod\n"},
+         ModsChangePhase::kDone, false, "first.mod\nDark.mod\n", true},
         {"just after the set-aside",
          [](ChangeFixture& f, const fs::path& source) {
              // A rename within the folder meets the fault at both its ends: only the set-aside goes through.
              ScopedFsFault renames(FsStep::kRename, f.game / "mods", std::errc::io_error, 2);
              ASSERT_FALSE(f.install(source, f.game));
          },
-         ModsChangePhase::kSwap, true, "first.mod\n"},
+         ModsChangePhase::kSwap, true, "first.mod\n", false},
     };
     const std::map<std::string, std::string> replaced{{"Dark.mod", "player's"}};
     const std::map<std::string, std::string> by_hand{{"Dark.mod", "by hand"}, {"notes.txt", "mine"}};
@@ -713,11 +717,18 @@ TEST(KenshiModsChange, AFolderPutUnderTheNameSinceStaysAndTheOneSetAsideIsKeptIn
         arrange();
         if (HasFatalFailure()) return;
         {
-            const auto journal = naming_dark();
+            const auto records = record_files(f.changes);
+            ASSERT_EQ(records.size(), 1u) << c.what;
+            const auto journal = read_mods_change_journal(records.front());
             ASSERT_TRUE(journal && journal->phase == c.phase) << c.what;
-            const auto& names = journal->mods.front().folder;
-            EXPECT_EQ(contents_at(f.game / "mods" / names.kept), replaced) << c.what;
-            EXPECT_EQ(fs::exists(f.game / "mods" / names.fresh), c.new_copy_private) << c.what;
+            ASSERT_EQ(journal->mods.size(), c.going ? 0u : 1u) << c.what;
+            if (c.going) {
+                EXPECT_EQ(contents_at(f.game / "mods" / journal->leftovers.front()), replaced) << c.what;
+            } else {
+                const auto& names = journal->mods.front().folder;
+                EXPECT_EQ(contents_at(f.game / "mods" / names.kept), replaced) << c.what;
+                EXPECT_EQ(fs::exists(f.game / "mods" / names.fresh), c.new_copy_private) << c.what;
+            }
         }
         const int kills = tallowbox::testing::kill_at_every_file_step(
             f.dir.path(), [&] { finish_interrupted_mod_changes(f.changes); },
@@ -765,6 +776,135 @@ TEST(KenshiModsChange, AFolderPutUnderTheNameSinceStaysAndTheOneSetAsideIsKeptIn
         EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << c.what;
         EXPECT_EQ(contents_at(backup), replaced) << c.what;
     }
+}
+
+// The player's Dark as some archives unpack it: a sub-folder that may not be written.
+void write_players_dark(const ChangeFixture& f) {
+    write_file(f.target / "Dark.mod", "player's");
+    write_file(f.target / "data" / "notes.txt", "notes");
+    write_file(f.target / "data" / "tex.dds", "tex");
+    fs::permissions(f.target / "data", fs::perms(0555));
+}
+
+const std::map<std::string, std::string> kPlayersDark{
+    {"Dark.mod", "player's"}, {"data", "<folder>"}, {"data/notes.txt", "notes"}, {"data/tex.dds", "tex"}};
+
+// Tallowbox runs as the player, an ordinary user, and the player's Dark holds a sub-folder that may
+// not be written. An install replacing Dark removes the folder it set aside whole, its folders made
+// writable first (its copy is in the backup). Where that removal fails all the same, the install
+// still answers ok, the log says what stays and why, and the next command on that game, or the next
+// start, removes it: Kenshi never finds two Dark.mod in mods/.
+TEST(KenshiModsChange, AFolderSetAsideWithAReadOnlySubFolderLeavesTheModsFolder) {
+    enum class Retry { kNone, kNextCommand, kNextStart };
+    struct Case {
+        std::string what;
+        Retry retry;
+        std::string seen;
+        std::vector<std::string> mods;
+    };
+    const std::string stays = "ok; 2 in mods; said what stays and why";
+    const Case cases[] = {
+        {"removed at once", Retry::kNone, "ok; 1 in mods", {"Dark"}},
+        {"removed at the next command", Retry::kNextCommand, stays + "; next ok", {"Dark", "Light"}},
+        {"removed at the next start", Retry::kNextStart, stays, {"Dark"}},
+    };
+    for (const auto& c : cases) {
+        ChangeFixture f;
+        write_players_dark(f);
+        write_file(f.mods_cfg, "first.mod\n");
+        const auto source = f.version("new", "Dark", 1, 10);
+        const auto light = f.version("light", "Light", 1, 10);
+        const auto seen = tallowbox::testing::as_ordinary_user(f.dir.path(), [&] {
+            std::string report;
+            {
+                tallowbox::testing::LogCapture log;
+                std::optional<ScopedFsFault> failing;
+                if (c.retry != Retry::kNone) {
+                    failing.emplace(FsStep::kRemove, f.game / "mods", std::errc::permission_denied);
+                }
+                report += f.install(source, f.game) ? "ok" : "failed";
+                report += "; " + std::to_string(names_in(f.game / "mods").size()) + " in mods";
+                if (log_holds(log,
+                              ", a folder the change set aside, stays: it could not be removed (Permission "
+                              "denied). It is tried again at the next command on that game and at the next "
+                              "start.")) {
+                    report += "; said what stays and why";
+                }
+            }
+            if (c.retry == Retry::kNextCommand) report += f.install(light, f.game) ? "; next ok" : "; next failed";
+            if (c.retry == Retry::kNextStart) finish_interrupted_mod_changes(f.changes);
+            return report;
+        });
+        ASSERT_TRUE(seen) << c.what;
+        EXPECT_EQ(*seen, c.seen) << c.what;
+        EXPECT_EQ(names_in(f.game / "mods"), c.mods) << c.what;
+        EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "new") << c.what;
+        EXPECT_EQ(contents_at(f.backups / "p1" / "20261212T185940Z" / "mods" / "Dark"), kPlayersDark) << c.what;
+        EXPECT_TRUE(record_files(f.changes).empty()) << c.what;
+    }
+}
+
+// An install whose profile's order cannot take its place puts its change back; where its new copy of
+// Dark, taken out of the name, cannot be removed then, the record keeps naming it and the answer says
+// so, and the next start removes it: no private folder is forgotten in mods/, where Kenshi loads it.
+TEST(KenshiModsChange, ANewCopyThatCouldNotBeRemovedIsTriedAgain) {
+    ChangeFixture f;
+    write_file(f.target / "Dark.mod", "player's");
+    write_file(f.mods_cfg, "first.mod\n");
+    const auto players = folder_id(f.target);
+    {
+        ScopedFsFault profile(FsStep::kRename, f.mods_cfg.parent_path(), std::errc::io_error);
+        ScopedFsFault removal(FsStep::kRemove, f.game / "mods", std::errc::io_error);
+        auto installed = f.install(f.version("new", "Dark", 1, 10), f.game);
+        ASSERT_FALSE(installed);
+        EXPECT_NE(installed.error().message.find("It is tried again at the next command on that game and at the "
+                                                 "next start."),
+                  std::string::npos)
+            << installed.error().message;
+    }
+    EXPECT_EQ(folder_id(f.target), players);
+    EXPECT_EQ(names_in(f.game / "mods").size(), 2u);
+    EXPECT_EQ(record_files(f.changes).size(), 1u);
+
+    EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 1u);
+    EXPECT_EQ(folder_id(f.target), players);
+    EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"});
+    EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\n");
+    EXPECT_TRUE(record_files(f.changes).empty());
+}
+
+// An install replacing the player's Dark killed at every file step in the mods folder, then the
+// player deleting mods/Dark by hand, then a start: the folder the change set aside, once its removal
+// has begun, never gets the name back, and what is left of it goes. Dark is then missing or the
+// player's folder whole, and nothing private is left where Kenshi loads every folder.
+TEST(KenshiModsChange, AFolderSetAsideWhoseRemovalBeganNeverGetsTheNameBack) {
+    ChangeFixture f;
+    const auto source = f.version("new", "Dark", 2, 10);
+    const auto arrange = [&] {
+        for (const auto& folder : {f.game / "mods", f.backups, f.profiles}) fs::remove_all(folder);
+        write_players_dark(f);
+        write_file(f.mods_cfg, "first.mod\n");
+    };
+    arrange();
+    int half_removed = 0;
+    const int kills = tallowbox::testing::kill_at_every_file_step(
+        f.game / "mods", [&] { (void)f.install(source, f.game); },
+        [&](const tallowbox::testing::KillPoint& point) {
+            const std::string what = point.describe();
+            for (const auto& name : names_in(f.game / "mods")) {
+                if (name.starts_with(".tallowbox-old-") && contents_at(f.game / "mods" / name) != kPlayersDark) {
+                    ++half_removed;
+                }
+            }
+            fs::remove_all(f.target);
+            finish_interrupted_mod_changes(f.changes);
+            EXPECT_TRUE(!fs::exists(f.target) || contents_at(f.target) == kPlayersDark) << what;
+            EXPECT_TRUE(only_public_names(f.game / "mods")) << what;
+            EXPECT_TRUE(record_files(f.changes).empty()) << what;
+            arrange();
+        });
+    EXPECT_GT(kills, 0);
+    EXPECT_GT(half_removed, 0);
 }
 
 // A record of the version that named nothing by identity, left with its copy under the mod's name

@@ -4,6 +4,7 @@
 
 #include "support/re_kenshi_cache.h"
 #include "support/runtime_server.h"
+#include "support/stalled_body.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -140,6 +141,28 @@ TEST_F(GithubRefreshTest, FailuresKeepThePreviousCatalog) {
     }
     server.env.values["TALLOWBOX_GITHUB_API_BASE"] = "https://127.0.0.1:1";
     EXPECT_EQ(fetch_re_kenshi_catalog(cache).error().code, "RUNTIME_CATALOG_NETWORK");
+}
+
+TEST_F(GithubRefreshTest, AStalledAnswerSaysItTimedOutAndKeepsThePreviousCatalog) {
+    const std::string previous = R"({"schemaVersion":1,"source":"old","refreshedAt":"","releases":[]})";
+    const std::string body = "[" + release("v1", "null", one(asset("RE_Kenshi_v1.zip"))) + "]";
+    testing::StalledBody before(server.routes(), std::string("/before") + kReleases, body,
+                                testing::StallAt::kBeforeHeaders);
+    testing::StalledBody inside(server.routes(), std::string("/inside") + kReleases, body, testing::StallAt::kInBody);
+    server.start();
+    testing::write_file(cache / "catalog-v1.json", previous);
+    server.env.values["TALLOWBOX_TRANSFER_TIMEOUT_SECONDS"] = "1";
+    for (const char* base : {"/before", "/inside"}) {
+        server.env.values["TALLOWBOX_GITHUB_API_BASE"] = server.url(base);
+        auto catalog = fetch_re_kenshi_catalog(cache);
+        ASSERT_FALSE(catalog.ok()) << base;
+        EXPECT_EQ(catalog.error().code, "RUNTIME_CATALOG_NETWORK") << base;
+        EXPECT_EQ(catalog.error().message,
+                  "Could not reach the official RE_Kenshi release catalog. The transfer timed out: check the network "
+                  "connection, then try again.")
+            << base;
+        EXPECT_EQ(testing::read_file_text(cache / "catalog-v1.json"), previous) << base;
+    }
 }
 
 }  // namespace

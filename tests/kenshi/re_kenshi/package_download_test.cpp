@@ -7,6 +7,7 @@
 #include "kenshi/re_kenshi/catalog_store.h"
 #include "support/re_kenshi_cache.h"
 #include "support/runtime_server.h"
+#include "support/stalled_body.h"
 #include "support/zip_builder.h"
 
 namespace tallowbox::kenshi {
@@ -115,11 +116,13 @@ TEST_F(PackageDownloadTest, DownloadAndVerifyFailuresLeaveOnlyTheVersionFolder) 
                                      return false;
                                  });
     });
+    testing::StalledBody stalled(server.routes(), "/releases/stalled.zip", archive, testing::StallAt::kBeforeHeaders);
     server.start();
     struct Case {
         const char* path;
         std::string_view code;
         std::string_view message;
+        bool stalls = false;
     };
     const Case cases[] = {
         {"/releases/longer.zip", "RUNTIME_PACKAGE_SIZE",
@@ -130,8 +133,18 @@ TEST_F(PackageDownloadTest, DownloadAndVerifyFailuresLeaveOnlyTheVersionFolder) 
         {"/releases/missing.zip", "RUNTIME_DOWNLOAD", "The RE_Kenshi package download failed."},
         {"/releases/announced.zip", "RUNTIME_PACKAGE_SIZE", "The download exceeds the safe package size limit."},
         {"/releases/cut.zip", "RUNTIME_DOWNLOAD", "The RE_Kenshi package download was interrupted."},
+        {"/releases/stalled.zip", "RUNTIME_DOWNLOAD",
+         "The RE_Kenshi package download failed. The transfer timed out: check the network connection, then try "
+         "again.",
+         true},
     };
     for (const auto& c : cases) {
+        // Only the stalled transfer gets the short time-out: the others must not meet it on a busy machine.
+        if (c.stalls) {
+            server.env.values["TALLOWBOX_TRANSFER_TIMEOUT_SECONDS"] = "1";
+        } else {
+            server.env.values.erase("TALLOWBOX_TRANSFER_TIMEOUT_SECONDS");
+        }
         store(archive, c.path);
         auto result = download_re_kenshi_release(cache, "0.3.5");
         ASSERT_FALSE(result.ok()) << c.path;

@@ -119,6 +119,48 @@ TEST_F(BepinexCacheKilled, EveryFileAndThenTheMarkIsSyncedBeforeTheNewPackageTak
     EXPECT_TRUE(bepinex_package_ready(package, sha256_hex(new_release.archive)));
 }
 
+// The first download is killed at each of its file steps in turn, and the network is gone after
+// it: wherever the verified archive took its name, the cache serves the release whole offline (the
+// archive alone too, before its package was extracted); wherever it did not, the answer says that
+// nothing was downloaded before.
+TEST_F(BepinexCacheKilled, AKillAtAnyStepOfTheFirstDownloadLeavesWhatServesOfflineOnceTheArchiveIsKept) {
+    const fs::path cache = server.dir / "cache";
+    const fs::path archive = bepinex_archive_path(cache, "5.4.23.5");
+    announce(server, new_release);
+    bool archive_alone_served = false;
+    // The steps in the version's folder: the download, the record, the commit and the package taking
+    // its name (a package is extracted beside, and the test above kills its extraction).
+    const int kills = testing::kill_at_every_file_step(
+        archive.parent_path(),
+        [&] {
+            // The server starts in the child: forked while its threads run, the child could inherit
+            // a lock one of them held.
+            server.start();
+            (void)fetch_bepinex_package(cache);
+        },
+        [&](const testing::KillPoint& point) {
+            SCOPED_TRACE(point.describe());
+            const bool archive_kept = fs::exists(archive);
+            const bool archive_alone = archive_kept && !fs::exists(bepinex_package_dir(cache, "5.4.23.5"));
+            const std::string online = server.env.values["TALLOWBOX_API_BASE"];
+            server.env.values["TALLOWBOX_API_BASE"] = "https://127.0.0.1:1";
+            auto fetched = fetch_bepinex_package(cache);
+            server.env.values["TALLOWBOX_API_BASE"] = online;
+            if (archive_kept || point.finished) {
+                ASSERT_TRUE(fetched.ok()) << fetched.error().message;
+                EXPECT_EQ(testing::contents_at(*fetched / "BepInEx/core"), new_release.core);
+                archive_alone_served = archive_alone_served || archive_alone;
+            } else {
+                ASSERT_FALSE(fetched.ok());
+                EXPECT_EQ(fetched.error().code, "RUNTIME_CATALOG_NETWORK");
+                EXPECT_NE(fetched.error().message.find("no BepInEx package was downloaded before"), std::string::npos);
+            }
+            fs::remove_all(cache);
+        });
+    EXPECT_GT(kills, 5);
+    EXPECT_TRUE(archive_alone_served);
+}
+
 // What the version before left: a package without a mark of its archive, whole but of the release
 // before, or cut short by a kill while it was removed file by file. Neither passes for ready: the
 // release is fetched and extracted again, once.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -7,6 +8,7 @@
 
 #include "core/files/fs_error.h"
 #include "support/command_harness.h"
+#include "support/log_capture.h"
 #include "support/stalled_body.h"
 #include "valheim/bepinex/served_releases.h"
 
@@ -93,7 +95,8 @@ private:
 // preparation of p1 holds the cache (stopped at its first step there) while those of p2 and p3
 // wait for it: the second preparation of p0 and a read of p0 answer meanwhile, since p0 needs
 // nothing from the cache. Then p1's transfer stalls until its time-out, which a test setting makes
-// short: all three answer that one time-out, and the archive was asked for once.
+// short: all three answer after that one time-out with the release verified before, the archive
+// was asked for once, and the log says once why the announced release was not used.
 TEST(BepinexCacheShared, AStalledTransferIsPaidOnceAndNothingButThePreparationsWaitingForItWaits) {
     testing::RuntimeServer server;
     fs::create_directories(server.dir / "no-local");
@@ -125,13 +128,19 @@ TEST(BepinexCacheShared, AStalledTransferIsPaidOnceAndNothingButThePreparationsW
     EXPECT_EQ(p0.get().kind, ipc::Answer::Kind::kValue);
     EXPECT_EQ(read.get().text, "true");
 
+    testing::LogCapture log;
     held.let_go();
-    for (auto* waiting : {&p1, &p2, &p3}) {
-        EXPECT_EQ(waiting->get().text,
-                  R"({"code":"RUNTIME_DOWNLOAD","message":"The BepInEx package download failed. The transfer timed )"
-                  R"(out: check the network connection, then try again."})");
+    for (auto* waiting : {&p1, &p2, &p3}) EXPECT_EQ(waiting->get().kind, ipc::Answer::Kind::kValue);
+    for (const char* profile : {"p1", "p2", "p3"}) {
+        EXPECT_EQ(testing::contents_at(harness.storage().valheim.profiles_dir / profile / "BepInEx/core"), before.core);
     }
     EXPECT_EQ(stalled.requests(), 1);
+    EXPECT_EQ(std::ranges::count_if(log.records(),
+                                    [](const std::string& line) {
+                                        return line.find("The transfer timed out") != std::string::npos &&
+                                               line.find("could not be had") != std::string::npos;
+                                    }),
+              1);
     stalled.release();
 }
 

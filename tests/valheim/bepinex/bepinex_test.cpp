@@ -269,7 +269,8 @@ TEST_F(BepinexTest, AFullDiskWhileExtractingOrCopyingIntoAProfileIsNamed) {
     server.serve(kPackage, package);
     server.start();
     ASSERT_TRUE(fetch_bepinex_package(cache, fallback).ok());
-    const fs::path workspace = server.dir / "workspace";
+    const fs::path profiles = server.dir / "profiles";
+    const fs::path workspace = profiles / "p1";
 
     {
         ScopedFsFault full(FsStep::kWrite, cache, std::errc::no_space_on_device);
@@ -279,7 +280,8 @@ TEST_F(BepinexTest, AFullDiskWhileExtractingOrCopyingIntoAProfileIsNamed) {
         EXPECT_EQ(unpacked.error().message, "Could not extract the BepInEx package. " + no_space_left(cache));
     }
     {
-        ScopedFsFault full(FsStep::kCopy, workspace, std::errc::no_space_on_device);
+        // The disk that holds the profiles folder, where the new runtime is made beside the profile.
+        ScopedFsFault full(FsStep::kCopy, profiles, std::errc::no_space_on_device);
         auto installed = install_bepinex_runtime(workspace, cache, fallback);
         ASSERT_FALSE(installed.ok());
         EXPECT_EQ(installed.error().code, "PROFILE_WRITE");

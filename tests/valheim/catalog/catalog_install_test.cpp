@@ -6,6 +6,7 @@
 #include "support/endpoint_overrides.h"
 #include "support/fake_env.h"
 #include "support/loopback_server.h"
+#include "support/stalled_body.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
 #include "valheim/catalog/catalog_install.h"
@@ -31,6 +32,8 @@ protected:
             }
             res.set_content(found->second, "application/zip");
         });
+        stalled = std::make_unique<testing::StalledBody>(server->routes(), "/stalled/mod.zip", std::string(100, 'z'),
+                                                         testing::StallAt::kBeforeBody);
         server->start();
         env.values["TALLOWBOX_STORAGE_BASE"] = server->base_url();
     }
@@ -58,6 +61,7 @@ protected:
     platform::ScopedPlatform scoped{{.env = &env, .clock = nullptr, .random = nullptr}};
     testing::ScopedEndpointOverrides overrides;
     std::unique_ptr<testing::LoopbackServer> server;
+    std::unique_ptr<testing::StalledBody> stalled;  // let go before the server stops
     std::map<std::string, std::string> packages;
     std::atomic<int> requests{0};
 };
@@ -167,6 +171,17 @@ TEST_F(CatalogInstall, MismatchesAndEmptyPackagesInstallNothing) {
         EXPECT_EQ(result.error().message, c.message) << c.url;
         EXPECT_TRUE(temp_root_is_empty()) << c.url;
     }
+    EXPECT_TRUE(fs::is_empty(workspace / "BepInEx/plugins"));
+}
+
+TEST_F(CatalogInstall, AStalledDownloadSaysItTimedOutAndInstallsNothing) {
+    env.values["TALLOWBOX_TRANSFER_TIMEOUT_SECONDS"] = "1";
+    auto result = install({"p1", server->base_url() + "/stalled/mod.zip", std::nullopt, std::nullopt, std::nullopt});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().code, "CATALOG_DOWNLOAD");
+    EXPECT_EQ(result.error().message,
+              "The package download failed. The transfer timed out: check the network connection, then try again.");
+    EXPECT_TRUE(temp_root_is_empty());
     EXPECT_TRUE(fs::is_empty(workspace / "BepInEx/plugins"));
 }
 

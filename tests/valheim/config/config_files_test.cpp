@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/disk_full.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/fs_error.h"
 #include "support/kill_loop.h"
@@ -184,12 +185,14 @@ TEST(ConfigWrite, EachFailingStepLeavesTheFileAsItWas) {
         std::vector<std::pair<FsStep, std::string>> refused;
         std::string message;
         bool fresh_previous_copy;
+        std::errc error = std::errc::io_error;  // a full disk is named after the message
     };
     const Case cases[] = {
         {{{FsStep::kLink, ""}, {FsStep::kCopy, ""}}, "Tallowbox could not keep a previous copy of this file.", false},
         {{{FsStep::kRename, "a.cfg.previous"}}, "Tallowbox could not keep a previous copy of this file.", false},
         {{{FsStep::kOpen, ""}}, "Tallowbox cannot write a temporary configuration file.", false},
         {{{FsStep::kWrite, ""}}, "Tallowbox cannot write configuration text.", false},
+        {{{FsStep::kWrite, ""}}, "Tallowbox cannot write configuration text.", false, std::errc::no_space_on_device},
         {{{FsStep::kRename, "a.cfg"}},
          "Tallowbox cannot replace the configuration file. The previous copy was kept.",
          true},
@@ -201,11 +204,12 @@ TEST(ConfigWrite, EachFailingStepLeavesTheFileAsItWas) {
         {
             std::vector<std::unique_ptr<ScopedFsFault>> faults;
             for (const auto& [step, scope] : c.refused) {
-                faults.push_back(std::make_unique<ScopedFsFault>(step, p.config / scope, std::errc::io_error));
+                faults.push_back(std::make_unique<ScopedFsFault>(step, p.config / scope, c.error));
             }
             auto saved = write_plugin_config_file(p.profiles, "p1", "a.cfg", "new");
             ASSERT_FALSE(saved.ok()) << c.message;
-            expect_error(saved.error(), "CONFIG_WRITE", c.message);
+            const bool full = c.error == std::errc::no_space_on_device;
+            expect_error(saved.error(), "CONFIG_WRITE", full ? c.message + " " + no_space_left(p.config) : c.message);
         }
         EXPECT_EQ(p.config_text("a.cfg"), "original");
         EXPECT_EQ(p.config_text("a.cfg.previous"), c.fresh_previous_copy ? "original" : "older");
