@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "app/app_setup.h"
+#include "core/files/entry_identity.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/hashing.h"
 #include "kenshi/play/last_applied.h"
 #include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/mods/mod_swap.h"
+#include "kenshi/mods/pack_apply.h"
 #include "kenshi/play/interrupted_plays.h"
 #include "kenshi/play/play_preparation.h"
 #include "platform/path_resolver.h"
@@ -27,6 +29,7 @@
 #include "support/file_step_kills.h"
 #include "support/kenshi_fixture.h"
 #include "support/linux_steam.h"
+#include "support/remounted_drive.h"
 #include "support/stored_state.h"
 #include "support/temp_dir.h"
 #include "valheim/config/config_restore.h"
@@ -114,20 +117,32 @@ std::vector<fs::path> stamp_folders(const fs::path& folder) {
 // Also where no saved state names the game folder (the state file was lost, or the game reached
 // through a folder chosen for this Play only): the Play's own record says where to sweep. And where
 // the game folder was renamed after the kill (Steam's manifest names the new folder, the saved state
-// still the old one): the start finds it where it is now.
+// still the old one): the start finds it where it is now. And where the drive was mounted again
+// before the start, under another device number, or renumbering its files as exFAT does.
 TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
+    using Drive = testing::RemountedDrive::Kind;
     struct Case {
         std::string what;
         bool state_names_the_game;
         bool game_moved;
+        std::optional<Drive> drive;
     };
     const Case cases[] = {
-        {"", true, false},
-        {", no saved state", false, false},
-        {", the game folder renamed", true, true},
+        {"", true, false, std::nullopt},
+        {", no saved state", false, false, std::nullopt},
+        {", the game folder renamed", true, true, std::nullopt},
+        {", the drive mounted again under another number", true, false, Drive::kLastingId},
+        {", the game folder renamed and the drive mounted again", true, true, Drive::kLastingId},
+        {", the drive mounted again, its file system id its device number", true, false, Drive::kDeviceId},
+        {", on a drive that numbers its files anew at each mount", true, false, Drive::kRenumbering},
     };
     for (const auto& c : cases) {
+        std::optional<testing::RemountedDrive> drive;
+        if (c.drive) drive.emplace(*c.drive);
         Machine m;
+        // XFS keeps a birth time and a generation for each file; a test's file system may not.
+        const auto own = known_identity(m.root.path());
+        if (c.drive == Drive::kDeviceId && !(own && own->born && own->generation)) continue;
         if (!c.state_names_the_game) fs::remove(m.data / "state-v1.json");
         const auto& kenshi = m.storage->kenshi;
         const auto steam = m.root / "home/.local/share/Steam";
@@ -164,6 +179,7 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
                     fs::rename(m.game, game_now);
                     testing::install_steam_app(steam, "233860", game_now.filename().string());
                 }
+                if (drive) drive->mount_again();
                 m.restart();
                 const std::string what = point.describe() + c.what;
                 auto record = kenshi::read_last_applied_record(kenshi.backups_dir);
@@ -202,38 +218,89 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
 
 // A mod folder replaced by its other version, killed before each file step of the replace and
 // inside each of its writes in turn: after each kill and start-up the mod is one version whole,
-// each kept backup is whole, and no copy, swap or backup under way is left.
+// each kept backup is whole, and no copy, swap or backup under way is left; also where the drive
+// was mounted again before the start, under another device number or renumbering its files.
 TEST(RestartAfterKill, KenshiModReplaceLeavesWholeFoldersAndNothingBehind) {
-    Machine m;
-    const auto& kenshi = m.storage->kenshi;
-    const fs::path versions[] = {m.root / "downloads/one/Dark", m.root / "downloads/two/Dark"};
-    for (int v = 0; v < 2; ++v) {
-        for (int i = 0; i < 3; ++i) {
-            write_file(versions[v] / "data" / ("part" + std::to_string(i)),
-                       std::string(64, static_cast<char>('a' + v)));
-        }
-        write_file(versions[v] / "Dark.mod", "dark " + std::to_string(v));
-    }
-    const std::vector<Contents> wholes{contents_at(versions[0]), contents_at(versions[1])};
-    ASSERT_TRUE(kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions[0]));
-    m.clock.time += 1h;  // the replace's backup gets a stamp of its own
-    const testing::KeptFolder start(m.root.path());
-    const int kills = testing::kill_at_every_file_step(
-        m.root.path(), [&] { (void)kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions[1]); },
-        [&](const testing::KillPoint& point) {
-            m.restart();
-            const std::string what = point.describe();
-            expect_one_of(contents_at(m.game / "mods/Dark"), wholes, what);
-            EXPECT_EQ(testing::names_in(m.game / "mods"), std::vector<std::string>{"Dark"}) << what;
-            for (const auto& stamp : stamp_folders(kenshi.backups_dir / "p1")) {
-                expect_one_of(contents_at(stamp / "mods/Dark"), wholes, what + " " + stamp.string());
+    using Drive = testing::RemountedDrive::Kind;
+    for (const auto& kind :
+         {std::optional<Drive>(), std::optional(Drive::kLastingId), std::optional(Drive::kRenumbering)}) {
+        std::optional<testing::RemountedDrive> drive;
+        if (kind) drive.emplace(*kind);
+        const std::string mounted = !kind ? "" : *kind == Drive::kLastingId ? ", mounted again" : ", renumbered";
+        Machine m;
+        const auto& kenshi = m.storage->kenshi;
+        const fs::path versions[] = {m.root / "downloads/one/Dark", m.root / "downloads/two/Dark"};
+        for (int v = 0; v < 2; ++v) {
+            for (int i = 0; i < 3; ++i) {
+                write_file(versions[v] / "data" / ("part" + std::to_string(i)),
+                           std::string(64, static_cast<char>('a' + v)));
             }
-            const auto swaps = kenshi::kenshi_mod_swaps_dir(kenshi.backups_dir);
-            EXPECT_TRUE(!fs::exists(swaps) || fs::is_empty(swaps)) << what;
-            expect_nothing_left_behind(m.root.path(), what);
-            start.put_back();
-        });
-    EXPECT_GT(kills, 0);
+            write_file(versions[v] / "Dark.mod", "dark " + std::to_string(v));
+        }
+        const std::vector<Contents> wholes{contents_at(versions[0]), contents_at(versions[1])};
+        ASSERT_TRUE(kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions[0]));
+        m.clock.time += 1h;  // the replace's backup gets a stamp of its own
+        const testing::KeptFolder start(m.root.path());
+        const int kills = testing::kill_at_every_file_step(
+            m.root.path(), [&] { (void)kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions[1]); },
+            [&](const testing::KillPoint& point) {
+                if (drive) drive->mount_again();
+                m.restart();
+                const std::string what = point.describe() + mounted;
+                expect_one_of(contents_at(m.game / "mods/Dark"), wholes, what);
+                EXPECT_EQ(testing::names_in(m.game / "mods"), std::vector<std::string>{"Dark"}) << what;
+                for (const auto& stamp : stamp_folders(kenshi.backups_dir / "p1")) {
+                    expect_one_of(contents_at(stamp / "mods/Dark"), wholes, what + " " + stamp.string());
+                }
+                const auto swaps = kenshi::kenshi_mod_swaps_dir(kenshi.backups_dir);
+                EXPECT_TRUE(!fs::exists(swaps) || fs::is_empty(swaps)) << what;
+                expect_nothing_left_behind(m.root.path(), what);
+                start.put_back();
+            });
+        EXPECT_GT(kills, 0) << mounted;
+    }
+}
+
+// A pack of two mods replacing the player's own folders of those names, with the profile's order,
+// killed before each file step of the apply and inside each of its writes in turn, the drive mounted
+// again before each start, under another device number or renumbering its files: after the start
+// both folders and the order are the player's or both the pack's, and nothing under way is left.
+TEST(RestartAfterKill, KenshiPackApplyOnADriveMountedAgainEndsWhollyBeforeOrAfter) {
+    using Drive = testing::RemountedDrive::Kind;
+    for (const auto kind : {Drive::kLastingId, Drive::kRenumbering}) {
+        testing::RemountedDrive drive(kind);
+        const std::string mounted = kind == Drive::kLastingId ? "mounted again" : "renumbered";
+        Machine m;
+        const auto& kenshi = m.storage->kenshi;
+        const auto pack = m.root / "downloads/pack";
+        for (const std::string name : {"A", "B"}) {
+            write_file(m.game / "mods" / name / (name + ".mod"), "player's " + name);
+            write_file(pack / name / (name + ".mod"), "pack's " + name);
+            write_file(pack / name / "data/part", std::string(64, name[0]));
+        }
+        write_file(kenshi.profiles_dir / "p1/mods.cfg", "before.mod\n");
+        const Contents players = contents_at(m.game / "mods");
+        const Contents packs = contents_at(pack);
+        const std::vector<Contents> orders{{{"", "before.mod\n"}}, {{"", "A.mod\nB.mod\n"}}};
+        const testing::KeptFolder start(m.root.path());
+        const int kills = testing::kill_at_every_file_step(
+            m.root.path(),
+            [&] {
+                (void)kenshi::apply_kenshi_pack_folder(kenshi.profiles_dir, kenshi.backups_dir, "p1", m.game, pack);
+            },
+            [&](const testing::KillPoint& point) {
+                drive.mount_again();
+                m.restart();
+                const std::string what = point.describe() + ", " + mounted;
+                const auto mods = contents_at(m.game / "mods");
+                const auto order = contents_at(kenshi.profiles_dir / "p1/mods.cfg");
+                EXPECT_TRUE((mods == players && order == orders[0]) || (mods == packs && order == orders[1])) << what;
+                EXPECT_EQ(testing::names_in(m.game / "mods"), (std::vector<std::string>{"A", "B"})) << what;
+                expect_nothing_left_behind(m.root.path(), what);
+                start.put_back();
+            });
+        EXPECT_GT(kills, 0) << mounted;
+    }
 }
 
 // A save, and a restore of the pack's defaults, of a configuration file in a sub-folder, killed

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/files/entry_identity.h"
+#include "support/remounted_drive.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox {
@@ -15,6 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::write_file;
+
+// The identity a record of an earlier version read: the number alone, its birth bounded or not.
+EntryIdentity number_alone(FolderId node, std::optional<TimeMark> born_by = std::nullopt) {
+    EntryIdentity identity;
+    identity.node = node;
+    identity.born_by = born_by;
+    return identity;
+}
 
 bool holds(const fs::path& path, const EntryIdentity& recorded) {
     auto held = holds_recorded(path, recorded);
@@ -115,8 +124,8 @@ TEST(EntryIdentity, ANewOneUnderTheRecordedNumberIsNotTheOneRecorded) {
         // A record of the number alone, as an earlier version wrote it, bounds the birth of the one
         // it names by when it was written: one born after is not it.
         if (!recorded->born) continue;
-        const EntryIdentity by_number_before{made->node, std::nullopt, recorded->born, std::nullopt, std::nullopt};
-        const EntryIdentity by_number_after{made->node, std::nullopt, made->born, std::nullopt, std::nullopt};
+        const auto by_number_before = number_alone(made->node, recorded->born);
+        const auto by_number_after = number_alone(made->node, made->born);
         EXPECT_FALSE(holds(path, by_number_before)) << path;
         EXPECT_TRUE(holds(path, by_number_after)) << path;
     }
@@ -133,23 +142,115 @@ TEST(EntryIdentity, TheTextNamesEveryPartAndReadsTheEarlierFormOfDeviceAndInodeA
         EXPECT_EQ(identity_from_text(text), identity) << text;
         EXPECT_TRUE(text.starts_with(folder_id_text(identity->node))) << text;
     }
-    const EntryIdentity full{
-        {2049, 17}, TimeMark{-5, 7}, std::nullopt, 4294967295u, ContentMark{3, TimeMark{1797479172, 999999999}}};
+    auto full = number_alone({2049, 17});
+    full.born = TimeMark{-5, 7};
+    full.generation = 4294967295u;
+    full.content = ContentMark{3, TimeMark{1797479172, 999999999}};
     EXPECT_EQ(identity_text(full), "2049:17;born=-5.000000007;gen=4294967295;size=3;modified=1797479172.999999999");
     EXPECT_EQ(identity_from_text(identity_text(full)), full);
-    const EntryIdentity by_number{{2049, 17}, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    const auto by_number = number_alone({2049, 17});
     EXPECT_EQ(identity_from_text("2049:17"), by_number);
     auto bounded = by_number;
     bounded.born_by = TimeMark{1797479172, 5};
     EXPECT_EQ(identity_text(bounded), "2049:17;bornby=1797479172.000000005");
     EXPECT_EQ(identity_from_text(identity_text(bounded)), bounded);
-    for (const std::string bad :
-         {"", "2049", "2049:", ":17", "2049:17;", "2049:17 ", "2049:17;born=5", "2049:17;born=5.12",
-          "2049:17;born=5.0000000001", "2049:17;gen=x", "2049:17;gen=4294967296", "2049:17;size=3",
-          "2049:17;gen=1;born=1.000000000", "2049:17;size=3;modified=1.000000000;gen=1",
-          "2049:17;bornby=1.000000000;born=1.000000000", "-1:17"}) {
+    auto lasting = number_alone({2049, 17});
+    lasting.generation = 3u;
+    lasting.file_system = 0x2869afdecfff9ee3u;
+    EXPECT_EQ(identity_text(lasting), "2049:17;fs=2869afdecfff9ee3;gen=3");
+    EXPECT_EQ(identity_from_text(identity_text(lasting)), lasting);
+    auto by_content = number_alone({44, 9});
+    by_content.content = ContentMark{3, TimeMark{1, 0}};
+    by_content.renumbered = true;
+    by_content.fingerprint = std::string(64, 'e');
+    EXPECT_EQ(identity_text(by_content), "44:9;renumbered;size=3;modified=1.000000000;content=" + std::string(64, 'e'));
+    EXPECT_EQ(identity_from_text(identity_text(by_content)), by_content);
+    for (const auto& bad : std::vector<std::string>{"",
+                                                    "2049",
+                                                    "2049:",
+                                                    ":17",
+                                                    "2049:17;",
+                                                    "2049:17 ",
+                                                    "2049:17;born=5",
+                                                    "2049:17;born=5.12",
+                                                    "2049:17;born=5.0000000001",
+                                                    "2049:17;gen=x",
+                                                    "2049:17;gen=4294967296",
+                                                    "2049:17;size=3",
+                                                    "2049:17;gen=1;born=1.000000000",
+                                                    "2049:17;size=3;modified=1.000000000;gen=1",
+                                                    "2049:17;bornby=1.000000000;born=1.000000000",
+                                                    "-1:17",
+                                                    "2049:17;fs=12",
+                                                    "2049:17;fs=000000000000000G",
+                                                    "2049:17;content=" + std::string(64, 'a'),
+                                                    "2049:17;renumbered;content=" + std::string(63, 'a'),
+                                                    "2049:17;born=1.000000000;fs=0000000000000001",
+                                                    "2049:17;renumbered;fs=0000000000000001"}) {
         EXPECT_EQ(identity_from_text(bad), std::nullopt) << bad;
     }
+}
+
+// A drive mounted again under another device number, its file system id taken from the drive: what
+// a record names is still itself, by that id; a record of the version before, which holds no file
+// system id, is told by its birth time and generation with the inode number, and one of the number
+// alone is not told at all (it waits, keeping everything).
+TEST(EntryIdentity, ADriveMountedAgainUnderAnotherNumberIsTheSameDrive) {
+    testing::TempDir dir;
+    testing::RemountedDrive drive(testing::RemountedDrive::Kind::kLastingId);
+    write_file(dir / "a", "one");
+    fs::create_directory(dir / "folder");
+    const auto file = known_identity(dir / "a");
+    const auto folder = place_identity(dir / "folder");
+    ASSERT_TRUE(file && folder && file->file_system && folder->file_system);
+    EXPECT_FALSE(told_by_path(*folder));
+    EXPECT_EQ(identity_from_text(identity_text(*file)), file);
+    auto before = *file;
+    before.file_system.reset();
+    const auto by_number = number_alone(file->node);
+
+    drive.mount_again();
+    EXPECT_NE(known_identity(dir / "a")->node, file->node);
+    EXPECT_TRUE(holds(dir / "a", *file));
+    auto through_link = holds_recorded(dir / "folder", *folder, Links::kFollowed);
+    EXPECT_TRUE(through_link && *through_link);
+    EXPECT_EQ(holds(dir / "a", before), file->born.has_value() && file->generation.has_value());
+    EXPECT_FALSE(holds(dir / "a", by_number));
+}
+
+// A drive that numbers its files afresh at each mount and keeps no birth time or generation: a file
+// is the one recorded while it holds exactly the bytes it held, a folder while its tree is the one
+// it had; a folder a change works in is named by where it is, and so is that folder only there.
+TEST(EntryIdentity, WhereNumbersDoNotLastContentDecides) {
+    testing::TempDir dir;
+    testing::RemountedDrive drive(testing::RemountedDrive::Kind::kRenumbering);
+    write_file(dir / "a", "one");
+    write_file(dir / "mod/data/x.bin", "xx");
+    const auto file = known_identity(dir / "a");
+    const auto folder = known_identity(dir / "mod");
+    const auto place = place_identity(dir / "mod");
+    ASSERT_TRUE(file && folder && place);
+    EXPECT_TRUE(file->renumbered && file->fingerprint && folder->fingerprint && !place->fingerprint);
+    EXPECT_TRUE(told_by_path(*place));
+    for (const auto& identity : {*file, *folder, *place}) {
+        EXPECT_EQ(identity_from_text(identity_text(identity)), identity) << identity_text(identity);
+    }
+
+    drive.mount_again();
+    EXPECT_NE(known_identity(dir / "a")->node.inode, file->node.inode);
+    fs::rename(dir / "a", dir / "b");
+    fs::rename(dir / "mod", dir / "moved");
+    EXPECT_TRUE(holds(dir / "b", *file));
+    EXPECT_TRUE(holds(dir / "moved", *folder));
+    EXPECT_FALSE(holds(dir / "moved", *file));
+    // Another file of the same bytes cannot be told from it, and nothing is lost either way.
+    write_file(dir / "c", "one");
+    EXPECT_TRUE(holds(dir / "c", *file));
+    write_file(dir / "b", "two");
+    EXPECT_FALSE(holds(dir / "b", *file));
+    write_file(dir / "moved/data/y.bin", "");
+    EXPECT_FALSE(holds(dir / "moved", *folder));
+    EXPECT_TRUE(holds(dir / "moved", *place));
 }
 
 TEST(EntryIdentity, NothingThereHasNoIdentityAndHoldsNothing) {

@@ -1,60 +1,123 @@
 #include "core/files/entry_identity.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "core/files/fs_error.h"
+#include "core/hashing.h"
 
 namespace tallowbox {
 namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view kFileSystemKey = ";fs=";
+constexpr std::string_view kRenumberedKey = ";renumbered";
 constexpr std::string_view kBornKey = ";born=";
 constexpr std::string_view kBornByKey = ";bornby=";
 constexpr std::string_view kGenerationKey = ";gen=";
 constexpr std::string_view kSizeKey = ";size=";
 constexpr std::string_view kModifiedKey = ";modified=";
+constexpr std::string_view kFingerprintKey = ";content=";
 constexpr std::size_t kNanosecondDigits = 9;
+constexpr std::size_t kFileSystemDigits = 16;
+constexpr std::size_t kFingerprintDigits = 64;
 
-bool nothing_there(int error) { return error == ENOENT || error == ENOTDIR; }
+// What a fingerprint is taken of, where numbers do not last.
+enum class Fingerprint { kNone, kContent };
 
-// Errors that say the file system keeps no generation.
-bool no_generation_kept(int error) {
-    return error == ENOTTY || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS;
+// One entry of a tree, as its fingerprint lists it.
+struct TreeLine {
+    std::string relative;
+    std::string facts;
+};
+
+// Lists the tree below `root` (links not followed) into `lines`: each entry's path within it and
+// its type, a file's or link's size and modification time as the drive reports them.
+Result<void, std::error_code> list_tree(const fs::path& root, const std::string& prefix, std::vector<TreeLine>& lines) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(root.c_str()), &::closedir);
+    if (!listing) return fail(last_error());
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    for (const auto& name : names) {
+        const auto path = root / name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) return fail(last_error());
+        const auto relative = prefix + name;
+        if (S_ISDIR(info.st_mode)) {
+            lines.push_back({relative, "folder"});
+            if (auto below = list_tree(path, relative + "/", lines); !below) return below;
+            continue;
+        }
+        lines.push_back({relative, std::string(S_ISREG(info.st_mode) ? "file " : "other ") +
+                                       std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+                                       std::to_string(info.st_mtim.tv_nsec)});
+    }
+    return {};
 }
 
-TimeMark time_mark(const statx_timestamp& time) { return {time.tv_sec, time.tv_nsec}; }
+// A folder's fingerprint: its tree's lines, sorted, hashed; a file's: its bytes hashed.
+Result<std::string, std::error_code> fingerprint_of(const fs::path& path, NodeType type) {
+    if (type == NodeType::kRegular) return sha256_file_hex(path);
+    std::vector<TreeLine> lines;
+    if (auto listed = list_tree(path, "", lines); !listed) return fail(listed.error());
+    std::ranges::sort(lines, {}, &TreeLine::relative);
+    std::string text = "tree\n";
+    for (const auto& line : lines) text += line.relative + '\0' + line.facts + '\n';
+    return sha256_hex(text);
+}
 
-// The generation of the folder or regular file at `path`, opened without following a link there
-// unless asked; `node` is what the status look found, so another thing put there meanwhile is
-// never taken for it. None where the file system keeps none.
-Result<std::optional<std::uint32_t>, std::error_code> generation_of(const fs::path& path, Links links, bool folder,
-                                                                    FolderId node) {
-    int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (folder ? O_DIRECTORY : 0);
-    if (links == Links::kNotFollowed) flags |= O_NOFOLLOW;
-    const int fd = ::open(path.c_str(), flags);
-    if (fd < 0) return fail(last_error());
-    struct stat opened {};
-    int generation = 0;
-    const bool same = ::fstat(fd, &opened) == 0 && FolderId{opened.st_dev, opened.st_ino} == node;
-    const int asked = same ? ::ioctl(fd, FS_IOC_GETVERSION, &generation) : 0;
-    const int error = errno;
-    ::close(fd);
-    if (!same) return fail(std::make_error_code(std::errc::resource_unavailable_try_again));
-    if (asked != 0) {
-        if (no_generation_kept(error)) return std::optional<std::uint32_t>{};
-        return fail(std::error_code(error, std::generic_category()));
+bool gone_meanwhile(const std::error_code& error) {
+    return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+}
+
+// What stands at `path` as the file system reading tells it; with kContent, a file's or folder's
+// fingerprint too where numbers do not last.
+Result<std::optional<EntryIdentity>, std::error_code> read_identity(const fs::path& path, Links links,
+                                                                    Fingerprint fingerprint) {
+    const auto& reading = file_system_reading();
+    auto looked = reading.look(path, links);
+    if (!looked) return fail(looked.error());
+    if (!*looked) return std::optional<EntryIdentity>{};
+    const auto& seen = **looked;
+    EntryIdentity identity;
+    identity.node = {seen.device, seen.inode};
+    identity.born = seen.born;
+    // A link's own file system is not what statfs follows it to: it is named by its number alone.
+    if (seen.type == NodeType::kOther) return std::optional<EntryIdentity>{identity};
+    const auto lasting = reading.lasting(path);
+    identity.file_system = lasting.id;
+    identity.renumbered = !lasting.numbers_last;
+    if (seen.type == NodeType::kRegular) identity.content = ContentMark{seen.size, seen.modified};
+    auto generation = reading.generation(path, links, seen);
+    if (!generation) {
+        if (gone_meanwhile(generation.error())) return std::optional<EntryIdentity>{};
+        return fail(generation.error());
     }
-    return std::optional<std::uint32_t>{static_cast<std::uint32_t>(generation)};
+    identity.generation = *generation;
+    if (identity.renumbered && fingerprint == Fingerprint::kContent) {
+        auto taken = fingerprint_of(path, seen.type);
+        if (!taken) {
+            if (gone_meanwhile(taken.error())) return std::optional<EntryIdentity>{};
+            return fail(taken.error());
+        }
+        identity.fingerprint = std::move(taken).value();
+    }
+    return std::optional<EntryIdentity>{identity};
+}
+
+bool is_lower_hex(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string time_text(TimeMark time) {
@@ -83,6 +146,12 @@ struct IdentityReader {
         rest.remove_prefix(key.size());
         return true;
     }
+    std::string hex(std::size_t digits) {
+        const auto field = rest.substr(0, digits);
+        if (field.size() != digits || !is_lower_hex(field)) good = false;
+        rest.remove_prefix(field.size());
+        return std::string(field);
+    }
     TimeMark time() {
         TimeMark read;
         read.seconds = number<std::int64_t>('.');
@@ -101,34 +170,27 @@ struct IdentityReader {
 }  // namespace
 
 bool is_recorded_one(const EntryIdentity& recorded, const EntryIdentity& now) {
-    if (recorded.node != now.node) return false;
+    if (recorded.renumbered) {
+        if (recorded.fingerprint) return now.renumbered && now.fingerprint == recorded.fingerprint;
+        return now.renumbered;
+    }
+    if (recorded.file_system) {
+        if (now.file_system != recorded.file_system || now.node.inode != recorded.node.inode) return false;
+    } else if (recorded.node != now.node) {
+        // A record of the version before, told under another device number by what no other file
+        // system shares.
+        if (!recorded.born || !recorded.generation || now.node.inode != recorded.node.inode) return false;
+    }
     if (recorded.born && recorded.born != now.born) return false;
     if (recorded.born_by && now.born && *now.born > *recorded.born_by) return false;
     if (recorded.generation && recorded.generation != now.generation) return false;
     return !recorded.content || recorded.content == now.content;
 }
 
+bool told_by_path(const EntryIdentity& identity) { return identity.renumbered && !identity.fingerprint; }
+
 Result<std::optional<EntryIdentity>, std::error_code> entry_identity(const fs::path& path, Links links) {
-    struct statx info {};
-    const int flags = AT_STATX_SYNC_AS_STAT | (links == Links::kNotFollowed ? AT_SYMLINK_NOFOLLOW : 0);
-    if (::statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
-        if (nothing_there(errno)) return std::optional<EntryIdentity>{};
-        return fail(last_error());
-    }
-    EntryIdentity identity;
-    identity.node = {makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
-    if ((info.stx_mask & STATX_BTIME) != 0) identity.born = time_mark(info.stx_btime);
-    const bool folder = S_ISDIR(info.stx_mode);
-    if (S_ISREG(info.stx_mode)) identity.content = ContentMark{info.stx_size, time_mark(info.stx_mtime)};
-    if (folder || S_ISREG(info.stx_mode)) {
-        auto generation = generation_of(path, links, folder, identity.node);
-        if (!generation) {
-            if (nothing_there(generation.error().value())) return std::optional<EntryIdentity>{};
-            return fail(generation.error());
-        }
-        identity.generation = *generation;
-    }
-    return std::optional<EntryIdentity>{identity};
+    return read_identity(path, links, Fingerprint::kContent);
 }
 
 std::optional<EntryIdentity> known_identity(const fs::path& path, Links links) {
@@ -136,21 +198,27 @@ std::optional<EntryIdentity> known_identity(const fs::path& path, Links links) {
     return identity ? *identity : std::nullopt;
 }
 
+std::optional<EntryIdentity> place_identity(const fs::path& path) {
+    auto identity = read_identity(path, Links::kFollowed, Fingerprint::kNone);
+    return identity ? *identity : std::nullopt;
+}
+
 Result<bool, std::error_code> holds_recorded(const fs::path& path, const EntryIdentity& recorded, Links links) {
-    struct stat info {};
-    const int looked = links == Links::kNotFollowed ? ::lstat(path.c_str(), &info) : ::stat(path.c_str(), &info);
-    if (looked != 0) {
-        if (nothing_there(errno)) return false;
-        return fail(last_error());
-    }
-    if (FolderId{info.st_dev, info.st_ino} != recorded.node) return false;
-    auto now = entry_identity(path, links);
+    auto looked = file_system_reading().look(path, links);
+    if (!looked) return fail(looked.error());
+    if (!*looked) return false;
+    // The number first, where it tells: a walk over a folder of strangers costs one look each.
+    const bool by_number = !recorded.renumbered;
+    if (by_number && (*looked)->inode != recorded.node.inode) return false;
+    auto now = read_identity(path, links, recorded.fingerprint ? Fingerprint::kContent : Fingerprint::kNone);
     if (!now) return fail(now.error());
     return *now && is_recorded_one(recorded, **now);
 }
 
 std::string identity_text(const EntryIdentity& identity) {
     std::string text = folder_id_text(identity.node);
+    if (identity.file_system) text += std::string(kFileSystemKey) + hex16(*identity.file_system);
+    if (identity.renumbered) text += kRenumberedKey;
     if (identity.born) text += std::string(kBornKey) + time_text(*identity.born);
     if (identity.born_by) text += std::string(kBornByKey) + time_text(*identity.born_by);
     if (identity.generation) text += std::string(kGenerationKey) + std::to_string(*identity.generation);
@@ -158,6 +226,7 @@ std::string identity_text(const EntryIdentity& identity) {
         text += std::string(kSizeKey) + std::to_string(identity.content->size);
         text += std::string(kModifiedKey) + time_text(identity.content->modified);
     }
+    if (identity.fingerprint) text += std::string(kFingerprintKey) + *identity.fingerprint;
     return text;
 }
 
@@ -167,6 +236,13 @@ std::optional<EntryIdentity> identity_from_text(std::string_view text) {
     identity.node.device = static_cast<dev_t>(in.number<std::uint64_t>(':'));
     if (!in.take(":")) return std::nullopt;
     identity.node.inode = static_cast<ino_t>(in.number<std::uint64_t>(';'));
+    if (in.take(kFileSystemKey)) {
+        const auto digits = in.hex(kFileSystemDigits);
+        std::uint64_t id = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), id, 16);
+        identity.file_system = id;
+    }
+    identity.renumbered = in.take(kRenumberedKey);
     if (in.take(kBornKey)) identity.born = in.time();
     if (in.take(kBornByKey)) identity.born_by = in.time();
     if (in.take(kGenerationKey)) identity.generation = in.number<std::uint32_t>(';');
@@ -177,15 +253,22 @@ std::optional<EntryIdentity> identity_from_text(std::string_view text) {
         content.modified = in.time();
         identity.content = content;
     }
+    if (in.take(kFingerprintKey)) {
+        identity.fingerprint = in.hex(kFingerprintDigits);
+        if (!identity.renumbered) return std::nullopt;
+    }
     if (!in.good || !in.rest.empty()) return std::nullopt;
     return identity;
 }
 
 void bound_birth_by_record(std::optional<EntryIdentity>& identity, const fs::path& record) {
-    if (!identity || identity->born || identity->born_by || identity->generation || identity->content) return;
+    if (!identity || identity->file_system || identity->renumbered || identity->born || identity->born_by ||
+        identity->generation || identity->content) {
+        return;
+    }
     struct statx info {};
     if (::statx(AT_FDCWD, record.c_str(), AT_STATX_SYNC_AS_STAT, STATX_MTIME, &info) != 0) return;
-    if ((info.stx_mask & STATX_MTIME) != 0) identity->born_by = time_mark(info.stx_mtime);
+    if ((info.stx_mask & STATX_MTIME) != 0) identity->born_by = TimeMark{info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec};
 }
 
 }  // namespace tallowbox

@@ -28,15 +28,39 @@ bool is_recorded_folder(const fs::path& path, const EntryIdentity& id) {
     return held && *held;
 }
 
+// Whether `place` holds one of the change's own files in `folder` under its private name, as the
+// journal recorded it: then it is that folder, wherever it is now and whatever its own identity
+// tells (one named by where it is, found elsewhere).
+bool holds_own_file(const fs::path& place, const ReplaceJournal& journal, const JournalFolder& folder) {
+    auto there = [&](const fs::path& name, const std::optional<EntryIdentity>& id) {
+        if (name.empty() || !id) return false;
+        auto held = holds_recorded(place / name.filename(), *id);
+        return held && *held;
+    };
+    return std::ranges::any_of(journal.changes, [&](const RecordedSwap& change) {
+        return change.target.parent_path() == folder.path &&
+               (there(change.fresh, change.fresh_id) || there(change.kept, change.kept_id));
+    });
+}
+
+// Whether `place` is the folder the journal names: told by its identity (one named by where it is,
+// only at that path), or by the change's own files in it.
+bool is_journal_folder(const fs::path& place, const ReplaceJournal& journal, const JournalFolder& folder) {
+    const bool by_identity = (!told_by_path(*folder.id) || place == folder.path) &&
+                             is_recorded_folder(place, *folder.id);
+    return by_identity || holds_own_file(place, journal, folder);
+}
+
 // Where a folder the journal names is now: at its path while that leads to it, else the first of
 // `places` that is it. One an earlier form named by path alone is wherever a folder stands at that
 // path.
-std::optional<fs::path> folder_now(const JournalFolder& folder, std::span<const fs::path> places) {
+std::optional<fs::path> folder_now(const JournalFolder& folder, const ReplaceJournal& journal,
+                                   std::span<const fs::path> places) {
     if (!folder.id) return is_folder(folder.path) ? std::optional<fs::path>(folder.path) : std::nullopt;
-    if (is_recorded_folder(folder.path, *folder.id)) return folder.path;
+    if (is_journal_folder(folder.path, journal, folder)) return folder.path;
     for (const auto& place : places) {
         auto plain = plain_absolute_folder(place);
-        if (plain && is_recorded_folder(*plain, *folder.id)) return plain;
+        if (plain && is_journal_folder(*plain, journal, folder)) return plain;
     }
     return std::nullopt;
 }
@@ -108,7 +132,7 @@ ReplaceSettled put_back_interrupted_replace(const fs::path& journal, std::span<c
     // form is carried out where it names its folders, as the version that wrote it did.
     std::vector<std::optional<fs::path>> here;
     for (const auto& folder : read->folders) {
-        here.push_back(read->by_name ? std::optional<fs::path>(folder.path) : folder_now(folder, places));
+        here.push_back(read->by_name ? std::optional<fs::path>(folder.path) : folder_now(folder, *read, places));
     }
     const bool named_something = !read->changes.empty() || !read->made.empty();
     ReplaceJournal left;
@@ -149,6 +173,13 @@ ReplaceSettled put_back_interrupted_replace(const fs::path& journal, std::span<c
     // is the only copy of it.
     for (std::size_t i = 0; i < read->folders.size(); ++i) {
         if (!here[i]) {
+            // Named by where it is and found nowhere, with nothing left to put back or remove: only
+            // our temporary files can be in it, which the sweep of the folder where it is now takes.
+            const auto& id = read->folders[i].id;
+            if (left.changes.empty() && left.made.empty() && id && told_by_path(*id)) {
+                changed = true;
+                continue;
+            }
             left.folders.push_back(read->folders[i]);
         } else if (lies_in(left.changes, *here[i])) {
             changed = changed || *here[i] != read->folders[i].path;
@@ -180,6 +211,8 @@ bool replace_journal_names_folder(const fs::path& journal, const fs::path& folde
     if (!read || !plain) return false;
     return std::ranges::any_of(read->folders, [&](const JournalFolder& named) {
         if (!named.id) return named.path == *plain;
+        if (holds_own_file(*plain, *read, named)) return true;
+        if (told_by_path(*named.id)) return named.path == *plain;
         // One that cannot be told counts as named: what it holds is left alone.
         auto held = holds_recorded(*plain, *named.id, Links::kFollowed);
         return !held || *held;

@@ -36,10 +36,9 @@ Result<std::optional<fs::path>, std::error_code> keep_old(const fs::path& target
     return std::optional<fs::path>{*copied};
 }
 
-// What stands at `path` itself (or, for a folder, what the path leads to), for a journal that names
-// it.
-Result<EntryIdentity, std::error_code> identity_of(const fs::path& path, Links links = Links::kNotFollowed) {
-    auto id = entry_identity(path, links);
+// What stands at `path` itself, for a journal that names it.
+Result<EntryIdentity, std::error_code> identity_of(const fs::path& path) {
+    auto id = entry_identity(path);
     if (!id) return fail(id.error());
     if (!*id) return fail(std::make_error_code(std::errc::no_such_file_or_directory));
     return **id;
@@ -63,8 +62,8 @@ Result<std::vector<JournalFolder>, std::error_code> temporary_folders_of(const s
     for (const auto& target : targets) {
         auto folder = target.parent_path();
         if (std::ranges::any_of(folders, [&](const JournalFolder& f) { return f.path == folder; })) continue;
-        auto id = identity_of(folder, Links::kFollowed);
-        if (!id) return fail(id.error());
+        auto id = place_identity(folder);
+        if (!id) return fail(std::make_error_code(std::errc::no_such_file_or_directory));
         folders.push_back({std::move(folder), *id});
     }
     return folders;

@@ -65,7 +65,7 @@ void forget(const SwapRecord& record) {
     sync_folder(record.file.parent_path());
 }
 
-// The private folders of a swap still standing in the mods folder, for the log.
+// The private folders of a swap still standing, in the mods folder or waiting beside it, for the log.
 std::string left_over(const RecordedSwap& swap) {
     std::string names;
     for (const auto* folder : {&swap.fresh, &swap.kept}) {
@@ -111,10 +111,12 @@ bool settle(SwapRecord& record) {
         return false;
     }
     const bool finishing = record.change.phase == ModsChangePhase::kDone;
-    const auto swap = in_mods_folder(record.change.mods.front().folder, mods_folder);
+    const auto names = record.change.mods.front().folder;
     std::optional<fs::path> change_record;
     const auto ended = end_mods_change(record.change, mods_folder,
                                        as_change_record(record, mods_folder, change_record));
+    // Where what is left stands now: a folder set aside waits out of the mods folder.
+    const auto swap = in_mods_folder(names, mods_folder);
     const auto& end = ended.mods.front();
     if (end && *end == SwapEnd::kDone) {
         log::info(kKenshiLog,
@@ -126,7 +128,7 @@ bool settle(SwapRecord& record) {
         log::warn(kKenshiLog, "An interrupted replace of the mod folder " + target + " could not be " +
                                   (finishing ? "finished" : "undone") + " (" +
                                   (end ? "another folder holds its name" : end.error().message()) +
-                                  "); left in the mods folder: " + left_over(swap) + ".");
+                                  "); left: " + left_over(swap) + ".");
     }
     if (ended.keep_record) return false;
     forget(record);

@@ -172,14 +172,34 @@ bool settle_change_at(const fs::path& record, ModsChangeJournal& journal, const 
     return true;
 }
 
+// Whether `folder` holds one of the change's own private folders, as the record names it: then it is
+// the change's mods folder, wherever it is now and whatever its own identity tells (one named by
+// where it is, found elsewhere).
+bool holds_own_folder(const ModsChangeJournal& journal, const fs::path& folder) {
+    auto there = [&](const fs::path& name, const std::optional<EntryIdentity>& id) {
+        if (name.empty() || !id) return false;
+        auto held = holds_recorded(folder / name, *id);
+        return held && *held;
+    };
+    return std::ranges::any_of(journal.mods, [&](const ChangedMod& mod) {
+        return there(mod.folder.fresh, mod.folder.fresh_id) || there(mod.folder.kept, mod.folder.kept_id);
+    });
+}
+
+// Whether `folder` is the record's mods folder: told by its identity (one named by where it is, only
+// at that path), or by the change's own private folders in it.
+bool is_recorded_mods_folder(const ModsChangeJournal& journal, const fs::path& folder) {
+    const bool at_path = journal.mods_folder.lexically_normal() == folder.lexically_normal();
+    auto held = holds_recorded(folder, journal.mods_folder_id, Links::kFollowed);
+    const bool by_identity = held && *held && (!told_by_path(journal.mods_folder_id) || at_path);
+    return by_identity || holds_own_folder(journal, folder);
+}
+
 // Where the record's mods folder is now: at the path it names while that still leads there, else
 // the first of `game_folders` whose mods folder is it; none when neither is, or when that cannot be
 // told.
 std::optional<fs::path> mods_folder_now(const ModsChangeJournal& journal, std::span<const fs::path> game_folders) {
-    auto is_it = [&](const fs::path& folder) {
-        auto held = holds_recorded(folder, journal.mods_folder_id, Links::kFollowed);
-        return held && *held;
-    };
+    auto is_it = [&](const fs::path& folder) { return is_recorded_mods_folder(journal, folder); };
     if (is_it(journal.mods_folder)) return journal.mods_folder;
     for (const auto& game : game_folders) {
         std::error_code error;
@@ -452,7 +472,7 @@ Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChange
     if (!create_folders(mods_folder)) return command_error(kModsFolderUncreatable);
     std::error_code error;
     const auto absolute_mods = fs::absolute(mods_folder, error);
-    const auto id = known_identity(mods_folder, Links::kFollowed);
+    const auto id = place_identity(mods_folder);
     if (error || !id) return command_error(kModsFolderUncreatable);
     // The record names everything in the data folder by where it is, whatever the working folder.
     const auto backups_dir = fs::absolute(request.backups_dir, error);
@@ -517,7 +537,7 @@ std::size_t finish_interrupted_mod_changes(const fs::path& changes_dir, std::spa
 }
 
 std::size_t finish_interrupted_mod_changes_in(const fs::path& changes_dir, const fs::path& mods_folder) {
-    const auto here = known_identity(mods_folder, Links::kFollowed);
+    const auto here = place_identity(mods_folder);
     std::error_code error;
     const auto absolute = fs::absolute(mods_folder, error);
     if (!here || error) return 0;
@@ -525,7 +545,7 @@ std::size_t finish_interrupted_mod_changes_in(const fs::path& changes_dir, const
     for (const auto& record : record_files(changes_dir)) {
         if (running_now(record)) continue;
         auto journal = read_mods_change_journal(record);
-        if (!journal || !is_recorded_one(journal->mods_folder_id, *here)) continue;
+        if (!journal || !is_recorded_mods_folder(*journal, absolute)) continue;
         if (settle_change_at(record, *journal, absolute)) ++settled;
     }
     return settled;

@@ -16,9 +16,9 @@
 // inode, links and all), a folder that took a name meanwhile keeps it, and the profile's file is as
 // it was unless written since. Where the player put a folder of their own under a mod's name since,
 // the folder the change set aside goes when the change's backup holds it whole, that backup kept as
-// its copy, finished or undone alike; without one it waits for the name. One mods folder's changes
-// never overlap, however its installations name it: its commands queue on its slot
-// (kenshi/kenshi_slots.h).
+// its copy, finished or undone alike; without one it waits for the name beside the mods folder,
+// where Kenshi does not load it. One mods folder's changes never overlap, however its installations
+// name it: its commands queue on its slot (kenshi/kenshi_slots.h).
 
 #include <cstddef>
 #include <filesystem>

@@ -17,6 +17,20 @@ using SwapResult = Result<SwapEnd, std::error_code>;
 
 bool old_one_private(const RecordedSwap& swap) { return !swap.kept.empty() && stands_at(swap.kept); }
 
+// The private folders of a name that waits (kOldHidden) move out of the mods folder to the
+// waiting_place, which `at` then names; one that cannot waits where it is.
+void wait_out_of_mods(RecordedSwap& at, const fs::path& here) {
+    const auto place = waiting_place(here);
+    for (auto* folder : {&at.kept, &at.fresh}) {
+        if (folder->parent_path() != here || !stands_at(*folder)) continue;
+        const auto waiting = place / folder->filename();
+        if (!rename_without_replacing(*folder, waiting)) continue;
+        sync_folder(here);
+        sync_folder(place);
+        *folder = waiting;
+    }
+}
+
 // What a name that is not ended wholly still needs recorded: a new one gone from its private name
 // and not at the name is named no more, since its inode may be given to another.
 std::optional<RecordedSwap> still_to_end(const RecordedSwap& names, const RecordedSwap& at) {
@@ -177,10 +191,13 @@ ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here, cons
             const std::size_t i = forward ? n : count - 1 - n;
             at[i] = in_mods_folder(journal.mods[i].folder, here);
             ended.mods[i] = end_one(at[i]);
+            if (ended.mods[i] && *ended.mods[i] == SwapEnd::kOldHidden) wait_out_of_mods(at[i], here);
         }
         if (forward) hand_set_aside_to_removal(journal, at, ended.mods, record, ended);
+        const auto waiting = waiting_place(here);
         for (const auto& name : journal.leftovers) {
             auto removed = remove_own_tree(here / name);
+            if (removed) removed = remove_own_tree(waiting / name);
             if (removed) continue;
             ended.notes.push_back(display_path(here / name) + ", a folder the change set aside, stays: it could not " +
                                   "be removed (" + removed.error().message() + ")");

@@ -37,9 +37,11 @@ using RecordChange = std::function<Result<void, std::error_code>(const ModsChang
 // left empty. Finishing hands each folder set aside whose new copy holds its name to
 // `journal.leftovers`, and `record` writes that before the first of them loses a file, so a kill
 // during a removal never brings a part of one back under the mod's name. The private names in
-// `journal.leftovers` go, each whole, a folder inside that may not be written made writable first;
-// one that still cannot go stays named there, with a note that says why. What is still to end stays
-// in `journal`, ready to be recorded again at `here`.
+// `journal.leftovers` go, each whole, in the mods folder or at its waiting_place, a folder inside
+// that may not be written made writable first; one that still cannot go stays named there, with a
+// note that says why. Where a folder the change did not make holds a mod's name, the change's
+// private folders for it wait at the waiting_place, out of the mods folder. What is still to end
+// stays in `journal`, ready to be recorded again at `here`.
 ChangeEnd end_mods_change(ModsChangeJournal& journal, const std::filesystem::path& here, const RecordChange& record);
 
 // Hands over the mods of `journal` whose name the player has taken since with a folder of their own

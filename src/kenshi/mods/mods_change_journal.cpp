@@ -258,11 +258,22 @@ std::string staging_name(const std::string& token, std::size_t index) { return p
 
 std::string aside_name(const std::string& token, std::size_t index) { return private_name("old", token, index); }
 
+fs::path waiting_place(const fs::path& mods_folder) {
+    std::error_code error;
+    auto resolved = fs::canonical(mods_folder, error);
+    return (error ? mods_folder : resolved).parent_path();
+}
+
 RecordedSwap in_mods_folder(const RecordedSwap& names, const fs::path& here) {
+    const auto where = [&](const fs::path& name) {
+        auto in_mods = here / name;
+        auto waiting = waiting_place(here) / name;
+        return !stands_at(in_mods) && stands_at(waiting) ? waiting : in_mods;
+    };
     RecordedSwap at = names;
     at.target = here / names.target;
-    at.fresh = here / names.fresh;
-    if (!names.kept.empty()) at.kept = here / names.kept;
+    at.fresh = where(names.fresh);
+    if (!names.kept.empty()) at.kept = where(names.kept);
     return at;
 }
 

@@ -57,7 +57,14 @@ struct ModsChangeJournal {
 std::string staging_name(const std::string& token, std::size_t index);
 std::string aside_name(const std::string& token, std::size_t index);
 
-// A mod's names as paths in the mods folder `here`.
+// Where the folder a change set aside, and its new copy, wait while a folder it did not make holds
+// the mod's name: beside the mods folder, in the game folder (the one the mods folder is in, links
+// resolved), under the same private names, where Kenshi, which loads every folder of mods/, does not
+// load them.
+std::filesystem::path waiting_place(const std::filesystem::path& mods_folder);
+
+// A mod's names as paths in the mods folder `here`; its private folders where they wait, when they
+// wait at the waiting_place.
 RecordedSwap in_mods_folder(const RecordedSwap& names, const std::filesystem::path& here);
 
 // The record files in a folder of records, leaving out the temporaries of their own writes.

@@ -128,8 +128,8 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
          },
          "",
          "other",
-         {"Dark", "<staging>", "<aside>"},
-         "could not be finished (another folder holds its name); left in the mods folder: <staging>, <aside>.",
+         {"Dark"},
+         "could not be finished (another folder holds its name); left: <staging waiting>, <aside waiting>.",
          true},
         {"the new copy is gone",
          "swap",
@@ -154,7 +154,7 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
          "stuck",
          "old",
          {"Dark"},
-         "could not be undone (Input/output error); left in the mods folder: <staging>.",
+         "could not be undone (Input/output error); left: <staging>.",
          true,
          true},
     };
@@ -177,7 +177,13 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
         } else {
             EXPECT_EQ(read_file_text(f.target / "Dark.mod"), c.expected) << c.what;
         }
-        const std::map<std::string, fs::path> private_folders{{"<staging>", swap->staging}, {"<aside>", swap->aside}};
+        // A version that waits for its name waits beside the mods folder, where Kenshi does not load it.
+        const auto staging_waiting = f.game / swap->staging.filename();
+        const auto aside_waiting = f.game / swap->aside.filename();
+        const std::map<std::string, fs::path> private_folders{{"<staging waiting>", staging_waiting},
+                                                              {"<aside waiting>", aside_waiting},
+                                                              {"<staging>", swap->staging},
+                                                              {"<aside>", swap->aside}};
         std::vector<std::string> left;
         for (const auto& name : c.left) {
             auto folder = private_folders.find(name);
@@ -186,12 +192,17 @@ TEST(KenshiModSwap, EveryInterruptedRecordIsSettledAtTheFirstStart) {
         std::ranges::sort(left);
         EXPECT_EQ(names_in(f.game / "mods"), left) << c.what;
         // What is kept is whole: the old folder and the new copy.
-        if (fs::exists(swap->aside)) {
-            EXPECT_EQ(read_file_text(swap->aside / "Dark.mod"), "old") << c.what;
+        for (const auto& aside : {swap->aside, aside_waiting}) {
+            if (fs::exists(aside)) {
+                EXPECT_EQ(read_file_text(aside / "Dark.mod"), "old") << c.what;
+            }
         }
-        if (c.phase == "swap" && fs::exists(swap->staging)) {
-            EXPECT_EQ(read_file_text(swap->staging / "Dark.mod"), "new") << c.what;
+        for (const auto& staging : {swap->staging, staging_waiting}) {
+            if (c.phase == "swap" && fs::exists(staging)) {
+                EXPECT_EQ(read_file_text(staging / "Dark.mod"), "new") << c.what;
+            }
         }
+        EXPECT_EQ(fs::exists(aside_waiting), c.kept && !c.settled_next) << c.what;
         std::string logged = c.logged;
         for (const auto& [name, folder] : private_folders) {
             if (auto at = logged.find(name); at != std::string::npos) logged.replace(at, name.size(), folder.string());

@@ -27,6 +27,7 @@
 #include "support/kill_loop.h"
 #include "support/log_capture.h"
 #include "support/ordinary_user.h"
+#include "support/remounted_drive.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::kenshi {
@@ -510,7 +511,10 @@ TEST(KenshiModsChange, ARecordOfTheVersionBeforeIsSettledByName) {
 // version wrote it: the mods folder's identity two numbers, each other one "device:inode".
 void write_record_of_numbers(const fs::path& record, ModsChangeJournal journal) {
     auto number_alone = [](std::optional<EntryIdentity>& id) {
-        if (id) id = EntryIdentity{id->node, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+        if (!id) return;
+        const auto node = id->node;
+        id = EntryIdentity{};
+        id->node = node;
     };
     for (auto* swap : {&*journal.profile, &journal.mods.front().folder}) {
         number_alone(swap->fresh_id);
@@ -518,7 +522,8 @@ void write_record_of_numbers(const fs::path& record, ModsChangeJournal journal) 
     }
     journal.mods.front().backup.reset();
     const auto folder = journal.mods_folder_id.node;
-    journal.mods_folder_id = EntryIdentity{folder, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    journal.mods_folder_id = EntryIdentity{};
+    journal.mods_folder_id.node = folder;
     ASSERT_TRUE(write_mods_change_journal(record, journal));
     auto text = read_file_text(record);
     const std::string header = "tallowbox mods change, by lasting identity\n";
@@ -530,6 +535,49 @@ void write_record_of_numbers(const fs::path& record, ModsChangeJournal journal) 
     ASSERT_NE(text.find(one_field), std::string::npos);
     text.replace(text.find(one_field), one_field.size(), two_fields);
     write_file(record, "tallowbox mods change, by identity\n" + text.substr(header.size()));
+}
+
+// A change left under way, its record as the version before wrote it (identities without a file
+// system id), then the drive mounted again under another device number: the start tells the mods
+// folder and the change's folders by their birth times and generations and undoes the change there;
+// one that named its mods folder by number alone finds it by the change's own folders in it.
+TEST(KenshiModsChange, ARecordOfTheVersionBeforeIsSettledAfterTheDriveIsNumberedAnew) {
+    for (const bool numbers_alone : {false, true}) {
+        const std::string what = numbers_alone ? "numbers alone" : "birth times and generations";
+        tallowbox::testing::RemountedDrive drive(tallowbox::testing::RemountedDrive::Kind::kLastingId);
+        ChangeFixture f;
+        write_file(f.target / "Dark.mod", "player's");
+        write_file(f.mods_cfg, "first.mod\n");
+        interrupt_after_renames(f, f.game, f.version("one", "Dark", 1, 10));
+        const auto records = record_files(f.changes);
+        ASSERT_EQ(records.size(), 1u) << what;
+        auto journal = read_mods_change_journal(records.front());
+        ASSERT_TRUE(journal && journal->profile && journal->mods.size() == 1) << what;
+        if (!journal->mods_folder_id.born || !journal->mods_folder_id.generation) {
+            GTEST_SKIP() << "this file system keeps no birth time or no generation";
+        }
+        auto as_before = [](std::optional<EntryIdentity>& id) {
+            if (id) id->file_system.reset();
+        };
+        for (auto* swap : {&*journal->profile, &journal->mods.front().folder, &*journal->mods.front().backup}) {
+            as_before(swap->fresh_id);
+            as_before(swap->kept_id);
+        }
+        journal->mods_folder_id.file_system.reset();
+        if (numbers_alone) {
+            const auto node = journal->mods_folder_id.node;
+            journal->mods_folder_id = EntryIdentity{};
+            journal->mods_folder_id.node = node;
+        }
+        ASSERT_TRUE(write_mods_change_journal(records.front(), *journal)) << what;
+        drive.mount_again();
+
+        EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 1u) << what;
+        EXPECT_EQ(names_in(f.game / "mods"), std::vector<std::string>{"Dark"}) << what;
+        EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "player's") << what;
+        EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\n") << what;
+        EXPECT_TRUE(record_files(f.changes).empty()) << what;
+    }
 }
 
 // A change left under way waits while its game folder is moved; meanwhile the player replaces the
@@ -591,7 +639,9 @@ TEST(KenshiModsChange, AWaitingRecordTakesNothingMadeSinceUnderItsNumbersForItsO
         EXPECT_EQ(read_file_text(f.mods_cfg), "mine.mod\n") << what;
         EXPECT_EQ(names_in(f.profiles / "p1"), std::vector<std::string>{"mods.cfg"}) << what;
         if (numbers_alone) {
-            const auto aside = moved / "mods" / journal->mods.front().folder.kept;
+            // It waits beside the mods folder, where Kenshi does not load it.
+            const auto aside = moved / journal->mods.front().folder.kept;
+            EXPECT_EQ(names_in(moved / "mods"), std::vector<std::string>{"Dark"}) << what;
             EXPECT_EQ(folder_id(aside), players) << what;
             EXPECT_EQ(read_file_text(aside / "Dark.mod"), "player's") << what;
             EXPECT_EQ(record_files(f.changes), records) << what;
@@ -860,7 +910,8 @@ TEST(KenshiModsChange, AFolderSetAsideWhoseRemovalBeganNeverGetsTheNameBack) {
 // A record of the version that named nothing by identity, left with its copy under the mod's name
 // and the player's folder set aside, and no backup of it: by name the folder under the mod's name
 // cannot be told from one put there since, so the put-back keeps both, the player's folder set aside
-// whole, its record with it, until the name is free; then it gets its name back.
+// whole beside the mods folder, where Kenshi does not load it, its record with it, until the name is
+// free; then it gets its name back, wherever the game folder is reached from.
 TEST(KenshiModsChange, ARecordOfTheVersionBeforeKeepsTheOnlyCopyOfAFolderSetAside) {
     ChangeFixture f;
     const auto mods = f.game / "mods";
@@ -871,15 +922,22 @@ TEST(KenshiModsChange, ARecordOfTheVersionBeforeKeepsTheOnlyCopyOfAFolderSetAsid
     fs::create_directories(f.changes);
     write_file(f.changes / "k1l2m3", record_by_name(mods, *folder_id(mods), f.mods_cfg, "", "", {{"Dark", ""}}));
 
-    EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u);
+    {
+        tallowbox::testing::LogCapture log;
+        EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u);
+        EXPECT_TRUE(log_holds(log, "waits as " + (f.game / ".tallowbox-old-k1l2m3-0").string()));
+    }
     EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "new");
-    EXPECT_EQ(folder_id(mods / ".tallowbox-old-k1l2m3-0"), players);
+    EXPECT_EQ(names_in(mods), std::vector<std::string>{"Dark"});
+    EXPECT_EQ(folder_id(f.game / ".tallowbox-old-k1l2m3-0"), players);
     EXPECT_EQ(record_files(f.changes).size(), 1u);
 
     fs::remove_all(f.target);
-    EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 1u);
+    fs::create_directory_symlink(f.game, f.dir / "link");
+    EXPECT_EQ(finish_interrupted_mod_changes_in(f.changes, f.dir / "link" / "mods"), 1u);
     EXPECT_EQ(folder_id(f.target), players);
     EXPECT_EQ(names_in(mods), std::vector<std::string>{"Dark"});
+    EXPECT_FALSE(fs::exists(f.game / ".tallowbox-old-k1l2m3-0"));
     EXPECT_TRUE(record_files(f.changes).empty());
 }
 

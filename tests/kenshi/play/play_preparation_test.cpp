@@ -3,13 +3,16 @@
 #include <fstream>
 
 #include "core/files/folder_id.h"
+#include "core/files/entry_identity.h"
 #include "core/files/fs_error.h"
+#include "core/files/replace_journal.h"
 #include "support/kenshi_fixture.h"
 #include "kenshi/play/last_applied.h"
 #include "kenshi/play/interrupted_plays.h"
 #include "kenshi/play/play_preparation.h"
 #include "kenshi/play/plugin_list.h"
 #include "platform/services.h"
+#include "support/remounted_drive.h"
 #include "support/temp_dir.h"
 #include "support/fake_clock.h"
 #include "support/file_size_limit.h"
@@ -457,40 +460,73 @@ TEST(KenshiPlay, ALoadOrderRewrittenInPlaceAfterAKilledPlayStays) {
 // Killed with the game's load order switched, then the game folder renamed on its drive: the start
 // finds the game nowhere, puts the last Play's record back (it never changed) and keeps everything
 // else the switch names, set aside to wait; the next command at the new path puts the game's files
-// back there and sweeps what the Play left.
+// back there and sweeps what the Play left. So too on a drive that numbers its files anew at each
+// mount, mounted again meanwhile, where the game folder is told by the switch's own files in it.
 TEST(KenshiPlay, AKilledPlayIsPutBackWhereItsGameFolderIsNow) {
-    PlayFixture f;
-    write_file(f.game / "data" / "mods.cfg", "old.mod\n");
-    write_file(f.game / "Plugins_x64.cfg", "A=1\n");
-    write_file(f.profiles / "p0" / "mods.cfg", "old.mod\n");
-    write_file(f.profiles / "p1" / "mods.cfg", "new.mod\n");
-    ASSERT_TRUE(f.play("p0"));
-    const auto record = read_file_text(f.backups / "last-applied.json");
-    const auto backups_before = backup_folders(f.backups);
-    f.clock.time += 1s;
-    kill_mid_switch(f, "old.mod\n");
-    const auto moved = f.dir / "moved";
-    fs::rename(f.game, moved);
+    for (const bool renumbering : {false, true}) {
+        const std::string what = renumbering ? "renumbering" : "lasting";
+        std::optional<testing::RemountedDrive> drive;
+        if (renumbering) drive.emplace(testing::RemountedDrive::Kind::kRenumbering);
+        PlayFixture f;
+        write_file(f.game / "data" / "mods.cfg", "old.mod\n");
+        write_file(f.game / "Plugins_x64.cfg", "A=1\n");
+        write_file(f.profiles / "p0" / "mods.cfg", "old.mod\n");
+        write_file(f.profiles / "p1" / "mods.cfg", "new.mod\n");
+        ASSERT_TRUE(f.play("p0")) << what;
+        const auto record = read_file_text(f.backups / "last-applied.json");
+        const auto backups_before = backup_folders(f.backups);
+        f.clock.time += 1s;
+        kill_mid_switch(f, "old.mod\n");
+        if (drive) drive->mount_again();
+        const auto moved = f.dir / "moved";
+        fs::rename(f.game, moved);
 
-    EXPECT_FALSE(put_back_interrupted_play(f.backups, {}, fs::file_time_type::clock::now()));
-    EXPECT_EQ(read_file_text(f.backups / "last-applied.json"), record);
-    EXPECT_FALSE(fs::exists(kenshi_play_switch_journal(f.backups)));
-    const auto waiting = kenshi_waiting_play_switches_dir(f.backups);
-    EXPECT_EQ(names_in(waiting).size(), 1u);
-    EXPECT_EQ(read_file_text(moved / "data" / "mods.cfg"), "new.mod\n");
-    EXPECT_TRUE(kept_aside(moved / "data", "old.mod\n"));
-    EXPECT_TRUE(interrupted_play_names(f.backups, moved / "data"));
-    EXPECT_FALSE(interrupted_play_names(f.backups, f.backups));
+        EXPECT_FALSE(put_back_interrupted_play(f.backups, {}, fs::file_time_type::clock::now())) << what;
+        EXPECT_EQ(read_file_text(f.backups / "last-applied.json"), record) << what;
+        EXPECT_FALSE(fs::exists(kenshi_play_switch_journal(f.backups))) << what;
+        const auto waiting = kenshi_waiting_play_switches_dir(f.backups);
+        EXPECT_EQ(names_in(waiting).size(), 1u) << what;
+        EXPECT_EQ(read_file_text(moved / "data" / "mods.cfg"), "new.mod\n") << what;
+        EXPECT_TRUE(kept_aside(moved / "data", "old.mod\n")) << what;
+        EXPECT_TRUE(interrupted_play_names(f.backups, moved / "data")) << what;
+        EXPECT_FALSE(interrupted_play_names(f.backups, f.backups)) << what;
 
-    put_back_waiting_plays(f.backups, moved);
-    EXPECT_EQ(read_file_text(moved / "data" / "mods.cfg"), "old.mod\n");
-    EXPECT_EQ(read_file_text(moved / "Plugins_x64.cfg"), "A=1\n");
-    EXPECT_EQ(read_file_text(f.backups / "last-applied.json"), record);
-    for (const auto& folder : {moved, moved / "data"}) EXPECT_FALSE(testing::holds_temporaries(folder)) << folder;
-    EXPECT_TRUE(names_in(waiting).empty());
-    auto backups = backup_folders(f.backups);
-    std::erase_if(backups, [](const std::string& name) { return name.starts_with("."); });
-    EXPECT_EQ(backups, backups_before);
+        put_back_waiting_plays(f.backups, moved);
+        EXPECT_EQ(read_file_text(moved / "data" / "mods.cfg"), "old.mod\n") << what;
+        EXPECT_EQ(read_file_text(moved / "Plugins_x64.cfg"), "A=1\n") << what;
+        EXPECT_EQ(read_file_text(f.backups / "last-applied.json"), record) << what;
+        for (const auto& folder : {moved, moved / "data"}) {
+            EXPECT_FALSE(testing::holds_temporaries(folder)) << what << " " << folder;
+        }
+        EXPECT_TRUE(names_in(waiting).empty()) << what;
+        auto backups = backup_folders(f.backups);
+        std::erase_if(backups, [](const std::string& name) { return name.starts_with("."); });
+        EXPECT_EQ(backups, backups_before) << what;
+    }
+}
+
+// A switch's journal that names only where to sweep (before its files were named, or after they were
+// carried out), its game folder renamed since: on a drive whose files keep their numbers the folder
+// may be found again, so the journal waits; on one that numbers them anew, the folder, named by
+// where it is, cannot be, and nothing of the player's is in the journal: it goes.
+TEST(KenshiPlay, ASweepOnlySwitchWhoseFolderCannotBeFoundAgainGoes) {
+    for (const bool renumbering : {false, true}) {
+        const std::string what = renumbering ? "renumbering" : "lasting";
+        std::optional<testing::RemountedDrive> drive;
+        if (renumbering) drive.emplace(testing::RemountedDrive::Kind::kRenumbering);
+        PlayFixture f;
+        const auto journal = kenshi_play_switch_journal(f.backups);
+        fs::create_directories(f.backups);
+        const auto game = fs::absolute(f.game);
+        ASSERT_TRUE(write_replace_journal(journal, ReplaceJournal{{{game, place_identity(game)}}, {}, {}, false}))
+            << what;
+        if (drive) drive->mount_again();
+        fs::rename(f.game, f.dir / "moved");
+
+        EXPECT_FALSE(put_back_interrupted_play(f.backups, {}, fs::file_time_type::clock::now())) << what;
+        EXPECT_FALSE(fs::exists(journal)) << what;
+        EXPECT_EQ(names_in(kenshi_waiting_play_switches_dir(f.backups)).size(), renumbering ? 0u : 1u) << what;
+    }
 }
 
 TEST(KenshiPlay, TheLiveWriteNeedsAProfileFile) {
