@@ -6,6 +6,7 @@ import { after, before, describe, it } from "node:test";
 import { untilSaid } from "./support/announcer.mjs";
 import { launchBrowser, newPage, screenshot } from "./support/browser.mjs";
 import { startDatabase, startMakerApi, startStorage } from "./support/catalog.mjs";
+import { focusOn } from "./support/focus.mjs";
 import { shownNow } from "./support/inView.mjs";
 import { unreachableOrigin } from "./support/maker.mjs";
 import { startStaticServer } from "./support/static.mjs";
@@ -224,7 +225,7 @@ describe("Discover", () => {
       async (page) => {
         await untilSaid(page, "2 listings shown.");
         const search = page.getByRole("searchbox");
-        await search.focus();
+        await focusOn(search);
         await page.keyboard.type("smorgas");
         await untilSaid(page, "1 listing matches this search.");
         await page.keyboard.type(" and nothing else");
@@ -243,13 +244,13 @@ describe("Discover", () => {
           assert.equal(await heading.evaluate(shownNow), true, `${name} in view`);
         };
         // A release page, shown at once, and a listing page, which loads first.
-        await page.getByRole("button", { name: "Open project: Smörgåsbord" }).focus();
+        await focusOn(page.getByRole("button", { name: "Open project: Smörgåsbord" }));
         await page.keyboard.press("Enter");
         await onName("Smörgåsbord");
         await screenshot(page, "discover-release-focus");
         await page.getByRole("button", { name: "Back to Mods" }).click();
         await filter(page, "Tools & Libs").click();
-        await page.getByRole("button", { name: "Open project: Jotunn" }).focus();
+        await focusOn(page.getByRole("button", { name: "Open project: Jotunn" }));
         await page.keyboard.press("Enter");
         await page.getByRole("region", { name: "Versions" }).waitFor();
         await onName("Jotunn");

@@ -6,6 +6,7 @@ import { dirname, join } from "node:path";
 import { describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
 import { kenshiLaunch, makeKenshiMod } from "./support/fixtures.mjs";
+import { focusOn } from "./support/focus.mjs";
 import { endKenshi, KENSHI_APP_ID, steamArgs } from "./support/steamWorld.mjs";
 import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
@@ -67,6 +68,21 @@ async function createProfile(page, host, name, runtime = "vanilla") {
   await page.getByRole("heading", { name, exact: true }).waitFor();
 }
 
+/** Holds the page's calls of `command` until `release` is called. */
+async function holdCommand(page, command) {
+  let release = () => undefined;
+  const gate = new Promise((done) => (release = done));
+  let held = false;
+  await page.route("**/invoke", async (route) => {
+    if (route.request().postDataJSON()?.cmd === command) {
+      held = true;
+      await gate;
+    }
+    await route.continue();
+  });
+  return { release, isHeld: () => held };
+}
+
 const readdirOrEmpty = (folder) => readdir(folder).catch(() => []);
 const profileId = async (host, name) => (await readState(host)).profiles.find((p) => p.name === name).id;
 
@@ -109,16 +125,23 @@ describe("Kenshi installed mods at scale", () => {
   it("mounts only the rows in view of 400 installed mods, and Tab walks them without leaving the list", async () => {
     const mods = Array.from({ length: 400 }, (_, i) => `Mod${String(i).padStart(3, "0")}`);
     await withKenshi("many", mods, async ({ host, page }) => {
+      // The new profile's enable list is answered late, as a busy machine may answer it.
+      const listRead = await holdCommand(page, "read_kenshi_profile_mods_cfg");
       await createProfile(page, host, "Hoarder");
       const list = page.getByRole("list", { name: "Installed mods" });
       const rows = list.getByRole("listitem");
       await rows.first().getByText("Mod000.mod", { exact: false }).waitFor();
+      await until(async () => listRead.isHeld(), "the held read of the enable list");
       assert.equal(await rows.first().getAttribute("aria-setsize"), "400");
       assert.ok((await rows.count()) < 60, `${await rows.count()} rows mounted`);
 
       const focusedRow = () =>
         page.evaluate(() => document.activeElement?.closest("[role=listitem]")?.getAttribute("aria-posinset") ?? null);
-      await rows.first().getByRole("button", { name: "Add to profile" }).focus();
+      // The walk is asked for while the list is still being read: it starts once the rows offer
+      // Add to profile, from the first row, and not from wherever the focus was before.
+      const started = focusOn(rows.first().getByRole("button", { name: "Add to profile" }));
+      listRead.release();
+      await started;
       for (let row = 2; row <= 40; row++) {
         await page.keyboard.press("Tab");
         const reached = await focusedRow();
@@ -236,7 +259,7 @@ describe("Kenshi load order", () => {
 
       // The grip moves its mod with the arrow keys, keeps the focus and says where the mod went.
       const moved = page.getByRole("region", { name: "Load order" }).getByRole("status");
-      await page.getByRole("button", { name: "Drag Alpha.mod to reorder" }).focus();
+      await focusOn(page.getByRole("button", { name: "Drag Alpha.mod to reorder" }));
       await page.keyboard.press("ArrowDown");
       await ondisk(["Beta.mod", "Alpha.mod", "Gamma.mod"], "Alpha moved down by its grip");
       await until(async () => (await focused()) === "Drag Alpha.mod to reorder", "the focus on Alpha's grip");
@@ -317,7 +340,7 @@ describe("Kenshi load order with the player's comment lines", () => {
         await until(async () => (await readFile(profileCfg(host, id), "utf8")) === text, what);
         await page.getByText("Enabled on Play · saving…").first().waitFor({ state: "detached" });
       };
-      await page.getByRole("button", { name: "Drag Beta.mod to reorder" }).focus();
+      await focusOn(page.getByRole("button", { name: "Drag Beta.mod to reorder" }));
       await page.keyboard.press("ArrowUp");
       await written("# my order\nBeta.mod\n# disabled: Gamma.mod\nAlpha.mod\n", "Beta moved up by its grip");
       await until(async () => sameList(await shownOrder(page), ["Beta.mod", "Alpha.mod"]), "the new order shown");

@@ -7,6 +7,7 @@ import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
+import { focusOn } from "./support/focus.mjs";
 import { shownNow } from "./support/inView.mjs";
 import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
@@ -158,7 +159,7 @@ describe("the page by keyboard", () => {
       await page.getByRole("button", { name: "Back to profiles" }).click();
 
       const trigger = page.getByRole("button", { name: "More actions for Doomed" });
-      await trigger.focus();
+      await focusOn(trigger);
       await page.keyboard.press("Enter");
       await until(async () => {
         if ((await focused(page)).name === "Delete profile") return true;
@@ -240,7 +241,7 @@ describe("a Kenshi of 300 mods by keyboard", () => {
         document.querySelector(".app-main").scrollTop = 30 * 64;
       });
       const down = page.getByRole("button", { name: "Move Kenshi Mod 030.mod down" });
-      await down.focus();
+      await focusOn(down);
       for (let press = 0; press < 3; press += 1) {
         await page.keyboard.press("Enter");
         moveDown(30 + press);
@@ -250,7 +251,7 @@ describe("a Kenshi of 300 mods by keyboard", () => {
       assert.deepEqual(now, { name: "Move Kenshi Mod 030.mod down", shown: true, row: 34 });
 
       // The grip: three ArrowDown presses, three moves, and the live line says where the mod went.
-      await page.getByRole("button", { name: "Drag Kenshi Mod 030.mod to reorder" }).focus();
+      await focusOn(page.getByRole("button", { name: "Drag Kenshi Mod 030.mod to reorder" }));
       for (let press = 0; press < 3; press += 1) {
         await page.keyboard.press("ArrowDown");
         moveDown(33 + press);
@@ -265,7 +266,7 @@ describe("a Kenshi of 300 mods by keyboard", () => {
       await screenshot(page, "keyboard-kenshi-moved");
 
       // From the last enabled row, Tab goes on to the installed mods not enabled yet, one by one.
-      await page.getByRole("button", { name: "Remove Kenshi Mod 119.mod from load order" }).focus();
+      await focusOn(page.getByRole("button", { name: "Remove Kenshi Mod 119.mod from load order" }));
       const installed = page.getByRole("list", { name: "Installed mods" });
       const names = [];
       let row = 0;

@@ -6,6 +6,7 @@ import { mkdir, readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
+import { focusOn } from "./support/focus.mjs";
 import { assertInView } from "./support/inView.mjs";
 import { browserWorld } from "./support/world.mjs";
 
@@ -139,7 +140,7 @@ describe("layout at a large and a small window", () => {
 
         await page.getByRole("button", { name: "Back to profiles" }).click();
         const trigger = page.getByRole("button", { name: "More actions for North Shore" });
-        await trigger.focus();
+        await focusOn(trigger);
         await page.keyboard.press("Enter");
         const cardMenu = page.getByRole("menu", { name: "Actions for North Shore" });
         await cardMenu.waitFor();

@@ -8,6 +8,7 @@ import { describe, it } from "node:test";
 import { WINDOW_SIZES } from "./support/axe.mjs";
 import { keepPicture, screenshot } from "./support/browser.mjs";
 import { manySettings } from "./support/configFiles.mjs";
+import { focusOn } from "./support/focus.mjs";
 import { bandAround, contrast, pixelsAround, rgbOf, sameColour } from "./support/pixels.mjs";
 import { profileRecord, stateDocument } from "./support/stateDocument.mjs";
 import { until } from "./support/until.mjs";
@@ -115,7 +116,7 @@ describe("a library of 800 profiles", () => {
       assert.ok(mounted < 100, `${mounted} of ${LIBRARY} cards mounted`);
 
       // Tab from the first card down past the first screen: every card in turn, each ring whole.
-      await page.getByRole("button", { name: `Open ${libraryName(0)}` }).focus();
+      await focusOn(page.getByRole("button", { name: `Open ${libraryName(0)}` }));
       let last = 1;
       while (last < 21) {
         await page.keyboard.press("Tab");
@@ -187,7 +188,7 @@ describe("the window zoomed to 200 % at 1024x640", () => {
               await page.getByRole("group", { name: "Configuration files" }).getByRole("button").first().waitFor();
               // The focused search field is drawn in view, over the editor's action row, and the frame stays put.
               const search = page.getByRole("searchbox", { name: "Search settings" });
-              await search.focus();
+              await focusOn(search);
               const shown = await search.evaluate((field) => {
                 const box = field.getBoundingClientRect();
                 const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
@@ -254,8 +255,7 @@ describe("focus, selection and tooltips", () => {
         const frame = field.locator("xpath=ancestor::label[1]");
         const box = await frame.boundingBox();
         const before = await pixelsAround(page, box, 8);
-        await field.focus();
-        await until(() => field.evaluate((input) => input === document.activeElement), "the field focused");
+        await focusOn(field);
         const after = await pixelsAround(page, box, 8);
         // At least a line two pixels wide around the field turns 3:1 or more from what it was.
         let changed = 0;
@@ -390,7 +390,7 @@ describe("focus, selection and tooltips", () => {
       await openValheim(page);
       // By keyboard, from the game above it.
       await page.mouse.move(600, 300);
-      await rail(page).getByRole("button", { name: "Kenshi" }).focus();
+      await focusOn(rail(page).getByRole("button", { name: "Kenshi" }));
       await page.keyboard.press("Tab");
       const tip = rail(page).getByRole("tooltip");
       await tip.waitFor();

@@ -15,6 +15,7 @@ import { startDatabase, startMakerApi, startStorage } from "./support/catalog.mj
 import { ENTRIES } from "./support/catalogData.mjs";
 import { manySettings, settingKey } from "./support/configFiles.mjs";
 import { addPackAssemblies, makePackFolder } from "./support/fixtures.mjs";
+import { focusOn } from "./support/focus.mjs";
 import { bepinexLaunch, endValheim, steamArgs } from "./support/steamWorld.mjs";
 import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
@@ -418,7 +419,7 @@ describe("configuration editor on real files", () => {
       // the focus never leaves the list, however far the list is behind.
       const focusedRow = () =>
         page.evaluate(() => document.activeElement?.closest("[role=listitem]")?.getAttribute("aria-posinset") ?? null);
-      await rows.first().getByRole("spinbutton").focus();
+      await focusOn(rows.first().getByRole("spinbutton"));
       for (let row = 2; row <= 31; row++) {
         await page.keyboard.press("Tab");
         const reached = await focusedRow();
@@ -464,7 +465,7 @@ describe("a profile of 40 plugins by keyboard and screen reader", () => {
       await screenshot(page, "valheim-forty-plugins");
 
       // Tab walks every row: the plugin, then its .cfg button, which says whose file it opens.
-      await list.getByRole("listitem").first().locator(".plugin-select").focus();
+      await focusOn(list.getByRole("listitem").first().locator(".plugin-select"));
       const cfgNames = [];
       for (let press = 0; press < tools.length * 2 - 1; press += 1) {
         await page.keyboard.press("Tab");
@@ -484,7 +485,7 @@ describe("a profile of 40 plugins by keyboard and screen reader", () => {
 
       // The count of matches is said once the search settles.
       const search = page.getByRole("searchbox", { name: "Search settings" });
-      await search.focus();
+      await focusOn(search);
       await page.keyboard.type("setting 12");
       await untilSaid(page, "1 match across the whole file.");
 
@@ -504,8 +505,7 @@ describe("a profile of 40 plugins by keyboard and screen reader", () => {
       await until(async () => (await count.getAttribute("aria-invalid")) === null, "the field valid again");
       assert.equal(await count.getAttribute("aria-describedby"), null);
       const save = page.getByRole("button", { name: "Save" });
-      await until(() => save.isEnabled(), "Save switched on");
-      await save.focus();
+      await focusOn(save);
       await page.keyboard.press("Enter");
       await untilSaid(page, `Saved ${file}.`);
       const saved = await readFile(join(workspace, "BepInEx", "config", file), "utf8");
