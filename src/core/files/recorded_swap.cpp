@@ -16,6 +16,10 @@ Result<bool, std::error_code> holds_new(const RecordedSwap& swap) {
     }
     // An empty name has no identity, so it never matches.
     if (!swap.fresh_id) return false;
+    // A folder has one name: while its private name stands, the new one has not taken the target's.
+    // Where content decides, an old folder of the same names, sizes and times (a drive that keeps
+    // whole seconds) would pass for it otherwise.
+    if (swap.form == Form::kFolder && !swap.fresh.empty() && stands_at(swap.fresh)) return false;
     return holds_recorded(swap.target, *swap.fresh_id);
 }
 
