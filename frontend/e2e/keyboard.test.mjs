@@ -320,6 +320,7 @@ describe("a Kenshi of 300 mods by keyboard", () => {
       assert.deepEqual(await focusNow(page), { name: `Add to profile: ${modules[4]}`, shown: true, row: 5 });
       assert.equal(await waits(4), "true");
       assert.equal(await waits(6), "true");
+      await screenshot(page, "keyboard-kenshi-add-waiting");
       await page.keyboard.press("Enter");
       hold.release();
       // The added row's button becomes its badge; the focus goes on to the next Add to profile, past row 6.
