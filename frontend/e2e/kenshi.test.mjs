@@ -265,6 +265,8 @@ describe("Kenshi load order", () => {
 
       await page.getByRole("button", { name: "Remove Gamma.mod from load order" }).click();
       await ondisk(["Beta.mod", "Alpha.mod"], "Gamma removed");
+      // The removed row's place goes on with the row that took it, as Tab would have.
+      await until(async () => (await focused()) === "Drag Alpha.mod to reorder", "the focus on the next row's grip");
       await until(
         async () => sameList((await readState(host)).profiles[0].loadOrder, ["Beta.mod", "Alpha.mod"]),
         "the stored load order",
