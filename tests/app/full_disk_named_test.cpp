@@ -14,6 +14,8 @@
 #include "support/runtime_server.h"
 #include "support/zip_builder.h"
 #include "valheim/catalog/catalog_install.h"
+#include "valheim/packs/pack_fixture.h"
+#include "valheim/packs/pack_import.h"
 
 namespace tallowbox {
 namespace {
@@ -40,11 +42,11 @@ std::string zip_of(const fs::path& file, const std::vector<testing::ZipEntryToWr
     return testing::read_file_text(file);
 }
 
-// A catalog install and an RE_Kenshi download whose disk is full at each of their writes in turn,
-// one write after another until the command completes: every answer says the disk is full and names
-// a folder on it, and none blames the package. Among them, the answer of the write each case is
-// about, in full.
-TEST(FullDiskNamed, EveryWriteOfAnInstallOrADownloadNamesTheFullDisk) {
+// A catalog install, an RE_Kenshi download and a pack import whose disk is full at each of their
+// writes in turn, one write after another until the command completes: every answer says the disk
+// is full and names a folder on it, and none blames the package. Among them, the answer of the
+// write each case is about, in full.
+TEST(FullDiskNamed, EveryWriteOfADownloadInstallOrImportNamesTheFullDisk) {
     testing::RuntimeServer server;
     const auto data = server.dir / "data";
     const auto profiles = data / "profiles/valheim";
@@ -54,16 +56,19 @@ TEST(FullDiskNamed, EveryWriteOfAnInstallOrADownloadNamesTheFullDisk) {
     server.serve("/packages/mod.zip", catalog_package);
     const auto cache = data / "runtime-cache/re-kenshi";
     const std::string download = "/BFrizzleFoShizzle/RE_Kenshi/releases/download/v0.3.5/RE_Kenshi_v0.3.5.zip";
-    const auto re_kenshi_package =
-        zip_of(server.dir / "re-kenshi.zip", {{"readme.txt", "read me"}, {"RE_Kenshi_Installer.exe", "installer"}});
+    const auto re_kenshi_package = zip_of(server.dir / "re-kenshi.zip",
+                                          {{"readme.txt", "read me"}, {"RE_Kenshi_Installer.exe", "installer"}});
     server.serve(download, re_kenshi_package);
     server.start();
-    const kenshi::RuntimeCatalog catalog{.schemaVersion = 1,
-                                         .source = "s",
-                                         .refreshedAt = "r",
-                                         .releases = {testing::make_release("0.3.5", server.url(download),
-                                                                            re_kenshi_package)}};
+    const kenshi::RuntimeCatalog catalog{
+        .schemaVersion = 1,
+        .source = "s",
+        .refreshedAt = "r",
+        .releases = {testing::make_release("0.3.5", server.url(download), re_kenshi_package)}};
     ASSERT_TRUE(kenshi::write_runtime_catalog(cache / "catalog-v1.json", catalog).ok());
+    const auto library = data / "packs/valheim";
+    const auto pack_source = server.dir / "pack-source";
+    valheim::testing_packs::make_bepinex_source(pack_source);
 
     struct Case {
         std::string what;
@@ -80,8 +85,8 @@ TEST(FullDiskNamed, EveryWriteOfAnInstallOrADownloadNamesTheFullDisk) {
          data / "profiles",
          {FsStep::kCreateDir, FsStep::kWrite, FsStep::kCopy, FsStep::kLink, FsStep::kRename},
          [&]() -> std::optional<CommandError> {
-             auto installed = valheim::install_valheim_catalog_release(
-                 profiles, "p1", server.url("/packages/mod.zip"), std::nullopt, std::nullopt, std::nullopt);
+             auto installed = valheim::install_valheim_catalog_release(profiles, "p1", server.url("/packages/mod.zip"),
+                                                                       std::nullopt, std::nullopt, std::nullopt);
              if (installed) return std::nullopt;
              return std::move(installed).error();
          },
@@ -100,6 +105,17 @@ TEST(FullDiskNamed, EveryWriteOfAnInstallOrADownloadNamesTheFullDisk) {
          FsStep::kWrite,
          {"RUNTIME_CACHE_WRITE", "Could not extract the official installer."},
          cache / "0.3.5"},
+        {"a pack import",
+         library,
+         {FsStep::kCreateDir, FsStep::kWrite, FsStep::kCopy, FsStep::kRename},
+         [&]() -> std::optional<CommandError> {
+             auto imported = valheim::import_pack_folder(library, pack_source.string(), "My Pack");
+             if (imported) return std::nullopt;
+             return std::move(imported).error();
+         },
+         FsStep::kCopy,
+         {"PACK_WRITE", "Tallowbox cannot copy a pack file."},
+         library},
     };
     for (const auto& c : cases) {
         bool met = false;

@@ -70,28 +70,28 @@ Result<std::vector<std::string>> list_config_files(const fs::path& config) {
 // previous copy is set aside first and put back if the new one cannot move in, and a kill between
 // the two renames is mended at start-up (sweep_pack_library).
 Result<void> commit_pack_copy(const fs::path& copy, const fs::path& pack) {
+    static constexpr ErrorText kUncommitted{"PACK_WRITE",
+                                            "Tallowbox cannot commit the imported pack. The previous copy was left in "
+                                            "place."};
+    const auto library = pack.parent_path();
     const bool had_previous = status_readable(pack);
     if (!had_previous) {
-        if (!rename_without_replacing(copy, pack)) {
-            return command_error("PACK_WRITE",
-                                 "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
+        if (auto renamed = rename_without_replacing(copy, pack); !renamed) {
+            return write_failed(kUncommitted, renamed.error(), library);
         }
         return {};
     }
     auto swapped = exchange_paths(copy, pack);
     if (swapped) return {};  // the old copy is now where the new one was made, and goes with it
-    if (!cannot_swap_here(swapped.error())) {
-        return command_error("PACK_WRITE",
-                             "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
-    }
+    if (!cannot_swap_here(swapped.error())) return write_failed(kUncommitted, swapped.error(), library);
     auto previous = previous_folder(pack);
-    if (!rename_path(pack, previous)) {
-        return command_error("PACK_WRITE", "Tallowbox cannot replace the previous pack copy.");
+    if (auto renamed = rename_path(pack, previous); !renamed) {
+        return write_failed({"PACK_WRITE", "Tallowbox cannot replace the previous pack copy."}, renamed.error(),
+                            library);
     }
-    if (!rename_path(copy, pack)) {
+    if (auto renamed = rename_path(copy, pack); !renamed) {
         (void)rename_path(previous, pack);
-        return command_error("PACK_WRITE",
-                             "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
+        return write_failed(kUncommitted, renamed.error(), library);
     }
     if (!remove_tree(previous)) {
         // The new copy is in place; start-up or the next import of this id drops the old one.

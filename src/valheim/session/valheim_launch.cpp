@@ -113,8 +113,10 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
         game_arguments = {"--doorstop-enabled", "false", "-console"};
     }
 
-    if (!append_to_file(session.output_log_path, launch_log_lines(request, session.doorstop_target))) {
-        return command_error("LAUNCH_FAILED", "Tallowbox cannot write the profile launch log.");
+    if (auto appended = append_to_file(session.output_log_path, launch_log_lines(request, session.doorstop_target));
+        !appended) {
+        return write_failed({"LAUNCH_FAILED", "Tallowbox cannot write the profile launch log."}, appended.error(),
+                            workspace);
     }
 
     auto started = start_steam_app(kValheimSteamAppId, game_arguments);
