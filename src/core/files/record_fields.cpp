@@ -16,9 +16,7 @@ void RecordFieldWriter::add(std::string_view field) {
 
 void RecordFieldWriter::add(std::uint64_t number) { add(std::to_string(number)); }
 
-void RecordFieldWriter::add(const std::optional<EntryIdentity>& id) {
-    add(id ? identity_text(*id) : std::string());
-}
+void RecordFieldWriter::add(const std::optional<EntryIdentity>& id) { add(id ? identity_text(*id) : std::string()); }
 
 void RecordFieldWriter::add(const RecordedSwap& swap) {
     add(kSwapFormNames[static_cast<std::size_t>(swap.form)]);

@@ -24,14 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kRuntimeCopyFailed = "Tallowbox cannot copy the BepInEx runtime into this profile.";
-constexpr std::string_view kRuntimeReplaceFailed = "Tallowbox cannot replace the BepInEx runtime in this profile.";
-
-// PROFILE_WRITE in `text`, naming the full disk where that was the cause.
-CommandError profile_write_failure(std::string_view text, const std::error_code& cause, const fs::path& workspace) {
-    if (!disk_full(cause)) return command_error("PROFILE_WRITE", text);
-    return command_error("PROFILE_WRITE", std::string(text) + " " + no_space_left(workspace));
-}
+constexpr ErrorText kRuntimeCopyFailed{"PROFILE_WRITE", "Tallowbox cannot copy the BepInEx runtime into this profile."};
+constexpr ErrorText kRuntimeReplaceFailed{"PROFILE_WRITE",
+                                          "Tallowbox cannot replace the BepInEx runtime in this profile."};
 
 // A copy out of the package that failed: reading the package, or writing the profile.
 CommandError package_copy_failure(const TreeCopyFailure& failure, const fs::path& workspace) {
@@ -40,7 +35,7 @@ CommandError package_copy_failure(const TreeCopyFailure& failure, const fs::path
     if (!writing) {
         return command_error("FILE_UNREADABLE", "Tallowbox cannot read the BepInEx package to copy into this profile.");
     }
-    return profile_write_failure(kRuntimeCopyFailed, failure.error, workspace);
+    return write_failed(kRuntimeCopyFailed, failure.error, workspace);
 }
 
 // Every file below `folder` (links not followed: a copy out of the package makes none) and then the
@@ -129,8 +124,7 @@ Result<void> stage_patchers(std::vector<RecordedSwap>& swaps, const fs::path& pa
     if (!merge) {
         auto started = is_folder(live) ? mirror_tree(live, staged) : create_folders(staged);
         if (!started) {
-            return profile_write_failure(brings ? kRuntimeCopyFailed : kPatchersFolderUncreatable.message,
-                                         started.error(), workspace);
+            return write_failed(brings ? kRuntimeCopyFailed : kPatchersFolderUncreatable, started.error(), workspace);
         }
     }
     if (brings) {
@@ -143,7 +137,7 @@ Result<void> stage_patchers(std::vector<RecordedSwap>& swaps, const fs::path& pa
     if (planned) {
         planned = merge ? plan_patchers_merge(swaps, staged, live, holder) : plan_swap(swaps, staged, live, holder);
     }
-    if (!planned) return profile_write_failure(kRuntimeCopyFailed, planned.error(), workspace);
+    if (!planned) return write_failed(kRuntimeCopyFailed, planned.error(), workspace);
     return {};
 }
 
@@ -156,14 +150,14 @@ Result<void> stage_core(std::vector<RecordedSwap>& swaps, const fs::path& packag
         return package_copy_failure(copied.error(), workspace);
     }
     if (auto synced = sync_tree(staged); !synced) {
-        return profile_write_failure(kRuntimeCopyFailed, synced.error(), workspace);
+        return write_failed(kRuntimeCopyFailed, synced.error(), workspace);
     }
     if (!is_plain_file(staged / "BepInEx.Preloader.dll")) {
         return command_error("RUNTIME_PACKAGE_MISSING",
                              "The BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");
     }
     if (auto planned = plan_swap(swaps, staged, bepinex / "core", holder); !planned) {
-        return profile_write_failure(kRuntimeCopyFailed, planned.error(), workspace);
+        return write_failed(kRuntimeCopyFailed, planned.error(), workspace);
     }
     return {};
 }
@@ -173,7 +167,7 @@ Result<void> stage_core(std::vector<RecordedSwap>& swaps, const fs::path& packag
 Result<void> copy_runtime_into_profile(const fs::path& package, const fs::path& workspace) {
     const fs::path bepinex = workspace / "BepInEx";
     auto replace_failure = [&](const std::error_code& cause) {
-        return profile_write_failure(kRuntimeReplaceFailed, cause, workspace);
+        return write_failed(kRuntimeReplaceFailed, cause, workspace);
     };
     if (auto made = create_folders(bepinex); !made) return replace_failure(made.error());
     // Inside the BepInEx folder, so every rename stays on its file system; BepInEx reads nothing

@@ -37,8 +37,7 @@ RecordedSwap named_from(RecordedSwap swap, const fs::path& bepinex) {
 }
 
 std::optional<RecordedSwap> placed_in(RecordedSwap swap, const fs::path& bepinex) {
-    const bool sound = !swap.by_name && swap.fresh_id &&
-                       stays_below(swap.target) && stays_below(swap.fresh) &&
+    const bool sound = !swap.by_name && swap.fresh_id && stays_below(swap.target) && stays_below(swap.fresh) &&
                        (swap.kept.empty() || stays_below(swap.kept));
     if (!sound) return std::nullopt;
     swap.target = bepinex / swap.target;
