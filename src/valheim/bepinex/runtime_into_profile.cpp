@@ -7,7 +7,6 @@
 
 #include "core/files/disk_full.h"
 #include "core/files/file_copy.h"
-#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/mirror_tree.h"
 #include "core/files/replace_folder.h"
@@ -36,24 +35,6 @@ CommandError package_copy_failure(const TreeCopyFailure& failure, const fs::path
         return command_error("FILE_UNREADABLE", "Tallowbox cannot read the BepInEx package to copy into this profile.");
     }
     return profile_write_failure(kRuntimeCopyFailed, failure.error, workspace);
-}
-
-// Every file below `folder` (links not followed: a copy out of the package makes none) and then the
-// folder reach the disk, so that once the new folder has its name a power cut cannot cut them.
-Result<void, std::error_code> sync_tree(const fs::path& folder) {
-    auto entries = list_folder_entries(folder);
-    if (!entries) return fail(entries.error());
-    for (const auto& entry : *entries) {
-        std::error_code error;
-        const auto type = entry.symlink_status(error).type();
-        if (error) return fail(error);
-        Result<void, std::error_code> synced;
-        if (type == fs::file_type::directory) synced = sync_tree(entry.path());
-        if (type == fs::file_type::regular) synced = sync_file(entry.path());
-        if (!synced) return synced;
-    }
-    sync_folder(folder);
-    return {};
 }
 
 // The runtime folders the package brings; patchers is optional.
@@ -91,15 +72,11 @@ Result<void> build_runtime(const fs::path& package, const fs::path& current, con
         } else if (auto made = create_folders(target); !made) {
             return profile_write_failure(kPatchersFolderUncreatable.message, made.error(), workspace);
         }
-        if (auto synced = sync_tree(target); !synced) {
-            return profile_write_failure(kRuntimeCopyFailed, synced.error(), workspace);
-        }
     }
     if (!is_plain_file(fresh / "core" / "BepInEx.Preloader.dll")) {
         return command_error("RUNTIME_PACKAGE_MISSING",
                              "The BepInEx package is missing BepInEx/core/BepInEx.Preloader.dll.");
     }
-    sync_folder(fresh);
     return {};
 }
 
@@ -107,13 +84,10 @@ Result<void> build_runtime(const fs::path& package, const fs::path& current, con
 
 Result<void> copy_runtime_into_profile(const fs::path& package, const fs::path& workspace) {
     const fs::path bepinex = workspace / "BepInEx";
-    auto replaced = replace_folder_whole(
+    // On the disk, the swap included, before the profile is answered ready.
+    return replace_folder_whole(
         bepinex, [&](const fs::path& fresh) { return build_runtime(package, bepinex, fresh, workspace); },
         [&](const std::error_code& cause) { return profile_write_failure(kRuntimeReplaceFailed, cause, workspace); });
-    if (!replaced) return replaced;
-    // The swap reaches the disk before the profile is answered ready.
-    sync_folder(workspace);
-    return {};
 }
 
 }  // namespace tallowbox::valheim

@@ -43,8 +43,8 @@ struct RuntimeCopy {
 // A full disk at each file step of the copy into the profile, one step after another (each kind of
 // step failing from its first, then its second... until the copy goes through): every failure says
 // the disk is full and leaves the profile exactly as it was, with nothing beside it. The copy that
-// goes through brings the release's core and adds its patcher to the player's, whose own stays; each
-// of their files was synced before the runtime took its name.
+// goes through brings the release's core and adds its patcher to the player's, whose own stays; the
+// new folder was waited for on the disk, in one wait for the drive, before the runtime took its name.
 TEST(RuntimeIntoProfile, AFullDiskAtAnyStepLeavesTheProfileAsItWasAndTheCopyKeepsThePlayersPatcher) {
     struct Step {
         FsStep step;
@@ -53,7 +53,8 @@ TEST(RuntimeIntoProfile, AFullDiskAtAnyStepLeavesTheProfileAsItWasAndTheCopyKeep
     const Step steps[] = {{FsStep::kCreateDir, "making a folder"},
                           {FsStep::kLink, "sharing a file"},
                           {FsStep::kCopy, "copying a file"},
-                          {FsStep::kSync, "syncing a file"},
+                          {FsStep::kStartWriteBack, "setting a file on its way to the disk"},
+                          {FsStep::kSyncDrive, "waiting for the disk"},
                           {FsStep::kRename, "renaming"}};
     std::map<FsStep, int> failures;
     for (const auto& s : steps) {
@@ -90,8 +91,8 @@ TEST(RuntimeIntoProfile, AFullDiskAtAnyStepLeavesTheProfileAsItWasAndTheCopyKeep
         EXPECT_EQ(testing::names_in(copy.profiles), std::vector<std::string>{"p1"}) << s.what;
     }
     for (const auto& s : steps) EXPECT_GT(failures[s.step], 0) << s.what;
-    // The release's three core files and its patcher, and the player's patcher.
-    EXPECT_EQ(failures[FsStep::kSync], 5);
+    // One wait for the drive, however many files the copy wrote.
+    EXPECT_EQ(failures[FsStep::kSyncDrive], 1);
 }
 
 }  // namespace
