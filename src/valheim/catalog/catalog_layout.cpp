@@ -71,10 +71,13 @@ CommandError not_a_package_file(const fs::path& entry) {
 
 constexpr ErrorText kReplaceFailed{"PROFILE_WRITE", "Tallowbox cannot replace plugin files in this profile."};
 
+// Only ever inside the new workspace, which nobody sees until it takes the profile's place whole
+// (and reaches the disk first): the folder it shares with the old workspace there goes, the old
+// one's files staying with it, and the package's copy takes the name.
 Result<void> replace_profile_plugin_folder(const fs::path& source, const fs::path& target) {
     if (!status_readable(source)) return {};
-    return replace_folder_whole(
-        target, [&](const fs::path& fresh) { return copy_package_tree(source, fresh); }, kReplaceFailed);
+    if (!remove_tree(target)) return command_error(kReplaceFailed);
+    return copy_package_tree(source, target);
 }
 
 Result<void> install_bepinex_package(const fs::path& root, const fs::path& workspace) {
