@@ -75,30 +75,46 @@ void arrange_valheim_profile(const fs::path& root) {
 }
 
 const FolderChange kChanges[] = {
-    {"a Kenshi mod install over the player's mod", arrange_kenshi,
+    {"a Kenshi mod install over the player's mod",
+     arrange_kenshi,
      [](const fs::path& root) {
          return answer_of(kenshi::install_kenshi_mod_folder(root / "profiles", root / "backups", "p1", root / "game",
                                                             root / "pack/Dark"));
      },
-     {"game/mods/Dark"}, "backups/p1", "game", "BACKUP_FAILED"},
-    {"a Kenshi pack apply replacing one mod and adding another", arrange_kenshi,
+     {"game/mods/Dark"},
+     "backups/p1",
+     "game",
+     "BACKUP_FAILED"},
+    {"a Kenshi pack apply replacing one mod and adding another",
+     arrange_kenshi,
      [](const fs::path& root) {
          return answer_of(
              kenshi::apply_kenshi_pack_folder(root / "profiles", root / "backups", "p1", root / "game", root / "pack"));
      },
-     {"game/mods/Dark", "game/mods/Keep"}, "backups/p1", "game", "BACKUP_FAILED"},
-    {"a Valheim pack install into a profile", arrange_valheim_profile,
+     {"game/mods/Dark", "game/mods/Keep"},
+     "backups/p1",
+     "game",
+     "BACKUP_FAILED"},
+    {"a Valheim pack install into a profile",
+     arrange_valheim_profile,
      [](const fs::path& root) {
          const auto valheim = valheim_folders(root);
          return answer_of(valheim::install_pack_into_profile(valheim.packs, valheim.profiles, "new-pack", "p1",
                                                              OldFolder::kRemoveNow));
      },
-     {"data/profiles/valheim/p1"}, {}, "data/profiles/valheim/p1", "PROFILE_WRITE"},
-    {"a catalog install into a profile", arrange_valheim_profile,
+     {"data/profiles/valheim/p1"},
+     {},
+     "data/profiles/valheim/p1",
+     "PROFILE_WRITE"},
+    {"a catalog install into a profile",
+     arrange_valheim_profile,
      [](const fs::path& root) {
          return answer_of(valheim::install_extracted_package(root / "extracted", root / "data/profiles/valheim/p1"));
      },
-     {"data/profiles/valheim/p1"}, {}, "data/profiles/valheim/p1", "PROFILE_WRITE"},
+     {"data/profiles/valheim/p1"},
+     {},
+     "data/profiles/valheim/p1",
+     "PROFILE_WRITE"},
     {"a pack import over an earlier one",
      [](const fs::path& root) {
          valheim::testing_packs::make_bepinex_source(root / "source");
@@ -106,10 +122,12 @@ const FolderChange kChanges[] = {
          write_file(root / "source/BepInEx/plugins/Big/Big.dll", std::string(256 << 10, 'b'));
      },
      [](const fs::path& root) {
-         return answer_of(
-             valheim::import_pack_folder(valheim_folders(root).packs, (root / "source").string(), "Mine"));
+         return answer_of(valheim::import_pack_folder(valheim_folders(root).packs, (root / "source").string(), "Mine"));
      },
-     {"data/packs/valheim/mine"}, {}, "data/packs/valheim/mine", "PACK_WRITE"},
+     {"data/packs/valheim/mine"},
+     {},
+     "data/packs/valheim/mine",
+     "PACK_WRITE"},
 };
 
 // What the log of one change says about the moments its files reached the disk.
@@ -138,7 +156,8 @@ public:
         std::vector<std::size_t> at;
         for (std::size_t i = 0; i < events_.size(); ++i) {
             const auto& path = events_[i].path;
-            const bool holds = std::mismatch(path.begin(), path.end(), folder.begin(), folder.end()).first == path.end();
+            const bool holds = std::mismatch(path.begin(), path.end(), folder.begin(), folder.end()).first ==
+                               path.end();
             if (events_[i].step == FsStep::kRemove && holds) at.push_back(i);
         }
         return at;
@@ -166,7 +185,7 @@ public:
         };
         std::error_code error;
         const auto type = fs::symlink_status(entry, error).type();
-        const bool own = type == fs::file_type::directory   ? waited(FsStep::kSyncFolder, staged, entry)
+        const bool own = type == fs::file_type::directory ? waited(FsStep::kSyncFolder, staged, entry)
                          : type == fs::file_type::regular ? waited(FsStep::kSync, staged, entry)
                                                           : true;
         return own && (!named || waited(FsStep::kSyncFolder, staged.parent_path(), entry.parent_path()));
@@ -220,13 +239,13 @@ TEST(AnsweredOnTheDisk, WhatEachSwapBringsInAndTheBackupAreOnTheDiskBeforeItAndT
         // The first swap: nothing the change brings in may be waited for after it.
         std::size_t first_swap = order.size();
         // Each folder brought in, where it was made, and whether its name there must be on the disk too:
-    // a swapped folder's is not, since the swap gives it another (synced after it, below).
-    struct BroughtIn {
-        fs::path folder;
-        const RenameEvent* rename;
-        bool named;
-    };
-    std::vector<BroughtIn> brought_in;
+        // a swapped folder's is not, since the swap gives it another (synced after it, below).
+        struct BroughtIn {
+            fs::path folder;
+            const RenameEvent* rename;
+            bool named;
+        };
+        std::vector<BroughtIn> brought_in;
         for (const auto& name : change.swapped) {
             const auto* swap = order.last_rename_into(root / name);
             ASSERT_NE(swap, nullptr) << change.what << ": " << name;
