@@ -69,8 +69,7 @@ int main() {
     fs::create_directories(game / "mods");
     make_mod(source, megabytes << 20);
     auto install = [&] {
-        auto installed =
-            kenshi::install_kenshi_mod_folder(root / "profiles", root / "backups", "p1", game, source);
+        auto installed = kenshi::install_kenshi_mod_folder(root / "profiles", root / "backups", "p1", game, source);
         if (!installed) std::fprintf(stderr, "install failed: %s\n", installed.error().message.c_str());
         return installed.ok();
     };
@@ -79,16 +78,16 @@ int main() {
                bench::run_program({"sync", "-f", copy.string()});
     };
     auto copied = [&] { return bench::run_program({"cp", "-r", source.string(), copy.string()}); };
-    auto [installed, cp_sync, cp] = bench::alternating_rounds<3>(
-        kRounds,
-        [&] {
-            // Out of the timing: the last step's copy goes, and every write reaches the disk.
-            fs::remove_all(game / "mods" / "Big");
-            fs::remove_all(root / "profiles");
-            fs::remove_all(copy);
-            ::sync();
-        },
-        {install, copied_and_synced, copied});
+    auto [installed, cp_sync, cp] = bench::alternating_rounds<3>(kRounds,
+                                                                 [&] {
+                                                                     // Out of the timing: the last step's copy goes,
+                                                                     // and every write reaches the disk.
+                                                                     fs::remove_all(game / "mods" / "Big");
+                                                                     fs::remove_all(root / "profiles");
+                                                                     fs::remove_all(copy);
+                                                                     ::sync();
+                                                                 },
+                                                                 {install, copied_and_synced, copied});
     fs::remove_all(root);
     if (!installed.ok() || !cp_sync.ok() || !cp.ok()) {
         std::fprintf(stderr, "a step failed\n");

@@ -105,15 +105,14 @@ bool measure(int plugins, std::size_t megabytes, std::size_t (*config_size)(int)
         ::sync();
     };
     auto [fresh, cp_sync, cp] = bench::alternating_rounds<3>(kRounds, clear, {install, copied_and_synced, copied});
-    auto [again, again_cp_sync, again_cp] = bench::alternating_rounds<3>(
-        kRounds,
-        [&] {
-            wait_for_later_removals();
-            fs::remove_all(copy);
-            if (!fs::exists(profile)) install();
-            ::sync();
-        },
-        {install, copied_and_synced, copied});
+    auto [again, again_cp_sync, again_cp] = bench::alternating_rounds<3>(kRounds,
+                                                                         [&] {
+                                                                             wait_for_later_removals();
+                                                                             fs::remove_all(copy);
+                                                                             if (!fs::exists(profile)) install();
+                                                                             ::sync();
+                                                                         },
+                                                                         {install, copied_and_synced, copied});
     wait_for_later_removals();
     fs::remove_all(root);
     if (!fresh.ok() || !cp_sync.ok() || !cp.ok() || !again.ok() || !again_cp_sync.ok() || !again_cp.ok()) {
@@ -122,7 +121,8 @@ bool measure(int plugins, std::size_t megabytes, std::size_t (*config_size)(int)
     }
     const char* shape = config_size == same_config_size ? "" : " and .cfg files of 1-16 KiB";
     for (const auto& [when, install_time, baseline, plain] :
-         {std::tuple{"new profile", &fresh, &cp_sync, &cp}, std::tuple{"again over it", &again, &again_cp_sync, &again_cp}}) {
+         {std::tuple{"new profile", &fresh, &cp_sync, &cp},
+          std::tuple{"again over it", &again, &again_cp_sync, &again_cp}}) {
         std::printf(
             "pack install: %d plugins%s, %zu MB, %s: median cp -r + sync %s, install %s, ratio install/(cp + sync) "
             "%s; cp -r alone %s, ratio install/cp %s\n",
