@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "testhost/request_parser_tables.h"
+
 namespace tallowbox::testhost {
 namespace {
 
@@ -123,6 +125,8 @@ BoundedServer::BoundedServer(ServerLimits limits)
                 [this](GatheredRequest request) {
                     workers_.enqueue([this, request = std::move(request)]() mutable { answer(std::move(request)); });
                 }) {
+    // Before any connection: the workers get work only through the listening thread, started later.
+    build_request_parser_tables();
     set_payload_max_length(limits_.max_body_bytes);
     new_task_queue = [] { return new HandOver(); };
 }

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "testhost/request_parser_tables.h"
+
 namespace tallowbox::testing {
 
 LoopbackServer::LoopbackServer(std::unique_ptr<httplib::Server> server, std::string scheme)
@@ -22,6 +24,7 @@ std::unique_ptr<LoopbackServer> LoopbackServer::http() {
 }
 
 void LoopbackServer::start() {
+    testhost::build_request_parser_tables();
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
