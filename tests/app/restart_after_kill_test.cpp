@@ -19,6 +19,8 @@
 #include "kenshi/play/last_applied.h"
 #include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/mods/mod_swap.h"
+#include "kenshi/mods/mods_change.h"
+#include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/mods/pack_apply.h"
 #include "kenshi/play/interrupted_plays.h"
 #include "kenshi/play/play_preparation.h"
@@ -58,10 +60,12 @@ struct Machine {
     testing::FakeClock clock;
     platform::ScopedPlatform scoped{{.env = &env, .clock = &clock}};
     fs::path data = root / "home/.local/share/com.tallowbox.desktop";
-    fs::path game = root / "home/.local/share/Steam/steamapps/common/Kenshi";
+    fs::path game;
     std::unique_ptr<AppStorage> storage = make_app_storage(data);
 
-    Machine() {
+    // The game in Steam's own library, or at `game_below` under the machine's root.
+    explicit Machine(const fs::path& game_below = "home/.local/share/Steam/steamapps/common/Kenshi")
+        : game(root / game_below) {
         env.values = {{"HOME", (root / "home").string()}};
         clock.time = sys_days{2026y / 12 / 12} + 18h + 59min + 40s;
         testing::make_valid_kenshi(game);
@@ -118,7 +122,8 @@ std::vector<fs::path> stamp_folders(const fs::path& folder) {
 // through a folder chosen for this Play only): the Play's own record says where to sweep. And where
 // the game folder was renamed after the kill (Steam's manifest names the new folder, the saved state
 // still the old one): the start finds it where it is now. And where the drive was mounted again
-// before the start, under another device number, or renumbering its files as exFAT does.
+// before the start, under another device number, or renumbering its files as exFAT does, and renamed
+// there too, where only the kills among the game folder's own steps tell it from the others.
 TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
     using Drive = testing::RemountedDrive::Kind;
     struct Case {
@@ -126,6 +131,7 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
         bool state_names_the_game;
         bool game_moved;
         std::optional<Drive> drive;
+        bool game_steps_only = false;
     };
     const Case cases[] = {
         {"", true, false, std::nullopt},
@@ -135,6 +141,7 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
         {", the game folder renamed and the drive mounted again", true, true, Drive::kLastingId},
         {", the drive mounted again, its file system id its device number", true, false, Drive::kDeviceId},
         {", on a drive that numbers its files anew at each mount", true, false, Drive::kRenumbering},
+        {", the game folder renamed on a drive that numbers its files anew", true, true, Drive::kRenumbering, true},
     };
     for (const auto& c : cases) {
         std::optional<testing::RemountedDrive> drive;
@@ -168,7 +175,7 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
         int published_then_killed = 0;
         const testing::KeptFolder start(m.root.path());
         const int kills = testing::kill_at_every_file_step(
-            m.root.path(),
+            c.game_steps_only ? m.game : m.root.path(),
             [&] {
                 (void)kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p1", "p1",
                                                             true);
@@ -301,6 +308,153 @@ TEST(RestartAfterKill, KenshiPackApplyOnADriveMountedAgainEndsWhollyBeforeOrAfte
             });
         EXPECT_GT(kills, 0) << mounted;
     }
+}
+
+// A Kenshi change's mods as the player had them and as the change puts them, each a tree of its own
+// shape, so that a change half made matches neither.
+struct ModVersions {
+    fs::path source;  // the mod folder, or the pack, the change puts in
+    Contents players;
+    Contents changes;
+};
+
+// What the mods `names` of the folder `mods` hold, as one tree.
+Contents mods_held(const fs::path& mods, const std::vector<std::string>& names) {
+    Contents all;
+    for (const auto& name : names) {
+        for (const auto& [path, bytes] : contents_at(mods / name)) all[name + "/" + path] = bytes;
+    }
+    return all;
+}
+
+// The player's own folders `names` in `mods`, and the change's versions of them in a download: an
+// install's mod folder, or a pack of them.
+ModVersions arrange_mods(const fs::path& mods, const fs::path& downloads, const std::vector<std::string>& names) {
+    const auto from = downloads / (names.size() == 1 ? "one" : "pack");
+    for (const auto& name : names) {
+        write_file(mods / name / (name + ".mod"), "player's " + name);
+        write_file(mods / name / "data/notes.txt", "the player's own notes on " + name);
+        write_file(from / name / (name + ".mod"), "new " + name);
+        for (int i = 0; i < 3; ++i) {
+            write_file(from / name / "data" / ("part" + std::to_string(i)), std::string(48, name[0]));
+        }
+    }
+    return {names.size() == 1 ? from / names.front() : from, mods_held(mods, names), mods_held(from, names)};
+}
+
+// What a Kenshi change killed in a game folder moved since left, once settled where that folder is
+// now: each mod is the player's whole or the change's whole, all of them alike, and nothing private
+// is left in the game folder or its mods folder, nor any record.
+void expect_settled_in(const fs::path& game, const ModVersions& versions, const std::vector<std::string>& names,
+                       const fs::path& changes, const std::string& what) {
+    const auto held = mods_held(game / "mods", names);
+    EXPECT_TRUE(held == versions.players || held == versions.changes) << what;
+    EXPECT_EQ(testing::names_in(game / "mods"), names) << what;
+    expect_nothing_left_behind(game, what);
+    EXPECT_TRUE(kenshi::record_files(changes).empty()) << what;
+}
+
+// An install, and a pack apply, on a library whose drive numbers its files anew at each mount (exFAT,
+// NTFS through FUSE), killed before each file step in the mods folder and inside each write there,
+// then the game folder moved before the next start: renamed in its library, Steam's manifest naming
+// the new folder, or its drive mounted at another mount point (as a desktop does with a second drive
+// of the same label), which nothing names. The start ends the change where Steam's library says the
+// game is now; the next command there ends what no start could find. Either way the change has
+// happened wholly or not at all, and nothing private is left in the game folder.
+TEST(RestartAfterKill, KenshiModChangesOnARenumberingDriveAreSettledWhereTheMovedGameFolderIsNow) {
+    enum class Move { kRenamed, kNewMountPoint };
+    struct Case {
+        std::string what;
+        std::vector<std::string> mods;  // one: an install; more: a pack apply
+        Move move;
+    };
+    const Case cases[] = {
+        {"an install, the game folder renamed", {"Dark"}, Move::kRenamed},
+        {"a pack apply, the game folder renamed", {"A", "B"}, Move::kRenamed},
+        {"an install, the drive mounted at another mount point", {"Dark"}, Move::kNewMountPoint},
+    };
+    for (const auto& c : cases) {
+        testing::RemountedDrive drive(testing::RemountedDrive::Kind::kRenumbering);
+        const bool renamed = c.move == Move::kRenamed;
+        Machine m(renamed ? "home/.local/share/Steam/steamapps/common/Kenshi" : "media/Games/steamapps/common/Kenshi");
+        const auto& kenshi = m.storage->kenshi;
+        const auto steam = m.root / "home/.local/share/Steam";
+        // Steam's manifest, in the game's library: on the drive itself, wherever that is mounted.
+        testing::install_steam_app(renamed ? steam : m.root / "media/Games", "233860", "Kenshi");
+        const auto game_now = renamed ? m.game.parent_path() / "Kenshi Moved"
+                                      : m.root / "media/Games1/steamapps/common/Kenshi";
+        const auto changes = kenshi::kenshi_mod_changes_dir(kenshi.backups_dir);
+        const auto versions = arrange_mods(m.game / "mods", m.root / "downloads", c.mods);
+        write_file(kenshi.profiles_dir / "p1/mods.cfg", "before.mod\n");
+        const testing::KeptFolder start(m.root.path());
+        const int kills = testing::kill_at_every_file_step(
+            m.game / "mods",
+            [&] {
+                if (c.mods.size() == 1) {
+                    (void)kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions.source);
+                } else {
+                    (void)kenshi::apply_kenshi_pack_folder(kenshi.profiles_dir, kenshi.backups_dir, "p1", m.game,
+                                                           versions.source);
+                }
+            },
+            [&](const testing::KillPoint& point) {
+                const std::string what = c.what + ", " + point.describe();
+                const bool recorded = !kenshi::record_files(changes).empty();
+                if (renamed) {
+                    fs::rename(m.game, game_now);
+                    testing::install_steam_app(steam, "233860", game_now.filename().string());
+                } else {
+                    fs::rename(m.root / "media/Games", m.root / "media/Games1");
+                }
+                drive.mount_again();
+                m.restart();
+                // Steam's manifest names the renamed folder: the start finds it; nothing names the other.
+                EXPECT_EQ(kenshi::record_files(changes).empty(), renamed || !recorded) << what << ", after the start";
+                kenshi::finish_interrupted_mod_changes_in(changes, game_now / "mods");
+                expect_settled_in(game_now, versions, c.mods, changes, what);
+                start.put_back();
+            });
+        EXPECT_GT(kills, 10) << c.what;
+    }
+}
+
+// An install replacing the player's Dark on ext4, killed before each file step in the mods folder and
+// inside each write there, then the game moved to the second Steam library as Steam's "Move install
+// folder" does: copied, the first removed, the app manifest moved with it. The next start ends the
+// change in the copy, where Steam's library says the game is now: Dark is back where the kill had set
+// it aside, else the player's or the new version whole, and nothing private is left.
+TEST(RestartAfterKill, AKenshiInstallKilledThenMovedToAnotherSteamLibraryIsSettledInTheCopy) {
+    Machine m;
+    const auto steam = testing::make_linux_steam(m.root / "home");
+    testing::use_linux_steam(m.env, steam);
+    testing::install_steam_app(steam.root, "233860", "Kenshi");
+    const auto& kenshi = m.storage->kenshi;
+    const auto changes = kenshi::kenshi_mod_changes_dir(kenshi.backups_dir);
+    const auto game_now = steam.second_library / "steamapps/common/Kenshi";
+    const std::vector<std::string> names{"Dark"};
+    const auto versions = arrange_mods(m.game / "mods", m.root / "downloads", names);
+    const testing::KeptFolder start(m.root.path());
+    int set_aside = 0;
+    const int kills = testing::kill_at_every_file_step(
+        m.game / "mods", [&] { (void)kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions.source); },
+        [&](const testing::KillPoint& point) {
+            const std::string what = point.describe();
+            const bool dark_aside = !fs::exists(m.game / "mods/Dark");
+            fs::create_directories(game_now.parent_path());
+            fs::copy(m.game, game_now, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            testing::install_steam_app(steam.second_library, "233860", "Kenshi");
+            fs::remove(steam.root / "steamapps/appmanifest_233860.acf");
+            fs::remove_all(m.game);
+            m.restart();
+            expect_settled_in(game_now, versions, names, changes, what);
+            if (dark_aside) {
+                ++set_aside;
+                EXPECT_EQ(mods_held(game_now / "mods", names), versions.players) << what;
+            }
+            start.put_back();
+        });
+    EXPECT_GT(kills, 10);
+    EXPECT_GT(set_aside, 0);
 }
 
 // A save, and a restore of the pack's defaults, of a configuration file in a sub-folder, killed

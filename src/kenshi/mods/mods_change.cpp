@@ -18,6 +18,7 @@
 #include "core/ids.h"
 #include "core/logging.h"
 #include "kenshi/data_folder_hint.h"
+#include "kenshi/discovery/kenshi_discovery.h"
 #include "kenshi/kenshi_log.h"
 #include "kenshi/mods/mod_backups.h"
 #include "kenshi/mods/mods_change_end.h"
@@ -182,14 +183,16 @@ bool settle_change_at(const fs::path& record, ModsChangeJournal& journal, const 
     return true;
 }
 
-// The change's own folders under their private names, as the record names them: each new copy and
-// each folder set aside, with the identities the record took of them, and those it still has to
-// remove. Each name carries the change's token.
+// The change's own folders, as the record names them: each new copy and each folder set aside under
+// their private names, with the identities the record took of them, and those it still has to
+// remove (each private name carries the change's token); and each new copy under the mod's name.
 std::vector<OwnEntry> own_folders(const ModsChangeJournal& journal) {
     std::vector<OwnEntry> own;
     for (const auto& mod : journal.mods) {
         own.push_back({mod.folder.fresh, mod.folder.fresh_id});
         own.push_back({mod.folder.kept, mod.folder.kept_id});
+        // Its new copy under the mod's name, once it took it: told by its identity alone.
+        if (!mod.folder.by_name) own.push_back({mod.folder.target, mod.folder.fresh_id});
     }
     for (const auto& name : journal.leftovers) own.push_back({name, std::nullopt});
     return own;
@@ -207,18 +210,32 @@ OwnEntriesFound shows_change(const ModsChangeJournal& journal, const fs::path& f
     return std::max(in_mods, waiting);
 }
 
-// Whether `folder`, where a command is about to work, is the record's mods folder: told by identity,
-// or by the change's own names while the folder is not where the record names it.
+// The mods folder of the game folder Steam has moved the record's game to since, where it has one.
+std::optional<fs::path> moved_by_steam(const ModsChangeJournal& journal) {
+    auto game = kenshi_moved_by_steam(journal.mods_folder.parent_path());
+    if (!game || !is_folder(*game / "mods")) return std::nullopt;
+    return *game / "mods";
+}
+
+// Whether `folder`, where a command is about to work, is the record's mods folder: told by identity;
+// else, while the folder is not where the record names it, by the change's own names, or, where
+// nothing of the change's is found there (it had made nothing in the mods folder yet), as the one
+// Steam has moved the game to, or the same Steam install on its drive mounted elsewhere.
 bool is_recorded_mods_folder(const ModsChangeJournal& journal, const fs::path& folder) {
     const auto shown = shows_change(journal, folder);
     if (shown == OwnEntriesFound::kByIdentity) return true;
-    return shown == OwnEntriesFound::kByName && shows_change(journal, journal.mods_folder) == OwnEntriesFound::kNone;
+    if (shows_change(journal, journal.mods_folder) != OwnEntriesFound::kNone) return false;
+    if (shown == OwnEntriesFound::kByName) return true;
+    if (const auto moved = moved_by_steam(journal)) return plain_absolute_folder(*moved) == plain_absolute_folder(folder);
+    const auto game = plain_absolute_folder(folder.parent_path());
+    return game && is_kenshi_remounted(journal.mods_folder.parent_path(), *game);
 }
 
 // Where the record's mods folder is now: at the path it names while that still leads there, else the
 // first of `game_folders` whose mods folder is it by identity; else the only one that holds the
-// change's own names (a copy of the game folder: Steam moving it to another library). Two that hold
-// them cannot be told apart, and the record waits, keeping both as they are.
+// change's own names (a copy of the game folder: Steam moving it to another library); else, where
+// nothing of the change's is found, the one Steam has moved the game to. Two that hold its names
+// cannot be told apart, and the record waits, keeping both as they are.
 std::optional<fs::path> mods_folder_now(const ModsChangeJournal& journal, std::span<const fs::path> game_folders) {
     std::vector<fs::path> candidates{journal.mods_folder};
     for (const auto& game : game_folders) {
@@ -239,13 +256,13 @@ std::optional<fs::path> mods_folder_now(const ModsChangeJournal& journal, std::s
         }
     }
     if (named.size() == 1) return named.front().second;
-    if (named.size() > 1) {
-        std::string places;
-        for (const auto& [folder, spelt] : named) places += (places.empty() ? "" : ", ") + display_path(spelt);
-        log::warn(kKenshiLog, "An interrupted change of the Kenshi mods folder " + display_path(journal.mods_folder) +
-                                  " left its folders in more than one copy of it (" + places +
-                                  "), which cannot be told apart: it waits, and each keeps them.");
-    }
+    // Nothing of the change's anywhere: it may have made nothing in the mods folder yet.
+    if (named.empty()) return moved_by_steam(journal);
+    std::string places;
+    for (const auto& [folder, spelt] : named) places += (places.empty() ? "" : ", ") + display_path(spelt);
+    log::warn(kKenshiLog, "An interrupted change of the Kenshi mods folder " + display_path(journal.mods_folder) +
+                              " left its folders in more than one copy of it (" + places +
+                              "), which cannot be told apart: it waits, and each keeps them.");
     return std::nullopt;
 }
 
