@@ -19,8 +19,9 @@ namespace tallowbox {
 // there are at the time of the call.
 std::vector<std::filesystem::path> temporary_folders(const AppStorage& storage);
 
-// The folders in which folders are replaced whole (core/files/replace_folder.h), where a kill
-// leaves a private folder behind; listed the same way.
+// The folders in which folders are replaced whole (core/files/replace_folder.h) or a catalog
+// package is downloaded and extracted (valheim/catalog/catalog_install.h), where a kill leaves a
+// private folder behind; listed the same way.
 std::vector<std::filesystem::path> replacement_folders(const AppStorage& storage);
 
 // Each Valheim workspace's plugin configuration folder, reached without a link below the

@@ -1,9 +1,12 @@
 #include "auth/session_file.h"
 
+#include <array>
 #include <cerrno>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "core/files/atomic_write.h"
+#include "core/files/disk_full.h"
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "core/logging.h"
@@ -59,15 +62,17 @@ Result<void> save_auth_session(AuthState& storage, AuthSession session) {
     const fs::path& file = storage.auth_session_file;
     const fs::path folder = file.parent_path();
     if (folder.empty()) return fail(session_error("Invalid application directory."));
-    if (!create_private_folder(folder)) return fail(session_error("Cannot create application data folder."));
+    if (auto made = create_private_folder(folder); !made) {
+        return fail(write_failed({"AUTH_SESSION", "Cannot create application data folder."}, made.error(), folder));
+    }
 
     auto replaced = atomic_replace_by_step(file, text, FileAccess::kOwnerOnly);
     if (!replaced) {
-        switch (replaced.error().step) {
-            case AtomicReplaceStep::kCreate: return fail(session_error("Cannot create temporary auth session."));
-            case AtomicReplaceStep::kWrite: return fail(session_error("Cannot write auth session."));
-            case AtomicReplaceStep::kCommit: return fail(session_error("Cannot commit auth session."));
-        }
+        // Indexed by AtomicReplaceStep.
+        static constexpr std::array<std::string_view, 3> kStepFailures = {
+            "Cannot create temporary auth session.", "Cannot write auth session.", "Cannot commit auth session."};
+        return fail(write_failed({"AUTH_SESSION", kStepFailures[static_cast<std::size_t>(replaced.error().step)]},
+                                 replaced.error().error, folder));
     }
     log::info(log::kAuthSession, "Desktop auth session saved");
     return {};

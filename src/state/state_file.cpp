@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
+#include <string_view>
 
 #include "core/command_error.h"
 #include "core/files/atomic_write.h"
+#include "core/files/disk_full.h"
 #include "core/files/file_holds.h"
 #include "core/files/fs_error.h"
 #include "core/files/read_limited.h"
@@ -23,13 +26,13 @@ constexpr std::string_view kFileTooLarge = "State file exceeds the size limit; o
 
 CommandError state_lock_error() { return command_error("STATE_LOCK", "State is unavailable."); }
 
-CommandError state_write_error(AtomicReplaceStep step) {
-    switch (step) {
-        case AtomicReplaceStep::kCreate: return command_error("STATE_WRITE", "Cannot create temporary state file.");
-        case AtomicReplaceStep::kWrite: return command_error("STATE_WRITE", "Cannot write application state.");
-        case AtomicReplaceStep::kCommit: break;
-    }
-    return command_error("STATE_WRITE", "Cannot commit application state. Previous data was preserved.");
+CommandError state_write_error(const AtomicReplaceFailure& failure, const std::filesystem::path& state_file) {
+    // Indexed by AtomicReplaceStep.
+    static constexpr std::array<std::string_view, 3> kStepFailures = {
+        "Cannot create temporary state file.", "Cannot write application state.",
+        "Cannot commit application state. Previous data was preserved."};
+    return write_failed({"STATE_WRITE", kStepFailures[static_cast<std::size_t>(failure.step)]}, failure.error,
+                        state_file.parent_path());
 }
 
 // Metadata with links followed: the size, or nothing when the file does not exist.
@@ -118,9 +121,9 @@ Result<void> save_state(StateStorage& storage, std::string json) {
     SideJob<Result<void>> checks([&] { return check_save(storage.state_file, memory, json); });
     auto prepared = prepare_replacement(storage.state_file, json);
     if (auto checked = checks.finish(); !checked) return checked;
-    if (!prepared) return state_write_error(prepared.error().step);
+    if (!prepared) return state_write_error(prepared.error(), storage.state_file);
     if (auto committed = commit_replacement(std::move(prepared).value()); !committed) {
-        return state_write_error(committed.error().step);
+        return state_write_error(committed.error(), storage.state_file);
     }
     (*state_loaded)->known_text = std::move(json);
     log::info(log::kMain, "Application state saved");

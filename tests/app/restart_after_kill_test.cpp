@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,8 +33,12 @@
 #include "support/kenshi_fixture.h"
 #include "support/linux_steam.h"
 #include "support/remounted_drive.h"
+#include "support/endpoint_overrides.h"
+#include "support/loopback_server.h"
 #include "support/stored_state.h"
 #include "support/temp_dir.h"
+#include "support/zip_builder.h"
+#include "valheim/catalog/catalog_install.h"
 #include "valheim/config/config_restore.h"
 #include "valheim/config/config_save.h"
 #include "valheim/packs/pack_fixture.h"
@@ -619,6 +624,93 @@ TEST(RestartAfterKill, ValheimRuntimeCopyLeavesTheProfileAsItWasOrWholeAndNothin
             start.put_back();
         });
     EXPECT_GT(kills, 0);
+}
+
+// The system's temporary folder ($TMPDIR) points at `folder` while this lives.
+class ScopedSystemTemporaryFolder {
+public:
+    explicit ScopedSystemTemporaryFolder(const fs::path& folder) {
+        if (const char* was = std::getenv("TMPDIR")) was_ = was;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~ScopedSystemTemporaryFolder() {
+        if (was_) {
+            ::setenv("TMPDIR", was_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    ScopedSystemTemporaryFolder(const ScopedSystemTemporaryFolder&) = delete;
+    ScopedSystemTemporaryFolder& operator=(const ScopedSystemTemporaryFolder&) = delete;
+
+private:
+    std::optional<std::string> was_;
+};
+
+bool holds_a_download(const fs::path& root) {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.path().filename() == "package.zip") return true;
+    }
+    return false;
+}
+
+// A catalog install, killed before each file step of its download, its extraction and its copy into
+// the profile, and inside each of its writes in turn: after each kill and start-up the profile holds
+// the package whole or not at all, and nothing of the download is left, neither in the data folder
+// nor in the system's temporary folder.
+TEST(RestartAfterKill, CatalogInstallLeavesNothingOfItsDownloadBehind) {
+    Machine m;
+    // Kept through the test's own temporary folder, before that is pointed elsewhere.
+    const testing::KeptFolder start(m.data);
+    const auto temporary = m.root / "tmp";
+    fs::create_directories(temporary);
+    const ScopedSystemTemporaryFolder scoped_temporary(temporary);
+    fs::create_directories(m.root / "tls");
+    const auto certificates = testing::make_test_certificates(m.root / "tls");
+    auto server = testing::LoopbackServer::https(certificates);
+    const auto archive = m.root / "served/mod.zip";
+    fs::create_directories(archive.parent_path());
+    // Stored, so the download takes several writes.
+    const std::string part(192 << 10, 'p');
+    testing::write_zip(archive, {{"Mod/plugins/Mod/Mod.dll", "mod"},
+                                 {"Mod/plugins/Mod/part.bin", part, testing::ZipEntryToWrite::Method::kStore},
+                                 {"Mod/config/mod.cfg", "value = 1"}});
+    server->routes().Get("/packages/mod.zip",
+                         [body = testing::read_file_text(archive)](const httplib::Request&, httplib::Response& res) {
+                             res.set_content(body, "application/zip");
+                         });
+    m.env.values["TALLOWBOX_CA_FILE"] = certificates.ca_file.string();
+    m.env.values["TALLOWBOX_STORAGE_BASE"] = server->base_url();
+    const testing::ScopedEndpointOverrides overrides;
+    const auto url = server->base_url() + "/packages/mod.zip";
+    const auto& profiles = m.storage->valheim.profiles_dir;
+    const auto plugin = profiles / "p1/BepInEx/plugins/Mod";
+    const Contents whole{{"Mod.dll", "mod"}, {"part.bin", part}};
+    int killed_with_a_download = 0;
+    const int kills = testing::kill_at_every_file_step(
+        m.root.path(),
+        [&] {
+            // The server starts in the child: forked while its threads run, the child could inherit
+            // a lock one of them held.
+            server->start();
+            (void)valheim::install_valheim_catalog_release(profiles, "p1", url, std::nullopt, std::nullopt,
+                                                           std::nullopt);
+        },
+        [&](const testing::KillPoint& point) {
+            const std::string what = point.describe();
+            if (!point.finished && holds_a_download(m.data)) ++killed_with_a_download;
+            m.restart();
+            const auto installed = contents_at(plugin);
+            EXPECT_TRUE(installed.empty() || installed == whole) << what;
+            if (point.finished) {
+                EXPECT_EQ(installed, whole) << what;
+            }
+            expect_nothing_left_behind(m.data, what);
+            EXPECT_EQ(testing::names_in(temporary), std::vector<std::string>{}) << what;
+            start.put_back();
+        });
+    EXPECT_GT(kills, 0);
+    EXPECT_GT(killed_with_a_download, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/command_error.h"
 #include "core/display_path.h"
 
 namespace tallowbox {
@@ -19,6 +20,14 @@ inline bool disk_full(const std::error_code& error) {
 // "There is no space left on the disk that holds <folder>: free some space there."
 inline std::string no_space_left(const std::filesystem::path& folder) {
     return "There is no space left on the disk that holds " + display_path(folder) + ": free some space there.";
+}
+
+// A writer's own code and words for a step that failed, with no_space_left(folder) after them when
+// want of room was the cause, so a full disk is never taken for another fault.
+inline CommandError write_failed(const ErrorText& failed, const std::error_code& cause,
+                                 const std::filesystem::path& folder) {
+    if (!disk_full(cause)) return command_error(failed);
+    return command_error(failed.code, std::string(failed.message) + " " + no_space_left(folder));
 }
 
 }  // namespace tallowbox

@@ -48,9 +48,7 @@ bool folders_overlap(const fs::path& a, const fs::path& b) {
 // holds: the cause the player can fix, as the data folder's errors name it.
 CommandError mods_folder_write_failure(std::string_view what, const fs::path& mods_folder,
                                        const std::error_code& error) {
-    std::string message(what);
-    if (disk_full(error)) message += " " + no_space_left(mods_folder);
-    return command_error("MOD_WRITE", message);
+    return write_failed({"MOD_WRITE", what}, error, mods_folder);
 }
 
 CommandError copy_failure(const std::error_code& error, const fs::path& mods_folder) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/display_path.h"
+#include "core/files/disk_full.h"
 #include "core/files/file_copy.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
@@ -529,7 +530,9 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
 
 Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChangeRequest& request) {
     const fs::path mods_folder = request.installation_path / "mods";
-    if (!create_folders(mods_folder)) return command_error(kModsFolderUncreatable);
+    if (auto made = create_folders(mods_folder); !made) {
+        return write_failed(kModsFolderUncreatable, made.error(), request.installation_path);
+    }
     std::error_code error;
     const auto absolute_mods = fs::absolute(mods_folder, error);
     const auto id = place_identity(mods_folder);

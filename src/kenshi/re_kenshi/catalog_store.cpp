@@ -1,5 +1,6 @@
 #include "kenshi/re_kenshi/catalog_store.h"
 
+#include "core/files/disk_full.h"
 #include "core/files/file_steps.h"
 #include "core/hashing.h"
 #include "core/time_text.h"
@@ -50,7 +51,8 @@ Result<RuntimeCatalog> store_re_kenshi_catalog(const std::filesystem::path& cach
             return command_error("RUNTIME_VERIFY", "Approved RE_Kenshi packages require a SHA-256 digest.");
         }
     }
-    if (!create_folders(cache_dir)) return command_error(kRuntimeCacheUncreatable);
+    if (auto made = create_folders(cache_dir); !made)
+        return write_failed(kRuntimeCacheUncreatable, made.error(), cache_dir);
     if (catalog.refreshedAt.empty()) catalog.refreshedAt = rfc3339_millis_utc(platform::clock().now());
     apply_cache_states(cache_dir, catalog.releases);
     if (auto written = write_runtime_catalog(cache_dir / kRuntimeCatalogFile, catalog); !written) {

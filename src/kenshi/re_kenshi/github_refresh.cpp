@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/files/disk_full.h"
 #include "core/files/file_steps.h"
 #include "core/hashing.h"
 #include "core/text/unicode.h"
@@ -86,7 +87,8 @@ std::vector<RuntimeRelease> select_re_kenshi_releases(const std::vector<GithubRe
 }
 
 Result<RuntimeCatalog> fetch_re_kenshi_catalog(const std::filesystem::path& cache_dir) {
-    if (!create_folders(cache_dir)) return command_error(kRuntimeCacheUncreatable);
+    if (auto made = create_folders(cache_dir); !made)
+        return write_failed(kRuntimeCacheUncreatable, made.error(), cache_dir);
     auto client = build_runtime_http_client();
     if (!client) return runtime::client_unavailable(kRuntimeDownloadsUnavailable);
     const runtime::Endpoints endpoints = runtime::current_endpoints();

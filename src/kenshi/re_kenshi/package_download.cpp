@@ -1,5 +1,6 @@
 #include "kenshi/re_kenshi/package_download.h"
 
+#include "core/files/disk_full.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
@@ -27,6 +28,8 @@ constexpr runtime::DownloadFailureTexts kReKenshiDownloadFailures{
     .failed = {"RUNTIME_DOWNLOAD", "The RE_Kenshi package download failed."},
 };
 
+constexpr ErrorText kInstallerUnextractable{"RUNTIME_ARCHIVE", "Could not extract the official installer."};
+
 bool is_installer_name(std::string_view raw_name) {
     std::string name = to_lower_ascii(raw_name);
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
@@ -46,20 +49,23 @@ Result<zip_uint64_t> find_installer_entry(zip_t* archive) {
     return command_error("RUNTIME_ARCHIVE", "The official package did not contain the expected installer.");
 }
 
-// Copies at most limit + 1 bytes of the entry into the file and closes it; gives the count copied,
-// or none when reading (the CRC check included) or writing failed.
-std::optional<std::uint64_t> copy_entry_capped(zip_file_t* entry, FileHandle file, std::uint64_t limit) {
+// Copies at most limit + 1 bytes of the entry into the file and closes it; gives the count copied.
+// A failure carries the system's error when writing the file failed, none when reading the entry
+// did (the CRC check included): only the second is the package's fault.
+Result<std::uint64_t, std::error_code> copy_entry_capped(zip_file_t* entry, FileHandle file, std::uint64_t limit) {
     std::uint64_t copied = 0;
     char buffer[64 * 1024];
     while (copied <= limit) {
         std::uint64_t want = std::min<std::uint64_t>(sizeof buffer, limit + 1 - copied);
         zip_int64_t n = runtime::read_zip_entry(entry, buffer, want);
-        if (n < 0) return std::nullopt;
+        if (n < 0) return fail(std::error_code());
         if (n == 0) break;
-        if (!file.write_all({buffer, static_cast<std::size_t>(n)})) return std::nullopt;
+        if (auto written = file.write_all({buffer, static_cast<std::size_t>(n)}); !written) {
+            return fail(written.error());
+        }
         copied += static_cast<std::uint64_t>(n);
     }
-    if (!file.close()) return std::nullopt;
+    if (auto closed = file.close(); !closed) return fail(closed.error());
     return copied;
 }
 
@@ -69,12 +75,15 @@ Result<void> download_re_kenshi_package(const RuntimeAsset& asset, const fs::pat
     auto client = build_runtime_http_client();
     if (!client) return runtime::client_unavailable(kRuntimeDownloadsUnavailable);
     auto download = client->download_to_file(asset.downloadUrl, target, kReKenshiPackageLimit);
-    if (!download) return runtime::download_failure(download.error(), kReKenshiDownloadFailures);
+    if (!download) return runtime::download_failure(download.error(), kReKenshiDownloadFailures, target);
     if (download->bytes > kReKenshiPackageLimit || download->bytes != asset.size) {
         return command_error("RUNTIME_PACKAGE_SIZE",
                              "The downloaded package size did not match the official release metadata.");
     }
-    if (!sync_file(target)) return command_error("RUNTIME_CACHE_WRITE", "Cannot finish writing the runtime package.");
+    if (auto synced = sync_file(target); !synced) {
+        return write_failed({"RUNTIME_CACHE_WRITE", "Cannot finish writing the runtime package."}, synced.error(),
+                            target.parent_path());
+    }
     return {};
 }
 
@@ -96,16 +105,22 @@ Result<void> extract_re_kenshi_installer(const fs::path& archive_path, const fs:
     const fs::path folder = installer.parent_path();
     if (folder.empty()) return command_error(runtime::kRuntimeCachePathInvalid);
     auto temporary = create_temporary_file(folder);
-    if (!temporary) return command_error("RUNTIME_CACHE_WRITE", "Cannot create the installer file.");
+    if (!temporary) {
+        return write_failed({"RUNTIME_CACHE_WRITE", "Cannot create the installer file."}, temporary.error(), folder);
+    }
     TemporaryGuard guard(temporary->path());
     auto copied = copy_entry_capped(entry.get(), std::move(temporary).value(), kReKenshiInstallerLimit);
-    if (!copied) return command_error("RUNTIME_ARCHIVE", "Could not extract the official installer.");
+    if (!copied && !copied.error()) return command_error(kInstallerUnextractable);
+    // Writing the cache failed, not the package.
+    if (!copied) return write_failed({"RUNTIME_CACHE_WRITE", kInstallerUnextractable.message}, copied.error(), folder);
     if (*copied == 0 || *copied > kReKenshiInstallerLimit) {
         return command_error("RUNTIME_PACKAGE_SIZE", "The extracted installer exceeded the safe size limit.");
     }
-    if (!sync_file(guard.path())) return command_error("RUNTIME_CACHE_WRITE", "Cannot finish writing the installer.");
-    if (!rename_path(guard.path(), installer)) {
-        return command_error("RUNTIME_CACHE_WRITE", "Cannot commit the extracted installer.");
+    if (auto synced = sync_file(guard.path()); !synced) {
+        return write_failed({"RUNTIME_CACHE_WRITE", "Cannot finish writing the installer."}, synced.error(), folder);
+    }
+    if (auto renamed = rename_path(guard.path(), installer); !renamed) {
+        return write_failed({"RUNTIME_CACHE_WRITE", "Cannot commit the extracted installer."}, renamed.error(), folder);
     }
     guard.keep();
     return {};
@@ -127,11 +142,15 @@ Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, cons
     if (!is_valid_runtime_version(version)) return command_error(kInvalidRuntimeVersion);
 
     const fs::path version_dir = cache_dir / version;
-    if (!create_folders(version_dir)) {
-        return command_error("RUNTIME_CACHE_WRITE", "Cannot create the selected runtime cache folder.");
+    if (auto made = create_folders(version_dir); !made) {
+        return write_failed({"RUNTIME_CACHE_WRITE", "Cannot create the selected runtime cache folder."}, made.error(),
+                            cache_dir);
     }
     auto temporary = create_empty_temporary_file(version_dir);
-    if (!temporary) return command_error("RUNTIME_CACHE_WRITE", "Cannot create a temporary runtime package.");
+    if (!temporary) {
+        return write_failed({"RUNTIME_CACHE_WRITE", "Cannot create a temporary runtime package."}, temporary.error(),
+                            version_dir);
+    }
     TemporaryGuard guard(*temporary);
     if (auto downloaded = download_re_kenshi_package(release->asset, guard.path()); !downloaded) {
         return std::move(downloaded).error();
@@ -149,8 +168,9 @@ Result<CachedRuntime> download_re_kenshi_release(const fs::path& cache_dir, cons
     if (!installer_digest)
         return command_error("RUNTIME_VERIFY", "Could not verify the extracted RE_Kenshi installer.");
     const fs::path archive = version_dir / release->asset.name;
-    if (!rename_path(guard.path(), archive)) {
-        return command_error("RUNTIME_CACHE_WRITE", "Could not commit the verified RE_Kenshi package.");
+    if (auto renamed = rename_path(guard.path(), archive); !renamed) {
+        return write_failed({"RUNTIME_CACHE_WRITE", "Could not commit the verified RE_Kenshi package."},
+                            renamed.error(), version_dir);
     }
     guard.keep();
 

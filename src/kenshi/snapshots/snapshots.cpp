@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "core/files/atomic_write.h"
+#include "core/files/disk_full.h"
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "core/logging.h"
@@ -117,16 +120,16 @@ Result<void> store_snapshot(const fs::path& snapshots_dir, const KenshiSnapshot&
     std::string text = json::write_pretty(snapshot);
     if (text.size() > kSnapshotLimit) return command_error("SNAPSHOT_SIZE", "Snapshot exceeds the storage limit.");
     NewFolders new_folders(snapshots_dir);
-    if (!create_folders(snapshots_dir)) {
-        return command_error("SNAPSHOT_WRITE", "Snapshot storage cannot be created.");
+    if (auto made = create_folders(snapshots_dir); !made) {
+        return write_failed({"SNAPSHOT_WRITE", "Snapshot storage cannot be created."}, made.error(), snapshots_dir);
     }
     auto replaced = atomic_replace_by_step(snapshots_dir / (snapshot.id + ".json"), text);
     if (!replaced) {
-        switch (replaced.error().step) {
-            case AtomicReplaceStep::kCreate: return command_error("SNAPSHOT_WRITE", "Snapshot storage is unavailable.");
-            case AtomicReplaceStep::kWrite: return command_error("SNAPSHOT_WRITE", "Snapshot could not be written.");
-            case AtomicReplaceStep::kCommit: return command_error("SNAPSHOT_WRITE", "Snapshot could not be committed.");
-        }
+        // Indexed by AtomicReplaceStep.
+        static constexpr std::array<std::string_view, 3> kStepFailures = {
+            "Snapshot storage is unavailable.", "Snapshot could not be written.", "Snapshot could not be committed."};
+        return write_failed({"SNAPSHOT_WRITE", kStepFailures[static_cast<std::size_t>(replaced.error().step)]},
+                            replaced.error().error, snapshots_dir);
     }
     new_folders.keep();
     return {};

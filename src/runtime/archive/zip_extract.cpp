@@ -71,12 +71,11 @@ Result<void, CopyStop> copy_entry(zip_file_t* entry, FileHandle& file, std::uint
     }
 }
 
-// The failure of a step that writes, answered `code` with `text`; on a full disk, the write code
-// with the text and the folder the player knows `destination` by.
-CommandError write_failure(const ZipExtractTexts& texts, std::string_view code, std::string_view text,
-                           const std::error_code& error, const std::filesystem::path& destination) {
-    if (!disk_full(error)) return command_error(code, text);
-    return command_error(texts.write_code, std::string(text) + " " + no_space_left(before_private_names(destination)));
+// A step that failed writing, never the package's fault: the write code with `text`, and on a full
+// disk the folder the player knows `destination` by.
+CommandError write_failure(const ZipExtractTexts& texts, std::string_view text, const std::error_code& error,
+                           const std::filesystem::path& destination) {
+    return write_failed({texts.write_code, text}, error, before_private_names(destination));
 }
 
 // One extraction's shared state: the plan, the next file to take, the budget and the first failure.
@@ -114,7 +113,7 @@ private:
             if (!entry) return command_error(texts_.archive_code, texts_.entry);
             // Never write through a link that might point out of the destination.
             auto file = open_for_writing(path, WriteMode::kReplaceContentNoLink);
-            if (!file) return write_failure(texts_, texts_.write_code, texts_.file, file.error(), destination_);
+            if (!file) return write_failure(texts_, texts_.file, file.error(), destination_);
             auto copied = copy_entry(entry.get(), *file, stat.size, budget_, buffer);
             if (copied && writes_ == ZipWrites::kSynced) {
                 if (auto synced = file->sync(); !synced)
@@ -122,9 +121,8 @@ private:
             }
             auto closed = file->close();
             if (copied && !closed) copied = fail(CopyStop{.writing = true, .error = closed.error()});
-            if (!copied) {
-                return write_failure(texts_, texts_.archive_code, texts_.content, copied.error().error, destination_);
-            }
+            if (!copied && !copied.error().writing) return command_error(texts_.archive_code, texts_.content);
+            if (!copied) return write_failure(texts_, texts_.content, copied.error().error, destination_);
         }
         return {};
     }
@@ -177,7 +175,7 @@ Result<std::vector<ExtractedFile>> extract_zip(const std::filesystem::path& arch
 
     for (const std::string& folder : plan->folders) {
         if (auto made = create_folders(destination / folder); !made) {
-            return write_failure(texts, texts.write_code, texts.folder, made.error(), destination);
+            return write_failure(texts, texts.folder, made.error(), destination);
         }
     }
     Extraction extraction(same_file, destination, *plan, texts, limits.max_total_bytes, writes);

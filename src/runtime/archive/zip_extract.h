@@ -21,8 +21,8 @@ struct ZipLimits {
 
 // The failure texts, which each caller gives for its own package.
 struct ZipExtractTexts {
-    std::string_view archive_code;  // open, not a ZIP, entry, content, caps
-    std::string_view write_code;    // folder, file
+    std::string_view archive_code;  // open, not a ZIP, entry, content read, caps
+    std::string_view write_code;    // folder, file, content written
     std::string_view open;
     std::string_view not_zip;
     std::string_view entry;
@@ -45,8 +45,8 @@ enum class ZipWrites { kAsWritten, kSynced };
 // Every entry is checked and the folders are made before any file is written; then files are
 // written on several threads, the entries of one name in archive order, so a later entry of the
 // same name replaces an earlier one. Answers the files written. The first failure ends the
-// extraction and leaves what was written so far; a full disk is named as such (the write code),
-// with the folder the player knows the destination by.
+// extraction and leaves what was written so far; a failed write answers the write code, never the
+// archive's, and a full disk is named with the folder the player knows the destination by.
 Result<std::vector<ExtractedFile>> extract_zip(const std::filesystem::path& archive,
                                                const std::filesystem::path& destination, const ZipExtractTexts& texts,
                                                const ZipLimits& limits = {}, ZipWrites writes = ZipWrites::kAsWritten);

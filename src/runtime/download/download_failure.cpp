@@ -9,7 +9,6 @@ namespace tallowbox::runtime {
 namespace {
 
 constexpr std::string_view kTimedOut = " The transfer timed out: check the network connection, then try again.";
-constexpr std::string_view kSomeDiskFull = " The disk is full: free some space there, then try again.";
 
 // The words of a failed request, then the cause.
 CommandError failed_because(const ErrorText& code_of, const DownloadFailureTexts& texts, std::string_view cause) {
@@ -26,7 +25,6 @@ CommandError download_failure(HttpFailure failure, const DownloadFailureTexts& t
         case HttpFailure::kInterrupted: return command_error(texts.interrupted);
         case HttpFailure::kTimedOut: return failed_because(texts.interrupted, texts, kTimedOut);
         case HttpFailure::kDiskFull:
-            if (target.empty()) return failed_because(texts.target_open, texts, kSomeDiskFull);
             return failed_because(texts.target_open, texts, " " + no_space_left(before_private_names(target)));
         case HttpFailure::kRequest: break;
     }

@@ -20,10 +20,10 @@ struct DownloadFailureTexts {
 };
 
 // `target` is the file the body went to: a full disk is named by the folder the player knows it
-// by (none given: the disk alone). A time-out answers the code of `interrupted`, a full disk that
-// of `target_open`, each with the words of `failed` and the cause.
+// by. A time-out answers the code of `interrupted`, a full disk that of `target_open`, each with
+// the words of `failed` and the cause.
 CommandError download_failure(HttpFailure failure, const DownloadFailureTexts& texts,
-                              const std::filesystem::path& target = {});
+                              const std::filesystem::path& target);
 
 // `text` with the time-out named after it, in the words a download's time-out has: for a request
 // that is not a download (an answer read into memory) whose transfer stalled.

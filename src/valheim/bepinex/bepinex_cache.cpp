@@ -93,8 +93,10 @@ Result<void> download_verified(const BepinexRuntimeRelease& release, const fs::p
         return command_error("RUNTIME_PACKAGE_SIZE",
                              "The downloaded BepInEx package size did not match the published metadata.");
     }
-    if (!sync_file(temporary))
-        return command_error("RUNTIME_CACHE_WRITE", "Cannot finish writing the BepInEx package.");
+    if (auto synced = sync_file(temporary); !synced) {
+        return write_failed({"RUNTIME_CACHE_WRITE", "Cannot finish writing the BepInEx package."}, synced.error(),
+                            temporary.parent_path());
+    }
     auto digest = sha256_file_hex(temporary);
     if (!digest) return command_error("RUNTIME_VERIFY", "Could not verify the downloaded BepInEx package.");
     if (!digests_match(*digest, release.contentSha256)) {
@@ -106,10 +108,8 @@ Result<void> download_verified(const BepinexRuntimeRelease& release, const fs::p
 
 // A package folder or its mark that could not be made; a full disk is named as such.
 CommandError package_uncreatable(const fs::path& package, const std::error_code& error) {
-    static constexpr std::string_view kText = "Cannot create the extracted BepInEx package folder.";
-    if (!disk_full(error)) return command_error("RUNTIME_CACHE_WRITE", kText);
-    return command_error("RUNTIME_CACHE_WRITE",
-                         std::string(kText) + " " + no_space_left(before_private_names(package)));
+    return write_failed({"RUNTIME_CACHE_WRITE", "Cannot create the extracted BepInEx package folder."}, error,
+                        before_private_names(package));
 }
 
 // Extracts into a package folder nobody sees yet: every file reaches the disk, then the mark,
@@ -284,7 +284,8 @@ Result<void> unpack_bepinex_archive(const fs::path& cache_dir, std::string_view 
     // step: a kill at any moment leaves the old package whole, or the new one, under the name.
     return replace_folder_whole(
         bepinex_package_dir(cache_dir, version),
-        [&](const fs::path& fresh) { return extract_marked(archive, fresh, digest); }, kReplaceFailed);
+        [&](const fs::path& fresh) { return extract_marked(archive, fresh, digest); },
+        [&](const std::error_code& cause) { return write_failed(kReplaceFailed, cause, cache_dir); });
 }
 
 std::size_t sweep_bepinex_cache(const fs::path& cache_dir, fs::file_time_type started) {

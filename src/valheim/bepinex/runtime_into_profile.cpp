@@ -19,14 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kRuntimeCopyFailed = "Tallowbox cannot copy the BepInEx runtime into this profile.";
-constexpr std::string_view kRuntimeReplaceFailed = "Tallowbox cannot replace the BepInEx runtime in this profile.";
-
-// PROFILE_WRITE in `text`, naming the full disk where that was the cause.
-CommandError profile_write_failure(std::string_view text, const std::error_code& cause, const fs::path& workspace) {
-    if (!disk_full(cause)) return command_error("PROFILE_WRITE", text);
-    return command_error("PROFILE_WRITE", std::string(text) + " " + no_space_left(workspace));
-}
+constexpr ErrorText kRuntimeCopyFailed{"PROFILE_WRITE", "Tallowbox cannot copy the BepInEx runtime into this profile."};
+constexpr ErrorText kRuntimeReplaceFailed{"PROFILE_WRITE",
+                                          "Tallowbox cannot replace the BepInEx runtime in this profile."};
 
 // A copy out of the package that failed: reading the package, or writing the profile.
 CommandError package_copy_failure(const TreeCopyFailure& failure, const fs::path& workspace) {
@@ -35,7 +30,7 @@ CommandError package_copy_failure(const TreeCopyFailure& failure, const fs::path
     if (!writing) {
         return command_error("FILE_UNREADABLE", "Tallowbox cannot read the BepInEx package to copy into this profile.");
     }
-    return profile_write_failure(kRuntimeCopyFailed, failure.error, workspace);
+    return write_failed(kRuntimeCopyFailed, failure.error, workspace);
 }
 
 // Every file below `folder` (links not followed: a copy out of the package makes none) and then the
@@ -79,7 +74,7 @@ Result<void> build_runtime(const fs::path& package, const fs::path& current, con
     if (started && had_bepinex && is_folder(current / "patchers")) {
         started = mirror_tree(current / "patchers", fresh / "patchers");
     }
-    if (!started) return profile_write_failure(kRuntimeCopyFailed, started.error(), workspace);
+    if (!started) return write_failed(kRuntimeCopyFailed, started.error(), workspace);
 
     for (const auto& folder : kRuntimeFolders) {
         const auto source = package / "BepInEx" / folder.name;
@@ -89,10 +84,10 @@ Result<void> build_runtime(const fs::path& package, const fs::path& current, con
                 return package_copy_failure(copied.error(), workspace);
             }
         } else if (auto made = create_folders(target); !made) {
-            return profile_write_failure(kPatchersFolderUncreatable.message, made.error(), workspace);
+            return write_failed(kPatchersFolderUncreatable, made.error(), workspace);
         }
         if (auto synced = sync_tree(target); !synced) {
-            return profile_write_failure(kRuntimeCopyFailed, synced.error(), workspace);
+            return write_failed(kRuntimeCopyFailed, synced.error(), workspace);
         }
     }
     if (!is_plain_file(fresh / "core" / "BepInEx.Preloader.dll")) {
@@ -109,7 +104,7 @@ Result<void> copy_runtime_into_profile(const fs::path& package, const fs::path& 
     const fs::path bepinex = workspace / "BepInEx";
     auto replaced = replace_folder_whole(
         bepinex, [&](const fs::path& fresh) { return build_runtime(package, bepinex, fresh, workspace); },
-        [&](const std::error_code& cause) { return profile_write_failure(kRuntimeReplaceFailed, cause, workspace); });
+        [&](const std::error_code& cause) { return write_failed(kRuntimeReplaceFailed, cause, workspace); });
     if (!replaced) return replaced;
     // The swap reaches the disk before the profile is answered ready.
     sync_folder(workspace);

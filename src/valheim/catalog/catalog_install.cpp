@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/display_path.h"
+#include "core/files/disk_full.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
 #include "core/hashing.h"
@@ -119,15 +120,16 @@ Result<ValheimCatalogInstallResult> install_catalog_package(const fs::path& prof
         return command_error("CATALOG_PACKAGE_SIZE", "That package size is outside the safe download limit.");
     }
 
-    // A folder of its own under the system's temporary folder, removed with its contents when the
-    // install ends, however it ends.
+    // A folder of its own, removed with its contents when the install ends, however it ends.
     auto temp_folder = create_temporary_folder(temp_root);
-    if (!temp_folder) return command_error(kNoPackageFolder);
+    if (!temp_folder) return write_failed(kNoPackageFolder, temp_folder.error(), temp_root);
     TemporaryGuard temp(*temp_folder);
     auto archive = download_package(url, digest, request.size_bytes, temp.path());
     if (!archive) return std::move(archive).error();
     auto extracted = temp.path() / "extracted";
-    if (!create_folders(extracted)) return command_error("CATALOG_CACHE_WRITE", "Cannot create the extraction folder.");
+    if (auto made = create_folders(extracted); !made) {
+        return write_failed({"CATALOG_CACHE_WRITE", "Cannot create the extraction folder."}, made.error(), temp_root);
+    }
     if (auto unpacked = runtime::extract_zip(*archive, extracted, kCatalogZipTexts); !unpacked)
         return std::move(unpacked).error();
     auto outcome = install_extracted_package(extracted, *workspace);
@@ -143,10 +145,12 @@ Result<ValheimCatalogInstallResult> install_valheim_catalog_release(const std::f
                                                                     std::optional<std::string> content_sha256,
                                                                     std::optional<std::uint64_t> size_bytes,
                                                                     std::optional<std::string> package_slug) {
-    std::error_code error;
-    auto temp_root = fs::temp_directory_path(error);
-    if (error) return command_error(kNoPackageFolder);
-    return install_catalog_package(profiles_dir, temp_root,
+    // Beside the profiles, where a workspace's own replacement is made (core/files/replace_folder.h):
+    // on the workspace's disk, so the copy into it stays on one drive, and among the folders the
+    // start-up sweep takes a kill's leftovers from (app/temporary_folders.h), which the system's
+    // temporary folder, shared with other programs and other copies of this one, is not.
+    const auto download_root = profiles_dir.has_parent_path() ? profiles_dir.parent_path() : profiles_dir;
+    return install_catalog_package(profiles_dir, download_root,
                                    {std::move(profile_id), std::move(download_url), std::move(content_sha256),
                                     size_bytes, std::move(package_slug)});
 }

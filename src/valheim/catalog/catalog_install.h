@@ -1,7 +1,8 @@
 #pragma once
 // Installing a release from the public catalog into a Valheim profile: check the request,
-// download the package into a temporary folder (always removed afterwards), verify its size
-// and digest, extract it and install what it holds.
+// download the package into a private folder of its own beside the profiles (always removed
+// afterwards, and by the start-up sweep after a kill), verify its size and digest, extract it and
+// install what it holds.
 
 #include <cstdint>
 #include <filesystem>
@@ -43,7 +44,7 @@ constexpr auto json_record(json::Is<ValheimCatalogInstallResult>) {
 // Whether a catalog slug names the BepInEx runtime package (spaces and "_" read as "-").
 bool is_bepinex_package_slug(std::string_view slug);
 
-// The temporary folder is made under `temp_root`.
+// The package's private folder is made in `temp_root`.
 Result<ValheimCatalogInstallResult> install_catalog_package(const std::filesystem::path& profiles_dir,
                                                             const std::filesystem::path& temp_root,
                                                             const CatalogInstallRequest& request);

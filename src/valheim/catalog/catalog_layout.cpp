@@ -4,9 +4,11 @@
 
 #include "core/display_path.h"
 #include "core/files/copy_tree.h"
+#include "core/files/disk_full.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/mirror_tree.h"
+#include "core/files/private_names.h"
 #include "core/files/replace_folder.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
@@ -71,10 +73,17 @@ CommandError not_a_package_file(const fs::path& entry) {
 
 constexpr ErrorText kReplaceFailed{"PROFILE_WRITE", "Tallowbox cannot replace plugin files in this profile."};
 
+// A write into the workspace being built that failed, a full disk named by the folder the player
+// knows `written` by (the profiles folder, while the new workspace is built beside the old).
+CommandError layout_write_failed(const ErrorText& failed, const std::error_code& cause, const fs::path& written) {
+    return write_failed(failed, cause, before_private_names(written));
+}
+
 Result<void> replace_profile_plugin_folder(const fs::path& source, const fs::path& target) {
     if (!status_readable(source)) return {};
     return replace_folder_whole(
-        target, [&](const fs::path& fresh) { return copy_package_tree(source, fresh); }, kReplaceFailed);
+        target, [&](const fs::path& fresh) { return copy_package_tree(source, fresh); },
+        [&](const std::error_code& cause) { return layout_write_failed(kReplaceFailed, cause, target); });
 }
 
 Result<void> install_bepinex_package(const fs::path& root, const fs::path& workspace) {
@@ -83,8 +92,8 @@ Result<void> install_bepinex_package(const fs::path& root, const fs::path& works
     auto patchers = child_in_any_case(package_bepinex, "patchers");
     if (is_folder(patchers)) {
         if (auto replaced = replace_profile_plugin_folder(patchers, bepinex / "patchers"); !replaced) return replaced;
-    } else if (!create_folders(bepinex / "patchers")) {
-        return command_error(valheim::kPatchersFolderUncreatable);
+    } else if (auto made = create_folders(bepinex / "patchers"); !made) {
+        return layout_write_failed(kPatchersFolderUncreatable, made.error(), bepinex);
     }
     if (auto replaced = replace_profile_plugin_folder(child_in_any_case(package_bepinex, "core"), bepinex / "core");
         !replaced) {
@@ -115,12 +124,17 @@ Result<std::vector<std::string>> install_package_plugins(const fs::path& source,
             installed.push_back(entry.name);
         } else if (is_dll_name(entry.name)) {
             auto folder = plugin_folder_for_dll(entry.path);
-            if (!create_folders(plugins_dir / folder)) {
-                return command_error("PROFILE_WRITE", "Tallowbox cannot create a plugin folder in this profile.");
+            if (auto made = create_folders(plugins_dir / folder); !made) {
+                return layout_write_failed(
+                    {"PROFILE_WRITE", "Tallowbox cannot create a plugin folder in this profile."}, made.error(),
+                    plugins_dir);
             }
             auto copied = copy_file_into_staged_folder(entry.path, plugins_dir / folder / entry.path.filename());
             if (!copied && copied.error() == not_a_regular_file()) return not_a_package_file(entry.path);
-            if (!copied) return command_error("PROFILE_WRITE", "Tallowbox cannot copy a plugin into this profile.");
+            if (!copied) {
+                return layout_write_failed({"PROFILE_WRITE", "Tallowbox cannot copy a plugin into this profile."},
+                                           copied.error(), plugins_dir);
+            }
             installed.push_back(folder);
         }
     }
@@ -132,9 +146,8 @@ Result<std::vector<std::string>> install_package_plugins(const fs::path& source,
 // Every configuration file of the package at any depth, into the folder of the same relative path,
 // never through a link out of either configuration folder.
 Result<void> copy_package_configs(const fs::path& config_dir, const fs::path& target) {
-    if (!create_folders(target)) {
-        return command_error(kConfigFolderUncreatable);
-    }
+    if (auto made = create_folders(target); !made)
+        return layout_write_failed(kConfigFolderUncreatable, made.error(), target);
     auto files = list_config_tree(config_dir);
     if (!files) {
         if (files.error().kind == ConfigTreeFailure::Kind::kList) {
@@ -147,10 +160,14 @@ Result<void> copy_package_configs(const fs::path& config_dir, const fs::path& ta
     if (auto link = link_out_of_any(target, *files)) {
         return config_link_out("PROFILE_WRITE", "The profile's configuration folder", *link);
     }
-    if (!make_config_folders(target, *files)) return command_error(kConfigFolderUncreatable);
+    if (auto made = make_config_folders(target, *files); !made) {
+        return layout_write_failed(kConfigFolderUncreatable, made.error(), target);
+    }
     for (const auto& file : *files) {
-        if (!copy_file_into_staged_folder(config_dir / file, target / file)) {
-            return command_error("PROFILE_WRITE", "Tallowbox cannot copy a configuration file into this profile.");
+        if (auto copied = copy_file_into_staged_folder(config_dir / file, target / file); !copied) {
+            return layout_write_failed(
+                {"PROFILE_WRITE", "Tallowbox cannot copy a configuration file into this profile."}, copied.error(),
+                target);
         }
     }
     return {};
@@ -161,11 +178,14 @@ Result<void> copy_package_configs(const fs::path& config_dir, const fs::path& ta
 Result<void> copy_package_tree(const fs::path& source, const fs::path& destination) {
     auto copied = copy_tree(source, destination);
     if (copied) return {};
+    const auto& cause = copied.error().error;
     switch (copied.error().step) {
         case TreeCopyStep::kCreateFolder:
-            return command_error("PROFILE_WRITE", "Tallowbox cannot create folders in this profile.");
+            return layout_write_failed({"PROFILE_WRITE", "Tallowbox cannot create folders in this profile."}, cause,
+                                       destination);
         case TreeCopyStep::kCopyFile:
-            return command_error("PROFILE_WRITE", "Tallowbox cannot copy a package file into this profile.");
+            return layout_write_failed({"PROFILE_WRITE", "Tallowbox cannot copy a package file into this profile."},
+                                       cause, destination);
         case TreeCopyStep::kNotRegularFile: return not_a_package_file(copied.error().entry);
         case TreeCopyStep::kList:
         case TreeCopyStep::kRevisit:
@@ -218,8 +238,8 @@ Result<PackageInstallOutcome> add_extracted_package(const fs::path& extracted, c
     auto source = find_package_plugin_source(*root);
     if (!source) return std::move(source).error();
     auto plugins_dir = workspace / "BepInEx" / "plugins";
-    if (!create_folders(plugins_dir)) {
-        return command_error(kPluginsFolderUncreatable);
+    if (auto made = create_folders(plugins_dir); !made) {
+        return layout_write_failed(kPluginsFolderUncreatable, made.error(), plugins_dir);
     }
     auto folders = install_package_plugins(*source, plugins_dir);
     if (!folders) return std::move(folders).error();
@@ -239,7 +259,8 @@ Result<PackageInstallOutcome> add_extracted_package(const fs::path& extracted, c
 Result<void> start_from_workspace(const fs::path& workspace, const fs::path& fresh) {
     std::error_code look;
     const bool had_workspace = fs::symlink_status(workspace, look).type() != fs::file_type::not_found;
-    if (!(had_workspace ? mirror_tree(workspace, fresh) : create_folders(fresh))) return command_error(kReplaceFailed);
+    auto started = had_workspace ? mirror_tree(workspace, fresh) : create_folders(fresh);
+    if (!started) return layout_write_failed(kReplaceFailed, started.error(), workspace);
     return {};
 }
 
@@ -259,7 +280,7 @@ Result<PackageInstallOutcome> install_extracted_package(const fs::path& extracte
             outcome = std::move(added).value();
             return {};
         },
-        kReplaceFailed);
+        [&](const std::error_code& cause) { return layout_write_failed(kReplaceFailed, cause, workspace); });
     if (!replaced) return std::move(replaced).error();
     return outcome;
 }

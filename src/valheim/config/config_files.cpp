@@ -215,8 +215,7 @@ Result<ConfigSaveResult> write_plugin_config_file(const fs::path& profiles_dir, 
     if (!replaced) {
         // A full disk is named with the folder: the player can free space there.
         const std::string_view failed = kWriteFailures[static_cast<std::size_t>(replaced.error().step)];
-        if (!disk_full(replaced.error().error)) return command_error("CONFIG_WRITE", failed);
-        return command_error("CONFIG_WRITE", std::string(failed) + " " + no_space_left(file.parent_path()));
+        return write_failed({"CONFIG_WRITE", failed}, replaced.error().error, file.parent_path());
     }
     std::optional<std::string> previous_copy_path;
     if (*replaced) previous_copy_path = display_path(previous);

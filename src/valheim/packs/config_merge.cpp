@@ -4,7 +4,9 @@
 #include <atomic>
 #include <thread>
 
+#include "core/files/disk_full.h"
 #include "core/files/file_steps.h"
+#include "core/files/private_names.h"
 #include "core/text/utf8.h"
 #include "valheim/packs/config_copy.h"
 #include "valheim/packs/config_tree.h"
@@ -28,7 +30,7 @@ Result<void> write_pack_copy(const ConfigCopy& pack, const std::filesystem::path
     constexpr mode_t kConfigPermissions = 0644;
     auto written = pack.held_whole() ? write_file_replacing(to, pack.bytes, false, kConfigPermissions)
                                      : copy_file_replacing(pack_file, to, false, kConfigPermissions);
-    if (!written) return command_error(kConfigFileUnwritable);
+    if (!written) return write_failed(kConfigFileUnwritable, written.error(), before_private_names(to.parent_path()));
     return {};
 }
 
@@ -79,7 +81,9 @@ Result<void> make_merge_folders(const ConfigMergeFolders& folders, const std::ve
         if (auto link = link_out_of_any(side.root, files)) return config_link_out("PROFILE_WRITE", side.held_by, *link);
     }
     for (const auto& side : sides) {
-        if (!make_config_folders(side.root, files)) return command_error("PROFILE_WRITE", side.uncreatable);
+        if (auto made = make_config_folders(side.root, files); !made) {
+            return write_failed({"PROFILE_WRITE", side.uncreatable}, made.error(), before_private_names(side.root));
+        }
     }
     return {};
 }

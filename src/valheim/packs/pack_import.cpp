@@ -1,6 +1,7 @@
 #include "valheim/packs/pack_import.h"
 
 #include "core/display_path.h"
+#include "core/files/disk_full.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
@@ -69,28 +70,28 @@ Result<std::vector<std::string>> list_config_files(const fs::path& config) {
 // previous copy is set aside first and put back if the new one cannot move in, and a kill between
 // the two renames is mended at start-up (sweep_pack_library).
 Result<void> commit_pack_copy(const fs::path& copy, const fs::path& pack) {
+    static constexpr ErrorText kUncommitted{"PACK_WRITE",
+                                            "Tallowbox cannot commit the imported pack. The previous copy was left in "
+                                            "place."};
+    const auto library = pack.parent_path();
     const bool had_previous = status_readable(pack);
     if (!had_previous) {
-        if (!rename_without_replacing(copy, pack)) {
-            return command_error("PACK_WRITE",
-                                 "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
+        if (auto renamed = rename_without_replacing(copy, pack); !renamed) {
+            return write_failed(kUncommitted, renamed.error(), library);
         }
         return {};
     }
     auto swapped = exchange_paths(copy, pack);
     if (swapped) return {};  // the old copy is now where the new one was made, and goes with it
-    if (!cannot_swap_here(swapped.error())) {
-        return command_error("PACK_WRITE",
-                             "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
-    }
+    if (!cannot_swap_here(swapped.error())) return write_failed(kUncommitted, swapped.error(), library);
     auto previous = previous_folder(pack);
-    if (!rename_path(pack, previous)) {
-        return command_error("PACK_WRITE", "Tallowbox cannot replace the previous pack copy.");
+    if (auto renamed = rename_path(pack, previous); !renamed) {
+        return write_failed({"PACK_WRITE", "Tallowbox cannot replace the previous pack copy."}, renamed.error(),
+                            library);
     }
-    if (!rename_path(copy, pack)) {
+    if (auto renamed = rename_path(copy, pack); !renamed) {
         (void)rename_path(previous, pack);
-        return command_error("PACK_WRITE",
-                             "Tallowbox cannot commit the imported pack. The previous copy was left in place.");
+        return write_failed(kUncommitted, renamed.error(), library);
     }
     if (!remove_tree(previous)) {
         // The new copy is in place; start-up or the next import of this id drops the old one.
@@ -122,7 +123,9 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
     if (!source) return std::move(source).error();
     auto id = slugify_pack_name(name);
     if (id.empty()) return command_error("INVALID_PACK", "Enter a pack name that contains letters or numbers.");
-    if (!create_folders(library)) return command_error("PACK_WRITE", "Tallowbox cannot create the local pack library.");
+    if (auto made = create_folders(library); !made) {
+        return write_failed({"PACK_WRITE", "Tallowbox cannot create the local pack library."}, made.error(), library);
+    }
 
     auto pack = library / id;
     if (!recover_interrupted_commit(pack)) return command_error(kInterruptedCopyStays);
@@ -133,7 +136,7 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
     // Built under a private name in the library, which listing passes over and start-up sweeps
     // when a kill leaves it; whatever stops the import, the half-made copy goes with it.
     auto made = create_temporary_folder(library);
-    if (!made) return command_error("PACK_WRITE", "Tallowbox cannot create pack folders.");
+    if (!made) return write_failed({"PACK_WRITE", "Tallowbox cannot create pack folders."}, made.error(), library);
     TemporaryGuard staging_guard(*made);
     const fs::path staging = *made / id;
 
@@ -169,8 +172,8 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
     if (!config_files) return std::move(config_files).error();
     manifest.config_files = std::move(config_files).value();
     // Into the staging copy, which goes whole when anything fails: written in place.
-    if (!write_file_in_place(staging / kPackManifestFileName, manifest_file_text(manifest))) {
-        return command_error(kConfigFileUnwritable);
+    if (auto written = write_file_in_place(staging / kPackManifestFileName, manifest_file_text(manifest)); !written) {
+        return write_failed(kConfigFileUnwritable, written.error(), library);
     }
 
     if (auto committed = commit_pack_copy(staging, pack); !committed) return std::move(committed).error();

@@ -3,8 +3,10 @@
 #include <future>
 
 #include "core/display_path.h"
+#include "core/files/disk_full.h"
 #include "core/files/file_steps.h"
 #include "core/files/mirror_tree.h"
+#include "core/files/private_names.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "valheim/packs/pack_tree.h"
@@ -32,7 +34,7 @@ Result<void> start_from_workspace(const fs::path& workspace, const fs::path& fre
                        ? mirror_tree(workspace, fresh,
                                      [&](const fs::path& relative) { return pack_has_plugins && relative == plugins; })
                        : create_folders(fresh);
-    if (!started) return command_error(kWorkspaceUnwritable);
+    if (!started) return write_failed(kWorkspaceUnwritable, started.error(), workspace);
     return {};
 }
 
@@ -40,11 +42,14 @@ Result<void> start_from_workspace(const fs::path& workspace, const fs::path& fre
 Result<std::vector<PackConfigConflict>> merge_configs(const fs::path& pack, const fs::path& workspace) {
     ConfigMergeFolders folders{pack / "config", workspace / "BepInEx" / "config",
                                workspace / "pack-baseline" / "config"};
-    if (!create_folders(folders.baseline)) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot create the pack configuration baseline.");
+    // The new workspace is built beside the old: a full disk is named by the folder the player knows.
+    if (auto made = create_folders(folders.baseline); !made) {
+        return write_failed({"PROFILE_WRITE", "Tallowbox cannot create the pack configuration baseline."}, made.error(),
+                            before_private_names(workspace));
     }
-    if (!create_folders(folders.profile)) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile configuration folder.");
+    if (auto made = create_folders(folders.profile); !made) {
+        return write_failed({"PROFILE_WRITE", "Tallowbox cannot create the profile configuration folder."},
+                            made.error(), before_private_names(workspace));
     }
     return merge_pack_configs(folders);
 }
@@ -108,7 +113,7 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
             conflicts = std::move(added).value();
             return {};
         },
-        kWorkspaceUnwritable, old);
+        [&](const std::error_code& cause) { return write_failed(kWorkspaceUnwritable, cause, workspace); }, old);
     if (!replaced) return std::move(replaced).error();
 
     return ValheimPackInstallResult{std::string(profile_id), std::string(pack_id),   display_path(workspace),

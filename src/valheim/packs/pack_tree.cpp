@@ -6,7 +6,9 @@
 
 #include "core/display_path.h"
 #include "core/files/copy_tree.h"
+#include "core/files/disk_full.h"
 #include "core/files/file_steps.h"
+#include "core/files/private_names.h"
 #include "core/text/unicode.h"
 
 namespace tallowbox::valheim {
@@ -39,10 +41,14 @@ bool is_skipped(const ListedEntry& entry, bool folder) {
     return folder ? is_listed(lower, kSkippedFolders) : is_skipped_file(lower);
 }
 
-CommandError copy_failure(const TreeCopyFailure& failure) {
+// `destination` is where the copy went: a full disk is named by the folder the player knows it by.
+CommandError copy_failure(const TreeCopyFailure& failure, const fs::path& destination) {
+    const auto shown = before_private_names(destination);
     switch (failure.step) {
-        case TreeCopyStep::kCreateFolder: return command_error("PACK_WRITE", "Tallowbox cannot create pack folders.");
-        case TreeCopyStep::kCopyFile: return command_error("PACK_WRITE", "Tallowbox cannot copy a pack file.");
+        case TreeCopyStep::kCreateFolder:
+            return write_failed({"PACK_WRITE", "Tallowbox cannot create pack folders."}, failure.error, shown);
+        case TreeCopyStep::kCopyFile:
+            return write_failed({"PACK_WRITE", "Tallowbox cannot copy a pack file."}, failure.error, shown);
         case TreeCopyStep::kLinkOutside: return pack_link_outside(failure.entry, failure.leads_to_folder);
         case TreeCopyStep::kRevisit:
             // A second name of a file or folder already copied (a hard link, or a link inside).
@@ -75,11 +81,11 @@ Result<void> copy_pack_tree(const fs::path& source, const fs::path& destination,
             return is_skipped(entry, folder) || (!folder && !held_back.empty() && entry.path == held_back);
         },
         confine);
-    if (!copied) return copy_failure(copied.error());
+    if (!copied) return copy_failure(copied.error(), destination);
     if (held_back.empty() || !is_plain_file(held_back)) return {};
     // Copied beside its place and renamed into it, so a kill never leaves it there part-written.
     if (auto whole = copy_file_replacing(held_back, destination / last); !whole) {
-        return copy_failure({TreeCopyStep::kCopyFile, whole.error(), held_back});
+        return copy_failure({TreeCopyStep::kCopyFile, whole.error(), held_back}, destination);
     }
     return {};
 }

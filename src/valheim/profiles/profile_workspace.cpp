@@ -1,5 +1,6 @@
 #include "valheim/profiles/profile_workspace.h"
 
+#include "core/files/disk_full.h"
 #include "core/files/file_steps.h"
 #include "core/text/folder_name_id.h"
 #include "valheim/packs/pack_plugins.h"
@@ -20,11 +21,11 @@ bool has_bepinex_core(const fs::path& folder) { return is_plain_file(folder / "B
 Result<fs::path> ensure_profile_bepinex_dirs(const fs::path& profiles_dir, std::string_view profile_id) {
     auto workspace = profile_folder(profiles_dir, profile_id);
     if (!workspace) return std::move(workspace).error();
-    if (!create_folders(*workspace / "BepInEx" / "plugins")) {
-        return command_error(kPluginsFolderUncreatable);
+    if (auto made = create_folders(*workspace / "BepInEx" / "plugins"); !made) {
+        return write_failed(kPluginsFolderUncreatable, made.error(), *workspace);
     }
-    if (!create_folders(*workspace / "BepInEx" / "config")) {
-        return command_error(kConfigFolderUncreatable);
+    if (auto made = create_folders(*workspace / "BepInEx" / "config"); !made) {
+        return write_failed(kConfigFolderUncreatable, made.error(), *workspace);
     }
     return workspace;
 }
@@ -40,8 +41,9 @@ Result<void> write_valheim_profile_art(const std::filesystem::path& profiles_dir
     if (png_bytes.empty()) return command_error("INVALID_PROFILE_ART", "Profile art data was empty.");
     auto workspace = profile_folder(profiles_dir, profile_id);
     if (!workspace) return std::move(workspace).error();
-    if (!create_folders(*workspace)) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile workspace for art.");
+    if (auto made = create_folders(*workspace); !made) {
+        return write_failed({"PROFILE_WRITE", "Tallowbox cannot create the profile workspace for art."}, made.error(),
+                            *workspace);
     }
     std::string_view bytes(reinterpret_cast<const char*>(png_bytes.data()), png_bytes.size());
     return write_profile_file(*workspace / kProfileArtFileName, bytes);

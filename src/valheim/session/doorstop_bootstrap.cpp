@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/command_error.h"
+#include "core/files/disk_full.h"
 #include "core/files/atomic_write.h"
 #include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
@@ -52,10 +53,11 @@ Result<void> install_doorstop_bootstrap(const fs::path& game_folder) {
         std::string_view bytes(reinterpret_cast<const char*>(library->data()), library->size());
         // Written whole or not at all: a library cut short (a full disk) would be taken for the
         // installed one by every later launch.
-        if (!atomic_replace_by_step(library_file, bytes)) {
-            return command_error("DOORSTOP_BOOTSTRAP",
+        if (auto replaced = atomic_replace_by_step(library_file, bytes); !replaced) {
+            return write_failed({"DOORSTOP_BOOTSTRAP",
                                  "Tallowbox could not install Doorstop (winhttp.dll) into the Valheim folder. Without "
-                                 "it, the profile BepInEx log never appears.");
+                                 "it, the profile BepInEx log never appears."},
+                                replaced.error().error, game_folder);
         }
     }
     auto version_file = game_folder / ".doorstop_version";
@@ -63,9 +65,10 @@ Result<void> install_doorstop_bootstrap(const fs::path& game_folder) {
     if (!is_plain_file(version_file)) (void)write_file_replacing(version_file, kDoorstopVersion);
     // Replaced whole and synced: cut short (a full disk, a kill), the game's own configuration would
     // be left cut, and a Steam launch reads it too.
-    if (!write_file_replacing(game_folder / "doorstop_config.ini", kDoorstopConfig, true)) {
-        return command_error("DOORSTOP_BOOTSTRAP",
-                             "Tallowbox could not write doorstop_config.ini into the Valheim folder.");
+    if (auto written = write_file_replacing(game_folder / "doorstop_config.ini", kDoorstopConfig, true); !written) {
+        return write_failed(
+            {"DOORSTOP_BOOTSTRAP", "Tallowbox could not write doorstop_config.ini into the Valheim folder."},
+            written.error(), game_folder);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include "core/command_error.h"
 #include "core/display_path.h"
+#include "core/files/disk_full.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/session_slot.h"
@@ -77,8 +78,9 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
     auto profile = profile_folder(profiles_dir, request.profile_id);
     if (!profile) return std::move(profile).error();
     const fs::path& workspace = *profile;
-    if (!create_folders(workspace)) {
-        return command_error("PROFILE_WRITE", "Tallowbox cannot create the profile session folder.");
+    if (auto made = create_folders(workspace); !made) {
+        return write_failed({"PROFILE_WRITE", "Tallowbox cannot create the profile session folder."}, made.error(),
+                            workspace);
     }
 
     ValheimSession session;
@@ -99,8 +101,9 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
                                  "modded setup.");
         }
         if (auto installed = install_doorstop_bootstrap(game); !installed) return std::move(installed).error();
-        if (!create_folders(workspace / "BepInEx")) {
-            return command_error("PROFILE_WRITE", "Tallowbox cannot create this profile BepInEx folder.");
+        if (auto made = create_folders(workspace / "BepInEx"); !made) {
+            return write_failed({"PROFILE_WRITE", "Tallowbox cannot create this profile BepInEx folder."}, made.error(),
+                                workspace);
         }
         // The game reads the path as the Windows program it is under Proton.
         game_arguments = {"--doorstop-enabled", "true", "--doorstop-target-assembly", wine_path(preloader), "-console"};
@@ -110,8 +113,10 @@ Result<ValheimLaunchResult> start_valheim_session(const fs::path& profiles_dir, 
         game_arguments = {"--doorstop-enabled", "false", "-console"};
     }
 
-    if (!append_to_file(session.output_log_path, launch_log_lines(request, session.doorstop_target))) {
-        return command_error("LAUNCH_FAILED", "Tallowbox cannot write the profile launch log.");
+    if (auto appended = append_to_file(session.output_log_path, launch_log_lines(request, session.doorstop_target));
+        !appended) {
+        return write_failed({"LAUNCH_FAILED", "Tallowbox cannot write the profile launch log."}, appended.error(),
+                            workspace);
     }
 
     auto started = start_steam_app(kValheimSteamAppId, game_arguments);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/files/disk_full.h"
 #include "core/files/fs_error.h"
 #include "kenshi/discovery/kenshi_records_json.h"
 #include "support/kenshi_fixture.h"
@@ -150,7 +151,9 @@ TEST(KenshiSnapshots, StorageFailuresNameTheirStepAndLeaveNoFile) {
             auto captured = capture_kenshi_snapshot(f.store, f.game.string());
             ASSERT_FALSE(captured);
             EXPECT_EQ(captured.error().code, "SNAPSHOT_WRITE");
-            EXPECT_EQ(captured.error().message, c.message);
+            // A full disk is named, with the store's folder.
+            const bool full = c.error == std::errc::no_space_on_device;
+            EXPECT_EQ(captured.error().message, full ? c.message + " " + no_space_left(f.store) : c.message);
             if (store_there) {
                 EXPECT_TRUE(fs::is_directory(f.store) && fs::is_empty(f.store)) << c.message;
             } else {

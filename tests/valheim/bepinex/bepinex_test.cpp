@@ -164,7 +164,8 @@ TEST_F(BepinexTest, AnExtractionCutShortByAFullDiskIsNotTakenForAReadyPackageNex
         auto fetched = fetch_bepinex_package(cache, release);
         return std::string(fetched ? "fetched" : fetched.error().code);
     });
-    EXPECT_EQ(answer, "RUNTIME_ARCHIVE");
+    // The file could not be written: the cache's fault, never the package's.
+    EXPECT_EQ(answer, "RUNTIME_CACHE_WRITE");
     server.start();
     auto fetched = fetch_bepinex_package(cache, release);
     ASSERT_TRUE(fetched.ok()) << fetched.error().message;

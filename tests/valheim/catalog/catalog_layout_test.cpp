@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/display_path.h"
+#include "core/files/disk_full.h"
 #include "core/files/fs_error.h"
 #include "support/special_files.h"
 #include "support/temp_dir.h"
@@ -197,7 +198,8 @@ TEST(CatalogLayout, CopyFailuresAreProfileWrites) {
         auto result = copy_package_tree(dir / "src", dir / "dst");
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().code, "PROFILE_WRITE");
-        EXPECT_EQ(result.error().message, "Tallowbox cannot copy a package file into this profile.");
+        EXPECT_EQ(result.error().message,
+                  "Tallowbox cannot copy a package file into this profile. " + no_space_left(dir / "dst"));
     }
     ScopedFsFault fault(FsStep::kCreateDir, dir / "dst", std::errc::io_error);
     EXPECT_EQ(copy_package_tree(dir / "src", dir / "dst").error().message,

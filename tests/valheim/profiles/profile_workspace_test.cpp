@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/files/disk_full.h"
 #include "core/files/fs_error.h"
 #include "core/files/leftover_temporaries.h"
 #include "app/app_storage.h"
@@ -119,7 +120,8 @@ TEST(ProfileArt, EmptyDataIsRefusedBeforeTheIdAndFailuresAreReported) {
         ScopedFsFault fault(FsStep::kWrite, w.profiles() / "p1", std::errc::no_space_on_device);
         auto result = write_valheim_profile_art(w.profiles(), "p1", {1});
         EXPECT_EQ(result.error().code, "PROFILE_WRITE");
-        EXPECT_EQ(result.error().message, "Tallowbox cannot write a configuration file.");
+        EXPECT_EQ(result.error().message,
+                  "Tallowbox cannot write a configuration file. " + no_space_left(w.profiles() / "p1"));
     }
     ASSERT_TRUE(write_valheim_profile_art(w.profiles(), "p1", {1}).ok());
     ScopedFsFault fault(FsStep::kRead, w.profiles() / "p1/profile-art.png", std::errc::io_error);
