@@ -31,20 +31,32 @@ std::vector<OwnEntry> own_files_in(const ReplaceJournal& journal, const JournalF
 bool is_journal_folder(const fs::path& place, const ReplaceJournal& journal, const JournalFolder& folder) {
     auto by_identity = is_recorded_folder(place, folder.path, *folder.id);
     return (by_identity && *by_identity) ||
-           own_entries_in(place, own_files_in(journal, folder)) == OwnEntriesFound::kByIdentity;
+           own_entries_in(place, own_files_in(journal, folder)) == OwnEntriesFound::kThis;
 }
 
 // Where a folder the journal names is now: at its path while that leads to it, else the first of
-// `places` that is it. One an earlier form named by path alone is wherever a folder stands at that
-// path.
+// `places` that is it; else, while nothing of the change's is left where the journal names it, the
+// one place that holds whole copies of the change's own files (the game folder copied elsewhere, as
+// Steam moves a game to another library, the first removed). One an earlier form named by path alone
+// is wherever a folder stands at that path.
 std::optional<fs::path> folder_now(const JournalFolder& folder, const ReplaceJournal& journal,
                                    std::span<const fs::path> places) {
     if (!folder.id) return is_folder(folder.path) ? std::optional<fs::path>(folder.path) : std::nullopt;
     if (is_journal_folder(folder.path, journal, folder)) return folder.path;
+    const auto own = own_files_in(journal, folder);
+    std::vector<fs::path> copies;
     for (const auto& place : places) {
         auto plain = plain_absolute_folder(place);
-        if (plain && is_journal_folder(*plain, journal, folder)) return plain;
+        if (!plain) continue;
+        if (is_journal_folder(*plain, journal, folder)) return plain;
+        std::error_code error;
+        auto resolved = fs::canonical(*plain, error);
+        if (!error && std::ranges::find(copies, resolved) == copies.end() &&
+            own_entries_in(*plain, own) == OwnEntriesFound::kThisOrACopy) {
+            copies.push_back(std::move(resolved));
+        }
     }
+    if (copies.size() == 1 && own_entries_in(folder.path, own) == OwnEntriesFound::kNone) return copies.front();
     return std::nullopt;
 }
 
@@ -194,7 +206,8 @@ bool replace_journal_names_folder(const fs::path& journal, const fs::path& folde
     if (!read || !plain) return false;
     return std::ranges::any_of(read->folders, [&](const JournalFolder& named) {
         if (!named.id) return named.path == *plain;
-        if (own_entries_in(*plain, own_files_in(*read, named)) == OwnEntriesFound::kByIdentity) return true;
+        // Whole copies of its files count too: what a copy holds is left alone until it is ended.
+        if (own_entries_in(*plain, own_files_in(*read, named)) != OwnEntriesFound::kNone) return true;
         // One that cannot be told counts as named: what it holds is left alone.
         auto held = is_recorded_folder(*plain, named.path, *named.id);
         return !held || *held;

@@ -14,11 +14,17 @@ OwnEntriesFound own_entries_in(const std::filesystem::path& folder, std::span<co
         if (entry.name.empty()) continue;
         const auto path = folder / entry.name.filename();
         if (entry.id) {
-            auto held = holds_recorded(path, *entry.id);
-            if (held && *held) return OwnEntriesFound::kByIdentity;
+            auto itself = *entry.id;
+            itself.in_copies.reset();
+            auto held = holds_recorded(path, itself);
+            if (held && *held) return OwnEntriesFound::kThis;
+            if (entry.id->in_copies) {
+                auto copied = holds_recorded(path, *entry.id);
+                if (copied && *copied) found = OwnEntriesFound::kThisOrACopy;
+            }
         }
         if (carries_change_id(entry.name.filename().native(), change_id) && stands_at(path)) {
-            found = OwnEntriesFound::kByName;
+            found = OwnEntriesFound::kThisOrACopy;
         }
     }
     return found;

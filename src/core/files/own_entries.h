@@ -21,9 +21,11 @@ struct OwnEntry {
 };
 
 enum class OwnEntriesFound {
-    kNone,        // none of them is there
-    kByName,      // one stands under a name that carries the change's id, none told by its identity
-    kByIdentity,  // one is there, told by its identity (or a whole copy of it)
+    kNone,  // none of them is there
+    // One stands there under a name that carries the change's id, or a whole copy of one: the folder
+    // is the change's, or a copy of it (Steam moves a game to another library by a copy).
+    kThisOrACopy,
+    kThis,  // one is there, told by its identity: the folder is the change's
 };
 
 // How `folder` holds one of `own`. `change_id`: what the change's private names carry (empty for a

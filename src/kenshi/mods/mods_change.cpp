@@ -203,10 +203,10 @@ std::vector<OwnEntry> own_folders(const ModsChangeJournal& journal) {
 // by the change's own folders in it or waiting beside it, told by their identities or by their names.
 OwnEntriesFound shows_change(const ModsChangeJournal& journal, const fs::path& folder) {
     auto by_identity = is_recorded_folder(folder, journal.mods_folder, journal.mods_folder_id);
-    if (by_identity && *by_identity) return OwnEntriesFound::kByIdentity;
+    if (by_identity && *by_identity) return OwnEntriesFound::kThis;
     const auto own = own_folders(journal);
     const auto in_mods = own_entries_in(folder, own, journal.token);
-    if (in_mods == OwnEntriesFound::kByIdentity) return in_mods;
+    if (in_mods == OwnEntriesFound::kThis) return in_mods;
     const auto waiting = own_entries_in(waiting_place(folder), own, journal.token);
     return std::max(in_mods, waiting);
 }
@@ -219,14 +219,16 @@ std::optional<fs::path> moved_by_steam(const ModsChangeJournal& journal) {
 }
 
 // Whether `folder`, where a command is about to work, is the record's mods folder: told by identity;
-// else, while the folder is not where the record names it, by the change's own names, or, where
+// else, while the folder is not where the record names it, by the change's own names (or whole copies
+// of what it made), or, where
 // nothing of the change's is found there (it had made nothing in the mods folder yet), as the one
 // Steam has moved the game to, or the same Steam install on its drive mounted elsewhere.
 bool is_recorded_mods_folder(const ModsChangeJournal& journal, const fs::path& folder) {
     const auto shown = shows_change(journal, folder);
-    if (shown == OwnEntriesFound::kByIdentity) return true;
-    if (shows_change(journal, journal.mods_folder) != OwnEntriesFound::kNone) return false;
-    if (shown == OwnEntriesFound::kByName) return true;
+    if (shown == OwnEntriesFound::kThis) return true;
+    const bool at_path = plain_absolute_folder(folder) == plain_absolute_folder(journal.mods_folder);
+    if (!at_path && shows_change(journal, journal.mods_folder) != OwnEntriesFound::kNone) return false;
+    if (shown == OwnEntriesFound::kThisOrACopy) return true;
     if (const auto moved = moved_by_steam(journal)) return plain_absolute_folder(*moved) == plain_absolute_folder(folder);
     const auto game = plain_absolute_folder(folder.parent_path());
     return game && is_kenshi_remounted(journal.mods_folder.parent_path(), *game);
@@ -234,7 +236,8 @@ bool is_recorded_mods_folder(const ModsChangeJournal& journal, const fs::path& f
 
 // Where the record's mods folder is now: at the path it names while that still leads there, else the
 // first of `game_folders` whose mods folder is it by identity; else the only one that holds the
-// change's own names (a copy of the game folder: Steam moving it to another library); else, where
+// change's own names or whole copies of what it made (a copy of the game folder: Steam moving it to
+// another library); else, where
 // nothing of the change's is found, the one Steam has moved the game to. Two that hold its names
 // cannot be told apart, and the record waits, keeping both as they are.
 std::optional<fs::path> mods_folder_now(const ModsChangeJournal& journal, std::span<const fs::path> game_folders) {
@@ -248,10 +251,10 @@ std::optional<fs::path> mods_folder_now(const ModsChangeJournal& journal, std::s
     std::vector<std::pair<fs::path, fs::path>> named;
     for (const auto& folder : candidates) {
         const auto shown = shows_change(journal, folder);
-        if (shown == OwnEntriesFound::kByIdentity) return folder;
+        if (shown == OwnEntriesFound::kThis) return folder;
         std::error_code error;
         auto resolved = fs::canonical(folder, error);
-        if (shown == OwnEntriesFound::kByName && !error &&
+        if (shown == OwnEntriesFound::kThisOrACopy && !error &&
             std::ranges::find(named, resolved, &std::pair<fs::path, fs::path>::first) == named.end()) {
             named.emplace_back(std::move(resolved), folder);
         }
