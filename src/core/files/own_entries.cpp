@@ -18,16 +18,19 @@ OwnEntriesFound own_entries_in(const std::filesystem::path& folder, std::span<co
             itself.in_copies.reset();
             auto held = holds_recorded(path, itself);
             if (held && *held) return OwnEntriesFound::kThis;
-            if (entry.id->in_copies) {
-                auto copied = holds_recorded(path, *entry.id);
-                if (copied && *copied) found = OwnEntriesFound::kThisOrACopy;
-            }
         }
         if (carries_change_id(entry.name.filename().native(), change_id) && stands_at(path)) {
             found = OwnEntriesFound::kThisOrACopy;
         }
     }
-    return found;
+    if (found != OwnEntriesFound::kNone) return found;
+    // Last, as it reads every byte: a whole copy of one.
+    for (const auto& entry : own) {
+        if (entry.name.empty() || !entry.id || !entry.id->in_copies) continue;
+        auto copied = holds_recorded(folder / entry.name.filename(), *entry.id);
+        if (copied && *copied) return OwnEntriesFound::kThisOrACopy;
+    }
+    return OwnEntriesFound::kNone;
 }
 
 bool carries_change_id(std::string_view name, std::string_view change_id) {

@@ -192,8 +192,13 @@ std::vector<OwnEntry> own_folders(const ModsChangeJournal& journal) {
     for (const auto& mod : journal.mods) {
         own.push_back({mod.folder.fresh, mod.folder.fresh_id});
         own.push_back({mod.folder.kept, mod.folder.kept_id});
-        // Its new copy under the mod's name, once it took it: told by its identity alone.
-        if (!mod.folder.by_name) own.push_back({mod.folder.target, mod.folder.fresh_id});
+        // Its new copy under the mod's name, once it took it: told by its identity alone, never by
+        // reading the bytes of whatever holds the name in each folder looked at.
+        if (!mod.folder.by_name && mod.folder.fresh_id) {
+            auto itself = *mod.folder.fresh_id;
+            itself.in_copies.reset();
+            own.push_back({mod.folder.target, itself});
+        }
     }
     for (const auto& name : journal.leftovers) own.push_back({name, std::nullopt});
     return own;
