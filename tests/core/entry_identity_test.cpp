@@ -270,10 +270,9 @@ TEST(EntryIdentity, WhereNumbersDoNotLastContentDecides) {
     EXPECT_FALSE(holds(dir / "moved", *folder));
     // A place is found by nothing it holds: only at the path recorded, whatever it holds there.
     EXPECT_FALSE(holds(dir / "moved", *place));
-    for (const auto& [at, recorded, is_it] : {std::tuple{dir / "moved", dir / "mod", false},
-                                              std::tuple{dir / "moved", dir / "moved", true},
-                                              std::tuple{dir / "moved/", dir / "./moved", true},
-                                              std::tuple{dir / "missing", dir / "missing", false}}) {
+    for (const auto& [at, recorded, is_it] :
+         {std::tuple{dir / "moved", dir / "mod", false}, std::tuple{dir / "moved", dir / "moved", true},
+          std::tuple{dir / "moved/", dir / "./moved", true}, std::tuple{dir / "missing", dir / "missing", false}}) {
         auto found = is_recorded_folder(at, recorded, *place);
         ASSERT_TRUE(found) << at;
         EXPECT_EQ(*found, is_it) << at << " recorded at " << recorded;
@@ -285,8 +284,8 @@ TEST(EntryIdentity, WhereNumbersDoNotLastContentDecides) {
 // the same names is the one recorded; one that differs in a byte, a name or a file is not, nor is a
 // folder taken for a file.
 TEST(EntryIdentity, AWholeCopyCountsWhereTheRecordTellsCopies) {
-    for (const auto drive_kind : {std::optional<testing::RemountedDrive::Kind>(),
-                                  std::optional(testing::RemountedDrive::Kind::kRenumbering)}) {
+    for (const auto drive_kind :
+         {std::optional<testing::RemountedDrive::Kind>(), std::optional(testing::RemountedDrive::Kind::kRenumbering)}) {
         std::optional<testing::RemountedDrive> drive;
         if (drive_kind) drive.emplace(*drive_kind);
         testing::TempDir dir;
@@ -308,8 +307,7 @@ TEST(EntryIdentity, AWholeCopyCountsWhereTheRecordTellsCopies) {
             {"a whole copy", [](const fs::path&) {}, true},
             {"a byte changed", [](const fs::path& copy) { write_file(copy / "data/tex.dds", "texturE"); }, false},
             {"a file added", [](const fs::path& copy) { write_file(copy / "data/more", ""); }, false},
-            {"a file renamed", [](const fs::path& copy) { fs::rename(copy / "Dark.mod", copy / "Light.mod"); },
-             false},
+            {"a file renamed", [](const fs::path& copy) { fs::rename(copy / "Dark.mod", copy / "Light.mod"); }, false},
             {"a link led elsewhere",
              [](const fs::path& copy) {
                  fs::remove(copy / "link");

@@ -117,7 +117,8 @@ Result<std::optional<EntryIdentity>, std::error_code> read_identity(const fs::pa
     if (seen.type == NodeType::kOther) return std::optional<EntryIdentity>{identity};
     const auto lasting = reading.lasting(path);
     identity.file_system = lasting.id;
-    if (!lasting.numbers_last) identity.kind = fingerprint == Fingerprint::kContent ? IdentityKind::kContent : IdentityKind::kPlace;
+    if (!lasting.numbers_last)
+        identity.kind = fingerprint == Fingerprint::kContent ? IdentityKind::kContent : IdentityKind::kPlace;
     if (seen.type == NodeType::kRegular) identity.content = ContentMark{seen.size, seen.modified};
     auto generation = reading.generation(path, links, seen);
     if (!generation) {
@@ -150,8 +151,6 @@ Result<bool, std::error_code> is_copy_of(const fs::path& path, Links links, cons
     }
     return *taken == *recorded.in_copies;
 }
-
-
 
 bool is_lower_hex(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
@@ -217,7 +216,8 @@ std::optional<fs::path> plain_absolute_folder(const fs::path& path) {
 bool is_recorded_one(const EntryIdentity& recorded, const EntryIdentity& now) {
     switch (recorded.kind) {
         case IdentityKind::kPlace: return false;
-        case IdentityKind::kContent: return now.kind == IdentityKind::kContent && now.fingerprint == recorded.fingerprint;
+        case IdentityKind::kContent:
+            return now.kind == IdentityKind::kContent && now.fingerprint == recorded.fingerprint;
         case IdentityKind::kLasting: break;
     }
     if (recorded.file_system) {
@@ -347,8 +347,7 @@ std::optional<EntryIdentity> identity_from_text(std::string_view text) {
 
 void bound_birth_by_record(std::optional<EntryIdentity>& identity, const fs::path& record) {
     if (!identity || identity->file_system || identity->kind != IdentityKind::kLasting || identity->born ||
-        identity->born_by ||
-        identity->generation || identity->content) {
+        identity->born_by || identity->generation || identity->content) {
         return;
     }
     struct statx info {};

@@ -234,7 +234,8 @@ bool is_recorded_mods_folder(const ModsChangeJournal& journal, const fs::path& f
     const bool at_path = plain_absolute_folder(folder) == plain_absolute_folder(journal.mods_folder);
     if (!at_path && shows_change(journal, journal.mods_folder) != OwnEntriesFound::kNone) return false;
     if (shown == OwnEntriesFound::kThisOrACopy) return true;
-    if (const auto moved = moved_by_steam(journal)) return plain_absolute_folder(*moved) == plain_absolute_folder(folder);
+    if (const auto moved = moved_by_steam(journal))
+        return plain_absolute_folder(*moved) == plain_absolute_folder(folder);
     const auto game = plain_absolute_folder(folder.parent_path());
     return game && is_kenshi_remounted(journal.mods_folder.parent_path(), *game);
 }

@@ -470,8 +470,8 @@ TEST(KenshiPlay, AKilledPlayIsPutBackWhereItsGameFolderIsNow) {
         bool renumbering;
         bool copied;
     };
-    for (const auto& [what, renumbering, copied] : {Case{"lasting", false, false}, Case{"renumbering", true, false},
-                                                    Case{"copied elsewhere", false, true}}) {
+    for (const auto& [what, renumbering, copied] :
+         {Case{"lasting", false, false}, Case{"renumbering", true, false}, Case{"copied elsewhere", false, true}}) {
         std::optional<testing::RemountedDrive> drive;
         if (renumbering) drive.emplace(testing::RemountedDrive::Kind::kRenumbering);
         PlayFixture f;
