@@ -240,12 +240,27 @@ bool is_recorded_mods_folder(const ModsChangeJournal& journal, const fs::path& f
     return game && is_kenshi_remounted(journal.mods_folder.parent_path(), *game);
 }
 
+// The change's own folders under their private names in `mods`, moved beside it, where Kenshi does not
+// load them, to wait there whole; answers where each waits now.
+std::vector<fs::path> wait_beside(const ModsChangeJournal& journal, const fs::path& mods) {
+    std::vector<fs::path> waiting;
+    const auto place = waiting_place(mods);
+    for (const auto& entry : own_folders(journal)) {
+        if (!carries_change_id(entry.name.native(), journal.token) || !stands_at(mods / entry.name)) continue;
+        if (!rename_without_replacing(mods / entry.name, place / entry.name)) continue;
+        sync_folder(mods);
+        sync_folder(place);
+        waiting.push_back(place / entry.name);
+    }
+    return waiting;
+}
+
 // Where the record's mods folder is now: at the path it names while that still leads there, else the
 // first of `game_folders` whose mods folder is it by identity; else the only one that holds the
 // change's own names or whole copies of what it made (a copy of the game folder: Steam moving it to
-// another library); else, where
-// nothing of the change's is found, the one Steam has moved the game to. Two that hold its names
-// cannot be told apart, and the record waits, keeping both as they are.
+// another library); else, where nothing of the change's is found, the one Steam has moved the game
+// to. Two that hold its names cannot be told apart: the record waits, and the change's folders in
+// each wait beside its mods folder, whole, the log saying where.
 std::optional<fs::path> mods_folder_now(const ModsChangeJournal& journal, std::span<const fs::path> game_folders) {
     std::vector<fs::path> candidates{journal.mods_folder};
     for (const auto& game : game_folders) {
@@ -269,10 +284,16 @@ std::optional<fs::path> mods_folder_now(const ModsChangeJournal& journal, std::s
     // Nothing of the change's anywhere: it may have made nothing in the mods folder yet.
     if (named.empty()) return moved_by_steam(journal);
     std::string places;
-    for (const auto& [folder, spelt] : named) places += (places.empty() ? "" : ", ") + display_path(spelt);
+    std::string waiting;
+    for (const auto& [folder, spelt] : named) {
+        places += (places.empty() ? "" : ", ") + display_path(spelt);
+        for (const auto& moved : wait_beside(journal, spelt))
+            waiting += (waiting.empty() ? "" : ", ") + display_path(moved);
+    }
     log::warn(kKenshiLog, "An interrupted change of the Kenshi mods folder " + display_path(journal.mods_folder) +
                               " left its folders in more than one copy of it (" + places +
-                              "), which cannot be told apart: it waits, and each keeps them.");
+                              "), which cannot be told apart: it waits, and each keeps them" +
+                              (waiting.empty() ? "." : "; they wait as " + waiting + "."));
     return std::nullopt;
 }
 

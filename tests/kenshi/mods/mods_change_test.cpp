@@ -434,8 +434,9 @@ TEST(KenshiModsChange, AChangeIsSettledWhereItsModsFolderIsNow) {
 // another library): a copy holds the change's own folders under their names and a whole copy of its
 // new Dark, which tell it as the change's only while the game folder is not where the record names
 // it. A command on a copy then leaves it as it is; with the game folder gone, two copies cannot be
-// told apart, and the record waits, each keeping what it holds, the log saying so; with one left,
-// the change is undone there, the player's Dark back under its name.
+// told apart, and the record waits, each keeping what it holds, the change's folders beside mods/,
+// where Kenshi does not load them, the log saying where; with one left, the change is undone there,
+// the player's Dark back under its name.
 TEST(KenshiModsChange, ACopyOfTheGameFolderIsTheChangesOnlyWhileNothingElseIs) {
     ChangeFixture f;
     write_file(f.target / "Dark.mod", "player's");
@@ -450,12 +451,20 @@ TEST(KenshiModsChange, ACopyOfTheGameFolderIsTheChangesOnlyWhileNothingElseIs) {
     EXPECT_EQ(contents_at(copies[0] / "mods"), held);
 
     fs::remove_all(f.game);
+    std::string set_aside;
+    for (const auto& name : names_in(copies[0] / "mods")) {
+        if (name != "Dark") set_aside = name;
+    }
     {
         tallowbox::testing::LogCapture log;
         EXPECT_EQ(finish_interrupted_mod_changes(f.changes, copies), 0u);
-        EXPECT_TRUE(log_holds(log, "which cannot be told apart: it waits, and each keeps them"));
+        EXPECT_TRUE(log_holds(log, "which cannot be told apart: it waits, and each keeps them; they wait as " +
+                                       (copies[0] / set_aside).string()));
     }
-    for (const auto& copy : copies) EXPECT_EQ(contents_at(copy / "mods"), held) << copy;
+    for (const auto& copy : copies) {
+        EXPECT_EQ(names_in(copy / "mods"), std::vector<std::string>{"Dark"}) << copy;
+        EXPECT_EQ(read_file_text(copy / set_aside / "Dark.mod"), "player's") << copy;
+    }
     EXPECT_EQ(record_files(f.changes).size(), 1u);
 
     fs::remove_all(copies[1]);
