@@ -116,6 +116,97 @@ std::vector<fs::path> stamp_folders(const fs::path& folder) {
     return stamps;
 }
 
+using Drive = testing::RemountedDrive::Kind;
+
+// One walk of a Play killed at every step: the game's files as a start finds them, after the kill,
+// under `what` has happened (see below).
+struct PlayWalk {
+    std::string what;
+    bool state_names_the_game;
+    bool game_moved;
+    std::optional<Drive> drive;
+    bool game_steps_only = false;  // killed only among the steps in the game folder
+};
+
+void walk_a_killed_play(const PlayWalk& c) {
+    std::optional<testing::RemountedDrive> drive;
+    if (c.drive) drive.emplace(*c.drive);
+    Machine m;
+    // XFS keeps a birth time and a generation for each file; a test's file system may not.
+    const auto own = known_identity(m.root.path());
+    if (c.drive == Drive::kDeviceId && !(own && own->born && own->generation)) return;
+    if (!c.state_names_the_game) fs::remove(m.data / "state-v1.json");
+    const auto& kenshi = m.storage->kenshi;
+    const auto steam = m.root / "home/.local/share/Steam";
+    const auto game_now = c.game_moved ? steam / "steamapps/common/Kenshi Moved" : m.game;
+    write_file(kenshi.profiles_dir / "p0/mods.cfg", "Alpha.mod\nBeta.mod\n");
+    write_file(kenshi.profiles_dir / "p1/mods.cfg", "Gamma.mod\n");
+    write_file(m.game / "Plugins_x64.cfg", "Plugin=Other\n");
+    write_file(m.game / "data/mods.cfg", "Alpha.mod\nBeta.mod\n");
+    const std::vector<Contents> live{contents_at(kenshi.profiles_dir / "p0/mods.cfg"),
+                                     contents_at(kenshi.profiles_dir / "p1/mods.cfg")};
+    const std::vector<Contents> plugins{{{"", "Plugin=Other\n"}}, {{"", "Plugin=Other\nPlugin=RE_Kenshi\n"}}};
+    ASSERT_TRUE(
+        kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p0", "p0", false));
+    m.clock.time += 1h;  // the next Play's backup gets a stamp of its own
+    const auto this_play = kenshi.backups_dir / "20261212T195940Z";
+    const auto journal = kenshi::kenshi_play_switch_journal(kenshi.backups_dir);
+    const auto waiting = kenshi::kenshi_waiting_play_switches_dir(kenshi.backups_dir);
+    // The game's folder where it is then, and the backups folder.
+    auto held = [&](const fs::path& game) { return std::pair{contents_at(game), contents_at(kenshi.backups_dir)}; };
+    const auto as_before = held(m.game);
+    std::optional<std::pair<Contents, Contents>> as_after;
+    std::vector<std::pair<std::string, std::pair<Contents, Contents>>> after_kills;
+    int published_then_killed = 0;
+    const testing::KeptFolder start(m.root.path());
+    const int kills = testing::kill_at_every_file_step(
+        c.game_steps_only ? m.game : m.root.path(),
+        [&] {
+            (void)kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p1", "p1",
+                                                        true);
+        },
+        [&](const testing::KillPoint& point) {
+            if (!point.finished && fs::exists(journal) && fs::exists(this_play)) ++published_then_killed;
+            if (c.game_moved) {
+                fs::rename(m.game, game_now);
+                testing::install_steam_app(steam, "233860", game_now.filename().string());
+            }
+            if (drive) drive->mount_again();
+            m.restart();
+            const std::string what = point.describe() + c.what;
+            auto record = kenshi::read_last_applied_record(kenshi.backups_dir);
+            ASSERT_TRUE(record && *record) << what;
+            EXPECT_TRUE(fs::is_directory((*record)->backup_path)) << what;
+            // Both game files are those of the Play the record names, never one of each.
+            const auto recorded = (*record)->profile_id == "p1" ? 1 : 0;
+            EXPECT_EQ(contents_at(game_now / "data/mods.cfg"), live[recorded]) << what;
+            EXPECT_EQ(contents_at(game_now / "Plugins_x64.cfg"), plugins[recorded]) << what;
+            // Each backup holds both files of the game as the first profile's Play left them.
+            for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
+                EXPECT_EQ(contents_at(stamp / "data/mods.cfg"), live[0]) << what << " " << stamp;
+                EXPECT_EQ(contents_at(stamp / "Plugins_x64.cfg"), plugins[0]) << what << " " << stamp;
+            }
+            EXPECT_FALSE(fs::exists(journal)) << what;
+            EXPECT_TRUE(testing::names_in(waiting).empty()) << what;
+            expect_nothing_left_behind(m.root.path(), what);
+            if (point.finished) {
+                // The Play ran to its end: what it leaves is the only other outcome.
+                EXPECT_TRUE(fs::exists(this_play)) << what;
+                EXPECT_EQ(contents_at(game_now / "data/mods.cfg"), live[1]) << what;
+                as_after = held(game_now);
+            } else {
+                after_kills.emplace_back(what, held(game_now));
+            }
+            start.put_back();
+        });
+    ASSERT_TRUE(as_after);
+    for (const auto& [what, after_kill] : after_kills) {
+        EXPECT_TRUE(after_kill == as_before || after_kill == *as_after) << what;
+    }
+    EXPECT_GT(kills, 10);
+    EXPECT_GT(published_then_killed, 0);
+}
+
 // Play switches the game from one profile to the other, killed before each of its file steps and
 // inside each of its writes in turn; after each kill and start-up, the game's files are both the
 // recorded profile's, each backup is whole, the record names a whole backup, and nothing of a Play
@@ -127,18 +218,9 @@ std::vector<fs::path> stamp_folders(const fs::path& folder) {
 // through a folder chosen for this Play only): the Play's own record says where to sweep. And where
 // the game folder was renamed after the kill (Steam's manifest names the new folder, the saved state
 // still the old one): the start finds it where it is now. And where the drive was mounted again
-// before the start, under another device number, or renumbering its files as exFAT does, and renamed
-// there too, where only the kills among the game folder's own steps tell it from the others.
+// before the start, under another device number, or renumbering its files as exFAT does.
 TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
-    using Drive = testing::RemountedDrive::Kind;
-    struct Case {
-        std::string what;
-        bool state_names_the_game;
-        bool game_moved;
-        std::optional<Drive> drive;
-        bool game_steps_only = false;
-    };
-    const Case cases[] = {
+    const PlayWalk cases[] = {
         {"", true, false, std::nullopt},
         {", no saved state", false, false, std::nullopt},
         {", the game folder renamed", true, true, std::nullopt},
@@ -146,86 +228,16 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
         {", the game folder renamed and the drive mounted again", true, true, Drive::kLastingId},
         {", the drive mounted again, its file system id its device number", true, false, Drive::kDeviceId},
         {", on a drive that numbers its files anew at each mount", true, false, Drive::kRenumbering},
-        {", the game folder renamed on a drive that numbers its files anew", true, true, Drive::kRenumbering, true},
     };
-    for (const auto& c : cases) {
-        std::optional<testing::RemountedDrive> drive;
-        if (c.drive) drive.emplace(*c.drive);
-        Machine m;
-        // XFS keeps a birth time and a generation for each file; a test's file system may not.
-        const auto own = known_identity(m.root.path());
-        if (c.drive == Drive::kDeviceId && !(own && own->born && own->generation)) continue;
-        if (!c.state_names_the_game) fs::remove(m.data / "state-v1.json");
-        const auto& kenshi = m.storage->kenshi;
-        const auto steam = m.root / "home/.local/share/Steam";
-        const auto game_now = c.game_moved ? steam / "steamapps/common/Kenshi Moved" : m.game;
-        write_file(kenshi.profiles_dir / "p0/mods.cfg", "Alpha.mod\nBeta.mod\n");
-        write_file(kenshi.profiles_dir / "p1/mods.cfg", "Gamma.mod\n");
-        write_file(m.game / "Plugins_x64.cfg", "Plugin=Other\n");
-        write_file(m.game / "data/mods.cfg", "Alpha.mod\nBeta.mod\n");
-        const std::vector<Contents> live{contents_at(kenshi.profiles_dir / "p0/mods.cfg"),
-                                         contents_at(kenshi.profiles_dir / "p1/mods.cfg")};
-        const std::vector<Contents> plugins{{{"", "Plugin=Other\n"}}, {{"", "Plugin=Other\nPlugin=RE_Kenshi\n"}}};
-        ASSERT_TRUE(
-            kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p0", "p0", false));
-        m.clock.time += 1h;  // the next Play's backup gets a stamp of its own
-        const auto this_play = kenshi.backups_dir / "20261212T195940Z";
-        const auto journal = kenshi::kenshi_play_switch_journal(kenshi.backups_dir);
-        const auto waiting = kenshi::kenshi_waiting_play_switches_dir(kenshi.backups_dir);
-        // The game's folder where it is then, and the backups folder.
-        auto held = [&](const fs::path& game) { return std::pair{contents_at(game), contents_at(kenshi.backups_dir)}; };
-        const auto as_before = held(m.game);
-        std::optional<std::pair<Contents, Contents>> as_after;
-        std::vector<std::pair<std::string, std::pair<Contents, Contents>>> after_kills;
-        int published_then_killed = 0;
-        const testing::KeptFolder start(m.root.path());
-        const int kills = testing::kill_at_every_file_step(
-            c.game_steps_only ? m.game : m.root.path(),
-            [&] {
-                (void)kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p1", "p1",
-                                                            true);
-            },
-            [&](const testing::KillPoint& point) {
-                if (!point.finished && fs::exists(journal) && fs::exists(this_play)) ++published_then_killed;
-                if (c.game_moved) {
-                    fs::rename(m.game, game_now);
-                    testing::install_steam_app(steam, "233860", game_now.filename().string());
-                }
-                if (drive) drive->mount_again();
-                m.restart();
-                const std::string what = point.describe() + c.what;
-                auto record = kenshi::read_last_applied_record(kenshi.backups_dir);
-                ASSERT_TRUE(record && *record) << what;
-                EXPECT_TRUE(fs::is_directory((*record)->backup_path)) << what;
-                // Both game files are those of the Play the record names, never one of each.
-                const auto recorded = (*record)->profile_id == "p1" ? 1 : 0;
-                EXPECT_EQ(contents_at(game_now / "data/mods.cfg"), live[recorded]) << what;
-                EXPECT_EQ(contents_at(game_now / "Plugins_x64.cfg"), plugins[recorded]) << what;
-                // Each backup holds both files of the game as the first profile's Play left them.
-                for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
-                    EXPECT_EQ(contents_at(stamp / "data/mods.cfg"), live[0]) << what << " " << stamp;
-                    EXPECT_EQ(contents_at(stamp / "Plugins_x64.cfg"), plugins[0]) << what << " " << stamp;
-                }
-                EXPECT_FALSE(fs::exists(journal)) << what;
-                EXPECT_TRUE(testing::names_in(waiting).empty()) << what;
-                expect_nothing_left_behind(m.root.path(), what);
-                if (point.finished) {
-                    // The Play ran to its end: what it leaves is the only other outcome.
-                    EXPECT_TRUE(fs::exists(this_play)) << what;
-                    EXPECT_EQ(contents_at(game_now / "data/mods.cfg"), live[1]) << what;
-                    as_after = held(game_now);
-                } else {
-                    after_kills.emplace_back(what, held(game_now));
-                }
-                start.put_back();
-            });
-        ASSERT_TRUE(as_after);
-        for (const auto& [what, after_kill] : after_kills) {
-            EXPECT_TRUE(after_kill == as_before || after_kill == *as_after) << what;
-        }
-        EXPECT_GT(kills, 10);
-        EXPECT_GT(published_then_killed, 0);
-    }
+    for (const auto& c : cases) walk_a_killed_play(c);
+}
+
+// The same, the game folder renamed on a drive that numbers its files anew, where only the kills
+// among the game folder's own steps tell it from the walks above: the Play's temporary files in the
+// game folder and data/ go at the start, though the saved state still names the old folder.
+TEST(RestartAfterKill, AKenshiPlayKilledThenRenamedOnARenumberingDriveLeavesNothingBehind) {
+    walk_a_killed_play(
+        {", the game folder renamed on a drive that numbers its files anew", true, true, Drive::kRenumbering, true});
 }
 
 // A mod folder replaced by its other version, killed before each file step of the replace and
@@ -233,7 +245,6 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
 // each kept backup is whole, and no copy, swap or backup under way is left; also where the drive
 // was mounted again before the start, under another device number or renumbering its files.
 TEST(RestartAfterKill, KenshiModReplaceLeavesWholeFoldersAndNothingBehind) {
-    using Drive = testing::RemountedDrive::Kind;
     for (const auto& kind :
          {std::optional<Drive>(), std::optional(Drive::kLastingId), std::optional(Drive::kRenumbering)}) {
         std::optional<testing::RemountedDrive> drive;
@@ -278,7 +289,6 @@ TEST(RestartAfterKill, KenshiModReplaceLeavesWholeFoldersAndNothingBehind) {
 // again before each start, under another device number or renumbering its files: after the start
 // both folders and the order are the player's or both the pack's, and nothing under way is left.
 TEST(RestartAfterKill, KenshiPackApplyOnADriveMountedAgainEndsWhollyBeforeOrAfter) {
-    using Drive = testing::RemountedDrive::Kind;
     for (const auto kind : {Drive::kLastingId, Drive::kRenumbering}) {
         testing::RemountedDrive drive(kind);
         const std::string mounted = kind == Drive::kLastingId ? "mounted again" : "renumbered";
