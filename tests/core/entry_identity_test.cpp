@@ -330,6 +330,27 @@ TEST(EntryIdentity, AWholeCopyCountsWhereTheRecordTellsCopies) {
         EXPECT_FALSE(holds(dir / "copy", **file)) << what;
         EXPECT_EQ(identity_from_text(identity_text(**folder)), *folder) << what;
     }
+    // Recorded on a drive whose numbers do not last, copied to one whose numbers do (Steam moving a game
+    // from an exFAT library to an ext4 one): the copy holds no content fingerprint, and is told all the
+    // same.
+    testing::TempDir dir;
+    write_file(dir / "mod/Dark.mod", "dark");
+    write_file(dir / "file", "bytes");
+    std::optional<EntryIdentity> folder;
+    std::optional<EntryIdentity> file;
+    {
+        testing::RemountedDrive drive(testing::RemountedDrive::Kind::kRenumbering);
+        auto told_folder = identity_told_in_copies(dir / "mod");
+        auto told_file = identity_told_in_copies(dir / "file");
+        ASSERT_TRUE(told_folder && told_file);
+        folder = *told_folder;
+        file = *told_file;
+    }
+    ASSERT_TRUE(folder && file && folder->kind == IdentityKind::kContent && file->kind == IdentityKind::kContent);
+    fs::copy(dir / "mod", dir / "copy", fs::copy_options::recursive);
+    fs::copy_file(dir / "file", dir / "file copy");
+    EXPECT_TRUE(holds(dir / "copy", *folder));
+    EXPECT_TRUE(holds(dir / "file copy", *file));
 }
 
 TEST(EntryIdentity, NothingThereHasNoIdentityAndHoldsNothing) {

@@ -243,11 +243,10 @@ std::optional<EntryIdentity> known_identity(const fs::path& path, Links links) {
 }
 
 Result<std::optional<EntryIdentity>, std::error_code> identity_told_in_copies(const fs::path& path) {
+    // Taken of a file whose content fingerprint is its bytes' already too: a copy on a drive whose
+    // numbers last has no content fingerprint to compare.
     auto identity = entry_identity(path);
-    // A file's content fingerprint is its bytes' already.
-    if (!identity || !*identity || ((*identity)->kind == IdentityKind::kContent && (*identity)->content)) {
-        return identity;
-    }
+    if (!identity || !*identity) return identity;
     auto looked = file_system_reading().look(path, Links::kNotFollowed);
     if (!looked) return fail(looked.error());
     if (!*looked || (*looked)->type == NodeType::kOther) return identity;
