@@ -7,6 +7,7 @@ import { describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
 import { kenshiLaunch, makeKenshiMod } from "./support/fixtures.mjs";
 import { focusOn } from "./support/focus.mjs";
+import { holdCommand } from "./support/holdCommand.mjs";
 import { endKenshi, KENSHI_APP_ID, steamArgs } from "./support/steamWorld.mjs";
 import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
@@ -66,21 +67,6 @@ async function createProfile(page, host, name, runtime = "vanilla") {
   await page.getByLabel("Runtime").selectOption(runtime);
   await page.getByRole("button", { name: "Create profile" }).click();
   await page.getByRole("heading", { name, exact: true }).waitFor();
-}
-
-/** Holds the page's calls of `command` until `release` is called. */
-async function holdCommand(page, command) {
-  let release = () => undefined;
-  const gate = new Promise((done) => (release = done));
-  let held = false;
-  await page.route("**/invoke", async (route) => {
-    if (route.request().postDataJSON()?.cmd === command) {
-      held = true;
-      await gate;
-    }
-    await route.continue();
-  });
-  return { release, isHeld: () => held };
 }
 
 const readdirOrEmpty = (folder) => readdir(folder).catch(() => []);
@@ -279,6 +265,8 @@ describe("Kenshi load order", () => {
 
       await page.getByRole("button", { name: "Remove Gamma.mod from load order" }).click();
       await ondisk(["Beta.mod", "Alpha.mod"], "Gamma removed");
+      // The removed row's place goes on with the row that took it, as Tab would have.
+      await until(async () => (await focused()) === "Drag Alpha.mod to reorder", "the focus on the next row's grip");
       await until(
         async () => sameList((await readState(host)).profiles[0].loadOrder, ["Beta.mod", "Alpha.mod"]),
         "the stored load order",

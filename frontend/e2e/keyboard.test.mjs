@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
 import { focusOn } from "./support/focus.mjs";
+import { holdCommand } from "./support/holdCommand.mjs";
 import { shownNow } from "./support/inView.mjs";
 import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
@@ -202,28 +203,30 @@ describe("a Kenshi of 300 mods by keyboard", () => {
       .map((line) => line.trim())
       .filter(Boolean);
 
+  /** Makes the profile `name` enabling `enabled`, opened again to read them; answers its mods.cfg. */
+  async function openProfileEnabling(page, host, name, enabled) {
+    await page.goto(host.url);
+    await page.getByRole("complementary", { name: "Game navigation" }).getByRole("button", { name: "Kenshi" }).click();
+    await page.getByRole("region", { name: "Game installation" }).getByText("Steam", { exact: false }).waitFor();
+    await page.getByRole("button", { name: "Profiles" }).click();
+    await page.getByRole("button", { name: "New profile" }).click();
+    await page.getByLabel("Profile name").fill(name);
+    await page.getByRole("button", { name: "Create profile" }).click();
+    await page.getByRole("heading", { name, exact: true }).waitFor();
+    const { id } = JSON.parse(await readFile(host.stateFile, "utf8")).profiles[0];
+    const cfg = join(host.dataDir, "profiles", "kenshi", id, "mods.cfg");
+    await mkdir(join(cfg, ".."), { recursive: true });
+    await writeFile(cfg, `${enabled.join("\n")}\n`);
+    await page.getByRole("button", { name: "Back to profiles" }).click();
+    await page.getByRole("button", { name: `Open ${name}` }).click();
+    return cfg;
+  }
+
   it("moves a mod below the first screen one place per press, the focus kept on it in view, and Tab reaches every Add to profile in order", async () => {
     const machine = await world.machine("kenshi-keys", { kenshi: { mods } });
     await world.withHost({ machine, viewport: SMALL }, async ({ host, page }) => {
-      await page.goto(host.url);
-      await page
-        .getByRole("complementary", { name: "Game navigation" })
-        .getByRole("button", { name: "Kenshi" })
-        .click();
-      await page.getByRole("region", { name: "Game installation" }).getByText("Steam", { exact: false }).waitFor();
-      await page.getByRole("button", { name: "Profiles" }).click();
-      await page.getByRole("button", { name: "New profile" }).click();
-      await page.getByLabel("Profile name").fill("Long Haul");
-      await page.getByRole("button", { name: "Create profile" }).click();
-      await page.getByRole("heading", { name: "Long Haul", exact: true }).waitFor();
-
-      // The profile enables the first 120 mods; it opens again to read them.
-      const { id } = JSON.parse(await readFile(host.stateFile, "utf8")).profiles[0];
-      const cfg = join(host.dataDir, "profiles", "kenshi", id, "mods.cfg");
-      await mkdir(join(cfg, ".."), { recursive: true });
-      await writeFile(cfg, `${modules.slice(0, ENABLED).join("\n")}\n`);
-      await page.getByRole("button", { name: "Back to profiles" }).click();
-      await page.getByRole("button", { name: "Open Long Haul" }).click();
+      // The profile enables the first 120 mods.
+      const cfg = await openProfileEnabling(page, host, "Long Haul", modules.slice(0, ENABLED));
       const order = page.getByRole("list", { name: "Load order" });
       await order.getByRole("listitem").first().getByText("Kenshi Mod 000.mod").waitFor();
       assert.equal(await order.getByRole("listitem").first().getAttribute("aria-setsize"), String(ENABLED));
@@ -287,6 +290,98 @@ describe("a Kenshi of 300 mods by keyboard", () => {
       await page.keyboard.press("Shift+Tab");
       assert.equal((await focusNow(page)).name, "Add to profile: Kenshi Mod 299.mod");
       await screenshot(page, "keyboard-kenshi-add");
+    });
+  });
+
+  it("keeps the place of a player who adds mods by keyboard while each add is answered late", async () => {
+    const machine = await world.machine("kenshi-adds", { kenshi: { mods } });
+    await world.withHost({ machine, viewport: SMALL }, async ({ host, page }) => {
+      // Row 6 is in the enable list already: its badge holds no control.
+      const cfg = await openProfileEnabling(page, host, "Adds", [modules[5]]);
+      const installed = page.getByRole("list", { name: "Installed mods" });
+      const add = (index) => installed.getByRole("button", { name: `Add to profile: ${modules[index]}` });
+      const badge = (index) =>
+        installed.getByRole("listitem").filter({ hasText: modules[index] }).getByText("In enable list");
+      const scrolled = () => page.evaluate(() => document.querySelector(".app-main").scrollTop);
+      const enabled = [modules[5]];
+      const added = async (index) => {
+        enabled.push(modules[index]);
+        await badge(index).waitFor();
+        const want = JSON.stringify(enabled);
+        await until(async () => JSON.stringify(lines(await readFile(cfg, "utf8"))) === want, `${modules[index]} added`);
+      };
+      const waits = (index) => add(index).getAttribute("aria-disabled");
+
+      // Row 5 by Enter: while the add is saved the focus stays on it, and every Add to profile waits in place.
+      await focusOn(add(4));
+      let hold = await holdCommand(page, "append_kenshi_profile_mods");
+      await page.keyboard.press("Enter");
+      await until(async () => hold.isHeld(), "the held add");
+      assert.deepEqual(await focusNow(page), { name: `Add to profile: ${modules[4]}`, shown: true, row: 5 });
+      assert.equal(await waits(4), "true");
+      assert.equal(await waits(6), "true");
+      await screenshot(page, "keyboard-kenshi-add-waiting");
+      await page.keyboard.press("Enter");
+      hold.release();
+      // The added row's button becomes its badge; the focus goes on to the next Add to profile, past row 6.
+      await added(4);
+      await until(async () => (await focusNow(page)).row === 7, "the focus on row 7");
+      assert.deepEqual(await focusNow(page), { name: `Add to profile: ${modules[6]}`, shown: true, row: 7 });
+      assert.equal(hold.calls(), 1, "the press while the add was saved did nothing");
+      assert.equal(await waits(6), null);
+      for (const [width, height] of [
+        [1440, 900],
+        [1024, 640],
+      ]) {
+        await page.setViewportSize({ width, height });
+        await screenshot(page, `keyboard-kenshi-added-${width}x${height}`);
+      }
+      await page.setViewportSize(SMALL);
+      await page.keyboard.press("Tab");
+      assert.equal((await focusNow(page)).row, 8, "Tab goes on down the list");
+
+      // Row 40, below the first screen: the list stays where it is while the add is saved and after.
+      await page.evaluate(() => {
+        document.querySelector(".app-main").scrollTop = 36 * 64;
+      });
+      await focusOn(add(39));
+      const before = await scrolled();
+      hold = await holdCommand(page, "append_kenshi_profile_mods");
+      await page.keyboard.press("Enter");
+      await until(async () => hold.isHeld(), "the held add of row 40");
+      assert.deepEqual(await focusNow(page), { name: `Add to profile: ${modules[39]}`, shown: true, row: 40 });
+      hold.release();
+      await added(39);
+      await until(async () => (await focusNow(page)).row === 41, "the focus on row 41");
+      assert.deepEqual(await focusNow(page), { name: `Add to profile: ${modules[40]}`, shown: true, row: 41 });
+      assert.ok((await scrolled()) >= before, `the list scrolled back from ${before} to ${await scrolled()}`);
+
+      // Row 41's add is held while the player goes on to row 42, where a press waits too.
+      hold = await holdCommand(page, "append_kenshi_profile_mods");
+      await page.keyboard.press("Enter");
+      await until(async () => hold.isHeld(), "the held add of row 41");
+      await page.keyboard.press("Tab");
+      assert.deepEqual(await focusNow(page), { name: `Add to profile: ${modules[41]}`, shown: true, row: 42 });
+      assert.equal(await waits(41), "true");
+      await page.keyboard.press("Enter");
+      hold.release();
+      await added(40);
+      await until(async () => (await waits(41)) === null, "row 42's Add to profile free again");
+      assert.deepEqual(await focusNow(page), { name: `Add to profile: ${modules[41]}`, shown: true, row: 42 });
+      assert.equal(hold.calls(), 1, "the press on row 42 while row 41 was saved did nothing");
+      assert.ok((await scrolled()) >= before, `the list scrolled back from ${before} to ${await scrolled()}`);
+
+      // The last row: no Add to profile follows, so the focus stays on its row, and Tab leaves the list.
+      const last = mods.length - 1;
+      await focusOn(add(last));
+      await page.keyboard.press("Enter");
+      await added(last);
+      await until(async () => (await focusNow(page)).row === mods.length, "the focus on the last row");
+      assert.ok((await focusNow(page)).shown, "the last row in view");
+      await page.keyboard.press("Tab");
+      assert.equal((await focusNow(page)).row, null, "the Tab after the last row leaves the list");
+      await page.keyboard.press("Shift+Tab");
+      assert.equal((await focusNow(page)).name, `Add to profile: ${modules[last - 1]}`);
     });
   });
 });

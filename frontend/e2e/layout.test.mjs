@@ -2,27 +2,25 @@
 // view and on top, tooltips clear of open popovers, menus driven by keys, the Play page in two
 // columns, room for plugin rows, and one level-1 heading per page.
 import assert from "node:assert/strict";
-import { mkdir, readFile, writeFile } from "node:fs/promises";
+import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
 import { focusOn } from "./support/focus.mjs";
 import { assertInView } from "./support/inView.mjs";
+import { PLUGIN_POLL_BOUND_MS, untilRuntimeInstalled } from "./support/valheimProfiles.mjs";
 import { browserWorld } from "./support/world.mjs";
 
 const SIZES = [
   { width: 1440, height: 900 },
   { width: 1024, height: 640 },
 ];
-// The profile view reads the plugin folder every four seconds; one more covers the round trip.
-const PLUGIN_POLL_BOUND_MS = 5000;
 // Longer than the tooltip's hover delay.
 const TOOLTIP_WAIT_MS = 600;
 
 const world = browserWorld({ sponsor: "ok", bepinex: true });
 
 const rail = (page) => page.getByRole("complementary", { name: "Game navigation" });
-const readState = async (host) => JSON.parse(await readFile(host.stateFile, "utf8"));
 
 /** Every item of the open menu lies inside the window, above the footer, and is what a click there hits. */
 async function assertMenuInView(menu) {
@@ -110,8 +108,9 @@ describe("layout at a large and a small window", () => {
         await screenshot(page, `layout-create-profile-${tag}`);
         await page.getByRole("button", { name: "Create profile" }).click();
         await page.getByRole("heading", { name: "North Shore", level: 1 }).waitFor();
-        const profile = (await readState(host)).profiles[0];
-        const plugins = join(host.dataDir, "profiles", "valheim", profile.id, "BepInEx", "plugins");
+        // The view opens while the preparation still installs the runtime.
+        const { workspace } = await untilRuntimeInstalled(host, "North Shore");
+        const plugins = join(workspace, "BepInEx", "plugins");
         for (const name of ["Jotunn", "PlantEverything", "Farming", "ServerDevcommands"]) {
           await mkdir(join(plugins, name), { recursive: true });
           await writeFile(join(plugins, name, `${name}.dll`), "MZ");

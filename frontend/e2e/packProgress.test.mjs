@@ -8,6 +8,7 @@ import { join } from "node:path";
 import { describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
 import { makeBepinexPackage, makePackFolder, makeValheimFolder } from "./support/fixtures.mjs";
+import { holdCommand } from "./support/holdCommand.mjs";
 import { until } from "./support/until.mjs";
 import { browserWorld } from "./support/world.mjs";
 
@@ -70,21 +71,6 @@ async function withValheim(name, env, run) {
   });
 }
 
-/** Holds the page's `install_valheim_pack` request until `release` is called. */
-async function holdPackInstall(page) {
-  let release = () => undefined;
-  const gate = new Promise((done) => (release = done));
-  let held = false;
-  await page.route("**/invoke", async (route) => {
-    if (route.request().postDataJSON()?.cmd === "install_valheim_pack") {
-      held = true;
-      await gate;
-    }
-    await route.continue();
-  });
-  return { release, isHeld: () => held };
-}
-
 async function startPackInstall(page, host, pack, name) {
   await sections(page).getByRole("button", { name: "Profiles" }).click();
   await page.getByRole("button", { name: "Install pack from folder" }).click();
@@ -97,7 +83,7 @@ describe("pack install while it runs", () => {
   it("offers no Cancel, shows its step, then opens the new profile", async () => {
     const pack = await makePackFolder(world.folder("packs", "Slow Pack"), { plugins: ["Author-SlowMod"] });
     await withValheim("running", {}, async ({ host, page }) => {
-      const hold = await holdPackInstall(page);
+      const hold = await holdCommand(page, "install_valheim_pack");
       await startPackInstall(page, host, pack, "Slow Run");
       await until(async () => hold.isHeld(), "the held install");
       const working = page.getByRole("status").getByText(/^Installing the pack into the new profile… \d+ s\./);
@@ -118,7 +104,7 @@ describe("pack install while it runs", () => {
   it("records an install whose form was left, without opening it over the page the user went to", async () => {
     const pack = await makePackFolder(world.folder("packs", "Left Pack"), { plugins: ["Author-LeftMod"] });
     await withValheim("left", {}, async ({ host, page }) => {
-      const hold = await holdPackInstall(page);
+      const hold = await holdCommand(page, "install_valheim_pack");
       await startPackInstall(page, host, pack, "Left Run");
       await until(async () => hold.isHeld(), "the held install");
       await rail(page).getByRole("button", { name: "Kenshi" }).click();

@@ -18,10 +18,8 @@ import { addPackAssemblies, makePackFolder } from "./support/fixtures.mjs";
 import { focusOn } from "./support/focus.mjs";
 import { bepinexLaunch, endValheim, steamArgs } from "./support/steamWorld.mjs";
 import { until } from "./support/until.mjs";
+import { PLUGIN_POLL_BOUND_MS, untilRuntimeInstalled } from "./support/valheimProfiles.mjs";
 import { browserWorld } from "./support/world.mjs";
-
-// The view reads the plugin folder every four seconds; one more second covers the round trip.
-const PLUGIN_POLL_BOUND_MS = 5000;
 
 const world = browserWorld({ sponsor: "ok", bepinex: true });
 
@@ -52,13 +50,7 @@ async function createBepinexProfile(page, host, name) {
   await page.getByLabel("Runtime").selectOption("bepinex");
   await page.getByRole("button", { name: "Create profile" }).click();
   await page.getByRole("heading", { name }).waitFor();
-  const profile = (await readState(host)).profiles.find((p) => p.name === name);
-  const workspace = join(host.dataDir, "profiles", "valheim", profile.id);
-  await until(
-    () => exists(join(workspace, "BepInEx", "core", "BepInEx.Preloader.dll")),
-    "the profile's BepInEx runtime",
-  );
-  return { id: profile.id, workspace };
+  return untilRuntimeInstalled(host, name);
 }
 
 /** Opens the profile again from the library, so that its configuration list is read afresh. */

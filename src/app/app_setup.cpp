@@ -15,6 +15,7 @@
 #include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/play/interrupted_plays.h"
 #include "valheim/bepinex/bepinex_cache.h"
+#include "valheim/bepinex/runtime_swap_record.h"
 #include "valheim/packs/pack_import.h"
 
 namespace tallowbox {
@@ -75,9 +76,16 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     if (auto removed = valheim::sweep_bepinex_cache(storage->valheim.bepinex_cache_dir, started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover BepInEx package folders");
     }
+    // A BepInEx runtime copy into a profile killed among its swaps puts them back before the sweep
+    // below takes what it set aside; one that cannot yet keeps its folder from that sweep.
+    if (auto settled = valheim::settle_interrupted_runtime_copies(storage->valheim.profiles_dir, started)) {
+        log::info(log::kMain, "Put back " + std::to_string(settled) + " interrupted BepInEx runtime copies");
+    }
+    auto replacements = replacement_folders(*storage);
+    std::erase_if(replacements, valheim::runtime_copy_unsettled);
     // Private folders first: removing a temporary file inside one makes it look changed since the
     // start, and it would stay.
-    if (auto removed = remove_leftover_replacements(replacement_folders(*storage), started)) {
+    if (auto removed = remove_leftover_replacements(replacements, started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover folder replacements");
     }
     // Saves interrupted by a kill leave their temporary files behind; nothing else removes them.

@@ -595,11 +595,11 @@ TEST(RestartAfterKill, ValheimProfileDeleteLeavesItWholeOrGone) {
     EXPECT_GT(kills, 0);
 }
 
-// A Valheim profile holding a patcher of the player's own is prepared from a local package, killed
-// before each file step of the copy into it and inside each of its writes in turn: after each kill
-// and start-up the profile's BepInEx folder is as it was or has the whole runtime with the player's
-// patcher beside the release's, nothing of the copy is left, and the next preparation makes it
-// ready whole.
+// A Valheim profile holding a patcher of the player's own, one of the name of the release's and a
+// core cut short is prepared from a local package, killed before each file step of the copy into it
+// and inside each of its writes in turn: after each kill and start-up the profile's BepInEx folder is
+// as it was or has the whole runtime with the player's patcher beside the release's, nothing of the
+// copy is left, and the next preparation makes it ready whole.
 TEST(RestartAfterKill, ValheimRuntimeCopyLeavesTheProfileAsItWasOrWholeAndNothingBehind) {
     Machine m;
     const auto& valheim = m.storage->valheim;
@@ -611,10 +611,13 @@ TEST(RestartAfterKill, ValheimRuntimeCopyLeavesTheProfileAsItWasOrWholeAndNothin
     write_file(package / "patchers/P.dll", "release patcher");
     const auto bepinex = valheim.profiles_dir / "p1/BepInEx";
     write_file(bepinex / "patchers/Mine.dll", "the player's patcher");
+    write_file(bepinex / "patchers/P.dll", "an older release patcher");
+    write_file(bepinex / "core/BepInEx.dll", "cut");
     write_file(bepinex / "plugins/Mod/mod.dll", "mod");
     write_file(bepinex / "config/mod.cfg", "value = 1");
     const Contents before = contents_at(bepinex);
     Contents whole = before;
+    whole.erase("core/BepInEx.dll");
     for (const auto& [file, content] : contents_at(package / "core")) whole["core/" + file] = content;
     whole["core"] = "<folder>";
     whole["patchers/P.dll"] = "release patcher";

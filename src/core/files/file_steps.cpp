@@ -114,6 +114,11 @@ Result<void, std::error_code> exchange_paths(const fs::path& a, const fs::path& 
     return {};
 }
 
+bool exchange_unavailable(const std::error_code& error) {
+    return error == std::errc::invalid_argument || error == std::errc::function_not_supported ||
+           error == std::errc::operation_not_supported;
+}
+
 namespace {
 
 fs::path folder_beside(const fs::path& file) {

@@ -48,6 +48,9 @@ Result<void, std::error_code> rename_without_replacing(const std::filesystem::pa
 // Swaps what stands at `a` and `b` (both must exist) in one step; fails with EINVAL (or ENOSYS)
 // where the file system (or the kernel) cannot.
 Result<void, std::error_code> exchange_paths(const std::filesystem::path& a, const std::filesystem::path& b);
+// Whether exchange_paths failed because the file system (or the kernel) cannot exchange, where a
+// caller falls back to two renames.
+bool exchange_unavailable(const std::error_code& error);
 // Copies a file's content (following a link at `from`) beside `to` under a temporary name, then
 // renames it over `to` (a link there is replaced, not followed): whoever looks at `to` finds the
 // old file or the whole copy, also after a kill at any moment. `synced`: the copy reaches the

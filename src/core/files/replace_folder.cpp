@@ -21,11 +21,6 @@ constexpr std::string_view kTargetRecord = "target";
 // A recorded path is one path; anything longer is not ours.
 constexpr std::uint64_t kTargetRecordLimit = 64 * 1024;
 
-bool cannot_exchange_here(const std::error_code& error) {
-    return error == std::errc::invalid_argument || error == std::errc::function_not_supported ||
-           error == std::errc::operation_not_supported;
-}
-
 // The old folder set aside in the private folder beside a copy, if any (also when the folder cannot
 // be listed: then it is left as it is).
 std::optional<fs::path> set_aside_beside_copy(const fs::path& holder) {
@@ -93,7 +88,7 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
             dispose_of_old();
             return {};
         }
-        if (!cannot_exchange_here(exchanged.error())) return replace_failed(exchanged.error());
+        if (!exchange_unavailable(exchanged.error())) return replace_failed(exchanged.error());
     }
     // Else the old folder steps aside into the holder rather than being removed first, so a swap
     // that fails puts it back; the guard then removes whichever copy is left in the holder.

@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <string_view>
 
 #include "core/files/atomic_write.h"
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
+#include "core/files/record_fields.h"
 
 namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The header line, then each field ended by a NUL, which no path or name holds.
+// The header line, then the fields (core/files/record_fields.h).
 constexpr std::string_view kJournalHeader = "tallowbox mods change, by lasting identity\n";
 // The record of the version before: the same fields, but identities of device and inode alone, and
 // the mods folder's as two numbers.
@@ -24,80 +24,10 @@ constexpr std::string_view kByNumberHeader = "tallowbox mods change, by identity
 constexpr std::string_view kByNameHeader = "tallowbox mods change\n";
 constexpr std::uint64_t kJournalLimit = 1024 * 1024;
 constexpr std::array<std::string_view, 3> kJournalPhaseNames = {"stage", "swap", "done"};
-constexpr std::array<std::string_view, 2> kSwapFormNames = {"folder", "file"};
 
 std::string private_name(std::string_view kind, const std::string& token, std::size_t index) {
     return ".tallowbox-" + std::string(kind) + "-" + token + "-" + std::to_string(index);
 }
-
-struct FieldWriter {
-    std::string text{kJournalHeader};
-    void add(std::string_view field) {
-        text += field;
-        text += '\0';
-    }
-    void add(std::uint64_t number) { add(std::to_string(number)); }
-    void add(const std::optional<EntryIdentity>& id) { add(id ? identity_text(*id) : std::string()); }
-    void add(const RecordedSwap& swap) {
-        add(kSwapFormNames[static_cast<std::size_t>(swap.form)]);
-        add(swap.target.native());
-        add(swap.fresh.native());
-        add(swap.fresh_id);
-        add(swap.kept.native());
-        add(swap.kept_id);
-        add(swap.by_name ? 1u : 0u);
-    }
-};
-
-struct FieldReader {
-    std::string_view rest;
-    bool good = true;
-
-    std::string_view next() {
-        auto end = rest.find('\0');
-        if (end == std::string_view::npos) {
-            good = false;
-            return {};
-        }
-        auto field = rest.substr(0, end);
-        rest.remove_prefix(end + 1);
-        return field;
-    }
-    std::uint64_t number() {
-        auto field = next();
-        std::uint64_t value = 0;
-        auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-        if (error != std::errc() || end != field.data() + field.size() || field.empty()) good = false;
-        return value;
-    }
-    bool flag() { return number() != 0; }
-    fs::path path() { return std::string(next()); }
-    std::optional<EntryIdentity> id() {
-        auto field = next();
-        if (field.empty()) return std::nullopt;
-        auto id = identity_from_text(field);
-        if (!id) good = false;
-        return id;
-    }
-    template <std::size_t N>
-    std::size_t named(const std::array<std::string_view, N>& names) {
-        const auto field = next();
-        const auto* found = std::find(names.begin(), names.end(), field);
-        if (found == names.end()) good = false;
-        return found == names.end() ? 0 : static_cast<std::size_t>(found - names.begin());
-    }
-    RecordedSwap swap() {
-        RecordedSwap read;
-        read.form = static_cast<RecordedSwap::Form>(named(kSwapFormNames));
-        read.target = path();
-        read.fresh = path();
-        read.fresh_id = id();
-        read.kept = path();
-        read.kept_id = id();
-        read.by_name = flag();
-        return read;
-    }
-};
 
 // One name in its folder, so no record can send a removal elsewhere.
 bool one_name(const fs::path& name) {
@@ -144,7 +74,7 @@ enum class FolderIdentityFields { kOne, kTwoNumbers };
 
 // The fields every version begins with: the phase, the token and where the mods folder was, with
 // its identity.
-ModsChangeJournal read_head(FieldReader& in, FolderIdentityFields fields) {
+ModsChangeJournal read_head(RecordFieldReader& in, FolderIdentityFields fields) {
     ModsChangeJournal journal;
     journal.phase = static_cast<ModsChangePhase>(in.named(kJournalPhaseNames));
     journal.token = in.next();
@@ -168,7 +98,7 @@ ModsChangeJournal read_head(FieldReader& in, FolderIdentityFields fields) {
     return journal;
 }
 
-std::optional<ModsChangeJournal> read_by_identity(FieldReader& in, FolderIdentityFields fields) {
+std::optional<ModsChangeJournal> read_by_identity(RecordFieldReader& in, FolderIdentityFields fields) {
     auto journal = read_head(in, fields);
     if (auto made = in.path(); !made.empty()) journal.made_folder = std::move(made);
     const auto leftovers = in.number();
@@ -187,7 +117,7 @@ std::optional<ModsChangeJournal> read_by_identity(FieldReader& in, FolderIdentit
 // The version before named the profile's new and kept files and each mod's backup stamp folder,
 // and made each mod's private names from the token: a copy under "new" until it took the mod's name,
 // the player's folder under "old" while set aside, and the copy under "out" once taken out again.
-std::optional<ModsChangeJournal> read_by_name(FieldReader& in) {
+std::optional<ModsChangeJournal> read_by_name(RecordFieldReader& in) {
     auto journal = read_head(in, FolderIdentityFields::kTwoNumbers);
     if (in.flag()) {
         const auto path = in.path();
@@ -252,11 +182,11 @@ void bound_births_by_record(ModsChangeJournal& journal, const fs::path& file) {
 
 struct RecordForm {
     std::string_view header;
-    std::optional<ModsChangeJournal> (*read)(FieldReader& in);
+    std::optional<ModsChangeJournal> (*read)(RecordFieldReader& in);
 };
 constexpr RecordForm kRecordForms[] = {
-    {kJournalHeader, [](FieldReader& in) { return read_by_identity(in, FolderIdentityFields::kOne); }},
-    {kByNumberHeader, [](FieldReader& in) { return read_by_identity(in, FolderIdentityFields::kTwoNumbers); }},
+    {kJournalHeader, [](RecordFieldReader& in) { return read_by_identity(in, FolderIdentityFields::kOne); }},
+    {kByNumberHeader, [](RecordFieldReader& in) { return read_by_identity(in, FolderIdentityFields::kTwoNumbers); }},
     {kByNameHeader, read_by_name},
 };
 
@@ -296,7 +226,7 @@ std::vector<fs::path> record_files(const fs::path& folder) {
 }
 
 Result<void, std::error_code> write_mods_change_journal(const fs::path& file, const ModsChangeJournal& journal) {
-    FieldWriter out;
+    RecordFieldWriter out(kJournalHeader);
     out.add(kJournalPhaseNames[static_cast<std::size_t>(journal.phase)]);
     out.add(journal.token);
     out.add(journal.mods_folder.native());
@@ -323,7 +253,7 @@ std::optional<ModsChangeJournal> read_mods_change_journal(const fs::path& file) 
     const auto form = std::ranges::find_if(kRecordForms,
                                            [&](const RecordForm& f) { return text->starts_with(f.header); });
     if (form == std::end(kRecordForms)) return std::nullopt;
-    FieldReader in{std::string_view(*text).substr(form->header.size())};
+    RecordFieldReader in{std::string_view(*text).substr(form->header.size())};
     auto journal = form->read(in);
     if (journal) bound_births_by_record(*journal, file);
     if (!journal || !sound(*journal)) return std::nullopt;

@@ -1,11 +1,14 @@
 #pragma once
-// Copying a BepInEx package's runtime into a profile workspace as one change: the workspace's
-// BepInEx folder is built anew beside it, with the package's core, the package's patchers added to
-// the player's own, and everything else of the old folder shared with it, and takes the old
-// folder's place in one step once every new file is on the disk. A failure at any step, a full disk
-// among them, leaves the workspace as it was; a kill leaves the old folder or the new one, and the
-// start-up sweep (sweep_leftover_replacements) takes what was under way; after a power cut, a
-// profile whose preloader is there holds every file of its runtime whole.
+// Copying a BepInEx package's runtime into a profile workspace as one change, made only of swaps of
+// the runtime's own entries: the new core, and the package's patchers, are staged whole in a private
+// folder inside the profile's BepInEx folder, and each takes its place by a rename, core last. The
+// BepInEx folder itself, its plugins and config folders and the player's patchers folder stay where
+// they are, so a file a player puts there meanwhile (a plugin copied in by hand) is never lost with a
+// copy of the folder. A record (valheim/bepinex/runtime_swap_record.h) names every swap before the
+// first, and the new core in its place is the commit point: a failure at any step, a full disk among
+// them, puts the swaps back and leaves the workspace as it was; after a kill the next start puts them
+// back, or, past the commit point, only removes what they set aside; after a power cut, a profile
+// whose preloader is there holds every file of its runtime whole.
 
 #include <filesystem>
 

@@ -40,11 +40,6 @@ bool stands(const fs::path& path) {
     return fs::symlink_status(path, error).type() != fs::file_type::not_found;
 }
 
-bool cannot_swap_here(const std::error_code& error) {
-    return error == std::errc::invalid_argument || error == std::errc::function_not_supported ||
-           error == std::errc::operation_not_supported;
-}
-
 // An import that stopped while its previous copy was set aside left that copy at the side
 // name: put it back when the pack has no folder, otherwise drop it.
 bool recover_interrupted_commit(const fs::path& pack) {
@@ -83,7 +78,7 @@ Result<void> commit_pack_copy(const fs::path& copy, const fs::path& pack) {
     }
     auto swapped = exchange_paths(copy, pack);
     if (swapped) return {};  // the old copy is now where the new one was made, and goes with it
-    if (!cannot_swap_here(swapped.error())) return write_failed(kUncommitted, swapped.error(), library);
+    if (!exchange_unavailable(swapped.error())) return write_failed(kUncommitted, swapped.error(), library);
     auto previous = previous_folder(pack);
     if (auto renamed = rename_path(pack, previous); !renamed) {
         return write_failed({"PACK_WRITE", "Tallowbox cannot replace the previous pack copy."}, renamed.error(),

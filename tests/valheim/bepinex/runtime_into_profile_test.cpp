@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/files/disk_full.h"
 #include "core/files/fs_error.h"
@@ -51,7 +55,6 @@ TEST(RuntimeIntoProfile, AFullDiskAtAnyStepLeavesTheProfileAsItWasAndTheCopyKeep
         const char* what;
     };
     const Step steps[] = {{FsStep::kCreateDir, "making a folder"},
-                          {FsStep::kLink, "sharing a file"},
                           {FsStep::kCopy, "copying a file"},
                           {FsStep::kSync, "syncing a file"},
                           {FsStep::kRename, "renaming"}};
@@ -92,6 +95,83 @@ TEST(RuntimeIntoProfile, AFullDiskAtAnyStepLeavesTheProfileAsItWasAndTheCopyKeep
     for (const auto& s : steps) EXPECT_GT(failures[s.step], 0) << s.what;
     // The release's three core files and its patcher, and the player's patcher.
     EXPECT_EQ(failures[FsStep::kSync], 5);
+}
+
+// What another program (a player's file manager, an editor) does in the profile's BepInEx folder
+// while its runtime goes in: done once, at the first rename that changes that folder rather than
+// the copy's own private folder, when everything new is staged and before anything takes its place.
+class Meanwhile {
+public:
+    explicit Meanwhile(fs::path bepinex) : bepinex_(std::move(bepinex)) {
+        current_ = this;
+        watch_fs_steps(&on_step);
+    }
+    ~Meanwhile() {
+        watch_fs_steps(nullptr);
+        current_ = nullptr;
+    }
+    Meanwhile(const Meanwhile&) = delete;
+    Meanwhile& operator=(const Meanwhile&) = delete;
+    bool done() const { return done_; }
+
+private:
+    static void on_step(FsStep step, const fs::path& path) {
+        auto& self = *current_;
+        if (self.done_ || step != FsStep::kRename || !self.changes_the_folder(path)) return;
+        self.done_ = true;
+        const auto& b = self.bepinex_;
+        testing::write_file(b / "plugins/Later/later.dll", "a plugin copied in meanwhile");
+        testing::write_file(b / "patchers/Later.dll", "a patcher copied in meanwhile");
+        testing::write_file(b / "config/later.cfg", "added = 1");
+        // An editor's save: a new file renamed over the old one.
+        testing::write_file(b / "config/mod.cfg.new", "value = 2");
+        fs::rename(b / "config/mod.cfg.new", b / "config/mod.cfg");
+        std::ofstream(b / "plugins/Mod/mod.dll", std::ios::app) << " patched in place";
+    }
+
+    bool changes_the_folder(const fs::path& path) const {
+        const auto relative = path.lexically_relative(bepinex_);
+        if (relative.empty() || *relative.begin() == "..") return false;
+        return std::ranges::none_of(relative,
+                                    [](const fs::path& part) { return part.native().starts_with(".tallowbox-"); });
+    }
+
+    static inline Meanwhile* current_ = nullptr;
+    fs::path bepinex_;
+    bool done_ = false;
+};
+
+// Files that arrive in the profile's BepInEx folder between the staging of the runtime and its
+// swaps (a new plugin folder and patcher, a new configuration file, one saved over by a rename, a
+// plugin written in place) are all there after, beside the whole runtime, and nothing of the copy
+// is left.
+TEST(RuntimeIntoProfile, FilesThatArriveWhileTheRuntimeGoesInAreKept) {
+    RuntimeCopy copy;
+    {
+        Meanwhile meanwhile(copy.workspace / "BepInEx");
+        ASSERT_TRUE(copy.install().ok());
+        ASSERT_TRUE(meanwhile.done());
+    }
+    const Contents expected{
+        {"config", "<folder>"},
+        {"config/later.cfg", "added = 1"},
+        {"config/mod.cfg", "value = 2"},
+        {"core", "<folder>"},
+        {"core/0Harmony.dll", "harmony"},
+        {"core/BepInEx.Preloader.dll", "preloader"},
+        {"core/BepInEx.dll", "bepinex"},
+        {"patchers", "<folder>"},
+        {"patchers/Later.dll", "a patcher copied in meanwhile"},
+        {"patchers/Mine.dll", "the player's patcher"},
+        {"patchers/P.dll", "release patcher"},
+        {"plugins", "<folder>"},
+        {"plugins/Later", "<folder>"},
+        {"plugins/Later/later.dll", "a plugin copied in meanwhile"},
+        {"plugins/Mod", "<folder>"},
+        {"plugins/Mod/mod.dll", "mod patched in place"},
+    };
+    EXPECT_EQ(testing::contents_at(copy.workspace / "BepInEx"), expected);
+    EXPECT_EQ(testing::names_in(copy.profiles), std::vector<std::string>{"p1"});
 }
 
 }  // namespace

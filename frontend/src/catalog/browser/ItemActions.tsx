@@ -3,6 +3,7 @@ import { ExternalAnchor } from "./ExternalAnchor";
 import { addLabel, NOT_CONFIGURED } from "./labels";
 import type { BrowserMode } from "./mode";
 import type { AddActions, AddRequest } from "./useAddActions";
+import { busyControl } from "../../ui/busyControl";
 
 interface ItemActionsProps {
   mode: BrowserMode;
@@ -25,7 +26,7 @@ function AddButton({ adds, request }: { adds: AddActions; request: AddRequest })
       <button
         type="button"
         className={confirming ? "button catalog-action" : "button primary catalog-action"}
-        disabled={busy}
+        {...busyControl(busy)}
         onClick={() => void adds.add(request)}
       >
         <Plus size={14} aria-hidden="true" /> {addLabel(busy, confirming)}

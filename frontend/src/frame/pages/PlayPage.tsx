@@ -8,6 +8,7 @@ import { recentPlays } from "../../context/recentLists";
 import { livePlays, recentPlayLine, storedInstallation } from "./libraryRules";
 import { playLabel } from "../../games/profiles/profileRules";
 import { PageHeading } from "../../ui/PageHeading";
+import { busyControl } from "../../ui/busyControl";
 
 export function PlayPage() {
   const { store, registry, actions } = useFrame();
@@ -74,7 +75,8 @@ export function PlayPage() {
                       <button
                         type="button"
                         className="button primary"
-                        disabled={running || hook.launching || !installation}
+                        disabled={!installation}
+                        {...busyControl(running || hook.launching)}
                         onClick={() => void launch()}
                       >
                         <Play size={13} /> {playLabel(running, hook.launching)}

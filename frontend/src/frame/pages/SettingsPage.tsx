@@ -9,6 +9,7 @@ import { announce } from "../../ui/Announcer";
 import { PageHeading } from "../../ui/PageHeading";
 import { SettingsSwitch } from "./SettingsSwitch";
 import { updateStatusLine } from "./updateStatus";
+import { busyControl } from "../../ui/busyControl";
 
 const FOLDERS = [
   { folder: "data", label: "Data directory", path: (info: AppInfo) => info.dataDir },
@@ -154,7 +155,13 @@ export function SettingsPage() {
             </p>
             {update.check && <p className="settings-value">{updateStatusLine(update.check)}</p>}
           </div>
-          <button type="button" className="button" disabled={!info || checking} onClick={() => void recheck()}>
+          <button
+            type="button"
+            className="button"
+            disabled={!info}
+            {...busyControl(checking)}
+            onClick={() => void recheck()}
+          >
             {checking ? "Checking…" : "Check for updates"}
           </button>
         </div>

@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 import { useFrame } from "../../context/FrameContext";
 import { type SwitchKey, switchTicked, withSwitch } from "./libraryRules";
+import { busyControl } from "../../ui/busyControl";
 
 /**
  * A settings check box drawn from the stored document: a failed save leaves the document as it
@@ -28,7 +29,7 @@ export function SettingsSwitch({
         className="switch"
         data-setting={setting}
         checked={ticked}
-        disabled={store.saving}
+        {...busyControl(store.saving)}
         onChange={(event) => {
           const next = event.currentTarget.checked;
           void store.update((doc) => ({ ...doc, settings: withSwitch(doc.settings, setting, next) }));

@@ -2,6 +2,7 @@ import { Plus } from "lucide-react";
 import { useCallback, useMemo } from "react";
 import { type InstalledMod, installedModsSchema } from "./records";
 import { EmptyState } from "../../ui/PageHeading";
+import { busyControl } from "../../ui/busyControl";
 import { WindowedList } from "../../ui/WindowedList";
 import type { Profile } from "../../state/schemas";
 import { type Inspection, isValid } from "../../state/inspection";
@@ -15,7 +16,7 @@ import {
   sourceText,
 } from "./kenshiTexts";
 
-/** The open profile's side of the list: its entries and the append it may start (not while busy). */
+/** The open profile's side of the list: its entries and the append it may start (not while busy, when its buttons wait). */
 export interface EnableListTarget {
   profile: Profile;
   entries: readonly string[];
@@ -81,7 +82,7 @@ export function InstalledModsList({ target }: { target?: EnableListTarget }) {
             type="button"
             className="button small"
             aria-label={addLabel(mod.moduleFilename)}
-            disabled={target.busy}
+            {...busyControl(target.busy)}
             onClick={() => target.onAdd(mod.moduleFilename)}
           >
             <Plus size={12} /> Add to profile

@@ -4,6 +4,7 @@ import { CatalogBrowser } from "../../catalog/browser/CatalogBrowser";
 import { DOWNLOAD_MODE } from "../../catalog/browser/mode";
 import { AddPanelHeading } from "../profiles/AddPanelHeading";
 import { installNotice } from "./kenshiTexts";
+import { busyControl } from "../../ui/busyControl";
 
 interface KenshiAddPanelProps {
   canInstall: boolean;
@@ -22,7 +23,13 @@ export function KenshiAddPanel({ canInstall, installing, lastInstall, onInstall,
         onBack={onBack}
       />
       <div className="install-folder">
-        <button type="button" className="button primary" disabled={!canInstall || installing} onClick={onInstall}>
+        <button
+          type="button"
+          className="button primary"
+          disabled={!canInstall}
+          {...busyControl(installing)}
+          onClick={onInstall}
+        >
           <FolderInput size={14} /> {installing ? "Installing mod…" : "Install mod from folder"}
         </button>
         <p className="field-help">

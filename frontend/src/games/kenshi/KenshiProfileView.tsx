@@ -14,6 +14,7 @@ import { installNotice } from "./kenshiTexts";
 import { LoadOrderSection } from "./LoadOrderSection";
 import { shownModCount } from "./loadOrder";
 import { useKenshiProfileMods } from "./useKenshiProfileMods";
+import { busyControl } from "../../ui/busyControl";
 
 /** An open Kenshi profile: its enable list in load order, mod installs and Play; keyed by profile. */
 export function KenshiProfileView({ profile }: { profile: Profile }) {
@@ -68,7 +69,8 @@ export function KenshiProfileView({ profile }: { profile: Profile }) {
         <button
           type="button"
           className="button primary play-button"
-          disabled={!ready || workspace.launching || running || busy}
+          disabled={!ready}
+          {...busyControl(workspace.launching || running || busy)}
           onClick={() => void play()}
         >
           <Play size={14} /> {playLabel(running, workspace.launching)}

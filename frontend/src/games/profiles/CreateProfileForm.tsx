@@ -6,6 +6,7 @@ import { useWorkspace } from "../workspace/WorkspaceContext";
 import { PicturePicker } from "./PicturePicker";
 import { randomTemplateId } from "./pictures";
 import { createNameError, PROFILE_NAME_LIMIT } from "./profileRules";
+import { busyControl } from "../../ui/busyControl";
 
 export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime: RuntimeChoice; onClose(): void }) {
   const { store, actions } = useFrame();
@@ -99,13 +100,19 @@ export function CreateProfileForm({ initialRuntime, onClose }: { initialRuntime:
           </p>
         )}
         <div className="form-actions">
-          <button type="submit" className="button primary" disabled={name.trim() === "" || saving || pack.running}>
+          <button
+            type="submit"
+            className="button primary"
+            disabled={name.trim() === ""}
+            {...busyControl(saving || pack.running)}
+          >
             Create profile
           </button>
           <button
             type="button"
             className="button"
-            disabled={store.saving || pack.running || saving || name.trim() === "" || !ready}
+            disabled={name.trim() === "" || !ready}
+            {...busyControl(store.saving || pack.running || saving)}
             onClick={() => void installPack()}
           >
             {pack.running ? "Installing pack…" : "Install pack from folder"}

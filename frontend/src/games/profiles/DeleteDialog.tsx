@@ -3,6 +3,7 @@ import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
 import { Dialog } from "../../ui/Dialog";
 import { DELETE_WORD } from "./profileRules";
+import { busyControl } from "../../ui/busyControl";
 
 export function DeleteDialog({ profile, onClose }: { profile: Profile; onClose(): void }) {
   const { store, actions, registry } = useFrame();
@@ -10,7 +11,7 @@ export function DeleteDialog({ profile, onClose }: { profile: Profile; onClose()
   const [typed, setTyped] = useState("");
   const [skipNext, setSkipNext] = useState(false);
   const [busy, setBusy] = useState(false);
-  const enabled = !busy && (skipTyping || typed === DELETE_WORD);
+  const confirmed = skipTyping || typed === DELETE_WORD;
 
   const confirm = async () => {
     setBusy(true);
@@ -46,7 +47,13 @@ export function DeleteDialog({ profile, onClose }: { profile: Profile; onClose()
         <button type="button" className="button" disabled={busy} onClick={onClose}>
           Cancel
         </button>
-        <button type="button" className="button destructive" disabled={!enabled} onClick={() => void confirm()}>
+        <button
+          type="button"
+          className="button destructive"
+          disabled={!confirmed}
+          {...busyControl(busy)}
+          onClick={() => void confirm()}
+        >
           {busy ? "Deleting…" : "Delete"}
         </button>
       </div>

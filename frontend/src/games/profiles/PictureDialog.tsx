@@ -4,6 +4,7 @@ import type { Profile } from "../../state/schemas";
 import { Dialog } from "../../ui/Dialog";
 import { PicturePicker } from "./PicturePicker";
 import { profileTemplateId } from "./pictures";
+import { busyControl } from "../../ui/busyControl";
 
 export function PictureDialog({
   profile,
@@ -44,7 +45,7 @@ export function PictureDialog({
         <button type="button" className="button" disabled={saving} onClick={onClose}>
           Cancel
         </button>
-        <button type="button" className="button primary" disabled={saving} onClick={() => void save()}>
+        <button type="button" className="button primary" {...busyControl(saving)} onClick={() => void save()}>
           {saving ? "Saving…" : "Save"}
         </button>
       </div>

@@ -10,6 +10,7 @@ import type { ProfileDialog } from "./ProfileDialogs";
 import { ProfileMenu } from "./ProfileMenu";
 import { ProfilePicture } from "./ProfilePicture";
 import { modCountText, playLabel, runtimeLabel } from "./profileRules";
+import { busyControl } from "../../ui/busyControl";
 
 /** A row of cards with the space below it: a 2:3 cover, two lines of text, the state and the buttons. */
 export const PROFILE_ROW_ESTIMATE = 358;
@@ -25,7 +26,6 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
   const workspace = useWorkspace();
   const folder = workspace.adapter.profileFolder;
   const running = workspace.isRunning(profile.id);
-  const canPlay = workspace.ready && !workspace.launching && !running;
 
   const open = () => {
     actions.setTab("Profiles");
@@ -63,7 +63,8 @@ export function ProfileCard({ profile, onDialog }: { profile: Profile; onDialog(
         <button
           type="button"
           className="button primary play-button"
-          disabled={!canPlay}
+          disabled={!workspace.ready}
+          {...busyControl(workspace.launching || running)}
           onClick={() => void workspace.play(profile)}
         >
           <Play size={14} />

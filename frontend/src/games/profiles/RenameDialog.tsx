@@ -3,6 +3,7 @@ import { useFrame } from "../../context/FrameContext";
 import type { Profile } from "../../state/schemas";
 import { Dialog } from "../../ui/Dialog";
 import { canSaveRename, isDuplicateRename, normaliseProfileName, PROFILE_NAME_LIMIT } from "./profileRules";
+import { busyControl } from "../../ui/busyControl";
 
 export function RenameDialog({ profile, onClose }: { profile: Profile; onClose(): void }) {
   const { store, actions } = useFrame();
@@ -45,7 +46,8 @@ export function RenameDialog({ profile, onClose }: { profile: Profile; onClose()
           <button
             type="submit"
             className="button primary"
-            disabled={!canSaveRename(typed, profile.name, siblings, saving)}
+            disabled={!canSaveRename(typed, profile.name, siblings, false)}
+            {...busyControl(saving)}
           >
             {saving ? "Saving…" : "Save name"}
           </button>

@@ -1,3 +1,5 @@
+import { busyControl } from "../../ui/busyControl";
+
 /** Shown on a BepInEx profile whose workspace lacks the runtime, with the way to install it again. */
 export function RuntimeMissingBanner({ installing, onInstall }: { installing: boolean; onInstall(): void }) {
   return (
@@ -8,7 +10,7 @@ export function RuntimeMissingBanner({ installing, onInstall }: { installing: bo
         download it.
       </p>
       <div className="banner-actions">
-        <button type="button" className="button primary" disabled={installing} onClick={onInstall}>
+        <button type="button" className="button primary" {...busyControl(installing)} onClick={onInstall}>
           {installing ? "Installing BepInEx…" : "Install BepInEx"}
         </button>
       </div>

@@ -22,6 +22,7 @@ import { shownPlugins } from "./plugins";
 import { useBepinexRuntime } from "./useBepinexRuntime";
 import { useConfigFiles } from "./useConfigFiles";
 import { useProfilePlugins } from "./useProfilePlugins";
+import { busyControl } from "../../ui/busyControl";
 
 export type ProfileTab = "Mods" | "Configuration" | "Details";
 const TABS: ProfileTab[] = ["Mods", "Configuration", "Details"];
@@ -102,7 +103,8 @@ export function ValheimProfileView({ profile }: { profile: Profile }) {
         <button
           type="button"
           className="button primary play-button"
-          disabled={!workspace.ready || workspace.launching || running || runtime.missing}
+          disabled={!workspace.ready || runtime.missing}
+          {...busyControl(workspace.launching || running)}
           onClick={() => void workspace.play(profile)}
         >
           <Play size={14} /> {playLabel(running, workspace.launching)}

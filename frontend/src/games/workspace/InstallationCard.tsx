@@ -1,6 +1,7 @@
 import { CheckCircle2, CircleDashed, FolderOpen, RefreshCw, TriangleAlert } from "lucide-react";
 import { installationCardTexts } from "../../state/inspection";
 import { useWorkspace } from "./WorkspaceContext";
+import { busyControl } from "../../ui/busyControl";
 
 const MARKS = { valid: CheckCircle2, invalid: TriangleAlert, incomplete: TriangleAlert, unknown: CircleDashed };
 
@@ -22,10 +23,15 @@ export function InstallationCard() {
           <span>{texts.line}</span>
         </div>
         <div className="installation-actions">
-          <button type="button" className="button" disabled={loading} onClick={connector.refresh}>
+          <button type="button" className="button" {...busyControl(loading)} onClick={connector.refresh}>
             <RefreshCw size={14} /> Refresh
           </button>
-          <button type="button" className="button" disabled={loading} onClick={() => void connector.chooseFolder()}>
+          <button
+            type="button"
+            className="button"
+            {...busyControl(loading)}
+            onClick={() => void connector.chooseFolder()}
+          >
             <FolderOpen size={14} /> {ready ? "Change folder" : "Choose folder"}
           </button>
         </div>

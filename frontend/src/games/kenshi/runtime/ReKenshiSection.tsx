@@ -7,6 +7,7 @@ import { installerFolder, listedReleases, releaseAction, releaseLine, type Runti
 import { RuntimeRow, RuntimeSection } from "../../runtimes/RuntimeSection";
 import { runtimeComponent } from "../../runtimes/runtimeTexts";
 import { reKenshiInstalledRow } from "./reKenshiRow";
+import { busyControl } from "../../../ui/busyControl";
 
 /** RE_Kenshi: what is installed, the approved releases, their downloads and the installer. */
 export function ReKenshiSection() {
@@ -20,7 +21,12 @@ export function ReKenshiSection() {
   const installationPath = isValid(inspection) ? inspection.installation.path : "";
   const releases = listedReleases(view.catalog);
   const check = (
-    <button type="button" className="button" disabled={view.refreshing} onClick={() => void view.checkReleases()}>
+    <button
+      type="button"
+      className="button"
+      {...busyControl(view.refreshing)}
+      onClick={() => void view.checkReleases()}
+    >
       <RefreshCw size={14} /> {view.refreshing ? "Checking…" : "Check releases"}
     </button>
   );
@@ -102,7 +108,7 @@ function ReleaseRow({ release, first, installationVersion, reKenshiDetected, ins
         <button
           type="button"
           className="button"
-          disabled={view.downloading !== null}
+          {...busyControl(view.downloading !== null)}
           onClick={() => void view.download(release.version)}
         >
           <Download size={14} /> {view.downloading === release.version ? "Downloading…" : "Download"}

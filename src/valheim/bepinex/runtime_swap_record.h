@@ -1,0 +1,57 @@
+#pragma once
+// The record a copy of the BepInEx runtime into a profile (valheim/bepinex/runtime_into_profile.h)
+// keeps in its private folder inside the profile's BepInEx folder, from before its first swap to its
+// end: each swap's names, relative to that BepInEx folder (so a profile folder renamed since is no
+// matter), and what it puts in and sets aside by an identity nothing made later shares
+// (core/files/recorded_swap.h). The last swap's new entry in its place is the commit point: the start
+// after a kill puts the swaps back unless it is there, and either way the private folder goes.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "core/files/recorded_swap.h"
+#include "core/result.h"
+
+namespace tallowbox::valheim {
+
+// The record's name in the private folder: a file, where a folder replace keeps only folders and
+// its one "target" file.
+inline constexpr std::string_view kRuntimeSwapRecord = "runtime-swaps";
+
+// The last swap of a change, whose new entry in its place marks the change carried out: exchanged
+// with the old one in one step where the file system can (the old one is then left under the new
+// one's staged name, in the private folder), else by swap_in. Synced.
+Result<void, std::error_code> commit_runtime_swap(const RecordedSwap& last);
+
+// Whether the last swap's new entry holds its name, so the change was carried out; none when that
+// cannot be told.
+std::optional<bool> runtime_swaps_committed(const std::vector<RecordedSwap>& swaps);
+
+// Written whole and synced. Every path of `swaps` lies below `bepinex`; the last commits them.
+Result<void, std::error_code> write_runtime_swap_record(const std::filesystem::path& record,
+                                                        const std::filesystem::path& bepinex,
+                                                        const std::vector<RecordedSwap>& swaps);
+
+// The swaps, as paths below `bepinex`; none when the record cannot be read, is not such a record,
+// or names a path that would leave the folder.
+std::optional<std::vector<RecordedSwap>> read_runtime_swap_record(const std::filesystem::path& record,
+                                                                  const std::filesystem::path& bepinex);
+
+// At start-up, before the sweep of private folders: in each workspace's BepInEx folder (a link to a
+// workspace is not one of ours), each private folder last changed before `started` that holds a
+// record goes, once its swaps are put back, newest first, unless the change was carried out; one
+// that cannot be put back, or whose end cannot be told, stays, record and all, for the next start
+// (runtime_copy_unsettled), and the log says so. An unreadable record is dropped with its folder.
+// Answers how many were settled.
+std::size_t settle_interrupted_runtime_copies(const std::filesystem::path& profiles_dir,
+                                              std::filesystem::file_time_type started);
+
+// Whether a private folder directly in `folder` still holds such a record: the sweep of private
+// folders passes over `folder` then, since what it set aside waits there to be put back.
+bool runtime_copy_unsettled(const std::filesystem::path& folder);
+
+}  // namespace tallowbox::valheim
