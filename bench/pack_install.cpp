@@ -1,13 +1,15 @@
 // Installs a generated 300-plugin pack of about 700 MB (TALLOWBOX_BENCH_MB changes the size) into
-// a new profile, against `cp -r` of the same pack folder in the same run; then the same pack again
-// over the profile that holds it, against `cp -r` of the pack plus `rm -rf` of the copy before
-// (the install's old workspace goes after its answer, so that removal waits outside the timing).
-// Each step starts after a sync and after any removal under way has ended, so neither pays for
-// what the other left; the rounds alternate which step goes first, and the medians are quoted with
-// the lowest and highest round. Then the same pack per plugin at 1/16 of the size, 4 and 16 times
-// over (300, 1,200 and 4,800 plugins, each with a configuration file), to show how both grow. Last,
-// a pack whose cost is its configuration: 4,800 small plugins and 4,800 configuration files of 1 to
-// 16 KiB, where the merge's reads and writes per file are most of the install
+// a new profile, against `cp -r` of the same pack folder followed by a sync of the copy (`sync -f`,
+// one wait for the drive), the same durability as the install's: its answer comes once the new
+// workspace is on the disk. Then the same pack again over the profile that holds it, against the
+// same baseline (the install's old workspace goes after its answer, so that removal waits outside
+// the timing, as the baseline's old copy goes before each round). The plain `cp -r` is timed beside
+// them for reference. Each step starts after a sync and after any removal under way has ended, so
+// neither pays for what the other left; the rounds alternate which step goes first, and the medians
+// are quoted with the lowest and highest round. Then the same pack per plugin at 1/16 of the size, 4
+// and 16 times over (300, 1,200 and 4,800 plugins, each with a configuration file), to show how both
+// grow. Last, a pack whose cost is its configuration: 4,800 small plugins and 4,800 configuration
+// files of 1 to 16 KiB, where the merge's reads and writes per file are most of the install
 // (TALLOWBOX_BENCH_CASE=configs runs that case alone).
 
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "app/app_storage.h"
 #include "core/files/later_removal.h"
@@ -81,7 +84,6 @@ bool measure(int plugins, std::size_t megabytes, std::size_t (*config_size)(int)
     }
     const auto pack = storage->valheim.packs_dir / "bench-pack";
     const auto copy = root / "copy";
-    const auto next_copy = root / "next-copy";
     const auto profile = storage->valheim.profiles_dir / "bench-profile";
     auto install = [&] {
         const auto& valheim = storage->valheim;
@@ -89,47 +91,45 @@ bool measure(int plugins, std::size_t megabytes, std::size_t (*config_size)(int)
                                                   "bench-profile", OldFolder::kRemoveLater)
             .ok();
     };
-    auto [fresh, cp] = bench::alternating_rounds<2>(
-        kRounds,
-        [&] {
-            // Out of the timing: what the last steps wrote goes, and reaches the disk.
-            wait_for_later_removals();
-            fs::remove_all(copy);
-            fs::remove_all(profile);
-            ::sync();
-        },
-        {install, [&] {
-             return bench::run_program({"cp", "-r", pack.string(), copy.string()});
-         }});
-    auto [again, cp_rm] = bench::alternating_rounds<2>(
-        kRounds,
-        [&] {
-            wait_for_later_removals();
-            if (!fs::exists(profile)) install();
-            if (!fs::exists(copy)) bench::run_program({"cp", "-r", pack.string(), copy.string()});
-            ::sync();
-        },
-        {install, [&] {
-             bool done = bench::run_program({"cp", "-r", pack.string(), next_copy.string()}) &&
-                         bench::run_program({"rm", "-rf", copy.string()});
-             fs::rename(next_copy, copy);
-             return done;
-         }});
+    // The baseline: the copy, then one wait for its drive.
+    auto copied_and_synced = [&] {
+        return bench::run_program({"cp", "-r", pack.string(), copy.string()}) &&
+               bench::run_program({"sync", "-f", copy.string()});
+    };
+    auto copied = [&] { return bench::run_program({"cp", "-r", pack.string(), copy.string()}); };
+    auto clear = [&] {
+        // Out of the timing: what the last steps wrote goes, and reaches the disk.
+        wait_for_later_removals();
+        fs::remove_all(copy);
+        fs::remove_all(profile);
+        ::sync();
+    };
+    auto [fresh, cp_sync, cp] = bench::alternating_rounds<3>(kRounds, clear, {install, copied_and_synced, copied});
+    auto [again, again_cp_sync, again_cp] = bench::alternating_rounds<3>(kRounds,
+                                                                         [&] {
+                                                                             wait_for_later_removals();
+                                                                             fs::remove_all(copy);
+                                                                             if (!fs::exists(profile)) install();
+                                                                             ::sync();
+                                                                         },
+                                                                         {install, copied_and_synced, copied});
     wait_for_later_removals();
     fs::remove_all(root);
-    if (!fresh.ok() || !cp.ok() || !again.ok() || !cp_rm.ok()) {
+    if (!fresh.ok() || !cp_sync.ok() || !cp.ok() || !again.ok() || !again_cp_sync.ok() || !again_cp.ok()) {
         std::fprintf(stderr, "a step failed at %d plugins\n", plugins);
         return false;
     }
     const char* shape = config_size == same_config_size ? "" : " and .cfg files of 1-16 KiB";
-    std::printf("pack install: %d plugins%s, %zu MB, new profile: median cp -r %s, install %s, ratio install/cp %s\n",
-                plugins, shape, megabytes, bench::in_ms(cp).c_str(), bench::in_ms(fresh).c_str(),
-                bench::as_ratio(bench::ratios(fresh, cp)).c_str());
-    std::printf(
-        "pack install: %d plugins%s, %zu MB, again over it: median cp -r + rm -rf %s, install %s, "
-        "ratio install/(cp + rm) %s\n",
-        plugins, shape, megabytes, bench::in_ms(cp_rm).c_str(), bench::in_ms(again).c_str(),
-        bench::as_ratio(bench::ratios(again, cp_rm)).c_str());
+    for (const auto& [when, install_time, baseline, plain] :
+         {std::tuple{"new profile", &fresh, &cp_sync, &cp},
+          std::tuple{"again over it", &again, &again_cp_sync, &again_cp}}) {
+        std::printf(
+            "pack install: %d plugins%s, %zu MB, %s: median cp -r + sync %s, install %s, ratio install/(cp + sync) "
+            "%s; cp -r alone %s, ratio install/cp %s\n",
+            plugins, shape, megabytes, when, bench::in_ms(*baseline).c_str(), bench::in_ms(*install_time).c_str(),
+            bench::as_ratio(bench::ratios(*install_time, *baseline)).c_str(), bench::in_ms(*plain).c_str(),
+            bench::as_ratio(bench::ratios(*install_time, *plain)).c_str());
+    }
     return true;
 }
 

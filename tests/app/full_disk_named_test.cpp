@@ -43,9 +43,9 @@ std::string zip_of(const fs::path& file, const std::vector<testing::ZipEntryToWr
 }
 
 // A catalog install, an RE_Kenshi download and a pack import whose disk is full at each of their
-// writes in turn, one write after another until the command completes: every answer says the disk
-// is full and names a folder on it, and none blames the package. Among them, the answer of the
-// write each case is about, in full.
+// writes (and, for those that copy folders, each write-back and wait for the disk) in turn, one write after another
+// until the command completes: every answer says the disk is full and names a folder on it, and none blames the
+// package. Among them, the answer of the write each case is about, in full.
 TEST(FullDiskNamed, EveryWriteOfADownloadInstallOrImportNamesTheFullDisk) {
     testing::RuntimeServer server;
     const auto data = server.dir / "data";
@@ -83,7 +83,8 @@ TEST(FullDiskNamed, EveryWriteOfADownloadInstallOrImportNamesTheFullDisk) {
     const Case cases[] = {
         {"a catalog install",
          data / "profiles",
-         {FsStep::kCreateDir, FsStep::kWrite, FsStep::kCopy, FsStep::kLink, FsStep::kRename},
+         {FsStep::kCreateDir, FsStep::kWrite, FsStep::kCopy, FsStep::kStartWriteBack, FsStep::kLink, FsStep::kSyncDrive,
+          FsStep::kRename},
          [&]() -> std::optional<CommandError> {
              auto installed = valheim::install_valheim_catalog_release(profiles, "p1", server.url("/packages/mod.zip"),
                                                                        std::nullopt, std::nullopt, std::nullopt);
@@ -107,7 +108,8 @@ TEST(FullDiskNamed, EveryWriteOfADownloadInstallOrImportNamesTheFullDisk) {
          cache / "0.3.5"},
         {"a pack import",
          library,
-         {FsStep::kCreateDir, FsStep::kWrite, FsStep::kCopy, FsStep::kRename},
+         {FsStep::kCreateDir, FsStep::kWrite, FsStep::kCopy, FsStep::kStartWriteBack, FsStep::kSyncDrive,
+          FsStep::kRename},
          [&]() -> std::optional<CommandError> {
              auto imported = valheim::import_pack_folder(library, pack_source.string(), "My Pack");
              if (imported) return std::nullopt;

@@ -55,7 +55,8 @@ void remove_first_half(const fs::path& path) {
 // Steps that may change what is on disk. A kill before any other (a read, a listing, a sync) leaves
 // what a kill before the next of these leaves, so only these are points of the walk.
 bool may_change(FsStep step) {
-    static constexpr FsStep kReadsOnly[] = {FsStep::kRead, FsStep::kList, FsStep::kSync};
+    static constexpr FsStep kReadsOnly[] = {FsStep::kRead,       FsStep::kList,      FsStep::kSync,
+                                            FsStep::kSyncFolder, FsStep::kSyncDrive, FsStep::kStartWriteBack};
     return std::ranges::find(kReadsOnly, step) == std::end(kReadsOnly);
 }
 

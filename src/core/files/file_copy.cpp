@@ -90,6 +90,10 @@ Result<void, std::error_code> copy_file_to_new_name(const fs::path& from, const 
     std::error_code error;
     if (::fchmod(target->descriptor(), info.st_mode & 07777) != 0) error = last_error();
     if (!error) error = send_all(*target, *source, static_cast<std::uint64_t>(info.st_size));
+    // On its way to the disk while the next file is copied: whoever then waits for it waits less.
+    if (!error) {
+        if (auto started = target->start_write_back(); !started) error = started.error();
+    }
     if (auto closed = target->close(); !error && !closed) error = closed.error();
     if (!error) return {};
     std::error_code ignored;

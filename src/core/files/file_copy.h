@@ -11,8 +11,9 @@ namespace tallowbox {
 // The content and permission bits of `from` (following a link) as the new file `to`; EEXIST when
 // the name is taken. Only a regular file is copied: a named pipe, socket, device or folder at
 // `from` is refused with not_a_regular_file() (core/files/file_handle.h) before anything waits on
-// it or `to` is made. A copy cut short is removed. Its fault steps are the caller's kCopy and a
-// kRead on `from`, which fails it as reading the source.
+// it or `to` is made. A copy cut short is removed. The copy's content is set on its way to the disk
+// (FileHandle::start_write_back) before the call returns, not waited for. Its fault steps are the
+// caller's kCopy, a kRead on `from`, which fails it as reading the source, and kStartWriteBack.
 Result<void, std::error_code> copy_file_to_new_name(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Whether `from` can be read as copy_file_to_new_name reads it: opened the same way, with the same

@@ -100,6 +100,18 @@ Result<void, std::error_code> FileHandle::sync() {
     return {};
 }
 
+Result<void, std::error_code> FileHandle::start_write_back() {
+    if (auto injected = injected_fs_error(FsStep::kStartWriteBack, path_)) return fail(injected);
+    if (::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) return {};
+    auto error = last_error();
+    // A file system, or a kind of file, that cannot: the wait that follows writes it all.
+    if (error == std::errc::invalid_argument || error == std::errc::function_not_supported ||
+        error == std::errc::operation_not_supported || error == std::errc::invalid_seek) {
+        return {};
+    }
+    return fail(error);
+}
+
 Result<void, std::error_code> FileHandle::close() {
     if (::close(std::exchange(fd_, -1)) != 0) return fail(last_error());
     return {};
@@ -157,11 +169,17 @@ Result<void, std::error_code> sync_file(const std::filesystem::path& file) {
     return opened->sync();
 }
 
-void sync_folder(const std::filesystem::path& folder) {
+void sync_folder(const std::filesystem::path& folder) { (void)sync_folder_entries(folder); }
+
+Result<void, std::error_code> sync_folder_entries(const std::filesystem::path& folder) {
+    if (auto injected = injected_fs_error(FsStep::kSyncFolder, folder)) return fail(injected);
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    ::fsync(dir);
+    if (dir < 0) return fail(last_error());
+    const bool synced = ::fsync(dir) == 0;
+    auto error = last_error();
     ::close(dir);
+    if (!synced) return fail(error);
+    return {};
 }
 
 }  // namespace tallowbox

@@ -49,6 +49,10 @@ public:
     Result<void, std::error_code> write_all(std::string_view bytes);
     // Flushes the content to the storage device.
     Result<void, std::error_code> sync();
+    // Sets what was written on its way to the storage device without waiting for it, so that a wait
+    // later (sync, or core/files/tree_sync.h) finds it written or under way rather than starting it
+    // then. Where the file system cannot, nothing is done: the wait writes it.
+    Result<void, std::error_code> start_write_back();
     // Closes now, reporting what close reports.
     Result<void, std::error_code> close();
 
@@ -95,5 +99,8 @@ Result<void, std::error_code> sync_file(const std::filesystem::path& file);
 // Flushes a folder's entries, so a rename into it survives a crash; failures are not reported,
 // since the rename itself has happened.
 void sync_folder(const std::filesystem::path& folder);
+
+// The same, for a caller that fails when the entries cannot be had on the disk.
+Result<void, std::error_code> sync_folder_entries(const std::filesystem::path& folder);
 
 }  // namespace tallowbox

@@ -18,7 +18,23 @@ FsErrorKind classify_fs_error(const std::error_code& error);
 // errno as an error code, right after a failed POSIX call.
 inline std::error_code last_error() { return {errno, std::generic_category()}; }
 
-enum class FsStep { kOpen, kRead, kWrite, kSync, kRename, kCreateDir, kList, kRemove, kCopy, kLink };
+// kSync: a file's content waited for on the disk; kSyncFolder: a folder's entries; kSyncDrive: everything
+// written to a drive; kStartWriteBack: a file's content set on its way to the disk, not waited for.
+enum class FsStep {
+    kOpen,
+    kRead,
+    kWrite,
+    kSync,
+    kRename,
+    kCreateDir,
+    kList,
+    kRemove,
+    kCopy,
+    kLink,
+    kSyncFolder,
+    kSyncDrive,
+    kStartWriteBack,
+};
 
 // The error a test armed for this step on this path (or on a folder above it), or none.
 // Every file helper asks before it acts.

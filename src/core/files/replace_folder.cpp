@@ -2,11 +2,13 @@
 
 #include <optional>
 
+#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/later_removal.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
+#include "core/files/tree_sync.h"
 
 namespace tallowbox {
 
@@ -68,6 +70,9 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
     // Inside the private holder, the filled folder gets the usual permissions of a new folder.
     const auto filled = *holder / target.filename();
     if (auto done = fill(filled); !done) return done;
+    // On the disk before it takes the name, so that a power cut after the answer finds it whole
+    // rather than its names standing over empty files with the old folder gone.
+    if (auto synced = sync_tree(filled); !synced) return replace_failed(synced.error());
     const bool had_target = fs::symlink_status(target).type() != fs::file_type::not_found;
     // The private folder holds the old folder now; the start-up sweep takes it if a kill comes first.
     // Removed now as a file step like the others (the guard takes what a failed removal leaves).
@@ -85,6 +90,7 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
     if (had_target) {
         auto exchanged = exchange_paths(filled, target);
         if (exchanged) {
+            sync_folder(parent);
             dispose_of_old();
             return {};
         }
@@ -108,6 +114,7 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
         if (had_target) (void)rename_path(set_aside, target);
         return replace_failed(renamed.error());
     }
+    sync_folder(parent);
     dispose_of_old();
     return {};
 }

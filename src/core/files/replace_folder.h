@@ -20,11 +20,14 @@ namespace tallowbox {
 enum class OldFolder { kRemoveNow, kRemoveLater };
 
 // Calls `fill` with a path where nothing is yet, in a new private folder of a temporary name
-// (removed afterwards) made in the folder above `target`'s; once it succeeded, the filled path and
-// `target` trade places in one step (or, where the file system cannot, `target` moves into that
-// folder, which records where it came from, and the filled path takes its place). A failed fill is answered as it is
-// and leaves `target` untouched; `replace_failed` is answered when that folder cannot be made or a swap fails, and a
-// failed swap leaves or puts `target` back.
+// (removed afterwards) made in the folder above `target`'s; once it succeeded and everything it
+// filled is on the disk (core/files/tree_sync.h), the filled path and `target` trade places in one
+// step (or, where the file system cannot, `target` moves into that folder, which records where it
+// came from, and the filled path takes its place), and `target`'s folder is synced before the old
+// folder goes and the call returns: what it answers survives a power cut. A failed fill is answered
+// as it is and leaves `target` untouched; `replace_failed` is answered when that folder cannot be
+// made, the filled folder cannot be had on the disk or a swap fails, and a failed swap leaves or
+// puts `target` back.
 Result<void> replace_folder_whole(const std::filesystem::path& target,
                                   const std::function<Result<void>(const std::filesystem::path&)>& fill,
                                   const ErrorText& replace_failed, OldFolder old = OldFolder::kRemoveNow);

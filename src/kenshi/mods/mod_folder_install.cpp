@@ -51,16 +51,6 @@ CommandError mods_folder_write_failure(std::string_view what, const fs::path& mo
     return write_failed({"MOD_WRITE", what}, error, mods_folder);
 }
 
-CommandError copy_failure(const std::error_code& error, const fs::path& mods_folder) {
-    if (denied(error)) {
-        return command_error("PERMISSION_FAILURE",
-                             "Tallowbox does not have permission to copy into the Kenshi mods folder. Close Kenshi "
-                             "and try again.");
-    }
-    return mods_folder_write_failure("Tallowbox could not copy that mod into the shared Kenshi mods folder.",
-                                     mods_folder, error);
-}
-
 CommandError unreadable_source_file(const TreeCopyFailure& failure) {
     if (denied(failure.error)) {
         return command_error("PERMISSION_FAILURE", "Tallowbox does not have permission to read " +
@@ -99,7 +89,7 @@ CommandError tree_copy_failure(const TreeCopyFailure& failure, const fs::path& m
             break;
         case TreeCopyStep::kRevisit: break;
     }
-    return copy_failure(failure.error, mods_folder);
+    return mod_copy_failure(failure.error, mods_folder);
 }
 
 // The backup is in the data folder, not the shared mods folder: only reading the installed folder
@@ -229,6 +219,16 @@ Result<FilledModBackup> backup_mod_folder(const fs::path& backups_dir, const std
     if (::chmod(holder->c_str(), 0755) != 0) return backup_folder_failed(last_error());
     guard.keep();
     return FilledModBackup{*holder, std::move(stamp)};
+}
+
+CommandError mod_copy_failure(const std::error_code& error, const fs::path& mods_folder) {
+    if (denied(error)) {
+        return command_error("PERMISSION_FAILURE",
+                             "Tallowbox does not have permission to copy into the Kenshi mods folder. Close Kenshi "
+                             "and try again.");
+    }
+    return mods_folder_write_failure("Tallowbox could not copy that mod into the shared Kenshi mods folder.",
+                                     mods_folder, error);
 }
 
 CommandError mod_folder_uncreatable(const fs::path& mods_folder, const std::error_code& error) {

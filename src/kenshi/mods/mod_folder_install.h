@@ -118,6 +118,10 @@ Result<void> copy_mod_folder(const std::filesystem::path& source, const std::fil
 Result<FilledModBackup> backup_mod_folder(const std::filesystem::path& backups_dir, const std::string& profile_id,
                                           const std::string& name, const std::filesystem::path& existing);
 
+// A mod's copy into `mods_folder` that could not be written (or had on the disk): PERMISSION_FAILURE
+// when denied, else MOD_WRITE, saying that the disk is full when it is.
+CommandError mod_copy_failure(const std::error_code& error, const std::filesystem::path& mods_folder);
+
 // kModFolderUncreatable, saying that the disk is full when it is, naming `mods_folder`.
 CommandError mod_folder_uncreatable(const std::filesystem::path& mods_folder, const std::error_code& error);
 

@@ -16,6 +16,7 @@
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
 #include "core/files/own_entries.h"
+#include "core/files/tree_sync.h"
 #include "core/ids.h"
 #include "core/logging.h"
 #include "kenshi/data_folder_hint.h"
@@ -95,6 +96,13 @@ CommandError profile_unwritable(const fs::path& mods_cfg, const std::error_code&
 CommandError backup_unpublishable(const fs::path& profile_backups, const std::error_code& error) {
     return command_error("BACKUP_FAILED", "Tallowbox could not create a backup folder before replacing that mod. " +
                                               data_folder_cause(profile_backups, error));
+}
+
+CommandError backup_unsyncable(const fs::path& profile_backups, const std::error_code& error) {
+    return command_error("BACKUP_FAILED",
+                         "Tallowbox could not write the backup of the installed mod folder to the disk before "
+                         "replacing it, and left the mod as it was. " +
+                             data_folder_cause(profile_backups, error));
 }
 
 // The profile's old file under a second name beside it until the change ends: a link where the file
@@ -519,6 +527,20 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
         }
     }
 
+    // What the renames bring in is on the disk before the record lets them happen, so before a folder
+    // set aside can go: the backups, which are the way back to those folders, then the new copies.
+    std::vector<fs::path> backups;
+    for (const auto& stamp_folder : stamp_folders) {
+        if (stamp_folder) backups.push_back(*stamp_folder);
+    }
+    if (auto synced = sync_trees(backups); !synced) {
+        return change.given_up(backup_unsyncable(profile_backups, synced.error()));
+    }
+    std::vector<fs::path> copies;
+    for (const auto& mod : next.mods) copies.push_back(mods_folder / mod.folder.fresh);
+    if (auto synced = sync_trees(copies); !synced) {
+        return change.given_up(mod_copy_failure(synced.error(), mods_folder));
+    }
     // Everything the renames move is named in the record before the first of them.
     next.phase = ModsChangePhase::kSwap;
     if (auto recorded = change.advance(std::move(next)); !recorded) return change.unrecorded(recorded.error());

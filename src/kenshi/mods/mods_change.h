@@ -3,7 +3,8 @@
 // as one change that happens wholly or not at all, a kill included. Everything that needs room or
 // can fail comes before the first rename: a record of the change (kenshi/mods/mods_change_journal.h),
 // a backup of each folder it replaces, a complete new copy of each mod beside its place, the
-// profile's new mods.cfg beside it. Only renames follow: each replaced folder steps aside under a
+// profile's new mods.cfg beside it, all on the disk before the record lets the renames happen, so
+// that an answer survives a power cut. Only renames follow: each replaced folder steps aside under a
 // private name and its new copy takes the name, all with the mods folder's readers waiting
 // (kenshi/mods/mods_folder_guard.h), then the profile's file. The record then says the change is
 // done, and the folders set aside go, each whole (its copy is in the backup), once the record says

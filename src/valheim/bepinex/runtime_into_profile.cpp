@@ -9,12 +9,12 @@
 #include "core/files/disk_full.h"
 #include "core/files/entry_identity.h"
 #include "core/files/file_copy.h"
-#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/interrupted_replace.h"
 #include "core/files/mirror_tree.h"
 #include "core/files/new_names.h"
 #include "core/files/recorded_swap.h"
+#include "core/files/tree_sync.h"
 #include "valheim/bepinex/bepinex_runtime.h"
 #include "valheim/bepinex/runtime_swap_record.h"
 #include "valheim/packs/pack_tree.h"
@@ -36,24 +36,6 @@ CommandError package_copy_failure(const TreeCopyFailure& failure, const fs::path
         return command_error("FILE_UNREADABLE", "Tallowbox cannot read the BepInEx package to copy into this profile.");
     }
     return write_failed(kRuntimeCopyFailed, failure.error, workspace);
-}
-
-// Every file below `folder` (links not followed: a copy out of the package makes none) and then the
-// folder reach the disk, so that once a staged entry has its name a power cut cannot cut them.
-Result<void, std::error_code> sync_tree(const fs::path& folder) {
-    auto entries = list_folder_entries(folder);
-    if (!entries) return fail(entries.error());
-    for (const auto& entry : *entries) {
-        std::error_code error;
-        const auto type = entry.symlink_status(error).type();
-        if (error) return fail(error);
-        Result<void, std::error_code> synced;
-        if (type == fs::file_type::directory) synced = sync_tree(entry.path());
-        if (type == fs::file_type::regular) synced = sync_file(entry.path());
-        if (!synced) return synced;
-    }
-    sync_folder(folder);
-    return {};
 }
 
 // A folder itself, not a link to one.

@@ -79,11 +79,14 @@ CommandError layout_write_failed(const ErrorText& failed, const std::error_code&
     return write_failed(failed, cause, before_private_names(written));
 }
 
+// Only ever inside the new workspace, which nobody sees until it takes the profile's place whole
+// (and reaches the disk first): the folder it shares with the old workspace there goes, the old
+// one's files staying with it, and the package's copy takes the name.
 Result<void> replace_profile_plugin_folder(const fs::path& source, const fs::path& target) {
     if (!status_readable(source)) return {};
-    return replace_folder_whole(
-        target, [&](const fs::path& fresh) { return copy_package_tree(source, fresh); },
-        [&](const std::error_code& cause) { return layout_write_failed(kReplaceFailed, cause, target); });
+    if (auto removed = remove_tree(target); !removed)
+        return layout_write_failed(kReplaceFailed, removed.error(), target);
+    return copy_package_tree(source, target);
 }
 
 Result<void> install_bepinex_package(const fs::path& root, const fs::path& workspace) {

@@ -19,8 +19,9 @@ struct PackageInstallOutcome {
     std::vector<std::string> plugin_folders;  // sorted by bytes, no duplicates; empty for "runtime"
 };
 
-// Builds the new workspace beside `workspace` and swaps it in whole: a failure, a full disk or a
-// kill leaves the workspace as it was.
+// Builds the new workspace beside `workspace` and swaps it in whole once it is on the disk: a
+// failure, a full disk or a kill leaves the workspace as it was, and an ok answer survives a power
+// cut.
 Result<PackageInstallOutcome> install_extracted_package(const std::filesystem::path& extracted,
                                                         const std::filesystem::path& workspace);
 

@@ -5,6 +5,7 @@
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
+#include "core/files/tree_sync.h"
 #include "core/logging.h"
 #include "valheim/valheim_log.h"
 #include "core/text/text_order.h"
@@ -60,24 +61,31 @@ Result<std::vector<std::string>> list_config_files(const fs::path& config) {
     return names;
 }
 
-// Moves the complete copy into the pack folder's place: the two trade places in one step where the
-// file system can, so a kill at any moment leaves the old pack or the new one. Elsewhere the
-// previous copy is set aside first and put back if the new one cannot move in, and a kill between
-// the two renames is mended at start-up (sweep_pack_library).
+// Moves the complete copy into the pack folder's place once it is on the disk: the two trade places
+// in one step where the file system can, so a kill at any moment leaves the old pack or the new one.
+// Elsewhere the previous copy is set aside first and put back if the new one cannot move in, and a
+// kill between the two renames is mended at start-up (sweep_pack_library). The library is synced
+// once the copy has the pack's name, before the previous copy goes, so a power cut after the answer
+// finds the new pack whole.
 Result<void> commit_pack_copy(const fs::path& copy, const fs::path& pack) {
     static constexpr ErrorText kUncommitted{"PACK_WRITE",
                                             "Tallowbox cannot commit the imported pack. The previous copy was left in "
                                             "place."};
     const auto library = pack.parent_path();
+    if (auto synced = sync_tree(copy); !synced) return write_failed(kUncommitted, synced.error(), library);
     const bool had_previous = status_readable(pack);
     if (!had_previous) {
         if (auto renamed = rename_without_replacing(copy, pack); !renamed) {
             return write_failed(kUncommitted, renamed.error(), library);
         }
+        sync_folder(library);
         return {};
     }
     auto swapped = exchange_paths(copy, pack);
-    if (swapped) return {};  // the old copy is now where the new one was made, and goes with it
+    if (swapped) {
+        sync_folder(library);
+        return {};  // the old copy is now where the new one was made, and goes with it
+    }
     if (!exchange_unavailable(swapped.error())) return write_failed(kUncommitted, swapped.error(), library);
     auto previous = previous_folder(pack);
     if (auto renamed = rename_path(pack, previous); !renamed) {
@@ -88,6 +96,7 @@ Result<void> commit_pack_copy(const fs::path& copy, const fs::path& pack) {
         (void)rename_path(previous, pack);
         return write_failed(kUncommitted, renamed.error(), library);
     }
+    sync_folder(library);
     if (!remove_tree(previous)) {
         // The new copy is in place; start-up or the next import of this id drops the old one.
         log::warn(kValheimLog, "The previous pack copy could not be removed after an import.");

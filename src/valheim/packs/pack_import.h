@@ -1,8 +1,8 @@
 #pragma once
 // Importing a folder that holds a BepInEx installation into the local pack library. The copy is
-// built in a private folder of the library and takes the pack folder's place only when complete,
-// in one step where the file system can, so a failed or killed import never costs the previous
-// copy of the pack nor leaves a second one.
+// built in a private folder of the library and takes the pack folder's place only when complete and
+// on the disk, in one step where the file system can, so a failed or killed import never costs the
+// previous copy of the pack nor leaves a second one, and an ok answer survives a power cut.
 
 #include <filesystem>
 #include <string>

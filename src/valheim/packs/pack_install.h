@@ -2,8 +2,8 @@
 // Installing a library pack into a profile: its runtime over the workspace's, its plugins in
 // place of the workspace's, its configuration merged three ways against the profile's pack
 // baseline, and its picture, all in a new workspace built beside the old one that takes its place
-// in one step once complete (the old one, set aside, goes, before the call returns or after it as
-// `old` says; start-up sweeps what a kill leaves).
+// in one step once complete and on the disk (the old one, set aside, goes, before the call returns
+// or after it as `old` says; start-up sweeps what a kill leaves). An ok answer survives a power cut.
 
 #include <cstdint>
 #include <filesystem>

@@ -47,8 +47,8 @@ struct RuntimeCopy {
 // A full disk at each file step of the copy into the profile, one step after another (each kind of
 // step failing from its first, then its second... until the copy goes through): every failure says
 // the disk is full and leaves the profile exactly as it was, with nothing beside it. The copy that
-// goes through brings the release's core and adds its patcher to the player's, whose own stays; each
-// of their files was synced before the runtime took its name.
+// goes through brings the release's core and adds its patcher to the player's, whose own stays; what
+// was staged was waited for on the disk, one wait for the drive a folder, before it took its name.
 TEST(RuntimeIntoProfile, AFullDiskAtAnyStepLeavesTheProfileAsItWasAndTheCopyKeepsThePlayersPatcher) {
     struct Step {
         FsStep step;
@@ -56,7 +56,8 @@ TEST(RuntimeIntoProfile, AFullDiskAtAnyStepLeavesTheProfileAsItWasAndTheCopyKeep
     };
     const Step steps[] = {{FsStep::kCreateDir, "making a folder"},
                           {FsStep::kCopy, "copying a file"},
-                          {FsStep::kSync, "syncing a file"},
+                          {FsStep::kStartWriteBack, "setting a file on its way to the disk"},
+                          {FsStep::kSyncDrive, "waiting for the disk"},
                           {FsStep::kRename, "renaming"}};
     std::map<FsStep, int> failures;
     for (const auto& s : steps) {
@@ -93,8 +94,9 @@ TEST(RuntimeIntoProfile, AFullDiskAtAnyStepLeavesTheProfileAsItWasAndTheCopyKeep
         EXPECT_EQ(testing::names_in(copy.profiles), std::vector<std::string>{"p1"}) << s.what;
     }
     for (const auto& s : steps) EXPECT_GT(failures[s.step], 0) << s.what;
-    // The release's three core files and its patcher, and the player's patcher.
-    EXPECT_EQ(failures[FsStep::kSync], 5);
+    // One wait for the drive for each folder staged (the patchers, then the core), however many
+    // files the copy wrote.
+    EXPECT_EQ(failures[FsStep::kSyncDrive], 2);
 }
 
 // What another program (a player's file manager, an editor) does in the profile's BepInEx folder

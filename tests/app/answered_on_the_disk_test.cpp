@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/app_storage.h"
+#include "core/files/replace_folder.h"
+#include "kenshi/mods/mod_folder_install.h"
+#include "kenshi/mods/pack_apply.h"
+#include "support/fs_step_log.h"
+#include "support/kenshi_fixture.h"
+#include "support/temp_dir.h"
+#include "valheim/catalog/catalog_layout.h"
+#include "valheim/packs/pack_fixture.h"
+#include "valheim/packs/pack_import.h"
+#include "valheim/packs/pack_install.h"
+
+namespace tallowbox {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::contents_at;
+using testing::FsStepEvent;
+using testing::RenameEvent;
+using testing::write_file;
+
+// "ok", or the failure's code.
+template <typename T>
+std::string answer_of(const Result<T>& result) {
+    return result ? std::string("ok") : std::string(result.error().code);
+}
+
+// A change that copies whole folders and swaps them in, in a world of its own under `root`.
+struct FolderChange {
+    const char* what;
+    void (*arrange)(const fs::path& root);
+    std::string (*run)(const fs::path& root);
+    std::vector<fs::path> swapped;  // below `root`: the names the swap gives the new copies
+    fs::path backups;               // below `root`: where the change keeps its backups, if it does
+    fs::path players;               // below `root`: what a failed change leaves as it was
+    const char* failure;            // the code a failed wait for the disk answers
+};
+
+void arrange_kenshi(const fs::path& root) {
+    testing::make_valid_kenshi(root / "game");
+    write_file(root / "game/mods/Dark/Dark.mod", "the player's module");
+    write_file(root / "game/mods/Dark/notes.txt", "the player's notes");
+    write_file(root / "profiles/p1/mods.cfg", "Dark.mod\n");
+    write_file(root / "pack/Dark/Dark.mod", "the new module");
+    write_file(root / "pack/Dark/data/tex.dds", std::string(256 << 10, 't'));
+    write_file(root / "pack/Keep/Keep.mod", "another module");
+}
+
+struct ValheimFolders {
+    fs::path packs;
+    fs::path profiles;
+};
+
+ValheimFolders valheim_folders(const fs::path& root) {
+    const auto storage = make_app_storage(root / "data");
+    return {storage->valheim.packs_dir, storage->valheim.profiles_dir};
+}
+
+void arrange_valheim_profile(const fs::path& root) {
+    const auto valheim = valheim_folders(root);
+    valheim::testing_packs::make_library_pack_version(valheim.packs / "new-pack", "2");
+    const auto workspace = valheim.profiles / "p1";
+    write_file(workspace / "notes.txt", "the player's notes");
+    write_file(workspace / "BepInEx/plugins/Own/own.dll", "the player's plugin");
+    write_file(workspace / "BepInEx/config/alpha.cfg", "tuned = 1");
+    write_file(root / "extracted/BepInEx/plugins/Mod/Mod.dll", std::string(256 << 10, 'm'));
+    write_file(root / "extracted/BepInEx/config/mod.cfg", "mod = 1");
+}
+
+const FolderChange kChanges[] = {
+    {"a Kenshi mod install over the player's mod",
+     arrange_kenshi,
+     [](const fs::path& root) {
+         return answer_of(kenshi::install_kenshi_mod_folder(root / "profiles", root / "backups", "p1", root / "game",
+                                                            root / "pack/Dark"));
+     },
+     {"game/mods/Dark"},
+     "backups/p1",
+     "game",
+     "BACKUP_FAILED"},
+    {"a Kenshi pack apply replacing one mod and adding another",
+     arrange_kenshi,
+     [](const fs::path& root) {
+         return answer_of(
+             kenshi::apply_kenshi_pack_folder(root / "profiles", root / "backups", "p1", root / "game", root / "pack"));
+     },
+     {"game/mods/Dark", "game/mods/Keep"},
+     "backups/p1",
+     "game",
+     "BACKUP_FAILED"},
+    {"a Valheim pack install into a profile",
+     arrange_valheim_profile,
+     [](const fs::path& root) {
+         const auto valheim = valheim_folders(root);
+         return answer_of(valheim::install_pack_into_profile(valheim.packs, valheim.profiles, "new-pack", "p1",
+                                                             OldFolder::kRemoveNow));
+     },
+     {"data/profiles/valheim/p1"},
+     {},
+     "data/profiles/valheim/p1",
+     "PROFILE_WRITE"},
+    {"a catalog install into a profile",
+     arrange_valheim_profile,
+     [](const fs::path& root) {
+         return answer_of(valheim::install_extracted_package(root / "extracted", root / "data/profiles/valheim/p1"));
+     },
+     {"data/profiles/valheim/p1"},
+     {},
+     "data/profiles/valheim/p1",
+     "PROFILE_WRITE"},
+    {"a pack import over an earlier one",
+     [](const fs::path& root) {
+         valheim::testing_packs::make_bepinex_source(root / "source");
+         ASSERT_TRUE(valheim::import_pack_folder(valheim_folders(root).packs, (root / "source").string(), "Mine"));
+         write_file(root / "source/BepInEx/plugins/Big/Big.dll", std::string(256 << 10, 'b'));
+     },
+     [](const fs::path& root) {
+         return answer_of(valheim::import_pack_folder(valheim_folders(root).packs, (root / "source").string(), "Mine"));
+     },
+     {"data/packs/valheim/mine"},
+     {},
+     "data/packs/valheim/mine",
+     "PACK_WRITE"},
+};
+
+// What the log of one change says about the moments its files reached the disk.
+class DiskOrder {
+public:
+    explicit DiskOrder(const testing::FsStepLog& log) : events_(log.events()), renames_(log.renames()) {}
+
+    // The last rename that gave `name` what it holds now.
+    const RenameEvent* last_rename_into(const fs::path& name) const {
+        auto found = std::ranges::find_if(renames_.rbegin(), renames_.rend(),
+                                          [&](const RenameEvent& rename) { return rename.to == name; });
+        return found == renames_.rend() ? nullptr : &*found;
+    }
+
+    // The renames that took `name` away before `before`: where the folder set aside went.
+    std::vector<fs::path> set_aside(const fs::path& name, std::size_t before) const {
+        std::vector<fs::path> places;
+        for (const auto& rename : renames_) {
+            if (rename.from == name && rename.at < before) places.push_back(rename.to);
+        }
+        return places;
+    }
+
+    // The removals of `folder` or of a folder holding it.
+    std::vector<std::size_t> removals_of(const fs::path& folder) const {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < events_.size(); ++i) {
+            const auto& path = events_[i].path;
+            const bool holds = std::mismatch(path.begin(), path.end(), folder.begin(), folder.end()).first ==
+                               path.end();
+            if (events_[i].step == FsStep::kRemove && holds) at.push_back(i);
+        }
+        return at;
+    }
+
+    // Whether what stands at `entry` under its name `staged` while the change made it (a file's
+    // content, a folder's entries, and with `named` its own name in the folder above) was waited
+    // for on the disk after it was last written there and before `deadline`.
+    bool on_the_disk(const fs::path& staged, const fs::path& entry, std::size_t deadline, bool named) const {
+        std::size_t written = 0;
+        for (std::size_t i = 0; i < std::min(deadline, events_.size()); ++i) {
+            const auto& event = events_[i];
+            static constexpr FsStep kWrites[] = {FsStep::kCopy, FsStep::kWrite, FsStep::kLink, FsStep::kCreateDir,
+                                                 FsStep::kRename};
+            if (event.path == staged && std::ranges::find(kWrites, event.step) != std::end(kWrites)) written = i;
+        }
+        const dev_t drive = testing::drive_of(entry);
+        auto waited = [&](FsStep step, const fs::path& a, const fs::path& b) {
+            for (std::size_t i = written; i < std::min(deadline, events_.size()); ++i) {
+                const auto& event = events_[i];
+                if (event.step == FsStep::kSyncDrive && event.drive == drive) return true;
+                if (event.step == step && (event.path == a || event.path == b)) return true;
+            }
+            return false;
+        };
+        std::error_code error;
+        const auto type = fs::symlink_status(entry, error).type();
+        const bool own = type == fs::file_type::directory ? waited(FsStep::kSyncFolder, staged, entry)
+                         : type == fs::file_type::regular ? waited(FsStep::kSync, staged, entry)
+                                                          : true;
+        return own && (!named || waited(FsStep::kSyncFolder, staged.parent_path(), entry.parent_path()));
+    }
+
+    // Whether the folder holding `name` had its entries waited for on the disk after step `after`.
+    bool name_synced_after(const fs::path& name, std::size_t after) const {
+        const auto folder = name.parent_path();
+        const dev_t drive = testing::drive_of(folder);
+        for (std::size_t i = after + 1; i < events_.size(); ++i) {
+            const auto& event = events_[i];
+            if (event.step == FsStep::kSyncDrive && event.drive == drive) return true;
+            if (event.step == FsStep::kSyncFolder && event.path == folder) return true;
+        }
+        return false;
+    }
+
+    std::size_t size() const { return events_.size(); }
+
+private:
+    std::vector<FsStepEvent> events_;
+    std::vector<RenameEvent> renames_;
+};
+
+// Every entry of `folder` and the folder itself, relative to it ("" for the folder).
+std::vector<fs::path> entries_of(const fs::path& folder) {
+    std::vector<fs::path> entries{fs::path()};
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        entries.push_back(entry.path().lexically_relative(folder));
+    }
+    return entries;
+}
+
+// Each change that copies whole folders and swaps them in: every file and folder of what a swap
+// brings in, and of the backup the change keeps, was waited for on the disk after it was written
+// and before the first of its swaps' renames, so before any folder set aside could go (which
+// comes after); and the folder of each swap was synced after it and before the answer. A power
+// cut after an ok answer then finds the new folders whole, and the backup with them.
+TEST(AnsweredOnTheDisk, WhatEachSwapBringsInAndTheBackupAreOnTheDiskBeforeItAndTheSwapBeforeTheAnswer) {
+    for (const auto& change : kChanges) {
+        testing::TempDir dir;
+        const auto& root = dir.path();
+        change.arrange(root);
+        if (::testing::Test::HasFatalFailure()) return;
+        std::string answer;
+        testing::FsStepLog log;
+        answer = change.run(root);
+        const DiskOrder order(log);
+        ASSERT_EQ(answer, "ok") << change.what;
+
+        // The first swap: nothing the change brings in may be waited for after it.
+        std::size_t first_swap = order.size();
+        // Each folder brought in, where it was made, and whether its name there must be on the disk too:
+        // a swapped folder's is not, since the swap gives it another (synced after it, below).
+        struct BroughtIn {
+            fs::path folder;
+            const RenameEvent* rename;
+            bool named;
+        };
+        std::vector<BroughtIn> brought_in;
+        for (const auto& name : change.swapped) {
+            const auto* swap = order.last_rename_into(root / name);
+            ASSERT_NE(swap, nullptr) << change.what << ": " << name;
+            first_swap = std::min(first_swap, swap->at);
+            brought_in.push_back({root / name, swap, false});
+        }
+        if (!change.backups.empty()) {
+            for (const auto& backup : fs::directory_iterator(root / change.backups)) {
+                const auto* published = order.last_rename_into(backup.path());
+                ASSERT_NE(published, nullptr) << change.what << ": " << backup.path();
+                brought_in.push_back({backup.path(), published, true});
+            }
+            ASSERT_GT(brought_in.size(), change.swapped.size()) << change.what << ": no backup";
+        }
+        for (const auto& [folder, rename, named] : brought_in) {
+            for (const auto& relative : entries_of(folder)) {
+                const auto staged = relative.empty() ? rename->from : rename->from / relative;
+                const auto entry = relative.empty() ? folder : folder / relative;
+                EXPECT_TRUE(order.on_the_disk(staged, entry, first_swap, named || !relative.empty()))
+                    << change.what << ": " << entry << " was not on the disk before the swap";
+            }
+        }
+        for (const auto& name : change.swapped) {
+            const auto target = root / name;
+            const auto* swap = order.last_rename_into(target);
+            EXPECT_TRUE(order.name_synced_after(target, swap->at))
+                << change.what << ": " << name << "'s folder was not synced after its swap";
+            for (const auto& aside : order.set_aside(target, swap->at)) {
+                for (const auto removal : order.removals_of(aside)) {
+                    EXPECT_GT(removal, swap->at) << change.what << ": " << aside << " went before the swap";
+                }
+                EXPECT_FALSE(fs::exists(aside)) << change.what << ": " << aside << " stays";
+            }
+        }
+    }
+}
+
+// A wait for the disk that fails (the drive reports an error writing back what was copied) fails
+// the change before its swap: the player's folders are as they were, and the answer says so.
+TEST(AnsweredOnTheDisk, AFailedWaitForTheDiskLeavesThePlayersFoldersAsTheyWere) {
+    for (const auto& change : kChanges) {
+        testing::TempDir dir;
+        const auto& root = dir.path();
+        change.arrange(root);
+        if (::testing::Test::HasFatalFailure()) return;
+        const auto before = contents_at(root / change.players);
+        std::string answer;
+        {
+            ScopedFsFault failing(FsStep::kSyncDrive, root, std::errc::io_error);
+            answer = change.run(root);
+        }
+        EXPECT_EQ(answer, change.failure) << change.what;
+        EXPECT_EQ(contents_at(root / change.players), before) << change.what;
+        if (!change.backups.empty()) {
+            EXPECT_TRUE(testing::names_in(root / change.backups).empty()) << change.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tallowbox
