@@ -98,7 +98,7 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     if (auto removed = remove_our_leftover_temporaries_below(configuration_trees(*storage), started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover temporary configuration files");
     }
-    auto game_folders = game_temporary_folders(*storage);
+    auto game_folders = game_temporary_folders(*storage, kenshi_games);
     std::erase_if(game_folders, unsettled);
     if (auto removed = remove_our_leftover_temporaries(game_folders, started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover temporary files in game folders");

@@ -147,9 +147,11 @@ std::vector<std::pair<std::string, std::string>> stored_game_folders(const fs::p
 
 }  // namespace
 
-std::vector<fs::path> game_temporary_folders(const AppStorage& storage) {
+std::vector<fs::path> game_temporary_folders(const AppStorage& storage, std::span<const fs::path> kenshi_games) {
     std::vector<fs::path> folders;
-    for (const auto& [game_id, folder] : stored_game_folders(storage.state.state_file)) {
+    auto games = stored_game_folders(storage.state.state_file);
+    for (const auto& game : kenshi_games) games.emplace_back("kenshi", game.string());
+    for (const auto& [game_id, folder] : games) {
         if (folder.empty()) continue;
         for (const auto& row : kGameFolderRows) {
             if (row.game_id != game_id) continue;

@@ -8,6 +8,7 @@
 // (remove_our_leftover_temporaries).
 
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "app/app_storage.h"
@@ -29,10 +30,12 @@ std::vector<std::filesystem::path> replacement_folders(const AppStorage& storage
 // of their own, so only names no other program gives.
 std::vector<std::filesystem::path> configuration_trees(const AppStorage& storage);
 
-// The folders of the games' installations that the stored state names, where Play and launches
-// write through temporary files: a kill there leaves one, which start-up removes (only names of
-// ours, older than the start), as the next step writing there would.
-std::vector<std::filesystem::path> game_temporary_folders(const AppStorage& storage);
+// The folders of the games' installations that the stored state names, and of `kenshi_games` (where
+// Kenshi's game folders are now: kenshi_game_folders), where Play and launches write through
+// temporary files: a kill there leaves one, which start-up removes (only names of ours, older than
+// the start), as the next step writing there would, also where the game folder was renamed since.
+std::vector<std::filesystem::path> game_temporary_folders(const AppStorage& storage,
+                                                          std::span<const std::filesystem::path> kenshi_games = {});
 
 // Where Kenshi's game folders are now, as far as this program can tell: those the stored state
 // names, and those Steam's libraries and GOG name (a game folder renamed since the state was saved).

@@ -20,6 +20,8 @@
 #include "kenshi/play/last_applied.h"
 #include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/mods/mod_swap.h"
+#include "kenshi/mods/mods_change.h"
+#include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/mods/pack_apply.h"
 #include "kenshi/play/interrupted_plays.h"
 #include "kenshi/play/play_preparation.h"
@@ -63,10 +65,12 @@ struct Machine {
     testing::FakeClock clock;
     platform::ScopedPlatform scoped{{.env = &env, .clock = &clock}};
     fs::path data = root / "home/.local/share/com.tallowbox.desktop";
-    fs::path game = root / "home/.local/share/Steam/steamapps/common/Kenshi";
+    fs::path game;
     std::unique_ptr<AppStorage> storage = make_app_storage(data);
 
-    Machine() {
+    // The game in Steam's own library, or at `game_below` under the machine's root.
+    explicit Machine(const fs::path& game_below = "home/.local/share/Steam/steamapps/common/Kenshi")
+        : game(root / game_below) {
         env.values = {{"HOME", (root / "home").string()}};
         clock.time = sys_days{2026y / 12 / 12} + 18h + 59min + 40s;
         testing::make_valid_kenshi(game);
@@ -112,6 +116,97 @@ std::vector<fs::path> stamp_folders(const fs::path& folder) {
     return stamps;
 }
 
+using Drive = testing::RemountedDrive::Kind;
+
+// One walk of a Play killed at every step: the game's files as a start finds them, after the kill,
+// under `what` has happened (see below).
+struct PlayWalk {
+    std::string what;
+    bool state_names_the_game;
+    bool game_moved;
+    std::optional<Drive> drive;
+    bool game_steps_only = false;  // killed only among the steps in the game folder
+};
+
+void walk_a_killed_play(const PlayWalk& c) {
+    std::optional<testing::RemountedDrive> drive;
+    if (c.drive) drive.emplace(*c.drive);
+    Machine m;
+    // XFS keeps a birth time and a generation for each file; a test's file system may not.
+    const auto own = known_identity(m.root.path());
+    if (c.drive == Drive::kDeviceId && !(own && own->born && own->generation)) return;
+    if (!c.state_names_the_game) fs::remove(m.data / "state-v1.json");
+    const auto& kenshi = m.storage->kenshi;
+    const auto steam = m.root / "home/.local/share/Steam";
+    const auto game_now = c.game_moved ? steam / "steamapps/common/Kenshi Moved" : m.game;
+    write_file(kenshi.profiles_dir / "p0/mods.cfg", "Alpha.mod\nBeta.mod\n");
+    write_file(kenshi.profiles_dir / "p1/mods.cfg", "Gamma.mod\n");
+    write_file(m.game / "Plugins_x64.cfg", "Plugin=Other\n");
+    write_file(m.game / "data/mods.cfg", "Alpha.mod\nBeta.mod\n");
+    const std::vector<Contents> live{contents_at(kenshi.profiles_dir / "p0/mods.cfg"),
+                                     contents_at(kenshi.profiles_dir / "p1/mods.cfg")};
+    const std::vector<Contents> plugins{{{"", "Plugin=Other\n"}}, {{"", "Plugin=Other\nPlugin=RE_Kenshi\n"}}};
+    ASSERT_TRUE(
+        kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p0", "p0", false));
+    m.clock.time += 1h;  // the next Play's backup gets a stamp of its own
+    const auto this_play = kenshi.backups_dir / "20261212T195940Z";
+    const auto journal = kenshi::kenshi_play_switch_journal(kenshi.backups_dir);
+    const auto waiting = kenshi::kenshi_waiting_play_switches_dir(kenshi.backups_dir);
+    // The game's folder where it is then, and the backups folder.
+    auto held = [&](const fs::path& game) { return std::pair{contents_at(game), contents_at(kenshi.backups_dir)}; };
+    const auto as_before = held(m.game);
+    std::optional<std::pair<Contents, Contents>> as_after;
+    std::vector<std::pair<std::string, std::pair<Contents, Contents>>> after_kills;
+    int published_then_killed = 0;
+    const testing::KeptFolder start(m.root.path());
+    const int kills = testing::kill_at_every_file_step(
+        c.game_steps_only ? m.game : m.root.path(),
+        [&] {
+            (void)kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p1", "p1",
+                                                        true);
+        },
+        [&](const testing::KillPoint& point) {
+            if (!point.finished && fs::exists(journal) && fs::exists(this_play)) ++published_then_killed;
+            if (c.game_moved) {
+                fs::rename(m.game, game_now);
+                testing::install_steam_app(steam, "233860", game_now.filename().string());
+            }
+            if (drive) drive->mount_again();
+            m.restart();
+            const std::string what = point.describe() + c.what;
+            auto record = kenshi::read_last_applied_record(kenshi.backups_dir);
+            ASSERT_TRUE(record && *record) << what;
+            EXPECT_TRUE(fs::is_directory((*record)->backup_path)) << what;
+            // Both game files are those of the Play the record names, never one of each.
+            const auto recorded = (*record)->profile_id == "p1" ? 1 : 0;
+            EXPECT_EQ(contents_at(game_now / "data/mods.cfg"), live[recorded]) << what;
+            EXPECT_EQ(contents_at(game_now / "Plugins_x64.cfg"), plugins[recorded]) << what;
+            // Each backup holds both files of the game as the first profile's Play left them.
+            for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
+                EXPECT_EQ(contents_at(stamp / "data/mods.cfg"), live[0]) << what << " " << stamp;
+                EXPECT_EQ(contents_at(stamp / "Plugins_x64.cfg"), plugins[0]) << what << " " << stamp;
+            }
+            EXPECT_FALSE(fs::exists(journal)) << what;
+            EXPECT_TRUE(testing::names_in(waiting).empty()) << what;
+            expect_nothing_left_behind(m.root.path(), what);
+            if (point.finished) {
+                // The Play ran to its end: what it leaves is the only other outcome.
+                EXPECT_TRUE(fs::exists(this_play)) << what;
+                EXPECT_EQ(contents_at(game_now / "data/mods.cfg"), live[1]) << what;
+                as_after = held(game_now);
+            } else {
+                after_kills.emplace_back(what, held(game_now));
+            }
+            start.put_back();
+        });
+    ASSERT_TRUE(as_after);
+    for (const auto& [what, after_kill] : after_kills) {
+        EXPECT_TRUE(after_kill == as_before || after_kill == *as_after) << what;
+    }
+    EXPECT_GT(kills, 10);
+    EXPECT_GT(published_then_killed, 0);
+}
+
 // Play switches the game from one profile to the other, killed before each of its file steps and
 // inside each of its writes in turn; after each kill and start-up, the game's files are both the
 // recorded profile's, each backup is whole, the record names a whole backup, and nothing of a Play
@@ -125,14 +220,7 @@ std::vector<fs::path> stamp_folders(const fs::path& folder) {
 // still the old one): the start finds it where it is now. And where the drive was mounted again
 // before the start, under another device number, or renumbering its files as exFAT does.
 TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
-    using Drive = testing::RemountedDrive::Kind;
-    struct Case {
-        std::string what;
-        bool state_names_the_game;
-        bool game_moved;
-        std::optional<Drive> drive;
-    };
-    const Case cases[] = {
+    const PlayWalk cases[] = {
         {"", true, false, std::nullopt},
         {", no saved state", false, false, std::nullopt},
         {", the game folder renamed", true, true, std::nullopt},
@@ -141,84 +229,15 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
         {", the drive mounted again, its file system id its device number", true, false, Drive::kDeviceId},
         {", on a drive that numbers its files anew at each mount", true, false, Drive::kRenumbering},
     };
-    for (const auto& c : cases) {
-        std::optional<testing::RemountedDrive> drive;
-        if (c.drive) drive.emplace(*c.drive);
-        Machine m;
-        // XFS keeps a birth time and a generation for each file; a test's file system may not.
-        const auto own = known_identity(m.root.path());
-        if (c.drive == Drive::kDeviceId && !(own && own->born && own->generation)) continue;
-        if (!c.state_names_the_game) fs::remove(m.data / "state-v1.json");
-        const auto& kenshi = m.storage->kenshi;
-        const auto steam = m.root / "home/.local/share/Steam";
-        const auto game_now = c.game_moved ? steam / "steamapps/common/Kenshi Moved" : m.game;
-        write_file(kenshi.profiles_dir / "p0/mods.cfg", "Alpha.mod\nBeta.mod\n");
-        write_file(kenshi.profiles_dir / "p1/mods.cfg", "Gamma.mod\n");
-        write_file(m.game / "Plugins_x64.cfg", "Plugin=Other\n");
-        write_file(m.game / "data/mods.cfg", "Alpha.mod\nBeta.mod\n");
-        const std::vector<Contents> live{contents_at(kenshi.profiles_dir / "p0/mods.cfg"),
-                                         contents_at(kenshi.profiles_dir / "p1/mods.cfg")};
-        const std::vector<Contents> plugins{{{"", "Plugin=Other\n"}}, {{"", "Plugin=Other\nPlugin=RE_Kenshi\n"}}};
-        ASSERT_TRUE(
-            kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p0", "p0", false));
-        m.clock.time += 1h;  // the next Play's backup gets a stamp of its own
-        const auto this_play = kenshi.backups_dir / "20261212T195940Z";
-        const auto journal = kenshi::kenshi_play_switch_journal(kenshi.backups_dir);
-        const auto waiting = kenshi::kenshi_waiting_play_switches_dir(kenshi.backups_dir);
-        // The game's folder where it is then, and the backups folder.
-        auto held = [&](const fs::path& game) { return std::pair{contents_at(game), contents_at(kenshi.backups_dir)}; };
-        const auto as_before = held(m.game);
-        std::optional<std::pair<Contents, Contents>> as_after;
-        std::vector<std::pair<std::string, std::pair<Contents, Contents>>> after_kills;
-        int published_then_killed = 0;
-        const testing::KeptFolder start(m.root.path());
-        const int kills = testing::kill_at_every_file_step(
-            m.root.path(),
-            [&] {
-                (void)kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p1", "p1",
-                                                            true);
-            },
-            [&](const testing::KillPoint& point) {
-                if (!point.finished && fs::exists(journal) && fs::exists(this_play)) ++published_then_killed;
-                if (c.game_moved) {
-                    fs::rename(m.game, game_now);
-                    testing::install_steam_app(steam, "233860", game_now.filename().string());
-                }
-                if (drive) drive->mount_again();
-                m.restart();
-                const std::string what = point.describe() + c.what;
-                auto record = kenshi::read_last_applied_record(kenshi.backups_dir);
-                ASSERT_TRUE(record && *record) << what;
-                EXPECT_TRUE(fs::is_directory((*record)->backup_path)) << what;
-                // Both game files are those of the Play the record names, never one of each.
-                const auto recorded = (*record)->profile_id == "p1" ? 1 : 0;
-                EXPECT_EQ(contents_at(game_now / "data/mods.cfg"), live[recorded]) << what;
-                EXPECT_EQ(contents_at(game_now / "Plugins_x64.cfg"), plugins[recorded]) << what;
-                // Each backup holds both files of the game as the first profile's Play left them.
-                for (const auto& stamp : stamp_folders(kenshi.backups_dir)) {
-                    EXPECT_EQ(contents_at(stamp / "data/mods.cfg"), live[0]) << what << " " << stamp;
-                    EXPECT_EQ(contents_at(stamp / "Plugins_x64.cfg"), plugins[0]) << what << " " << stamp;
-                }
-                EXPECT_FALSE(fs::exists(journal)) << what;
-                EXPECT_TRUE(testing::names_in(waiting).empty()) << what;
-                expect_nothing_left_behind(m.root.path(), what);
-                if (point.finished) {
-                    // The Play ran to its end: what it leaves is the only other outcome.
-                    EXPECT_TRUE(fs::exists(this_play)) << what;
-                    EXPECT_EQ(contents_at(game_now / "data/mods.cfg"), live[1]) << what;
-                    as_after = held(game_now);
-                } else {
-                    after_kills.emplace_back(what, held(game_now));
-                }
-                start.put_back();
-            });
-        ASSERT_TRUE(as_after);
-        for (const auto& [what, after_kill] : after_kills) {
-            EXPECT_TRUE(after_kill == as_before || after_kill == *as_after) << what;
-        }
-        EXPECT_GT(kills, 10);
-        EXPECT_GT(published_then_killed, 0);
-    }
+    for (const auto& c : cases) walk_a_killed_play(c);
+}
+
+// The same, the game folder renamed on a drive that numbers its files anew, where only the kills
+// among the game folder's own steps tell it from the walks above: the Play's temporary files in the
+// game folder and data/ go at the start, though the saved state still names the old folder.
+TEST(RestartAfterKill, AKenshiPlayKilledThenRenamedOnARenumberingDriveLeavesNothingBehind) {
+    walk_a_killed_play(
+        {", the game folder renamed on a drive that numbers its files anew", true, true, Drive::kRenumbering, true});
 }
 
 // A mod folder replaced by its other version, killed before each file step of the replace and
@@ -226,7 +245,6 @@ TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
 // each kept backup is whole, and no copy, swap or backup under way is left; also where the drive
 // was mounted again before the start, under another device number or renumbering its files.
 TEST(RestartAfterKill, KenshiModReplaceLeavesWholeFoldersAndNothingBehind) {
-    using Drive = testing::RemountedDrive::Kind;
     for (const auto& kind :
          {std::optional<Drive>(), std::optional(Drive::kLastingId), std::optional(Drive::kRenumbering)}) {
         std::optional<testing::RemountedDrive> drive;
@@ -271,7 +289,6 @@ TEST(RestartAfterKill, KenshiModReplaceLeavesWholeFoldersAndNothingBehind) {
 // again before each start, under another device number or renumbering its files: after the start
 // both folders and the order are the player's or both the pack's, and nothing under way is left.
 TEST(RestartAfterKill, KenshiPackApplyOnADriveMountedAgainEndsWhollyBeforeOrAfter) {
-    using Drive = testing::RemountedDrive::Kind;
     for (const auto kind : {Drive::kLastingId, Drive::kRenumbering}) {
         testing::RemountedDrive drive(kind);
         const std::string mounted = kind == Drive::kLastingId ? "mounted again" : "renumbered";
@@ -306,6 +323,153 @@ TEST(RestartAfterKill, KenshiPackApplyOnADriveMountedAgainEndsWhollyBeforeOrAfte
             });
         EXPECT_GT(kills, 0) << mounted;
     }
+}
+
+// A Kenshi change's mods as the player had them and as the change puts them, each a tree of its own
+// shape, so that a change half made matches neither.
+struct ModVersions {
+    fs::path source;  // the mod folder, or the pack, the change puts in
+    Contents players;
+    Contents changes;
+};
+
+// What the mods `names` of the folder `mods` hold, as one tree.
+Contents mods_held(const fs::path& mods, const std::vector<std::string>& names) {
+    Contents all;
+    for (const auto& name : names) {
+        for (const auto& [path, bytes] : contents_at(mods / name)) all[name + "/" + path] = bytes;
+    }
+    return all;
+}
+
+// The player's own folders `names` in `mods`, and the change's versions of them in a download: an
+// install's mod folder, or a pack of them.
+ModVersions arrange_mods(const fs::path& mods, const fs::path& downloads, const std::vector<std::string>& names) {
+    const auto from = downloads / (names.size() == 1 ? "one" : "pack");
+    for (const auto& name : names) {
+        write_file(mods / name / (name + ".mod"), "player's " + name);
+        write_file(mods / name / "data/notes.txt", "the player's own notes on " + name);
+        write_file(from / name / (name + ".mod"), "new " + name);
+        for (int i = 0; i < 3; ++i) {
+            write_file(from / name / "data" / ("part" + std::to_string(i)), std::string(48, name[0]));
+        }
+    }
+    return {names.size() == 1 ? from / names.front() : from, mods_held(mods, names), mods_held(from, names)};
+}
+
+// What a Kenshi change killed in a game folder moved since left, once settled where that folder is
+// now: each mod is the player's whole or the change's whole, all of them alike, and nothing private
+// is left in the game folder or its mods folder, nor any record.
+void expect_settled_in(const fs::path& game, const ModVersions& versions, const std::vector<std::string>& names,
+                       const fs::path& changes, const std::string& what) {
+    const auto held = mods_held(game / "mods", names);
+    EXPECT_TRUE(held == versions.players || held == versions.changes) << what;
+    EXPECT_EQ(testing::names_in(game / "mods"), names) << what;
+    expect_nothing_left_behind(game, what);
+    EXPECT_TRUE(kenshi::record_files(changes).empty()) << what;
+}
+
+// An install, and a pack apply, on a library whose drive numbers its files anew at each mount (exFAT,
+// NTFS through FUSE), killed before each file step in the mods folder and inside each write there,
+// then the game folder moved before the next start: renamed in its library, Steam's manifest naming
+// the new folder, or its drive mounted at another mount point (as a desktop does with a second drive
+// of the same label), which nothing names. The start ends the change where Steam's library says the
+// game is now; the next command there ends what no start could find. Either way the change has
+// happened wholly or not at all, and nothing private is left in the game folder.
+TEST(RestartAfterKill, KenshiModChangesOnARenumberingDriveAreSettledWhereTheMovedGameFolderIsNow) {
+    enum class Move { kRenamed, kNewMountPoint };
+    struct Case {
+        std::string what;
+        std::vector<std::string> mods;  // one: an install; more: a pack apply
+        Move move;
+    };
+    const Case cases[] = {
+        {"an install, the game folder renamed", {"Dark"}, Move::kRenamed},
+        {"a pack apply, the game folder renamed", {"A", "B"}, Move::kRenamed},
+        {"an install, the drive mounted at another mount point", {"Dark"}, Move::kNewMountPoint},
+    };
+    for (const auto& c : cases) {
+        testing::RemountedDrive drive(testing::RemountedDrive::Kind::kRenumbering);
+        const bool renamed = c.move == Move::kRenamed;
+        Machine m(renamed ? "home/.local/share/Steam/steamapps/common/Kenshi" : "media/Games/steamapps/common/Kenshi");
+        const auto& kenshi = m.storage->kenshi;
+        const auto steam = m.root / "home/.local/share/Steam";
+        // Steam's manifest, in the game's library: on the drive itself, wherever that is mounted.
+        testing::install_steam_app(renamed ? steam : m.root / "media/Games", "233860", "Kenshi");
+        const auto game_now = renamed ? m.game.parent_path() / "Kenshi Moved"
+                                      : m.root / "media/Games1/steamapps/common/Kenshi";
+        const auto changes = kenshi::kenshi_mod_changes_dir(kenshi.backups_dir);
+        const auto versions = arrange_mods(m.game / "mods", m.root / "downloads", c.mods);
+        write_file(kenshi.profiles_dir / "p1/mods.cfg", "before.mod\n");
+        const testing::KeptFolder start(m.root.path());
+        const int kills = testing::kill_at_every_file_step(
+            m.game / "mods",
+            [&] {
+                if (c.mods.size() == 1) {
+                    (void)kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions.source);
+                } else {
+                    (void)kenshi::apply_kenshi_pack_folder(kenshi.profiles_dir, kenshi.backups_dir, "p1", m.game,
+                                                           versions.source);
+                }
+            },
+            [&](const testing::KillPoint& point) {
+                const std::string what = c.what + ", " + point.describe();
+                const bool recorded = !kenshi::record_files(changes).empty();
+                if (renamed) {
+                    fs::rename(m.game, game_now);
+                    testing::install_steam_app(steam, "233860", game_now.filename().string());
+                } else {
+                    fs::rename(m.root / "media/Games", m.root / "media/Games1");
+                }
+                drive.mount_again();
+                m.restart();
+                // Steam's manifest names the renamed folder: the start finds it; nothing names the other.
+                EXPECT_EQ(kenshi::record_files(changes).empty(), renamed || !recorded) << what << ", after the start";
+                kenshi::finish_interrupted_mod_changes_in(changes, game_now / "mods");
+                expect_settled_in(game_now, versions, c.mods, changes, what);
+                start.put_back();
+            });
+        EXPECT_GT(kills, 10) << c.what;
+    }
+}
+
+// An install replacing the player's Dark on ext4, killed before each file step in the mods folder and
+// inside each write there, then the game moved to the second Steam library as Steam's "Move install
+// folder" does: copied, the first removed, the app manifest moved with it. The next start ends the
+// change in the copy, where Steam's library says the game is now: Dark is back where the kill had set
+// it aside, else the player's or the new version whole, and nothing private is left.
+TEST(RestartAfterKill, AKenshiInstallKilledThenMovedToAnotherSteamLibraryIsSettledInTheCopy) {
+    Machine m;
+    const auto steam = testing::make_linux_steam(m.root / "home");
+    testing::use_linux_steam(m.env, steam);
+    testing::install_steam_app(steam.root, "233860", "Kenshi");
+    const auto& kenshi = m.storage->kenshi;
+    const auto changes = kenshi::kenshi_mod_changes_dir(kenshi.backups_dir);
+    const auto game_now = steam.second_library / "steamapps/common/Kenshi";
+    const std::vector<std::string> names{"Dark"};
+    const auto versions = arrange_mods(m.game / "mods", m.root / "downloads", names);
+    const testing::KeptFolder start(m.root.path());
+    int set_aside = 0;
+    const int kills = testing::kill_at_every_file_step(
+        m.game / "mods", [&] { (void)kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions.source); },
+        [&](const testing::KillPoint& point) {
+            const std::string what = point.describe();
+            const bool dark_aside = !fs::exists(m.game / "mods/Dark");
+            fs::create_directories(game_now.parent_path());
+            fs::copy(m.game, game_now, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            testing::install_steam_app(steam.second_library, "233860", "Kenshi");
+            fs::remove(steam.root / "steamapps/appmanifest_233860.acf");
+            fs::remove_all(m.game);
+            m.restart();
+            expect_settled_in(game_now, versions, names, changes, what);
+            if (dark_aside) {
+                ++set_aside;
+                EXPECT_EQ(mods_held(game_now / "mods", names), versions.players) << what;
+            }
+            start.put_back();
+        });
+    EXPECT_GT(kills, 10);
+    EXPECT_GT(set_aside, 0);
 }
 
 // A save, and a restore of the pack's defaults, of a configuration file in a sub-folder, killed

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/files/entry_identity.h"
@@ -161,10 +162,21 @@ TEST(EntryIdentity, TheTextNamesEveryPartAndReadsTheEarlierFormOfDeviceAndInodeA
     EXPECT_EQ(identity_from_text(identity_text(lasting)), lasting);
     auto by_content = number_alone({44, 9});
     by_content.content = ContentMark{3, TimeMark{1, 0}};
-    by_content.renumbered = true;
+    by_content.kind = IdentityKind::kContent;
     by_content.fingerprint = std::string(64, 'e');
     EXPECT_EQ(identity_text(by_content), "44:9;renumbered;size=3;modified=1.000000000;content=" + std::string(64, 'e'));
     EXPECT_EQ(identity_from_text(identity_text(by_content)), by_content);
+    auto in_copies = by_content;
+    in_copies.in_copies = std::string(64, 'c');
+    EXPECT_EQ(identity_from_text(identity_text(in_copies)), in_copies);
+    auto place = number_alone({44, 9});
+    place.kind = IdentityKind::kPlace;
+    EXPECT_EQ(identity_text(place), "44:9;renumbered");
+    EXPECT_EQ(identity_from_text("44:9;renumbered"), place);
+    auto lasting_in_copies = lasting;
+    lasting_in_copies.in_copies = std::string(64, 'd');
+    EXPECT_EQ(identity_text(lasting_in_copies), "2049:17;fs=2869afdecfff9ee3;gen=3;copies=" + std::string(64, 'd'));
+    EXPECT_EQ(identity_from_text(identity_text(lasting_in_copies)), lasting_in_copies);
     for (const auto& bad : std::vector<std::string>{"",
                                                     "2049",
                                                     "2049:",
@@ -186,7 +198,10 @@ TEST(EntryIdentity, TheTextNamesEveryPartAndReadsTheEarlierFormOfDeviceAndInodeA
                                                     "2049:17;content=" + std::string(64, 'a'),
                                                     "2049:17;renumbered;content=" + std::string(63, 'a'),
                                                     "2049:17;born=1.000000000;fs=0000000000000001",
-                                                    "2049:17;renumbered;fs=0000000000000001"}) {
+                                                    "2049:17;renumbered;fs=0000000000000001",
+                                                    "2049:17;renumbered;copies=" + std::string(64, 'a'),
+                                                    "2049:17;copies=" + std::string(64, 'a') + ";gen=1",
+                                                    "2049:17;copies=" + std::string(63, 'a')}) {
         EXPECT_EQ(identity_from_text(bad), std::nullopt) << bad;
     }
 }
@@ -203,7 +218,7 @@ TEST(EntryIdentity, ADriveMountedAgainUnderAnotherNumberIsTheSameDrive) {
     const auto file = known_identity(dir / "a");
     const auto folder = place_identity(dir / "folder");
     ASSERT_TRUE(file && folder && file->file_system && folder->file_system);
-    EXPECT_FALSE(told_by_path(*folder));
+    EXPECT_EQ(folder->kind, IdentityKind::kLasting);
     EXPECT_EQ(identity_from_text(identity_text(*file)), file);
     auto before = *file;
     before.file_system.reset();
@@ -230,8 +245,11 @@ TEST(EntryIdentity, WhereNumbersDoNotLastContentDecides) {
     const auto folder = known_identity(dir / "mod");
     const auto place = place_identity(dir / "mod");
     ASSERT_TRUE(file && folder && place);
-    EXPECT_TRUE(file->renumbered && file->fingerprint && folder->fingerprint && !place->fingerprint);
-    EXPECT_TRUE(told_by_path(*place));
+    EXPECT_EQ(file->kind, IdentityKind::kContent);
+    EXPECT_EQ(folder->kind, IdentityKind::kContent);
+    EXPECT_EQ(place->kind, IdentityKind::kPlace);
+    EXPECT_FALSE(file->fingerprint.empty() || folder->fingerprint.empty());
+    EXPECT_TRUE(place->fingerprint.empty());
     for (const auto& identity : {*file, *folder, *place}) {
         EXPECT_EQ(identity_from_text(identity_text(identity)), identity) << identity_text(identity);
     }
@@ -250,7 +268,89 @@ TEST(EntryIdentity, WhereNumbersDoNotLastContentDecides) {
     EXPECT_FALSE(holds(dir / "b", *file));
     write_file(dir / "moved/data/y.bin", "");
     EXPECT_FALSE(holds(dir / "moved", *folder));
-    EXPECT_TRUE(holds(dir / "moved", *place));
+    // A place is found by nothing it holds: only at the path recorded, whatever it holds there.
+    EXPECT_FALSE(holds(dir / "moved", *place));
+    for (const auto& [at, recorded, is_it] :
+         {std::tuple{dir / "moved", dir / "mod", false}, std::tuple{dir / "moved", dir / "moved", true},
+          std::tuple{dir / "moved/", dir / "./moved", true}, std::tuple{dir / "missing", dir / "missing", false}}) {
+        auto found = is_recorded_folder(at, recorded, *place);
+        ASSERT_TRUE(found) << at;
+        EXPECT_EQ(*found, is_it) << at << " recorded at " << recorded;
+    }
+}
+
+// What a change made and must tell again in a copy of its folder (Steam moving a game to another
+// library copies it, with new numbers and new times): a file or folder holding the same bytes under
+// the same names is the one recorded; one that differs in a byte, a name or a file is not, nor is a
+// folder taken for a file.
+TEST(EntryIdentity, AWholeCopyCountsWhereTheRecordTellsCopies) {
+    for (const auto drive_kind :
+         {std::optional<testing::RemountedDrive::Kind>(), std::optional(testing::RemountedDrive::Kind::kRenumbering)}) {
+        std::optional<testing::RemountedDrive> drive;
+        if (drive_kind) drive.emplace(*drive_kind);
+        testing::TempDir dir;
+        write_file(dir / "mod/Dark.mod", "dark");
+        write_file(dir / "mod/data/tex.dds", "texture");
+        fs::create_directory_symlink("data", dir / "mod/link");
+        write_file(dir / "file", "bytes");
+        const auto folder = identity_told_in_copies(dir / "mod");
+        const auto file = identity_told_in_copies(dir / "file");
+        ASSERT_TRUE(folder && *folder && file && *file);
+        EXPECT_TRUE((*folder)->in_copies);
+        const auto plain = known_identity(dir / "mod");
+        struct Case {
+            std::string what;
+            void (*change)(const fs::path& copy);
+            bool is_it;
+        };
+        const Case cases[] = {
+            {"a whole copy", [](const fs::path&) {}, true},
+            {"a byte changed", [](const fs::path& copy) { write_file(copy / "data/tex.dds", "texturE"); }, false},
+            {"a file added", [](const fs::path& copy) { write_file(copy / "data/more", ""); }, false},
+            {"a file renamed", [](const fs::path& copy) { fs::rename(copy / "Dark.mod", copy / "Light.mod"); }, false},
+            {"a link led elsewhere",
+             [](const fs::path& copy) {
+                 fs::remove(copy / "link");
+                 fs::create_directory_symlink(".", copy / "link");
+             },
+             false},
+        };
+        const auto what = std::string(drive ? "renumbering, " : "");
+        for (const auto& c : cases) {
+            const auto copy = dir / "copy";
+            fs::remove_all(copy);
+            fs::copy(dir / "mod", copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            c.change(copy);
+            EXPECT_EQ(holds(copy, **folder), c.is_it) << what << c.what;
+            EXPECT_FALSE(holds(copy, *plain)) << what << c.what;
+        }
+        fs::copy_file(dir / "file", dir / "file copy");
+        EXPECT_TRUE(holds(dir / "file copy", **file)) << what;
+        EXPECT_FALSE(holds(dir / "file copy", **folder)) << what;
+        EXPECT_FALSE(holds(dir / "copy", **file)) << what;
+        EXPECT_EQ(identity_from_text(identity_text(**folder)), *folder) << what;
+    }
+    // Recorded on a drive whose numbers do not last, copied to one whose numbers do (Steam moving a game
+    // from an exFAT library to an ext4 one): the copy holds no content fingerprint, and is told all the
+    // same.
+    testing::TempDir dir;
+    write_file(dir / "mod/Dark.mod", "dark");
+    write_file(dir / "file", "bytes");
+    std::optional<EntryIdentity> folder;
+    std::optional<EntryIdentity> file;
+    {
+        testing::RemountedDrive drive(testing::RemountedDrive::Kind::kRenumbering);
+        auto told_folder = identity_told_in_copies(dir / "mod");
+        auto told_file = identity_told_in_copies(dir / "file");
+        ASSERT_TRUE(told_folder && told_file);
+        folder = *told_folder;
+        file = *told_file;
+    }
+    ASSERT_TRUE(folder && file && folder->kind == IdentityKind::kContent && file->kind == IdentityKind::kContent);
+    fs::copy(dir / "mod", dir / "copy", fs::copy_options::recursive);
+    fs::copy_file(dir / "file", dir / "file copy");
+    EXPECT_TRUE(holds(dir / "copy", *folder));
+    EXPECT_TRUE(holds(dir / "file copy", *file));
 }
 
 TEST(EntryIdentity, NothingThereHasNoIdentityAndHoldsNothing) {

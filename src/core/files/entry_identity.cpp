@@ -26,6 +26,7 @@ constexpr std::string_view kGenerationKey = ";gen=";
 constexpr std::string_view kSizeKey = ";size=";
 constexpr std::string_view kModifiedKey = ";modified=";
 constexpr std::string_view kFingerprintKey = ";content=";
+constexpr std::string_view kInCopiesKey = ";copies=";
 constexpr std::size_t kNanosecondDigits = 9;
 constexpr std::size_t kFileSystemDigits = 16;
 constexpr std::size_t kFingerprintDigits = 64;
@@ -33,15 +34,32 @@ constexpr std::size_t kFingerprintDigits = 64;
 // What a fingerprint is taken of, where numbers do not last.
 enum class Fingerprint { kNone, kContent };
 
+// What a folder's fingerprint tells of each file: its modification time as the drive reports it
+// (content, where numbers do not last), or its bytes (what a whole copy keeps).
+enum class FileFacts { kTimes, kBytes };
+
 // One entry of a tree, as its fingerprint lists it.
 struct TreeLine {
     std::string relative;
     std::string facts;
 };
 
+// A file's or link's facts after its type and size: its time, or its bytes' digest (a link's target).
+Result<std::string, std::error_code> file_facts(const fs::path& path, const struct stat& info, FileFacts facts) {
+    if (facts == FileFacts::kTimes) {
+        return std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+    }
+    if (S_ISREG(info.st_mode)) return sha256_file_hex(path);
+    std::error_code error;
+    auto target = S_ISLNK(info.st_mode) ? fs::read_symlink(path, error) : fs::path();
+    if (error) return fail(error);
+    return sha256_hex(target.native());
+}
+
 // Lists the tree below `root` (links not followed) into `lines`: each entry's path within it and
-// its type, a file's or link's size and modification time as the drive reports them.
-Result<void, std::error_code> list_tree(const fs::path& root, const std::string& prefix, std::vector<TreeLine>& lines) {
+// its type, a file's or link's size and its facts.
+Result<void, std::error_code> list_tree(const fs::path& root, const std::string& prefix, FileFacts facts,
+                                        std::vector<TreeLine>& lines) {
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(root.c_str()), &::closedir);
     if (!listing) return fail(last_error());
     std::vector<std::string> names;
@@ -56,23 +74,25 @@ Result<void, std::error_code> list_tree(const fs::path& root, const std::string&
         const auto relative = prefix + name;
         if (S_ISDIR(info.st_mode)) {
             lines.push_back({relative, "folder"});
-            if (auto below = list_tree(path, relative + "/", lines); !below) return below;
+            if (auto below = list_tree(path, relative + "/", facts, lines); !below) return below;
             continue;
         }
+        auto told = file_facts(path, info, facts);
+        if (!told) return fail(told.error());
         lines.push_back({relative, std::string(S_ISREG(info.st_mode) ? "file " : "other ") +
-                                       std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
-                                       std::to_string(info.st_mtim.tv_nsec)});
+                                       std::to_string(info.st_size) + " " + *told});
     }
     return {};
 }
 
-// A folder's fingerprint: its tree's lines, sorted, hashed; a file's: its bytes hashed.
-Result<std::string, std::error_code> fingerprint_of(const fs::path& path, NodeType type) {
+// A folder's fingerprint: its tree's lines, sorted, hashed (headed by what they tell, so one kind is
+// never taken for the other); a file's: its bytes hashed.
+Result<std::string, std::error_code> fingerprint_of(const fs::path& path, NodeType type, FileFacts facts) {
     if (type == NodeType::kRegular) return sha256_file_hex(path);
     std::vector<TreeLine> lines;
-    if (auto listed = list_tree(path, "", lines); !listed) return fail(listed.error());
+    if (auto listed = list_tree(path, "", facts, lines); !listed) return fail(listed.error());
     std::ranges::sort(lines, {}, &TreeLine::relative);
-    std::string text = "tree\n";
+    std::string text = facts == FileFacts::kTimes ? "tree\n" : "tree of bytes\n";
     for (const auto& line : lines) text += line.relative + '\0' + line.facts + '\n';
     return sha256_hex(text);
 }
@@ -97,7 +117,8 @@ Result<std::optional<EntryIdentity>, std::error_code> read_identity(const fs::pa
     if (seen.type == NodeType::kOther) return std::optional<EntryIdentity>{identity};
     const auto lasting = reading.lasting(path);
     identity.file_system = lasting.id;
-    identity.renumbered = !lasting.numbers_last;
+    if (!lasting.numbers_last)
+        identity.kind = fingerprint == Fingerprint::kContent ? IdentityKind::kContent : IdentityKind::kPlace;
     if (seen.type == NodeType::kRegular) identity.content = ContentMark{seen.size, seen.modified};
     auto generation = reading.generation(path, links, seen);
     if (!generation) {
@@ -105,8 +126,8 @@ Result<std::optional<EntryIdentity>, std::error_code> read_identity(const fs::pa
         return fail(generation.error());
     }
     identity.generation = *generation;
-    if (identity.renumbered && fingerprint == Fingerprint::kContent) {
-        auto taken = fingerprint_of(path, seen.type);
+    if (identity.kind == IdentityKind::kContent) {
+        auto taken = fingerprint_of(path, seen.type, FileFacts::kTimes);
         if (!taken) {
             if (gone_meanwhile(taken.error())) return std::optional<EntryIdentity>{};
             return fail(taken.error());
@@ -114,6 +135,21 @@ Result<std::optional<EntryIdentity>, std::error_code> read_identity(const fs::pa
         identity.fingerprint = std::move(taken).value();
     }
     return std::optional<EntryIdentity>{identity};
+}
+
+// Whether what stands at `path` is a whole copy of the one `recorded` names, as its fingerprint in
+// copies tells: of the same type (a file's digest is never compared with a folder's).
+Result<bool, std::error_code> is_copy_of(const fs::path& path, Links links, const EntryIdentity& recorded) {
+    auto looked = file_system_reading().look(path, links);
+    if (!looked) return fail(looked.error());
+    if (!*looked || (*looked)->type == NodeType::kOther) return false;
+    if (((*looked)->type == NodeType::kRegular) != recorded.content.has_value()) return false;
+    auto taken = fingerprint_of(path, (*looked)->type, FileFacts::kBytes);
+    if (!taken) {
+        if (gone_meanwhile(taken.error())) return false;
+        return fail(taken.error());
+    }
+    return *taken == *recorded.in_copies;
 }
 
 bool is_lower_hex(std::string_view text) {
@@ -169,10 +205,20 @@ struct IdentityReader {
 
 }  // namespace
 
+std::optional<fs::path> plain_absolute_folder(const fs::path& path) {
+    std::error_code error;
+    auto absolute = fs::absolute(path, error).lexically_normal();
+    if (error) return std::nullopt;
+    while (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+    return absolute;
+}
+
 bool is_recorded_one(const EntryIdentity& recorded, const EntryIdentity& now) {
-    if (recorded.renumbered) {
-        if (recorded.fingerprint) return now.renumbered && now.fingerprint == recorded.fingerprint;
-        return now.renumbered;
+    switch (recorded.kind) {
+        case IdentityKind::kPlace: return false;
+        case IdentityKind::kContent:
+            return now.kind == IdentityKind::kContent && now.fingerprint == recorded.fingerprint;
+        case IdentityKind::kLasting: break;
     }
     if (recorded.file_system) {
         if (now.file_system != recorded.file_system || now.node.inode != recorded.node.inode) return false;
@@ -187,8 +233,6 @@ bool is_recorded_one(const EntryIdentity& recorded, const EntryIdentity& now) {
     return !recorded.content || recorded.content == now.content;
 }
 
-bool told_by_path(const EntryIdentity& identity) { return identity.renumbered && !identity.fingerprint; }
-
 Result<std::optional<EntryIdentity>, std::error_code> entry_identity(const fs::path& path, Links links) {
     return read_identity(path, links, Fingerprint::kContent);
 }
@@ -198,27 +242,59 @@ std::optional<EntryIdentity> known_identity(const fs::path& path, Links links) {
     return identity ? *identity : std::nullopt;
 }
 
+Result<std::optional<EntryIdentity>, std::error_code> identity_told_in_copies(const fs::path& path) {
+    // Taken of a file whose content fingerprint is its bytes' already too: a copy on a drive whose
+    // numbers last has no content fingerprint to compare.
+    auto identity = entry_identity(path);
+    if (!identity || !*identity) return identity;
+    auto looked = file_system_reading().look(path, Links::kNotFollowed);
+    if (!looked) return fail(looked.error());
+    if (!*looked || (*looked)->type == NodeType::kOther) return identity;
+    auto taken = fingerprint_of(path, (*looked)->type, FileFacts::kBytes);
+    if (!taken) {
+        if (gone_meanwhile(taken.error())) return std::optional<EntryIdentity>{};
+        return fail(taken.error());
+    }
+    (*identity)->in_copies = std::move(taken).value();
+    return identity;
+}
+
 std::optional<EntryIdentity> place_identity(const fs::path& path) {
     auto identity = read_identity(path, Links::kFollowed, Fingerprint::kNone);
     return identity ? *identity : std::nullopt;
 }
 
 Result<bool, std::error_code> holds_recorded(const fs::path& path, const EntryIdentity& recorded, Links links) {
+    if (recorded.kind == IdentityKind::kPlace) return false;
     auto looked = file_system_reading().look(path, links);
     if (!looked) return fail(looked.error());
     if (!*looked) return false;
     // The number first, where it tells: a walk over a folder of strangers costs one look each.
-    const bool by_number = !recorded.renumbered;
-    if (by_number && (*looked)->inode != recorded.node.inode) return false;
-    auto now = read_identity(path, links, recorded.fingerprint ? Fingerprint::kContent : Fingerprint::kNone);
-    if (!now) return fail(now.error());
-    return *now && is_recorded_one(recorded, **now);
+    const bool by_content = recorded.kind == IdentityKind::kContent;
+    if (by_content || (*looked)->inode == recorded.node.inode) {
+        auto now = read_identity(path, links, by_content ? Fingerprint::kContent : Fingerprint::kNone);
+        if (!now) return fail(now.error());
+        if (*now && is_recorded_one(recorded, **now)) return true;
+    }
+    if (!recorded.in_copies) return false;
+    return is_copy_of(path, links, recorded);
+}
+
+Result<bool, std::error_code> is_recorded_folder(const fs::path& folder, const fs::path& recorded_path,
+                                                 const EntryIdentity& recorded) {
+    if (recorded.kind != IdentityKind::kPlace) return holds_recorded(folder, recorded, Links::kFollowed);
+    const auto plain = plain_absolute_folder(folder);
+    if (!plain || plain != plain_absolute_folder(recorded_path)) return false;
+    const auto& reading = file_system_reading();
+    auto looked = reading.look(folder, Links::kFollowed);
+    if (!looked) return fail(looked.error());
+    return *looked && (*looked)->type == NodeType::kFolder && !reading.lasting(folder).numbers_last;
 }
 
 std::string identity_text(const EntryIdentity& identity) {
     std::string text = folder_id_text(identity.node);
     if (identity.file_system) text += std::string(kFileSystemKey) + hex16(*identity.file_system);
-    if (identity.renumbered) text += kRenumberedKey;
+    if (identity.kind != IdentityKind::kLasting) text += kRenumberedKey;
     if (identity.born) text += std::string(kBornKey) + time_text(*identity.born);
     if (identity.born_by) text += std::string(kBornByKey) + time_text(*identity.born_by);
     if (identity.generation) text += std::string(kGenerationKey) + std::to_string(*identity.generation);
@@ -226,7 +302,8 @@ std::string identity_text(const EntryIdentity& identity) {
         text += std::string(kSizeKey) + std::to_string(identity.content->size);
         text += std::string(kModifiedKey) + time_text(identity.content->modified);
     }
-    if (identity.fingerprint) text += std::string(kFingerprintKey) + *identity.fingerprint;
+    if (identity.kind == IdentityKind::kContent) text += std::string(kFingerprintKey) + identity.fingerprint;
+    if (identity.in_copies) text += std::string(kInCopiesKey) + *identity.in_copies;
     return text;
 }
 
@@ -242,7 +319,8 @@ std::optional<EntryIdentity> identity_from_text(std::string_view text) {
         std::from_chars(digits.data(), digits.data() + digits.size(), id, 16);
         identity.file_system = id;
     }
-    identity.renumbered = in.take(kRenumberedKey);
+    const bool renumbered = in.take(kRenumberedKey);
+    if (renumbered) identity.kind = IdentityKind::kPlace;
     if (in.take(kBornKey)) identity.born = in.time();
     if (in.take(kBornByKey)) identity.born_by = in.time();
     if (in.take(kGenerationKey)) identity.generation = in.number<std::uint32_t>(';');
@@ -255,15 +333,20 @@ std::optional<EntryIdentity> identity_from_text(std::string_view text) {
     }
     if (in.take(kFingerprintKey)) {
         identity.fingerprint = in.hex(kFingerprintDigits);
-        if (!identity.renumbered) return std::nullopt;
+        if (!renumbered) return std::nullopt;
+        identity.kind = IdentityKind::kContent;
+    }
+    if (in.take(kInCopiesKey)) {
+        identity.in_copies = in.hex(kFingerprintDigits);
+        if (identity.kind == IdentityKind::kPlace) return std::nullopt;
     }
     if (!in.good || !in.rest.empty()) return std::nullopt;
     return identity;
 }
 
 void bound_birth_by_record(std::optional<EntryIdentity>& identity, const fs::path& record) {
-    if (!identity || identity->file_system || identity->renumbered || identity->born || identity->born_by ||
-        identity->generation || identity->content) {
+    if (!identity || identity->file_system || identity->kind != IdentityKind::kLasting || identity->born ||
+        identity->born_by || identity->generation || identity->content) {
         return;
     }
     struct statx info {};

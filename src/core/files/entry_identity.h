@@ -25,6 +25,12 @@
 //   way), a folder when its tree (names, sizes and modification times as the drive reports them) is
 //   the one taken when it was recorded. A folder a change works in (a game or mods folder), whose
 //   tree changes beside the change, is named there by where it is (place_identity).
+// - A copy of a folder made elsewhere (Steam moving a game to another library copies it, then removes
+//   the first) has new numbers and, unless the copy kept them, new modification times. Where a record
+//   must tell what it made in such a copy too, it takes a fingerprint a whole copy keeps: the bytes of
+//   a file, of each file of a folder's tree (identity_told_in_copies).
+// Which of these an identity is, its kind says (IdentityKind), and the routines below ask each kind
+// only what it can answer: a place is asked only at the path recorded (is_recorded_folder).
 // A record of an earlier version holds the device and inode number without a file system id. What it
 // names was born before the record was last written, so that time bounds the birth of the one it
 // names: one born later (a number handed on since) is not it, where the file system tells a birth
@@ -57,29 +63,39 @@ struct ContentMark {
     bool operator==(const ContentMark&) const = default;
 };
 
+// How an identity tells the one it names.
+enum class IdentityKind {
+    // By the file system's own numbers: the one recorded wherever it went on that drive, renamed or
+    // the drive mounted again.
+    kLasting,
+    // Where numbers do not last: by a fingerprint of what it holds (a file's bytes, a folder's tree),
+    // wherever it is.
+    kContent,
+    // Where numbers do not last, a folder a change works in, whose tree changes beside the change:
+    // by the path it was recorded at, and only there.
+    kPlace,
+};
+
 struct EntryIdentity {
+    IdentityKind kind = IdentityKind::kLasting;
     FolderId node{};
     std::optional<TimeMark> born;
     std::optional<TimeMark> born_by;  // for a record of the number alone: when the record was written
     std::optional<std::uint32_t> generation;
     std::optional<ContentMark> content;        // a regular file's
     std::optional<std::uint64_t> file_system;  // its lasting id; the device number is then not asked
-    bool renumbered = false;                   // on a file system whose numbers do not last
-    // Where numbers do not last: the SHA-256 of a file's bytes, or of a folder's tree. None for a
-    // folder named by where it is.
-    std::optional<std::string> fingerprint;
+    // kContent's: the SHA-256 of a file's bytes, or of a folder's tree.
+    std::string fingerprint;
+    // Where the record took it: the SHA-256 of a file's bytes, or of its folder's tree with each
+    // file's bytes, which a whole copy of it keeps. Such a copy then counts as the one recorded.
+    std::optional<std::string> in_copies;
     bool operator==(const EntryIdentity&) const = default;
 };
 
 // Whether what stands now is the one recorded: the same number on the same file system, and the same
 // of each further part the record holds (a part the record lacks is not asked); where numbers do not
-// last, the same fingerprint, or, for a folder named by where it is, one on such a file system too
-// (the caller asks only at the path recorded: told_by_path).
+// last, the same fingerprint. Never for a place, which only is_recorded_folder asks, at its path.
 bool is_recorded_one(const EntryIdentity& recorded, const EntryIdentity& now);
-
-// Whether the identity names a folder by where it is (place_identity on a file system whose numbers
-// do not last): it is then that folder only at the path recorded, never one found elsewhere.
-bool told_by_path(const EntryIdentity& identity);
 
 // The identity of what stands at `path` (or what a link there leads to, when followed); none when
 // nothing does. An error when it cannot be examined: then nobody can tell, and a caller deciding
@@ -92,19 +108,37 @@ Result<std::optional<EntryIdentity>, std::error_code> entry_identity(const std::
 // the one recorded).
 std::optional<EntryIdentity> known_identity(const std::filesystem::path& path, Links links = Links::kNotFollowed);
 
+// entry_identity with the fingerprint a whole copy keeps (`in_copies`), for what a change made and
+// must tell again in a copy of its folder. It reads every byte: for what the change has just written.
+Result<std::optional<EntryIdentity>, std::error_code> identity_told_in_copies(const std::filesystem::path& path);
+
 // The identity of the folder a change works in (a game, data or mods folder), links followed: as
-// known_identity, but where numbers do not last, named by where it is rather than by its tree, which
-// others change meanwhile.
+// known_identity, but where numbers do not last, named by where it is (kPlace) rather than by its
+// tree, which others change meanwhile.
 std::optional<EntryIdentity> place_identity(const std::filesystem::path& path);
 
-// Whether `path` holds (itself, or through a link when followed) the one `recorded` names. Looks
-// at the number first, so a walk over a folder of strangers costs one status look each.
+// Whether `path` holds (itself, or through a link when followed) the one `recorded` names, or a whole
+// copy of it where the record can tell one. Looks at the number first, so a walk over a folder of
+// strangers costs one status look each where no copy is told. Never a place: see is_recorded_folder.
 Result<bool, std::error_code> holds_recorded(const std::filesystem::path& path, const EntryIdentity& recorded,
                                              Links links = Links::kNotFollowed);
 
+// `path` made absolute and plain ("." and ".." resolved, no trailing separator), as records name the
+// folders they work in, so two spellings of one path compare equal.
+std::optional<std::filesystem::path> plain_absolute_folder(const std::filesystem::path& path);
+
+// Whether `folder` (links followed) is the folder a record names by `recorded`, taken when it stood at
+// `recorded_path`: by a lasting id or content wherever it is now, by a place only at that path (and
+// still on a drive whose numbers do not last).
+Result<bool, std::error_code> is_recorded_folder(const std::filesystem::path& folder,
+                                                 const std::filesystem::path& recorded_path,
+                                                 const EntryIdentity& recorded);
+
 // "device:inode", then ";fs=<16 hex digits>", ";renumbered", ";born=<s>.<ns>", ";bornby=<s>.<ns>",
-// ";gen=<n>", ";size=<n>;modified=<s>.<ns>" and ";content=<64 hex digits>" for the parts it holds. A
-// record of an earlier version holds no file system id, or "device:inode" alone.
+// ";gen=<n>", ";size=<n>;modified=<s>.<ns>", ";content=<64 hex digits>" and ";copies=<64 hex digits>"
+// for the parts it holds. The kind follows from the text: kLasting without ";renumbered", kContent
+// with it and a content fingerprint, kPlace with it and none. A record of an earlier version holds
+// no file system id, or "device:inode" alone, and no ";copies=".
 std::string identity_text(const EntryIdentity& identity);
 // None unless `text` is wholly such a text.
 std::optional<EntryIdentity> identity_from_text(std::string_view text);

@@ -6,6 +6,7 @@
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
+#include "core/files/own_entries.h"
 #include "core/logging.h"
 
 namespace tallowbox {
@@ -13,55 +14,49 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// `path` made absolute and plain ("." and ".." resolved, no trailing separator), as a journal names
-// its folders, so a target's folder is always the path of one of them.
-std::optional<fs::path> plain_absolute_folder(const fs::path& path) {
-    std::error_code error;
-    auto absolute = fs::absolute(path, error).lexically_normal();
-    if (error) return std::nullopt;
-    while (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
-    return absolute;
+// The change's own files in `folder` under their temporary names, as the journal recorded them. Their
+// names carry nothing of the change: they are told by their identities alone.
+std::vector<OwnEntry> own_files_in(const ReplaceJournal& journal, const JournalFolder& folder) {
+    std::vector<OwnEntry> own;
+    for (const auto& change : journal.changes) {
+        if (change.target.parent_path() != folder.path) continue;
+        own.push_back({change.fresh, change.fresh_id});
+        own.push_back({change.kept, change.kept_id});
+    }
+    return own;
 }
 
-bool is_recorded_folder(const fs::path& path, const EntryIdentity& id) {
-    auto held = holds_recorded(path, id, Links::kFollowed);
-    return held && *held;
-}
-
-// Whether `place` holds one of the change's own files in `folder` under its private name, as the
-// journal recorded it: then it is that folder, wherever it is now and whatever its own identity
-// tells (one named by where it is, found elsewhere).
-bool holds_own_file(const fs::path& place, const ReplaceJournal& journal, const JournalFolder& folder) {
-    auto there = [&](const fs::path& name, const std::optional<EntryIdentity>& id) {
-        if (name.empty() || !id) return false;
-        auto held = holds_recorded(place / name.filename(), *id);
-        return held && *held;
-    };
-    return std::ranges::any_of(journal.changes, [&](const RecordedSwap& change) {
-        return change.target.parent_path() == folder.path &&
-               (there(change.fresh, change.fresh_id) || there(change.kept, change.kept_id));
-    });
-}
-
-// Whether `place` is the folder the journal names: told by its identity (one named by where it is,
-// only at that path), or by the change's own files in it.
+// Whether `place` is the folder the journal names: told by its identity (a place, only at its path),
+// or by the change's own files in it.
 bool is_journal_folder(const fs::path& place, const ReplaceJournal& journal, const JournalFolder& folder) {
-    const bool by_identity = (!told_by_path(*folder.id) || place == folder.path) &&
-                             is_recorded_folder(place, *folder.id);
-    return by_identity || holds_own_file(place, journal, folder);
+    auto by_identity = is_recorded_folder(place, folder.path, *folder.id);
+    return (by_identity && *by_identity) ||
+           own_entries_in(place, own_files_in(journal, folder)) == OwnEntriesFound::kThis;
 }
 
 // Where a folder the journal names is now: at its path while that leads to it, else the first of
-// `places` that is it. One an earlier form named by path alone is wherever a folder stands at that
-// path.
+// `places` that is it; else, while nothing of the change's is left where the journal names it, the
+// one place that holds whole copies of the change's own files (the game folder copied elsewhere, as
+// Steam moves a game to another library, the first removed). One an earlier form named by path alone
+// is wherever a folder stands at that path.
 std::optional<fs::path> folder_now(const JournalFolder& folder, const ReplaceJournal& journal,
                                    std::span<const fs::path> places) {
     if (!folder.id) return is_folder(folder.path) ? std::optional<fs::path>(folder.path) : std::nullopt;
     if (is_journal_folder(folder.path, journal, folder)) return folder.path;
+    const auto own = own_files_in(journal, folder);
+    std::vector<fs::path> copies;
     for (const auto& place : places) {
         auto plain = plain_absolute_folder(place);
-        if (plain && is_journal_folder(*plain, journal, folder)) return plain;
+        if (!plain) continue;
+        if (is_journal_folder(*plain, journal, folder)) return plain;
+        std::error_code error;
+        auto resolved = fs::canonical(*plain, error);
+        if (!error && std::ranges::find(copies, resolved) == copies.end() &&
+            own_entries_in(*plain, own) == OwnEntriesFound::kThisOrACopy) {
+            copies.push_back(std::move(resolved));
+        }
     }
+    if (copies.size() == 1 && own_entries_in(folder.path, own) == OwnEntriesFound::kNone) return copies.front();
     return std::nullopt;
 }
 
@@ -176,7 +171,7 @@ ReplaceSettled put_back_interrupted_replace(const fs::path& journal, std::span<c
             // Named by where it is and found nowhere, with nothing left to put back or remove: only
             // our temporary files can be in it, which the sweep of the folder where it is now takes.
             const auto& id = read->folders[i].id;
-            if (left.changes.empty() && left.made.empty() && id && told_by_path(*id)) {
+            if (left.changes.empty() && left.made.empty() && id && id->kind == IdentityKind::kPlace) {
                 changed = true;
                 continue;
             }
@@ -211,10 +206,10 @@ bool replace_journal_names_folder(const fs::path& journal, const fs::path& folde
     if (!read || !plain) return false;
     return std::ranges::any_of(read->folders, [&](const JournalFolder& named) {
         if (!named.id) return named.path == *plain;
-        if (holds_own_file(*plain, *read, named)) return true;
-        if (told_by_path(*named.id)) return named.path == *plain;
+        // Whole copies of its files count too: what a copy holds is left alone until it is ended.
+        if (own_entries_in(*plain, own_files_in(*read, named)) != OwnEntriesFound::kNone) return true;
         // One that cannot be told counts as named: what it holds is left alone.
-        auto held = holds_recorded(*plain, *named.id, Links::kFollowed);
+        auto held = is_recorded_folder(*plain, named.path, *named.id);
         return !held || *held;
     });
 }

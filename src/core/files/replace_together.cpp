@@ -36,9 +36,10 @@ Result<std::optional<fs::path>, std::error_code> keep_old(const fs::path& target
     return std::optional<fs::path>{*copied};
 }
 
-// What stands at `path` itself, for a journal that names it.
+// What stands at `path` itself, for a journal that names it, a whole copy of it included: a game
+// folder copied elsewhere (Steam moving it to another library) is found again by these files.
 Result<EntryIdentity, std::error_code> identity_of(const fs::path& path) {
-    auto id = entry_identity(path);
+    auto id = identity_told_in_copies(path);
     if (!id) return fail(id.error());
     if (!*id) return fail(std::make_error_code(std::errc::no_such_file_or_directory));
     return **id;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
+#include "core/files/file_steps.h"
 #include "core/logging.h"
 #include "kenshi/kenshi_log.h"
 #include "core/text/unicode.h"
@@ -82,6 +85,41 @@ std::vector<InstallCandidate> gather_kenshi_candidates() {
     append_gog_candidates(candidates);
     append_conventional_candidates(candidates);
     return candidates;
+}
+
+std::optional<fs::path> kenshi_moved_by_steam(const fs::path& game) {
+    std::error_code error;
+    const auto steamapps = steamapps_root_of_install(game.lexically_normal());
+    if (stands_at(game) || !steamapps) return std::nullopt;
+    // Each folder Steam names once, however its libraries are reached.
+    std::vector<std::pair<fs::path, fs::path>> named;
+    for (const auto& steam : discover_steam_libraries(kKenshiSteamAppId)) {
+        auto resolved = fs::canonical(steam.path, error);
+        if (error || !fs::is_directory(resolved, error)) continue;
+        if (std::ranges::find(named, resolved, &std::pair<fs::path, fs::path>::first) == named.end()) {
+            named.emplace_back(std::move(resolved), steam.path.lexically_normal());
+        }
+    }
+    for (const auto& [resolved, spelt] : named) {
+        if (steamapps_root_of_install(spelt) == steamapps) return spelt;
+    }
+    const auto manifest = *steamapps / ("appmanifest_" + std::string(kKenshiSteamAppId) + ".acf");
+    if (!is_folder(*steamapps) || stands_at(manifest) || named.size() != 1) {
+        return std::nullopt;
+    }
+    return named.front().second;
+}
+
+bool is_kenshi_remounted(const fs::path& recorded, const fs::path& game) {
+    const auto plain = game.lexically_normal();
+    const auto steamapps = steamapps_root_of_install(plain);
+    if (!steamapps || !steamapps_root_of_install(recorded.lexically_normal()) || stands_at(recorded) ||
+        recorded.filename() != plain.filename()) {
+        return false;
+    }
+    std::vector<SteamAppCandidate> named;
+    read_appmanifest_install(steamapps->parent_path(), kKenshiSteamAppId, named, "");
+    return named.size() == 1 && named.front().path == plain;
 }
 
 std::vector<KenshiInstallationInspection> discover_kenshi_installations() {

@@ -82,7 +82,9 @@ std::string left_over(const RecordedSwap& swap) {
 // the next command on that game or the next start removes the rest. `written`: that record, once it is.
 RecordChange as_change_record(const SwapRecord& record, const fs::path& mods_folder, std::optional<fs::path>& written) {
     return [&record, mods_folder, &written](const ModsChangeJournal& going) -> Result<void, std::error_code> {
-        const auto id = known_identity(mods_folder, Links::kFollowed);
+        // The folder it works in, named as a change names it: by where it is where numbers do not last,
+        // never by its tree, which the removal that follows changes.
+        const auto id = place_identity(mods_folder);
         if (!id) return fail(std::make_error_code(std::errc::no_such_file_or_directory));
         auto journal = going;
         journal.mods_folder = mods_folder.lexically_normal();

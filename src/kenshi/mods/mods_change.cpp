@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -14,10 +15,12 @@
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
+#include "core/files/own_entries.h"
 #include "core/files/tree_sync.h"
 #include "core/ids.h"
 #include "core/logging.h"
 #include "kenshi/data_folder_hint.h"
+#include "kenshi/discovery/kenshi_discovery.h"
 #include "kenshi/kenshi_log.h"
 #include "kenshi/mods/mod_backups.h"
 #include "kenshi/mods/mods_change_end.h"
@@ -131,13 +134,21 @@ void remove_record(const fs::path& record) {
     if (remove_file(record)) sync_folder(record.parent_path());
 }
 
+// The record's mods folder taken to be `here` from now on, named by its identity there: a folder found
+// elsewhere (a copy of the game folder) is then found at once at the next try.
+void record_at(ModsChangeJournal& journal, const fs::path& here) {
+    if (journal.mods_folder == here) return;
+    journal.mods_folder = here;
+    if (auto id = place_identity(here)) journal.mods_folder_id = *id;
+}
+
 // Ends the change `record` names, with its mods folder at `here`. Mods whose name the player took
 // since, their replaced folder whole in the backup, are handed over first (hand_over_taken_names),
 // the record saying so before their private folders go; if it cannot, they wait as before. So too
 // the folders a finished change set aside: the record says they go before their first file does.
 ChangeEnd end_recorded_change(const fs::path& record, ModsChangeJournal& journal, const fs::path& here) {
     auto next = journal;
-    next.mods_folder = here;
+    record_at(next, here);
     auto handed_over = hand_over_taken_names(next, here);
     if (!handed_over.empty()) {
         if (write_mods_change_journal(record, next)) {
@@ -148,7 +159,7 @@ ChangeEnd end_recorded_change(const fs::path& record, ModsChangeJournal& journal
     }
     auto ended = end_mods_change(journal, here, [&](const ModsChangeJournal& going) {
         auto at_here = going;
-        at_here.mods_folder = here;
+        record_at(at_here, here);
         return write_mods_change_journal(record, at_here);
     });
     ended.notes.insert(ended.notes.begin(), handed_over.begin(), handed_over.end());
@@ -173,7 +184,7 @@ bool settle_change_at(const fs::path& record, ModsChangeJournal& journal, const 
                                   (ended.keep_record ? ". " + std::string(kTriedAgain) : "."));
     }
     if (ended.keep_record) {
-        journal.mods_folder = here;
+        record_at(journal, here);
         (void)write_mods_change_journal(record, journal);
         return false;
     }
@@ -181,40 +192,116 @@ bool settle_change_at(const fs::path& record, ModsChangeJournal& journal, const 
     return true;
 }
 
-// Whether `folder` holds one of the change's own private folders, as the record names it: then it is
-// the change's mods folder, wherever it is now and whatever its own identity tells (one named by
-// where it is, found elsewhere).
-bool holds_own_folder(const ModsChangeJournal& journal, const fs::path& folder) {
-    auto there = [&](const fs::path& name, const std::optional<EntryIdentity>& id) {
-        if (name.empty() || !id) return false;
-        auto held = holds_recorded(folder / name, *id);
-        return held && *held;
-    };
-    return std::ranges::any_of(journal.mods, [&](const ChangedMod& mod) {
-        return there(mod.folder.fresh, mod.folder.fresh_id) || there(mod.folder.kept, mod.folder.kept_id);
-    });
+// The change's own folders, as the record names them: each new copy and each folder set aside under
+// their private names, with the identities the record took of them, and those it still has to
+// remove (each private name carries the change's token); and each new copy under the mod's name.
+std::vector<OwnEntry> own_folders(const ModsChangeJournal& journal) {
+    std::vector<OwnEntry> own;
+    for (const auto& mod : journal.mods) {
+        own.push_back({mod.folder.fresh, mod.folder.fresh_id});
+        own.push_back({mod.folder.kept, mod.folder.kept_id});
+        // Its new copy under the mod's name, once it took it: told by its identity alone, never by
+        // reading the bytes of whatever holds the name in each folder looked at.
+        if (!mod.folder.by_name && mod.folder.fresh_id) {
+            auto itself = *mod.folder.fresh_id;
+            itself.in_copies.reset();
+            own.push_back({mod.folder.target, itself});
+        }
+    }
+    for (const auto& name : journal.leftovers) own.push_back({name, std::nullopt});
+    return own;
 }
 
-// Whether `folder` is the record's mods folder: told by its identity (one named by where it is, only
-// at that path), or by the change's own private folders in it.
+// How `folder` shows it is the record's mods folder: by its identity (a place, only at its path), or
+// by the change's own folders in it or waiting beside it, told by their identities or by their names.
+OwnEntriesFound shows_change(const ModsChangeJournal& journal, const fs::path& folder) {
+    auto by_identity = is_recorded_folder(folder, journal.mods_folder, journal.mods_folder_id);
+    if (by_identity && *by_identity) return OwnEntriesFound::kThis;
+    const auto own = own_folders(journal);
+    const auto in_mods = own_entries_in(folder, own, journal.token);
+    if (in_mods == OwnEntriesFound::kThis) return in_mods;
+    const auto waiting = own_entries_in(waiting_place(folder), own, journal.token);
+    return std::max(in_mods, waiting);
+}
+
+// The mods folder of the game folder Steam has moved the record's game to since, where it has one.
+std::optional<fs::path> moved_by_steam(const ModsChangeJournal& journal) {
+    auto game = kenshi_moved_by_steam(journal.mods_folder.parent_path());
+    if (!game || !is_folder(*game / "mods")) return std::nullopt;
+    return *game / "mods";
+}
+
+// Whether `folder`, where a command is about to work, is the record's mods folder: told by identity;
+// else, while the folder is not where the record names it, by the change's own names (or whole copies
+// of what it made), or, where
+// nothing of the change's is found there (it had made nothing in the mods folder yet), as the one
+// Steam has moved the game to, or the same Steam install on its drive mounted elsewhere.
 bool is_recorded_mods_folder(const ModsChangeJournal& journal, const fs::path& folder) {
-    const bool at_path = journal.mods_folder.lexically_normal() == folder.lexically_normal();
-    auto held = holds_recorded(folder, journal.mods_folder_id, Links::kFollowed);
-    const bool by_identity = held && *held && (!told_by_path(journal.mods_folder_id) || at_path);
-    return by_identity || holds_own_folder(journal, folder);
+    const auto shown = shows_change(journal, folder);
+    if (shown == OwnEntriesFound::kThis) return true;
+    const bool at_path = plain_absolute_folder(folder) == plain_absolute_folder(journal.mods_folder);
+    if (!at_path && shows_change(journal, journal.mods_folder) != OwnEntriesFound::kNone) return false;
+    if (shown == OwnEntriesFound::kThisOrACopy) return true;
+    if (const auto moved = moved_by_steam(journal))
+        return plain_absolute_folder(*moved) == plain_absolute_folder(folder);
+    const auto game = plain_absolute_folder(folder.parent_path());
+    return game && is_kenshi_remounted(journal.mods_folder.parent_path(), *game);
 }
 
-// Where the record's mods folder is now: at the path it names while that still leads there, else
-// the first of `game_folders` whose mods folder is it; none when neither is, or when that cannot be
-// told.
+// The change's own folders under their private names in `mods`, moved beside it, where Kenshi does not
+// load them, to wait there whole; answers where each waits now.
+std::vector<fs::path> wait_beside(const ModsChangeJournal& journal, const fs::path& mods) {
+    std::vector<fs::path> waiting;
+    const auto place = waiting_place(mods);
+    for (const auto& entry : own_folders(journal)) {
+        if (!carries_change_id(entry.name.native(), journal.token) || !stands_at(mods / entry.name)) continue;
+        if (!rename_without_replacing(mods / entry.name, place / entry.name)) continue;
+        sync_folder(mods);
+        sync_folder(place);
+        waiting.push_back(place / entry.name);
+    }
+    return waiting;
+}
+
+// Where the record's mods folder is now: at the path it names while that still leads there, else the
+// first of `game_folders` whose mods folder is it by identity; else the only one that holds the
+// change's own names or whole copies of what it made (a copy of the game folder: Steam moving it to
+// another library); else, where nothing of the change's is found, the one Steam has moved the game
+// to. Two that hold its names cannot be told apart: the record waits, and the change's folders in
+// each wait beside its mods folder, whole, the log saying where.
 std::optional<fs::path> mods_folder_now(const ModsChangeJournal& journal, std::span<const fs::path> game_folders) {
-    auto is_it = [&](const fs::path& folder) { return is_recorded_mods_folder(journal, folder); };
-    if (is_it(journal.mods_folder)) return journal.mods_folder;
+    std::vector<fs::path> candidates{journal.mods_folder};
     for (const auto& game : game_folders) {
         std::error_code error;
         auto mods = fs::absolute(game / "mods", error);
-        if (!error && is_it(mods)) return mods;
+        if (!error) candidates.push_back(std::move(mods));
     }
+    // Each folder that holds them once, however many paths lead there.
+    std::vector<std::pair<fs::path, fs::path>> named;
+    for (const auto& folder : candidates) {
+        const auto shown = shows_change(journal, folder);
+        if (shown == OwnEntriesFound::kThis) return folder;
+        std::error_code error;
+        auto resolved = fs::canonical(folder, error);
+        if (shown == OwnEntriesFound::kThisOrACopy && !error &&
+            std::ranges::find(named, resolved, &std::pair<fs::path, fs::path>::first) == named.end()) {
+            named.emplace_back(std::move(resolved), folder);
+        }
+    }
+    if (named.size() == 1) return named.front().second;
+    // Nothing of the change's anywhere: it may have made nothing in the mods folder yet.
+    if (named.empty()) return moved_by_steam(journal);
+    std::string places;
+    std::string waiting;
+    for (const auto& [folder, spelt] : named) {
+        places += (places.empty() ? "" : ", ") + display_path(spelt);
+        for (const auto& moved : wait_beside(journal, spelt))
+            waiting += (waiting.empty() ? "" : ", ") + display_path(moved);
+    }
+    log::warn(kKenshiLog, "An interrupted change of the Kenshi mods folder " + display_path(journal.mods_folder) +
+                              " left its folders in more than one copy of it (" + places +
+                              "), which cannot be told apart: it waits, and each keeps them" +
+                              (waiting.empty() ? "." : "; they wait as " + waiting + "."));
     return std::nullopt;
 }
 
@@ -420,7 +507,10 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
                                                  "The copied mod folder has no .mod module. The shared mods folder "
                                                  "was left unchanged for that mod."));
         }
-        next.mods[i].folder.fresh_id = known_identity(staging);
+        // Told by what a whole copy keeps too: Steam may move the game folder to another library by a copy
+        // before the change is ended.
+        auto fresh_id = identity_told_in_copies(staging);
+        next.mods[i].folder.fresh_id = fresh_id ? *fresh_id : std::nullopt;
     }
     if (next.profile) {
         auto& profile = *next.profile;

@@ -61,16 +61,21 @@ Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChange
 // At start-up, for each change a kill stopped: undone when it had not reached its commit point,
 // finished when it had, and its record removed, each with a log line, where its mods folder is now:
 // at the path the record names while that leads to it (told by its identity), else in one of
-// `game_folders` (the game folders the program knows of now). A record whose mods folder is found in
-// neither (a library on a drive not mounted yet, another drive mounted there, the game folder moved
-// where nobody knows) has the profile's part ended at once, and is kept, the backups included, until
-// a command finds that folder. Answers how many records were settled.
+// `game_folders` (the game folders the program knows of now: the saved state's, and those Steam's
+// libraries name), told by its identity or by the change's own folders in it; else the one copy of
+// it that holds the change's own names (each carries the change's token: Steam moved the game to
+// another library by a copy); else, where nothing of the change's is found anywhere, where Steam has
+// moved the game. A record whose mods folder is found nowhere (a library on a drive not mounted yet,
+// the game folder moved where nobody knows) or in two copies that cannot be told apart has the
+// profile's part ended at once, and is kept, the backups included, until a command finds that folder.
+// Answers how many records were settled.
 std::size_t finish_interrupted_mod_changes(const std::filesystem::path& changes_dir,
                                            std::span<const std::filesystem::path> game_folders = {});
 
 // The same before a command on `mods_folder`, for the records of that folder (told by its identity,
-// whatever path the record names), settled here, where the folder is now; leaves be those this
-// process is running.
+// whatever path the record names; or, while the record's folder is not where it names it, by the
+// change's own names in it, or as the same Steam install moved or mounted elsewhere), settled here,
+// where the folder is now; leaves be those this process is running.
 std::size_t finish_interrupted_mod_changes_in(const std::filesystem::path& changes_dir,
                                               const std::filesystem::path& mods_folder);
 

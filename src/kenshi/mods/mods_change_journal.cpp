@@ -82,6 +82,14 @@ ModsChangeJournal read_head(RecordFieldReader& in, FolderIdentityFields fields) 
     if (fields == FolderIdentityFields::kOne) {
         auto id = in.id();
         if (!id) in.good = false;
+        // The version before named a mods folder it took over from a replace's record by its tree where
+        // numbers do not last, which the change's own removals then alter: it is a folder the change
+        // works in, named by where it is.
+        if (id && id->kind == IdentityKind::kContent) {
+            id->kind = IdentityKind::kPlace;
+            id->fingerprint.clear();
+            id->in_copies.reset();
+        }
         journal.mods_folder_id = id.value_or(EntryIdentity{});
     } else {
         journal.mods_folder_id.node.device = static_cast<dev_t>(in.number());

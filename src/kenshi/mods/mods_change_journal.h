@@ -32,8 +32,9 @@ enum class ModsChangePhase {
 
 struct ChangedMod {
     // Its names in the mods folder, relative to it: the mod's folder name, its new copy's and the
-    // player's folder's private names. The mods folder is found by its identity when the change is
-    // ended, wherever it is then.
+    // player's folder's private names, each carrying the token. The mods folder is found by its
+    // identity when the change is ended, wherever it is then, or by these names and the identities
+    // recorded with them (the new copy's, once complete, also told in a whole copy of it).
     RecordedSwap folder;
     // The backup of the folder it replaces: filled under a private name in the backups folder, then
     // given its stamp folder's name; named here before each.
@@ -44,11 +45,12 @@ struct ModsChangeJournal {
     ModsChangePhase phase = ModsChangePhase::kStage;
     std::string token;                    // names the record and the change's private folders
     std::filesystem::path mods_folder;    // where the mods folder was when last recorded
-    EntryIdentity mods_folder_id{};       // of the folder its path leads to
+    EntryIdentity mods_folder_id{};       // of the folder its path leads to (a place where numbers do not last)
     std::optional<RecordedSwap> profile;  // the profile's mods.cfg, its new file renamed over it
     std::vector<ChangedMod> mods;
     std::optional<std::filesystem::path> made_folder;  // the profile's backups folder, when the change made it
-    std::vector<std::string> leftovers;                // further private names in the mods folder, removed at the end
+    // Further private names in the mods folder, removed at the end: told by the token they carry.
+    std::vector<std::string> leftovers;
 };
 
 // The change's private names in the mods folder for mod `index`: its new copy until it takes the

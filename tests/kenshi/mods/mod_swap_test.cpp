@@ -16,6 +16,7 @@
 #include "support/json_quote.h"
 #include "support/kenshi_fixture.h"
 #include "support/log_capture.h"
+#include "support/remounted_drive.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::kenshi {
@@ -257,40 +258,46 @@ TEST(KenshiModSwap, SettlingForAModsFolderTakesOnlyItsInterruptedReplaces) {
 // A replace the version before left between its renames, finished at a start killed at every file
 // step in the mods folder, then the player deleting mods/Dark by hand, then a start: the old folder,
 // once its removal has begun, never gets the name back, and what is left of it goes. Dark is then
-// missing or one of the two versions whole, and nothing private or recorded is left.
+// missing or one of the two versions whole, and nothing private or recorded is left. So too on a
+// drive whose numbers do not last, where the record that takes the replace's place names the mods
+// folder by where it is, since the removal changes its tree.
 TEST(KenshiModSwap, AnOldFolderWhoseRemovalBeganNeverGetsTheNameBack) {
-    SwapFixture f;
-    const auto changes = kenshi_mod_changes_dir(f.backups);
-    const auto arrange = [&] {
-        for (const auto& folder : {f.game / "mods", f.backups}) fs::remove_all(folder);
-        const auto swap = killed_between_renames(f.swaps, f.target, "q7r8s9");
-        write_file(swap.aside / "data" / "notes.txt", "notes");
-        write_file(swap.aside / "data" / "tex.dds", "tex");
-    };
-    const std::map<std::string, std::string> old{
-        {"Dark.mod", "old"}, {"data", "<folder>"}, {"data/notes.txt", "notes"}, {"data/tex.dds", "tex"}};
-    const std::map<std::string, std::string> fresh{{"Dark.mod", "new"}};
-    arrange();
-    int half_removed = 0;
-    const int kills = tallowbox::testing::kill_at_every_file_step(
-        f.game / "mods", [&] { finish_interrupted_mod_swaps(f.swaps); },
-        [&](const tallowbox::testing::KillPoint& point) {
-            const std::string what = point.describe();
-            const auto aside = f.game / "mods" / ".tallowbox-old-q7r8s9";
-            if (fs::exists(aside) && tallowbox::testing::contents_at(aside) != old) ++half_removed;
-            fs::remove_all(f.target);
-            finish_interrupted_mod_changes(changes);
-            finish_interrupted_mod_swaps(f.swaps);
-            const auto now = tallowbox::testing::contents_at(f.target);
-            EXPECT_TRUE(now.empty() || now == old || now == fresh) << what;
-            const auto names = names_in(f.game / "mods");
-            EXPECT_TRUE(names.empty() || names == std::vector<std::string>{"Dark"}) << what;
-            EXPECT_TRUE(names_in(f.swaps).empty()) << what;
-            EXPECT_TRUE(record_files(changes).empty()) << what;
-            arrange();
-        });
-    EXPECT_GT(kills, 0);
-    EXPECT_GT(half_removed, 0);
+    for (const bool renumbering : {false, true}) {
+        std::optional<tallowbox::testing::RemountedDrive> drive;
+        if (renumbering) drive.emplace(tallowbox::testing::RemountedDrive::Kind::kRenumbering);
+        SwapFixture f;
+        const auto changes = kenshi_mod_changes_dir(f.backups);
+        const auto arrange = [&] {
+            for (const auto& folder : {f.game / "mods", f.backups}) fs::remove_all(folder);
+            const auto swap = killed_between_renames(f.swaps, f.target, "q7r8s9");
+            write_file(swap.aside / "data" / "notes.txt", "notes");
+            write_file(swap.aside / "data" / "tex.dds", "tex");
+        };
+        const std::map<std::string, std::string> old{
+            {"Dark.mod", "old"}, {"data", "<folder>"}, {"data/notes.txt", "notes"}, {"data/tex.dds", "tex"}};
+        const std::map<std::string, std::string> fresh{{"Dark.mod", "new"}};
+        arrange();
+        int half_removed = 0;
+        const int kills = tallowbox::testing::kill_at_every_file_step(
+            f.game / "mods", [&] { finish_interrupted_mod_swaps(f.swaps); },
+            [&](const tallowbox::testing::KillPoint& point) {
+                const std::string what = point.describe() + (renumbering ? ", renumbering" : "");
+                const auto aside = f.game / "mods" / ".tallowbox-old-q7r8s9";
+                if (fs::exists(aside) && tallowbox::testing::contents_at(aside) != old) ++half_removed;
+                fs::remove_all(f.target);
+                finish_interrupted_mod_changes(changes);
+                finish_interrupted_mod_swaps(f.swaps);
+                const auto now = tallowbox::testing::contents_at(f.target);
+                EXPECT_TRUE(now.empty() || now == old || now == fresh) << what;
+                const auto names = names_in(f.game / "mods");
+                EXPECT_TRUE(names.empty() || names == std::vector<std::string>{"Dark"}) << what;
+                EXPECT_TRUE(names_in(f.swaps).empty()) << what;
+                EXPECT_TRUE(record_files(changes).empty()) << what;
+                arrange();
+            });
+        EXPECT_GT(kills, 0);
+        EXPECT_GT(half_removed, 0);
+    }
 }
 
 // The next command that holds an installation's slot settles a replace left for later there, before

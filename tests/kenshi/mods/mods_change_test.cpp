@@ -430,6 +430,51 @@ TEST(KenshiModsChange, AChangeIsSettledWhereItsModsFolderIsNow) {
     EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\nDark.mod\n");
 }
 
+// A change killed after its renames, its game folder copied whole since (as Steam moves a game to
+// another library): a copy holds the change's own folders under their names and a whole copy of its
+// new Dark, which tell it as the change's only while the game folder is not where the record names
+// it. A command on a copy then leaves it as it is; with the game folder gone, two copies cannot be
+// told apart, and the record waits, each keeping what it holds, the change's folders beside mods/,
+// where Kenshi does not load them, the log saying where; with one left, the change is undone there,
+// the player's Dark back under its name.
+TEST(KenshiModsChange, ACopyOfTheGameFolderIsTheChangesOnlyWhileNothingElseIs) {
+    ChangeFixture f;
+    write_file(f.target / "Dark.mod", "player's");
+    write_file(f.mods_cfg, "first.mod\n");
+    interrupt_after_renames(f, f.game, f.version("one", "Dark", 1, 10));
+    const fs::path copies[] = {f.dir / "one", f.dir / "two"};
+    for (const auto& copy : copies) {
+        fs::copy(f.game, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+    const auto held = contents_at(copies[0] / "mods");
+    EXPECT_EQ(finish_interrupted_mod_changes_in(f.changes, copies[0] / "mods"), 0u);
+    EXPECT_EQ(contents_at(copies[0] / "mods"), held);
+
+    fs::remove_all(f.game);
+    std::string set_aside;
+    for (const auto& name : names_in(copies[0] / "mods")) {
+        if (name != "Dark") set_aside = name;
+    }
+    {
+        tallowbox::testing::LogCapture log;
+        EXPECT_EQ(finish_interrupted_mod_changes(f.changes, copies), 0u);
+        EXPECT_TRUE(log_holds(log, "which cannot be told apart: it waits, and each keeps them; they wait as " +
+                                       (copies[0] / set_aside).string()));
+    }
+    for (const auto& copy : copies) {
+        EXPECT_EQ(names_in(copy / "mods"), std::vector<std::string>{"Dark"}) << copy;
+        EXPECT_EQ(read_file_text(copy / set_aside / "Dark.mod"), "player's") << copy;
+    }
+    EXPECT_EQ(record_files(f.changes).size(), 1u);
+
+    fs::remove_all(copies[1]);
+    EXPECT_EQ(finish_interrupted_mod_changes(f.changes, copies), 1u);
+    EXPECT_EQ(names_in(copies[0] / "mods"), std::vector<std::string>{"Dark"});
+    EXPECT_EQ(read_file_text(copies[0] / "mods" / "Dark" / "Dark.mod"), "player's");
+    EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\n");
+    EXPECT_TRUE(record_files(f.changes).empty());
+}
+
 // The record of a change as the version before wrote it: no identities, each mod's private names
 // made from the token.
 std::string record_by_name(const fs::path& mods, const FolderId& id, const fs::path& mods_cfg,

@@ -461,10 +461,17 @@ TEST(KenshiPlay, ALoadOrderRewrittenInPlaceAfterAKilledPlayStays) {
 // finds the game nowhere, puts the last Play's record back (it never changed) and keeps everything
 // else the switch names, set aside to wait; the next command at the new path puts the game's files
 // back there and sweeps what the Play left. So too on a drive that numbers its files anew at each
-// mount, mounted again meanwhile, where the game folder is told by the switch's own files in it.
+// mount, mounted again meanwhile, where the game folder is told by the switch's own files in it, and
+// where the game folder was copied elsewhere and the first removed (as Steam moves a game to another
+// library), where it is told by whole copies of those files.
 TEST(KenshiPlay, AKilledPlayIsPutBackWhereItsGameFolderIsNow) {
-    for (const bool renumbering : {false, true}) {
-        const std::string what = renumbering ? "renumbering" : "lasting";
+    struct Case {
+        std::string what;
+        bool renumbering;
+        bool copied;
+    };
+    for (const auto& [what, renumbering, copied] :
+         {Case{"lasting", false, false}, Case{"renumbering", true, false}, Case{"copied elsewhere", false, true}}) {
         std::optional<testing::RemountedDrive> drive;
         if (renumbering) drive.emplace(testing::RemountedDrive::Kind::kRenumbering);
         PlayFixture f;
@@ -479,7 +486,12 @@ TEST(KenshiPlay, AKilledPlayIsPutBackWhereItsGameFolderIsNow) {
         kill_mid_switch(f, "old.mod\n");
         if (drive) drive->mount_again();
         const auto moved = f.dir / "moved";
-        fs::rename(f.game, moved);
+        if (copied) {
+            fs::copy(f.game, moved, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            fs::remove_all(f.game);
+        } else {
+            fs::rename(f.game, moved);
+        }
 
         EXPECT_FALSE(put_back_interrupted_play(f.backups, {}, fs::file_time_type::clock::now())) << what;
         EXPECT_EQ(read_file_text(f.backups / "last-applied.json"), record) << what;
