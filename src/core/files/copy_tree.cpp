@@ -206,7 +206,7 @@ Result<void, TreeCopyFailure> copy_tree(const fs::path& source, const fs::path& 
         const auto& job = copies.files[*failed_copy];
         // One that became a pipe or device after the walk looked at it is refused by the copy itself.
         failure = job.error == not_a_regular_file() ? TreeCopyFailure{TreeCopyStep::kNotRegularFile, {}, job.source}
-                                                     : TreeCopyFailure{TreeCopyStep::kCopyFile, job.error, job.source};
+                                                    : TreeCopyFailure{TreeCopyStep::kCopyFile, job.error, job.source};
     }
     if (!failure) return {};
     take_back(walked->walk);

@@ -19,10 +19,10 @@
 namespace tallowbox {
 
 struct TreeCopyWalk {
-    std::set<FolderId> open;                  // source folders on the current path
-    std::set<FolderId> copied;                // every source folder entered so far
-    std::set<FolderId> target;                // every folder the copy writes into
-    std::set<FolderId> files;                 // every source file met so far
+    std::set<FolderId> open;    // source folders on the current path
+    std::set<FolderId> copied;  // every source folder entered so far
+    std::set<FolderId> target;  // every folder the copy writes into
+    std::set<FolderId> files;   // every source file met so far
     // Folders and files that did not exist before, oldest first; a file in a folder made by the
     // copy goes with its folder.
     std::vector<std::filesystem::path> made;
