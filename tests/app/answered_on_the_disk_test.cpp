@@ -222,8 +222,9 @@ std::vector<fs::path> entries_of(const fs::path& folder) {
 // Each change that copies whole folders and swaps them in: every file and folder of what a swap
 // brings in, and of the backup the change keeps, was waited for on the disk after it was written
 // and before the first of its swaps' renames, so before any folder set aside could go (which
-// comes after); and the folder of each swap was synced after it and before the answer. A power
-// cut after an ok answer then finds the new folders whole, and the backup with them.
+// comes after); the folder of each swap was synced after it and before the answer, and so was
+// the removal of each folder set aside. A power cut after an ok answer then finds the new folders
+// whole, the backup with them, and nothing set aside left behind by a change whose record is gone.
 TEST(AnsweredOnTheDisk, WhatEachSwapBringsInAndTheBackupAreOnTheDiskBeforeItAndTheSwapBeforeTheAnswer) {
     for (const auto& change : kChanges) {
         testing::TempDir dir;
@@ -274,8 +275,13 @@ TEST(AnsweredOnTheDisk, WhatEachSwapBringsInAndTheBackupAreOnTheDiskBeforeItAndT
             EXPECT_TRUE(order.name_synced_after(target, swap->at))
                 << change.what << ": " << name << "'s folder was not synced after its swap";
             for (const auto& aside : order.set_aside(target, swap->at)) {
-                for (const auto removal : order.removals_of(aside)) {
+                const auto removals = order.removals_of(aside);
+                for (const auto removal : removals) {
                     EXPECT_GT(removal, swap->at) << change.what << ": " << aside << " went before the swap";
+                }
+                if (!removals.empty()) {
+                    EXPECT_TRUE(order.name_synced_after(aside, removals.back()))
+                        << change.what << ": " << aside << "'s removal was not synced before the answer";
                 }
                 EXPECT_FALSE(fs::exists(aside)) << change.what << ": " << aside << " stays";
             }

@@ -1,5 +1,6 @@
 #include "kenshi/mods/mods_change_end.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -195,7 +196,16 @@ ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here, cons
         }
         if (forward) hand_set_aside_to_removal(journal, at, ended.mods, record, ended);
         const auto waiting = waiting_place(here);
+        // The folders the leftovers go from, synced once they are gone, before the record that names
+        // them can go: the record may be on another drive, and a power cut right after its removal
+        // would leave a folder in the mods folder for good, named by nothing, where Kenshi loads it.
+        std::vector<fs::path> left_from;
         for (const auto& name : journal.leftovers) {
+            for (const auto& folder : {here, waiting}) {
+                if (stands_at(folder / name) && std::ranges::find(left_from, folder) == left_from.end()) {
+                    left_from.push_back(folder);
+                }
+            }
             auto removed = remove_own_tree(here / name);
             if (removed) removed = remove_own_tree(waiting / name);
             if (removed) continue;
@@ -203,6 +213,7 @@ ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here, cons
                                   "be removed (" + removed.error().message() + ")");
             leftovers.push_back(name);
         }
+        for (const auto& folder : left_from) sync_folder(folder);
     }
     // A private folder left in the mods folder is removed at the next try, never forgotten there.
     if (!leftovers.empty()) ended.keep_record = true;
