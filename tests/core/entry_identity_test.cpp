@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "core/files/entry_identity.h"
+#include "core/files/fs_error.h"
+#include "core/hashing.h"
 #include "support/remounted_drive.h"
 #include "support/temp_dir.h"
 
@@ -351,6 +354,68 @@ TEST(EntryIdentity, AWholeCopyCountsWhereTheRecordTellsCopies) {
     fs::copy_file(dir / "file", dir / "file copy");
     EXPECT_TRUE(holds(dir / "copy", *folder));
     EXPECT_TRUE(holds(dir / "file copy", *file));
+}
+
+// A folder's fingerprint as one plain reading of its tree tells it: a line for each entry below it
+// (its path, its type, and a file's or link's size and facts: the time the drive reports, or the
+// digest of its bytes, a link's of its target), in the order of the paths, hashed under a heading.
+std::string tree_read_in_order(const fs::path& root, bool bytes) {
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(entry.path().c_str(), &info), 0) << entry.path();
+        std::string line = entry.path().lexically_relative(root).native() + '\0';
+        if (S_ISDIR(info.st_mode)) {
+            lines.push_back(line + "folder\n");
+            continue;
+        }
+        line += (S_ISREG(info.st_mode) ? "file " : "other ") + std::to_string(info.st_size) + " ";
+        if (!bytes) {
+            line += std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+        } else if (S_ISREG(info.st_mode)) {
+            line += sha256_hex(testing::read_file_text(entry.path()));
+        } else {
+            line += sha256_hex(fs::read_symlink(entry.path()).native());
+        }
+        lines.push_back(line + '\n');
+    }
+    std::ranges::sort(lines);
+    std::string text = bytes ? "tree of bytes\n" : "tree\n";
+    for (const auto& line : lines) text += line;
+    return sha256_hex(text);
+}
+
+// The fingerprints of a folder are those of its tree read in the order of its paths, however many
+// threads read its files: a record written earlier tells a copy by the same value. A file that cannot
+// be read among many gives no fingerprint.
+TEST(EntryIdentity, AFolderFingerprintIsItsTreeReadInTheOrderOfItsPaths) {
+    testing::TempDir dir;
+    const auto mod = dir / "mod";
+    write_file(mod / "Dark.mod", "dark");
+    write_file(mod / "empty", "");
+    for (int i = 0; i < 12; ++i) {
+        const auto size = static_cast<std::size_t>(i == 7 ? 200'000 : i * 1000);
+        write_file(mod / "data" / ("set" + std::to_string(i % 3)) / ("piece" + std::to_string(i)),
+                   std::string(size, static_cast<char>('a' + i)));
+    }
+    fs::create_directories(mod / "data/empty folder");
+    // Listed after "data" and before what it holds.
+    write_file(mod / "data-b", "b");
+    fs::create_symlink("Dark.mod", mod / "link to file");
+    fs::create_directory_symlink("..", mod / "data/link up");
+    fs::create_symlink("nowhere", mod / "dangling");
+    for (const bool renumbering : {false, true}) {
+        std::optional<testing::RemountedDrive> drive;
+        if (renumbering) drive.emplace(testing::RemountedDrive::Kind::kRenumbering);
+        const auto told = identity_told_in_copies(mod);
+        ASSERT_TRUE(told && *told) << renumbering;
+        EXPECT_EQ((*told)->in_copies, tree_read_in_order(mod, true)) << renumbering;
+        EXPECT_EQ((*told)->fingerprint, renumbering ? tree_read_in_order(mod, false) : "");
+    }
+    ScopedFsFault unreadable(FsStep::kRead, mod / "data/set1/piece10", std::errc::io_error);
+    const auto told = identity_told_in_copies(mod);
+    ASSERT_FALSE(told);
+    EXPECT_EQ(told.error(), std::errc::io_error);
 }
 
 TEST(EntryIdentity, NothingThereHasNoIdentityAndHoldsNothing) {

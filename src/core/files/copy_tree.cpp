@@ -1,15 +1,14 @@
 #include "core/files/copy_tree.h"
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/files/file_copy.h"
 #include "core/files/file_handle.h"
 #include "core/files/fs_error.h"
 #include "core/files/tree_copy_walk.h"
+#include "core/jobs_in_order.h"
 
 namespace tallowbox {
 namespace {
@@ -134,40 +133,20 @@ std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path&
     return std::nullopt;
 }
 
-// Lowers `value` to `candidate` unless it is as low already.
-void lower_to(std::atomic<std::size_t>& value, std::size_t candidate) {
-    auto seen = value.load();
-    while (candidate < seen && !value.compare_exchange_weak(seen, candidate)) continue;
-}
-
-// Copies the jobs in order on a few threads; the first that failed, if any. No job after a failure
-// is started, so what is copied is what one thread would have copied, give or take the few jobs
-// already under way.
+// Copies the jobs in order on a few threads; the first that failed, if any.
 std::optional<TreeCopyFailure> copy_files(const std::vector<FileJob>& jobs) {
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> first_failure{jobs.size()};
     std::vector<std::error_code> errors(jobs.size());
-    auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size() && i < first_failure.load(); i = next++) {
-            auto copied = copy_file_into_staged_folder(jobs[i].source, jobs[i].target);
-            if (copied) continue;
-            errors[i] = copied.error();
-            lower_to(first_failure, i);
-            return;
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t t = 1; t < std::min(kCopyThreads, jobs.size()); ++t) helpers.emplace_back(work);
-        work();
-    }
-    auto failed = first_failure.load();
-    if (failed == jobs.size()) return std::nullopt;
+    const auto failed = run_jobs_in_order(jobs.size(), kCopyThreads, [&](std::size_t i) {
+        auto copied = copy_file_into_staged_folder(jobs[i].source, jobs[i].target);
+        if (!copied) errors[i] = copied.error();
+        return copied.ok();
+    });
+    if (!failed) return std::nullopt;
     // One that became a pipe or device after the walk looked at it is refused by the copy itself.
-    if (errors[failed] == not_a_regular_file()) {
-        return TreeCopyFailure{TreeCopyStep::kNotRegularFile, {}, jobs[failed].source};
+    if (errors[*failed] == not_a_regular_file()) {
+        return TreeCopyFailure{TreeCopyStep::kNotRegularFile, {}, jobs[*failed].source};
     }
-    return TreeCopyFailure{TreeCopyStep::kCopyFile, errors[failed], jobs[failed].source};
+    return TreeCopyFailure{TreeCopyStep::kCopyFile, errors[*failed], jobs[*failed].source};
 }
 
 // A walk of `source` as a copy into `target` would make it (none is made for an empty target), with

@@ -12,6 +12,7 @@
 
 #include "core/files/fs_error.h"
 #include "core/hashing.h"
+#include "core/jobs_in_order.h"
 
 namespace tallowbox {
 namespace {
@@ -31,35 +32,28 @@ constexpr std::size_t kNanosecondDigits = 9;
 constexpr std::size_t kFileSystemDigits = 16;
 constexpr std::size_t kFingerprintDigits = 64;
 
-// What a fingerprint is taken of, where numbers do not last.
-enum class Fingerprint { kNone, kContent };
+// The files of a folder's tree are read on this many threads for the fingerprint a whole copy
+// keeps: a mod is thousands of files, and the digest of one thread takes longer than their copy.
+constexpr std::size_t kDigestThreads = 4;
+
+// What fingerprints an identity takes: none; of the content where numbers do not last; and, for what
+// must be told in a whole copy of its folder too, of the bytes wherever it is.
+enum class Fingerprint { kNone, kContent, kContentAndCopies };
 
 // What a folder's fingerprint tells of each file: its modification time as the drive reports it
 // (content, where numbers do not last), or its bytes (what a whole copy keeps).
 enum class FileFacts { kTimes, kBytes };
 
-// One entry of a tree, as its fingerprint lists it.
-struct TreeLine {
+// One entry of a folder's tree: its path within the tree, and its status.
+struct TreeEntry {
     std::string relative;
-    std::string facts;
+    fs::path path;
+    struct stat info {};
 };
 
-// A file's or link's facts after its type and size: its time, or its bytes' digest (a link's target).
-Result<std::string, std::error_code> file_facts(const fs::path& path, const struct stat& info, FileFacts facts) {
-    if (facts == FileFacts::kTimes) {
-        return std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
-    }
-    if (S_ISREG(info.st_mode)) return sha256_file_hex(path);
-    std::error_code error;
-    auto target = S_ISLNK(info.st_mode) ? fs::read_symlink(path, error) : fs::path();
-    if (error) return fail(error);
-    return sha256_hex(target.native());
-}
-
-// Lists the tree below `root` (links not followed) into `lines`: each entry's path within it and
-// its type, a file's or link's size and its facts.
-Result<void, std::error_code> list_tree(const fs::path& root, const std::string& prefix, FileFacts facts,
-                                        std::vector<TreeLine>& lines) {
+// Lists the tree below `root` (links not followed) into `entries`.
+Result<void, std::error_code> list_tree(const fs::path& root, const std::string& prefix,
+                                        std::vector<TreeEntry>& entries) {
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(root.c_str()), &::closedir);
     if (!listing) return fail(last_error());
     std::vector<std::string> names;
@@ -68,41 +62,96 @@ Result<void, std::error_code> list_tree(const fs::path& root, const std::string&
         if (name != "." && name != "..") names.emplace_back(name);
     }
     for (const auto& name : names) {
-        const auto path = root / name;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) return fail(last_error());
-        const auto relative = prefix + name;
-        if (S_ISDIR(info.st_mode)) {
-            lines.push_back({relative, "folder"});
-            if (auto below = list_tree(path, relative + "/", facts, lines); !below) return below;
-            continue;
-        }
-        auto told = file_facts(path, info, facts);
-        if (!told) return fail(told.error());
-        lines.push_back({relative, std::string(S_ISREG(info.st_mode) ? "file " : "other ") +
-                                       std::to_string(info.st_size) + " " + *told});
+        TreeEntry entry{prefix + name, root / name};
+        if (::lstat(entry.path.c_str(), &entry.info) != 0) return fail(last_error());
+        const bool folder = S_ISDIR(entry.info.st_mode);
+        entries.push_back(entry);
+        if (!folder) continue;
+        if (auto below = list_tree(entry.path, entry.relative + "/", entries); !below) return below;
     }
     return {};
 }
 
-// A folder's fingerprint: its tree's lines, sorted, hashed (headed by what they tell, so one kind is
-// never taken for the other); a file's: its bytes hashed.
-Result<std::string, std::error_code> fingerprint_of(const fs::path& path, NodeType type, FileFacts facts) {
-    if (type == NodeType::kRegular) return sha256_file_hex(path);
-    std::vector<TreeLine> lines;
-    if (auto listed = list_tree(path, "", facts, lines); !listed) return fail(listed.error());
-    std::ranges::sort(lines, {}, &TreeLine::relative);
+// The SHA-256 of each regular file's bytes among `entries` (empty for the others), the files read on
+// a few threads; the failure of the first in their order that could not be read.
+Result<std::vector<std::string>, std::error_code> file_digests(const std::vector<TreeEntry>& entries) {
+    std::vector<std::string> digests(entries.size());
+    std::vector<std::error_code> errors(entries.size());
+    const auto failed = run_jobs_in_order(entries.size(), kDigestThreads, [&](std::size_t i) {
+        if (!S_ISREG(entries[i].info.st_mode)) return true;
+        auto digest = sha256_file_hex(entries[i].path);
+        if (!digest) {
+            errors[i] = digest.error();
+            return false;
+        }
+        digests[i] = std::move(digest).value();
+        return true;
+    });
+    if (failed) return fail(errors[*failed]);
+    return digests;
+}
+
+// A tree's fingerprint, of its entries sorted by their paths: a line for each, hashed, headed by what
+// the lines tell (so one kind is never taken for the other). A line holds the entry's path within the
+// tree and its type, and a file's or link's size and facts: its time, or its bytes' digest (a
+// link's target's).
+Result<std::string, std::error_code> tree_fingerprint(const std::vector<TreeEntry>& entries, FileFacts facts) {
+    std::vector<std::string> digests;
+    if (facts == FileFacts::kBytes) {
+        auto read = file_digests(entries);
+        if (!read) return fail(read.error());
+        digests = std::move(read).value();
+    }
     std::string text = facts == FileFacts::kTimes ? "tree\n" : "tree of bytes\n";
-    for (const auto& line : lines) text += line.relative + '\0' + line.facts + '\n';
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& [relative, path, info] = entries[i];
+        text += relative + '\0';
+        if (S_ISDIR(info.st_mode)) {
+            text += "folder\n";
+            continue;
+        }
+        text += std::string(S_ISREG(info.st_mode) ? "file " : "other ") + std::to_string(info.st_size) + " ";
+        if (facts == FileFacts::kTimes) {
+            text += std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+        } else if (S_ISREG(info.st_mode)) {
+            text += digests[i];
+        } else {
+            std::error_code error;
+            auto target = S_ISLNK(info.st_mode) ? fs::read_symlink(path, error) : fs::path();
+            if (error) return fail(error);
+            text += sha256_hex(target.native());
+        }
+        text += '\n';
+    }
     return sha256_hex(text);
+}
+
+// The fingerprints of what stands at `path`, one for each of `asked`: a file's is its bytes' digest
+// whatever is asked, read once; a folder's its tree's, listed once for all.
+Result<std::vector<std::string>, std::error_code> fingerprints_of(const fs::path& path, NodeType type,
+                                                                  const std::vector<FileFacts>& asked) {
+    if (type == NodeType::kRegular) {
+        auto bytes = sha256_file_hex(path);
+        if (!bytes) return fail(bytes.error());
+        return std::vector<std::string>(asked.size(), *bytes);
+    }
+    std::vector<TreeEntry> entries;
+    if (auto listed = list_tree(path, "", entries); !listed) return fail(listed.error());
+    std::ranges::sort(entries, {}, &TreeEntry::relative);
+    std::vector<std::string> taken;
+    for (const auto facts : asked) {
+        auto fingerprint = tree_fingerprint(entries, facts);
+        if (!fingerprint) return fail(fingerprint.error());
+        taken.push_back(std::move(fingerprint).value());
+    }
+    return taken;
 }
 
 bool gone_meanwhile(const std::error_code& error) {
     return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
 }
 
-// What stands at `path` as the file system reading tells it; with kContent, a file's or folder's
-// fingerprint too where numbers do not last.
+// What stands at `path` as the file system reading tells it, with the fingerprints `fingerprint` asks.
 Result<std::optional<EntryIdentity>, std::error_code> read_identity(const fs::path& path, Links links,
                                                                     Fingerprint fingerprint) {
     const auto& reading = file_system_reading();
@@ -118,7 +167,7 @@ Result<std::optional<EntryIdentity>, std::error_code> read_identity(const fs::pa
     const auto lasting = reading.lasting(path);
     identity.file_system = lasting.id;
     if (!lasting.numbers_last)
-        identity.kind = fingerprint == Fingerprint::kContent ? IdentityKind::kContent : IdentityKind::kPlace;
+        identity.kind = fingerprint == Fingerprint::kNone ? IdentityKind::kPlace : IdentityKind::kContent;
     if (seen.type == NodeType::kRegular) identity.content = ContentMark{seen.size, seen.modified};
     auto generation = reading.generation(path, links, seen);
     if (!generation) {
@@ -126,14 +175,21 @@ Result<std::optional<EntryIdentity>, std::error_code> read_identity(const fs::pa
         return fail(generation.error());
     }
     identity.generation = *generation;
-    if (identity.kind == IdentityKind::kContent) {
-        auto taken = fingerprint_of(path, seen.type, FileFacts::kTimes);
-        if (!taken) {
-            if (gone_meanwhile(taken.error())) return std::optional<EntryIdentity>{};
-            return fail(taken.error());
-        }
-        identity.fingerprint = std::move(taken).value();
+    // The one a copy keeps is taken of a file whose content fingerprint is its bytes' already too (they
+    // are read once): a copy on a drive whose numbers last has no content fingerprint to compare.
+    const bool by_content = identity.kind == IdentityKind::kContent;
+    const bool in_copies = fingerprint == Fingerprint::kContentAndCopies;
+    std::vector<FileFacts> asked;
+    if (by_content) asked.push_back(FileFacts::kTimes);
+    if (in_copies) asked.push_back(FileFacts::kBytes);
+    if (asked.empty()) return std::optional<EntryIdentity>{identity};
+    auto taken = fingerprints_of(path, seen.type, asked);
+    if (!taken) {
+        if (gone_meanwhile(taken.error())) return std::optional<EntryIdentity>{};
+        return fail(taken.error());
     }
+    if (by_content) identity.fingerprint = taken->front();
+    if (in_copies) identity.in_copies = taken->back();
     return std::optional<EntryIdentity>{identity};
 }
 
@@ -144,12 +200,12 @@ Result<bool, std::error_code> is_copy_of(const fs::path& path, Links links, cons
     if (!looked) return fail(looked.error());
     if (!*looked || (*looked)->type == NodeType::kOther) return false;
     if (((*looked)->type == NodeType::kRegular) != recorded.content.has_value()) return false;
-    auto taken = fingerprint_of(path, (*looked)->type, FileFacts::kBytes);
+    auto taken = fingerprints_of(path, (*looked)->type, {FileFacts::kBytes});
     if (!taken) {
         if (gone_meanwhile(taken.error())) return false;
         return fail(taken.error());
     }
-    return *taken == *recorded.in_copies;
+    return taken->front() == *recorded.in_copies;
 }
 
 bool is_lower_hex(std::string_view text) {
@@ -243,20 +299,7 @@ std::optional<EntryIdentity> known_identity(const fs::path& path, Links links) {
 }
 
 Result<std::optional<EntryIdentity>, std::error_code> identity_told_in_copies(const fs::path& path) {
-    // Taken of a file whose content fingerprint is its bytes' already too: a copy on a drive whose
-    // numbers last has no content fingerprint to compare.
-    auto identity = entry_identity(path);
-    if (!identity || !*identity) return identity;
-    auto looked = file_system_reading().look(path, Links::kNotFollowed);
-    if (!looked) return fail(looked.error());
-    if (!*looked || (*looked)->type == NodeType::kOther) return identity;
-    auto taken = fingerprint_of(path, (*looked)->type, FileFacts::kBytes);
-    if (!taken) {
-        if (gone_meanwhile(taken.error())) return std::optional<EntryIdentity>{};
-        return fail(taken.error());
-    }
-    (*identity)->in_copies = std::move(taken).value();
-    return identity;
+    return read_identity(path, Links::kNotFollowed, Fingerprint::kContentAndCopies);
 }
 
 std::optional<EntryIdentity> place_identity(const fs::path& path) {

@@ -1,12 +1,9 @@
 #include "valheim/packs/config_merge.h"
 
-#include <algorithm>
-#include <atomic>
-#include <thread>
-
 #include "core/files/disk_full.h"
 #include "core/files/file_steps.h"
 #include "core/files/private_names.h"
+#include "core/jobs_in_order.h"
 #include "core/text/utf8.h"
 #include "valheim/packs/config_copy.h"
 #include "valheim/packs/config_tree.h"
@@ -35,12 +32,6 @@ Result<void> write_pack_copy(const ConfigCopy& pack, const std::filesystem::path
 }
 
 constexpr std::size_t kMergeThreads = 4;
-
-// Lowers the index of the first failed file to `index` unless it is as low already.
-void lower_failure_to(std::atomic<std::size_t>& first_failure, std::size_t index) {
-    auto seen = first_failure.load();
-    while (index < seen && !first_failure.compare_exchange_weak(seen, index)) continue;
-}
 
 // The copy, or nothing when no file is there (a link that leads nowhere included): one open per
 // file, where a look before each doubled the calls of an install of thousands of files.
@@ -139,24 +130,12 @@ Result<std::vector<PackConfigConflict>> merge_pack_configs(const ConfigMergeFold
     // read and write in turn. No file after a failed one is started; the first failure in listing
     // order is answered, and the conflicts come in listing order.
     std::vector<std::optional<Result<std::optional<PackConfigConflict>>>> merged(names.size());
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> first_failure{names.size()};
-    auto work = [&] {
-        for (std::size_t i = next++; i < names.size() && i < first_failure.load(); i = next++) {
-            merged[i] = merge_config_file(folders, names[i]);
-            if (*merged[i]) continue;
-            lower_failure_to(first_failure, i);
-            return;
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t t = 1; t < std::min(kMergeThreads, names.size()); ++t) helpers.emplace_back(work);
-        work();
-    }
+    const auto failed = run_jobs_in_order(names.size(), kMergeThreads, [&](std::size_t i) {
+        merged[i] = merge_config_file(folders, names[i]);
+        return merged[i]->ok();
+    });
+    if (failed) return std::move(*merged[*failed]).error();
     for (auto& result : merged) {
-        if (!result) break;
-        if (!*result) return std::move(*result).error();
         if (**result) conflicts.push_back(std::move(***result));
     }
     return conflicts;
