@@ -217,13 +217,20 @@ void walk_a_killed_play(const PlayWalk& c) {
 // Also where no saved state names the game folder (the state file was lost, or the game reached
 // through a folder chosen for this Play only): the Play's own record says where to sweep. And where
 // the game folder was renamed after the kill (Steam's manifest names the new folder, the saved state
-// still the old one): the start finds it where it is now. And where the drive was mounted again
-// before the start, under another device number, or renumbering its files as exFAT does.
+// still the old one): the start finds it where it is now.
 TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
     const PlayWalk cases[] = {
         {"", true, false, std::nullopt},
         {", no saved state", false, false, std::nullopt},
         {", the game folder renamed", true, true, std::nullopt},
+    };
+    for (const auto& c : cases) walk_a_killed_play(c);
+}
+
+// The same where the drive was mounted again before the start, under another device number, or
+// renumbering its files as exFAT does.
+TEST(RestartAfterKill, KenshiPlayOnADriveMountedAgainLeavesWholeFilesAndNothingBehind) {
+    const PlayWalk cases[] = {
         {", the drive mounted again under another number", true, false, Drive::kLastingId},
         {", the game folder renamed and the drive mounted again", true, true, Drive::kLastingId},
         {", the drive mounted again, its file system id its device number", true, false, Drive::kDeviceId},

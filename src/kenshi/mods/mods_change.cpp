@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "core/display_path.h"
@@ -507,40 +508,47 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
                                                  "The copied mod folder has no .mod module. The shared mods folder "
                                                  "was left unchanged for that mod."));
         }
-        // Told by what a whole copy keeps too: Steam may move the game folder to another library by a copy
-        // before the change is ended.
-        auto fresh_id = identity_told_in_copies(staging);
-        next.mods[i].folder.fresh_id = fresh_id ? *fresh_id : std::nullopt;
-    }
-    if (next.profile) {
-        auto& profile = *next.profile;
-        auto text = request.profile_order(installed);
-        if (!text) return change.given_up(std::move(text).error());
-        if (auto written = write_new_profile_file(profile.target, profile.fresh, *text); !written) {
-            return change.given_up(std::move(written).error());
-        }
-        profile.fresh_id = known_identity(profile.fresh);
-        if (!profile.kept.empty()) {
-            if (auto kept = keep_old_profile_file(profile.target, profile.kept); !kept) {
-                return change.given_up(profile_unwritable(profile.target, kept.error()));
-            }
-        }
-    }
-
-    // What the renames bring in is on the disk before the record lets them happen, so before a folder
-    // set aside can go: the backups, which are the way back to those folders, then the new copies.
-    std::vector<fs::path> backups;
-    for (const auto& stamp_folder : stamp_folders) {
-        if (stamp_folder) backups.push_back(*stamp_folder);
-    }
-    if (auto synced = sync_trees(backups); !synced) {
-        return change.given_up(backup_unsyncable(profile_backups, synced.error()));
     }
     std::vector<fs::path> copies;
     for (const auto& mod : next.mods) copies.push_back(mods_folder / mod.folder.fresh);
-    if (auto synced = sync_trees(copies); !synced) {
-        return change.given_up(mod_copy_failure(synced.error(), mods_folder));
-    }
+    // Each new copy is told by what a whole copy keeps too (Steam may move the game folder to another
+    // library by a copy before the change is ended), read back on a thread of its own beside the
+    // writes that follow, whose waits for the drive leave the processor idle. The thread ends with
+    // them: the reading is done before anything is put back, which removes the copies, and no thread
+    // of the change outlives it.
+    std::vector<std::optional<EntryIdentity>> told(copies.size());
+    auto ready = [&]() -> Result<void> {
+        const std::jthread read_back([&copies, &told] {
+            for (std::size_t i = 0; i < copies.size(); ++i) {
+                auto id = identity_told_in_copies(copies[i]);
+                told[i] = id ? *id : std::nullopt;
+            }
+        });
+        if (next.profile) {
+            auto& profile = *next.profile;
+            auto text = request.profile_order(installed);
+            if (!text) return std::move(text).error();
+            if (auto written = write_new_profile_file(profile.target, profile.fresh, *text); !written) return written;
+            profile.fresh_id = known_identity(profile.fresh);
+            if (!profile.kept.empty()) {
+                if (auto kept = keep_old_profile_file(profile.target, profile.kept); !kept) {
+                    return profile_unwritable(profile.target, kept.error());
+                }
+            }
+        }
+        // What the renames bring in is on the disk before the record lets them happen, so before a
+        // folder set aside can go: the backups, which are the way back to those folders, then the new
+        // copies.
+        std::vector<fs::path> backups;
+        for (const auto& stamp_folder : stamp_folders) {
+            if (stamp_folder) backups.push_back(*stamp_folder);
+        }
+        if (auto synced = sync_trees(backups); !synced) return backup_unsyncable(profile_backups, synced.error());
+        if (auto synced = sync_trees(copies); !synced) return mod_copy_failure(synced.error(), mods_folder);
+        return {};
+    }();
+    if (!ready) return change.given_up(std::move(ready).error());
+    for (std::size_t i = 0; i < told.size(); ++i) next.mods[i].folder.fresh_id = std::move(told[i]);
     // Everything the renames move is named in the record before the first of them.
     next.phase = ModsChangePhase::kSwap;
     if (auto recorded = change.advance(std::move(next)); !recorded) return change.unrecorded(recorded.error());
