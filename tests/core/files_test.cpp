@@ -580,6 +580,40 @@ TEST(CopyTree, ReportsTheFailedStepAndTakesBackWhatItMade) {
     }
 }
 
+// A file whose copy fails and a pipe the walk refuses, in one folder of many files: whichever the
+// walk meets first is the failure answered, though the copy fails on another thread while the walk
+// goes on, and everything the copy made is taken back. The names vary, so the walk meets each first.
+TEST(CopyTree, TheFirstFailureInWalkOrderIsAnswered) {
+    namespace fs = std::filesystem;
+    int copy_first = 0;
+    int pipe_first = 0;
+    for (int variant = 0; variant < 8; ++variant) {
+        testing::TempDir dir;
+        const auto source = dir / "source";
+        for (int i = 0; i < 32; ++i) testing::write_file(source / ("f" + std::to_string(i)), "x");
+        const auto failing = source / ("failing" + std::to_string(variant));
+        testing::write_file(failing, "x");
+        ASSERT_EQ(::mkfifo((source / "pipe").c_str(), 0600), 0);
+        // The walk meets a folder's entries in the order the system lists them.
+        auto listed = list_folder_entries(source);
+        ASSERT_TRUE(listed.ok());
+        const bool copy_fails_first =
+            std::find_if(listed->begin(), listed->end(), [&](const fs::directory_entry& entry) {
+                return entry.path() == failing || entry.path() == source / "pipe";
+            })->path() == failing;
+        ++(copy_fails_first ? copy_first : pipe_first);
+        ScopedFsFault fault(FsStep::kCopy, dir / "target" / failing.filename(), std::errc::io_error);
+        auto copied = copy_tree(source, dir / "target");
+        ASSERT_FALSE(copied.ok()) << variant;
+        EXPECT_EQ(copied.error().step, copy_fails_first ? TreeCopyStep::kCopyFile : TreeCopyStep::kNotRegularFile)
+            << variant;
+        EXPECT_EQ(copied.error().entry, copy_fails_first ? failing : source / "pipe") << variant;
+        EXPECT_FALSE(fs::exists(dir / "target")) << variant;
+    }
+    EXPECT_GT(copy_first, 0);
+    EXPECT_GT(pipe_first, 0);
+}
+
 TEST(CopyTree, AFileReachedASecondTimeThroughLinksFailsTheCopy) {
     namespace fs = std::filesystem;
     struct Case {

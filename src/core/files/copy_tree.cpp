@@ -1,6 +1,7 @@
 #include "core/files/copy_tree.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -19,9 +20,27 @@ namespace fs = std::filesystem;
 // waits on each in turn.
 constexpr std::size_t kCopyThreads = 4;
 
+// A file to copy, and what its copy failed with.
 struct FileJob {
     fs::path source;
     fs::path target;
+    std::error_code error;
+};
+
+// A copy's files, copied as the walk finds them. The jobs are a deque: one under way stays where it
+// is while the walk adds more, and they outlive the threads copying them.
+struct FileCopies {
+    std::deque<FileJob> files;
+    JobsInOrder copying{kCopyThreads};
+
+    void add(fs::path source, fs::path target) {
+        auto& job = files.emplace_back(FileJob{std::move(source), std::move(target), {}});
+        copying.add([&job] {
+            auto copied = copy_file_into_staged_folder(job.source, job.target);
+            if (!copied) job.error = copied.error();
+            return copied.ok();
+        });
+    }
 };
 
 // Whether `inner` is `outer` or lies below it; both canonical.
@@ -56,34 +75,44 @@ bool is_symbolic_link(const fs::path& entry) {
     return fs::is_symlink(fs::symlink_status(entry, error));
 }
 
-// Makes at `target` a link with the target text of the link `source`, listed for take_back.
-Result<void, std::error_code> copy_link(TreeCopyWalk& walk, const fs::path& source, const fs::path& target) {
+// Makes at `target` a link with the target text of the link `source`, listed for take_back unless
+// its folder is new.
+Result<void, std::error_code> copy_link(TreeCopyWalk& walk, const fs::path& source, const fs::path& target,
+                                        bool new_folder) {
     if (auto injected = injected_fs_error(FsStep::kLink, target)) return fail(injected);
     std::error_code error;
     auto leads_to = fs::read_symlink(source, error);
     if (error) return fail(error);
-    note_target_file(walk, target);
+    if (!new_folder) note_target_file(walk, target);
     fs::create_symlink(leads_to, target, error);
     if (error) return fail(error);
     return {};
 }
 
-// What a walk found to copy.
+// What a walk found to copy: a copy's files go to be copied as they are found, a preview's are
+// listed.
 struct WalkFound {
-    std::vector<FileJob> files;
-    std::vector<fs::path> entries;  // every folder and file taken, in walk order
+    FileCopies* copies = nullptr;
+    std::vector<fs::path> files;    // a preview's, in walk order
+    std::vector<fs::path> entries;  // a preview's: every folder and file taken, in walk order
 };
 
-// The walk makes the folders and collects the files; stopped by a failure, it has collected the
-// files before it. With an empty target (a preview) it makes nothing.
+// The walk makes the folders and hands the files to be copied (a preview's are collected); stopped by
+// a failure, it has handed on the files before it. With an empty target (a preview) it makes nothing.
 std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path& target, const WalkRules& rules,
                                          TreeCopyWalk& walk, WalkFound& found) {
     const auto& skip = rules.skip;
     const bool preview = target.empty();
+    auto taken = [&](const fs::path& entry) {
+        if (preview) found.entries.push_back(entry);
+    };
+    // A file's copy failed already: that failure comes before anything further, and is answered.
+    if (!preview && found.copies->copying.failed()) return TreeCopyFailure{TreeCopyStep::kCopyFile, {}, source};
+    bool new_folder = false;
     if (!preview) {
-        if (auto made = make_target_folder(walk, target); !made) {
-            return TreeCopyFailure{TreeCopyStep::kCreateFolder, made.error(), source};
-        }
+        auto made = make_target_folder(walk, target);
+        if (!made) return TreeCopyFailure{TreeCopyStep::kCreateFolder, made.error(), source};
+        new_folder = *made;
     }
     auto entries = list_folder(source);
     if (!entries) return TreeCopyFailure{TreeCopyStep::kList, entries.error(), source};
@@ -95,11 +124,11 @@ std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path&
         if (rules.links == TreeCopyLinks::kKeep && is_symbolic_link(entry.path)) {
             if (skip && skip(entry, false)) continue;
             if (!preview) {
-                if (auto made = copy_link(walk, entry.path, destination); !made) {
+                if (auto made = copy_link(walk, entry.path, destination, new_folder); !made) {
                     return TreeCopyFailure{TreeCopyStep::kCopyFile, made.error(), entry.path};
                 }
             }
-            found.entries.push_back(entry.path);
+            taken(entry.path);
             continue;
         }
         auto node = node_info(entry.path);
@@ -112,9 +141,13 @@ std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path&
             if (node && !first_meeting_of_file(walk, node->id)) {
                 return TreeCopyFailure{TreeCopyStep::kRevisit, {}, entry.path};
             }
-            if (!preview) note_target_file(walk, destination);
-            found.files.push_back({entry.path, destination});
-            found.entries.push_back(entry.path);
+            if (preview) {
+                found.files.push_back(entry.path);
+            } else {
+                if (!new_folder) note_target_file(walk, destination);
+                found.copies->add(entry.path, destination);
+            }
+            taken(entry.path);
             continue;
         }
         const FolderId id = node->id;
@@ -124,29 +157,13 @@ std::optional<TreeCopyFailure> walk_tree(const fs::path& source, const fs::path&
             case FolderVisit::kRefuse: return TreeCopyFailure{TreeCopyStep::kRevisit, {}, entry.path};
             case FolderVisit::kCopy: break;
         }
-        found.entries.push_back(entry.path);
+        taken(entry.path);
         enter_source_folder(walk, id);
         auto failed = walk_tree(entry.path, destination, rules, walk, found);
         leave_source_folder(walk, id);
         if (failed) return failed;
     }
     return std::nullopt;
-}
-
-// Copies the jobs in order on a few threads; the first that failed, if any.
-std::optional<TreeCopyFailure> copy_files(const std::vector<FileJob>& jobs) {
-    std::vector<std::error_code> errors(jobs.size());
-    const auto failed = run_jobs_in_order(jobs.size(), kCopyThreads, [&](std::size_t i) {
-        auto copied = copy_file_into_staged_folder(jobs[i].source, jobs[i].target);
-        if (!copied) errors[i] = copied.error();
-        return copied.ok();
-    });
-    if (!failed) return std::nullopt;
-    // One that became a pipe or device after the walk looked at it is refused by the copy itself.
-    if (errors[*failed] == not_a_regular_file()) {
-        return TreeCopyFailure{TreeCopyStep::kNotRegularFile, {}, jobs[*failed].source};
-    }
-    return TreeCopyFailure{TreeCopyStep::kCopyFile, errors[*failed], jobs[*failed].source};
 }
 
 // A walk of `source` as a copy into `target` would make it (none is made for an empty target), with
@@ -158,7 +175,8 @@ struct Walked {
 };
 
 Result<Walked, TreeCopyFailure> walk_source(const fs::path& source, const fs::path& target, const TreeCopySkip& skip,
-                                            const fs::path& confine, TreeCopyLinks links) {
+                                            const fs::path& confine, TreeCopyLinks links,
+                                            FileCopies* copies = nullptr) {
     WalkRules rules{skip, {}, links};
     if (!confine.empty()) {
         std::error_code error;
@@ -166,6 +184,7 @@ Result<Walked, TreeCopyFailure> walk_source(const fs::path& source, const fs::pa
         if (error) return fail(TreeCopyFailure{TreeCopyStep::kList, error, confine});
     }
     Walked walked;
+    walked.found.copies = copies;
     if (auto id = folder_id(source)) enter_source_folder(walked.walk, *id);
     walked.failure = walk_tree(source, target, rules, walked.walk, walked.found);
     return walked;
@@ -175,12 +194,20 @@ Result<Walked, TreeCopyFailure> walk_source(const fs::path& source, const fs::pa
 
 Result<void, TreeCopyFailure> copy_tree(const fs::path& source, const fs::path& target, const TreeCopySkip& skip,
                                         const fs::path& confine, TreeCopyLinks links) {
-    auto walked = walk_source(source, target, skip, confine, links);
+    FileCopies copies;
+    auto walked = walk_source(source, target, skip, confine, links, &copies);
+    // The files found before a failure of the walk are copied too, and a failed copy comes before
+    // whatever stopped the walk, so the first failure in walk order is the one answered, as when
+    // each file was copied where the walk met it.
+    const auto failed_copy = copies.copying.finish();
     if (!walked) return fail(walked.error());
-    // The files before a failure of the walk are copied too, so the first failure in walk order is
-    // the one answered, as when each file was copied where the walk met it.
-    auto failure = copy_files(walked->found.files);
-    if (!failure) failure = walked->failure;
+    auto failure = walked->failure;
+    if (failed_copy) {
+        const auto& job = copies.files[*failed_copy];
+        // One that became a pipe or device after the walk looked at it is refused by the copy itself.
+        failure = job.error == not_a_regular_file() ? TreeCopyFailure{TreeCopyStep::kNotRegularFile, {}, job.source}
+                                                    : TreeCopyFailure{TreeCopyStep::kCopyFile, job.error, job.source};
+    }
     if (!failure) return {};
     take_back(walked->walk);
     return fail(*failure);
@@ -192,11 +219,11 @@ Result<std::vector<fs::path>, TreeCopyFailure> preview_copy_tree(const fs::path&
     if (!walked) return fail(walked.error());
     // In walk order, as the copy would meet them: the files before a failure of the walk first.
     for (const auto& file : walked->found.files) {
-        if (auto readable = check_copy_source(file.source); !readable) {
+        if (auto readable = check_copy_source(file); !readable) {
             if (readable.error() == not_a_regular_file()) {
-                return fail(TreeCopyFailure{TreeCopyStep::kNotRegularFile, {}, file.source});
+                return fail(TreeCopyFailure{TreeCopyStep::kNotRegularFile, {}, file});
             }
-            return fail(TreeCopyFailure{TreeCopyStep::kCopyFile, readable.error(), file.source});
+            return fail(TreeCopyFailure{TreeCopyStep::kCopyFile, readable.error(), file});
         }
     }
     if (walked->failure) return fail(*walked->failure);

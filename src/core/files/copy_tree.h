@@ -2,7 +2,7 @@
 // Copying a folder tree, following links (unless told to keep them as links) under the rules of
 // core/files/tree_copy_walk.h: a link back into a folder on the current path is passed over; one
 // into the target, or to a folder or file already copied, fails the copy, so nothing is copied
-// twice. Files are copied on a few threads once the walk has made the folders.
+// twice. Files are copied on a few threads while the walk goes on finding more.
 
 #include <filesystem>
 #include <functional>

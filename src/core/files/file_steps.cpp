@@ -173,6 +173,27 @@ Result<void, std::error_code> write_file_replacing(const fs::path& file, std::st
     return rename_into_place(path, file, synced, permissions);
 }
 
+Result<void, std::error_code> write_file_into_staged_folder(const fs::path& file, std::string_view bytes,
+                                                            mode_t permissions) {
+    auto opened = open_for_writing(file, WriteMode::kCreateNew, permissions);
+    if (!opened) {
+        if (opened.error() != std::errc::file_exists) return fail(opened.error());
+        // Maybe the live folder's own file by a second link: never written into.
+        return write_file_replacing(file, bytes, false, permissions);
+    }
+    // The bits asked, whatever the umask.
+    std::error_code error;
+    if (::fchmod(opened->descriptor(), permissions) != 0) error = last_error();
+    if (!error) {
+        if (auto written = opened->write_all(bytes); !written) error = written.error();
+    }
+    if (auto closed = opened->close(); !error && !closed) error = closed.error();
+    if (!error) return {};
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    return fail(error);
+}
+
 Result<std::vector<fs::directory_entry>, std::error_code> list_folder_entries(const fs::path& folder) {
     if (auto injected = injected_fs_error(FsStep::kList, folder)) return fail(injected);
     std::error_code error;

@@ -77,6 +77,12 @@ Result<void, std::error_code> write_file_replacing(const std::filesystem::path& 
                                                    bool synced = false,
                                                    std::optional<mode_t> permissions = std::nullopt);
 
+// The same for a file of a staged copy, as copy_file_into_staged_folder does: where nothing stands at
+// `file` the write takes the name itself, else the file there is replaced as write_file_replacing
+// does. A failed write leaves `file` as it was and no partial file behind.
+Result<void, std::error_code> write_file_into_staged_folder(const std::filesystem::path& file, std::string_view bytes,
+                                                            mode_t permissions);
+
 // The entries of a folder in the order the system yields them, with the types the listing gave;
 // entries that cannot be read are left out, only opening the folder can fail.
 Result<std::vector<std::filesystem::directory_entry>, std::error_code> list_folder_entries(

@@ -33,16 +33,15 @@ bool first_meeting_of_file(TreeCopyWalk& walk, const FolderId& file) { return wa
 
 void leave_source_folder(TreeCopyWalk& walk, const FolderId& folder) { walk.open.erase(folder); }
 
-Result<void, std::error_code> make_target_folder(TreeCopyWalk& walk, const fs::path& folder) {
+Result<bool, std::error_code> make_target_folder(TreeCopyWalk& walk, const fs::path& folder) {
     if (auto injected = injected_fs_error(FsStep::kCreateDir, folder)) return fail(injected);
     // Inside a copy the parent is there already: one mkdir, without looking up the path first.
     if (::mkdir(folder.c_str(), 0777) == 0) {
         walk.made.push_back(folder);
-        walk.fresh.insert(folder);
         auto id = folder_id(folder);
         if (!id) return fail(std::make_error_code(std::errc::not_a_directory));
         walk.target.insert(*id);
-        return {};
+        return true;
     }
     std::vector<fs::path> missing;
     for (fs::path step = folder; !step.empty() && !exists_here(step); step = step.parent_path()) {
@@ -59,12 +58,11 @@ Result<void, std::error_code> make_target_folder(TreeCopyWalk& walk, const fs::p
     auto id = folder_id(folder);
     if (!id) return fail(std::make_error_code(std::errc::not_a_directory));
     walk.target.insert(*id);
-    return {};
+    return false;
 }
 
 void note_target_file(TreeCopyWalk& walk, const fs::path& file) {
-    // Nothing is in a folder the copy has just made.
-    if (walk.fresh.contains(file.parent_path()) || !exists_here(file)) walk.made.push_back(file);
+    if (!exists_here(file)) walk.made.push_back(file);
 }
 
 void take_back(const TreeCopyWalk& walk) {

@@ -19,12 +19,13 @@
 namespace tallowbox {
 
 struct TreeCopyWalk {
-    std::set<FolderId> open;                  // source folders on the current path
-    std::set<FolderId> copied;                // every source folder entered so far
-    std::set<FolderId> target;                // every folder the copy writes into
-    std::set<FolderId> files;                 // every source file met so far
-    std::vector<std::filesystem::path> made;  // folders and files that did not exist before, oldest first
-    std::set<std::filesystem::path> fresh;    // folders made by one mkdir: nothing else is in them
+    std::set<FolderId> open;    // source folders on the current path
+    std::set<FolderId> copied;  // every source folder entered so far
+    std::set<FolderId> target;  // every folder the copy writes into
+    std::set<FolderId> files;   // every source file met so far
+    // Folders and files that did not exist before, oldest first; a file in a folder made by the
+    // copy goes with its folder.
+    std::vector<std::filesystem::path> made;
 };
 
 enum class FolderVisit {
@@ -41,11 +42,12 @@ void leave_source_folder(TreeCopyWalk& walk, const FolderId& folder);
 bool first_meeting_of_file(TreeCopyWalk& walk, const FolderId& file);
 
 // Creates `folder` with its missing parents (an armed kCreateDir fault counts as the failure),
-// listing the ones it made and counting the folder as part of the target.
-Result<void, std::error_code> make_target_folder(TreeCopyWalk& walk, const std::filesystem::path& folder);
+// listing the ones it made and counting the folder as part of the target. Answers whether the
+// folder is new, and so held nothing before the copy.
+Result<bool, std::error_code> make_target_folder(TreeCopyWalk& walk, const std::filesystem::path& folder);
 
-// Before a file is copied to `file`: lists it when nothing is there yet, so that a copy that
-// fails half-way is taken back too.
+// Before a file is copied to `file` in a folder that was there before: lists it when nothing is
+// there yet, so that a copy that fails half-way is taken back too.
 void note_target_file(TreeCopyWalk& walk, const std::filesystem::path& file);
 
 // Removes what the copy made, newest first. Files it replaced stay replaced.

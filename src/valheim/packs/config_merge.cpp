@@ -15,17 +15,18 @@ namespace {
 
 constexpr ErrorText kConfigFileUnreadable{"FILE_UNREADABLE", "A configuration file could not be read."};
 
-// Into a folder that exists: the install made both before the merge. Replaced whole, under a
-// temporary name renamed over it: a copy cut short (a full disk, a kill) would lose the player's
-// file, and a cut baseline or profile copy would read as the player's own change at the next
-// merge. Not synced: a pack has thousands of these, and waiting for each to reach the disk made an
-// install many times slower. Made 0644 whatever the pack file's bits: the game rewrites its
-// configuration, which a read-only copy would stop. A copy held whole is written from the read
-// that compared it; a larger one is copied in blocks from the pack's file.
+// Into a folder that exists: the install made both before the merge, in the workspace it builds
+// beside the profile, which takes the profile's place whole. A new file takes its name at once, since
+// a kill takes the unfinished workspace with it; one that is there already (the profile's own,
+// shared by a link) is replaced through a temporary name, never written into. Not synced one by one:
+// a pack has thousands of these, and the workspace reaches the disk whole before its swap. Made
+// 0644 whatever the pack file's bits: the game rewrites its configuration, which a read-only copy
+// would stop. A copy held whole is written from the read that compared it; a larger one is copied
+// in blocks from the pack's file.
 Result<void> write_pack_copy(const ConfigCopy& pack, const std::filesystem::path& pack_file,
                              const std::filesystem::path& to) {
     constexpr mode_t kConfigPermissions = 0644;
-    auto written = pack.held_whole() ? write_file_replacing(to, pack.bytes, false, kConfigPermissions)
+    auto written = pack.held_whole() ? write_file_into_staged_folder(to, pack.bytes, kConfigPermissions)
                                      : copy_file_replacing(pack_file, to, false, kConfigPermissions);
     if (!written) return write_failed(kConfigFileUnwritable, written.error(), before_private_names(to.parent_path()));
     return {};

@@ -3,7 +3,9 @@
 // profile's copy and the baseline (the pack's copy as of the last install) decide per file
 // whether the profile takes the pack's version. A small copy is read once, and compared and written
 // from that read; a larger one is compared by digest and copied in blocks, so that no file above a
-// bound is held whole (valheim/packs/config_copy.h). Each file written is renamed into place whole.
+// bound is held whole (valheim/packs/config_copy.h). The merge writes into a workspace nobody sees
+// until it takes the profile's place whole: a new file takes its name at once, one already there
+// (shared with the live profile by a link) is replaced through a temporary name, never written into.
 
 #include <filesystem>
 #include <vector>

@@ -91,31 +91,33 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
     if (is_blank(pack_id) || is_blank(profile_id)) {
         return command_error("INVALID_PROFILE", "A pack and profile are required to create an isolated workspace.");
     }
-    auto manifest = refresh_library_pack_manifest(library, pack_id);
-    if (!manifest) return std::move(manifest).error();
-    auto profile = profile_folder(profiles_dir, profile_id);
-    if (!profile) return std::move(profile).error();
-
     const auto pack = library / pack_id;
-    const fs::path& workspace = *profile;
-    // The new workspace is built beside the old one and takes its place whole, so after a kill, a
-    // full disk or any failure the profile holds the old pack or the new one, never a mix, and a
-    // runtime that looks ready comes with the plugins and configuration of its pack.
+    fs::path workspace;
     std::vector<PackConfigConflict> conflicts;
-    auto replaced = replace_folder_whole(
-        workspace,
-        [&](const fs::path& fresh) -> Result<void> {
-            if (auto started = start_from_workspace(workspace, fresh, status_readable(pack / "plugins")); !started) {
-                return started;
-            }
-            auto added = add_pack(pack, fresh);
-            if (!added) return std::move(added).error();
-            conflicts = std::move(added).value();
-            return {};
-        },
-        [&](const std::error_code& cause) { return write_failed(kWorkspaceUnwritable, cause, workspace); }, old);
-    if (!replaced) return std::move(replaced).error();
-
+    // The workspace is built while the pack's plugins are listed afresh for its manifest: both only
+    // read the pack, and a pack of thousands of plugins takes long to list.
+    auto manifest = refresh_library_pack_manifest(library, pack_id, [&]() -> Result<void> {
+        auto profile = profile_folder(profiles_dir, profile_id);
+        if (!profile) return std::move(profile).error();
+        workspace = *profile;
+        // The new workspace is built beside the old one and takes its place whole, so after a kill, a
+        // full disk or any failure the profile holds the old pack or the new one, never a mix, and a
+        // runtime that looks ready comes with the plugins and configuration of its pack.
+        return replace_folder_whole(
+            workspace,
+            [&](const fs::path& fresh) -> Result<void> {
+                if (auto started = start_from_workspace(workspace, fresh, status_readable(pack / "plugins"));
+                    !started) {
+                    return started;
+                }
+                auto added = add_pack(pack, fresh);
+                if (!added) return std::move(added).error();
+                conflicts = std::move(added).value();
+                return {};
+            },
+            [&](const std::error_code& cause) { return write_failed(kWorkspaceUnwritable, cause, workspace); }, old);
+    });
+    if (!manifest) return std::move(manifest).error();
     return ValheimPackInstallResult{std::string(profile_id), std::string(pack_id),   display_path(workspace),
                                     manifest->mods.size(),   manifest->config_files, std::move(conflicts)};
 }

@@ -34,23 +34,29 @@ Result<std::vector<PackManifest>> list_valheim_packs(const std::filesystem::path
     return packs;
 }
 
-Result<PackManifest> refresh_library_pack_manifest(const std::filesystem::path& packs_dir, std::string_view pack_id) {
+Result<PackManifest> refresh_library_pack_manifest(const std::filesystem::path& packs_dir, std::string_view pack_id,
+                                                   const std::function<Result<void>()>& meanwhile) {
     const auto pack = packs_dir / pack_id;
     // Only a pack's own folder is listed, and its record of plugin names written.
-    if (!is_folder_name_id(pack_id) || !is_plain_file(pack / kPackManifestFileName)) {
-        return read_library_pack_manifest(packs_dir, pack_id);
-    }
-    // The plugins are listed while the manifest is parsed: neither needs the other until they
-    // are compared.
-    auto listed = std::async(std::launch::async, [&] { return list_library_pack_plugins(pack); });
+    const bool listed_afresh = is_folder_name_id(pack_id) && is_plain_file(pack / kPackManifestFileName);
+    // The plugins are listed while the manifest is parsed and `meanwhile` runs: none needs the
+    // others until the lists are compared.
+    std::future<Result<std::vector<PackMod>>> listed;
+    if (listed_afresh) listed = std::async(std::launch::async, [&] { return list_library_pack_plugins(pack); });
     auto manifest = read_library_pack_manifest(packs_dir, pack_id);
-    auto mods = listed.get();
-    if (!manifest) return manifest;
-    if (!mods || *mods == manifest->mods) return manifest;
-    manifest->mods = std::move(mods).value();
-    if (!write_file_replacing(pack / kPackManifestFileName, manifest_file_text(*manifest))) {
-        log::warn(kValheimLog, "A pack manifest could not be refreshed; the pack keeps its plugin list.");
+    Result<void> done;
+    if (manifest && meanwhile) done = meanwhile();
+    if (listed_afresh) {
+        auto mods = listed.get();
+        if (manifest && mods && *mods != manifest->mods) {
+            manifest->mods = std::move(mods).value();
+            if (!write_file_replacing(pack / kPackManifestFileName, manifest_file_text(*manifest))) {
+                log::warn(kValheimLog, "A pack manifest could not be refreshed; the pack keeps its plugin list.");
+            }
+        }
     }
+    if (!manifest) return manifest;
+    if (!done) return std::move(done).error();
     return manifest;
 }
 

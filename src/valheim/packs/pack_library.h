@@ -2,6 +2,7 @@
 // The local pack library: one folder per pack under packs/valheim, each with its manifest.
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "core/result.h"
@@ -18,7 +19,10 @@ Result<std::vector<PackManifest>> list_valheim_packs(const std::filesystem::path
 // before plugin names were read from its assemblies, or before loose assemblies were listed,
 // learns them at its next install. Assemblies unchanged since they were last read are not read
 // again (list_library_pack_plugins). When the folder cannot be listed or the file not written,
-// the pack goes on as its manifest says.
-Result<PackManifest> refresh_library_pack_manifest(const std::filesystem::path& packs_dir, std::string_view pack_id);
+// the pack goes on as its manifest says. Once the manifest is read, `meanwhile` runs while the
+// plugins are listed (an install builds the profile's workspace from the pack, which the listing
+// only reads), and its failure is answered; it does not run when the manifest cannot be read.
+Result<PackManifest> refresh_library_pack_manifest(const std::filesystem::path& packs_dir, std::string_view pack_id,
+                                                   const std::function<Result<void>()>& meanwhile = {});
 
 }  // namespace tallowbox::valheim

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "core/files/fs_error.h"
-#include "core/files/new_names.h"
+#include "core/files/replace_folder.h"
 #include "support/allocation_count.h"
 #include "support/file_size_limit.h"
 #include "support/kill_loop.h"
@@ -210,16 +210,33 @@ TEST(ConfigMerge, ReadAndWriteFailures) {
         ScopedFsFault fault(FsStep::kRead, m.folders.pack / "a.cfg", std::errc::io_error);
         EXPECT_EQ(merge_pack_configs(m.folders).error().code, "FILE_UNREADABLE");
     }
-    for (auto step : {FsStep::kOpen, FsStep::kWrite, FsStep::kRename}) {
+    // A baseline copy made afresh, or one replacing the last pack's copy (whose read opens it, so
+    // its own open is not asked to fail), that fails at any step.
+    struct WriteCase {
+        FsStep step;
+        std::optional<std::string> baseline;
+    };
+    const WriteCase writes[] = {
+        {FsStep::kOpen, std::nullopt},
+        {FsStep::kWrite, std::nullopt},
+        {FsStep::kWrite, "base"},
+        {FsStep::kRename, "base"},
+    };
+    for (const auto& w : writes) {
+        const auto what = std::to_string(static_cast<int>(w.step)) + (w.baseline ? ", replacing" : ", new");
         Merge fresh;
         fresh.put(fresh.folders.pack, "pack");
-        ScopedFsFault fault(step, fresh.folders.baseline, std::errc::io_error);
-        auto result = merge_pack_configs(fresh.folders);
-        ASSERT_FALSE(result.ok()) << static_cast<int>(step);
-        EXPECT_EQ(result.error().code, "PROFILE_WRITE") << static_cast<int>(step);
+        fresh.put(fresh.folders.baseline, w.baseline);
+        const auto before = testing::contents_at(fresh.folders.baseline);
+        {
+            ScopedFsFault fault(w.step, fresh.folders.baseline, std::errc::io_error);
+            auto result = merge_pack_configs(fresh.folders);
+            ASSERT_FALSE(result.ok()) << what;
+            EXPECT_EQ(result.error().code, "PROFILE_WRITE") << what;
+        }
         // The profile copy was written before the baseline failed, which left nothing behind.
-        EXPECT_EQ(fresh.profile(), "pack") << static_cast<int>(step);
-        EXPECT_TRUE(fs::is_empty(fresh.folders.baseline)) << static_cast<int>(step);
+        EXPECT_EQ(fresh.profile(), "pack") << what;
+        EXPECT_EQ(testing::contents_at(fresh.folders.baseline), before) << what;
     }
 }
 
@@ -250,9 +267,11 @@ TEST(ConfigMerge, ASmallPackFileIsReadOnce) {
     }
 }
 
-// Killed at any moment while it merges a pack's many files into a new profile, every file the
-// merge writes is whole or not there: a cut profile copy is what the game would read, and a cut
-// baseline would read as the player's own change at the next merge.
+// Killed at any moment while it merges a pack's many files into a new profile's workspace, the
+// profile is missing or holds every file the merge writes whole once start-up has swept what the
+// kill left: a cut profile copy is what the game would read, and a cut baseline would read as the
+// player's own change at the next merge. The merge writes its new files under their own names into
+// a workspace nobody sees until it is whole.
 TEST(ConfigMerge, AKilledMergeLeavesEveryFileWholeOrAbsent) {
     testing::TempDir dir;
     const auto pack = dir / "pack/config";
@@ -262,31 +281,39 @@ TEST(ConfigMerge, AKilledMergeLeavesEveryFileWholeOrAbsent) {
         whole[name] = std::string(8192 + static_cast<std::size_t>(i), static_cast<char>('a' + i % 26));
         testing::write_file(pack / name, whole[name]);
     }
-    auto folders = [&](int round, int i) {
-        const auto profile = dir / ("r" + std::to_string(round) + "-" + std::to_string(i));
-        return ConfigMergeFolders{pack, profile / "BepInEx/config", profile / "pack-baseline/config"};
-    };
+    const auto profiles = dir / "profiles";
+    auto profile = [&](int round, int i) { return profiles / ("r" + std::to_string(round) + "-" + std::to_string(i)); };
     testing::kill_while_repeating(
         16,
         [&](int round, int i) {
-            const auto into = folders(round, i);
-            fs::create_directories(into.profile);
-            fs::create_directories(into.baseline);
-            return merge_pack_configs(into).ok();
+            return replace_folder_whole(
+                       profile(round, i),
+                       [&](const fs::path& workspace) -> Result<void> {
+                           const ConfigMergeFolders into{pack, workspace / "BepInEx/config",
+                                                         workspace / "pack-baseline/config"};
+                           fs::create_directories(into.profile);
+                           fs::create_directories(into.baseline);
+                           auto merged = merge_pack_configs(into);
+                           if (!merged) return std::move(merged).error();
+                           return {};
+                       },
+                       ErrorText{"PROFILE_WRITE", "The workspace could not be made."}, OldFolder::kRemoveNow)
+                .ok();
         },
         [&](int round) {
-            for (int i = 0; fs::exists(folders(round, i).profile); ++i) {
-                const auto into = folders(round, i);
-                for (const auto* folder : {&into.profile, &into.baseline}) {
-                    for (const auto& [name, text] : testing::contents_at(*folder)) {
-                        // A temporary a kill left goes with the install's unfinished workspace.
-                        if (name.starts_with(kTemporaryNamePrefix)) continue;
-                        EXPECT_TRUE(text == whole.at(name))
-                            << "round " << round << ": " << *folder / name << " holds " << text.size() << " bytes";
-                    }
-                }
-                fs::remove_all(into.profile.parent_path().parent_path());
+            const fs::path swept[] = {dir.path()};
+            remove_leftover_replacements(swept, fs::file_time_type::clock::now());
+            for (const auto& entry : fs::directory_iterator(dir.path())) {
+                EXPECT_TRUE(entry.path() == pack.parent_path() || entry.path() == profiles)
+                    << "round " << round << ": " << entry.path() << " left";
             }
+            for (int i = 0; fs::exists(profile(round, i)); ++i) {
+                const auto workspace = profile(round, i);
+                for (const auto& folder : {workspace / "BepInEx/config", workspace / "pack-baseline/config"}) {
+                    EXPECT_EQ(testing::contents_at(folder), whole) << "round " << round << ": " << folder;
+                }
+            }
+            fs::remove_all(profiles);
         });
 }
 
