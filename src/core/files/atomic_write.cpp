@@ -6,6 +6,7 @@
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
+#include "core/files/unsynced_change.h"
 
 namespace tallowbox {
 namespace {
@@ -48,7 +49,9 @@ Result<void, AtomicReplaceFailure> commit_replacement(PreparedReplacement replac
         return fail(AtomicReplaceFailure{AtomicReplaceStep::kCommit, renamed.error()});
     }
     replacement.temporary_.clear();
-    sync_folder(folder_of(target));
+    if (auto synced = sync_folder(folder_of(target)); !synced) {
+        return fail(AtomicReplaceFailure{AtomicReplaceStep::kCommit, unsynced_change(synced.error())});
+    }
     return {};
 }
 

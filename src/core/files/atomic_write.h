@@ -49,7 +49,8 @@ Result<PreparedReplacement, AtomicReplaceFailure> prepare_replacement(const std:
                                                                       std::string_view bytes,
                                                                       FileAccess access = FileAccess::kShared);
 
-// The commit step: the rename over the target, then a sync of the folder.
+// The commit step: the rename over the target, then a sync of the folder. Where only that sync
+// fails, the target is replaced and the error an unsynced_change (core/files/unsynced_change.h).
 Result<void, AtomicReplaceFailure> commit_replacement(PreparedReplacement replacement);
 
 // Writes `bytes` to a new temporary file (core/files/new_names.h) in the target's folder

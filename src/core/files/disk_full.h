@@ -9,6 +9,7 @@
 
 #include "core/command_error.h"
 #include "core/display_path.h"
+#include "core/files/unsynced_change.h"
 
 namespace tallowbox {
 
@@ -23,9 +24,11 @@ inline std::string no_space_left(const std::filesystem::path& folder) {
 }
 
 // A writer's own code and words for a step that failed, with no_space_left(folder) after them when
-// want of room was the cause, so a full disk is never taken for another fault.
+// want of room was the cause, so a full disk is never taken for another fault; a change that stands
+// but may not be on the disk (core/files/unsynced_change.h) is told as such under the writer's code.
 inline CommandError write_failed(const ErrorText& failed, const std::error_code& cause,
                                  const std::filesystem::path& folder) {
+    if (is_unsynced_change(cause)) return command_error(failed.code, unsynced_change_text(folder, cause));
     if (!disk_full(cause)) return command_error(failed);
     return command_error(failed.code, std::string(failed.message) + " " + no_space_left(folder));
 }

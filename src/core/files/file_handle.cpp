@@ -169,9 +169,7 @@ Result<void, std::error_code> sync_file(const std::filesystem::path& file) {
     return opened->sync();
 }
 
-void sync_folder(const std::filesystem::path& folder) { (void)sync_folder_entries(folder); }
-
-Result<void, std::error_code> sync_folder_entries(const std::filesystem::path& folder) {
+Result<void, std::error_code> sync_folder(const std::filesystem::path& folder) {
     if (auto injected = injected_fs_error(FsStep::kSyncFolder, folder)) return fail(injected);
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return fail(last_error());

@@ -96,11 +96,8 @@ inline Result<void, std::error_code> append_to_file(const std::filesystem::path&
 // Flushes a written (and closed) file's content to the storage device.
 Result<void, std::error_code> sync_file(const std::filesystem::path& file);
 
-// Flushes a folder's entries, so a rename into it survives a crash; failures are not reported,
-// since the rename itself has happened.
-void sync_folder(const std::filesystem::path& folder);
-
-// The same, for a caller that fails when the entries cannot be had on the disk.
-Result<void, std::error_code> sync_folder_entries(const std::filesystem::path& folder);
+// Flushes a folder's entries, so a rename, creation or removal in it survives a power cut. A failure
+// is the caller's to answer: the step before it stands, but may not be on the disk.
+Result<void, std::error_code> sync_folder(const std::filesystem::path& folder);
 
 }  // namespace tallowbox

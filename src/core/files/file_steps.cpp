@@ -10,6 +10,7 @@
 #include "core/files/file_handle.h"
 #include "core/files/fs_error.h"
 #include "core/files/new_names.h"
+#include "core/files/unsynced_change.h"
 #include "core/text/utf8.h"
 
 namespace tallowbox {
@@ -126,8 +127,9 @@ fs::path folder_beside(const fs::path& file) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-// A written (and closed) temporary file renamed over `target`; removed when any step fails. The
-// bits are set before the rename, so the name never shows others.
+// A written (and closed) temporary file renamed over `target`; removed when any step before the
+// rename fails. The bits are set before the rename, so the name never shows others. `synced`: the
+// file is on the disk before the rename, and the rename before the answer.
 Result<void, std::error_code> rename_into_place(const fs::path& temporary, const fs::path& target, bool synced,
                                                 std::optional<mode_t> permissions) {
     TemporaryGuard guard(temporary);
@@ -137,6 +139,10 @@ Result<void, std::error_code> rename_into_place(const fs::path& temporary, const
     }
     if (auto renamed = rename_path(temporary, target); !renamed) return renamed;
     guard.keep();
+    // The new name on the disk too before the answer: a power cut would bring the old file back.
+    if (synced) {
+        if (auto named = sync_folder(folder_beside(target)); !named) return fail(unsynced_change(named.error()));
+    }
     return {};
 }
 
@@ -200,10 +206,10 @@ Result<std::vector<fs::directory_entry>, std::error_code> list_folder_entries(co
     fs::directory_iterator it(folder, error);
     if (error) return fail(error);
     std::vector<fs::directory_entry> entries;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) break;
-        entries.push_back(*it);
-    }
+    for (; it != fs::directory_iterator(); it.increment(error)) entries.push_back(*it);
+    // A read of the folder that fails ends the walk as its end does: what came is not all of it.
+    if (error) return fail(error);
+    if (auto injected = injected_fs_error(FsStep::kList, folder)) return fail(injected);
     return entries;
 }
 

@@ -54,8 +54,10 @@ bool exchange_unavailable(const std::error_code& error);
 // Copies a file's content (following a link at `from`) beside `to` under a temporary name, then
 // renames it over `to` (a link there is replaced, not followed): whoever looks at `to` finds the
 // old file or the whole copy, also after a kill at any moment. `synced`: the copy reaches the
-// storage device before the rename, for a file whose loss in a power cut would matter. A failure
-// leaves `to` as it was and no temporary behind. `permissions`: the new file's exact bits, whatever
+// storage device before the rename, and the rename before the call returns, for a file whose loss
+// in a power cut would matter. A failure leaves `to` as it was and no temporary behind, but for a
+// failed sync of the folder after the rename: `to` is then the copy, and the error an
+// unsynced_change (core/files/unsynced_change.h). `permissions`: the new file's exact bits, whatever
 // `from`'s and the umask (by default `from`'s). The copy goes through copy_file_to_new_name
 // (core/files/file_copy.h): anything but a regular file at `from` is refused with
 // not_a_regular_file() without waiting on it.
@@ -83,8 +85,9 @@ Result<void, std::error_code> write_file_replacing(const std::filesystem::path& 
 Result<void, std::error_code> write_file_into_staged_folder(const std::filesystem::path& file, std::string_view bytes,
                                                             mode_t permissions);
 
-// The entries of a folder in the order the system yields them, with the types the listing gave;
-// entries that cannot be read are left out, only opening the folder can fail.
+// The entries of a folder in the order the system yields them, with the types the listing gave.
+// Opening the folder can fail, and so can reading it (a disk error part-way): never an answer of
+// part of the entries. The fault injector is asked at each (kList, twice).
 Result<std::vector<std::filesystem::directory_entry>, std::error_code> list_folder_entries(
     const std::filesystem::path& folder);
 

@@ -20,6 +20,8 @@ inline std::error_code last_error() { return {errno, std::generic_category()}; }
 
 // kSync: a file's content waited for on the disk; kSyncFolder: a folder's entries; kSyncDrive: everything
 // written to a drive; kStartWriteBack: a file's content set on its way to the disk, not waited for.
+// kList: a folder's listing, asked as it opens and again as its last entry is read, so a test lets
+// the first through to fail the reading.
 enum class FsStep {
     kOpen,
     kRead,

@@ -110,7 +110,8 @@ bool remove_made_folders(const std::vector<MadeFolder>& made) {
     for (const auto& one : made) {
         if (!remove_made(one)) all = false;
     }
-    if (!made.empty()) sync_folder(made.front().path.parent_path());
+    // Gone only once that is on the disk: the journal names them until then.
+    if (!made.empty() && !sync_folder(made.front().path.parent_path())) all = false;
     return all;
 }
 

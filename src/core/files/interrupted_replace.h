@@ -47,7 +47,7 @@ bool replace_journal_names_folder(const std::filesystem::path& journal, const st
 bool put_back_changes(const std::vector<RecordedSwap>& changes);
 
 // Removes each made folder where that very folder stands: at its recorded path or renamed within its
-// folder; whatever else holds a name there stays. Whether all are gone.
+// folder; whatever else holds a name there stays. Whether all are gone, their folder synced.
 bool remove_made_folders(const std::vector<MadeFolder>& made);
 
 }  // namespace tallowbox

@@ -55,7 +55,7 @@ Result<SwapEnd, std::error_code> put_back_file(const RecordedSwap& swap) {
             // second name: the rename then changed nothing, and the second name goes.
             if (auto removed = remove_file(swap.kept); !removed) return fail(removed.error());
         }
-        sync_folder(swap.target.parent_path());
+        if (auto synced = sync_folder(swap.target.parent_path()); !synced) return fail(synced.error());
         return SwapEnd::kAsBefore;
     }
     // The name holds the old file (the new one never took it) or one written since, which wins.
@@ -78,11 +78,13 @@ Result<SwapEnd, std::error_code> put_back_folder(const RecordedSwap& swap) {
         // there since): the old one waits under its private name, the only copy of it there may be.
         if (stands_at(swap.target)) return SwapEnd::kOldHidden;
         if (auto back = rename_without_replacing(swap.kept, swap.target); !back) return fail(back.error());
-        sync_folder(swap.target.parent_path());
+        if (auto synced = sync_folder(swap.target.parent_path()); !synced) return fail(synced.error());
         if (auto removed = remove_private(swap, swap.fresh); !removed) return fail(removed.error());
         return SwapEnd::kAsBefore;
     }
-    if (*new_in) sync_folder(swap.target.parent_path());
+    if (*new_in) {
+        if (auto synced = sync_folder(swap.target.parent_path()); !synced) return fail(synced.error());
+    }
     if (auto removed = remove_private(swap, swap.fresh); !removed) return fail(removed.error());
     // By name, an old folder not set aside never left its name.
     if (swap.by_name && !swap.kept.empty()) return stands_at(swap.target) ? SwapEnd::kAsBefore : SwapEnd::kOther;
@@ -101,8 +103,7 @@ Result<void, std::error_code> swap_in(const RecordedSwap& swap) {
     auto in = swap.form == Form::kFolder ? rename_without_replacing(swap.fresh, swap.target)
                                          : rename_path(swap.fresh, swap.target);
     if (!in) return in;
-    sync_folder(swap.target.parent_path());
-    return {};
+    return sync_folder(swap.target.parent_path());
 }
 
 Result<SwapEnd, std::error_code> put_back_swap(const RecordedSwap& swap) {
@@ -123,7 +124,9 @@ Result<SwapEnd, std::error_code> finish_swap_keeping_old(const RecordedSwap& swa
         bool new_in = *recorded_in || (swap.by_name && stands_at(swap.target) && !stands_at(swap.fresh));
         if (!new_in && stands_at(swap.fresh) && !stands_at(swap.target)) {
             new_in = rename_without_replacing(swap.fresh, swap.target).ok();
-            if (new_in) sync_folder(swap.target.parent_path());
+            if (new_in) {
+                if (auto synced = sync_folder(swap.target.parent_path()); !synced) return fail(synced.error());
+            }
         }
         if (!new_in) return put_back_swap(swap);
     } else if (auto removed = remove_private(swap, swap.fresh); !removed) {

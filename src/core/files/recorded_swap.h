@@ -42,8 +42,10 @@ enum class SwapEnd {
     kOldHidden,  // something the change did not make holds it, so the old one stays under its private name
 };
 
-// Sets the old one aside (a folder; a file's was kept beforehand) and gives the new one the name.
-// The first failure ends it; put_back_swap then undoes what went through.
+// Sets the old one aside (a folder; a file's was kept beforehand) and gives the new one the name,
+// the target's folder synced after. The first failure ends it, that sync's included; put_back_swap
+// then undoes what went through. The put-backs and finishes sync the folder after the renames they
+// make, and fail where that fails, to be tried again.
 Result<void, std::error_code> swap_in(const RecordedSwap& swap);
 
 // Undoes the change of the name from wherever it stopped: the new one is taken out of the name only

@@ -9,6 +9,7 @@
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
 #include "core/files/tree_sync.h"
+#include "core/files/unsynced_change.h"
 
 namespace tallowbox {
 
@@ -52,8 +53,11 @@ bool put_back(const fs::path& holder, const fs::path& set_aside) {
 Result<void> replace_folder_whole(const std::filesystem::path& target,
                                   const std::function<Result<void>(const std::filesystem::path&)>& fill,
                                   const ErrorText& replace_failed, OldFolder old) {
-    return replace_folder_whole(
-        target, fill, [&](const std::error_code&) { return command_error(replace_failed); }, old);
+    const auto answer = [&](const std::error_code& cause) {
+        if (!is_unsynced_change(cause)) return command_error(replace_failed);
+        return command_error(replace_failed.code, unsynced_change_text(target.parent_path(), cause));
+    };
+    return replace_folder_whole(target, fill, answer, old);
 }
 
 Result<void> replace_folder_whole(const std::filesystem::path& target,
@@ -85,15 +89,21 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
         guard.keep();
         remove_tree_later(*holder);
     };
+    // The old folder goes only once the swap is on the disk: a power cut would otherwise give the name
+    // back to a folder half removed. Kept in the private folder, the start-up sweep takes it.
+    auto swapped_in = [&]() -> Result<void> {
+        if (auto synced = sync_folder(parent); !synced) {
+            guard.keep();
+            return replace_failed(unsynced_change(synced.error()));
+        }
+        dispose_of_old();
+        return {};
+    };
     // Swapped in one step where the file system can, so that a kill at any moment leaves the old
     // folder or the new one in the target's place.
     if (had_target) {
         auto exchanged = exchange_paths(filled, target);
-        if (exchanged) {
-            sync_folder(parent);
-            dispose_of_old();
-            return {};
-        }
+        if (exchanged) return swapped_in();
         if (!exchange_unavailable(exchanged.error())) return replace_failed(exchanged.error());
     }
     // Else the old folder steps aside into the holder rather than being removed first, so a swap
@@ -114,9 +124,7 @@ Result<void> replace_folder_whole(const std::filesystem::path& target,
         if (had_target) (void)rename_path(set_aside, target);
         return replace_failed(renamed.error());
     }
-    sync_folder(parent);
-    dispose_of_old();
-    return {};
+    return swapped_in();
 }
 
 LeftoverSweep sweep_leftover_replacements(std::span<const fs::path> folders, fs::file_time_type started) {

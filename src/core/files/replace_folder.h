@@ -27,7 +27,9 @@ enum class OldFolder { kRemoveNow, kRemoveLater };
 // folder goes and the call returns: what it answers survives a power cut. A failed fill is answered
 // as it is and leaves `target` untouched; `replace_failed` is answered when that folder cannot be
 // made, the filled folder cannot be had on the disk or a swap fails, and a failed swap leaves or
-// puts `target` back.
+// puts `target` back. Where only the sync of `target`'s folder after the swap fails, the new folder
+// stands, the old one is left for the start-up sweep, and `replace_failed` is answered with an
+// unsynced_change (core/files/unsynced_change.h), which the first form tells in its own words.
 Result<void> replace_folder_whole(const std::filesystem::path& target,
                                   const std::function<Result<void>(const std::filesystem::path&)>& fill,
                                   const ErrorText& replace_failed, OldFolder old = OldFolder::kRemoveNow);

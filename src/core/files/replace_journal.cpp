@@ -232,7 +232,8 @@ std::optional<ReplaceJournal> read_replace_journal(const fs::path& file) {
 }
 
 void remove_replace_journal(const fs::path& file) {
-    if (remove_file(file)) sync_folder(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+    // A journal a power cut brings back is settled again to the same end.
+    if (remove_file(file)) (void)sync_folder(file.parent_path().empty() ? fs::path(".") : file.parent_path());
 }
 
 }  // namespace tallowbox

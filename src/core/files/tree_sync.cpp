@@ -55,7 +55,7 @@ Result<void, std::error_code> sync_each_of(const fs::path& folder) {
         if (type == fs::file_type::regular) synced = sync_file(entry.path());
         if (!synced) return synced;
     }
-    return sync_folder_entries(folder);
+    return sync_folder(folder);
 }
 
 }  // namespace

@@ -61,8 +61,9 @@ std::optional<SwapRecord> read_swap_record(const fs::path& file) {
 }
 
 void forget(const SwapRecord& record) {
+    // A record a power cut brings back is settled again to the same end.
     (void)remove_file(record.file);
-    sync_folder(record.file.parent_path());
+    (void)sync_folder(record.file.parent_path());
 }
 
 // The private folders of a swap still standing, in the mods folder or waiting beside it, for the log.
@@ -134,7 +135,7 @@ bool settle(SwapRecord& record) {
     }
     if (ended.keep_record) return false;
     forget(record);
-    if (change_record && remove_file(*change_record)) sync_folder(change_record->parent_path());
+    if (change_record && remove_file(*change_record)) (void)sync_folder(change_record->parent_path());
     return true;
 }
 

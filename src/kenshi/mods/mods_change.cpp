@@ -131,8 +131,9 @@ Result<void> write_new_profile_file(const fs::path& mods_cfg, const fs::path& fr
     return {};
 }
 
+// A record a power cut brings back is settled again to the same end.
 void remove_record(const fs::path& record) {
-    if (remove_file(record)) sync_folder(record.parent_path());
+    if (remove_file(record)) (void)sync_folder(record.parent_path());
 }
 
 // The record's mods folder taken to be `here` from now on, named by its identity there: a folder found
@@ -257,8 +258,9 @@ std::vector<fs::path> wait_beside(const ModsChangeJournal& journal, const fs::pa
     for (const auto& entry : own_folders(journal)) {
         if (!carries_change_id(entry.name.native(), journal.token) || !stands_at(mods / entry.name)) continue;
         if (!rename_without_replacing(mods / entry.name, place / entry.name)) continue;
-        sync_folder(mods);
-        sync_folder(place);
+        // Where a power cut leaves it, the next settle looks in both places.
+        (void)sync_folder(mods);
+        (void)sync_folder(place);
         waiting.push_back(place / entry.name);
     }
     return waiting;
@@ -455,7 +457,10 @@ Result<fs::path> publish_backup(ChangeInRun& change, std::size_t index, const Fi
         holder.keep();
         auto renamed = rename_without_replacing(filled.holder, stamp_folder);
         if (renamed) {
-            sync_folder(profile_backups);
+            // The backup is the way back: on the disk before anything it keeps can change.
+            if (auto synced = sync_folder(profile_backups); !synced) {
+                return change.given_up(backup_unsyncable(profile_backups, synced.error()));
+            }
             return stamp_folder;
         }
         if (renamed.error() != std::errc::file_exists) {

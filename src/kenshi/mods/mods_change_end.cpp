@@ -26,8 +26,9 @@ void wait_out_of_mods(RecordedSwap& at, const fs::path& here) {
         if (folder->parent_path() != here || !stands_at(*folder)) continue;
         const auto waiting = place / folder->filename();
         if (!rename_without_replacing(*folder, waiting)) continue;
-        sync_folder(here);
-        sync_folder(place);
+        // Where a power cut leaves it, the next settle looks in both places (in_mods_folder).
+        (void)sync_folder(here);
+        (void)sync_folder(place);
         *folder = waiting;
     }
 }
@@ -213,7 +214,15 @@ ChangeEnd end_mods_change(ModsChangeJournal& journal, const fs::path& here, cons
                                   "be removed (" + removed.error().message() + ")");
             leftovers.push_back(name);
         }
-        for (const auto& folder : left_from) sync_folder(folder);
+        for (const auto& folder : left_from) {
+            if (auto synced = sync_folder(folder); !synced) {
+                // Named again until their removal is on the disk.
+                ended.notes.push_back("the removal of the folders the change set aside from " + display_path(folder) +
+                                      " may not be on the disk (" + synced.error().message() + ")");
+                leftovers = journal.leftovers;
+                break;
+            }
+        }
     }
     // A private folder left in the mods folder is removed at the next try, never forgotten there.
     if (!leftovers.empty()) ended.keep_record = true;

@@ -57,8 +57,9 @@ void set_aside(const fs::path& journal, const fs::path& backups_dir) {
     for (int attempt = 0; attempt < kSetAsideAttempts; ++attempt) {
         auto moved = rename_without_replacing(journal, waiting / random_alphanumeric(6));
         if (moved) {
-            sync_folder(waiting);
-            sync_folder(backups_dir);
+            // A journal a power cut brings back makes the next Play wait, as before the move.
+            (void)sync_folder(waiting);
+            (void)sync_folder(backups_dir);
             return;
         }
         if (moved.error() != std::errc::file_exists) return;

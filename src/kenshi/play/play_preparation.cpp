@@ -84,12 +84,10 @@ CommandError record_failure(const fs::path& backups_dir, const std::error_code& 
 }
 
 // Copies `source` to `target` when it is a file: under a temporary name beside it, synced, then
-// renamed, so `target` holds the whole file or nothing.
+// renamed and the rename synced, so `target` holds the whole file or nothing.
 Result<void, std::error_code> copy_into_backup(const fs::path& source, const fs::path& target) {
     if (!is_plain_file(source)) return {};
-    if (auto copied = copy_file_replacing(source, target, true); !copied) return copied;
-    sync_folder(target.parent_path());
-    return {};
+    return copy_file_replacing(source, target, true);
 }
 
 // A failure once the backup is made says what became of the game folder.
@@ -140,7 +138,11 @@ Result<fs::path> publish_play_backup(const fs::path& backups_dir, const fs::path
         (void)put_back_interrupted_replace(journal);
         return backup_folder_failure(backups_dir, published.error());
     }
-    sync_folder(backups_dir);
+    // On the disk before the game folder changes: it is the way back.
+    if (auto synced = sync_folder(backups_dir); !synced) {
+        (void)put_back_interrupted_replace(journal);
+        return backup_folder_failure(backups_dir, synced.error());
+    }
     return std::move(published).value();
 }
 

@@ -4,8 +4,10 @@
 
 #include "core/display_path.h"
 #include "core/files/atomic_write.h"
+#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
+#include "core/files/unsynced_change.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "kenshi/data_folder_hint.h"
@@ -18,11 +20,24 @@ namespace {
 namespace fs = std::filesystem;
 
 Result<void> create_profile_folder(const fs::path& mods_cfg) {
-    if (auto made = create_folders(mods_cfg.parent_path()); !made) {
+    const auto folder = mods_cfg.parent_path();
+    const bool is_new = !stands_at(folder);
+    auto made = create_folders(folder);
+    // A new profile's folder is on the disk before the file it gets: a power cut would take both.
+    if (made && is_new) made = sync_folder(folder.parent_path());
+    if (!made) {
         return command_error("PROFILE_WRITE", "Tallowbox could not create the Kenshi profile folder for mods.cfg. " +
-                                                  data_folder_hint(mods_cfg.parent_path(), made.error()));
+                                                  data_folder_hint(folder, made.error()));
     }
     return {};
+}
+
+// A write of the profile's file that failed: `failed` and the remedy, or, where the new file stands
+// but may not be on the disk, that.
+CommandError profile_write_failed(std::string_view failed, const fs::path& mods_cfg, const std::error_code& error) {
+    const auto folder = mods_cfg.parent_path();
+    if (is_unsynced_change(error)) return command_error("PROFILE_WRITE", unsynced_change_text(folder, error));
+    return command_error("PROFILE_WRITE", std::string(failed) + data_folder_hint(folder, error));
 }
 
 // Seeding without the existence check: the profile file becomes the game's list or empty. Renamed
@@ -33,12 +48,12 @@ Result<void> copy_live_into_profile(const fs::path& mods_cfg, const fs::path& in
     fs::path live = live_mods_cfg(installation_path);
     if (is_plain_file(live)) {
         if (auto copied = copy_file_replacing(live, mods_cfg, true); !copied) {
-            return command_error("PROFILE_WRITE", "Tallowbox could not copy the live mods.cfg into this profile. " +
-                                                      data_folder_hint(mods_cfg.parent_path(), copied.error()));
+            return profile_write_failed("Tallowbox could not copy the live mods.cfg into this profile. ", mods_cfg,
+                                        copied.error());
         }
     } else if (auto written = atomic_replace_by_step(mods_cfg, ""); !written) {
-        return command_error("PROFILE_WRITE", "Tallowbox could not create an empty mods.cfg for this profile. " +
-                                                  data_folder_hint(mods_cfg.parent_path(), written.error().error));
+        return profile_write_failed("Tallowbox could not create an empty mods.cfg for this profile. ", mods_cfg,
+                                    written.error().error);
     }
     return {};
 }
@@ -78,8 +93,7 @@ Result<void> write_profile_mods_cfg(const fs::path& profiles_dir, const std::str
     if (auto created = create_profile_folder(*file); !created) return created;
     // Replaced whole: a write cut short (a full disk) would leave the profile's load order cut.
     if (auto written = atomic_replace_by_step(*file, text); !written) {
-        return command_error("PROFILE_WRITE", "Tallowbox could not update this profile mods.cfg. " +
-                                                  data_folder_hint(file->parent_path(), written.error().error));
+        return profile_write_failed("Tallowbox could not update this profile mods.cfg. ", *file, written.error().error);
     }
     return {};
 }

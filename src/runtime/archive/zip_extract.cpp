@@ -188,7 +188,11 @@ Result<std::vector<ExtractedFile>> extract_zip(const std::filesystem::path& arch
     }
     if (auto written = extraction.outcome(); !written) return std::move(written).error();
     if (writes == ZipWrites::kSynced) {
-        for (const std::string& folder : plan->folders) sync_folder(destination / folder);
+        for (const std::string& folder : plan->folders) {
+            if (auto synced = sync_folder(destination / folder); !synced) {
+                return write_failure(texts, texts.content, synced.error(), destination);
+            }
+        }
     }
     return files_of(*plan);
 }

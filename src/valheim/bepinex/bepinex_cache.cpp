@@ -71,11 +71,7 @@ std::optional<std::string> recorded_archive_digest(const fs::path& archive) {
 }
 
 Result<void, std::error_code> record_archive_digest(const fs::path& archive, std::string_view digest) {
-    if (auto written = write_file_replacing(archive_digest_record(archive), to_lower_ascii(digest), true); !written) {
-        return written;
-    }
-    sync_folder(archive.parent_path());
-    return {};
+    return write_file_replacing(archive_digest_record(archive), to_lower_ascii(digest), true);
 }
 
 // A step in the cache that failed: its words, then why.
@@ -166,7 +162,9 @@ Result<fs::path> package_of_release(const fs::path& cache_dir, const BepinexRunt
         return cache_write_failure(kUncommitted, archive.parent_path(), committed.error());
     }
     guard.keep();
-    sync_folder(archive.parent_path());
+    if (auto synced = sync_folder(archive.parent_path()); !synced) {
+        return cache_write_failure(kUncommitted, archive.parent_path(), synced.error());
+    }
     if (auto unpacked = unpack_bepinex_archive(cache_dir, release.version, release.contentSha256); !unpacked) {
         return std::move(unpacked).error();
     }

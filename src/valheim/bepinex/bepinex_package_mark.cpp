@@ -4,7 +4,6 @@
 #include <map>
 #include <string_view>
 
-#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
 #include "core/hashing.h"
@@ -51,11 +50,7 @@ std::optional<BepinexPackageMark> read_bepinex_package_mark(const fs::path& pack
 }
 
 Result<void, std::error_code> write_bepinex_package_mark(const fs::path& package, const BepinexPackageMark& mark) {
-    if (auto written = write_file_replacing(package / kPackageMark, json::write_pretty(mark), true); !written) {
-        return written;
-    }
-    sync_folder(package);
-    return {};
+    return write_file_replacing(package / kPackageMark, json::write_pretty(mark), true);
 }
 
 bool bepinex_package_matches(const fs::path& package, const BepinexPackageMark& mark) {

@@ -67,10 +67,7 @@ std::vector<fs::path> bepinex_folders(const fs::path& profiles_dir) {
 Result<void, std::error_code> commit_runtime_swap(const RecordedSwap& last) {
     if (!last.kept.empty()) {
         auto exchanged = exchange_paths(last.fresh, last.target);
-        if (exchanged) {
-            sync_folder(last.target.parent_path());
-            return {};
-        }
+        if (exchanged) return sync_folder(last.target.parent_path());
         if (!exchange_unavailable(exchanged.error())) return exchanged;
     }
     return swap_in(last);

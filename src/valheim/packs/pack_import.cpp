@@ -6,6 +6,7 @@
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
 #include "core/files/tree_sync.h"
+#include "core/files/unsynced_change.h"
 #include "core/logging.h"
 #include "valheim/valheim_log.h"
 #include "core/text/text_order.h"
@@ -73,19 +74,22 @@ Result<void> commit_pack_copy(const fs::path& copy, const fs::path& pack) {
                                             "place."};
     const auto library = pack.parent_path();
     if (auto synced = sync_tree(copy); !synced) return write_failed(kUncommitted, synced.error(), library);
+    // Once the new copy has the name, a failed sync is told as a change that stands.
+    const auto library_synced = [&]() -> Result<void> {
+        if (auto synced = sync_folder(library); !synced) {
+            return write_failed(kUncommitted, unsynced_change(synced.error()), library);
+        }
+        return {};
+    };
     const bool had_previous = status_readable(pack);
     if (!had_previous) {
         if (auto renamed = rename_without_replacing(copy, pack); !renamed) {
             return write_failed(kUncommitted, renamed.error(), library);
         }
-        sync_folder(library);
-        return {};
+        return library_synced();
     }
     auto swapped = exchange_paths(copy, pack);
-    if (swapped) {
-        sync_folder(library);
-        return {};  // the old copy is now where the new one was made, and goes with it
-    }
+    if (swapped) return library_synced();  // the old copy is now where the new one was made, and goes with it
     if (!exchange_unavailable(swapped.error())) return write_failed(kUncommitted, swapped.error(), library);
     auto previous = previous_folder(pack);
     if (auto renamed = rename_path(pack, previous); !renamed) {
@@ -96,7 +100,8 @@ Result<void> commit_pack_copy(const fs::path& copy, const fs::path& pack) {
         (void)rename_path(previous, pack);
         return write_failed(kUncommitted, renamed.error(), library);
     }
-    sync_folder(library);
+    // Kept until the new copy's name is on the disk, for the start-up sweep to take otherwise.
+    if (auto synced = library_synced(); !synced) return synced;
     if (!remove_tree(previous)) {
         // The new copy is in place; start-up or the next import of this id drops the old one.
         log::warn(kValheimLog, "The previous pack copy could not be removed after an import.");

@@ -1,7 +1,9 @@
 #include "valheim/profiles/profile_delete.h"
 
+#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
+#include "core/files/unsynced_change.h"
 #include "core/text/folder_name_id.h"
 #include "valheim/session/session_status.h"
 
@@ -31,6 +33,12 @@ Result<bool> delete_profile_folder(const std::filesystem::path& profiles_dir, st
     if (!holder) return command_error(kProfileUndeletable);
     TemporaryGuard removal(*holder);
     if (!rename_path(workspace, *holder / workspace.filename())) return command_error(kProfileUndeletable);
+    // Gone from the disk too before the answer: a power cut would bring the profile back. Until then
+    // it stays whole in the private folder, for the start-up sweep, never half removed under its name.
+    if (auto synced = sync_folder(profiles_dir); !synced) {
+        removal.keep();
+        return command_error("PROFILE_DELETE", unsynced_change_text(profiles_dir, synced.error()));
+    }
     return true;
 }
 

@@ -35,6 +35,13 @@ namespace {
 
 constexpr std::string_view kDoorstopVersion = "4.4.0";
 
+// Whether `file` is a plain file with something in it.
+bool has_content(const fs::path& file) {
+    std::error_code error;
+    const bool plain = fs::is_regular_file(file, error);
+    return plain && fs::file_size(file, error) > 0 && !error;
+}
+
 }  // namespace
 
 Result<void> install_doorstop_bootstrap(const fs::path& game_folder) {
@@ -61,10 +68,12 @@ Result<void> install_doorstop_bootstrap(const fs::path& game_folder) {
         }
     }
     auto version_file = game_folder / ".doorstop_version";
-    // The marker only tells other tools which Doorstop is there; the launch works without it.
-    if (!is_plain_file(version_file)) (void)write_file_replacing(version_file, kDoorstopVersion);
-    // Replaced whole and synced: cut short (a full disk, a kill), the game's own configuration would
-    // be left cut, and a Steam launch reads it too.
+    // The marker only tells other tools which Doorstop is there; the launch works without it. An empty
+    // one is a write a power cut undid, never any Doorstop's version.
+    if (!has_content(version_file)) (void)write_file_replacing(version_file, kDoorstopVersion, true);
+    // Replaced whole and synced, the rename too: cut short (a full disk, a kill), the game's own
+    // configuration would be left cut, and undone by a power cut, the earlier one, which a Steam
+    // launch reads too.
     if (auto written = write_file_replacing(game_folder / "doorstop_config.ini", kDoorstopConfig, true); !written) {
         return write_failed(
             {"DOORSTOP_BOOTSTRAP", "Tallowbox could not write doorstop_config.ini into the Valheim folder."},

@@ -1,6 +1,7 @@
 #pragma once
 // Unity Doorstop in the Valheim folder, installed switched off: the proxy library winhttp.dll and
-// .doorstop_version are written only when absent (any existing version is left alone), and
+// .doorstop_version are written only when absent (any existing version is left alone, but for an
+// empty .doorstop_version, which is none), each on the disk before the launch goes on, and
 // doorstop_config.ini is rewritten at every launch with "enabled = false". So Valheim started
 // outside Tallowbox stays vanilla; a profile launch switches Doorstop on through its command line.
 
