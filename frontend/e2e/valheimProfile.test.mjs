@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { screenshot } from "./support/browser.mjs";
 import { untilSaid } from "./support/announcer.mjs";
-import { assertInView } from "./support/inView.mjs";
+import { assertInView, shownNow } from "./support/inView.mjs";
 import { startDatabase, startMakerApi, startStorage } from "./support/catalog.mjs";
 import { ENTRIES } from "./support/catalogData.mjs";
 import { manySettings, settingKey } from "./support/configFiles.mjs";
@@ -172,10 +172,13 @@ describe("configuration editor", () => {
       await page.getByRole("button", { name: "Save" }).click();
       await until(async () => (await configBytes(workspace)) !== CONFIG, "the saved file");
       assert.equal(await configBytes(workspace), CONFIG.replace("Enabled = true\r\n", "Enabled = false\r\n"));
-      // The editor shows the file as saved, with nothing left to save.
+      // The editor shows the file as saved, with nothing left to save, and where the text before is.
       await until(() => page.getByRole("button", { name: "Save" }).isDisabled(), "the reloaded editor");
       assert.equal(await enabled.isChecked(), false);
       assert.equal(await banner(page).count(), 0);
+      const previous = join(workspace, "BepInEx", "config", `${CONFIG_NAME}.previous`);
+      await page.locator(".config-previous-copy", { hasText: `The version before is kept in ${previous}.` }).waitFor();
+      assert.equal(await readFile(previous, "utf8"), CONFIG);
 
       // The raw text, edited at one line, is saved with the file's own line ends.
       const saved = await configBytes(workspace);
@@ -221,6 +224,60 @@ describe("configuration editor", () => {
       // A text field gives its lines with line feeds only.
       assert.equal(text, outside.replaceAll("\r\n", "\n"));
       assert.equal(await configBytes(workspace), outside);
+    });
+  });
+
+  it("names the copy of a text another program saved while the file was saved, reachable by keyboard", async () => {
+    const machine = await valheimMachine("outside", "5031");
+    await world.withHost({ machine, viewport: { width: 1024, height: 640 } }, async ({ host, page }) => {
+      await openValheim(page, host, "5031");
+      const { workspace } = await profileWithConfig(page, host, "Outside");
+      // The save's answer as the native side gives it when another program's save came out of the
+      // file's place: the previous copy is that program's text.
+      await page.route(`${host.url}invoke`, async (route) => {
+        if (route.request().postDataJSON()?.cmd !== "save_valheim_config") return route.continue();
+        const response = await route.fetch();
+        const answer = await response.json();
+        if (answer.ok) answer.ok.outsideChangePath = answer.ok.previousCopyPath;
+        return route.fulfill({ response, json: answer });
+      });
+      await openCoolModConfig(page);
+      const enabled = page.getByRole("checkbox", { name: "Enabled" });
+      await focusOn(enabled);
+      await page.keyboard.press("Space");
+      await focusOn(page.getByRole("button", { name: "Save" }));
+      await page.keyboard.press("Enter");
+
+      const previous = join(workspace, "BepInEx", "config", `${CONFIG_NAME}.previous`);
+      const notice = banner(page).filter({
+        hasText: "Another program saved this file while Tallowbox was writing it.",
+      });
+      await notice.waitFor();
+      assert.equal(await notice.locator("code").textContent(), previous);
+      assert.equal(await configBytes(workspace), CONFIG.replace("Enabled = true\r\n", "Enabled = false\r\n"));
+      // Where the focus went once Save could no longer be pressed, the whole notice is in view, clear
+      // of the actions bar that stays over the list in a small window.
+      await until(async () => (await focusedText(page)) === CONFIG_NAME, "the focus on the file's heading");
+      const clearOfActions = async () => {
+        const [shown, actions] = [await notice.boundingBox(), await page.locator(".config-actions").boundingBox()];
+        return shown.y + shown.height <= actions.y;
+      };
+      await until(clearOfActions, "the notice clear of the actions bar");
+      assert.ok(await notice.evaluate(shownNow), "the notice in view");
+      await screenshot(page, "valheim-config-outside-change-1024");
+      await page.setViewportSize({ width: 1440, height: 900 });
+      await screenshot(page, "valheim-config-outside-change-1440");
+
+      // Tab by Tab from the editor's first control, the notice's Dismiss comes first.
+      const dismiss = notice.getByRole("button", { name: "Dismiss" });
+      await focusOn(page.getByRole("button", { name: "Text editor" }));
+      let presses = 0;
+      while (!(await dismiss.evaluate((element) => element === document.activeElement))) {
+        assert.ok(++presses <= 2, "Dismiss was not reached by Tab");
+        await page.keyboard.press("Tab");
+      }
+      await page.keyboard.press("Enter");
+      await notice.waitFor({ state: "detached" });
     });
   });
 

@@ -481,8 +481,9 @@ TEST(RestartAfterKill, AKenshiInstallKilledThenMovedToAnotherSteamLibraryIsSettl
 
 // A save, and a restore of the pack's defaults, of a configuration file in a sub-folder, killed
 // before each of its file steps and inside each of its writes in turn: after the next start the
-// file is one whole version with the version before it as its previous copy, and no temporary
-// file is left anywhere in the workspace's configuration.
+// file is one whole version with the version before it as its previous copy (or, unchanged, beside
+// the new text it had not yet taken), and no temporary file is left anywhere in the workspace's
+// configuration.
 TEST(RestartAfterKill, ValheimConfigWriteInASubFolderLeavesWholeFilesAndNoTemporaries) {
     Machine m;
     const auto& profiles = m.storage->valheim.profiles_dir;
@@ -521,9 +522,9 @@ TEST(RestartAfterKill, ValheimConfigWriteInASubFolderLeavesWholeFilesAndNoTempor
                 m.restart();
                 const std::string what = c.what + ", " + point.describe();
                 const auto held = std::pair(testing::read_file_text(file), testing::read_file_text(previous));
-                // Untouched; the old content kept, not yet replaced; replaced.
+                // Untouched; the new text under the previous copy's name, not yet traded in; replaced.
                 const std::pair<std::string, std::string> wholes[] = {
-                    {current, older}, {current, current}, {c.written, current}};
+                    {current, older}, {current, c.written}, {c.written, current}};
                 EXPECT_TRUE(std::ranges::find(wholes, held) != std::end(wholes))
                     << what << ": " << held.first << " / " << held.second;
                 EXPECT_EQ(temporaries_under(m.data), std::vector<fs::path>{}) << what;

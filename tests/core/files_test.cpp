@@ -80,21 +80,18 @@ ino_t inode_of(const std::filesystem::path& file) {
     return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-TEST(ReplaceKeepingOld, KeepsTheOldFileByLinkOrElseByACopyWithTheSameResult) {
+// The kept name ends holding the old file itself, whatever stood there before and whatever other
+// names the old file has; the new file holds the target's name.
+TEST(ReplaceKeepingOld, KeepsTheOldFileItself) {
     struct Case {
         std::string name;
-        std::optional<FsStep> refused;
-        std::string scope;  // of the refusal, in the folder; empty for all of it
         bool earlier_kept;  // a kept copy is there before
         bool second_name;   // the target has another name besides its own
-        bool linked;        // the kept copy is the old file itself
     };
     const Case cases[] = {
-        {"link", std::nullopt, "", true, false, true},
-        {"first kept copy", std::nullopt, "", false, false, true},
-        {"link refused", FsStep::kLink, "", true, false, false},
-        {"old file cannot be synced", FsStep::kSync, "a.cfg", true, false, false},
-        {"target with a second name", std::nullopt, "", true, true, false},
+        {"earlier kept copy", true, false},
+        {"first kept copy", false, false},
+        {"target with a second name", true, true},
     };
     const std::string old_text = "old\r\n" + std::string(70'000, 'o'), new_text = "new\n";
     for (const auto& c : cases) {
@@ -105,16 +102,12 @@ TEST(ReplaceKeepingOld, KeepsTheOldFileByLinkOrElseByACopyWithTheSameResult) {
         if (c.earlier_kept) testing::write_file(kept, "earlier");
         if (c.second_name) std::filesystem::create_hard_link(target, dir / "other");
         const auto old_inode = inode_of(target);
-        auto replaced = [&] {
-            std::optional<ScopedFsFault> fault;
-            if (c.refused) fault.emplace(*c.refused, dir / c.scope, std::errc::operation_not_permitted);
-            return atomic_replace_keeping_old(target, kept, new_text);
-        }();
+        auto replaced = atomic_replace_keeping_old(target, kept, new_text);
         ASSERT_TRUE(replaced.ok()) << c.name;
         EXPECT_TRUE(*replaced) << c.name;
         EXPECT_EQ(testing::read_file_text(target), new_text) << c.name;
         EXPECT_EQ(testing::read_file_text(kept), old_text) << c.name;
-        EXPECT_EQ(inode_of(kept) == old_inode, c.linked) << c.name;
+        EXPECT_EQ(inode_of(kept), old_inode) << c.name;
         auto expected = c.second_name ? std::vector<std::string>{"a.cfg", "a.cfg.previous", "other"}
                                       : std::vector<std::string>{"a.cfg", "a.cfg.previous"};
         EXPECT_EQ(names_in(dir.path()), expected) << c.name;
@@ -140,10 +133,8 @@ TEST(ReplaceKeepingOld, AFailingStepLeavesTheFileOldAndTheKeptCopyWholeWithNoTem
     const Case cases[] = {
         {{{FsStep::kOpen, ""}}, KeepingReplaceStep::kCreate, "earlier"},
         {{{FsStep::kWrite, ""}}, KeepingReplaceStep::kWrite, "earlier"},
-        {{{FsStep::kLink, ""}, {FsStep::kCopy, ""}}, KeepingReplaceStep::kKeep, "earlier"},
         {{{FsStep::kRename, "a.cfg.previous"}}, KeepingReplaceStep::kKeep, "earlier"},
-        {{{FsStep::kLink, ""}, {FsStep::kRename, "a.cfg.previous"}}, KeepingReplaceStep::kKeep, "earlier"},
-        {{{FsStep::kRename, "a.cfg"}}, KeepingReplaceStep::kCommit, "old"},
+        {{{FsStep::kRename, "a.cfg"}}, KeepingReplaceStep::kCommit, "earlier"},
     };
     for (const auto& c : cases) {
         testing::TempDir dir;

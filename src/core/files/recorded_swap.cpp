@@ -43,7 +43,12 @@ Result<SwapEnd, std::error_code> put_back_file(const RecordedSwap& swap) {
     auto new_in = holds_new(swap);
     if (!new_in) return fail(new_in.error());
     if (*new_in) {
-        if (swap.kept.empty()) {
+        if (!swap.kept.empty() && !swap.fresh.empty() && stands_at(swap.fresh)) {
+            // The new file traded places with the target: its private name holds what came out, the
+            // kept old file (a second name of it) or one saved there since, which goes back.
+            if (auto back = rename_path(swap.fresh, swap.target); !back) return fail(back.error());
+            if (auto removed = remove_file(swap.kept); !removed) return fail(removed.error());
+        } else if (swap.kept.empty()) {
             if (auto removed = remove_file(swap.target); !removed) return fail(removed.error());
         } else if (!stands_at(swap.kept)) {
             // The old one's second name went elsewhere than back to its name: nothing to put back.

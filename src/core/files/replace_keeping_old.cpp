@@ -1,8 +1,5 @@
 #include "core/files/replace_keeping_old.h"
 
-#include <sys/stat.h>
-
-#include <optional>
 #include <utility>
 
 #include "core/files/atomic_write.h"
@@ -21,46 +18,44 @@ fs::path folder_holding(const fs::path& file) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-// A plain file known by this name only: once the new file takes the name, the old one can be
-// reached only as the kept copy, so nobody changes it in place through another name.
-bool has_sole_name(const fs::path& file) {
-    struct stat status {};
-    return ::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
-}
-
-// A synced copy of the old content under a temporary name, for when the file cannot be linked.
-Result<fs::path, std::error_code> copied_old(const fs::path& target) {
-    auto copy = copy_to_temporary_file(target, folder_holding(target));
-    if (!copy) return copy;
-    TemporaryGuard guard(*copy);
-    if (auto synced = sync_file(*copy); !synced) return fail(synced.error());
-    guard.keep();
-    return copy;
-}
-
-// Renames the old content over `kept`, without syncing the folder: the old file itself under a
-// second name when `linkable` (its content on disk), else or when the link is refused (a file
-// system without hard links, or too many of them) a synced copy.
-Result<void, std::error_code> keep_old(const fs::path& target, const fs::path& kept, bool linkable) {
-    std::optional<fs::path> temporary;
-    if (linkable) {
-        if (auto linked = link_to_temporary_file(target, folder_holding(target))) temporary = std::move(linked).value();
-    }
-    if (!temporary) {
-        auto copied = copied_old(target);
-        if (!copied) return fail(copied.error());
-        temporary = std::move(copied).value();
-    }
-    TemporaryGuard guard(*temporary);
-    if (auto renamed = rename_path(*temporary, kept); !renamed) return fail(renamed.error());
-    guard.keep();
-    return {};
-}
-
 KeepingReplaceFailure keeping_failure(const AtomicReplaceFailure& failure) {
     static constexpr KeepingReplaceStep kSteps[] = {KeepingReplaceStep::kCreate, KeepingReplaceStep::kWrite,
                                                     KeepingReplaceStep::kCommit};
     return {kSteps[static_cast<std::size_t>(failure.step)], failure.error};
+}
+
+auto failed(KeepingReplaceStep step, std::error_code error) { return fail(KeepingReplaceFailure{step, error}); }
+
+// Gives the new file the kept name. An earlier kept copy trades places with it where the file
+// system can, so a failure later can give that copy its name back; answers whether it did.
+Result<bool, std::error_code> take_kept_name(const fs::path& fresh, const fs::path& kept) {
+    if (stands_at(kept)) {
+        auto exchanged = exchange_paths(fresh, kept);
+        if (exchanged) return true;
+        if (!exchange_unavailable(exchanged.error())) return fail(exchanged.error());
+    }
+    if (auto renamed = rename_path(fresh, kept); !renamed) return fail(renamed.error());
+    return false;
+}
+
+// Where the file system cannot exchange (and so the earlier kept copy is gone): the new file steps
+// back to its temporary name, the target's whole file goes to the kept name, and the new file takes
+// the free name, never over a file saved there in between (that one stays, EEXIST). Another failure
+// gives the target its name back.
+Result<void, std::error_code> rename_in_turn(const fs::path& fresh, const fs::path& kept, const fs::path& target) {
+    if (auto back = rename_without_replacing(kept, fresh); !back) {
+        (void)remove_file(kept);
+        return back;
+    }
+    if (auto aside = rename_path(target, kept); !aside) return aside;
+    auto in = rename_without_replacing(fresh, target);
+    if (!in && in.error() != std::errc::file_exists) (void)rename_without_replacing(kept, target);
+    return in;
+}
+
+Result<void, KeepingReplaceFailure> synced(const fs::path& folder) {
+    if (auto entries = sync_folder_entries(folder); !entries) return failed(KeepingReplaceStep::kSync, entries.error());
+    return {};
 }
 
 }  // namespace
@@ -68,27 +63,46 @@ KeepingReplaceFailure keeping_failure(const AtomicReplaceFailure& failure) {
 Result<bool, KeepingReplaceFailure> atomic_replace_keeping_old(const fs::path& target, const fs::path& kept,
                                                                std::string_view bytes) {
     // A plugin may have written the old file without syncing it, and the kept copy must outlive a
-    // crash whole: its content is synced on the helper thread while this one writes and syncs the
-    // new content, before anything is renamed (so a failure to write leaves the kept copy as it was).
-    SideJob<bool> old_synced([&] { return has_sole_name(target) && sync_file(target).ok(); });
+    // crash whole: it is synced on the helper thread while this one writes and syncs the new content
+    // (and once more after the exchange, which costs nothing when it is clean, for a file another
+    // program saved over it meanwhile).
+    SideJob<bool> old_synced([&] { return is_plain_file(target) && sync_file(target).ok(); });
     auto prepared = prepare_replacement(target, bytes);
-    const bool linkable = old_synced.finish();
+    (void)old_synced.finish();
     if (!prepared) return fail(keeping_failure(prepared.error()));
-    const bool had_target = status_readable(target);
-    if (had_target) {
-        if (auto held = keep_old(target, kept, linkable); !held) {
-            return fail(KeepingReplaceFailure{KeepingReplaceStep::kKeep, held.error()});
+    const auto folder = folder_holding(target);
+    // Holds the new file until it takes a name, and the earlier kept copy once it has traded places
+    // with it: either goes at the end.
+    TemporaryGuard leftover(prepared->release());
+    const fs::path& fresh = leftover.path();
+    if (!stands_at(target)) {
+        if (auto in = rename_without_replacing(fresh, target); !in)
+            return failed(KeepingReplaceStep::kCommit, in.error());
+        leftover.keep();
+        if (auto done = synced(folder); !done) return fail(done.error());
+        return false;
+    }
+    auto earlier_aside = take_kept_name(fresh, kept);
+    if (!earlier_aside) return failed(KeepingReplaceStep::kKeep, earlier_aside.error());
+    // Until this step the target holds its old file; after it the new one, and the kept name exactly
+    // what stood in the target's place at that moment. A kill before it leaves the new file under
+    // the kept name, never applied, and the target as it was.
+    if (auto exchanged = exchange_paths(kept, target); !exchanged) {
+        if (!exchange_unavailable(exchanged.error())) {
+            if (*earlier_aside) {
+                (void)rename_path(fresh, kept);
+            } else {
+                (void)remove_file(kept);
+            }
+            return failed(KeepingReplaceStep::kCommit, exchanged.error());
+        }
+        if (auto renamed = rename_in_turn(fresh, kept, target); !renamed) {
+            return failed(KeepingReplaceStep::kCommit, renamed.error());
         }
     }
-    // One folder sync, in commit_replacement, serves both renames. Until it, a crash leaves each
-    // rename done or not: the file old or new, the kept copy the earlier one or the file's old
-    // content, each whole since both were synced before their rename. Journaling file systems
-    // commit the two renames of one folder in their order, so the new file does not stand without
-    // the old content kept.
-    if (auto committed = commit_replacement(std::move(prepared).value()); !committed) {
-        return fail(keeping_failure(committed.error()));
-    }
-    return had_target;
+    if (auto kept_synced = sync_file(kept); !kept_synced) return failed(KeepingReplaceStep::kSync, kept_synced.error());
+    if (auto done = synced(folder); !done) return fail(done.error());
+    return true;
 }
 
 }  // namespace tallowbox

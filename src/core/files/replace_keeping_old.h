@@ -1,7 +1,10 @@
 #pragma once
-// Replacing a file while keeping what it held under a second name (a "previous" copy), so that a
-// failure or a crash at any step leaves the file either old or new and the kept copy either the
-// one it was or the file's old content, never a part of either.
+// Replacing a file while keeping what it held under a second name (a "previous" copy). The new file
+// takes the kept copy's name first and then trades places with the file in one step, so the kept
+// name ends holding exactly what came out of the file's place: the file as the caller read it, or
+// one another program saved over it meanwhile (an editor's save by rename), never lost between a
+// copy and a rename. A failure or a crash at any step leaves the file either old or new, never a
+// part of either, and what it held under its own name or the kept one.
 
 #include <filesystem>
 #include <string_view>
@@ -15,8 +18,12 @@ namespace tallowbox {
 enum class KeepingReplaceStep {
     kCreate,  // the temporary file could not be created
     kWrite,   // writing, syncing or closing the temporary file failed
-    kKeep,    // the old content could not be kept; the file is untouched
-    kCommit,  // the rename over the target failed; the old content is kept
+    kKeep,    // the new file could not take the kept copy's name; nothing changed
+    // The new file could not take the file's place; the file and an earlier kept copy are as they
+    // were. EEXIST: on a file system that cannot trade places, another program saved the file in
+    // the moment between the two renames that stand in for it, and its file stays.
+    kCommit,
+    kSync,  // the file is replaced and what it held kept, but the folder's entries are not on the disk
 };
 
 struct KeepingReplaceFailure {
@@ -24,12 +31,12 @@ struct KeepingReplaceFailure {
     std::error_code error;
 };
 
-// Writes `bytes` to a new synced temporary file beside `target`, makes `kept` hold the target's
-// current content (replacing a file there), renames the temporary file over the target and syncs
-// the folder. The old content is kept as a second name of the old file when the target is a plain
-// file with no other name, which nothing writes once the new file has taken its place; otherwise,
-// or when the file system refuses the link, as a synced copy. Answers whether there was a target
-// to keep; without one, `kept` is left alone.
+// Writes `bytes` to a new synced temporary file beside `target`, gives it the name `kept` (an
+// earlier file there trades places with it and goes once the change is made), exchanges it with
+// the target, syncs what came out and then the folder. Where the file system cannot exchange, the
+// target is renamed to `kept` and the new file into the free name, never over a file saved there
+// in between. Answers whether there was a target; without one, the new file takes the free name and
+// `kept` is left alone.
 Result<bool, KeepingReplaceFailure> atomic_replace_keeping_old(const std::filesystem::path& target,
                                                                const std::filesystem::path& kept,
                                                                std::string_view bytes);

@@ -12,6 +12,7 @@
 #include "core/files/file_steps.h"
 #include "core/files/interrupted_replace.h"
 #include "core/files/new_names.h"
+#include "core/files/read_limited.h"
 #include "core/files/recorded_swap.h"
 
 namespace tallowbox {
@@ -34,6 +35,49 @@ Result<std::optional<fs::path>, std::error_code> keep_old(const fs::path& target
     auto copied = copy_to_temporary_file(target, parent_or_here(target));
     if (!copied) return fail(copied.error());
     return std::optional<fs::path>{*copied};
+}
+
+// Gives the change's new file its target's name. Where the file system can, the two trade places,
+// and what comes out under the new file's private name is the kept old file itself (a second name
+// of it, which goes) or one another program saved there since it was kept, which then takes the
+// kept name: putting back gives that one back, and it is what the change replaced. Elsewhere the new
+// file is renamed over the target. Where nothing stood to keep, the new file never goes over one
+// saved there since.
+Result<void, std::error_code> swap_file_in(const RecordedSwap& change) {
+    const auto folder = parent_or_here(change.target);
+    if (change.kept.empty()) {
+        if (auto in = rename_without_replacing(change.fresh, change.target); !in) return in;
+        return sync_folder_entries(folder);
+    }
+    if (auto exchanged = exchange_paths(change.fresh, change.target); !exchanged) {
+        // A target removed since it was kept leaves a free name to take.
+        const bool gone = exchanged.error() == std::errc::no_such_file_or_directory;
+        if (!gone && !exchange_unavailable(exchanged.error())) return exchanged;
+        auto in = gone ? rename_without_replacing(change.fresh, change.target)
+                       : rename_path(change.fresh, change.target);
+        if (!in) return in;
+        return sync_folder_entries(folder);
+    }
+    std::error_code look;
+    if (fs::equivalent(change.fresh, change.kept, look)) {
+        if (auto removed = remove_file(change.fresh); !removed) return fail(removed.error());
+    } else if (auto kept = rename_path(change.fresh, change.kept); !kept) {
+        return kept;
+    }
+    return sync_folder_entries(folder);
+}
+
+// Copies what came out of the change's target (its kept file) to keep_replaced_in, synced, where
+// that does not hold the same bytes already; answers whether it copied.
+Result<bool, std::error_code> keep_replaced(const RecordedSwap& change, const fs::path& keep_in) {
+    auto came_out = read_file(change.kept);
+    if (!came_out) return fail(came_out.error());
+    auto kept_before = read_file(keep_in);
+    if (kept_before && *kept_before == *came_out) return false;
+    if (auto made = create_folders(parent_or_here(keep_in)); !made) return fail(made.error());
+    if (auto copied = write_file_replacing(keep_in, *came_out, true); !copied) return fail(copied.error());
+    if (auto synced = sync_folder_entries(parent_or_here(keep_in)); !synced) return fail(synced.error());
+    return true;
 }
 
 // What stands at `path` itself, for a journal that names it, a whole copy of it included: a game
@@ -98,9 +142,9 @@ Result<void, std::error_code> record_made_folders(const std::vector<MadeFolder>&
     return write_replace_journal(journal, ReplaceJournal{{}, made, {}});
 }
 
-Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes,
-                                                            const fs::path& journal,
-                                                            const std::vector<MadeFolder>& made) {
+Result<ReplacedTogether, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes,
+                                                                        const fs::path& journal,
+                                                                        const std::vector<MadeFolder>& made) {
     // Where the temporary files go is recorded before the first is made, so that whatever a kill
     // leaves of them the next start removes.
     JournalGuard journal_guard(journal, made);
@@ -147,9 +191,17 @@ Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<Fi
         return fail(ReplaceTogetherFailure{index, step, error, restored});
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (auto swapped = swap_in(content.changes[i]); !swapped) {
+        if (auto swapped = swap_file_in(content.changes[i]); !swapped) {
             return undone(i, ReplaceTogetherStep::kCommit, swapped.error());
         }
+    }
+    // Before the commit point, so a backup that cannot hold what came out puts the change back.
+    ReplacedTogether replaced;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (changes[i].keep_replaced_in.empty() || content.changes[i].kept.empty()) continue;
+        auto copied = keep_replaced(content.changes[i], changes[i].keep_replaced_in);
+        if (!copied) return undone(i, ReplaceTogetherStep::kKeepReplaced, copied.error());
+        if (*copied) replaced.kept_anew.push_back(i);
     }
     // The commit point: the journal gives up the changes (or goes) before the kept files do, since
     // while it names them each kept file is needed to put back. A journal that cannot stop naming
@@ -166,7 +218,7 @@ Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<Fi
     }
     // A kept file that could not go is left to the sweep of the folders the journal names.
     if (!finished) journal_guard.keep();
-    return {};
+    return replaced;
 }
 
 }  // namespace tallowbox

@@ -22,14 +22,26 @@ namespace tallowbox {
 struct FileChange {
     std::filesystem::path target;
     std::string bytes;
+    // Where the file that comes out of the target's place is kept beyond the change (a backup made
+    // of it beforehand), or empty. Should another program save over the target between the backup
+    // and the change, its file is what comes out, and it is copied here, synced, before the change is
+    // carried out: the backup holds what the change replaced.
+    std::filesystem::path keep_replaced_in = {};
+};
+
+struct ReplacedTogether {
+    // The changes whose target gave up a file other than the one kept at their keep_replaced_in
+    // beforehand, now kept there in its place.
+    std::vector<std::size_t> kept_anew;
 };
 
 enum class ReplaceTogetherStep {
-    kPrepare,  // writing a new file beside its target failed; nothing changed
-    kKeep,     // keeping a target's old file failed; nothing changed
-    kJournal,  // writing the journal failed (`index` is 0); nothing changed, or, where the journal could not
-               // say the change was carried out, it was put back: see `restored`
-    kCommit,   // renaming a new file over its target failed; see `restored`
+    kPrepare,       // writing a new file beside its target failed; nothing changed
+    kKeep,          // keeping a target's old file failed; nothing changed
+    kJournal,       // writing the journal failed (`index` is 0); nothing changed, or, where the journal could not
+                    // say the change was carried out, it was put back: see `restored`
+    kCommit,        // renaming a new file over its target failed; see `restored`
+    kKeepReplaced,  // copying what came out of the target to keep_replaced_in failed; see `restored`
 };
 
 struct ReplaceTogetherFailure {
@@ -47,8 +59,11 @@ struct ReplaceTogetherFailure {
 Result<void, std::error_code> record_made_folders(const std::vector<MadeFolder>& made,
                                                   const std::filesystem::path& journal);
 
-// Applies the changes in order. A target that did not exist before is removed again when the
-// changes are undone. `journal` names the folders of the temporary files (the new files and the
+// Applies the changes in order. Each new file trades places with its target in one step where the
+// file system can, so what comes out is whatever stood there at that moment (a file another program
+// saved there since the old one was kept included), which is the file kept to put back; a new file
+// never goes over one saved where there was none. A target that did not exist before is removed
+// again when the changes are undone. `journal` names the folders of the temporary files (the new files and the
 // kept old ones, beside their targets; each must exist, and is named by its identity too) and `made`
 // before the first is made, then also each change, its new file and kept old file by identity,
 // before the first rename; it gives up the changes and `made` after the last, and goes once the
@@ -56,8 +71,8 @@ Result<void, std::error_code> record_made_folders(const std::vector<MadeFolder>&
 // failure puts the changes back, as the next start would. A failure that leaves every target as it
 // was removes `made` before the journal goes; the journal stays, naming them, when the targets could
 // not all be put back.
-Result<void, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes,
-                                                            const std::filesystem::path& journal,
-                                                            const std::vector<MadeFolder>& made = {});
+Result<ReplacedTogether, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes,
+                                                                        const std::filesystem::path& journal,
+                                                                        const std::vector<MadeFolder>& made = {});
 
 }  // namespace tallowbox

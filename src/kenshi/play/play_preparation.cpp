@@ -13,9 +13,11 @@
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
 #include "core/files/replace_together.h"
+#include "core/logging.h"
 #include "core/time_text.h"
 #include "json/json.h"
 #include "kenshi/game_layout.h"
+#include "kenshi/kenshi_log.h"
 #include "kenshi/play/interrupted_plays.h"
 #include "kenshi/play/last_applied.h"
 #include "kenshi/play/plugin_list.h"
@@ -239,18 +241,31 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
                               preparation.backup_path,
                               display_path(installation_path),
                               applied->entry_count};
-    std::vector<FileChange> changes{{live, std::move(applied->text)}};
-    if (*plugins) changes.push_back({plugin_list(installation_path), std::move(**plugins)});
+    // The backup holds what each change replaces, also a file the player saved after it was made.
+    std::vector<FileChange> changes{{live, std::move(applied->text), *backup / "data" / "mods.cfg"}};
+    if (*plugins) {
+        changes.push_back({plugin_list(installation_path), std::move(**plugins), *backup / "Plugins_x64.cfg"});
+    }
     changes.push_back({last_applied_file(backups_dir), json::write_pretty(record)});
-    if (auto replaced = replace_files_together(changes, journal, {made}); !replaced) {
+    auto replaced = replace_files_together(changes, journal, {made});
+    if (!replaced) {
         const auto& failure = replaced.error();
         const fs::path& failed = changes[failure.index].target;
         CommandError error = failure.step == ReplaceTogetherStep::kJournal ? record_failure(backups_dir, failure.error)
+                             : failure.step == ReplaceTogetherStep::kKeepReplaced
+                                 ? backup_file_failure(backups_dir, failure.error)
                              : failed == live ? live_mods_cfg_failure(installation_path, failure.error)
                              : failed == plugin_list(installation_path)
                                  ? plugin_list_write_failure(failed, failure.error)
                                  : record_failure(backups_dir, failure.error);
         return telling_the_game_folder(std::move(error), failure.restored);
+    }
+    for (auto index : replaced->kept_anew) {
+        const auto& change = changes[index];
+        log::warn(kKenshiLog, display_path(change.target) +
+                                  " was saved by another program while Play switched the game to the profile; the "
+                                  "text Play replaced is kept in " +
+                                  display_path(change.keep_replaced_in) + ".");
     }
     preparation.mods_cfg_applied = true;
     return preparation;

@@ -197,7 +197,8 @@ Result<ConfigFileText> read_plugin_config_text(const fs::path& profiles_dir, std
 }
 
 Result<ConfigSaveResult> write_plugin_config_file(const fs::path& profiles_dir, std::string_view profile_id,
-                                                  std::string_view file_name, std::string_view text) {
+                                                  std::string_view file_name, std::string_view text,
+                                                  std::string_view checked_hash) {
     auto ref = config_file_ref(profiles_dir, profile_id, file_name);
     if (!ref) return std::move(ref).error();
     const auto file = ref->file();
@@ -205,21 +206,35 @@ Result<ConfigSaveResult> write_plugin_config_file(const fs::path& profiles_dir, 
     auto previous = file;
     previous += ".previous";
     // By the step that failed, in KeepingReplaceStep order.
-    static constexpr std::array<std::string_view, 4> kWriteFailures = {
+    static constexpr std::array<std::string_view, 5> kWriteFailures = {
         "Tallowbox cannot write a temporary configuration file.",
         "Tallowbox cannot write configuration text.",
         "Tallowbox could not keep a previous copy of this file.",
-        "Tallowbox cannot replace the configuration file. The previous copy was kept.",
+        "Tallowbox cannot replace the configuration file. It was left as it was.",
+        "Tallowbox replaced the configuration file and kept its previous copy, but could not make sure both are "
+        "stored on the disk.",
     };
     auto replaced = atomic_replace_keeping_old(file, previous, text);
     if (!replaced) {
+        const auto& failure = replaced.error();
+        if (failure.step == KeepingReplaceStep::kCommit && failure.error == std::errc::file_exists) {
+            return command_error("CONFIG_CHANGED",
+                                 "The file was saved outside Tallowbox while Tallowbox was saving it, and that save "
+                                 "was kept. Reload it before saving so your edits are not overwritten.");
+        }
         // A full disk is named with the folder: the player can free space there.
-        const std::string_view failed = kWriteFailures[static_cast<std::size_t>(replaced.error().step)];
-        return write_failed({"CONFIG_WRITE", failed}, replaced.error().error, file.parent_path());
+        const std::string_view step_failed = kWriteFailures[static_cast<std::size_t>(failure.step)];
+        return write_failed({"CONFIG_WRITE", step_failed}, failure.error, file.parent_path());
     }
-    std::optional<std::string> previous_copy_path;
-    if (*replaced) previous_copy_path = display_path(previous);
-    return ConfigSaveResult{ref->name, sha256_hex(text), std::move(previous_copy_path)};
+    ConfigSaveResult result{ref->name, sha256_hex(text), std::nullopt, std::nullopt};
+    if (!*replaced) return result;
+    result.previous_copy_path = display_path(previous);
+    // What came out of the file's place is the previous copy; a text other than the one checked
+    // was saved there by another program since, and the answer says where it is kept. One that
+    // cannot be read back is named too: the player can look.
+    auto came_out = sha256_file_hex(previous);
+    if (!came_out || *came_out != checked_hash) result.outside_change_path = result.previous_copy_path;
+    return result;
 }
 
 Result<std::string> read_pack_baseline_text(const fs::path& profiles_dir, std::string_view profile_id,

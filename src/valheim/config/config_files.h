@@ -35,11 +35,14 @@ struct ConfigFileText {
 Result<ConfigFileText> read_plugin_config_text(const std::filesystem::path& profiles_dir, std::string_view profile_id,
                                                std::string_view file_name);
 
-// Replaces the file with the text, keeping its current content as "<name>.previous"; CONFIG_WRITE
-// on failure, which leaves the file as it was.
+// Replaces the file with the text, keeping what comes out of its place as "<name>.previous":
+// the text checked against `checked_hash` (the content hash of the bytes the caller read), or one
+// another program saved over it since, which the answer then names in `outside_change_path`.
+// CONFIG_WRITE on failure, which leaves the file as it was; CONFIG_CHANGED where, on a file system
+// that cannot exchange two files, another program saved the file in the moment it had no file.
 Result<ConfigSaveResult> write_plugin_config_file(const std::filesystem::path& profiles_dir,
                                                   std::string_view profile_id, std::string_view file_name,
-                                                  std::string_view text);
+                                                  std::string_view text, std::string_view checked_hash);
 
 // The pack's copy of the file, whole; CONFIG_READ when it cannot be read as UTF-8 text.
 Result<std::string> read_pack_baseline_text(const std::filesystem::path& profiles_dir, std::string_view profile_id,

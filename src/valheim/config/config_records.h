@@ -66,6 +66,9 @@ struct ConfigSaveResult {
     std::string file_name;
     std::string content_hash;  // of the bytes written
     std::optional<std::string> previous_copy_path;
+    // Where the text another program saved over the file after it was checked is kept (the
+    // previous copy); none when the file was as checked.
+    std::optional<std::string> outside_change_path;
 };
 
 constexpr auto json_record(json::Is<ConfigDocument>) {
@@ -110,7 +113,8 @@ constexpr auto json_record(json::Is<ConfigSaveResult>) {
     return json::record<ConfigSaveResult>("ConfigSaveResult", json::UnknownKeys::Ignore,
                                           json::field("fileName", &ConfigSaveResult::file_name),
                                           json::field("contentHash", &ConfigSaveResult::content_hash),
-                                          json::field("previousCopyPath", &ConfigSaveResult::previous_copy_path));
+                                          json::field("previousCopyPath", &ConfigSaveResult::previous_copy_path),
+                                          json::field("outsideChangePath", &ConfigSaveResult::outside_change_path));
 }
 
 }  // namespace tallowbox::valheim

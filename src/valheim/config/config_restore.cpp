@@ -55,7 +55,7 @@ Result<ConfigSaveResult> restore_plugin_default_values(const std::filesystem::pa
     document->entries = {};
     auto text = apply_config_value_changes(document->text, changes);
     if (!text) return std::move(text).error();
-    return write_plugin_config_file(profiles_dir, request.profile_id, request.file_name, *text);
+    return write_plugin_config_file(profiles_dir, request.profile_id, request.file_name, *text, request.expected_hash);
 }
 
 Result<ConfigSaveResult> restore_pack_default_file(const std::filesystem::path& profiles_dir,
@@ -69,7 +69,8 @@ Result<ConfigSaveResult> restore_pack_default_file(const std::filesystem::path& 
     }
     auto baseline = read_pack_baseline_text(profiles_dir, request.profile_id, request.file_name);
     if (!baseline) return std::move(baseline).error();
-    return write_plugin_config_file(profiles_dir, request.profile_id, request.file_name, *baseline);
+    return write_plugin_config_file(profiles_dir, request.profile_id, request.file_name, *baseline,
+                                    request.expected_hash);
 }
 
 Result<ConfigSaveResult> restore_valheim_mod_defaults(const std::filesystem::path& profiles_dir,

@@ -10,13 +10,13 @@ namespace {
 
 // A text the editor could not open again is refused, so the saved file stays editable.
 Result<ConfigSaveResult> write_loadable_text(const std::filesystem::path& profiles_dir, std::string_view profile_id,
-                                             std::string_view file_name, std::string_view text) {
+                                             const ConfigSaveRequest& request, std::string_view text) {
     if (text.size() > kConfigFileLimit) {
         return command_error("CONFIG_SIZE",
                              "That configuration text is larger than 1 MiB (1,048,576 bytes), the most the editor can "
                              "open. The file was not changed.");
     }
-    return write_plugin_config_file(profiles_dir, profile_id, file_name, text);
+    return write_plugin_config_file(profiles_dir, profile_id, request.file_name, text, request.expected_hash);
 }
 
 }  // namespace
@@ -36,14 +36,13 @@ Result<ConfigSaveResult> save_plugin_config_file(const std::filesystem::path& pr
                              "overwritten.");
     }
     if (request.mode == "text") {
-        return write_loadable_text(profiles_dir, profile_id, request.file_name,
-                                   request.text ? *request.text : current->text);
+        return write_loadable_text(profiles_dir, profile_id, request, request.text ? *request.text : current->text);
     }
     if (request.mode == "structured") {
         static const std::vector<ConfigValueChange> kNoChanges;
         auto text = apply_config_value_changes(current->text, request.values ? *request.values : kNoChanges);
         if (!text) return std::move(text).error();
-        return write_loadable_text(profiles_dir, profile_id, request.file_name, *text);
+        return write_loadable_text(profiles_dir, profile_id, request, *text);
     }
     return command_error("INVALID_CONFIG", "Choose structured or text editing.");
 }

@@ -61,7 +61,7 @@ TEST(ValheimConfigCommands, SaveTakesTheRequestAsObjectOrArray) {
                                                    R"("key":"Enabled","value":"true","extra":1}]}})");
     const std::string after = kMetadata + "Enabled = true\n";
     EXPECT_EQ(saved.text, R"({"fileName":"a.cfg","contentHash":")" + sha256_hex(after) + R"(","previousCopyPath":")" +
-                              (c.config / "a.cfg.previous").string() + R"("})");
+                              (c.config / "a.cfg.previous").string() + R"(","outsideChangePath":null})");
 
     auto as_array = c.call("save_valheim_config", R"({"profileId":"p1","request":["a.cfg",")" + sha256_hex(after) +
                                                       R"(","structured",null,[["General","Enabled","false"]]]})");
@@ -106,10 +106,10 @@ TEST(ValheimConfigCommands, RestoresAnswerTheSaveResult) {
     };
     EXPECT_EQ(restore("restore_valheim_mod_defaults", sha256_hex(kFile)).text,
               R"({"fileName":"a.cfg","contentHash":")" + sha256_hex(defaults) + R"(","previousCopyPath":")" +
-                  (c.config / "a.cfg.previous").string() + R"("})");
+                  (c.config / "a.cfg.previous").string() + R"(","outsideChangePath":null})");
     EXPECT_EQ(restore("restore_valheim_pack_defaults", sha256_hex(defaults)).text,
               R"({"fileName":"a.cfg","contentHash":")" + sha256_hex("Enabled = pack\n") + R"(","previousCopyPath":")" +
-                  (c.config / "a.cfg.previous").string() + R"("})");
+                  (c.config / "a.cfg.previous").string() + R"(","outsideChangePath":null})");
     EXPECT_EQ(testing::read_file_text(c.config / "a.cfg.previous"), defaults);
     EXPECT_EQ(restore("restore_valheim_pack_defaults", sha256_hex(defaults)).text,
               R"({"code":"CONFIG_CHANGED","message":"The file changed outside Tallowbox. Reload it before )"

@@ -164,19 +164,22 @@ TEST(ConfigWrite, KeepsThePreviousVersionBesideTheFile) {
     for (const auto& c : {Case{"a.cfg", "a.cfg.previous"}, Case{"settings.ini", "settings.ini.previous"},
                           Case{"README", "README.previous"}}) {
         p.put_config(c.name, "first");
-        auto saved = write_plugin_config_file(p.profiles, "p1", " " + c.name, "second");
+        auto saved = write_plugin_config_file(p.profiles, "p1", " " + c.name, "second", ConfigProfile::hash("first"));
         ASSERT_TRUE(saved.ok()) << c.name;
         EXPECT_EQ(saved->file_name, c.name);
         EXPECT_EQ(saved->content_hash, ConfigProfile::hash("second"));
         EXPECT_EQ(saved->previous_copy_path, (p.config / c.previous).string());
-        ASSERT_TRUE(write_plugin_config_file(p.profiles, "p1", c.name, "third").ok());
+        EXPECT_EQ(saved->outside_change_path, std::nullopt);
+        ASSERT_TRUE(write_plugin_config_file(p.profiles, "p1", c.name, "third", ConfigProfile::hash("second")).ok());
         EXPECT_EQ(p.config_text(c.name), "third");
         EXPECT_EQ(p.config_text(c.previous), "second");
     }
     fs::create_directories(p.config);
-    auto fresh = write_plugin_config_file(p.profiles, "p1", "new.cfg", "x");
+    auto fresh = write_plugin_config_file(p.profiles, "p1", "new.cfg", "x", ConfigProfile::hash(""));
     ASSERT_TRUE(fresh.ok());
     EXPECT_EQ(fresh->previous_copy_path, std::nullopt);
+    EXPECT_EQ(fresh->outside_change_path, std::nullopt);
+    EXPECT_EQ(p.config_text("new.cfg"), "x");
 }
 
 TEST(ConfigWrite, EachFailingStepLeavesTheFileAsItWas) {
@@ -184,18 +187,15 @@ TEST(ConfigWrite, EachFailingStepLeavesTheFileAsItWas) {
         // Each refused step with its scope below the configuration folder, empty for all of it.
         std::vector<std::pair<FsStep, std::string>> refused;
         std::string message;
-        bool fresh_previous_copy;
         std::errc error = std::errc::io_error;  // a full disk is named after the message
     };
+    // Each leaves the earlier previous copy too.
     const Case cases[] = {
-        {{{FsStep::kLink, ""}, {FsStep::kCopy, ""}}, "Tallowbox could not keep a previous copy of this file.", false},
-        {{{FsStep::kRename, "a.cfg.previous"}}, "Tallowbox could not keep a previous copy of this file.", false},
-        {{{FsStep::kOpen, ""}}, "Tallowbox cannot write a temporary configuration file.", false},
-        {{{FsStep::kWrite, ""}}, "Tallowbox cannot write configuration text.", false},
-        {{{FsStep::kWrite, ""}}, "Tallowbox cannot write configuration text.", false, std::errc::no_space_on_device},
-        {{{FsStep::kRename, "a.cfg"}},
-         "Tallowbox cannot replace the configuration file. The previous copy was kept.",
-         true},
+        {{{FsStep::kRename, "a.cfg.previous"}}, "Tallowbox could not keep a previous copy of this file."},
+        {{{FsStep::kOpen, ""}}, "Tallowbox cannot write a temporary configuration file."},
+        {{{FsStep::kWrite, ""}}, "Tallowbox cannot write configuration text."},
+        {{{FsStep::kWrite, ""}}, "Tallowbox cannot write configuration text.", std::errc::no_space_on_device},
+        {{{FsStep::kRename, "a.cfg"}}, "Tallowbox cannot replace the configuration file. It was left as it was."},
     };
     for (const auto& c : cases) {
         ConfigProfile p;
@@ -206,13 +206,13 @@ TEST(ConfigWrite, EachFailingStepLeavesTheFileAsItWas) {
             for (const auto& [step, scope] : c.refused) {
                 faults.push_back(std::make_unique<ScopedFsFault>(step, p.config / scope, c.error));
             }
-            auto saved = write_plugin_config_file(p.profiles, "p1", "a.cfg", "new");
+            auto saved = write_plugin_config_file(p.profiles, "p1", "a.cfg", "new", ConfigProfile::hash("original"));
             ASSERT_FALSE(saved.ok()) << c.message;
             const bool full = c.error == std::errc::no_space_on_device;
             expect_error(saved.error(), "CONFIG_WRITE", full ? c.message + " " + no_space_left(p.config) : c.message);
         }
         EXPECT_EQ(p.config_text("a.cfg"), "original");
-        EXPECT_EQ(p.config_text("a.cfg.previous"), c.fresh_previous_copy ? "original" : "older");
+        EXPECT_EQ(p.config_text("a.cfg.previous"), "older");
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(p.config)) left.push_back(entry.path().filename().string());
         std::sort(left.begin(), left.end());
@@ -233,7 +233,8 @@ TEST(ConfigWriteCrash, ASaverKilledAtAnyMomentLeavesTheFileAndItsPreviousCopyWho
     tallowbox::testing::kill_while_repeating(
         40,
         [&](int round, int i) {
-            return write_plugin_config_file(p.profiles, "p1", "a.cfg", texts[(round + i) % texts.size()]).ok();
+            // What came out is not looked at here.
+            return write_plugin_config_file(p.profiles, "p1", "a.cfg", texts[(round + i) % texts.size()], "").ok();
         },
         [&](int round) {
             EXPECT_TRUE(is_saved("a.cfg")) << "round " << round;

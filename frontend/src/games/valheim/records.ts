@@ -61,8 +61,16 @@ export const configDocumentSchema = z.object({
   entries: z.catch(z.array(configEntrySchema), []),
 });
 
-/** A save's or a restore's answer: the file's new content hash. */
-export const configSaveSchema = z.object({ fileName: z.string(), contentHash: z.string() });
+/**
+ * A save's or a restore's answer: the file's new content hash, where the text it replaced is kept,
+ * and, when another program saved the file after the editor loaded it, where that text is kept.
+ */
+export const configSaveSchema = z.object({
+  fileName: z.string(),
+  contentHash: z.string(),
+  previousCopyPath: z.nullish(z.string()),
+  outsideChangePath: z.nullish(z.string()),
+});
 
 const textList = z.nullish(z.array(z.string()));
 
@@ -78,6 +86,7 @@ export const packImportSchema = z.object({
 export const packInstallSchema = z.object({ conflicts: z.catch(z.array(z.unknown()), []) });
 
 export type PluginEntry = z.infer<typeof pluginEntrySchema>;
+export type ConfigSaveResult = z.infer<typeof configSaveSchema>;
 export type CatalogInstall = z.infer<typeof catalogInstallSchema>;
 export type ConfigFileSummary = z.infer<typeof configFileSummarySchema>;
 export type ConfigFileList = z.infer<typeof configFileListSchema>;

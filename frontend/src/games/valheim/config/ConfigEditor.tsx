@@ -4,6 +4,7 @@ import { useCallback, useId, useMemo, useState } from "react";
 import type { ConfigEntry } from "../records";
 import { useFrame } from "../../../context/FrameContext";
 import { ConfigEntryRow, estimateRowHeight } from "./ConfigEntryRow";
+import { KeptCopyNotice } from "./KeptCopyNotice";
 import {
   type ConfigAction,
   doneLine,
@@ -103,6 +104,8 @@ export function ConfigEditor({
         </button>
       </div>
       {running && <p className="notice">{READ_ONLY_NOTICE}</p>}
+      {/* Beside the heading the focus returns to after a save, in view whatever the list's length. */}
+      {editor.kept && <KeptCopyNotice kept={editor.kept} onDismiss={editor.dismissKept} />}
       {editor.textMode ? (
         <textarea
           className="config-text"

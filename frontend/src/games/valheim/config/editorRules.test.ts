@@ -14,6 +14,7 @@ import {
   invalidEdits,
   isChanged,
   isTicked,
+  keptCopy,
   matchLine,
   needsTextNote,
   numberStep,
@@ -118,6 +119,24 @@ describe("search and lines", () => {
   ])("names an entry (searching %s, %i sections)", (searching, sections, name) => {
     expect(entryName(entry(), searching, sections)).toBe(name);
   });
+});
+
+describe("kept copy", () => {
+  const previous = "/p/BepInEx/config/a.cfg.previous";
+  it.each([
+    ["nothing kept", { previousCopyPath: null, outsideChangePath: null }, null],
+    ["fields left out", {}, null],
+    [
+      "the previous copy",
+      { previousCopyPath: previous, outsideChangePath: null },
+      { kind: "previous", path: previous },
+    ],
+    [
+      "another program's text, before the previous copy it is",
+      { previousCopyPath: previous, outsideChangePath: previous },
+      { kind: "outside-change", path: previous },
+    ],
+  ])("tells %s", (_, answer, kept) => expect(keptCopy(answer)).toEqual(kept));
 });
 
 describe("header", () => {

@@ -1,4 +1,4 @@
-import type { ConfigDocument, ConfigEntry } from "../records";
+import type { ConfigDocument, ConfigEntry, ConfigSaveResult } from "../records";
 import { withLineFeeds, withOwnLineEnds } from "./lineEnds";
 import { plural } from "../../../ui/plural";
 
@@ -60,6 +60,23 @@ const DONE: Record<ConfigAction, string> = {
 
 /** What the live region says once an action has written the file. */
 export const doneLine = (action: ConfigAction, fileName: string): string => `${DONE[action]} ${fileName}.`;
+
+/**
+ * Where the text a save or a restore replaced is kept, as the editor tells it afterwards: a text
+ * another program saved after the editor loaded the file comes first, since nothing else shows it.
+ */
+export type KeptCopy = { kind: "outside-change" | "previous"; path: string };
+
+export function keptCopy(answer: Pick<ConfigSaveResult, "previousCopyPath" | "outsideChangePath">): KeptCopy | null {
+  if (answer.outsideChangePath) return { kind: "outside-change", path: answer.outsideChangePath };
+  if (answer.previousCopyPath) return { kind: "previous", path: answer.previousCopyPath };
+  return null;
+}
+
+export const OUTSIDE_CHANGE_TITLE = "Another program saved this file while Tallowbox was writing it.";
+export const OUTSIDE_CHANGE_LINE =
+  "Your change is in the file. The text the other program saved is kept in this copy until the next save or restore replaces it:";
+export const PREVIOUS_COPY_LINE = "The version before is kept in";
 
 export const showingLine = (section: string, count: number) =>
   `Showing ${section} (${plural(count, "setting", "settings")}).`;

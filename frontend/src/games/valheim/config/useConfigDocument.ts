@@ -1,8 +1,17 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { CommandResult, PageError } from "../../../bridge/errors";
 import * as valheim from "../commands";
-import type { ConfigDocument, ConfigEntry } from "../records";
-import { afterStructuredSave, type ConfigAction, type Edits, entryId, saveRequest, settingIndex } from "./editorRules";
+import type { ConfigDocument, ConfigEntry, ConfigSaveResult } from "../records";
+import {
+  afterStructuredSave,
+  type ConfigAction,
+  type Edits,
+  entryId,
+  type KeptCopy,
+  keptCopy,
+  saveRequest,
+  settingIndex,
+} from "./editorRules";
 
 /**
  * One file's document and its edits; failures go to the given error line of the frame, which each
@@ -25,6 +34,8 @@ export function useConfigDocument(
   const [saving, setSaving] = useState(false);
   // A refused save because the file changed on disk offers loading the file as it now is.
   const [stale, setStale] = useState(false);
+  // Where the last save or restore kept the text it replaced, until the next action or a reload.
+  const [kept, setKept] = useState<KeptCopy | null>(null);
   const alive = useRef(true);
   const index = useMemo(() => settingIndex(doc?.entries ?? []), [doc]);
   const clearError = () => {
@@ -63,7 +74,8 @@ export function useConfigDocument(
     if (!doc) return false;
     setSaving(true);
     clearError();
-    const requests: Record<ConfigAction, () => Promise<CommandResult<{ contentHash: string }>>> = {
+    setKept(null);
+    const requests: Record<ConfigAction, () => Promise<CommandResult<ConfigSaveResult>>> = {
       save: () => valheim.saveConfig({ profileId, request: { ...saveRequest(doc, textMode, text, edits, index) } }),
       "restore-pack": () =>
         valheim.restorePackDefaults({ profileId, fileName: doc.fileName, expectedHash: doc.contentHash }),
@@ -78,6 +90,7 @@ export function useConfigDocument(
       if (result.error.code === "CONFIG_CHANGED") setStale(true);
       return false;
     }
+    setKept(keptCopy(result.value));
     // A structured save's answer and edits hold all the standard editor shows; a text save or a
     // restore changes settings that only the native reader of the file can tell.
     if (action === "save" && !textMode) {
@@ -93,6 +106,7 @@ export function useConfigDocument(
 
   const reload = async () => {
     clearError();
+    setKept(null);
     setSaving(true);
     await load();
     if (alive.current) setSaving(false);
@@ -126,6 +140,8 @@ export function useConfigDocument(
     setTextMode,
     saving,
     stale,
+    kept,
+    dismissKept: () => setKept(null),
     run,
     reload,
     discard,

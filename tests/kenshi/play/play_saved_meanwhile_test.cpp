@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/files/fs_error.h"
+#include "kenshi/play/play_preparation.h"
+#include "platform/services.h"
+#include "support/fake_clock.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace tallowbox::kenshi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using tallowbox::testing::read_file_text;
+using tallowbox::testing::write_file;
+
+const std::string kPlayersOrder = "the player's own.mod\n";
+
+// The player's save of the game's load order from another program (a new file renamed over it),
+// made once, when Play comes to its first `step` that names the file, or with `beside`, a name
+// beside it (a second name Play gives the old file).
+class LoadOrderSavedAt {
+public:
+    LoadOrderSavedAt(fs::path file, FsStep step, bool beside) : file_(std::move(file)), step_(step), beside_(beside) {
+        current_ = this;
+        watch_fs_steps(&on_step);
+    }
+    ~LoadOrderSavedAt() {
+        watch_fs_steps(nullptr);
+        current_ = nullptr;
+    }
+    LoadOrderSavedAt(const LoadOrderSavedAt&) = delete;
+    LoadOrderSavedAt& operator=(const LoadOrderSavedAt&) = delete;
+    bool done() const { return done_; }
+
+private:
+    static void on_step(FsStep step, const fs::path& path) {
+        auto& self = *current_;
+        const bool named = self.beside_ ? path.parent_path() == self.file_.parent_path() : path == self.file_;
+        if (self.done_ || step != self.step_ || !named) return;
+        self.done_ = true;
+        auto saved = self.file_;
+        saved += ".new";
+        write_file(saved, kPlayersOrder);
+        fs::rename(saved, self.file_);
+    }
+
+    static inline LoadOrderSavedAt* current_ = nullptr;
+    fs::path file_;
+    FsStep step_;
+    bool beside_;
+    std::atomic<bool> done_ = false;
+};
+
+// The game's data/mods.cfg saved by the player during Play, after Play backed it up: as Play keeps
+// the old file aside, or as the profile's file takes its place. The load order Play applies is in
+// the game, what it replaced (the player's) is in Play's backup, and the log says so and where.
+// Without a save meanwhile the backup holds the file as it was and the log says nothing of it.
+TEST(KenshiPlaySavedMeanwhile, TheLoadOrderPlayReplacedIsInItsBackup) {
+    const struct {
+        std::string what;
+        std::optional<FsStep> at;
+        bool beside;
+    } moments[] = {{"no save meanwhile", std::nullopt, false},
+                   {"saved as Play keeps the old file aside", FsStep::kLink, true},
+                   {"saved as the profile's file takes its place", FsStep::kRename, false}};
+    for (const auto& moment : moments) {
+        testing::TempDir dir;
+        const auto game = dir / "game", backups = dir / "backups", profiles = dir / "profiles";
+        testing::FakeClock clock;
+        clock.time = sys_days{2026y / 12 / 12} + 18h + 59min + 40s;
+        platform::ScopedPlatform scoped{{.clock = &clock}};
+        write_file(game / "kenshi_x64.exe", "MZ");
+        write_file(game / "data" / "mods.cfg", "old.mod\n");
+        write_file(profiles / "p1" / "mods.cfg", "new.mod\n");
+        const auto live = game / "data" / "mods.cfg";
+        const auto backup = backups / "20261212T185940Z";
+
+        testing::LogCapture log;
+        std::optional<LoadOrderSavedAt> player;
+        if (moment.at) player.emplace(live, *moment.at, moment.beside);
+        auto played = apply_kenshi_profile_for_play(game, backups, profiles, "p1", "Main", false);
+        const bool saved_meanwhile = player && player->done();
+        player.reset();
+
+        ASSERT_TRUE(played) << moment.what << ": " << played.error().message;
+        EXPECT_EQ(saved_meanwhile, moment.at.has_value()) << moment.what;
+        EXPECT_EQ(played->backup_path, backup.string()) << moment.what;
+        EXPECT_EQ(read_file_text(live), "new.mod\n") << moment.what;
+        EXPECT_EQ(read_file_text(backup / "data" / "mods.cfg"), saved_meanwhile ? kPlayersOrder : "old.mod\n")
+            << moment.what;
+        const auto records = log.records();
+        const bool told = std::ranges::any_of(records, [&](const std::string& line) {
+            return line.find("[WARN]") != std::string::npos &&
+                   line.find(live.string() + " was saved by another program") != std::string::npos &&
+                   line.find((backup / "data" / "mods.cfg").string()) != std::string::npos;
+        });
+        EXPECT_EQ(told, saved_meanwhile) << moment.what;
+        EXPECT_EQ(testing::names_in(game / "data"), std::vector<std::string>{"mods.cfg"}) << moment.what;
+    }
+}
+
+}  // namespace
+}  // namespace tallowbox::kenshi
