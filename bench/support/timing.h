@@ -101,10 +101,10 @@ inline std::string as_ratio(const Samples& samples) {
 
 // Runs every step once per round, in the given order on even rounds and the reverse on odd ones,
 // after one round that is not counted (it warms the caches, the allocator and the command
-// workers as a running program has them); `before_each` runs untimed before every step. A step
-// returns false when it failed.
+// workers as a running program has them); `before_step` runs untimed before every step, told
+// which. A step returns false when it failed.
 template <std::size_t N>
-std::array<Samples, N> alternating_rounds(int rounds, const std::function<void()>& before_each,
+std::array<Samples, N> alternating_rounds(int rounds, const std::function<void(std::size_t step)>& before_step,
                                           const std::array<std::function<bool()>, N>& steps,
                                           Timer timer = Timer::kWall) {
     std::array<Samples, N> out;
@@ -112,7 +112,7 @@ std::array<Samples, N> alternating_rounds(int rounds, const std::function<void()
     for (int round = -1; round < rounds; ++round) {
         for (std::size_t k = 0; k < N; ++k) {
             const std::size_t i = round % 2 == 0 ? k : N - 1 - k;
-            before_each();
+            before_step(i);
             const double start = seconds_now(timer);
             if (!steps[i]()) failed[i] = true;
             if (round >= 0) out[i].seconds.push_back(seconds_now(timer) - start);
@@ -122,6 +122,14 @@ std::array<Samples, N> alternating_rounds(int rounds, const std::function<void()
         if (failed[i]) out[i].seconds.clear();
     }
     return out;
+}
+
+// The same with one preparation for every step.
+template <std::size_t N>
+std::array<Samples, N> alternating_rounds(int rounds, const std::function<void()>& before_each,
+                                          const std::array<std::function<bool()>, N>& steps,
+                                          Timer timer = Timer::kWall) {
+    return alternating_rounds<N>(rounds, [&](std::size_t) { before_each(); }, steps, timer);
 }
 
 }  // namespace bench
