@@ -7,6 +7,7 @@
 #include "core/files/fs_error.h"
 #include "core/files/replace_folder.h"
 #include "support/file_step_kills.h"
+#include "valheim/bepinex/runtime_swap_record.h"
 #include "support/temp_dir.h"
 #include "valheim/catalog/catalog_layout.h"
 #include "valheim/profiles/profile_workspace.h"
@@ -55,9 +56,14 @@ struct CatalogWorld {
         write_file(workspace(profile) / "BepInEx/plugins/Own/own.dll", "the player's plugin");
         ASSERT_EQ(install("plugins", "1", profile), "ok");
     }
-    // What start-up does with what a kill left.
+    // What start-up does with what a kill left: an install into an existing profile settled, then
+    // the private folders swept.
     void start_up() const {
-        remove_leftover_replacements(replacement_folders(*storage), fs::file_time_type::clock::now());
+        const auto now = fs::file_time_type::clock::now();
+        settle_interrupted_runtime_copies(profiles(), now);
+        auto folders = replacement_folders(*storage);
+        std::erase_if(folders, runtime_copy_unsettled);
+        remove_leftover_replacements(folders, now);
     }
 };
 
@@ -98,6 +104,8 @@ TEST(CatalogInstallWhole, AFullDiskAtAnyStepLeavesTheProfilesAsTheyWere) {
                     break;
                 }
                 EXPECT_EQ(answer, "PROFILE_WRITE") << what;
+                // Renames that keep failing fail the put-back too: the next start puts the change back.
+                if (step == FsStep::kRename) s.start_up();
                 EXPECT_EQ(contents_at(s.all_profiles()), before) << what;
             }
             EXPECT_LT(passes, 500) << c.what;
