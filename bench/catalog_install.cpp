@@ -68,8 +68,8 @@ int main() {
         }
         ::sync();
     };
-    auto [into_large, into_empty] =
-        bench::alternating_rounds<2>(kRounds, clear, {install_into(large), install_into(empty)});
+    auto [into_large, into_empty] = bench::alternating_rounds<2>(kRounds, clear,
+                                                                 {install_into(large), install_into(empty)});
     wait_for_later_removals();
     fs::remove_all(root);
     if (!into_large.ok() || !into_empty.ok()) {

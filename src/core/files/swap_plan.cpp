@@ -35,8 +35,8 @@ bool is_own_folder(const fs::path& path) {
     return fs::symlink_status(path, look).type() == fs::file_type::directory;
 }
 
-Result<void, std::error_code> plan_swap(std::vector<RecordedSwap>& swaps, const fs::path& fresh,
-                                        const fs::path& target, const fs::path& holder) {
+Result<void, std::error_code> plan_swap(std::vector<RecordedSwap>& swaps, const fs::path& fresh, const fs::path& target,
+                                        const fs::path& holder) {
     auto fresh_id = entry_identity(fresh);
     if (!fresh_id) return fail(fresh_id.error());
     if (!*fresh_id) return fail(std::make_error_code(std::errc::no_such_file_or_directory));
@@ -63,8 +63,7 @@ Result<void, std::error_code> plan_swap(std::vector<RecordedSwap>& swaps, const 
 }
 
 Result<void, std::error_code> plan_overlay(std::vector<RecordedSwap>& swaps, const fs::path& staged,
-                                           const fs::path& live, const fs::path& holder,
-                                           const TakesPlaceWhole& whole) {
+                                           const fs::path& live, const fs::path& holder, const TakesPlaceWhole& whole) {
     return plan_overlay_below(swaps, staged, live, holder, whole, {});
 }
 
