@@ -76,10 +76,11 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     if (auto removed = valheim::sweep_bepinex_cache(storage->valheim.bepinex_cache_dir, started)) {
         log::info(log::kMain, "Removed " + std::to_string(removed) + " leftover BepInEx package folders");
     }
-    // A BepInEx runtime copy into a profile killed among its swaps puts them back before the sweep
-    // below takes what it set aside; one that cannot yet keeps its folder from that sweep.
+    // A BepInEx runtime copy, catalog install or pack install into a profile killed among its swaps
+    // is ended before the sweep below takes what it set aside; one that cannot yet keeps its folder
+    // from that sweep.
     if (auto settled = valheim::settle_interrupted_runtime_copies(storage->valheim.profiles_dir, started)) {
-        log::info(log::kMain, "Put back " + std::to_string(settled) + " interrupted BepInEx runtime copies");
+        log::info(log::kMain, "Settled " + std::to_string(settled) + " interrupted changes of Valheim profiles");
     }
     auto replacements = replacement_folders(*storage);
     std::erase_if(replacements, valheim::runtime_copy_unsettled);

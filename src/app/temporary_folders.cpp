@@ -63,8 +63,8 @@ constexpr std::array kRows = {
 // Where folders are replaced whole, a level above each: a Valheim workspace (by a pack install),
 // its BepInEx folder (as the version before copied a runtime into it), the folders in that (core,
 // patchers, plugins) and each plugin folder; the stamp folder of each Kenshi mod backup. A runtime's
-// copy into a workspace stages it in the BepInEx folder, settled first where it left its record
-// (valheim/bepinex/runtime_swap_record.h).
+// copy into a workspace stages it in the BepInEx folder, and a catalog or pack install into one in
+// the workspace, each settled first where it left its record (valheim/bepinex/runtime_swap_record.h).
 constexpr std::array kReplacementRows = {
     // and each backup being made, of the game's files at Play or of a replaced mod folder
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.backups_dir; }, false, ""},

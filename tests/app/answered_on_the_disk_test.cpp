@@ -102,7 +102,8 @@ const FolderChange kChanges[] = {
          return answer_of(valheim::install_pack_into_profile(valheim.packs, valheim.profiles, "new-pack", "p1",
                                                              OldFolder::kRemoveNow));
      },
-     {"data/profiles/valheim/p1"},
+     {"data/profiles/valheim/p1/BepInEx/plugins", "data/profiles/valheim/p1/BepInEx/core",
+      "data/profiles/valheim/p1/pack-baseline"},
      {},
      "data/profiles/valheim/p1",
      "PROFILE_WRITE"},
@@ -111,7 +112,7 @@ const FolderChange kChanges[] = {
      [](const fs::path& root) {
          return answer_of(valheim::install_extracted_package(root / "extracted", root / "data/profiles/valheim/p1"));
      },
-     {"data/profiles/valheim/p1"},
+     {"data/profiles/valheim/p1/BepInEx/plugins/Mod"},
      {},
      "data/profiles/valheim/p1",
      "PROFILE_WRITE"},

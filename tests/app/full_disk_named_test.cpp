@@ -93,7 +93,7 @@ TEST(FullDiskNamed, EveryWriteOfADownloadInstallOrImportNamesTheFullDisk) {
          },
          FsStep::kCopy,
          {"PROFILE_WRITE", "Tallowbox cannot copy a package file into this profile."},
-         data / "profiles"},
+         profiles / "p1"},
         {"an RE_Kenshi download",
          cache,
          {FsStep::kCreateDir, FsStep::kWrite, FsStep::kRename},

@@ -101,14 +101,17 @@ Result<SwapEnd, std::error_code> put_back_folder(const RecordedSwap& swap) {
 }  // namespace
 
 Result<void, std::error_code> swap_in(const RecordedSwap& swap) {
+    if (auto in = swap_in_unsynced(swap); !in) return in;
+    return sync_folder(swap.target.parent_path());
+}
+
+Result<void, std::error_code> swap_in_unsynced(const RecordedSwap& swap) {
     if (swap.form == Form::kFolder && !swap.kept.empty()) {
         if (auto aside = rename_without_replacing(swap.target, swap.kept); !aside) return aside;
     }
     // A folder never goes over one that took the name meanwhile, empty or not: it would be lost.
-    auto in = swap.form == Form::kFolder ? rename_without_replacing(swap.fresh, swap.target)
-                                         : rename_path(swap.fresh, swap.target);
-    if (!in) return in;
-    return sync_folder(swap.target.parent_path());
+    return swap.form == Form::kFolder ? rename_without_replacing(swap.fresh, swap.target)
+                                      : rename_path(swap.fresh, swap.target);
 }
 
 Result<SwapEnd, std::error_code> put_back_swap(const RecordedSwap& swap) {

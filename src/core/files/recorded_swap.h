@@ -48,6 +48,10 @@ enum class SwapEnd {
 // make, and fail where that fails, to be tried again.
 Result<void, std::error_code> swap_in(const RecordedSwap& swap);
 
+// swap_in short of the sync of the target's folder, for a caller that makes many swaps into a few
+// folders and syncs each of those once, before its commit point.
+Result<void, std::error_code> swap_in_unsynced(const RecordedSwap& swap);
+
 // Undoes the change of the name from wherever it stopped: the new one is taken out of the name only
 // when it is the one recorded, the old one gets its name back when the name is free (a file's old one
 // only where the new one still holds the name: a file written there since wins), and the new one

@@ -1,8 +1,9 @@
 #pragma once
-// The record a copy of the BepInEx runtime into a profile (valheim/bepinex/runtime_into_profile.h)
-// keeps in its private folder inside the profile's BepInEx folder, from before its first swap to its
-// end: each swap's names, relative to that BepInEx folder (so a profile folder renamed since is no
-// matter), and what it puts in and sets aside by an identity nothing made later shares
+// The record a change of a profile made of swaps keeps in its private folder, from before its first
+// swap to its end: the copy of the BepInEx runtime into a profile (valheim/bepinex/runtime_into_profile.h)
+// in the profile's BepInEx folder, a catalog or pack install (valheim/profiles/profile_change.h) in
+// the workspace. It names each swap relative to the folder its private folder is in (so a profile
+// folder renamed since is no matter), and what it puts in and sets aside by an identity nothing made later shares
 // (core/files/recorded_swap.h). The last swap's new entry in its place is the commit point: the start
 // after a kill puts the swaps back unless it is there, and either way the private folder goes.
 
@@ -41,8 +42,23 @@ Result<void, std::error_code> write_runtime_swap_record(const std::filesystem::p
 std::optional<std::vector<RecordedSwap>> read_runtime_swap_record(const std::filesystem::path& record,
                                                                   const std::filesystem::path& bepinex);
 
-// At start-up, before the sweep of private folders: in each workspace's BepInEx folder (a link to a
-// workspace is not one of ours), each private folder last changed before `started` that holds a
+// How carrying out a recorded change failed: its cause, and whether every swap was put back (where
+// not, the record stays for the next start).
+struct RecordedChangeFailure {
+    std::error_code error;
+    bool put_back = true;
+};
+
+// Carries out `swaps` (at least one) as one change: the record is written to `record`, in a private
+// folder directly in `base`, below which lie all the swaps' paths; every swap but the last is made
+// and the folders they changed are synced, once each; the last commits them (commit_runtime_swap);
+// the record goes. A failure puts every swap back, as the next start does after a kill.
+Result<void, RecordedChangeFailure> carry_out_recorded_swaps(const std::filesystem::path& record,
+                                                             const std::filesystem::path& base,
+                                                             const std::vector<RecordedSwap>& swaps);
+
+// At start-up, before the sweep of private folders: in each workspace and its BepInEx folder (a link
+// to a workspace is not one of ours), each private folder last changed before `started` that holds a
 // record goes, once its swaps are put back, newest first, unless the change was carried out; one
 // that cannot be put back, or whose end cannot be told, stays, record and all, for the next start
 // (runtime_copy_unsettled), and the log says so. An unreadable record is dropped with its folder.

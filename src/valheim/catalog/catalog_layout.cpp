@@ -7,13 +7,13 @@
 #include "core/files/disk_full.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
-#include "core/files/mirror_tree.h"
 #include "core/files/private_names.h"
 #include "core/files/replace_folder.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "valheim/bepinex/bepinex_runtime.h"
 #include "valheim/packs/config_tree.h"
+#include "valheim/profiles/profile_change.h"
 #include "valheim/profiles/profile_workspace.h"
 
 namespace tallowbox::valheim {
@@ -79,9 +79,8 @@ CommandError layout_write_failed(const ErrorText& failed, const std::error_code&
     return write_failed(failed, cause, before_private_names(written));
 }
 
-// Only ever inside the new workspace, which nobody sees until it takes the profile's place whole
-// (and reaches the disk first): the folder it shares with the old workspace there goes, the old
-// one's files staying with it, and the package's copy takes the name.
+// Only ever where nobody sees it until it takes its place whole: a new workspace, or what a change
+// of the workspace stages.
 Result<void> replace_profile_plugin_folder(const fs::path& source, const fs::path& target) {
     if (!status_readable(source)) return {};
     if (auto removed = remove_tree(target); !removed)
@@ -114,7 +113,10 @@ std::string plugin_folder_for_dll(const fs::path& file) {
     return is_valid_utf8(stem) && !stem.empty() ? stem : "plugin";
 }
 
-Result<std::vector<std::string>> install_package_plugins(const fs::path& source, const fs::path& plugins_dir) {
+// Each plugin folder the package brings takes its place whole (`whole`, by its path relative to the
+// workspace); a loose DLL's folder keeps the other files the profile has there.
+Result<std::vector<std::string>> install_package_plugins(const fs::path& source, const fs::path& plugins_dir,
+                                                         std::vector<fs::path>& whole) {
     auto entries = list_folder(source);
     if (!entries) return command_error("CATALOG_LAYOUT", "Cannot read plugins from the package.");
     std::vector<std::string> installed;
@@ -125,6 +127,7 @@ Result<std::vector<std::string>> install_package_plugins(const fs::path& source,
                 return std::move(replaced).error();
             }
             installed.push_back(entry.name);
+            whole.push_back(fs::path("BepInEx") / "plugins" / entry.name);
         } else if (is_dll_name(entry.name)) {
             auto folder = plugin_folder_for_dll(entry.path);
             if (auto made = create_folders(plugins_dir / folder); !made) {
@@ -147,8 +150,9 @@ Result<std::vector<std::string>> install_package_plugins(const fs::path& source,
 }
 
 // Every configuration file of the package at any depth, into the folder of the same relative path,
-// never through a link out of either configuration folder.
-Result<void> copy_package_configs(const fs::path& config_dir, const fs::path& target) {
+// never through a link out of the package's configuration folder or the profile's (`live`, which
+// `target` takes the place of file by file).
+Result<void> copy_package_configs(const fs::path& config_dir, const fs::path& target, const fs::path& live) {
     if (auto made = create_folders(target); !made)
         return layout_write_failed(kConfigFolderUncreatable, made.error(), target);
     auto files = list_config_tree(config_dir);
@@ -160,7 +164,7 @@ Result<void> copy_package_configs(const fs::path& config_dir, const fs::path& ta
                              "The package holds a symbolic link out of its configuration folder: " +
                                  utf8_lossy(files.error().entry.lexically_relative(config_dir).generic_string()) + ".");
     }
-    if (auto link = link_out_of_any(target, *files)) {
+    if (auto link = link_out_of_any(live, *files)) {
         return config_link_out("PROFILE_WRITE", "The profile's configuration folder", *link);
     }
     if (auto made = make_config_folders(target, *files); !made) {
@@ -229,63 +233,79 @@ std::optional<fs::path> find_package_config_dir(const fs::path& root) {
 
 namespace {
 
-// The package's parts put into a workspace nobody else sees yet, in place.
-Result<PackageInstallOutcome> add_extracted_package(const fs::path& extracted, const fs::path& workspace) {
+// What the package puts into a workspace, and what of it takes its place whole (by paths relative
+// to the workspace).
+struct StagedPackage {
+    PackageInstallOutcome outcome;
+    std::vector<fs::path> whole;
+};
+
+// The package's parts put into `into`, which nobody else sees yet and which takes their places in
+// `workspace` (the same folder, for a new workspace).
+Result<StagedPackage> add_extracted_package(const fs::path& extracted, const fs::path& into,
+                                            const fs::path& workspace) {
     auto root = find_package_root(extracted);
     if (!root) return std::move(root).error();
     if (package_has_bepinex_core(*root)) {
-        if (has_bepinex_core(workspace)) return PackageInstallOutcome{true, "runtime", {}};
-        if (auto installed = install_bepinex_package(*root, workspace); !installed) return std::move(installed).error();
-        return PackageInstallOutcome{false, "runtime", {}};
+        if (has_bepinex_core(workspace)) return StagedPackage{{true, "runtime", {}}, {}};
+        if (auto installed = install_bepinex_package(*root, into); !installed) return std::move(installed).error();
+        // The core is the package's alone; its patchers go in beside the player's.
+        return StagedPackage{{false, "runtime", {}}, {fs::path("BepInEx") / "core"}};
     }
     auto source = find_package_plugin_source(*root);
     if (!source) return std::move(source).error();
-    auto plugins_dir = workspace / "BepInEx" / "plugins";
+    auto plugins_dir = into / "BepInEx" / "plugins";
     if (auto made = create_folders(plugins_dir); !made) {
         return layout_write_failed(kPluginsFolderUncreatable, made.error(), plugins_dir);
     }
-    auto folders = install_package_plugins(*source, plugins_dir);
+    StagedPackage staged;
+    auto folders = install_package_plugins(*source, plugins_dir, staged.whole);
     if (!folders) return std::move(folders).error();
     if (auto config_dir = find_package_config_dir(*root)) {
-        if (auto copied = copy_package_configs(*config_dir, workspace / "BepInEx" / "config"); !copied) {
+        const fs::path config = fs::path("BepInEx") / "config";
+        if (auto copied = copy_package_configs(*config_dir, into / config, workspace / config); !copied) {
             return std::move(copied).error();
         }
     }
     if (folders->empty()) {
         return command_error("CATALOG_LAYOUT", "That package did not contain any Valheim plugins to install.");
     }
-    return PackageInstallOutcome{false, "plugins", std::move(folders).value()};
-}
-
-// The workspace as it is, to build the new one on: its files shared, not copied, since every step
-// of an install replaces a file rather than writing into it.
-Result<void> start_from_workspace(const fs::path& workspace, const fs::path& fresh) {
-    std::error_code look;
-    const bool had_workspace = fs::symlink_status(workspace, look).type() != fs::file_type::not_found;
-    auto started = had_workspace ? mirror_tree(workspace, fresh) : create_folders(fresh);
-    if (!started) return layout_write_failed(kReplaceFailed, started.error(), workspace);
-    return {};
+    staged.outcome = PackageInstallOutcome{false, "plugins", std::move(folders).value()};
+    return staged;
 }
 
 }  // namespace
 
 Result<PackageInstallOutcome> install_extracted_package(const fs::path& extracted, const fs::path& workspace) {
-    // The new workspace is built beside the old one and takes its place whole, so after a kill, a
-    // full disk or any failure the profile is as it was or holds the whole package, and a runtime
-    // that looks ready has every part.
-    PackageInstallOutcome outcome;
-    auto replaced = replace_folder_whole(
-        workspace,
-        [&](const fs::path& fresh) -> Result<void> {
-            if (auto started = start_from_workspace(workspace, fresh); !started) return started;
-            auto added = add_extracted_package(extracted, fresh);
-            if (!added) return std::move(added).error();
-            outcome = std::move(added).value();
-            return {};
-        },
-        [&](const std::error_code& cause) { return layout_write_failed(kReplaceFailed, cause, workspace); });
-    if (!replaced) return std::move(replaced).error();
-    return outcome;
+    StagedPackage staged;
+    auto stage = [&](const fs::path& into, const fs::path& live) -> Result<void> {
+        auto added = add_extracted_package(extracted, into, live);
+        if (!added) return std::move(added).error();
+        staged = std::move(added).value();
+        return {};
+    };
+    auto replace_failed = [&](const std::error_code& cause) {
+        return layout_write_failed(kReplaceFailed, cause, workspace);
+    };
+    // A new workspace is built apart and takes its name whole; an existing one changes only by what
+    // the package brings. Either way a kill, a full disk or any failure leaves the profile as it was
+    // or holding the whole package, and a runtime that looks ready has every part.
+    auto installed = stands_at(workspace)
+                         ? change_profile(
+                               workspace, [&](const fs::path& into) { return stage(into, workspace); },
+                               [&](const fs::path& relative) {
+                                   return std::ranges::find(staged.whole, relative) != staged.whole.end();
+                               },
+                               replace_failed)
+                         : replace_folder_whole(
+                               workspace,
+                               [&](const fs::path& fresh) -> Result<void> {
+                                   if (auto made = create_folders(fresh); !made) return replace_failed(made.error());
+                                   return stage(fresh, fresh);
+                               },
+                               replace_failed);
+    if (!installed) return std::move(installed).error();
+    return std::move(staged.outcome);
 }
 
 }  // namespace tallowbox::valheim

@@ -19,9 +19,11 @@ struct PackageInstallOutcome {
     std::vector<std::string> plugin_folders;  // sorted by bytes, no duplicates; empty for "runtime"
 };
 
-// Builds the new workspace beside `workspace` and swaps it in whole once it is on the disk: a
-// failure, a full disk or a kill leaves the workspace as it was, and an ok answer survives a power
-// cut.
+// Into a workspace that exists, changes only what the package brings (valheim/profiles/
+// profile_change.h): each plugin folder it brings, whole; each file of a loose DLL's plugin folder;
+// each configuration file; for the runtime, the core whole and each patcher beside the player's. A
+// new workspace is built apart and takes its name whole. A failure, a full disk or a kill leaves
+// the workspace as it was, and an ok answer survives a power cut.
 Result<PackageInstallOutcome> install_extracted_package(const std::filesystem::path& extracted,
                                                         const std::filesystem::path& workspace);
 

@@ -15,11 +15,11 @@ namespace {
 
 constexpr ErrorText kConfigFileUnreadable{"FILE_UNREADABLE", "A configuration file could not be read."};
 
-// Into a folder that exists: the install made both before the merge, in the workspace it builds
-// beside the profile, which takes the profile's place whole. A new file takes its name at once, since
-// a kill takes the unfinished workspace with it; one that is there already (the profile's own,
-// shared by a link) is replaced through a temporary name, never written into. Not synced one by one:
-// a pack has thousands of these, and the workspace reaches the disk whole before its swap. Made
+// Into a folder that exists, made by the install before the merge where nobody sees it until it
+// takes its place (a new workspace, or what a change of the profile stages): a new file takes its
+// name at once, since a kill takes the unfinished folder with it; one there already is replaced
+// through a temporary name, never written into. Not synced one by one: a pack has thousands of
+// these, and what the install brings reaches the disk whole before it takes its place. Made
 // 0644 whatever the pack file's bits: the game rewrites its configuration, which a read-only copy
 // would stop. A copy held whole is written from the read that compared it; a larger one is copied
 // in blocks from the pack's file.
@@ -55,6 +55,14 @@ Result<std::vector<std::filesystem::path>> list_pack_config_files(const std::fil
     return command_error("PACK_READ", "Tallowbox cannot read pack configuration files.");
 }
 
+const std::filesystem::path& written_profile(const ConfigMergeFolders& folders) {
+    return folders.profile_out.empty() ? folders.profile : folders.profile_out;
+}
+
+const std::filesystem::path& written_baseline(const ConfigMergeFolders& folders) {
+    return folders.baseline_out.empty() ? folders.baseline : folders.baseline_out;
+}
+
 // The sub-folders the files need in the profile's configuration and in its baseline, made before
 // the files are merged side by side; never through a link out of either, which refuses the merge
 // before anything is made.
@@ -72,9 +80,13 @@ Result<void> make_merge_folders(const ConfigMergeFolders& folders, const std::ve
     for (const auto& side : sides) {
         if (auto link = link_out_of_any(side.root, files)) return config_link_out("PROFILE_WRITE", side.held_by, *link);
     }
-    for (const auto& side : sides) {
-        if (auto made = make_config_folders(side.root, files); !made) {
-            return write_failed({"PROFILE_WRITE", side.uncreatable}, made.error(), before_private_names(side.root));
+    const std::pair<const std::filesystem::path&, std::string_view> written[] = {
+        {written_profile(folders), sides[0].uncreatable},
+        {written_baseline(folders), sides[1].uncreatable},
+    };
+    for (const auto& [root, uncreatable] : written) {
+        if (auto made = make_config_folders(root, files); !made) {
+            return write_failed({"PROFILE_WRITE", uncreatable}, made.error(), before_private_names(root));
         }
     }
     return {};
@@ -100,12 +112,12 @@ Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFol
     // writes nothing, where rewriting thousands of identical files cost most of the install.
     auto baseline_follows_pack = [&]() -> Result<void> {
         if (baseline == pack) return {};
-        return write_pack_copy(pack, pack_file, baseline_file);
+        return write_pack_copy(pack, pack_file, written_baseline(folders) / name);
     };
     const ConfigCopy& last_pack = baseline ? *baseline : pack;
     if (!profile || *profile == last_pack) {
         if (profile != pack) {
-            if (auto written = write_pack_copy(pack, pack_file, profile_file); !written) {
+            if (auto written = write_pack_copy(pack, pack_file, written_profile(folders) / name); !written) {
                 return std::move(written).error();
             }
         }

@@ -3,9 +3,8 @@
 // profile's copy and the baseline (the pack's copy as of the last install) decide per file
 // whether the profile takes the pack's version. A small copy is read once, and compared and written
 // from that read; a larger one is compared by digest and copied in blocks, so that no file above a
-// bound is held whole (valheim/packs/config_copy.h). The merge writes into a workspace nobody sees
-// until it takes the profile's place whole: a new file takes its name at once, one already there
-// (shared with the live profile by a link) is replaced through a temporary name, never written into.
+// bound is held whole (valheim/packs/config_copy.h). The merge writes only where nobody sees it
+// until it takes its place: a new workspace, or the folders a change of the profile stages.
 
 #include <filesystem>
 #include <vector>
@@ -18,12 +17,16 @@ namespace tallowbox::valheim {
 inline constexpr const char* kPackUpdateConflictMessage =
     "This profile changed the file and the pack also changed it. Tallowbox kept the profile copy.";
 
-// The profile and baseline folders exist before a merge: the merge creates only the sub-folders
-// the pack's files need there.
+// The folders written into exist before a merge: the merge creates only the sub-folders the pack's
+// files need there.
 struct ConfigMergeFolders {
     std::filesystem::path pack;      // the pack's config folder
     std::filesystem::path profile;   // the workspace's BepInEx/config
     std::filesystem::path baseline;  // the workspace's pack-baseline/config
+    // Where the files that change are written, by the same relative paths, to take their places
+    // later; empty: into `profile` and `baseline` themselves.
+    std::filesystem::path profile_out;
+    std::filesystem::path baseline_out;
 };
 
 // Merges one file by its path relative to the three folders, whose sub-folders for it are there

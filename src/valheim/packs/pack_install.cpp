@@ -5,7 +5,6 @@
 #include "core/display_path.h"
 #include "core/files/disk_full.h"
 #include "core/files/file_steps.h"
-#include "core/files/mirror_tree.h"
 #include "core/files/private_names.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
@@ -13,6 +12,7 @@
 #include "valheim/packs/config_merge.h"
 #include "valheim/packs/pack_library.h"
 #include "valheim/packs/pack_manifest.h"
+#include "valheim/profiles/profile_change.h"
 #include "valheim/profiles/profile_files.h"
 #include "valheim/profiles/profile_workspace.h"
 
@@ -24,41 +24,32 @@ namespace {
 
 constexpr ErrorText kWorkspaceUnwritable{"PROFILE_WRITE", "Tallowbox cannot create the profile workspace."};
 
-// The workspace as it is, to build the new one on: its files shared, not copied, since every step
-// below replaces a file rather than writing into it. The plugins folder stays behind when the
-// pack brings its own, which takes its place.
-Result<void> start_from_workspace(const fs::path& workspace, const fs::path& fresh, bool pack_has_plugins) {
-    const fs::path plugins = fs::path("BepInEx") / "plugins";
-    const bool had_workspace = fs::symlink_status(workspace).type() != fs::file_type::not_found;
-    auto started = had_workspace
-                       ? mirror_tree(workspace, fresh,
-                                     [&](const fs::path& relative) { return pack_has_plugins && relative == plugins; })
-                       : create_folders(fresh);
-    if (!started) return write_failed(kWorkspaceUnwritable, started.error(), workspace);
-    return {};
-}
-
-// The pack's configuration merged into the workspace's, three ways against its baseline.
-Result<std::vector<PackConfigConflict>> merge_configs(const fs::path& pack, const fs::path& workspace) {
-    ConfigMergeFolders folders{pack / "config", workspace / "BepInEx" / "config",
-                               workspace / "pack-baseline" / "config"};
-    // The new workspace is built beside the old: a full disk is named by the folder the player knows.
-    if (auto made = create_folders(folders.baseline); !made) {
+// The pack's configuration merged into the workspace's, three ways against its baseline: read from
+// `workspace`, the files that change written into `into`.
+Result<std::vector<PackConfigConflict>> merge_configs(const fs::path& pack, const fs::path& into,
+                                                      const fs::path& workspace) {
+    const fs::path profile = fs::path("BepInEx") / "config";
+    const fs::path baseline = fs::path("pack-baseline") / "config";
+    ConfigMergeFolders folders{pack / "config", workspace / profile, workspace / baseline, into / profile,
+                               into / baseline};
+    // A full disk is named by the folder the player knows.
+    if (auto made = create_folders(folders.baseline_out); !made) {
         return write_failed({"PROFILE_WRITE", "Tallowbox cannot create the pack configuration baseline."}, made.error(),
-                            before_private_names(workspace));
+                            before_private_names(into));
     }
-    if (auto made = create_folders(folders.profile); !made) {
+    if (auto made = create_folders(folders.profile_out); !made) {
         return write_failed({"PROFILE_WRITE", "Tallowbox cannot create the profile configuration folder."},
-                            made.error(), before_private_names(workspace));
+                            made.error(), before_private_names(into));
     }
     return merge_pack_configs(folders);
 }
 
-// The pack's parts put into a workspace nobody else sees yet, in place.
-Result<std::vector<PackConfigConflict>> add_pack(const fs::path& pack, const fs::path& workspace) {
+// The pack's parts put into `into`, which nobody else sees yet and which takes their places in
+// `workspace` (the same folder, for a new workspace).
+Result<std::vector<PackConfigConflict>> add_pack(const fs::path& pack, const fs::path& into,
+                                                 const fs::path& workspace) {
     if (status_readable(pack / "runtime" / "BepInEx")) {
-        if (auto copied = copy_pack_tree(pack / "runtime" / "BepInEx", workspace / "BepInEx", kBepinexPreloader);
-            !copied) {
+        if (auto copied = copy_pack_tree(pack / "runtime" / "BepInEx", into / "BepInEx", kBepinexPreloader); !copied) {
             return std::move(copied).error();
         }
     }
@@ -67,16 +58,16 @@ Result<std::vector<PackConfigConflict>> add_pack(const fs::path& pack, const fs:
     // answered first, as when it came first.
     auto plugins = std::async(std::launch::async, [&]() -> Result<void> {
         if (!status_readable(pack / "plugins")) return {};
-        return copy_pack_tree(pack / "plugins", workspace / "BepInEx" / "plugins");
+        return copy_pack_tree(pack / "plugins", into / "BepInEx" / "plugins");
     });
-    auto conflicts = merge_configs(pack, workspace);
+    auto conflicts = merge_configs(pack, into, workspace);
     if (auto copied = plugins.get(); !copied) return std::move(copied).error();
     if (!conflicts) return std::move(conflicts).error();
 
     if (is_plain_file(pack / "profile-art.png")) {
         auto picture = read_profile_file(pack / "profile-art.png");
         if (!picture) return std::move(picture).error();
-        if (auto written = write_profile_file(workspace / "profile-art.png", *picture); !written) {
+        if (auto written = write_profile_file(into / "profile-art.png", *picture); !written) {
             return std::move(written).error();
         }
     }
@@ -100,22 +91,33 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
         auto profile = profile_folder(profiles_dir, profile_id);
         if (!profile) return std::move(profile).error();
         workspace = *profile;
-        // The new workspace is built beside the old one and takes its place whole, so after a kill, a
-        // full disk or any failure the profile holds the old pack or the new one, never a mix, and a
+        auto stage = [&](const fs::path& into, const fs::path& live) -> Result<void> {
+            auto added = add_pack(pack, into, live);
+            if (!added) return std::move(added).error();
+            conflicts = std::move(added).value();
+            return {};
+        };
+        auto replace_failed = [&](const std::error_code& cause) {
+            return write_failed(kWorkspaceUnwritable, cause, workspace);
+        };
+        // A new workspace is built apart and takes its name whole; an existing one changes only by
+        // what the pack brings, its plugins folder whole when it has one. Either way a kill, a full
+        // disk or any failure leaves the profile with the old pack or the new one, never a mix, and a
         // runtime that looks ready comes with the plugins and configuration of its pack.
-        return replace_folder_whole(
-            workspace,
-            [&](const fs::path& fresh) -> Result<void> {
-                if (auto started = start_from_workspace(workspace, fresh, status_readable(pack / "plugins"));
-                    !started) {
-                    return started;
-                }
-                auto added = add_pack(pack, fresh);
-                if (!added) return std::move(added).error();
-                conflicts = std::move(added).value();
-                return {};
-            },
-            [&](const std::error_code& cause) { return write_failed(kWorkspaceUnwritable, cause, workspace); }, old);
+        if (!stands_at(workspace)) {
+            return replace_folder_whole(
+                workspace,
+                [&](const fs::path& fresh) -> Result<void> {
+                    if (auto made = create_folders(fresh); !made) return replace_failed(made.error());
+                    return stage(fresh, fresh);
+                },
+                replace_failed, old);
+        }
+        const bool brings_plugins = status_readable(pack / "plugins");
+        const fs::path plugins = fs::path("BepInEx") / "plugins";
+        return change_profile(
+            workspace, [&](const fs::path& into) { return stage(into, workspace); },
+            [&](const fs::path& relative) { return brings_plugins && relative == plugins; }, replace_failed, old);
     });
     if (!manifest) return std::move(manifest).error();
     return ValheimPackInstallResult{std::string(profile_id), std::string(pack_id),   display_path(workspace),

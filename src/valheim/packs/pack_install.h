@@ -1,9 +1,11 @@
 #pragma once
 // Installing a library pack into a profile: its runtime over the workspace's, its plugins in
 // place of the workspace's, its configuration merged three ways against the profile's pack
-// baseline, and its picture, all in a new workspace built beside the old one that takes its place
-// in one step once complete and on the disk (the old one, set aside, goes, before the call returns
-// or after it as `old` says; start-up sweeps what a kill leaves). An ok answer survives a power cut.
+// baseline, and its picture. Into a workspace that exists, as one change of only what the pack
+// brings (valheim/profiles/profile_change.h): each runtime file, the plugins folder whole, each
+// configuration and baseline file that changes, the picture; what it replaces goes before the call
+// returns or after it, as `old` says. A new workspace is built apart and takes its name whole. A
+// kill ends either wholly before or after at the next start; an ok answer survives a power cut.
 
 #include <cstdint>
 #include <filesystem>

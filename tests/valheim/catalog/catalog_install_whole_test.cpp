@@ -7,6 +7,7 @@
 #include "core/files/fs_error.h"
 #include "core/files/replace_folder.h"
 #include "support/file_step_kills.h"
+#include "valheim/bepinex/runtime_swap_record.h"
 #include "support/temp_dir.h"
 #include "valheim/catalog/catalog_layout.h"
 #include "valheim/profiles/profile_workspace.h"
@@ -55,9 +56,14 @@ struct CatalogWorld {
         write_file(workspace(profile) / "BepInEx/plugins/Own/own.dll", "the player's plugin");
         ASSERT_EQ(install("plugins", "1", profile), "ok");
     }
-    // What start-up does with what a kill left.
+    // What start-up does with what a kill left: an install into an existing profile settled, then
+    // the private folders swept.
     void start_up() const {
-        remove_leftover_replacements(replacement_folders(*storage), fs::file_time_type::clock::now());
+        const auto now = fs::file_time_type::clock::now();
+        settle_interrupted_runtime_copies(profiles(), now);
+        auto folders = replacement_folders(*storage);
+        std::erase_if(folders, runtime_copy_unsettled);
+        remove_leftover_replacements(folders, now);
     }
 };
 
@@ -98,6 +104,8 @@ TEST(CatalogInstallWhole, AFullDiskAtAnyStepLeavesTheProfilesAsTheyWere) {
                     break;
                 }
                 EXPECT_EQ(answer, "PROFILE_WRITE") << what;
+                // Renames that keep failing fail the put-back too: the next start puts the change back.
+                if (step == FsStep::kRename) s.start_up();
                 EXPECT_EQ(contents_at(s.all_profiles()), before) << what;
             }
             EXPECT_LT(passes, 500) << c.what;
@@ -105,29 +113,34 @@ TEST(CatalogInstallWhole, AFullDiskAtAnyStepLeavesTheProfilesAsTheyWere) {
     }
 }
 
-// Killed before each file step of an install of one version of a plugin package over the other,
-// and inside each of its writes and removals, the profile is wholly one of them at the next start,
-// and start-up leaves nothing else behind.
-TEST(CatalogInstallWhole, AKilledInstallLeavesOneWholeVersion) {
-    CatalogWorld s;
-    s.make_old_profile("p1");
-    const auto whole_old = contents_at(s.workspace("p1"));
-    ASSERT_EQ(s.install("plugins", "2", "p1"), "ok");
-    const auto whole_new = contents_at(s.workspace("p1"));
-    ASSERT_NE(whole_old, whole_new);
-    ASSERT_EQ(s.install("plugins", "1", "p1"), "ok");
-    const testing::KeptFolder start(s.dir.path());
-    const int kills = testing::kill_at_every_file_step(
-        s.dir.path(), [&] { (void)s.install("plugins", "2", "p1"); },
-        [&](const testing::KillPoint& point) {
-            s.start_up();
-            const auto now = contents_at(s.workspace("p1"));
-            EXPECT_TRUE(now == whole_old || now == whole_new) << point.describe();
-            // The profiles folder and the workspace, nothing beside them.
-            EXPECT_EQ(contents_at(s.all_profiles()).size(), now.size() + 2) << point.describe();
-            start.put_back();
-        });
-    EXPECT_GT(kills, 0);
+// Killed before each file step of an install into an existing profile (a plugin package over its
+// other version, or the runtime beside a patcher of the player's), and inside each of its writes and
+// removals, the profile is wholly as it was or as the install leaves it at the next start, and
+// start-up leaves nothing else behind.
+TEST(CatalogInstallWhole, AKilledInstallIntoAnExistingProfileEndsWhollyBeforeOrAfter) {
+    for (const std::string kind : {"plugins", "runtime"}) {
+        CatalogWorld s;
+        s.make_old_profile("p1");
+        write_file(s.workspace("p1") / "BepInEx/patchers/Mine.dll", "the player's patcher");
+        const auto whole_old = contents_at(s.workspace("p1"));
+        const testing::KeptFolder start(s.dir.path());
+        ASSERT_EQ(s.install(kind, "2", "p1"), "ok");
+        const auto whole_new = contents_at(s.workspace("p1"));
+        ASSERT_NE(whole_old, whole_new) << kind;
+        EXPECT_EQ(whole_new.at("BepInEx/patchers/Mine.dll"), "the player's patcher") << kind;
+        start.put_back();
+        const int kills = testing::kill_at_every_file_step(
+            s.dir.path(), [&] { (void)s.install(kind, "2", "p1"); },
+            [&](const testing::KillPoint& point) {
+                s.start_up();
+                const auto now = contents_at(s.workspace("p1"));
+                EXPECT_TRUE(now == whole_old || now == whole_new) << kind << ", " << point.describe();
+                // The profiles folder and the workspace, nothing beside them.
+                EXPECT_EQ(contents_at(s.all_profiles()).size(), now.size() + 2) << kind << ", " << point.describe();
+                start.put_back();
+            });
+        EXPECT_GT(kills, 0) << kind;
+    }
 }
 
 // Killed before each file step of an install of the runtime into a new profile, and inside each of

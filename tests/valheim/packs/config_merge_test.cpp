@@ -24,7 +24,7 @@ const std::string kNames[] = {"a.cfg", kNested};
 
 struct Merge {
     testing::TempDir dir;
-    ConfigMergeFolders folders{dir / "pack/config", dir / "ws/BepInEx/config", dir / "ws/pack-baseline/config"};
+    ConfigMergeFolders folders{dir / "pack/config", dir / "ws/BepInEx/config", dir / "ws/pack-baseline/config", {}, {}};
     std::string name = "a.cfg";
     explicit Merge(std::string file = "a.cfg") : name(std::move(file)) {
         fs::create_directories(folders.profile);
@@ -289,8 +289,8 @@ TEST(ConfigMerge, AKilledMergeLeavesEveryFileWholeOrAbsent) {
             return replace_folder_whole(
                        profile(round, i),
                        [&](const fs::path& workspace) -> Result<void> {
-                           const ConfigMergeFolders into{pack, workspace / "BepInEx/config",
-                                                         workspace / "pack-baseline/config"};
+                           const ConfigMergeFolders into{
+                               pack, workspace / "BepInEx/config", workspace / "pack-baseline/config", {}, {}};
                            fs::create_directories(into.profile);
                            fs::create_directories(into.baseline);
                            auto merged = merge_pack_configs(into);

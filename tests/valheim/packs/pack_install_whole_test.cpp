@@ -7,6 +7,7 @@
 #include "core/files/fs_error.h"
 #include "core/files/replace_folder.h"
 #include "support/file_step_kills.h"
+#include "valheim/bepinex/runtime_swap_record.h"
 #include "support/temp_dir.h"
 #include "valheim/packs/pack_fixture.h"
 #include "valheim/packs/pack_install.h"
@@ -46,9 +47,14 @@ struct WholeInstallWorld {
         ASSERT_EQ(install("old-pack", profile), "ok");
         write_file(workspace(profile) / "BepInEx/config/A.cfg", "a = edited");
     }
-    // What start-up does with what a kill left.
+    // What start-up does with what a kill left: an install into an existing profile settled, then
+    // the private folders swept.
     void start_up() const {
-        remove_leftover_replacements(replacement_folders(*storage), fs::file_time_type::clock::now());
+        const auto now = fs::file_time_type::clock::now();
+        settle_interrupted_runtime_copies(profiles(), now);
+        auto folders = replacement_folders(*storage);
+        std::erase_if(folders, runtime_copy_unsettled);
+        remove_leftover_replacements(folders, now);
     }
 };
 
@@ -103,6 +109,8 @@ TEST(PackInstallWhole, AFullDiskAtAnyStepLeavesTheProfilesAsTheyWere) {
                     expect_whole_version(contents_at(s.workspace("p1")), "2", what);
                     break;
                 }
+                // Renames that keep failing fail the put-back too: the next start puts the change back.
+                if (step == FsStep::kRename) s.start_up();
                 EXPECT_EQ(contents_at(s.all_profiles()), before) << what << " answered " << answer;
             }
             EXPECT_LT(passes, 500) << c.what;

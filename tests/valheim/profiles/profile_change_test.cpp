@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_storage.h"
+#include "core/files/fs_error.h"
+#include "support/temp_dir.h"
+#include "valheim/catalog/catalog_layout.h"
+#include "valheim/packs/pack_fixture.h"
+#include "valheim/packs/pack_install.h"
+
+namespace tallowbox::valheim {
+namespace {
+
+namespace fs = std::filesystem;
+using Contents = std::map<std::string, std::string>;
+using testing::contents_at;
+using testing::write_file;
+
+// What a player (a file manager, an editor) does in a workspace while an install goes in: done once,
+// at the first rename that changes the workspace rather than the install's private folder, when
+// everything new is staged and before anything takes its place.
+class Meanwhile {
+public:
+    explicit Meanwhile(fs::path workspace) : workspace_(std::move(workspace)) {
+        current_ = this;
+        watch_fs_steps(&on_step);
+    }
+    ~Meanwhile() {
+        watch_fs_steps(nullptr);
+        current_ = nullptr;
+    }
+    Meanwhile(const Meanwhile&) = delete;
+    Meanwhile& operator=(const Meanwhile&) = delete;
+    bool done() const { return done_; }
+
+private:
+    static void on_step(FsStep step, const fs::path& path) {
+        auto& self = *current_;
+        if (self.done_ || step != FsStep::kRename || !self.changes_the_workspace(path)) return;
+        self.done_ = true;
+        const auto b = self.workspace_ / "BepInEx";
+        write_file(b / "plugins/Later/later.dll", "a plugin copied in meanwhile");
+        write_file(b / "patchers/Later.dll", "a patcher copied in meanwhile");
+        write_file(b / "config/later.cfg", "added = 1");
+        // An editor's save: a new file renamed over the old one.
+        write_file(b / "config/own.cfg.new", "own = 2");
+        fs::rename(b / "config/own.cfg.new", b / "config/own.cfg");
+    }
+
+    bool changes_the_workspace(const fs::path& path) const {
+        const auto relative = path.lexically_relative(workspace_);
+        if (relative.empty() || *relative.begin() == "..") return false;
+        return std::ranges::none_of(relative,
+                                    [](const fs::path& part) { return part.native().starts_with(".tallowbox-"); });
+    }
+
+    static inline Meanwhile* current_ = nullptr;
+    fs::path workspace_;
+    bool done_ = false;
+};
+
+// A workspace with the player's own plugin, configuration file, patcher and notes, no runtime yet,
+// and what each install brings.
+struct InstallWorld {
+    testing::TempDir dir;
+    std::unique_ptr<AppStorage> storage = make_app_storage(dir / "data");
+    fs::path workspace = storage->valheim.profiles_dir / "p1";
+    fs::path extracted = dir / "extracted";
+
+    InstallWorld() {
+        write_file(workspace / "notes.txt", "the player's notes");
+        write_file(workspace / "BepInEx/plugins/Own/own.dll", "the player's plugin");
+        write_file(workspace / "BepInEx/config/own.cfg", "own = 1");
+        write_file(workspace / "BepInEx/patchers/Mine.dll", "the player's patcher");
+        write_file(extracted / "plugins/BepInEx/plugins/Mod/Mod.dll", "mod");
+        write_file(extracted / "plugins/BepInEx/config/mod.cfg", "mod = 1");
+        write_file(extracted / "runtime/BepInEx/core/BepInEx.Preloader.dll", "preloader");
+        write_file(extracted / "runtime/BepInEx/core/BepInEx.dll", "core");
+        write_file(extracted / "runtime/BepInEx/patchers/P.dll", "release patcher");
+        testing_packs::make_library_pack_version(storage->valheim.packs_dir / "pack", "2");
+    }
+};
+
+// Whatever the player adds to a workspace while a catalog package or a pack goes in (a plugin
+// folder, a new configuration file, one saved by rename as editors save, a patcher) is there after,
+// beside what the install brought, as is everything the player had; only a pack's plugins folder is
+// the pack's whole. Nothing of the install is left in the workspace.
+TEST(InstallIntoAProfile, WhatThePlayerAddsWhileItGoesInIsKept) {
+    struct Case {
+        std::string what;
+        std::function<bool(const InstallWorld&)> install;
+        Contents brought;
+        bool plugins_replaced_whole;
+    };
+    const Case cases[] = {
+        {"a catalog plugin package",
+         [](const InstallWorld& w) { return install_extracted_package(w.extracted / "plugins", w.workspace).ok(); },
+         {{"BepInEx/plugins/Mod/Mod.dll", "mod"}, {"BepInEx/config/mod.cfg", "mod = 1"}},
+         false},
+        {"the catalog's BepInEx package",
+         [](const InstallWorld& w) { return install_extracted_package(w.extracted / "runtime", w.workspace).ok(); },
+         {{"BepInEx/core/BepInEx.Preloader.dll", "preloader"},
+          {"BepInEx/core/BepInEx.dll", "core"},
+          {"BepInEx/patchers/P.dll", "release patcher"}},
+         false},
+        {"a pack",
+         [](const InstallWorld& w) {
+             return install_pack_into_profile(w.storage->valheim.packs_dir, w.storage->valheim.profiles_dir, "pack",
+                                              "p1")
+                 .ok();
+         },
+         {{"BepInEx/core/BepInEx.dll", "core 2"},
+          {"BepInEx/patchers/Patch.dll", "patcher 2"},
+          {"BepInEx/plugins/zeta-2/zeta.dll", "zeta 2"},
+          {"BepInEx/config/b.cfg", "value = 2"},
+          {"pack-baseline/config/b.cfg", "value = 2"},
+          {"profile-art.png", "art 2"}},
+         true},
+    };
+    for (const auto& c : cases) {
+        InstallWorld w;
+        {
+            Meanwhile meanwhile(w.workspace);
+            ASSERT_TRUE(c.install(w)) << c.what;
+            ASSERT_TRUE(meanwhile.done()) << c.what;
+        }
+        Contents expected = c.brought;
+        expected.insert({{"notes.txt", "the player's notes"},
+                         {"BepInEx/config/own.cfg", "own = 2"},
+                         {"BepInEx/config/later.cfg", "added = 1"},
+                         {"BepInEx/patchers/Mine.dll", "the player's patcher"},
+                         {"BepInEx/patchers/Later.dll", "a patcher copied in meanwhile"}});
+        if (!c.plugins_replaced_whole) {
+            expected.insert({{"BepInEx/plugins/Own/own.dll", "the player's plugin"},
+                             {"BepInEx/plugins/Later/later.dll", "a plugin copied in meanwhile"}});
+        }
+        const auto now = contents_at(w.workspace);
+        for (const auto& [name, text] : expected) {
+            const auto found = now.find(name);
+            ASSERT_NE(found, now.end()) << c.what << ": " << name;
+            EXPECT_EQ(found->second, text) << c.what << ": " << name;
+        }
+        if (c.plugins_replaced_whole) {
+            EXPECT_FALSE(now.contains("BepInEx/plugins/Own/own.dll")) << c.what;
+        }
+        for (const auto& name : testing::names_in(w.workspace)) {
+            EXPECT_FALSE(name.starts_with(".tallowbox-")) << c.what << ": " << name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tallowbox::valheim
