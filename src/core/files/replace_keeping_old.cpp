@@ -54,7 +54,7 @@ Result<void, std::error_code> rename_in_turn(const fs::path& fresh, const fs::pa
 }
 
 Result<void, KeepingReplaceFailure> synced(const fs::path& folder) {
-    if (auto entries = sync_folder_entries(folder); !entries) return failed(KeepingReplaceStep::kSync, entries.error());
+    if (auto entries = sync_folder(folder); !entries) return failed(KeepingReplaceStep::kSync, entries.error());
     return {};
 }
 

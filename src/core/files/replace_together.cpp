@@ -47,7 +47,7 @@ Result<void, std::error_code> swap_file_in(const RecordedSwap& change) {
     const auto folder = parent_or_here(change.target);
     if (change.kept.empty()) {
         if (auto in = rename_without_replacing(change.fresh, change.target); !in) return in;
-        return sync_folder_entries(folder);
+        return sync_folder(folder);
     }
     if (auto exchanged = exchange_paths(change.fresh, change.target); !exchanged) {
         // A target removed since it was kept leaves a free name to take.
@@ -56,7 +56,7 @@ Result<void, std::error_code> swap_file_in(const RecordedSwap& change) {
         auto in = gone ? rename_without_replacing(change.fresh, change.target)
                        : rename_path(change.fresh, change.target);
         if (!in) return in;
-        return sync_folder_entries(folder);
+        return sync_folder(folder);
     }
     std::error_code look;
     if (fs::equivalent(change.fresh, change.kept, look)) {
@@ -64,7 +64,7 @@ Result<void, std::error_code> swap_file_in(const RecordedSwap& change) {
     } else if (auto kept = rename_path(change.fresh, change.kept); !kept) {
         return kept;
     }
-    return sync_folder_entries(folder);
+    return sync_folder(folder);
 }
 
 // Copies what came out of the change's target (its kept file) to keep_replaced_in, synced, where
@@ -76,7 +76,7 @@ Result<bool, std::error_code> keep_replaced(const RecordedSwap& change, const fs
     if (kept_before && *kept_before == *came_out) return false;
     if (auto made = create_folders(parent_or_here(keep_in)); !made) return fail(made.error());
     if (auto copied = write_file_replacing(keep_in, *came_out, true); !copied) return fail(copied.error());
-    if (auto synced = sync_folder_entries(parent_or_here(keep_in)); !synced) return fail(synced.error());
+    if (auto synced = sync_folder(parent_or_here(keep_in)); !synced) return fail(synced.error());
     return true;
 }
 

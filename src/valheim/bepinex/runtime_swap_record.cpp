@@ -102,7 +102,7 @@ Result<void, RecordedChangeFailure> carry_out_recorded_swaps(const fs::path& rec
     }
     // On the disk before the commit point, which a power cut must never find without them.
     for (const auto& folder : changed_folders(before_last)) {
-        if (auto synced = sync_folder_entries(folder); !synced) return undone(synced.error());
+        if (auto synced = sync_folder(folder); !synced) return undone(synced.error());
     }
     // The commit point: the last swap's new entry in its place (synced before the answer).
     if (auto committed = commit_runtime_swap(swaps.back()); !committed) return undone(committed.error());
