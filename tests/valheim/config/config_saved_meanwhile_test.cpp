@@ -66,9 +66,8 @@ using Write = std::function<Result<ConfigSaveResult>(const ConfigProfile&)>;
 TEST(ConfigSavedMeanwhile, ThePlayersTextIsKeptWhereTheAnswerSays) {
     const std::string hash = ConfigProfile::hash(kCheckedFile);
     auto text_save = [&](const ConfigProfile& p) {
-        return save_plugin_config_file(p.profiles, "p1",
-                                       ConfigSaveRequest{"a.cfg", hash, "text", std::string("whole = new\n"), {}},
-                                       false);
+        return save_plugin_config_file(
+            p.profiles, "p1", ConfigSaveRequest{"a.cfg", hash, "text", std::string("whole = new\n"), {}}, false);
     };
     auto plugin_defaults = [&](const ConfigProfile& p) {
         return restore_plugin_default_values(p.profiles, RestoreRequest{"p1", "a.cfg", hash, false});
