@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/app_storage.h"
+#include "app/publishing_commands.h"
 #include "core/files/replace_folder.h"
+#include "core/files/unsynced_change.h"
 #include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/mods/pack_apply.h"
 #include "support/fs_step_log.h"
@@ -41,6 +43,9 @@ struct FolderChange {
     fs::path backups;               // below `root`: where the change keeps its backups, if it does
     fs::path players;               // below `root`: what a failed change leaves as it was
     const char* failure;            // the code a failed wait for the disk answers
+    fs::path source;                // below `root`: the folder the change copies from
+    const char* unreadable;         // the code a source that cannot be read whole answers (a mod folder
+                                    // that cannot be read has no module the install can find)
 };
 
 void arrange_kenshi(const fs::path& root) {
@@ -84,7 +89,9 @@ const FolderChange kChanges[] = {
      {"game/mods/Dark"},
      "backups/p1",
      "game",
-     "BACKUP_FAILED"},
+     "BACKUP_FAILED",
+     "pack/Dark",
+     "MOD_MODULE_MISSING"},
     {"a Kenshi pack apply replacing one mod and adding another",
      arrange_kenshi,
      [](const fs::path& root) {
@@ -94,7 +101,9 @@ const FolderChange kChanges[] = {
      {"game/mods/Dark", "game/mods/Keep"},
      "backups/p1",
      "game",
-     "BACKUP_FAILED"},
+     "BACKUP_FAILED",
+     "pack",
+     "PACK_SOURCE_INVALID"},
     {"a Valheim pack install into a profile",
      arrange_valheim_profile,
      [](const fs::path& root) {
@@ -106,7 +115,9 @@ const FolderChange kChanges[] = {
       "data/profiles/valheim/p1/pack-baseline"},
      {},
      "data/profiles/valheim/p1",
-     "PROFILE_WRITE"},
+     "PROFILE_WRITE",
+     "data/packs/valheim/new-pack",
+     "PACK_READ"},
     {"a catalog install into a profile",
      arrange_valheim_profile,
      [](const fs::path& root) {
@@ -115,7 +126,9 @@ const FolderChange kChanges[] = {
      {"data/profiles/valheim/p1/BepInEx/plugins/Mod"},
      {},
      "data/profiles/valheim/p1",
-     "PROFILE_WRITE"},
+     "PROFILE_WRITE",
+     "extracted",
+     "CATALOG_ARCHIVE"},
     {"a pack import over an earlier one",
      [](const fs::path& root) {
          valheim::testing_packs::make_bepinex_source(root / "source");
@@ -128,7 +141,9 @@ const FolderChange kChanges[] = {
      {"data/packs/valheim/mine"},
      {},
      "data/packs/valheim/mine",
-     "PACK_WRITE"},
+     "PACK_WRITE",
+     "source",
+     "PACK_READ"},
 };
 
 // What the log of one change says about the moments its files reached the disk.
@@ -140,6 +155,13 @@ public:
     const RenameEvent* last_rename_into(const fs::path& name) const {
         auto found = std::ranges::find_if(renames_.rbegin(), renames_.rend(),
                                           [&](const RenameEvent& rename) { return rename.to == name; });
+        return found == renames_.rend() ? nullptr : &*found;
+    }
+
+    // The last rename that took `name` away.
+    const RenameEvent* last_rename_from(const fs::path& name) const {
+        auto found = std::ranges::find_if(renames_.rbegin(), renames_.rend(),
+                                          [&](const RenameEvent& rename) { return rename.from == name; });
         return found == renames_.rend() ? nullptr : &*found;
     }
 
@@ -308,6 +330,101 @@ TEST(AnsweredOnTheDisk, AFailedWaitForTheDiskLeavesThePlayersFoldersAsTheyWere) 
         EXPECT_EQ(contents_at(root / change.players), before) << change.what;
         if (!change.backups.empty()) {
             EXPECT_TRUE(testing::names_in(root / change.backups).empty()) << change.what;
+        }
+    }
+}
+
+// A folder of what a change copies that opens but cannot be read whole (the drive reports an error
+// part-way through its listing) fails the change before its swap: never a part of the folder taken
+// for all of it. The player's folders are as they were, and no backup stays.
+TEST(AnsweredOnTheDisk, AFolderThatCannotBeReadWholeFailsTheChangeAndLeavesThePlayersFoldersAsTheyWere) {
+    for (const auto& change : kChanges) {
+        testing::TempDir dir;
+        const auto& root = dir.path();
+        change.arrange(root);
+        if (::testing::Test::HasFatalFailure()) return;
+        const auto before = contents_at(root / change.players);
+        std::string answer;
+        {
+            ScopedFsFault failing(FsStep::kList, root / change.source, std::errc::io_error, 1);
+            answer = change.run(root);
+        }
+        EXPECT_EQ(answer, change.unreadable) << change.what;
+        EXPECT_EQ(contents_at(root / change.players), before) << change.what;
+        if (!change.backups.empty()) {
+            EXPECT_TRUE(testing::names_in(root / change.backups).empty()) << change.what;
+        }
+    }
+}
+
+// The sync of a swap's folder fails after the swap (the drive reports an error writing it back): the
+// change is answered as a failure, never ok, whether it put the swap back or it stands.
+TEST(AnsweredOnTheDisk, AFolderSyncThatFailsAfterTheSwapIsAnsweredAsAFailure) {
+    for (const auto& change : kChanges) {
+        testing::TempDir dir;
+        const auto& root = dir.path();
+        change.arrange(root);
+        if (::testing::Test::HasFatalFailure()) return;
+        std::string answer;
+        {
+            ScopedFsFault failing(FsStep::kSyncFolder, (root / change.swapped.front()).parent_path(),
+                                  std::errc::io_error);
+            answer = change.run(root);
+        }
+        EXPECT_NE(answer, "ok") << change.what;
+    }
+}
+
+// Each command that writes a few files the game or the next command reads, or takes a name away: each
+// file was waited for on the disk after it was written and before its rename, and the folder of each
+// rename was synced after it and before the answer. A power cut after an ok answer then finds each
+// new file whole under its name, and the name taken away gone.
+TEST(AnsweredOnTheDisk, EachRenameOfAPlayALoadOrderTakenAndAProfileDeletionIsOnTheDiskBeforeTheAnswer) {
+    for (const auto& command : testing::kPublishingCommands) {
+        testing::TempDir dir;
+        const auto& root = dir.path();
+        command.arrange(root);
+        std::string answer;
+        testing::FsStepLog log;
+        answer = command.run(root);
+        const DiskOrder order(log);
+        ASSERT_EQ(answer, "ok") << command.what;
+        for (const auto& name : command.published) {
+            const auto* published = order.last_rename_into(root / name);
+            ASSERT_NE(published, nullptr) << command.what << ": " << name;
+            EXPECT_TRUE(order.on_the_disk(published->from, root / name, published->at, false))
+                << command.what << ": " << name << " was not on the disk before its rename";
+            EXPECT_TRUE(order.name_synced_after(root / name, published->at))
+                << command.what << ": " << name << "'s folder was not synced after its rename";
+        }
+        if (!command.taken.empty()) {
+            const auto* taken = order.last_rename_from(root / command.taken);
+            ASSERT_NE(taken, nullptr) << command.what;
+            EXPECT_TRUE(order.name_synced_after(root / command.taken, taken->at))
+                << command.what << ": the folder " << command.taken << " left was not synced after it";
+        }
+    }
+}
+
+// The sync of the folder after a rename fails (the drive reports an error writing it back), after the
+// first rename there and after the last: the answer is the command's failure, saying that the change
+// is made but may not be on the disk that holds that folder, and the change stands.
+TEST(AnsweredOnTheDisk, AFolderSyncThatFailsAfterItsRenameIsAnsweredAsAChangeThatMayNotBeOnTheDisk) {
+    const auto cause = std::make_error_code(std::errc::io_error);
+    for (const auto& command : testing::kPublishingCommands) {
+        const int last = std::max(0, static_cast<int>(command.published.size()) - 1);
+        for (const int passes : {0, last}) {
+            testing::TempDir dir;
+            const auto& root = dir.path();
+            command.arrange(root);
+            std::string answer;
+            {
+                ScopedFsFault failing(FsStep::kSyncFolder, root / command.folder, std::errc::io_error, passes);
+                answer = command.run(root);
+            }
+            EXPECT_EQ(answer, std::string(command.code) + ": " + unsynced_change_text(root / command.folder, cause))
+                << command.what << ", failing after rename " << passes + 1;
+            if (passes == last) command.expect(root);
         }
     }
 }

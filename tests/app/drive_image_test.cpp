@@ -7,20 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_command_table.h"
+#include "app/publishing_commands.h"
 #include "core/files/fs_error.h"
-#include "core/files/new_names.h"
+#include "core/files/tree_sync.h"
 #include "kenshi/mods/mod_folder_install.h"
-#include "kenshi/profiles/profile_mods_cfg.h"
-#include "support/command_harness.h"
-#include "support/fake_windows.h"
-#include "support/json_quote.h"
 #include "support/kenshi_fixture.h"
 #include "support/loop_drive.h"
 #include "support/temp_dir.h"
-#include "valheim/profiles/profile_delete.h"
-#include "valheim/session/doorstop_bootstrap.h"
-#include "valheim/session/session_fixture.h"
 
 namespace tallowbox {
 namespace {
@@ -175,114 +168,26 @@ TEST(DriveImage, AModInstallIntoAnExfatLibraryAnsweredOkIsWholeOnTheDiskRightAft
     expect_mod_install_on_the_disk({.library = DriveFormat::kExfat, .data_on_home_drive = true});
 }
 
-// A command that writes a few files or names where the game or the next command reads them, in a
-// world of its own on a drive: what it answers ok must be on the drive's disk right after the answer.
-struct AnsweredOnTheDrive {
-    const char* what;
-    void (*arrange)(const fs::path& root);
-    std::string (*run)(const fs::path& root);  // "ok", or what the failure answered
-    void (*expect)(const fs::path& root);      // on the copy of the drive as its disk held it then
-};
-
-// Names this program gives its temporary files, which no answer may leave behind.
-std::vector<std::string> temporaries_in(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& name : names_in(folder)) {
-        if (name.starts_with(kTemporaryNamePrefix)) found.push_back(name);
-    }
-    return found;
-}
-
-// A Valheim game folder with the player's earlier Doorstop configuration and a Doorstop version marker
-// a power cut left empty.
-void arrange_valheim_game(const fs::path& root) {
-    write_file(root / "Valheim/valheim.exe", "MZ");
-    write_file(root / "Valheim/doorstop_config.ini", "[General]\r\nenabled = true\r\n");
-    write_file(root / "Valheim/.doorstop_version", "");
-}
-
-void arrange_kenshi_game(const fs::path& root) {
-    testing::make_valid_kenshi(root / "Kenshi");
-    write_file(root / "Kenshi/data/mods.cfg", "Dark.mod\nLight.mod\n");
-}
-
-void expect_game_order_in_profile(const fs::path& root) {
-    EXPECT_EQ(read_file_text(root / "profiles/p1/mods.cfg"), "Dark.mod\nLight.mod\n");
-    EXPECT_EQ(temporaries_in(root / "profiles/p1"), std::vector<std::string>{});
-}
-
-const AnsweredOnTheDrive kAnswered[] = {
-    {"a Valheim Play of a BepInEx profile", arrange_valheim_game,
-     [](const fs::path& root) {
-         // Steam, the game process and the Doorstop library are stand-ins; the game folder is the drive's.
-         valheim::testing_sessions::SessionWorld world;
-         testing::FakeWindows windows;
-         testing::CommandHarness harness{app_command_table(), &windows};
-         world.add_profile_runtime(harness.storage().valheim.profiles_dir, "p1");
-         const auto answer = harness.call("launch_valheim",
-                                          R"({"installationPath":)" + testing::json_quoted(root / "Valheim") +
-                                              R"(,"profileId":"p1","profileName":"P1","mode":"profile"})");
-         return answer.kind == ipc::Answer::Kind::kValue ? std::string("ok") : answer.text;
-     },
-     [](const fs::path& root) {
-         const auto game = root / "Valheim";
-         EXPECT_EQ(read_file_text(game / "doorstop_config.ini"), valheim::kDoorstopConfig);
-         EXPECT_EQ(read_file_text(game / ".doorstop_version"), "4.4.0");
-         const auto library = valheim::testing_sessions::stand_in_library();
-         EXPECT_EQ(read_file_text(game / "winhttp.dll"), std::string(library.begin(), library.end()));
-         EXPECT_EQ(temporaries_in(game), std::vector<std::string>{});
-     }},
-    {"the game's mods.cfg taken into a Kenshi profile that had its own",
-     [](const fs::path& root) {
-         arrange_kenshi_game(root);
-         write_file(root / "profiles/p1/mods.cfg", "Old.mod\n");
-     },
-     [](const fs::path& root) {
-         auto synced = kenshi::sync_profile_mods_cfg(root / "profiles", "p1", root / "Kenshi");
-         return synced ? std::string("ok") : synced.error().message;
-     },
-     expect_game_order_in_profile},
-    {"the game's mods.cfg taken into a new Kenshi profile",
-     [](const fs::path& root) {
-         arrange_kenshi_game(root);
-         fs::create_directories(root / "profiles");
-     },
-     [](const fs::path& root) {
-         auto synced = kenshi::sync_profile_mods_cfg(root / "profiles", "p1", root / "Kenshi");
-         return synced ? std::string("ok") : synced.error().message;
-     },
-     expect_game_order_in_profile},
-    {"a Valheim profile deleted",
-     [](const fs::path& root) {
-         write_file(root / "profiles/valheim/p1/BepInEx/plugins/Own/own.dll", "the player's plugin");
-         write_file(root / "profiles/valheim/p2/notes.txt", "another profile");
-     },
-     [](const fs::path& root) {
-         auto deleted = valheim::delete_profile_folder(root / "profiles/valheim", "p1");
-         return deleted ? std::string("ok") : deleted.error().message;
-     },
-     [](const fs::path& root) { EXPECT_EQ(names_in(root / "profiles/valheim"), std::vector<std::string>{"p2"}); }},
-};
-
-// Each command answered ok, a power cut right after the answer: the copy of the drive holds what the
-// answer said, and none of the command's temporary files.
+// Each command of testing::kPublishingCommands answered ok, a power cut right after the answer: the
+// copy of the drive holds what the answer said, and none of the command's temporary files.
 void expect_answers_on_the_disk(DriveFormat format) {
     testing::TempDir dir;
     LoopDrive drive(dir / "drive", 64, format);
     if (!drive.unavailable().empty()) GTEST_SKIP() << drive.unavailable();
     const auto root_of = [](const fs::path& drive_root, std::size_t i) { return drive_root / std::to_string(i); };
-    for (std::size_t i = 0; i < std::size(kAnswered); ++i) kAnswered[i].arrange(root_of(drive.root(), i));
+    const auto& commands = testing::kPublishingCommands;
+    for (std::size_t i = 0; i < std::size(commands); ++i) commands[i].arrange(root_of(drive.root(), i));
     // What the commands find is long on the disk.
     ::sync();
-    for (std::size_t i = 0; i < std::size(kAnswered); ++i) {
-        ASSERT_EQ(kAnswered[i].run(root_of(drive.root(), i)), "ok") << kAnswered[i].what;
-        ASSERT_FALSE(drive.copy_image(dir / ("after-" + std::to_string(i)))) << kAnswered[i].what;
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        ASSERT_EQ(commands[i].run(root_of(drive.root(), i)), "ok") << commands[i].what;
+        ASSERT_FALSE(drive.copy_image(dir / ("after-" + std::to_string(i)))) << commands[i].what;
     }
-    for (std::size_t i = 0; i < std::size(kAnswered); ++i) {
-        SCOPED_TRACE(kAnswered[i].what);
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        SCOPED_TRACE(commands[i].what);
         const auto copy = drive.mount_copy(dir / ("after-" + std::to_string(i)));
         ASSERT_TRUE(copy->unavailable().empty()) << copy->unavailable();
-        kAnswered[i].expect(root_of(copy->root(), i));
+        commands[i].expect(root_of(copy->root(), i));
     }
 }
 
@@ -294,6 +199,24 @@ TEST(DriveImage, ThePlayTheProfilesLoadOrderAndTheProfileDeletionAnsweredOkAreOn
 // through FUSE.
 TEST(DriveImage, OnAnExfatDriveThePlayTheProfilesLoadOrderAndTheProfileDeletionAreOnTheDiskAfterTheAnswer) {
     expect_answers_on_the_disk(DriveFormat::kExfat);
+}
+
+// Where a drive's sync does not write all of it (exFAT through FUSE), the wait for a tree syncs each
+// of its files, listing each folder: one whose reading fails part-way fails the wait, which would
+// otherwise pass over the files the listing did not give.
+TEST(DriveImage, AWaitForATreeOnAnExfatDriveFailsWhereAFolderCannotBeReadWhole) {
+    testing::TempDir dir;
+    LoopDrive drive(dir / "drive", 64, DriveFormat::kExfat);
+    if (!drive.unavailable().empty()) GTEST_SKIP() << drive.unavailable();
+    const auto tree = drive.root() / "tree";
+    write_file(tree / "a.txt", "a");
+    write_file(tree / "sub/b.txt", "b");
+    ASSERT_TRUE(sync_tree(tree));
+    // The folder opens; its reading fails.
+    ScopedFsFault failing(FsStep::kList, tree / "sub", std::errc::io_error, 1);
+    auto synced = sync_tree(tree);
+    ASSERT_FALSE(synced);
+    EXPECT_EQ(synced.error(), std::errc::io_error);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "core/files/replace_folder.h"
 #include "core/files/replace_keeping_old.h"
 #include "core/files/replace_together.h"
+#include "core/files/unsynced_change.h"
 #include "support/file_size_limit.h"
 #include "support/file_step_kills.h"
 #include "support/kill_loop.h"
@@ -64,6 +65,48 @@ TEST(AtomicReplace, AFailingStepLeavesThePreviousFileIntactAndNoTemporary) {
         EXPECT_EQ(classify_fs_error(result.error().error), FsErrorKind::kPermissionDenied);
         EXPECT_EQ(testing::read_file_text(target), "previous");
         EXPECT_TRUE(only_target_in(dir.path())) << static_cast<int>(step);
+    }
+}
+
+// Each way of putting a whole file under its name, asked to reach the disk: where the folder's sync
+// after the rename fails, the new file stands, no temporary is left, and the error says the change is
+// made but may not be on the disk, keeping its cause.
+TEST(AtomicReplace, AFolderSyncThatFailsAfterTheRenameIsAChangeThatStands) {
+    struct Case {
+        const char* what;
+        std::error_code (*replace)(const std::filesystem::path& target, const std::filesystem::path& source);
+    };
+    const Case cases[] = {
+        {"atomic_replace_by_step",
+         [](const std::filesystem::path& target, const std::filesystem::path&) {
+             auto replaced = atomic_replace_by_step(target, "new");
+             return replaced ? std::error_code() : replaced.error().error;
+         }},
+        {"write_file_replacing",
+         [](const std::filesystem::path& target, const std::filesystem::path&) {
+             auto replaced = write_file_replacing(target, "new", true);
+             return replaced ? std::error_code() : replaced.error();
+         }},
+        {"copy_file_replacing",
+         [](const std::filesystem::path& target, const std::filesystem::path& source) {
+             auto replaced = copy_file_replacing(source, target, true);
+             return replaced ? std::error_code() : replaced.error();
+         }},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        testing::write_file(dir / "source", "new");
+        const auto target = dir / "folder/target";
+        testing::write_file(target, "old");
+        std::error_code error;
+        {
+            ScopedFsFault failing(FsStep::kSyncFolder, dir / "folder", std::errc::io_error);
+            error = c.replace(target, dir / "source");
+        }
+        EXPECT_TRUE(is_unsynced_change(error)) << c.what << ": " << error.message();
+        EXPECT_EQ(error, std::errc::io_error) << c.what;
+        EXPECT_EQ(testing::read_file_text(target), "new") << c.what;
+        EXPECT_TRUE(only_target_in(dir / "folder")) << c.what;
     }
 }
 
@@ -546,10 +589,12 @@ TEST(CopyTree, ReportsTheFailedStepAndTakesBackWhatItMade) {
     struct Case {
         std::optional<FsStep> fault;  // armed on the whole tree; none: the source meets a folder twice
         TreeCopyStep step;
+        int passes = 0;  // of the fault: a listing passed once opens its folder, then fails to read it
     };
     const Case cases[] = {
         {FsStep::kCreateDir, TreeCopyStep::kCreateFolder},
         {FsStep::kList, TreeCopyStep::kList},
+        {FsStep::kList, TreeCopyStep::kList, 1},
         {FsStep::kCopy, TreeCopyStep::kCopyFile},
         {std::nullopt, TreeCopyStep::kRevisit},
     };
@@ -559,7 +604,7 @@ TEST(CopyTree, ReportsTheFailedStepAndTakesBackWhatItMade) {
         testing::write_file(dir / "shared" / "b.txt", "b");
         std::optional<ScopedFsFault> fault;
         if (c.fault) {
-            fault.emplace(*c.fault, dir.path(), std::errc::permission_denied);
+            fault.emplace(*c.fault, dir.path(), std::errc::permission_denied, c.passes);
         } else {
             std::filesystem::create_directory_symlink(dir / "shared", dir / "source" / "one");
             std::filesystem::create_directory_symlink(dir / "shared", dir / "source" / "two");

@@ -67,8 +67,9 @@ Result<std::vector<std::string>> list_config_files(const fs::path& config) {
 // Elsewhere the previous copy is set aside first and put back if the new one cannot move in, and a
 // kill between the two renames is mended at start-up (sweep_pack_library). The library is synced
 // once the copy has the pack's name, before the previous copy goes, so a power cut after the answer
-// finds the new pack whole.
-Result<void> commit_pack_copy(const fs::path& copy, const fs::path& pack) {
+// finds the new pack whole; until then the previous copy is kept whole, for the start-up sweep when
+// that sync fails (`holder`: the private folder the copy was made in).
+Result<void> commit_pack_copy(const fs::path& copy, const fs::path& pack, TemporaryGuard& holder) {
     static constexpr ErrorText kUncommitted{"PACK_WRITE",
                                             "Tallowbox cannot commit the imported pack. The previous copy was left in "
                                             "place."};
@@ -77,6 +78,7 @@ Result<void> commit_pack_copy(const fs::path& copy, const fs::path& pack) {
     // Once the new copy has the name, a failed sync is told as a change that stands.
     const auto library_synced = [&]() -> Result<void> {
         if (auto synced = sync_folder(library); !synced) {
+            holder.keep();
             return write_failed(kUncommitted, unsynced_change(synced.error()), library);
         }
         return {};
@@ -185,7 +187,9 @@ Result<ValheimPackImportResult> import_pack_folder(const fs::path& library, std:
         return write_failed(kConfigFileUnwritable, written.error(), library);
     }
 
-    if (auto committed = commit_pack_copy(staging, pack); !committed) return std::move(committed).error();
+    if (auto committed = commit_pack_copy(staging, pack, staging_guard); !committed) {
+        return std::move(committed).error();
+    }
     return ValheimPackImportResult{std::move(manifest), display_path(pack), created, {}};
 }
 

@@ -50,7 +50,8 @@ Result<PackManifest> refresh_library_pack_manifest(const std::filesystem::path& 
         auto mods = listed.get();
         if (manifest && mods && *mods != manifest->mods) {
             manifest->mods = std::move(mods).value();
-            if (!write_file_replacing(pack / kPackManifestFileName, manifest_file_text(*manifest))) {
+            // On the disk whole: a power cut must not leave the pack a manifest cut short.
+            if (!write_file_replacing(pack / kPackManifestFileName, manifest_file_text(*manifest), true)) {
                 log::warn(kValheimLog, "A pack manifest could not be refreshed; the pack keeps its plugin list.");
             }
         }
