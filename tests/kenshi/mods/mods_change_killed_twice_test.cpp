@@ -242,19 +242,25 @@ void walk_killed_twice(const KilledTwiceCase& c) {
     EXPECT_GT(settles_killed, 4);
 }
 
-TEST(KenshiModsChangeKilledTwice, AnInstallOfTheSameBytes) { walk_killed_twice({{"Dark"}, true, std::nullopt}); }
+TEST(KenshiModsChangeKilledTwice, AReinstallOfTheSameBytesEndsWhollyUndoneOrDone) {
+    walk_killed_twice({{"Dark"}, true, std::nullopt});
+}
 
-TEST(KenshiModsChangeKilledTwice, AnInstallOfOtherBytes) { walk_killed_twice({{"Dark"}, false, std::nullopt}); }
+TEST(KenshiModsChangeKilledTwice, AnInstallOfOtherBytesEndsWhollyUndoneOrDone) {
+    walk_killed_twice({{"Dark"}, false, std::nullopt});
+}
 
-TEST(KenshiModsChangeKilledTwice, AnInstallOfTheSameBytesOnADriveThatNumbersItsFilesAnewAtEachMount) {
+TEST(KenshiModsChangeKilledTwice, AReinstallOfTheSameBytesOnARenumberingDriveEndsWhollyUndoneOrDone) {
     walk_killed_twice({{"Dark"}, true, Drive::kRenumbering});
 }
 
-TEST(KenshiModsChangeKilledTwice, AnInstallOfOtherBytesOnADriveThatNumbersItsFilesAnewAtEachMount) {
+TEST(KenshiModsChangeKilledTwice, AnInstallOfOtherBytesOnARenumberingDriveEndsWhollyUndoneOrDone) {
     walk_killed_twice({{"Dark"}, false, Drive::kRenumbering});
 }
 
-TEST(KenshiModsChangeKilledTwice, APackAppliedAgain) { walk_killed_twice({{"A", "B"}, true, std::nullopt}); }
+TEST(KenshiModsChangeKilledTwice, APackAppliedAgainEndsWhollyUndoneOrDone) {
+    walk_killed_twice({{"A", "B"}, true, std::nullopt});
+}
 
 }  // namespace
 }  // namespace tallowbox::kenshi
