@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <optional>
@@ -54,6 +55,61 @@ TEST(RecordedSwap, AnOldFolderOfTheNewOnesShapeIsNotTakenForItWhileItsPrivateNam
         EXPECT_EQ(contents_at(swap.target), old_one) << forward;
         EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"Dark"}) << forward;
         same_shape_folder(swap.fresh, "new!", stamp);
+    }
+}
+
+ino_t inode_at(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A put-back taken up again after a kill, where the old one holds the new one's bytes (a reinstall of
+// the same version), on one drive and on one mounted again that numbers its files anew: a folder the
+// put-back has brought back already, its private name gone, is not taken for the new one, though a
+// whole copy of the new one would be; nor is a file whose new one never left its private name. Each
+// ends as before, the old one itself at its name and nothing of the change's left beside it.
+TEST(RecordedSwap, AnOldOneOfTheNewOnesBytesIsNotTakenForItWhereItsNamesTellItIsNot) {
+    enum class Left { kFolderPutBackAlready, kFileBeforeTheSwap };
+    for (const auto left : {Left::kFolderPutBackAlready, Left::kFileBeforeTheSwap}) {
+        for (const bool renumbered : {false, true}) {
+            const std::string what = std::string(left == Left::kFolderPutBackAlready ? "a folder" : "a file") +
+                                     (renumbered ? ", renumbered" : "");
+            testing::TempDir dir;
+            std::optional<testing::RemountedDrive> drive;
+            if (renumbered) drive.emplace(testing::RemountedDrive::Kind::kRenumbering);
+            RecordedSwap swap;
+            swap.target = dir / "Dark";
+            swap.fresh = dir / ".tallowbox-new-x";
+            swap.kept = dir / ".tallowbox-old-x";
+            if (left == Left::kFolderPutBackAlready) {
+                write_file(swap.target / "Dark.mod", "same");
+                write_file(swap.fresh / "Dark.mod", "same");
+            } else {
+                swap.form = RecordedSwap::Form::kFile;
+                write_file(swap.target, "same");
+                write_file(swap.fresh, "same");
+                fs::create_hard_link(swap.target, swap.kept);
+            }
+            swap.kept_id = known_identity(swap.target);
+            const auto fresh_id = identity_told_in_copies(swap.fresh);
+            ASSERT_TRUE(fresh_id && *fresh_id && swap.kept_id) << what;
+            swap.fresh_id = **fresh_id;
+            if (left == Left::kFolderPutBackAlready) {
+                ASSERT_TRUE(swap_in(swap)) << what;
+                const auto put_back = put_back_swap(swap);
+                ASSERT_TRUE(put_back && *put_back == SwapEnd::kAsBefore) << what;
+            }
+            const auto old_one = contents_at(swap.target);
+            const auto old_number = inode_at(swap.target);
+            if (drive) drive->mount_again();
+
+            const auto end = put_back_swap(swap);
+            ASSERT_TRUE(end) << what;
+            EXPECT_EQ(*end, SwapEnd::kAsBefore) << what;
+            EXPECT_EQ(inode_at(swap.target), old_number) << what;
+            EXPECT_EQ(contents_at(swap.target), old_one) << what;
+            EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"Dark"}) << what;
+        }
     }
 }
 

@@ -16,10 +16,10 @@ Result<bool, std::error_code> holds_new(const RecordedSwap& swap) {
     }
     // An empty name has no identity, so it never matches.
     if (!swap.fresh_id) return false;
-    // A folder has one name: while its private name stands, the new one has not taken the target's.
-    // Where content decides, an old folder of the same names, sizes and times (a drive that keeps
-    // whole seconds) would pass for it otherwise.
-    if (swap.form == Form::kFolder && !swap.fresh.empty() && stands_at(swap.fresh)) return false;
+    // The change gives the new one no second name: while its private name stands, it has not taken
+    // the target's. Where content decides, an old one of the same bytes, or an old folder of the
+    // same names, sizes and times (a drive that keeps whole seconds), would pass for it otherwise.
+    if (!swap.fresh.empty() && stands_at(swap.fresh)) return false;
     return holds_recorded(swap.target, *swap.fresh_id);
 }
 
@@ -72,8 +72,17 @@ Result<SwapEnd, std::error_code> put_back_file(const RecordedSwap& swap) {
     return as_before ? SwapEnd::kAsBefore : SwapEnd::kOther;
 }
 
+// Whether a put-back takes the new folder out of the name. The old one steps aside before the new
+// one takes the name and, until the change is finished, leaves its private name only to get the name
+// back: once that name is gone the name holds no new one, whatever its bytes, so a put-back stopped
+// after it brought the old one back never takes it out again.
+Result<bool, std::error_code> new_folder_in(const RecordedSwap& swap) {
+    if (!swap.kept.empty() && !stands_at(swap.kept)) return false;
+    return holds_new(swap);
+}
+
 Result<SwapEnd, std::error_code> put_back_folder(const RecordedSwap& swap) {
-    auto new_in = holds_new(swap);
+    auto new_in = new_folder_in(swap);
     if (!new_in) return fail(new_in.error());
     if (*new_in) {
         if (auto out = rename_without_replacing(swap.target, swap.fresh); !out) return fail(out.error());

@@ -55,10 +55,13 @@ Result<void, std::error_code> swap_in_unsynced(const RecordedSwap& swap);
 // Undoes the change of the name from wherever it stopped: the new one is taken out of the name only
 // when it is the one recorded, the old one gets its name back when the name is free (a file's old one
 // only where the new one still holds the name: a file written there since wins), and the new one
-// goes. Where the old one cannot get its name back, it stays under its private name. A record by
-// name that finds its new folder has left its private name cannot tell it from one put there since,
-// so it takes nothing out and both stay (kOldHidden). An identity that cannot be examined fails the
-// put-back, to be tried again: nothing is removed on a guess.
+// goes. A new one still under its private name never holds the name, nor does anything once an old
+// folder has left its private name (to get its name back): a put-back taken up again after a kill
+// never takes out the folder it brought back, whatever its bytes. Where the old one cannot get its
+// name back, it stays under its private name. A record by name that finds its new folder has left
+// its private name cannot tell it from one put there since, so it takes nothing out and both stay
+// (kOldHidden). An identity that cannot be examined fails the put-back, to be tried again: nothing
+// is removed on a guess.
 Result<SwapEnd, std::error_code> put_back_swap(const RecordedSwap& swap);
 
 // Ends the change of the name past its commit point: the old one goes. Where the new one does not

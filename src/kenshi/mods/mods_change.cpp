@@ -106,6 +106,15 @@ CommandError backup_unsyncable(const fs::path& profile_backups, const std::error
                              data_folder_cause(profile_backups, error));
 }
 
+// A new copy that could not be read back for the identity the record names it by: named by nothing,
+// it could never be taken out of the mod's name again, so the change goes no further.
+CommandError copy_unreadable(const fs::path& mods_folder, const std::error_code& error) {
+    return command_error("MOD_WRITE",
+                         "Tallowbox could not read back its copy of that mod in the shared Kenshi mods folder, and "
+                         "changed nothing. The disk that holds " +
+                             display_path(mods_folder) + " answered: " + error.message() + ".");
+}
+
 // The profile's old file under a second name beside it until the change ends: a link where the file
 // system makes one (no room taken), else a copy.
 Result<void, std::error_code> keep_old_profile_file(const fs::path& mods_cfg, const fs::path& kept) {
@@ -522,11 +531,16 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
     // them: the reading is done before anything is put back, which removes the copies, and no thread
     // of the change outlives it.
     std::vector<std::optional<EntryIdentity>> told(copies.size());
+    std::error_code unread;
     auto ready = [&]() -> Result<void> {
-        const std::jthread read_back([&copies, &told] {
+        const std::jthread read_back([&copies, &told, &unread] {
             for (std::size_t i = 0; i < copies.size(); ++i) {
                 auto id = identity_told_in_copies(copies[i]);
-                told[i] = id ? *id : std::nullopt;
+                if (!id || !*id) {
+                    unread = id ? std::make_error_code(std::errc::no_such_file_or_directory) : id.error();
+                    return;
+                }
+                told[i] = **id;
             }
         });
         if (next.profile) {
@@ -534,7 +548,14 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
             auto text = request.profile_order(installed);
             if (!text) return std::move(text).error();
             if (auto written = write_new_profile_file(profile.target, profile.fresh, *text); !written) return written;
-            profile.fresh_id = known_identity(profile.fresh);
+            // Named by nothing, the new file would never be taken out of the profile's name again.
+            auto fresh_id = entry_identity(profile.fresh);
+            if (!fresh_id || !*fresh_id) {
+                return profile_unwritable(
+                    profile.target,
+                    fresh_id ? std::make_error_code(std::errc::no_such_file_or_directory) : fresh_id.error());
+            }
+            profile.fresh_id = **fresh_id;
             if (!profile.kept.empty()) {
                 if (auto kept = keep_old_profile_file(profile.target, profile.kept); !kept) {
                     return profile_unwritable(profile.target, kept.error());
@@ -553,6 +574,7 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
         return {};
     }();
     if (!ready) return change.given_up(std::move(ready).error());
+    if (unread) return change.given_up(copy_unreadable(mods_folder, unread));
     for (std::size_t i = 0; i < told.size(); ++i) next.mods[i].folder.fresh_id = std::move(told[i]);
     // Everything the renames move is named in the record before the first of them.
     next.phase = ModsChangePhase::kSwap;

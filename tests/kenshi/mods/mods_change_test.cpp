@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/display_path.h"
 #include "core/files/entry_identity.h"
 #include "core/files/folder_id.h"
 #include "core/files/fs_error.h"
@@ -260,6 +261,44 @@ TEST(KenshiModsChange, AChangeWhoseRecordCannotBeWrittenIsPutBack) {
         EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\nDark.mod\n") << c.what;
         EXPECT_EQ(names_in(f.backups / "p1").size(), 1u) << c.what;
     }
+}
+
+// Whichever read in the mods folder fails (a bad sector), the backup's of the player's Dark or the
+// new copy's, read back for the identity the record names it by, the change is put back and answered
+// as an error, everything is as before, and the next start finds nothing to do. The new copy's is
+// answered as such, naming the disk and its answer: a record naming that copy by nothing could never
+// take it out of the mod's name again.
+TEST(KenshiModsChange, ANewCopyThatCannotBeReadBackIsPutBackAndAnswered) {
+    ChangeFixture f;
+    write_file(f.target / "Dark.mod", "player's");
+    write_file(f.mods_cfg, "first.mod\n");
+    const auto source = f.version("new", "Dark", 3, 10);
+    const auto before = touched(f, f.game / "mods");
+    const auto io_error = std::make_error_code(std::errc::io_error).message();
+    int read_back = 0;
+    for (int passes = 0; passes < 16; ++passes) {
+        const std::string what = "after " + std::to_string(passes) + " reads";
+        auto installed = [&] {
+            ScopedFsFault reads(FsStep::kRead, f.game / "mods", std::errc::io_error, passes);
+            return f.install(source, f.game);
+        }();
+        if (installed) break;
+        const auto& message = installed.error().message;
+        if (message.find("could not read back its copy") != std::string::npos) {
+            ++read_back;
+            EXPECT_EQ(installed.error().code, "MOD_WRITE") << what;
+            EXPECT_NE(message.find("The disk that holds " + display_path(f.game / "mods") + " answered: " + io_error),
+                      std::string::npos)
+                << what << ": " << message;
+            EXPECT_EQ(message.find("could not put everything back"), std::string::npos) << what << ": " << message;
+        }
+        EXPECT_EQ(touched(f, f.game / "mods"), before) << what;
+        EXPECT_TRUE(record_files(f.changes).empty()) << what;
+        EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u) << what;
+    }
+    EXPECT_GT(read_back, 0);
+    EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "new");
+    EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\nDark.mod\n");
 }
 
 // A backup named by the record of a change that does not happen goes with it, whether a kill fell
