@@ -126,6 +126,10 @@ struct PlayWalk {
     bool game_moved;
     std::optional<Drive> drive;
     bool game_steps_only = false;  // killed only among the steps in the game folder
+    // Each walk but the plain one (the game where the saved state names it, on one drive) differs from
+    // it only in how the start finds the game folder, which matters once the record is on disk: those
+    // start after the record's first write and leave the cuts inside writes to the plain one.
+    bool plain() const { return state_names_the_game && !game_moved && !drive && !game_steps_only; }
 };
 
 void walk_a_killed_play(const PlayWalk& c) {
@@ -159,7 +163,14 @@ void walk_a_killed_play(const PlayWalk& c) {
     std::vector<std::pair<std::string, std::pair<Contents, Contents>>> after_kills;
     int published_then_killed = 0;
     const testing::KeptFolder start(m.root.path());
-    const int kills = testing::kill_at_every_file_step(
+    testing::WalkPoints points{.after = {}, .inside = c.plain()};
+    // Among the game folder's own steps alone the record is not seen: those all come after it.
+    if (!c.plain() && !c.game_steps_only) {
+        points.after = [&](const testing::SeenStep& step) {
+            return step.kind == FsStep::kRename && step.path == journal;
+        };
+    }
+    const int kills = testing::kill_at_distinct_file_steps(
         c.game_steps_only ? m.game : m.root.path(),
         [&] {
             (void)kenshi::apply_kenshi_profile_for_play(m.game, kenshi.backups_dir, kenshi.profiles_dir, "p1", "p1",
@@ -198,7 +209,8 @@ void walk_a_killed_play(const PlayWalk& c) {
                 after_kills.emplace_back(what, held(game_now));
             }
             start.put_back();
-        });
+        },
+        points);
     ASSERT_TRUE(as_after);
     for (const auto& [what, after_kill] : after_kills) {
         EXPECT_TRUE(after_kill == as_before || after_kill == *as_after) << what;
@@ -207,17 +219,15 @@ void walk_a_killed_play(const PlayWalk& c) {
     EXPECT_GT(published_then_killed, 0);
 }
 
-// Play switches the game from one profile to the other, killed before each of its file steps and
-// inside each of its writes in turn; after each kill and start-up, the game's files are both the
-// recorded profile's, each backup is whole, the record names a whole backup, and nothing of a Play
-// under way is left in the game folder or the data folder. The game, the record and the backups are
-// as the Play before left them or as this Play leaves them, never in between; so a backup of a Play
-// that was undone never stays, also when the kill came after the backup took its stamp and before
-// the switch was carried out.
-// Also where no saved state names the game folder (the state file was lost, or the game reached
-// through a folder chosen for this Play only): the Play's own record says where to sweep. And where
-// the game folder was renamed after the kill (Steam's manifest names the new folder, the saved state
-// still the old one): the start finds it where it is now.
+// Play switches the game from one profile to the other, killed at each point of its file steps that
+// can leave a start something new (support/kill_points.h), in turn; after each kill and start-up, the game's files are
+// both the recorded profile's, each backup is whole, the record names a whole backup, and nothing of a Play under way
+// is left in the game folder or the data folder. The game, the record and the backups are as the Play before left them
+// or as this Play leaves them, never in between; so a backup of a Play that was undone never stays, also when the kill
+// came after the backup took its stamp and before the switch was carried out. Also where no saved state names the game
+// folder (the state file was lost, or the game reached through a folder chosen for this Play only): the Play's own
+// record says where to sweep. And where the game folder was renamed after the kill (Steam's manifest names the new
+// folder, the saved state still the old one): the start finds it where it is now.
 TEST(RestartAfterKill, KenshiPlayLeavesWholeFilesAndNothingBehind) {
     const PlayWalk cases[] = {
         {"", true, false, std::nullopt},
@@ -247,8 +257,8 @@ TEST(RestartAfterKill, AKenshiPlayKilledThenRenamedOnARenumberingDriveLeavesNoth
         {", the game folder renamed on a drive that numbers its files anew", true, true, Drive::kRenumbering, true});
 }
 
-// A mod folder replaced by its other version, killed before each file step of the replace and
-// inside each of its writes in turn: after each kill and start-up the mod is one version whole,
+// A mod folder replaced by its other version, killed at each point of the replace's file steps that
+// can leave a start something new, in turn: after each kill and start-up the mod is one version whole,
 // each kept backup is whole, and no copy, swap or backup under way is left; also where the drive
 // was mounted again before the start, under another device number or renumbering its files.
 TEST(RestartAfterKill, KenshiModReplaceLeavesWholeFoldersAndNothingBehind) {
@@ -271,7 +281,14 @@ TEST(RestartAfterKill, KenshiModReplaceLeavesWholeFoldersAndNothingBehind) {
         ASSERT_TRUE(kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions[0]));
         m.clock.time += 1h;  // the replace's backup gets a stamp of its own
         const testing::KeptFolder start(m.root.path());
-        const int kills = testing::kill_at_every_file_step(
+        // A drive mounted again changes only how the start finds what a record names: those walks start
+        // after the record's first write and leave the cuts inside writes to the one on one drive.
+        testing::WalkPoints points;
+        if (kind) {
+            points = {.after = testing::renamed_into(kenshi::kenshi_mod_changes_dir(kenshi.backups_dir)),
+                      .inside = false};
+        }
+        const int kills = testing::kill_at_distinct_file_steps(
             m.root.path(), [&] { (void)kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions[1]); },
             [&](const testing::KillPoint& point) {
                 if (drive) drive->mount_again();
@@ -286,15 +303,16 @@ TEST(RestartAfterKill, KenshiModReplaceLeavesWholeFoldersAndNothingBehind) {
                 EXPECT_TRUE(!fs::exists(swaps) || fs::is_empty(swaps)) << what;
                 expect_nothing_left_behind(m.root.path(), what);
                 start.put_back();
-            });
+            },
+            points);
         EXPECT_GT(kills, 0) << mounted;
     }
 }
 
 // A pack of two mods replacing the player's own folders of those names, with the profile's order,
-// killed before each file step of the apply and inside each of its writes in turn, the drive mounted
-// again before each start, under another device number or renumbering its files: after the start
-// both folders and the order are the player's or both the pack's, and nothing under way is left.
+// killed at each point of the apply's file steps that can leave a start something new, the drive
+// mounted again before each start, under another device number or renumbering its files: after the
+// start both folders and the order are the player's or both the pack's, and nothing under way is left.
 TEST(RestartAfterKill, KenshiPackApplyOnADriveMountedAgainEndsWhollyBeforeOrAfter) {
     for (const auto kind : {Drive::kLastingId, Drive::kRenumbering}) {
         testing::RemountedDrive drive(kind);
@@ -312,7 +330,13 @@ TEST(RestartAfterKill, KenshiPackApplyOnADriveMountedAgainEndsWhollyBeforeOrAfte
         const Contents packs = contents_at(pack);
         const std::vector<Contents> orders{{{"", "before.mod\n"}}, {{"", "A.mod\nB.mod\n"}}};
         const testing::KeptFolder start(m.root.path());
-        const int kills = testing::kill_at_every_file_step(
+        // A kill before the record is on disk leaves nothing a drive mounted again changes: the walks
+        // start after its first write. The renumbering drive differs from the other only in how the
+        // start finds what the record names, and leaves the cuts inside writes to it.
+        const testing::WalkPoints points{
+            .after = testing::renamed_into(kenshi::kenshi_mod_changes_dir(kenshi.backups_dir)),
+            .inside = kind == Drive::kLastingId};
+        const int kills = testing::kill_at_distinct_file_steps(
             m.root.path(),
             [&] {
                 (void)kenshi::apply_kenshi_pack_folder(kenshi.profiles_dir, kenshi.backups_dir, "p1", m.game, pack);
@@ -327,7 +351,8 @@ TEST(RestartAfterKill, KenshiPackApplyOnADriveMountedAgainEndsWhollyBeforeOrAfte
                 EXPECT_EQ(testing::names_in(m.game / "mods"), (std::vector<std::string>{"A", "B"})) << what;
                 expect_nothing_left_behind(m.root.path(), what);
                 start.put_back();
-            });
+            },
+            points);
         EXPECT_GT(kills, 0) << mounted;
     }
 }
@@ -377,12 +402,12 @@ void expect_settled_in(const fs::path& game, const ModVersions& versions, const 
 }
 
 // An install, and a pack apply, on a library whose drive numbers its files anew at each mount (exFAT,
-// NTFS through FUSE), killed before each file step in the mods folder and inside each write there,
-// then the game folder moved before the next start: renamed in its library, Steam's manifest naming
-// the new folder, or its drive mounted at another mount point (as a desktop does with a second drive
-// of the same label), which nothing names. The start ends the change where Steam's library says the
-// game is now; the next command there ends what no start could find. Either way the change has
-// happened wholly or not at all, and nothing private is left in the game folder.
+// NTFS through FUSE), killed at each point of the file steps in the mods folder that can leave a start
+// something new there, then the game folder moved before the next start: renamed in its library,
+// Steam's manifest naming the new folder, or its drive mounted at another mount point (as a desktop
+// does with a second drive of the same label), which nothing names. The start ends the change where
+// Steam's library says the game is now; the next command there ends what no start could find. Either
+// way the change has happened wholly or not at all, and nothing private is left in the game folder.
 TEST(RestartAfterKill, KenshiModChangesOnARenumberingDriveAreSettledWhereTheMovedGameFolderIsNow) {
     enum class Move { kRenamed, kNewMountPoint };
     struct Case {
@@ -409,7 +434,9 @@ TEST(RestartAfterKill, KenshiModChangesOnARenumberingDriveAreSettledWhereTheMove
         const auto versions = arrange_mods(m.game / "mods", m.root / "downloads", c.mods);
         write_file(kenshi.profiles_dir / "p1/mods.cfg", "before.mod\n");
         const testing::KeptFolder start(m.root.path());
-        const int kills = testing::kill_at_every_file_step(
+        // The cases differ in where the start finds the mods folder; cuts inside writes leave only the
+        // bytes of a file under a private name there, the same in each: the first case has them.
+        const int kills = testing::kill_at_distinct_file_steps(
             m.game / "mods",
             [&] {
                 if (c.mods.size() == 1) {
@@ -435,16 +462,17 @@ TEST(RestartAfterKill, KenshiModChangesOnARenumberingDriveAreSettledWhereTheMove
                 kenshi::finish_interrupted_mod_changes_in(changes, game_now / "mods");
                 expect_settled_in(game_now, versions, c.mods, changes, what);
                 start.put_back();
-            });
-        EXPECT_GT(kills, 10) << c.what;
+            },
+            {.after = {}, .inside = &c == &cases[0]});
+        EXPECT_GT(kills, 5) << c.what;
     }
 }
 
-// An install replacing the player's Dark on ext4, killed before each file step in the mods folder and
-// inside each write there, then the game moved to the second Steam library as Steam's "Move install
-// folder" does: copied, the first removed, the app manifest moved with it. The next start ends the
-// change in the copy, where Steam's library says the game is now: Dark is back where the kill had set
-// it aside, else the player's or the new version whole, and nothing private is left.
+// An install replacing the player's Dark on ext4, killed at each point of the file steps in the mods
+// folder that can leave a start something new there, then the game moved to the second Steam library as Steam's "Move
+// install folder" does: copied, the first removed, the app manifest moved with it. The next start ends the change in
+// the copy, where Steam's library says the game is now: Dark is back where the kill had set it aside, else the player's
+// or the new version whole, and nothing private is left.
 TEST(RestartAfterKill, AKenshiInstallKilledThenMovedToAnotherSteamLibraryIsSettledInTheCopy) {
     Machine m;
     const auto steam = testing::make_linux_steam(m.root / "home");
@@ -457,7 +485,7 @@ TEST(RestartAfterKill, AKenshiInstallKilledThenMovedToAnotherSteamLibraryIsSettl
     const auto versions = arrange_mods(m.game / "mods", m.root / "downloads", names);
     const testing::KeptFolder start(m.root.path());
     int set_aside = 0;
-    const int kills = testing::kill_at_every_file_step(
+    const int kills = testing::kill_at_distinct_file_steps(
         m.game / "mods", [&] { (void)kenshi::install_mod_folder(m.game, kenshi.backups_dir, "p1", versions.source); },
         [&](const testing::KillPoint& point) {
             const std::string what = point.describe();
@@ -475,7 +503,7 @@ TEST(RestartAfterKill, AKenshiInstallKilledThenMovedToAnotherSteamLibraryIsSettl
             }
             start.put_back();
         });
-    EXPECT_GT(kills, 10);
+    EXPECT_GT(kills, 5);
     EXPECT_GT(set_aside, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,14 +10,15 @@
 namespace tallowbox::testing {
 namespace {
 
-// vfork copies nothing, so a large test process still makes thousands quickly; the child only
-// ends. Kept out of line: nothing of a caller's frame may live across the vfork.
-[[gnu::noinline]] void start_and_reap_one() {
-    pid_t child = ::vfork();
-    if (child == 0) ::_exit(0);
-    if (child < 0) return;
-    int status = 0;
-    ::waitpid(child, &status, 0);
+// A spawn shares this process's memory until the child's exec, where a fork copies its page tables
+// (a sanitizer's build turns even a vfork into a fork, at many milliseconds each), so a large test
+// process still makes thousands quickly. The program named is not there: the child ends as soon as
+// its exec fails, without loading anything, and the spawn reaps it.
+void start_and_reap_one() {
+    static constexpr const char* kNoProgram = "/nonexistent/ends-at-once";
+    char* argv[] = {const_cast<char*>(kNoProgram), nullptr};
+    pid_t child = 0;
+    (void)::posix_spawn(&child, kNoProgram, nullptr, nullptr, argv, nullptr);
 }
 
 }  // namespace
