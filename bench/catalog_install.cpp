@@ -1,9 +1,11 @@
 // Installs an extracted one-plugin catalog package (a plugin folder and its configuration file) into
 // a profile of 1,200 plugins, each with its configuration, against the same install into an empty
 // profile in the same run: an install changes only what it brings, so the profile's size should
-// hardly show. The ratio quoted is the large profile's time over the empty one's, round by round.
-// Before each step the plugin installed last goes and everything reaches the disk, so every step
-// installs it anew; the rounds alternate which profile goes first.
+// hardly show. The ratio quoted is the large profile's time over the empty one's, round by round,
+// on the wall clock and then in processor time (the install's own work, which another program's
+// writes to the same drive, waited for by the install's wait for the disk, do not lengthen). Before
+// each step the plugin installed last goes and everything reaches the disk, so every step installs
+// it anew; the rounds alternate which profile goes first.
 
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "app/app_storage.h"
 #include "core/files/later_removal.h"
@@ -23,7 +26,7 @@ using namespace tallowbox;
 namespace {
 
 constexpr int kProfilePlugins = 1200;
-constexpr int kRounds = 9;
+constexpr int kRounds = 21;
 
 void write_bytes(const fs::path& file, std::size_t size, char fill) {
     fs::create_directories(file.parent_path());
@@ -68,18 +71,23 @@ int main() {
         }
         ::sync();
     };
-    auto [into_large, into_empty] = bench::alternating_rounds<2>(kRounds, clear,
-                                                                 {install_into(large), install_into(empty)});
+    bool failed = false;
+    for (const auto& [timer, what] :
+         {std::pair{bench::Timer::kWall, "wall clock"}, std::pair{bench::Timer::kProcessCpu, "processor time"}}) {
+        auto [into_large, into_empty] = bench::alternating_rounds<2>(kRounds, clear,
+                                                                     {install_into(large), install_into(empty)}, timer);
+        if (!into_large.ok() || !into_empty.ok()) {
+            failed = true;
+            break;
+        }
+        std::printf(
+            "catalog install, %s: one plugin into a profile of %d plugins %s, into an empty profile %s, ratio "
+            "large/empty %s (goal <= 1.5)\n",
+            what, kProfilePlugins, bench::in_ms(into_large).c_str(), bench::in_ms(into_empty).c_str(),
+            bench::as_ratio(bench::ratios(into_large, into_empty)).c_str());
+    }
     wait_for_later_removals();
     fs::remove_all(root);
-    if (!into_large.ok() || !into_empty.ok()) {
-        std::fprintf(stderr, "an install failed\n");
-        return 1;
-    }
-    std::printf(
-        "catalog install: one plugin into a profile of %d plugins %s, into an empty profile %s, ratio "
-        "large/empty %s (goal <= 1.5)\n",
-        kProfilePlugins, bench::in_ms(into_large).c_str(), bench::in_ms(into_empty).c_str(),
-        bench::as_ratio(bench::ratios(into_large, into_empty)).c_str());
-    return 0;
+    if (failed) std::fprintf(stderr, "an install failed\n");
+    return failed ? 1 : 0;
 }
