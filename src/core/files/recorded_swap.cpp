@@ -16,10 +16,16 @@ Result<bool, std::error_code> holds_new(const RecordedSwap& swap) {
     }
     // An empty name has no identity, so it never matches.
     if (!swap.fresh_id) return false;
-    // The change gives the new one no second name: while its private name stands, it has not taken
-    // the target's. Where content decides, an old one of the same bytes, or an old folder of the
-    // same names, sizes and times (a drive that keeps whole seconds), would pass for it otherwise.
-    if (!swap.fresh.empty() && stands_at(swap.fresh)) return false;
+    // The change gives the new one no second name: while it stands at its private name, it has not
+    // taken the target's. Where content decides, an old one of the same bytes, or an old folder of the
+    // same names, sizes and times (a drive that keeps whole seconds), would pass for it otherwise. A
+    // file's private name holds what came out of the target once the two traded places.
+    if (!swap.fresh.empty() && stands_at(swap.fresh)) {
+        if (swap.form == Form::kFolder) return false;
+        auto still_private = holds_recorded(swap.fresh, *swap.fresh_id);
+        if (!still_private) return fail(still_private.error());
+        if (*still_private) return false;
+    }
     return holds_recorded(swap.target, *swap.fresh_id);
 }
 
