@@ -124,8 +124,8 @@ int main() {
             fs::remove_all(root / "profiles");
         },
         [&] {
-            auto installed =
-                kenshi::install_kenshi_mod_folder(root / "profiles", root / "backups", "p1", game, mod_source);
+            auto installed = kenshi::install_kenshi_mod_folder(root / "profiles", root / "backups", "p1", game,
+                                                               mod_source);
             if (!installed) std::fprintf(stderr, "install failed: %s\n", installed.error().message.c_str());
             return installed.ok();
         });
@@ -134,22 +134,23 @@ int main() {
     const auto profiles = root / "valheim-profiles";
     const auto workspace = profiles / "p1";
     const auto extracted = profiles / "extracted";
-    const bool catalog =
-        make_catalog_package(package) &&
-        measure(
-            "valheim catalog install, one plugin", root, pending_mb,
-            [&] {
-                fs::remove_all(profiles);
-                make_profile(workspace);
-            },
-            [&] {
-                auto unpacked = runtime::extract_zip(package, extracted, valheim::kCatalogZipTexts);
-                auto installed = unpacked ? valheim::install_extracted_package(extracted, workspace)
-                                          : Result<valheim::PackageInstallOutcome>(std::move(unpacked).error());
-                if (!installed) std::fprintf(stderr, "install failed: %s\n", installed.error().message.c_str());
-                fs::remove_all(extracted);
-                return installed.ok();
-            });
+    const bool catalog = make_catalog_package(package) &&
+                         measure(
+                             "valheim catalog install, one plugin", root, pending_mb,
+                             [&] {
+                                 fs::remove_all(profiles);
+                                 make_profile(workspace);
+                             },
+                             [&] {
+                                 auto unpacked = runtime::extract_zip(package, extracted, valheim::kCatalogZipTexts);
+                                 auto installed = unpacked ? valheim::install_extracted_package(extracted, workspace)
+                                                           : Result<valheim::PackageInstallOutcome>(
+                                                                 std::move(unpacked).error());
+                                 if (!installed)
+                                     std::fprintf(stderr, "install failed: %s\n", installed.error().message.c_str());
+                                 fs::remove_all(extracted);
+                                 return installed.ok();
+                             });
     fs::remove_all(root);
     return kenshi && catalog ? 0 : 1;
 }
