@@ -64,6 +64,19 @@ bool make_catalog_package(const fs::path& file) {
     return zip_close(archive) == 0;
 }
 
+// The system's pending writes, in MiB: how much of the writer's bytes the system had not yet
+// begun to write back when a step began (a sync by any other program writes them all).
+double pending_now_mb() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    double kilobytes = 0;
+    while (meminfo >> key >> kilobytes) {
+        if (key == "Dirty:") return kilobytes / 1024;
+        meminfo.ignore(64, '\n');
+    }
+    return 0;
+}
+
 // A profile's workspace with the runtime in it and no plugin yet.
 void make_profile(const fs::path& workspace) {
     for (const char* part : {"BepInEx.dll", "BepInEx.Preloader.dll", "0Harmony.dll", "Mono.Cecil.dll"}) {
@@ -78,6 +91,7 @@ void make_profile(const fs::path& workspace) {
 bool measure(const char* what, const fs::path& root, std::size_t pending_mb, const std::function<void()>& clear,
              const std::function<bool()>& install) {
     const auto pending = root / "pending";
+    bench::Samples pending_at_start;
     auto [alone, beside] = bench::alternating_rounds<2>(
         kRounds,
         [&](std::size_t step) {
@@ -90,6 +104,7 @@ bool measure(const char* what, const fs::path& root, std::size_t pending_mb, con
                                      "count=" + std::to_string(pending_mb), "status=none"})) {
                 std::fprintf(stderr, "the writer failed\n");
             }
+            pending_at_start.seconds.push_back(pending_now_mb());
         },
         {install, install});
     clear();
@@ -98,9 +113,12 @@ bool measure(const char* what, const fs::path& root, std::size_t pending_mb, con
         std::fprintf(stderr, "%s: a step failed\n", what);
         return false;
     }
-    std::printf("%s: median alone %s, beside %zu MiB pending %s, ratio beside/alone %s\n", what,
-                bench::in_ms(alone).c_str(), pending_mb, bench::in_ms(beside).c_str(),
-                bench::as_ratio(bench::ratios(beside, alone)).c_str());
+    std::printf(
+        "%s: median alone %s, beside %zu MiB written %s, ratio beside/alone %s; still pending as it began: median "
+        "%.0f MiB (%.0f-%.0f)\n",
+        what, bench::in_ms(alone).c_str(), pending_mb, bench::in_ms(beside).c_str(),
+        bench::as_ratio(bench::ratios(beside, alone)).c_str(), pending_at_start.median(), pending_at_start.low(),
+        pending_at_start.high());
     return true;
 }
 
