@@ -6,8 +6,10 @@
 // download beside the program does. Each install waits until what it brought is on the disk; the
 // ratio beside/alone, round by round, shows how much of the writer's data that wait writes too.
 // Each step starts after a sync, the writer's file gone; the rounds alternate which goes first,
-// and the medians are quoted with the lowest and highest round (TALLOWBOX_BENCH_PENDING_MB changes
-// the writer's size).
+// and the medians are quoted with the lowest and highest round, then those of the rounds whose
+// writer's bytes the system had not begun to write back (a machine with much else pending writes
+// them at once, and a sync by any other program too) (TALLOWBOX_BENCH_PENDING_MB changes the
+// writer's size).
 
 #include <unistd.h>
 #include <zip.h>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kenshi/mods/mod_folder_install.h"
 #include "runtime/archive/zip_extract.h"
@@ -64,6 +67,19 @@ bool make_catalog_package(const fs::path& file) {
     return zip_close(archive) == 0;
 }
 
+// The system's pending writes, in MiB: how much of the writer's bytes the system had not yet
+// begun to write back when a step began (a sync by any other program writes them all).
+double pending_now_mb() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    double kilobytes = 0;
+    while (meminfo >> key >> kilobytes) {
+        if (key == "Dirty:") return kilobytes / 1024;
+        meminfo.ignore(64, '\n');
+    }
+    return 0;
+}
+
 // A profile's workspace with the runtime in it and no plugin yet.
 void make_profile(const fs::path& workspace) {
     for (const char* part : {"BepInEx.dll", "BepInEx.Preloader.dll", "0Harmony.dll", "Mono.Cecil.dll"}) {
@@ -78,6 +94,8 @@ void make_profile(const fs::path& workspace) {
 bool measure(const char* what, const fs::path& root, std::size_t pending_mb, const std::function<void()>& clear,
              const std::function<bool()>& install) {
     const auto pending = root / "pending";
+    // The system's pending MiB as each beside step began, the uncounted first round's first.
+    std::vector<double> pending_at_start;
     auto [alone, beside] = bench::alternating_rounds<2>(
         kRounds,
         [&](std::size_t step) {
@@ -90,6 +108,7 @@ bool measure(const char* what, const fs::path& root, std::size_t pending_mb, con
                                      "count=" + std::to_string(pending_mb), "status=none"})) {
                 std::fprintf(stderr, "the writer failed\n");
             }
+            pending_at_start.push_back(pending_now_mb());
         },
         {install, install});
     clear();
@@ -98,9 +117,20 @@ bool measure(const char* what, const fs::path& root, std::size_t pending_mb, con
         std::fprintf(stderr, "%s: a step failed\n", what);
         return false;
     }
-    std::printf("%s: median alone %s, beside %zu MiB pending %s, ratio beside/alone %s\n", what,
-                bench::in_ms(alone).c_str(), pending_mb, bench::in_ms(beside).c_str(),
-                bench::as_ratio(bench::ratios(beside, alone)).c_str());
+    // The rounds that began with nearly all of the writer's bytes pending, apart: in the others the
+    // system was writing them back already, and every wait for the disk queues behind that.
+    const auto ratios = bench::ratios(beside, alone);
+    bench::Samples held;
+    for (std::size_t round = 0; round < ratios.seconds.size(); ++round) {
+        if (pending_at_start[round + 1] >= 0.9 * static_cast<double>(pending_mb)) {
+            held.seconds.push_back(ratios.seconds[round]);
+        }
+    }
+    std::printf(
+        "%s: median alone %s, beside %zu MiB written %s, ratio beside/alone %s; in the %zu of %zu rounds that "
+        "began with 90%% of it still pending: %s\n",
+        what, bench::in_ms(alone).c_str(), pending_mb, bench::in_ms(beside).c_str(), bench::as_ratio(ratios).c_str(),
+        held.seconds.size(), ratios.seconds.size(), held.ok() ? bench::as_ratio(held).c_str() : "none");
     return true;
 }
 
@@ -124,8 +154,8 @@ int main() {
             fs::remove_all(root / "profiles");
         },
         [&] {
-            auto installed =
-                kenshi::install_kenshi_mod_folder(root / "profiles", root / "backups", "p1", game, mod_source);
+            auto installed = kenshi::install_kenshi_mod_folder(root / "profiles", root / "backups", "p1", game,
+                                                               mod_source);
             if (!installed) std::fprintf(stderr, "install failed: %s\n", installed.error().message.c_str());
             return installed.ok();
         });
@@ -134,22 +164,23 @@ int main() {
     const auto profiles = root / "valheim-profiles";
     const auto workspace = profiles / "p1";
     const auto extracted = profiles / "extracted";
-    const bool catalog =
-        make_catalog_package(package) &&
-        measure(
-            "valheim catalog install, one plugin", root, pending_mb,
-            [&] {
-                fs::remove_all(profiles);
-                make_profile(workspace);
-            },
-            [&] {
-                auto unpacked = runtime::extract_zip(package, extracted, valheim::kCatalogZipTexts);
-                auto installed = unpacked ? valheim::install_extracted_package(extracted, workspace)
-                                          : Result<valheim::PackageInstallOutcome>(std::move(unpacked).error());
-                if (!installed) std::fprintf(stderr, "install failed: %s\n", installed.error().message.c_str());
-                fs::remove_all(extracted);
-                return installed.ok();
-            });
+    const bool catalog = make_catalog_package(package) &&
+                         measure(
+                             "valheim catalog install, one plugin", root, pending_mb,
+                             [&] {
+                                 fs::remove_all(profiles);
+                                 make_profile(workspace);
+                             },
+                             [&] {
+                                 auto unpacked = runtime::extract_zip(package, extracted, valheim::kCatalogZipTexts);
+                                 auto installed = unpacked ? valheim::install_extracted_package(extracted, workspace)
+                                                           : Result<valheim::PackageInstallOutcome>(
+                                                                 std::move(unpacked).error());
+                                 if (!installed)
+                                     std::fprintf(stderr, "install failed: %s\n", installed.error().message.c_str());
+                                 fs::remove_all(extracted);
+                                 return installed.ok();
+                             });
     fs::remove_all(root);
     return kenshi && catalog ? 0 : 1;
 }

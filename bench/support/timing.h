@@ -129,7 +129,8 @@ template <std::size_t N>
 std::array<Samples, N> alternating_rounds(int rounds, const std::function<void()>& before_each,
                                           const std::array<std::function<bool()>, N>& steps,
                                           Timer timer = Timer::kWall) {
-    return alternating_rounds<N>(rounds, [&](std::size_t) { before_each(); }, steps, timer);
+    return alternating_rounds<N>(
+        rounds, [&](std::size_t) { before_each(); }, steps, timer);
 }
 
 }  // namespace bench

@@ -8,6 +8,7 @@
 #include "app/app_storage.h"
 #include "app/publishing_commands.h"
 #include "core/files/replace_folder.h"
+#include "core/files/tree_sync.h"
 #include "core/files/unsynced_change.h"
 #include "kenshi/mods/mod_folder_install.h"
 #include "kenshi/mods/pack_apply.h"
@@ -46,7 +47,31 @@ struct FolderChange {
     fs::path source;                // below `root`: the folder the change copies from
     const char* unreadable;         // the code a source that cannot be read whole answers (a mod folder
                                     // that cannot be read has no module the install can find)
+    fs::path waited;                // below `root`: what the change waits for first, once made
+    std::vector<fs::path> grown;    // below `root`: folders whose files the change copies, the first wait's among them
 };
+
+// The two ways a change waits for what it brings in: each file and folder of a few, or the drive
+// when they are many, made so by that many more files in what the change brings.
+struct WaitForTheDisk {
+    const char* what;
+    FsStep step;  // the wait's step for each file, or for the drive
+    std::size_t more_files;
+};
+
+const WaitForTheDisk kWaits[] = {
+    {"each entry waited for", FsStep::kSync, 0},
+    {"the drive synced whole", FsStep::kSyncDrive, kEntriesWaitedForEachOnADrive},
+};
+
+void arrange(const FolderChange& change, const WaitForTheDisk& wait, const fs::path& root) {
+    change.arrange(root);
+    for (const auto& folder : change.grown) {
+        for (std::size_t i = 0; i < wait.more_files; ++i) {
+            write_file(root / folder / "more" / ("part" + std::to_string(i) + ".dll"), "part");
+        }
+    }
+}
 
 void arrange_kenshi(const fs::path& root) {
     testing::make_valid_kenshi(root / "game");
@@ -91,7 +116,9 @@ const FolderChange kChanges[] = {
      "game",
      "BACKUP_FAILED",
      "pack/Dark",
-     "MOD_MODULE_MISSING"},
+     "MOD_MODULE_MISSING",
+     "backups/p1",
+     {"game/mods/Dark", "pack/Dark"}},
     {"a Kenshi pack apply replacing one mod and adding another",
      arrange_kenshi,
      [](const fs::path& root) {
@@ -103,7 +130,9 @@ const FolderChange kChanges[] = {
      "game",
      "BACKUP_FAILED",
      "pack",
-     "PACK_SOURCE_INVALID"},
+     "PACK_SOURCE_INVALID",
+     "backups/p1",
+     {"game/mods/Dark", "pack/Dark"}},
     {"a Valheim pack install into a profile",
      arrange_valheim_profile,
      [](const fs::path& root) {
@@ -117,7 +146,9 @@ const FolderChange kChanges[] = {
      "data/profiles/valheim/p1",
      "PROFILE_WRITE",
      "data/packs/valheim/new-pack",
-     "PACK_READ"},
+     "PACK_READ",
+     "data/profiles/valheim/p1",
+     {"data/packs/valheim/new-pack/plugins/Many"}},
     {"a catalog install into a profile",
      arrange_valheim_profile,
      [](const fs::path& root) {
@@ -128,7 +159,9 @@ const FolderChange kChanges[] = {
      "data/profiles/valheim/p1",
      "PROFILE_WRITE",
      "extracted",
-     "CATALOG_ARCHIVE"},
+     "CATALOG_ARCHIVE",
+     "data/profiles/valheim/p1",
+     {"extracted/BepInEx/plugins/Mod"}},
     {"a pack import over an earlier one",
      [](const fs::path& root) {
          valheim::testing_packs::make_bepinex_source(root / "source");
@@ -143,7 +176,9 @@ const FolderChange kChanges[] = {
      "data/packs/valheim/mine",
      "PACK_WRITE",
      "source",
-     "PACK_READ"},
+     "PACK_READ",
+     "data/packs",
+     {"source/BepInEx/plugins/Big"}},
 };
 
 // What the log of one change says about the moments its files reached the disk.
@@ -250,63 +285,66 @@ std::vector<fs::path> entries_of(const fs::path& folder) {
 // whole, the backup with them, and nothing set aside left behind by a change whose record is gone.
 TEST(AnsweredOnTheDisk, WhatEachSwapBringsInAndTheBackupAreOnTheDiskBeforeItAndTheSwapBeforeTheAnswer) {
     for (const auto& change : kChanges) {
-        testing::TempDir dir;
-        const auto& root = dir.path();
-        change.arrange(root);
-        if (::testing::Test::HasFatalFailure()) return;
-        std::string answer;
-        testing::FsStepLog log;
-        answer = change.run(root);
-        const DiskOrder order(log);
-        ASSERT_EQ(answer, "ok") << change.what;
+        for (const auto& wait : kWaits) {
+            const std::string what = std::string(change.what) + ", " + wait.what;
+            testing::TempDir dir;
+            const auto& root = dir.path();
+            arrange(change, wait, root);
+            if (::testing::Test::HasFatalFailure()) return;
+            std::string answer;
+            testing::FsStepLog log;
+            answer = change.run(root);
+            const DiskOrder order(log);
+            ASSERT_EQ(answer, "ok") << what;
 
-        // The first swap: nothing the change brings in may be waited for after it.
-        std::size_t first_swap = order.size();
-        // Each folder brought in, where it was made, and whether its name there must be on the disk too:
-        // a swapped folder's is not, since the swap gives it another (synced after it, below).
-        struct BroughtIn {
-            fs::path folder;
-            const RenameEvent* rename;
-            bool named;
-        };
-        std::vector<BroughtIn> brought_in;
-        for (const auto& name : change.swapped) {
-            const auto* swap = order.last_rename_into(root / name);
-            ASSERT_NE(swap, nullptr) << change.what << ": " << name;
-            first_swap = std::min(first_swap, swap->at);
-            brought_in.push_back({root / name, swap, false});
-        }
-        if (!change.backups.empty()) {
-            for (const auto& backup : fs::directory_iterator(root / change.backups)) {
-                const auto* published = order.last_rename_into(backup.path());
-                ASSERT_NE(published, nullptr) << change.what << ": " << backup.path();
-                brought_in.push_back({backup.path(), published, true});
+            // The first swap: nothing the change brings in may be waited for after it.
+            std::size_t first_swap = order.size();
+            // Each folder brought in, where it was made, and whether its name there must be on the disk too:
+            // a swapped folder's is not, since the swap gives it another (synced after it, below).
+            struct BroughtIn {
+                fs::path folder;
+                const RenameEvent* rename;
+                bool named;
+            };
+            std::vector<BroughtIn> brought_in;
+            for (const auto& name : change.swapped) {
+                const auto* swap = order.last_rename_into(root / name);
+                ASSERT_NE(swap, nullptr) << what << ": " << name;
+                first_swap = std::min(first_swap, swap->at);
+                brought_in.push_back({root / name, swap, false});
             }
-            ASSERT_GT(brought_in.size(), change.swapped.size()) << change.what << ": no backup";
-        }
-        for (const auto& [folder, rename, named] : brought_in) {
-            for (const auto& relative : entries_of(folder)) {
-                const auto staged = relative.empty() ? rename->from : rename->from / relative;
-                const auto entry = relative.empty() ? folder : folder / relative;
-                EXPECT_TRUE(order.on_the_disk(staged, entry, first_swap, named || !relative.empty()))
-                    << change.what << ": " << entry << " was not on the disk before the swap";
+            if (!change.backups.empty()) {
+                for (const auto& backup : fs::directory_iterator(root / change.backups)) {
+                    const auto* published = order.last_rename_into(backup.path());
+                    ASSERT_NE(published, nullptr) << what << ": " << backup.path();
+                    brought_in.push_back({backup.path(), published, true});
+                }
+                ASSERT_GT(brought_in.size(), change.swapped.size()) << what << ": no backup";
             }
-        }
-        for (const auto& name : change.swapped) {
-            const auto target = root / name;
-            const auto* swap = order.last_rename_into(target);
-            EXPECT_TRUE(order.name_synced_after(target, swap->at))
-                << change.what << ": " << name << "'s folder was not synced after its swap";
-            for (const auto& aside : order.set_aside(target, swap->at)) {
-                const auto removals = order.removals_of(aside);
-                for (const auto removal : removals) {
-                    EXPECT_GT(removal, swap->at) << change.what << ": " << aside << " went before the swap";
+            for (const auto& [folder, rename, named] : brought_in) {
+                for (const auto& relative : entries_of(folder)) {
+                    const auto staged = relative.empty() ? rename->from : rename->from / relative;
+                    const auto entry = relative.empty() ? folder : folder / relative;
+                    EXPECT_TRUE(order.on_the_disk(staged, entry, first_swap, named || !relative.empty()))
+                        << what << ": " << entry << " was not on the disk before the swap";
                 }
-                if (!removals.empty()) {
-                    EXPECT_TRUE(order.name_synced_after(aside, removals.back()))
-                        << change.what << ": " << aside << "'s removal was not synced before the answer";
+            }
+            for (const auto& name : change.swapped) {
+                const auto target = root / name;
+                const auto* swap = order.last_rename_into(target);
+                EXPECT_TRUE(order.name_synced_after(target, swap->at))
+                    << what << ": " << name << "'s folder was not synced after its swap";
+                for (const auto& aside : order.set_aside(target, swap->at)) {
+                    const auto removals = order.removals_of(aside);
+                    for (const auto removal : removals) {
+                        EXPECT_GT(removal, swap->at) << what << ": " << aside << " went before the swap";
+                    }
+                    if (!removals.empty()) {
+                        EXPECT_TRUE(order.name_synced_after(aside, removals.back()))
+                            << what << ": " << aside << "'s removal was not synced before the answer";
+                    }
+                    EXPECT_FALSE(fs::exists(aside)) << what << ": " << aside << " stays";
                 }
-                EXPECT_FALSE(fs::exists(aside)) << change.what << ": " << aside << " stays";
             }
         }
     }
@@ -316,20 +354,23 @@ TEST(AnsweredOnTheDisk, WhatEachSwapBringsInAndTheBackupAreOnTheDiskBeforeItAndT
 // the change before its swap: the player's folders are as they were, and the answer says so.
 TEST(AnsweredOnTheDisk, AFailedWaitForTheDiskLeavesThePlayersFoldersAsTheyWere) {
     for (const auto& change : kChanges) {
-        testing::TempDir dir;
-        const auto& root = dir.path();
-        change.arrange(root);
-        if (::testing::Test::HasFatalFailure()) return;
-        const auto before = contents_at(root / change.players);
-        std::string answer;
-        {
-            ScopedFsFault failing(FsStep::kSyncDrive, root, std::errc::io_error);
-            answer = change.run(root);
-        }
-        EXPECT_EQ(answer, change.failure) << change.what;
-        EXPECT_EQ(contents_at(root / change.players), before) << change.what;
-        if (!change.backups.empty()) {
-            EXPECT_TRUE(testing::names_in(root / change.backups).empty()) << change.what;
+        for (const auto& wait : kWaits) {
+            const std::string what = std::string(change.what) + ", " + wait.what;
+            testing::TempDir dir;
+            const auto& root = dir.path();
+            arrange(change, wait, root);
+            if (::testing::Test::HasFatalFailure()) return;
+            const auto before = contents_at(root / change.players);
+            std::string answer;
+            {
+                ScopedFsFault failing(wait.step, root / change.waited, std::errc::io_error);
+                answer = change.run(root);
+            }
+            EXPECT_EQ(answer, change.failure) << what;
+            EXPECT_EQ(contents_at(root / change.players), before) << what;
+            if (!change.backups.empty()) {
+                EXPECT_TRUE(testing::names_in(root / change.backups).empty()) << what;
+            }
         }
     }
 }

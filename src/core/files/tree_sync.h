@@ -5,6 +5,7 @@
 // leaves the names standing and the files empty. Copies set each file on its way as they write it
 // (FileHandle::start_write_back), so the wait costs what the disk still has to do.
 
+#include <cstddef>
 #include <filesystem>
 #include <span>
 #include <system_error>
@@ -13,13 +14,21 @@
 
 namespace tallowbox {
 
-// Every file and folder below each of `folders`, and the folders themselves, reach the disk. Where
-// the file system's own sync of a drive writes every file and folder of it and then the device's
-// cache (ext4, XFS, btrfs, F2FS, and the drives overlays and memory file systems stand for), the
-// drive is synced once for all the folders on it (a kSyncDrive step): thousands of new files
-// cost one journal commit there, where a sync of each costs one apiece. Elsewhere (FAT, exFAT,
-// NTFS, FUSE), each file (kSync) and each folder (kSyncFolder) of the trees is synced. The first
-// failure is answered; it is a write that failed, the disk full among its causes.
+// Up to this many files and folders on one drive, a change waits for each of them itself.
+inline constexpr std::size_t kEntriesWaitedForEachOnADrive = 128;
+
+// Every file and folder below each of `folders`, the folders themselves and their names in the
+// folders above them reach the disk. A change waits for its own: each file (kSync) and each
+// folder (kSyncFolder) is synced, on a few threads, and nothing another program left pending on
+// the same drive (a game's download beside the program, gigabytes) is waited for. Where the trees
+// on a drive hold more than kEntriesWaitedForEachOnADrive entries and the file system's own sync of
+// a drive writes every file and folder of it and then the device's cache (ext4, XFS, btrfs, F2FS,
+// and the drives overlays and memory file systems stand for), the drive is synced once for all of
+// them instead (a kSyncDrive step): each sync of an entry costs about one flush of the device's
+// cache, and thousands of them cost more than writing what others left pending too. On FAT,
+// exFAT, NTFS and FUSE, whose sync of a drive may not reach the device, each entry always. The
+// first failure is answered (the folders' order, then each tree's walk); it is a write that
+// failed, the disk full among its causes.
 Result<void, std::error_code> sync_trees(std::span<const std::filesystem::path> folders);
 
 inline Result<void, std::error_code> sync_tree(const std::filesystem::path& folder) {

@@ -114,8 +114,9 @@ TEST_F(BepinexCacheKilled, EveryFileAndThenTheMarkIsSyncedBeforeTheNewPackageTak
         EXPECT_TRUE(bepinex_package_ready(package, sha256_hex(old_release.archive))) << passes;
         EXPECT_EQ(testing::contents_at(package / "BepInEx/core"), old_release.core) << passes;
     }
-    // Its core files, its patcher and the mark.
-    EXPECT_EQ(failed_syncs, new_release.core.size() + 2);
+    // Its core files, its patcher and the mark, each as it is written and again in the wait for
+    // the whole package before it takes its name.
+    EXPECT_EQ(failed_syncs, 2 * (new_release.core.size() + 2));
     EXPECT_TRUE(bepinex_package_ready(package, sha256_hex(new_release.archive)));
 }
 

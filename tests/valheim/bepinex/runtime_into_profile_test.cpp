@@ -48,7 +48,7 @@ struct RuntimeCopy {
 // step failing from its first, then its second... until the copy goes through): every failure says
 // the disk is full and leaves the profile exactly as it was, with nothing beside it. The copy that
 // goes through brings the release's core and adds its patcher to the player's, whose own stays; what
-// was staged was waited for on the disk, one wait for the drive a folder, before it took its name.
+// was staged was waited for on the disk, file by file, before it took its name.
 TEST(RuntimeIntoProfile, AFullDiskAtAnyStepLeavesTheProfileAsItWasAndTheCopyKeepsThePlayersPatcher) {
     struct Step {
         FsStep step;
@@ -57,7 +57,7 @@ TEST(RuntimeIntoProfile, AFullDiskAtAnyStepLeavesTheProfileAsItWasAndTheCopyKeep
     const Step steps[] = {{FsStep::kCreateDir, "making a folder"},
                           {FsStep::kCopy, "copying a file"},
                           {FsStep::kStartWriteBack, "setting a file on its way to the disk"},
-                          {FsStep::kSyncDrive, "waiting for the disk"},
+                          {FsStep::kSync, "waiting for a file on the disk"},
                           {FsStep::kRename, "renaming"}};
     std::map<FsStep, int> failures;
     for (const auto& s : steps) {
@@ -94,9 +94,9 @@ TEST(RuntimeIntoProfile, AFullDiskAtAnyStepLeavesTheProfileAsItWasAndTheCopyKeep
         EXPECT_EQ(testing::names_in(copy.profiles), std::vector<std::string>{"p1"}) << s.what;
     }
     for (const auto& s : steps) EXPECT_GT(failures[s.step], 0) << s.what;
-    // One wait for the drive for each folder staged (the patchers, then the core), however many
-    // files the copy wrote.
-    EXPECT_EQ(failures[FsStep::kSyncDrive], 2);
+    // A wait of its own for each file staged (the player's patcher and the release's, then the
+    // three of the core), and none for what else the drive holds.
+    EXPECT_EQ(failures[FsStep::kSync], 5);
 }
 
 // What another program (a player's file manager, an editor) does in the profile's BepInEx folder
