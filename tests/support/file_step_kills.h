@@ -36,10 +36,10 @@ struct KillPoint {
 
 // Runs `run` in a forked child killed at each point in turn: before file step 1, 2, 3... (steps
 // on paths at or under `scope`), and also inside each of those steps that writes, copies or
-// removes a folder's entries. After each run `check(point)` looks at what it left and sets up the next run, which must
-// then take the same steps as the one before. Ends with the first child that runs to the end (checked too); answers how
-// many children were killed. The child must not use the test's assertions: a failed step is for `check` to find on
-// disk.
+// removes a folder's entries. After each run `check(point)` looks at what it left and sets up the
+// next run, which must then take the same steps as the one before. Ends with the first child that
+// runs to the end (checked too); answers how many children were killed. The child must not use the
+// test's assertions: a failed step is for `check` to find on disk.
 int kill_at_every_file_step(const std::filesystem::path& scope, const std::function<void()>& run,
                             const std::function<void(const KillPoint& point)>& check);
 
@@ -74,8 +74,8 @@ std::function<bool(const SeenStep&)> renamed_into(const std::filesystem::path& f
 
 // A walk like kill_at_every_file_step over the points that can leave a start something new
 // (kill_points.h tells which), in far fewer runs: a first run to the end, checked first, tells the
-// steps, then each point is a run of its own, its step counted in its track. Answers how many children were
-// killed.
+// steps, then each point is a run of its own, its step counted in its track. Answers how many
+// children were killed.
 int kill_at_distinct_file_steps(const std::filesystem::path& scope, const std::function<void()>& run,
                                 const std::function<void(const KillPoint& point)>& check,
                                 const WalkPoints& points = {});

@@ -24,14 +24,14 @@ bool is_under(const fs::path& path, const fs::path& folder) {
 }
 
 bool written_later(std::span<const SeenStep> steps, std::size_t at) {
-    return std::any_of(steps.begin() + static_cast<std::ptrdiff_t>(at) + 1, steps.end(),
-                       [&](const SeenStep& step) { return step.kind == FsStep::kWrite && step.path == steps[at].path; });
+    return std::any_of(steps.begin() + static_cast<std::ptrdiff_t>(at) + 1, steps.end(), [&](const SeenStep& step) {
+        return step.kind == FsStep::kWrite && step.path == steps[at].path;
+    });
 }
 
 bool changes_nothing(std::span<const SeenStep> steps, std::size_t at) {
     const auto& step = steps[at];
-    return step.stood &&
-           (step.kind == FsStep::kCreateDir || (step.kind == FsStep::kOpen && !written_later(steps, at)));
+    return step.stood && (step.kind == FsStep::kCreateDir || (step.kind == FsStep::kOpen && !written_later(steps, at)));
 }
 
 // A new file the run renames into place later.
@@ -61,7 +61,8 @@ void skip_repeated_temporaries(std::span<const SeenStep> steps, std::size_t firs
             if (!folders.insert(step.path.parent_path()).second) repeated.insert(step.path);
             continue;
         }
-        if (repeated.contains(step.kind == FsStep::kRename ? step.renamed_from : step.path)) chosen[at] = {false, false};
+        if (repeated.contains(step.kind == FsStep::kRename ? step.renamed_from : step.path))
+            chosen[at] = {false, false};
     }
 }
 
