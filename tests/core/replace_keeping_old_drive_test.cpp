@@ -9,6 +9,7 @@
 #include "core/files/fs_error.h"
 #include "core/files/replace_keeping_old.h"
 #include "support/loop_drive.h"
+#include "support/once_at_step.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox {
@@ -19,35 +20,6 @@ using testing::DriveFormat;
 using testing::LoopDrive;
 using testing::read_file_text;
 using testing::write_file;
-
-// Another program's save of the file by rename, made at the `nth` rename step naming it: on a file
-// system that cannot exchange, the third is the new file's own, in the moment the name is free.
-class SavedAtRename {
-public:
-    SavedAtRename(fs::path file, int nth) : file_(std::move(file)), nth_(nth) {
-        current_ = this;
-        watch_fs_steps(&on_step);
-    }
-    ~SavedAtRename() {
-        watch_fs_steps(nullptr);
-        current_ = nullptr;
-    }
-    SavedAtRename(const SavedAtRename&) = delete;
-    SavedAtRename& operator=(const SavedAtRename&) = delete;
-
-private:
-    static void on_step(FsStep step, const fs::path& path) {
-        auto& self = *current_;
-        if (step != FsStep::kRename || path != self.file_ || ++self.seen_ != self.nth_) return;
-        write_file(self.file_.string() + ".saved", "the player's");
-        fs::rename(self.file_.string() + ".saved", self.file_);
-    }
-
-    static inline SavedAtRename* current_ = nullptr;
-    fs::path file_;
-    int nth_;
-    std::atomic<int> seen_ = 0;
-};
 
 // On an exFAT drive mounted through FUSE, which cannot exchange two files, a replace keeping the old
 // file goes by renames: the old file ends under the kept name, and a save by another program in the
@@ -69,7 +41,13 @@ TEST(ReplaceKeepingOldOnADriveThatCannotExchange, KeepsTheOldFileAndAFileSavedIn
     EXPECT_EQ(read_file_text(target), "new");
     EXPECT_EQ(read_file_text(kept), "old");
 
-    std::optional<SavedAtRename> player(std::in_place, target, 3);
+    // Another program's save of the file by rename, made at the third rename naming it: on a file
+    // system that cannot exchange, the new file's own, in the moment the name is free.
+    std::atomic<int> renames = 0;
+    std::optional<testing::OnceAtStep> player(
+        std::in_place,
+        [&](FsStep step, const fs::path& path) { return step == FsStep::kRename && path == target && ++renames == 3; },
+        [&] { testing::save_by_rename(target, "the player's"); });
     auto refused = atomic_replace_keeping_old(target, kept, "newer");
     player.reset();
     ASSERT_FALSE(refused.ok());

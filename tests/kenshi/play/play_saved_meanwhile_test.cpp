@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "platform/services.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
+#include "support/once_at_step.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::kenshi {
@@ -22,42 +22,6 @@ using tallowbox::testing::read_file_text;
 using tallowbox::testing::write_file;
 
 const std::string kPlayersOrder = "the player's own.mod\n";
-
-// The player's save of the game's load order from another program (a new file renamed over it),
-// made once, when Play comes to its first `step` that names the file, or with `beside`, a name
-// beside it (a second name Play gives the old file).
-class LoadOrderSavedAt {
-public:
-    LoadOrderSavedAt(fs::path file, FsStep step, bool beside) : file_(std::move(file)), step_(step), beside_(beside) {
-        current_ = this;
-        watch_fs_steps(&on_step);
-    }
-    ~LoadOrderSavedAt() {
-        watch_fs_steps(nullptr);
-        current_ = nullptr;
-    }
-    LoadOrderSavedAt(const LoadOrderSavedAt&) = delete;
-    LoadOrderSavedAt& operator=(const LoadOrderSavedAt&) = delete;
-    bool done() const { return done_; }
-
-private:
-    static void on_step(FsStep step, const fs::path& path) {
-        auto& self = *current_;
-        const bool named = self.beside_ ? path.parent_path() == self.file_.parent_path() : path == self.file_;
-        if (self.done_ || step != self.step_ || !named) return;
-        self.done_ = true;
-        auto saved = self.file_;
-        saved += ".new";
-        write_file(saved, kPlayersOrder);
-        fs::rename(saved, self.file_);
-    }
-
-    static inline LoadOrderSavedAt* current_ = nullptr;
-    fs::path file_;
-    FsStep step_;
-    bool beside_;
-    std::atomic<bool> done_ = false;
-};
 
 // The game's data/mods.cfg saved by the player during Play, after Play backed it up: as Play keeps
 // the old file aside, or as the profile's file takes its place. The load order Play applies is in
@@ -84,8 +48,18 @@ TEST(KenshiPlaySavedMeanwhile, TheLoadOrderPlayReplacedIsInItsBackup) {
         const auto backup = backups / "20261212T185940Z";
 
         testing::LogCapture log;
-        std::optional<LoadOrderSavedAt> player;
-        if (moment.at) player.emplace(live, *moment.at, moment.beside);
+        // The player's save of the load order from another program, made once, when Play comes to its
+        // first `at` step that names the file, or with `beside`, a name beside it (a second name Play
+        // gives the old file).
+        std::optional<testing::OnceAtStep> player;
+        if (moment.at) {
+            player.emplace(
+                [&](FsStep step, const fs::path& path) {
+                    return step == *moment.at &&
+                           (moment.beside ? path.parent_path() == live.parent_path() : path == live);
+                },
+                [&] { testing::save_by_rename(live, kPlayersOrder); });
+        }
         auto played = apply_kenshi_profile_for_play(game, backups, profiles, "p1", "Main", false);
         const bool saved_meanwhile = player && player->done();
         player.reset();

@@ -9,6 +9,7 @@
 
 #include "core/files/disk_full.h"
 #include "core/files/fs_error.h"
+#include "support/once_at_step.h"
 #include "support/temp_dir.h"
 #include "valheim/bepinex/bepinex_runtime.h"
 
@@ -100,48 +101,15 @@ TEST(RuntimeIntoProfile, AFullDiskAtAnyStepLeavesTheProfileAsItWasAndTheCopyKeep
 }
 
 // What another program (a player's file manager, an editor) does in the profile's BepInEx folder
-// while its runtime goes in: done once, at the first rename that changes that folder rather than
-// the copy's own private folder, when everything new is staged and before anything takes its place.
-class Meanwhile {
-public:
-    explicit Meanwhile(fs::path bepinex) : bepinex_(std::move(bepinex)) {
-        current_ = this;
-        watch_fs_steps(&on_step);
-    }
-    ~Meanwhile() {
-        watch_fs_steps(nullptr);
-        current_ = nullptr;
-    }
-    Meanwhile(const Meanwhile&) = delete;
-    Meanwhile& operator=(const Meanwhile&) = delete;
-    bool done() const { return done_; }
-
-private:
-    static void on_step(FsStep step, const fs::path& path) {
-        auto& self = *current_;
-        if (self.done_ || step != FsStep::kRename || !self.changes_the_folder(path)) return;
-        self.done_ = true;
-        const auto& b = self.bepinex_;
-        testing::write_file(b / "plugins/Later/later.dll", "a plugin copied in meanwhile");
-        testing::write_file(b / "patchers/Later.dll", "a patcher copied in meanwhile");
-        testing::write_file(b / "config/later.cfg", "added = 1");
-        // An editor's save: a new file renamed over the old one.
-        testing::write_file(b / "config/mod.cfg.new", "value = 2");
-        fs::rename(b / "config/mod.cfg.new", b / "config/mod.cfg");
-        std::ofstream(b / "plugins/Mod/mod.dll", std::ios::app) << " patched in place";
-    }
-
-    bool changes_the_folder(const fs::path& path) const {
-        const auto relative = path.lexically_relative(bepinex_);
-        if (relative.empty() || *relative.begin() == "..") return false;
-        return std::ranges::none_of(relative,
-                                    [](const fs::path& part) { return part.native().starts_with(".tallowbox-"); });
-    }
-
-    static inline Meanwhile* current_ = nullptr;
-    fs::path bepinex_;
-    bool done_ = false;
-};
+// while its runtime goes in: done at the first rename that changes that folder rather than the copy's
+// own private folder, when everything new is staged and before anything takes its place.
+void change_the_players_files(const fs::path& b) {
+    testing::write_file(b / "plugins/Later/later.dll", "a plugin copied in meanwhile");
+    testing::write_file(b / "patchers/Later.dll", "a patcher copied in meanwhile");
+    testing::write_file(b / "config/later.cfg", "added = 1");
+    testing::save_by_rename(b / "config/mod.cfg", "value = 2");
+    std::ofstream(b / "plugins/Mod/mod.dll", std::ios::app) << " patched in place";
+}
 
 // Files that arrive in the profile's BepInEx folder between the staging of the runtime and its
 // swaps (a new plugin folder and patcher, a new configuration file, one saved over by a rename, a
@@ -150,7 +118,10 @@ private:
 TEST(RuntimeIntoProfile, FilesThatArriveWhileTheRuntimeGoesInAreKept) {
     RuntimeCopy copy;
     {
-        Meanwhile meanwhile(copy.workspace / "BepInEx");
+        const auto bepinex = copy.workspace / "BepInEx";
+        testing::OnceAtStep meanwhile(
+            [&](FsStep step, const fs::path& path) { return testing::renames_in_the_open(bepinex, step, path); },
+            [&] { change_the_players_files(bepinex); });
         ASSERT_TRUE(copy.install().ok());
         ASSERT_TRUE(meanwhile.done());
     }

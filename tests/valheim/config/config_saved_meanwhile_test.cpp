@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "core/files/fs_error.h"
+#include "support/once_at_step.h"
 #include "valheim/config/config_files.h"
 #include "valheim/config/config_fixture.h"
 #include "valheim/config/config_restore.h"
@@ -23,40 +23,6 @@ const std::string kCheckedFile =
     "# Default value: true\n"
     "Enabled = false\n";
 const std::string kPlayersText = "[General]\nEnabled = false\nAdded = by hand\n";
-
-// A text editor's save of the file (a new file renamed over it), made once, when the writer comes
-// to its first rename that names `at`: the previous copy's name, where a copy of the file used to
-// be taken, or the file's own, where the new text takes its place.
-class SavedByRename {
-public:
-    SavedByRename(fs::path file, fs::path at) : file_(std::move(file)), at_(std::move(at)) {
-        current_ = this;
-        watch_fs_steps(&on_step);
-    }
-    ~SavedByRename() {
-        watch_fs_steps(nullptr);
-        current_ = nullptr;
-    }
-    SavedByRename(const SavedByRename&) = delete;
-    SavedByRename& operator=(const SavedByRename&) = delete;
-    bool done() const { return done_; }
-
-private:
-    static void on_step(FsStep step, const fs::path& path) {
-        auto& self = *current_;
-        if (self.done_ || step != FsStep::kRename || path != self.at_) return;
-        self.done_ = true;
-        auto saved = self.file_;
-        saved += ".editor-save";
-        testing::write_file(saved, kPlayersText);
-        fs::rename(saved, self.file_);
-    }
-
-    static inline SavedByRename* current_ = nullptr;
-    fs::path file_;
-    fs::path at_;
-    std::atomic<bool> done_ = false;  // the writer's helper thread looks too
-};
 
 using Write = std::function<Result<ConfigSaveResult>(const ConfigProfile&)>;
 
@@ -97,8 +63,14 @@ TEST(ConfigSavedMeanwhile, ThePlayersTextIsKeptWhereTheAnswerSays) {
             p.put_config("a.cfg", kCheckedFile);
             p.put_config("a.cfg.previous", "an earlier save");
             p.put_baseline("a.cfg", "[General]\nEnabled = pack\n");
-            std::optional<SavedByRename> player;
-            if (moment.at) player.emplace(p.config / "a.cfg", p.config / *moment.at);
+            // A text editor's save of the file, made once, at the writer's first rename that names
+            // `at`.
+            std::optional<testing::OnceAtStep> player;
+            if (moment.at) {
+                player.emplace([at = p.config / *moment.at](
+                                   FsStep step, const fs::path& path) { return step == FsStep::kRename && path == at; },
+                               [&] { testing::save_by_rename(p.config / "a.cfg", kPlayersText); });
+            }
             auto written = write.write(p);
             const bool saved_meanwhile = player && player->done();
             player.reset();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "app/app_storage.h"
 #include "core/files/fs_error.h"
+#include "support/once_at_step.h"
 #include "support/temp_dir.h"
 #include "valheim/catalog/catalog_layout.h"
 #include "valheim/packs/pack_fixture.h"
@@ -22,48 +22,16 @@ using Contents = std::map<std::string, std::string>;
 using testing::contents_at;
 using testing::write_file;
 
-// What a player (a file manager, an editor) does in a workspace while an install goes in: done once,
-// at the first rename that changes the workspace rather than the install's private folder, when
-// everything new is staged and before anything takes its place.
-class Meanwhile {
-public:
-    explicit Meanwhile(fs::path workspace) : workspace_(std::move(workspace)) {
-        current_ = this;
-        watch_fs_steps(&on_step);
-    }
-    ~Meanwhile() {
-        watch_fs_steps(nullptr);
-        current_ = nullptr;
-    }
-    Meanwhile(const Meanwhile&) = delete;
-    Meanwhile& operator=(const Meanwhile&) = delete;
-    bool done() const { return done_; }
-
-private:
-    static void on_step(FsStep step, const fs::path& path) {
-        auto& self = *current_;
-        if (self.done_ || step != FsStep::kRename || !self.changes_the_workspace(path)) return;
-        self.done_ = true;
-        const auto b = self.workspace_ / "BepInEx";
-        write_file(b / "plugins/Later/later.dll", "a plugin copied in meanwhile");
-        write_file(b / "patchers/Later.dll", "a patcher copied in meanwhile");
-        write_file(b / "config/later.cfg", "added = 1");
-        // An editor's save: a new file renamed over the old one.
-        write_file(b / "config/own.cfg.new", "own = 2");
-        fs::rename(b / "config/own.cfg.new", b / "config/own.cfg");
-    }
-
-    bool changes_the_workspace(const fs::path& path) const {
-        const auto relative = path.lexically_relative(workspace_);
-        if (relative.empty() || *relative.begin() == "..") return false;
-        return std::ranges::none_of(relative,
-                                    [](const fs::path& part) { return part.native().starts_with(".tallowbox-"); });
-    }
-
-    static inline Meanwhile* current_ = nullptr;
-    fs::path workspace_;
-    bool done_ = false;
-};
+// What a player (a file manager, an editor) does in a workspace while an install goes in: done at the
+// first rename that changes the workspace rather than the install's private folder, when everything
+// new is staged and before anything takes its place.
+void add_the_players_files(const fs::path& workspace) {
+    const auto b = workspace / "BepInEx";
+    write_file(b / "plugins/Later/later.dll", "a plugin copied in meanwhile");
+    write_file(b / "patchers/Later.dll", "a patcher copied in meanwhile");
+    write_file(b / "config/later.cfg", "added = 1");
+    testing::save_by_rename(b / "config/own.cfg", "own = 2");
+}
 
 // A workspace with the player's own plugin, configuration file, patcher and notes, no runtime yet,
 // and what each install brings.
@@ -126,7 +94,11 @@ TEST(InstallIntoAProfile, WhatThePlayerAddsWhileItGoesInIsKept) {
     for (const auto& c : cases) {
         InstallWorld w;
         {
-            Meanwhile meanwhile(w.workspace);
+            testing::OnceAtStep meanwhile(
+                [&](FsStep step, const fs::path& path) {
+                    return testing::renames_in_the_open(w.workspace, step, path);
+                },
+                [&] { add_the_players_files(w.workspace); });
             ASSERT_TRUE(c.install(w)) << c.what;
             ASSERT_TRUE(meanwhile.done()) << c.what;
         }
