@@ -38,7 +38,7 @@ std::error_code reading_source(const std::error_code& error) {
 
 Result<FileHandle, std::error_code> open_source(const fs::path& from) {
     if (auto injected = injected_fs_error(FsStep::kRead, from)) return fail(reading_source(injected));
-    auto source = open_regular_for_reading(from, OpenFaults::kPartOfCopy);
+    auto source = open_regular_for_reading(from, OpenFaults::kPartOfStep);
     if (!source) return fail(reading_source(source.error()));
     return source;
 }
@@ -85,7 +85,7 @@ Result<void, std::error_code> copy_file_to_new_name(const fs::path& from, const 
     if (!source) return fail(source.error());
     struct stat info {};
     if (::fstat(source->descriptor(), &info) != 0) return fail(reading_source(last_error()));
-    auto target = open_for_writing(to, WriteMode::kCreateNew, S_IWUSR, OpenFaults::kPartOfCopy);
+    auto target = open_for_writing(to, WriteMode::kCreateNew, S_IWUSR, OpenFaults::kPartOfStep);
     if (!target) return fail(target.error());
     std::error_code error;
     if (::fchmod(target->descriptor(), info.st_mode & 07777) != 0) error = last_error();

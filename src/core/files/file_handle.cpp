@@ -164,7 +164,8 @@ Result<void, std::error_code> write_file(const std::filesystem::path& file, std:
 }
 
 Result<void, std::error_code> sync_file(const std::filesystem::path& file) {
-    auto opened = open_for_reading(file);
+    // One step, as a folder's sync is, whichever thread of a tree's wait takes it.
+    auto opened = open_regular_for_reading(file, OpenFaults::kPartOfStep);
     if (!opened) return fail(opened.error());
     return opened->sync();
 }

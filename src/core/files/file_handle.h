@@ -24,9 +24,9 @@ enum class WriteMode {
     kCreateNew,               // created; fails with EEXIST when the name is taken
 };
 
-// Whether an open asks the fault injector for kOpen: a copy's opens do not, since the copy is one
-// step (kCopy), which its caller has asked for already.
-enum class OpenFaults { kAsk, kPartOfCopy };
+// Whether an open asks the fault injector for kOpen: a copy's and a sync's opens do not, since each
+// is one step (kCopy, kSync), asked for by itself.
+enum class OpenFaults { kAsk, kPartOfStep };
 
 class FileHandle {
 public:
