@@ -34,7 +34,8 @@ bool renames_in_the_open(const fs::path& folder, FsStep step, const fs::path& pa
     if (step != FsStep::kRename) return false;
     const auto relative = path.lexically_relative(folder);
     if (relative.empty() || *relative.begin() == "..") return false;
-    return std::ranges::none_of(relative, [](const fs::path& part) { return part.native().starts_with(".tallowbox-"); });
+    return std::ranges::none_of(relative,
+                                [](const fs::path& part) { return part.native().starts_with(".tallowbox-"); });
 }
 
 void save_by_rename(const fs::path& file, const std::string& text) {
