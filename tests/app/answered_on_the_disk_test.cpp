@@ -350,6 +350,15 @@ TEST(AnsweredOnTheDisk, WhatEachSwapBringsInAndTheBackupAreOnTheDiskBeforeItAndT
     }
 }
 
+// What a change that failed before its swap leaves: the player's folders as they were, and no backup.
+void expect_left_as_it_was(const FolderChange& change, const fs::path& root,
+                           const std::map<std::string, std::string>& before, const std::string& what) {
+    EXPECT_EQ(contents_at(root / change.players), before) << what;
+    if (!change.backups.empty()) {
+        EXPECT_TRUE(testing::names_in(root / change.backups).empty()) << what;
+    }
+}
+
 // A wait for the disk that fails (the drive reports an error writing back what was copied) fails
 // the change before its swap: the player's folders are as they were, and the answer says so.
 TEST(AnsweredOnTheDisk, AFailedWaitForTheDiskLeavesThePlayersFoldersAsTheyWere) {
@@ -367,10 +376,7 @@ TEST(AnsweredOnTheDisk, AFailedWaitForTheDiskLeavesThePlayersFoldersAsTheyWere) 
                 answer = change.run(root);
             }
             EXPECT_EQ(answer, change.failure) << what;
-            EXPECT_EQ(contents_at(root / change.players), before) << what;
-            if (!change.backups.empty()) {
-                EXPECT_TRUE(testing::names_in(root / change.backups).empty()) << what;
-            }
+            expect_left_as_it_was(change, root, before, what);
         }
     }
 }
@@ -391,10 +397,7 @@ TEST(AnsweredOnTheDisk, AFolderThatCannotBeReadWholeFailsTheChangeAndLeavesThePl
             answer = change.run(root);
         }
         EXPECT_EQ(answer, change.unreadable) << change.what;
-        EXPECT_EQ(contents_at(root / change.players), before) << change.what;
-        if (!change.backups.empty()) {
-            EXPECT_TRUE(testing::names_in(root / change.backups).empty()) << change.what;
-        }
+        expect_left_as_it_was(change, root, before, change.what);
     }
 }
 
