@@ -179,6 +179,12 @@ describe("configuration editor", () => {
       const previous = join(workspace, "BepInEx", "config", `${CONFIG_NAME}.previous`);
       await page.locator(".config-previous-copy", { hasText: `The version before is kept in ${previous}.` }).waitFor();
       assert.equal(await readFile(previous, "utf8"), CONFIG);
+      const size = page.viewportSize();
+      await page.setViewportSize({ width: 1440, height: 900 });
+      await screenshot(page, "valheim-config-previous-copy-1440");
+      await page.setViewportSize({ width: 1024, height: 640 });
+      await screenshot(page, "valheim-config-previous-copy-1024");
+      await page.setViewportSize(size);
 
       // The raw text, edited at one line, is saved with the file's own line ends.
       const saved = await configBytes(workspace);
