@@ -120,6 +120,12 @@ bool exchange_unavailable(const std::error_code& error) {
            error == std::errc::operation_not_supported;
 }
 
+bool link_unavailable(const std::error_code& error) {
+    return error == std::errc::operation_not_permitted || error == std::errc::too_many_links ||
+           error == std::errc::cross_device_link || error == std::errc::operation_not_supported ||
+           error == std::errc::function_not_supported;
+}
+
 namespace {
 
 fs::path folder_beside(const fs::path& file) {

@@ -51,6 +51,9 @@ Result<void, std::error_code> exchange_paths(const std::filesystem::path& a, con
 // Whether exchange_paths failed because the file system (or the kernel) cannot exchange, where a
 // caller falls back to two renames.
 bool exchange_unavailable(const std::error_code& error);
+// Whether a hard link failed because the file system (exFAT, FAT, a FUSE drive) or the place makes
+// none, or no more of that file, where a caller keeps a copy instead.
+bool link_unavailable(const std::error_code& error);
 // Copies a file's content (following a link at `from`) beside `to` under a temporary name, then
 // renames it over `to` (a link there is replaced, not followed): whoever looks at `to` finds the
 // old file or the whole copy, also after a kill at any moment. `synced`: the copy reaches the

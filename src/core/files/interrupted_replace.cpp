@@ -100,7 +100,9 @@ bool remove_made(const MadeFolder& made) {
 bool put_back_changes(const std::vector<RecordedSwap>& changes) {
     bool all = true;
     for (auto one = changes.rbegin(); one != changes.rend(); ++one) {
-        if (!put_back_swap(*one)) all = false;
+        // An old one left under its private name is not back: what holds that name must stay.
+        auto end = put_back_swap(*one);
+        if (!end || *end == SwapEnd::kOldHidden) all = false;
     }
     return all;
 }

@@ -43,7 +43,7 @@ ReplaceSettled put_back_interrupted_replace(const std::filesystem::path& journal
 bool replace_journal_names_folder(const std::filesystem::path& journal, const std::filesystem::path& folder);
 
 // Puts every change back from wherever it stopped, newest first, where the journal names it; whether
-// all could be.
+// all could be, each old one back under its name (none is where another took the name: kOldHidden).
 bool put_back_changes(const std::vector<RecordedSwap>& changes);
 
 // Removes each made folder where that very folder stands: at its recorded path or renamed within its

@@ -12,16 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool linking_refused(const std::error_code& error) {
-    return error == std::errc::operation_not_permitted || error == std::errc::too_many_links ||
-           error == std::errc::cross_device_link || error == std::errc::operation_not_supported;
-}
-
 Result<void, std::error_code> mirror_file(const fs::path& source, const fs::path& target) {
     if (auto injected = injected_fs_error(FsStep::kLink, target)) return fail(injected);
     if (::link(source.c_str(), target.c_str()) == 0) return {};
     auto error = last_error();
-    if (!linking_refused(error)) return fail(error);
+    if (!link_unavailable(error)) return fail(error);
     if (auto injected = injected_fs_error(FsStep::kCopy, target)) return fail(injected);
     return copy_file_to_new_name(source, target);
 }

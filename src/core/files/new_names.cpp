@@ -96,11 +96,16 @@ Result<fs::path, std::error_code> publish_stamped_folder(const fs::path& filled,
                                                          std::string_view stamp, int most) {
     if (auto made = create_folders(parent); !made) return fail(made.error());
     if (::chmod(filled.c_str(), 0755) != 0) return fail(last_error());
+    return rename_to_free_name(filled, parent, stamp, most);
+}
+
+Result<fs::path, std::error_code> rename_to_free_name(const fs::path& from, const fs::path& parent,
+                                                      std::string_view stem, int most) {
     return claim_name(
         most,
-        [&](int n) { return parent / (n == 1 ? std::string(stamp) : std::string(stamp) + "-" + std::to_string(n)); },
+        [&](int n) { return parent / (n == 1 ? std::string(stem) : std::string(stem) + "-" + std::to_string(n)); },
         [&](const fs::path& candidate) {
-            auto renamed = rename_without_replacing(filled, candidate);
+            auto renamed = rename_without_replacing(from, candidate);
             return renamed ? std::error_code() : renamed.error();
         });
 }

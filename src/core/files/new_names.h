@@ -48,6 +48,12 @@ Result<std::filesystem::path, std::error_code> publish_stamped_folder(const std:
                                                                       const std::filesystem::path& parent,
                                                                       std::string_view stamp, int most);
 
+// Gives `from` the name `stem` in `parent` (on the same file system), or "stem-2", "stem-3"... when
+// that name is taken, never replacing what holds a name; fails with EEXIST after `most` names.
+Result<std::filesystem::path, std::error_code> rename_to_free_name(const std::filesystem::path& from,
+                                                                   const std::filesystem::path& parent,
+                                                                   std::string_view stem, int most);
+
 // Removes a file or folder (with its contents) when it goes out of scope, unless kept.
 class TemporaryGuard {
 public:

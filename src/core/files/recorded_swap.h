@@ -19,7 +19,10 @@ namespace tallowbox {
 struct RecordedSwap {
     enum class Form {
         kFolder,  // the old one steps aside by a rename, then the new one takes the free name
-        kFile,    // the old one keeps a second name made beforehand, and the new one is renamed over it
+        // The old one keeps a second name made beforehand (a link, or a copy where the drive makes
+        // no links), and the new one trades places with it where the file system can (else is renamed
+        // over it), so the name is never empty.
+        kFile,
     };
     Form form = Form::kFolder;
     std::filesystem::path target;
@@ -45,12 +48,22 @@ enum class SwapEnd {
 // Sets the old one aside (a folder; a file's was kept beforehand) and gives the new one the name,
 // the target's folder synced after. The first failure ends it, that sync's included; put_back_swap
 // then undoes what went through. The put-backs and finishes sync the folder after the renames they
-// make, and fail where that fails, to be tried again.
+// make, and fail where that fails, to be tried again. A file takes out only the one recorded as
+// kept (kept_id), or nothing where nothing was kept: where another program saved over it, or made
+// one where there was none, the swap fails with changed_meanwhile (core/files/changed_meanwhile.h),
+// and a put-back gives that program's file back. Where the file system can exchange, what came out
+// is looked at after the exchange; elsewhere the target is looked at just before the one rename over
+// it, which is the only moment another program's save could be lost.
 Result<void, std::error_code> swap_in(const RecordedSwap& swap);
 
 // swap_in short of the sync of the target's folder, for a caller that makes many swaps into a few
 // folders and syncs each of those once, before its commit point.
 Result<void, std::error_code> swap_in_unsynced(const RecordedSwap& swap);
+
+// Whether the new one holds the name in place of the one the change meant to take out: a file that
+// traded places with the target must have taken out the one recorded as kept, or the swap failed
+// (changed_meanwhile) and is to be put back. An identity that cannot be examined fails it.
+Result<bool, std::error_code> swap_stands(const RecordedSwap& swap);
 
 // Undoes the change of the name from wherever it stopped: the new one is taken out of the name only
 // when it is the one recorded, the old one gets its name back when the name is free (a file's old one
@@ -58,9 +71,10 @@ Result<void, std::error_code> swap_in_unsynced(const RecordedSwap& swap);
 // goes. A new one still under its private name never holds the name, nor does anything once an old
 // folder has left its private name (to get its name back): a put-back taken up again after a kill
 // never takes out the folder it brought back, whatever its bytes. Where the old one cannot get its
-// name back, it stays under its private name. A record by name that finds its new folder has left
-// its private name cannot tell it from one put there since, so it takes nothing out and both stay
-// (kOldHidden). An identity that cannot be examined fails the put-back, to be tried again: nothing
+// name back, it stays under its private name. A folder that traded places with the new one in one
+// step (a commit by exchange, which leaves the old one under the new one's private name) trades back.
+// A record by name that finds its new folder has left its private name cannot tell it from one put
+// there since, so it takes nothing out and both stay (kOldHidden). An identity that cannot be examined fails the put-back, to be tried again: nothing
 // is removed on a guess.
 Result<SwapEnd, std::error_code> put_back_swap(const RecordedSwap& swap);
 

@@ -28,6 +28,14 @@ Result<void, std::error_code> plan_overlay_below(std::vector<RecordedSwap>& swap
     return {};
 }
 
+// The file's second name in `holder` until the change ends: a link, which takes no room, or a copy
+// where the drive makes no links (exFAT, FAT), so its name is never empty while the new one goes in.
+Result<fs::path, std::error_code> keep_old_file(const fs::path& target, const fs::path& holder) {
+    auto linked = link_to_temporary_file(target, holder);
+    if (linked || !link_unavailable(linked.error())) return linked;
+    return copy_to_temporary_file(target, holder);
+}
+
 }  // namespace
 
 bool is_own_folder(const fs::path& path) {
@@ -49,14 +57,15 @@ Result<void, std::error_code> plan_swap(std::vector<RecordedSwap>& swaps, const 
                       std::nullopt,
                       false};
     if (stands_at(target)) {
+        // Named before it is kept: the swap takes out only this one, whatever the kept name holds.
+        swap.kept_id = known_identity(target);
         if (file) {
-            auto kept = link_to_temporary_file(target, holder);
+            auto kept = keep_old_file(target, holder);
             if (!kept) return fail(kept.error());
             swap.kept = *kept;
         } else {
             swap.kept = holder / ("aside-" + std::to_string(swaps.size()));
         }
-        swap.kept_id = known_identity(file ? swap.kept : target);
     }
     swaps.push_back(std::move(swap));
     return {};
@@ -65,6 +74,13 @@ Result<void, std::error_code> plan_swap(std::vector<RecordedSwap>& swaps, const 
 Result<void, std::error_code> plan_overlay(std::vector<RecordedSwap>& swaps, const fs::path& staged,
                                            const fs::path& live, const fs::path& holder, const TakesPlaceWhole& whole) {
     return plan_overlay_below(swaps, staged, live, holder, whole, {});
+}
+
+void expect_as_read(std::vector<RecordedSwap>& swaps, const ReadFiles& read) {
+    for (auto& swap : swaps) {
+        if (swap.form != RecordedSwap::Form::kFile) continue;
+        if (auto found = read.find(swap.target); found != read.end()) swap.kept_id = found->second;
+    }
 }
 
 }  // namespace tallowbox

@@ -22,6 +22,10 @@ std::error_code unsynced_change(const std::error_code& cause) { return {cause.va
 
 bool is_unsynced_change(const std::error_code& error) { return error.category() == kUnsyncedChangeCategory; }
 
+std::error_code unmarked_cause(const std::error_code& error) {
+    return is_unsynced_change(error) ? std::error_code(error.value(), std::generic_category()) : error;
+}
+
 std::string unsynced_change_text(const std::filesystem::path& folder, const std::error_code& cause) {
     return "Tallowbox changed " + display_path(folder) +
            ", but the change may not be on the disk that holds it: " + cause.message() +

@@ -13,6 +13,8 @@ namespace tallowbox {
 // full disk is still told as one.
 std::error_code unsynced_change(const std::error_code& cause);
 bool is_unsynced_change(const std::error_code& error);
+// The cause alone, unmarked, for a caller that undid the change or never made it.
+std::error_code unmarked_cause(const std::error_code& error);
 
 // "Tallowbox changed <folder>, but the change may not be on the disk that holds it: <cause>. Check
 // that disk, then try again."

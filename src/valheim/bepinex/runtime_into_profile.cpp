@@ -108,8 +108,8 @@ Result<void> copy_runtime_into_profile(const fs::path& package, const fs::path& 
     if (auto staged = stage_core(swaps, package, bepinex, *holder, workspace); !staged) return staged;
     auto carried_out = carry_out_recorded_swaps(*holder / kRuntimeSwapRecord, bepinex, swaps);
     if (!carried_out) {
-        if (!carried_out.error().put_back) guard.keep();
-        return replace_failure(carried_out.error().error);
+        if (!carried_out.error().ended) guard.keep();
+        return recorded_change_failed(carried_out.error(), replace_failure);
     }
     return {};
 }

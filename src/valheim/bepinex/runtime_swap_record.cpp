@@ -5,13 +5,15 @@
 #include <string>
 
 #include "core/display_path.h"
+#include "core/files/changed_meanwhile.h"
 #include "core/files/atomic_write.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
-#include "core/files/interrupted_replace.h"
 #include "core/files/leftover_temporaries.h"
+#include "core/files/new_names.h"
 #include "core/files/read_limited.h"
 #include "core/files/record_fields.h"
+#include "core/files/unsynced_change.h"
 #include "core/logging.h"
 #include "valheim/valheim_log.h"
 
@@ -23,6 +25,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view kRecordHeader = "tallowbox runtime into profile, by lasting identity\n";
 // A swap per file a pack's configuration brings, thousands; anything far longer is not ours.
 constexpr std::uint64_t kRecordLimit = 64 * 1024 * 1024;
+// Names tried for an old entry kept beside a profile's private folder.
+constexpr int kMostKeptNames = 100;
 
 // A path below the folder: relative, and never stepping up out of it.
 bool stays_below(const fs::path& relative) {
@@ -75,47 +79,94 @@ std::vector<fs::path> changed_folders(std::span<const RecordedSwap> swaps) {
     return folders;
 }
 
+// An old entry that cannot get its name back (something the change did not make took it since) leaves
+// the private folder, which goes, for a name of its own in `base` beside it, where the player finds
+// it and the game loads nothing; the log says where. Whether it is there, on the disk.
+bool keep_where_found(const RecordedSwap& swap, const fs::path& base) {
+    const auto stem = swap.target.filename().string() + " (kept by Tallowbox)";
+    auto moved = rename_to_free_name(swap.kept, base, stem, kMostKeptNames);
+    if (!moved || !sync_folder(base)) {
+        log::warn(kValheimLog, display_path(swap.target) +
+                                   " holds one Tallowbox did not put there, and the one an "
+                                   "interrupted change replaced could not be moved beside it; "
+                                   "it is tried again at the next start.");
+        return false;
+    }
+    log::warn(kValheimLog, display_path(swap.target) + " holds one Tallowbox did not put there, so the one an " +
+                               "interrupted change replaced is kept as " + display_path(*moved) + ".");
+    return true;
+}
+
+// Puts every swap back, newest first, as the next start does after a kill; whether every one ended
+// so, the record then free to go.
+bool put_back_recorded_swaps(const std::vector<RecordedSwap>& swaps, const fs::path& base) {
+    bool all = true;
+    for (auto one = swaps.rbegin(); one != swaps.rend(); ++one) {
+        auto end = put_back_swap(*one);
+        if (!end || (*end == SwapEnd::kOldHidden && !keep_where_found(*one, base))) all = false;
+    }
+    return all;
+}
+
+// The last swap in one step: a folder trades places with the old one where the file system can; a
+// file's swap is one step already.
+Result<void, std::error_code> take_place_at_once(const RecordedSwap& last) {
+    if (last.form == RecordedSwap::Form::kFolder && !last.kept.empty()) {
+        auto exchanged = exchange_paths(last.fresh, last.target);
+        if (exchanged || !exchange_unavailable(exchanged.error())) return exchanged;
+    }
+    return swap_in_unsynced(last);
+}
+
 }  // namespace
 
 Result<void, std::error_code> commit_runtime_swap(const RecordedSwap& last) {
-    if (!last.kept.empty()) {
-        auto exchanged = exchange_paths(last.fresh, last.target);
-        if (exchanged) return sync_folder(last.target.parent_path());
-        if (!exchange_unavailable(exchanged.error())) return exchanged;
-    }
-    return swap_in(last);
+    if (auto in = take_place_at_once(last); !in) return in;
+    // From here the change stands: a failed wait for the disk is answered as such, never undone.
+    if (auto synced = sync_folder(last.target.parent_path()); !synced) return fail(unsynced_change(synced.error()));
+    return {};
 }
 
 Result<void, RecordedChangeFailure> carry_out_recorded_swaps(const fs::path& record, const fs::path& base,
                                                              const std::vector<RecordedSwap>& swaps) {
     if (auto recorded = write_runtime_swap_record(record, base, swaps); !recorded) {
-        return fail(RecordedChangeFailure{recorded.error(), true});
+        // Nothing has changed, whatever the wait for the record's folder said.
+        return fail(RecordedChangeFailure{unmarked_cause(recorded.error()), true, {}});
     }
     // From here the record leads: a failure puts every swap back, as the next start does after a
     // kill, and where that cannot be done the record stays for the next start.
-    auto undone = [&](const std::error_code& cause) {
-        return fail(RecordedChangeFailure{cause, put_back_changes(swaps)});
+    auto undone = [&](const std::error_code& cause, const RecordedSwap& at) {
+        return fail(RecordedChangeFailure{cause, put_back_recorded_swaps(swaps, base), at.target});
     };
     const auto before_last = std::span(swaps).first(swaps.size() - 1);
     for (const auto& swap : before_last) {
-        if (auto swapped = swap_in_unsynced(swap); !swapped) return undone(swapped.error());
+        if (auto swapped = swap_in_unsynced(swap); !swapped) return undone(swapped.error(), swap);
     }
     // On the disk before the commit point, which a power cut must never find without them.
     for (const auto& folder : changed_folders(before_last)) {
-        if (auto synced = sync_folder(folder); !synced) return undone(synced.error());
+        if (auto synced = sync_folder(folder); !synced) return undone(synced.error(), swaps.back());
     }
-    // The commit point: the last swap's new entry in its place (synced before the answer).
-    if (auto committed = commit_runtime_swap(swaps.back()); !committed) return undone(committed.error());
+    // The commit point: the last swap's new entry in its place, in place of what it meant to replace.
+    auto committed = commit_runtime_swap(swaps.back());
+    if (!committed && !is_unsynced_change(committed.error())) return undone(committed.error(), swaps.back());
     // What the private folder holds now (what the swaps set aside) only waits to go.
     (void)remove_file(record);
+    if (!committed) return fail(RecordedChangeFailure{committed.error(), true, swaps.back().target});
     return {};
 }
 
+CommandError recorded_change_failed(const RecordedChangeFailure& failure, const ReplaceFailure& failed) {
+    if (!is_changed_meanwhile(failure.error)) return failed(failure.error);
+    return command_error("CONFIG_CHANGED", display_path(failure.at) +
+                                               " changed outside Tallowbox while it was being replaced, so Tallowbox "
+                                               "left the profile as it was. Try again.");
+}
+
 std::optional<bool> runtime_swaps_committed(const std::vector<RecordedSwap>& swaps) {
-    if (swaps.empty() || !swaps.back().fresh_id) return false;
-    auto held = holds_recorded(swaps.back().target, *swaps.back().fresh_id);
-    if (!held) return std::nullopt;
-    return *held;
+    if (swaps.empty()) return false;
+    auto stands = swap_stands(swaps.back());
+    if (!stands) return std::nullopt;
+    return *stands;
 }
 
 Result<void, std::error_code> write_runtime_swap_record(const fs::path& record, const fs::path& bepinex,
@@ -155,7 +206,7 @@ std::size_t settle_interrupted_runtime_copies(const fs::path& profiles_dir, fs::
             log::warn(kValheimLog, "The record of an interrupted change of " + display_path(base) +
                                        " could not be read; it is dropped.");
         } else if (auto committed = runtime_swaps_committed(*swaps);
-                   !committed || (!*committed && !put_back_changes(*swaps))) {
+                   !committed || (!*committed && !put_back_recorded_swaps(*swaps, base))) {
             log::warn(kValheimLog, "An interrupted change of " + display_path(base) +
                                        " could not be put back; it is tried again at the next start.");
             continue;

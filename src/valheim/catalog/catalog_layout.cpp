@@ -292,7 +292,7 @@ Result<PackageInstallOutcome> install_extracted_package(const fs::path& extracte
     // or holding the whole package, and a runtime that looks ready has every part.
     auto installed = stands_at(workspace)
                          ? change_profile(
-                               workspace, [&](const fs::path& into) { return stage(into, workspace); },
+                               workspace, [&](const fs::path& into, ReadFiles&) { return stage(into, workspace); },
                                [&](const fs::path& relative) {
                                    return std::ranges::find(staged.whole, relative) != staged.whole.end();
                                },

@@ -1,6 +1,8 @@
 #include "valheim/packs/config_merge.h"
 
+#include "core/display_path.h"
 #include "core/files/disk_full.h"
+#include "core/files/entry_identity.h"
 #include "core/files/file_steps.h"
 #include "core/files/private_names.h"
 #include "core/jobs_in_order.h"
@@ -33,6 +35,9 @@ Result<void> write_pack_copy(const ConfigCopy& pack, const std::filesystem::path
 }
 
 constexpr std::size_t kMergeThreads = 4;
+// Merges of one file, each from what it held when read, before another program that keeps rewriting
+// it is left to finish first.
+constexpr int kMergeAttempts = 3;
 
 // The copy, or nothing when no file is there (a link that leads nowhere included): one open per
 // file, where a look before each doubled the calls of an install of thousands of files.
@@ -92,10 +97,22 @@ Result<void> make_merge_folders(const ConfigMergeFolders& folders, const std::ve
     return {};
 }
 
-}  // namespace
+// Where the merge writes apart, the live copy `file` it replaces, by its identity once it is read
+// again and found as `as_read` (none: absent then and now). False when it changed since.
+Result<bool> name_as_read(ReadFiles& replaced, const std::filesystem::path& file,
+                          const std::optional<ConfigCopy>& as_read) {
+    auto id = entry_identity(file);
+    if (!id) return command_error(kConfigFileUnreadable);
+    auto again = copy_if_present(file);
+    if (!again) return std::move(again).error();
+    if (*again != as_read) return false;
+    replaced.emplace(file, *id);
+    return true;
+}
 
-Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFolders& folders,
-                                                            const std::filesystem::path& name) {
+// One merge of the file; none where a copy it replaces changed while it merged.
+Result<std::optional<MergedConfigFile>> merge_once(const ConfigMergeFolders& folders,
+                                                   const std::filesystem::path& name) {
     const auto pack_file = folders.pack / name;
     const auto profile_file = folders.profile / name;
     const auto baseline_file = folders.baseline / name;
@@ -110,29 +127,53 @@ Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFol
     const std::optional<ConfigCopy>& baseline = *read_baseline;
     // Only a copy that differs is written: installing a pack again over the profile that holds it
     // writes nothing, where rewriting thousands of identical files cost most of the install.
-    auto baseline_follows_pack = [&]() -> Result<void> {
-        if (baseline == pack) return {};
-        return write_pack_copy(pack, pack_file, written_baseline(folders) / name);
-    };
     const ConfigCopy& last_pack = baseline ? *baseline : pack;
-    if (!profile || *profile == last_pack) {
-        if (profile != pack) {
-            if (auto written = write_pack_copy(pack, pack_file, written_profile(folders) / name); !written) {
-                return std::move(written).error();
-            }
-        }
-        if (auto written = baseline_follows_pack(); !written) return std::move(written).error();
-        return std::optional<PackConfigConflict>{};
+    const struct {
+        bool follows_pack;
+        const std::filesystem::path& live;
+        const std::optional<ConfigCopy>& as_read;
+        std::filesystem::path out;
+    } copies[] = {
+        {(!profile || *profile == last_pack) && profile != pack, profile_file, profile,
+         written_profile(folders) / name},
+        {baseline != pack, baseline_file, baseline, written_baseline(folders) / name},
+    };
+    MergedConfigFile merged;
+    // Written apart, a copy replaces the live one later: that one is named as it was read, each before
+    // anything is written, so a merge made again finds nothing of this one.
+    for (const auto& copy : copies) {
+        if (!copy.follows_pack || folders.profile_out.empty()) continue;
+        auto named = name_as_read(merged.replaced, copy.live, copy.as_read);
+        if (!named) return std::move(named).error();
+        if (!*named) return std::optional<MergedConfigFile>();
     }
-
+    for (const auto& copy : copies) {
+        if (!copy.follows_pack) continue;
+        if (auto written = write_pack_copy(pack, pack_file, copy.out); !written) return std::move(written).error();
+    }
     // The profile changed the file: its copy stays, and the baseline follows the pack.
-    if (auto written = baseline_follows_pack(); !written) return std::move(written).error();
-    if (pack == last_pack || pack == *profile) return std::optional<PackConfigConflict>{};
-    return std::optional<PackConfigConflict>(
-        PackConfigConflict{utf8_lossy(name.generic_string()), "pack-update", kPackUpdateConflictMessage});
+    const bool kept_by_profile = profile && *profile != last_pack;
+    if (kept_by_profile && pack != last_pack && pack != *profile) {
+        merged.conflict = PackConfigConflict{utf8_lossy(name.generic_string()), "pack-update",
+                                             kPackUpdateConflictMessage};
+    }
+    return std::optional<MergedConfigFile>(std::move(merged));
 }
 
-Result<std::vector<PackConfigConflict>> merge_pack_configs(const ConfigMergeFolders& folders) {
+}  // namespace
+
+Result<MergedConfigFile> merge_config_file(const ConfigMergeFolders& folders, const std::filesystem::path& name) {
+    for (int attempt = 0; attempt < kMergeAttempts; ++attempt) {
+        auto merged = merge_once(folders, name);
+        if (!merged) return std::move(merged).error();
+        if (*merged) return std::move(**merged);
+    }
+    return command_error("CONFIG_CHANGED", display_path(folders.profile / name) +
+                                               " kept changing while Tallowbox merged the pack into it, so Tallowbox "
+                                               "left the profile as it was. Try again.");
+}
+
+Result<std::vector<PackConfigConflict>> merge_pack_configs(const ConfigMergeFolders& folders, ReadFiles* replaced) {
     std::vector<PackConfigConflict> conflicts;
     if (!status_readable(folders.pack)) return conflicts;
     auto listed = list_pack_config_files(folders.pack);
@@ -142,14 +183,16 @@ Result<std::vector<PackConfigConflict>> merge_pack_configs(const ConfigMergeFold
     // Each file on its own, on a few threads: a pack holds thousands, and one thread waits on each
     // read and write in turn. No file after a failed one is started; the first failure in listing
     // order is answered, and the conflicts come in listing order.
-    std::vector<std::optional<Result<std::optional<PackConfigConflict>>>> merged(names.size());
+    std::vector<std::optional<Result<MergedConfigFile>>> merged(names.size());
     const auto failed = run_jobs_in_order(names.size(), kMergeThreads, [&](std::size_t i) {
         merged[i] = merge_config_file(folders, names[i]);
         return merged[i]->ok();
     });
     if (failed) return std::move(*merged[*failed]).error();
     for (auto& result : merged) {
-        if (**result) conflicts.push_back(std::move(***result));
+        auto& file = **result;
+        if (file.conflict) conflicts.push_back(std::move(*file.conflict));
+        if (replaced) replaced->merge(file.replaced);
     }
     return conflicts;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/files/swap_plan.h"
 #include "core/result.h"
 #include "valheim/packs/pack_records.h"
 
@@ -29,14 +30,25 @@ struct ConfigMergeFolders {
     std::filesystem::path baseline_out;
 };
 
+struct MergedConfigFile {
+    // When both sides changed the file differently, naming it by its relative path.
+    std::optional<PackConfigConflict> conflict;
+    // Where the merge writes apart: the profile's and the baseline's copies it replaces, each by its
+    // identity when it held what the merge read, for the change to take out only that one.
+    ReadFiles replaced;
+};
+
 // Merges one file by its path relative to the three folders, whose sub-folders for it are there
-// already; answers a conflict, naming that path, when both sides changed it differently.
-Result<std::optional<PackConfigConflict>> merge_config_file(const ConfigMergeFolders& folders,
-                                                            const std::filesystem::path& name);
+// already. Written apart, a copy it replaces is read again once it is named: one changed since the
+// merge read it (an editor's save) is merged again from what it holds then, a few times at most
+// before the merge gives up with CONFIG_CHANGED.
+Result<MergedConfigFile> merge_config_file(const ConfigMergeFolders& folders, const std::filesystem::path& name);
 
 // Merges every regular file under the pack's config folder, at any depth, in listing order (a
 // sub-folder's files where the sub-folder is listed). A symbolic link that leads out of the pack's
 // folder, or out of the profile's or the baseline's, refuses the merge before any file is written.
-Result<std::vector<PackConfigConflict>> merge_pack_configs(const ConfigMergeFolders& folders);
+// Where it writes apart, `replaced` gets the live copies it replaces (MergedConfigFile).
+Result<std::vector<PackConfigConflict>> merge_pack_configs(const ConfigMergeFolders& folders,
+                                                           ReadFiles* replaced = nullptr);
 
 }  // namespace tallowbox::valheim

@@ -23,11 +23,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr ErrorText kWorkspaceUnwritable{"PROFILE_WRITE", "Tallowbox cannot create the profile workspace."};
+constexpr ErrorText kWorkspaceUnchangeable{"PROFILE_WRITE",
+                                           "Tallowbox cannot put the pack into the profile workspace."};
 
 // The pack's configuration merged into the workspace's, three ways against its baseline: read from
 // `workspace`, the files that change written into `into`.
 Result<std::vector<PackConfigConflict>> merge_configs(const fs::path& pack, const fs::path& into,
-                                                      const fs::path& workspace) {
+                                                      const fs::path& workspace, ReadFiles& read) {
     const fs::path profile = fs::path("BepInEx") / "config";
     const fs::path baseline = fs::path("pack-baseline") / "config";
     ConfigMergeFolders folders{pack / "config", workspace / profile, workspace / baseline, into / profile,
@@ -41,13 +43,13 @@ Result<std::vector<PackConfigConflict>> merge_configs(const fs::path& pack, cons
         return write_failed({"PROFILE_WRITE", "Tallowbox cannot create the profile configuration folder."},
                             made.error(), before_private_names(into));
     }
-    return merge_pack_configs(folders);
+    return merge_pack_configs(folders, &read);
 }
 
 // The pack's parts put into `into`, which nobody else sees yet and which takes their places in
 // `workspace` (the same folder, for a new workspace).
-Result<std::vector<PackConfigConflict>> add_pack(const fs::path& pack, const fs::path& into,
-                                                 const fs::path& workspace) {
+Result<std::vector<PackConfigConflict>> add_pack(const fs::path& pack, const fs::path& into, const fs::path& workspace,
+                                                 ReadFiles& read) {
     if (status_readable(pack / "runtime" / "BepInEx")) {
         if (auto copied = copy_pack_tree(pack / "runtime" / "BepInEx", into / "BepInEx", kBepinexPreloader); !copied) {
             return std::move(copied).error();
@@ -60,7 +62,7 @@ Result<std::vector<PackConfigConflict>> add_pack(const fs::path& pack, const fs:
         if (!status_readable(pack / "plugins")) return {};
         return copy_pack_tree(pack / "plugins", into / "BepInEx" / "plugins");
     });
-    auto conflicts = merge_configs(pack, into, workspace);
+    auto conflicts = merge_configs(pack, into, workspace, read);
     if (auto copied = plugins.get(); !copied) return std::move(copied).error();
     if (!conflicts) return std::move(conflicts).error();
 
@@ -91,8 +93,8 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
         auto profile = profile_folder(profiles_dir, profile_id);
         if (!profile) return std::move(profile).error();
         workspace = *profile;
-        auto stage = [&](const fs::path& into, const fs::path& live) -> Result<void> {
-            auto added = add_pack(pack, into, live);
+        auto stage = [&](const fs::path& into, const fs::path& live, ReadFiles& read) -> Result<void> {
+            auto added = add_pack(pack, into, live, read);
             if (!added) return std::move(added).error();
             conflicts = std::move(added).value();
             return {};
@@ -109,15 +111,19 @@ Result<ValheimPackInstallResult> install_pack_into_profile(const fs::path& libra
                 workspace,
                 [&](const fs::path& fresh) -> Result<void> {
                     if (auto made = create_folders(fresh); !made) return replace_failed(made.error());
-                    return stage(fresh, fresh);
+                    ReadFiles unread;
+                    return stage(fresh, fresh, unread);
                 },
                 replace_failed, old);
         }
         const bool brings_plugins = status_readable(pack / "plugins");
         const fs::path plugins = fs::path("BepInEx") / "plugins";
+        auto change_failed = [&](const std::error_code& cause) {
+            return write_failed(kWorkspaceUnchangeable, cause, workspace);
+        };
         return change_profile(
-            workspace, [&](const fs::path& into) { return stage(into, workspace); },
-            [&](const fs::path& relative) { return brings_plugins && relative == plugins; }, replace_failed, old);
+            workspace, [&](const fs::path& into, ReadFiles& read) { return stage(into, workspace, read); },
+            [&](const fs::path& relative) { return brings_plugins && relative == plugins; }, change_failed, old);
     });
     if (!manifest) return std::move(manifest).error();
     return ValheimPackInstallResult{std::string(profile_id), std::string(pack_id),   display_path(workspace),

@@ -35,7 +35,8 @@ Result<void> change_profile(const fs::path& workspace, const StageChange& stage,
     TemporaryGuard guard(*holder);
     const auto staged = *holder / "staged";
     if (auto made = create_folders(staged); !made) return failed(made.error());
-    if (auto filled = stage(staged); !filled) return filled;
+    ReadFiles read;
+    if (auto filled = stage(staged, read); !filled) return filled;
 
     // Everything that takes room on the disk comes first; only renames change the workspace.
     std::vector<RecordedSwap> swaps;
@@ -43,11 +44,12 @@ Result<void> change_profile(const fs::path& workspace, const StageChange& stage,
     if (planned) planned = plan_overlay(swaps, staged, workspace, *holder, whole);
     if (!planned) return failed(planned.error());
     if (swaps.empty()) return {};
+    expect_as_read(swaps, read);
     commit_with_a_folder(swaps);
     auto carried_out = carry_out_recorded_swaps(*holder / kRuntimeSwapRecord, workspace, swaps);
     if (!carried_out) {
-        if (!carried_out.error().put_back) guard.keep();
-        return failed(carried_out.error().error);
+        if (!carried_out.error().ended) guard.keep();
+        return recorded_change_failed(carried_out.error(), failed);
     }
     if (old == OldFolder::kRemoveLater) {
         // Out of the workspace before the answer, beside it, where the start-up sweep takes it if a

@@ -19,12 +19,15 @@
 namespace tallowbox::valheim {
 
 // Fills `staged` (a folder that exists, nobody else sees) with what the install brings, by the
-// paths it takes in the workspace.
-using StageChange = std::function<Result<void>(const std::filesystem::path& staged)>;
+// paths it takes in the workspace, and names in `read` each file of the workspace it replaces as it
+// read it (a merge), so that a file another program saved since is never replaced.
+using StageChange = std::function<Result<void>(const std::filesystem::path& staged, ReadFiles& read)>;
 
 // A failed stage is answered as it is and leaves the workspace untouched; `failed` is answered
-// for the change's own steps (the private folder, the wait for the disk, a swap). `old` says when
-// what the swaps set aside goes: before the answer, or after it (core/files/later_removal.h).
+// for the change's own steps (the private folder, the wait for the disk, a swap), and CONFIG_CHANGED
+// where a file it replaces changed meanwhile (valheim/bepinex/runtime_swap_record.h). Past the commit
+// point the change stands, a failed wait for the disk answered as such. `old` says when what the
+// swaps set aside goes: before the answer, or after it (core/files/later_removal.h).
 Result<void> change_profile(const std::filesystem::path& workspace, const StageChange& stage,
                             const TakesPlaceWhole& whole, const ReplaceFailure& failed,
                             OldFolder old = OldFolder::kRemoveNow);

@@ -366,7 +366,7 @@ TEST(ConfigMerge, ALargeFileIsMergedWithoutBeingHeldInMemory) {
         auto merged = merge_config_file(m.folders, m.name);
         EXPECT_LE(allocated.bytes(), kMiB) << c.what;
         ASSERT_TRUE(merged.ok()) << c.what;
-        EXPECT_EQ(merged->has_value(), c.conflict) << c.what;
+        EXPECT_EQ(merged->conflict.has_value(), c.conflict) << c.what;
         EXPECT_EQ(last_of_large(m.folders.profile / m.name), c.profile_after) << c.what;
         EXPECT_EQ(last_of_large(m.folders.baseline / m.name), c.pack) << c.what;
     }
