@@ -74,8 +74,8 @@ Result<bool, std::error_code> swap_stands(const RecordedSwap& swap);
 // name back, it stays under its private name. A folder that traded places with the new one in one
 // step (a commit by exchange, which leaves the old one under the new one's private name) trades back.
 // A record by name that finds its new folder has left its private name cannot tell it from one put
-// there since, so it takes nothing out and both stay (kOldHidden). An identity that cannot be examined fails the put-back, to be tried again: nothing
-// is removed on a guess.
+// there since, so it takes nothing out and both stay (kOldHidden). An identity that cannot be examined fails the
+// put-back, to be tried again: nothing is removed on a guess.
 Result<SwapEnd, std::error_code> put_back_swap(const RecordedSwap& swap);
 
 // Ends the change of the name past its commit point: the old one goes. Where the new one does not

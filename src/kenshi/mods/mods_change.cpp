@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/display_path.h"
+#include "core/files/changed_meanwhile.h"
 #include "core/files/disk_full.h"
 #include "core/files/file_copy.h"
 #include "core/files/file_handle.h"
@@ -92,6 +93,16 @@ CommandError done_unrecordable(const fs::path& changes_dir, const std::error_cod
 CommandError profile_unwritable(const fs::path& mods_cfg, const std::error_code& error) {
     return command_error("PROFILE_WRITE", "Tallowbox could not update this profile mods.cfg. " +
                                               data_folder_hint(mods_cfg.parent_path(), error));
+}
+
+// The profile's file saved by another program (an editor) after the change read it: its text is what
+// stays, so the change is put back and the player tries again from that text.
+CommandError profile_swap_failed(const fs::path& mods_cfg, const std::error_code& error) {
+    if (!is_changed_meanwhile(error)) return profile_unwritable(mods_cfg, error);
+    return command_error("CONFIG_CHANGED", display_path(mods_cfg) +
+                                               " changed outside Tallowbox while it was being updated, so Tallowbox "
+                                               "put the mods and this profile's load order back as they were. Try "
+                                               "again.");
 }
 
 CommandError backup_unpublishable(const fs::path& profile_backups, const std::error_code& error) {
@@ -584,7 +595,7 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
     }
     if (change.journal.profile) {
         if (auto renamed = swap_in(*change.journal.profile); !renamed) {
-            return change.given_up(profile_unwritable(change.journal.profile->target, renamed.error()));
+            return change.given_up(profile_swap_failed(change.journal.profile->target, renamed.error()));
         }
     }
     // The commit point: from here on a kill finishes the change. Until the record says so, a

@@ -27,6 +27,7 @@
 #include "support/json_quote.h"
 #include "support/kill_loop.h"
 #include "support/log_capture.h"
+#include "support/once_at_step.h"
 #include "support/ordinary_user.h"
 #include "support/remounted_drive.h"
 #include "support/temp_dir.h"
@@ -299,6 +300,32 @@ TEST(KenshiModsChange, ANewCopyThatCannotBeReadBackIsPutBackAndAnswered) {
     EXPECT_GT(read_back, 0);
     EXPECT_EQ(read_file_text(f.target / "Dark.mod"), "new");
     EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\nDark.mod\n");
+}
+
+// The profile's mods.cfg saved by the player (an editor's save by rename) just as the change puts its
+// new load order in place: the player's text stays, the change is put back whole and answered
+// CONFIG_CHANGED, and the next start finds nothing to do. Installing again then adds to that text.
+TEST(KenshiModsChange, ALoadOrderSavedAsTheChangeReplacesItIsKeptAndTheChangePutBack) {
+    ChangeFixture f;
+    write_file(f.target / "Dark.mod", "player's");
+    write_file(f.mods_cfg, "first.mod\n");
+    const auto source = f.version("new", "Dark", 2, 10);
+    auto before = touched(f, f.game / "mods");
+    before.order = "saved.mod\n";
+    auto installed = [&] {
+        tallowbox::testing::OnceAtStep player(
+            [&](FsStep step, const fs::path& path) { return step == FsStep::kRename && path == f.mods_cfg; },
+            [&] { tallowbox::testing::save_by_rename(f.mods_cfg, "saved.mod\n"); });
+        return f.install(source, f.game);
+    }();
+    ASSERT_FALSE(installed.ok());
+    EXPECT_EQ(installed.error().code, "CONFIG_CHANGED");
+    EXPECT_NE(installed.error().message.find(display_path(f.mods_cfg)), std::string::npos) << installed.error().message;
+    EXPECT_EQ(touched(f, f.game / "mods"), before);
+    EXPECT_TRUE(record_files(f.changes).empty());
+    EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u);
+    ASSERT_TRUE(f.install(source, f.game).ok());
+    EXPECT_EQ(read_file_text(f.mods_cfg), "saved.mod\nDark.mod\n");
 }
 
 // A backup named by the record of a change that does not happen goes with it, whether a kill fell

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "app/app_storage.h"
+#include "core/display_path.h"
 #include "core/files/fs_error.h"
 #include "support/once_at_step.h"
 #include "support/temp_dir.h"
+#include "valheim/bepinex/runtime_swap_record.h"
 #include "valheim/catalog/catalog_layout.h"
 #include "valheim/packs/pack_fixture.h"
 #include "valheim/packs/pack_install.h"
@@ -120,6 +122,81 @@ TEST(InstallIntoAProfile, WhatThePlayerAddsWhileItGoesInIsKept) {
         }
         if (c.plugins_replaced_whole) {
             EXPECT_FALSE(now.contains("BepInEx/plugins/Own/own.dll")) << c.what;
+        }
+        for (const auto& name : testing::names_in(w.workspace)) {
+            EXPECT_FALSE(name.starts_with(".tallowbox-")) << c.what << ": " << name;
+        }
+    }
+}
+
+// A file an install replaces, saved by the player (an editor's save by rename) while the install
+// goes in: saved after the install read it and before it takes its place, the install is put back
+// whole and answered CONFIG_CHANGED, the player's text in the file; saved while a pack's merge reads
+// it, the merge is made again from the player's text, which stays as the profile's own edit. Either
+// way the player's text is never lost, and nothing of the install is left in the workspace.
+TEST(InstallIntoAProfile, AFileItReplacesThatThePlayerSavesMeanwhileIsKept) {
+    struct Case {
+        std::string what;
+        std::string file;  // relative to the workspace
+        // The install, from its first version already in the profile to the second.
+        std::function<Result<void>(const InstallWorld&)> install;
+        // The step before which the player saves, counted among those on `file` (or the record).
+        FsStep step;
+        bool on_record;
+        int nth;
+        std::string answer;  // "ok", or the code
+    };
+    const auto pack = [](const InstallWorld& w) -> Result<void> {
+        auto installed = install_pack_into_profile(w.storage->valheim.packs_dir, w.storage->valheim.profiles_dir,
+                                                   "pack", "p1");
+        if (!installed) return std::move(installed).error();
+        return {};
+    };
+    const auto package = [](const InstallWorld& w) -> Result<void> {
+        auto installed = install_extracted_package(w.extracted / "plugins-2", w.workspace);
+        if (!installed) return std::move(installed).error();
+        return {};
+    };
+    const Case cases[] = {
+        {"a pack, saved at its swap", "BepInEx/config/b.cfg", pack, FsStep::kRename, false, 1, "CONFIG_CHANGED"},
+        {"a pack, saved as its merge reads it again", "BepInEx/config/b.cfg", pack, FsStep::kOpen, false, 2, "ok"},
+        {"a catalog package, saved as its record is written", "BepInEx/config/mod.cfg", package, FsStep::kRename, true,
+         1, "CONFIG_CHANGED"},
+        {"a catalog package, saved at its swap", "BepInEx/config/mod.cfg", package, FsStep::kRename, false, 1,
+         "CONFIG_CHANGED"},
+    };
+    for (const auto& c : cases) {
+        InstallWorld w;
+        testing_packs::make_library_pack_version(w.storage->valheim.packs_dir / "pack", "1");
+        ASSERT_TRUE(pack(w).ok()) << c.what;
+        testing_packs::make_library_pack_version(w.storage->valheim.packs_dir / "pack", "2");
+        write_file(w.extracted / "plugins-2/BepInEx/plugins/Mod/Mod.dll", "mod 2");
+        write_file(w.extracted / "plugins-2/BepInEx/config/mod.cfg", "mod = 2");
+        ASSERT_TRUE(install_extracted_package(w.extracted / "plugins", w.workspace).ok()) << c.what;
+        const auto file = w.workspace / c.file;
+        auto before = contents_at(w.workspace);
+        before[c.file] = "saved by the player";
+        int seen = 0;
+        Result<void> installed;
+        {
+            testing::OnceAtStep player(
+                [&](FsStep step, const fs::path& path) {
+                    const bool at = c.on_record ? path.filename() == kRuntimeSwapRecord : path == file;
+                    return step == c.step && at && ++seen == c.nth;
+                },
+                [&] { testing::save_by_rename(file, "saved by the player"); });
+            installed = c.install(w);
+            ASSERT_TRUE(player.done()) << c.what;
+        }
+        EXPECT_EQ(installed ? "ok" : installed.error().code, c.answer) << c.what;
+        const auto now = contents_at(w.workspace);
+        EXPECT_EQ(now.at(c.file), "saved by the player") << c.what;
+        if (!installed) {
+            EXPECT_EQ(now, before) << c.what;
+            EXPECT_NE(installed.error().message.find(display_path(file)), std::string::npos) << c.what;
+        } else {
+            EXPECT_EQ(now.at("BepInEx/plugins/zeta-2/zeta.dll"), "zeta 2") << c.what;
+            EXPECT_EQ(now.at("pack-baseline/config/b.cfg"), "value = 2") << c.what;
         }
         for (const auto& name : testing::names_in(w.workspace)) {
             EXPECT_FALSE(name.starts_with(".tallowbox-")) << c.what << ": " << name;
