@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/files/atomic_write.h"
+#include "core/files/entry_identity.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/new_names.h"
@@ -12,6 +13,10 @@ namespace tallowbox {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where the file system cannot exchange, how many times the file is kept anew when another program
+// saved over it meanwhile before that save is left standing.
+constexpr int kKeepingTries = 3;
 
 fs::path folder_holding(const fs::path& file) {
     auto folder = file.parent_path();
@@ -26,31 +31,83 @@ KeepingReplaceFailure keeping_failure(const AtomicReplaceFailure& failure) {
 
 auto failed(KeepingReplaceStep step, std::error_code error) { return fail(KeepingReplaceFailure{step, error}); }
 
-// Gives the new file the kept name. An earlier kept copy trades places with it where the file
-// system can, so a failure later can give that copy its name back; answers whether it did.
-Result<bool, std::error_code> take_kept_name(const fs::path& fresh, const fs::path& kept) {
-    if (stands_at(kept)) {
-        auto exchanged = exchange_paths(fresh, kept);
-        if (exchanged) return true;
-        if (!exchange_unavailable(exchanged.error())) return fail(exchanged.error());
+// Whether the file system of `folder` can exchange two names, asked where no earlier kept copy stands
+// to ask it with: the new file trades places with an empty temporary file and takes its name back
+// over it.
+Result<bool, std::error_code> exchanges_in(const fs::path& folder, const fs::path& fresh) {
+    auto probe = create_empty_temporary_file(folder);
+    if (!probe) return fail(probe.error());
+    TemporaryGuard empty(*probe);
+    if (auto exchanged = exchange_paths(fresh, *probe); !exchanged) {
+        if (exchange_unavailable(exchanged.error())) return false;
+        return fail(exchanged.error());
     }
-    if (auto renamed = rename_path(fresh, kept); !renamed) return fail(renamed.error());
-    return false;
+    if (auto back = rename_path(*probe, fresh); !back) return fail(back.error());
+    empty.keep();
+    return true;
 }
 
-// Where the file system cannot exchange (and so the earlier kept copy is gone): the new file steps
-// back to its temporary name, the target's whole file goes to the kept name, and the new file takes
-// the free name, never over a file saved there in between (that one stays, EEXIST). Another failure
-// gives the target its name back.
-Result<void, std::error_code> rename_in_turn(const fs::path& fresh, const fs::path& kept, const fs::path& target) {
-    if (auto back = rename_without_replacing(kept, fresh); !back) {
-        (void)remove_file(kept);
-        return back;
+// How the new file stands once take_kept_name has answered.
+enum class KeptName {
+    kTaken,              // under the kept name
+    kTakenEarlierAside,  // under the kept name, the earlier kept copy under its temporary one
+    kNotExchanging,      // as it was: the file system cannot exchange
+};
+
+// Gives the new file the kept name where the file system can exchange. An earlier kept copy trades
+// places with it, so a failure later can give that copy its name back; without one, the file system
+// is asked first. Where it cannot exchange, nothing is renamed.
+Result<KeptName, std::error_code> take_kept_name(const fs::path& fresh, const fs::path& kept, const fs::path& folder) {
+    if (stands_at(kept)) {
+        auto exchanged = exchange_paths(fresh, kept);
+        if (exchanged) return KeptName::kTakenEarlierAside;
+        if (exchange_unavailable(exchanged.error())) return KeptName::kNotExchanging;
+        return fail(exchanged.error());
     }
-    if (auto aside = rename_path(target, kept); !aside) return aside;
-    auto in = rename_without_replacing(fresh, target);
-    if (!in && in.error() != std::errc::file_exists) (void)rename_without_replacing(kept, target);
-    return in;
+    auto exchanges = exchanges_in(folder, fresh);
+    if (!exchanges) return fail(exchanges.error());
+    if (!*exchanges) return KeptName::kNotExchanging;
+    if (auto renamed = rename_path(fresh, kept); !renamed) return fail(renamed.error());
+    return KeptName::kTaken;
+}
+
+// The target's file under a temporary name beside it: a second name of it where the file system makes
+// links, else a copy of its bytes, synced before it can take the kept name.
+Result<fs::path, std::error_code> second_name_or_synced_copy(const fs::path& target, const fs::path& folder) {
+    if (auto linked = link_to_temporary_file(target, folder)) return *linked;
+    auto copied = copy_to_temporary_file(target, folder);
+    if (!copied) return fail(copied.error());
+    TemporaryGuard copy(*copied);
+    if (auto synced = sync_file(*copied); !synced) return fail(synced.error());
+    copy.keep();
+    return *copied;
+}
+
+// Where the file system cannot exchange: the target's file takes the kept name first, and the new file
+// is renamed over the target once the target is seen to be still the file kept, so the target's name
+// is never free. One another program saved there meanwhile is kept in its turn; after a few, the last
+// stays (EEXIST). Only a save in the moment between that look and the rename is replaced unkept:
+// without an exchange nothing closes it.
+Result<void, KeepingReplaceFailure> keep_then_replace(const fs::path& fresh, const fs::path& kept,
+                                                      const fs::path& target, const fs::path& folder) {
+    for (int tries = 0; tries < kKeepingTries; ++tries) {
+        auto before = entry_identity(target);
+        if (!before) return failed(KeepingReplaceStep::kKeep, before.error());
+        if (!*before)
+            return failed(KeepingReplaceStep::kKeep, std::make_error_code(std::errc::no_such_file_or_directory));
+        auto second = second_name_or_synced_copy(target, folder);
+        if (!second) return failed(KeepingReplaceStep::kKeep, second.error());
+        // A rename between two names of one file leaves both (a kill before left the kept name a
+        // second name of the target): what is left of the temporary one goes.
+        const TemporaryGuard unnamed(*second);
+        if (auto named = rename_path(*second, kept); !named) return failed(KeepingReplaceStep::kKeep, named.error());
+        auto now = entry_identity(target);
+        if (!now) return failed(KeepingReplaceStep::kCommit, now.error());
+        if (!*now || !is_recorded_one(**before, **now)) continue;
+        if (auto in = rename_path(fresh, target); !in) return failed(KeepingReplaceStep::kCommit, in.error());
+        return {};
+    }
+    return failed(KeepingReplaceStep::kCommit, std::make_error_code(std::errc::file_exists));
 }
 
 Result<void, KeepingReplaceFailure> synced(const fs::path& folder) {
@@ -82,23 +139,20 @@ Result<bool, KeepingReplaceFailure> atomic_replace_keeping_old(const fs::path& t
         if (auto done = synced(folder); !done) return fail(done.error());
         return false;
     }
-    auto earlier_aside = take_kept_name(fresh, kept);
-    if (!earlier_aside) return failed(KeepingReplaceStep::kKeep, earlier_aside.error());
-    // Until this step the target holds its old file; after it the new one, and the kept name exactly
-    // what stood in the target's place at that moment. A kill before it leaves the new file under
-    // the kept name, never applied, and the target as it was.
-    if (auto exchanged = exchange_paths(kept, target); !exchanged) {
-        if (!exchange_unavailable(exchanged.error())) {
-            if (*earlier_aside) {
-                (void)rename_path(fresh, kept);
-            } else {
-                (void)remove_file(kept);
-            }
-            return failed(KeepingReplaceStep::kCommit, exchanged.error());
+    auto taken = take_kept_name(fresh, kept, folder);
+    if (!taken) return failed(KeepingReplaceStep::kKeep, taken.error());
+    // Where the file system can exchange, the target holds its old file until the exchange and the new
+    // one after it, and the kept name exactly what stood in the target's place at that moment. A kill
+    // before it leaves the new file under the kept name, never applied, and the target as it was.
+    if (*taken == KeptName::kNotExchanging) {
+        if (auto replaced = keep_then_replace(fresh, kept, target, folder); !replaced) return fail(replaced.error());
+    } else if (auto exchanged = exchange_paths(kept, target); !exchanged) {
+        if (*taken == KeptName::kTakenEarlierAside) {
+            (void)rename_path(fresh, kept);
+        } else {
+            (void)remove_file(kept);
         }
-        if (auto renamed = rename_in_turn(fresh, kept, target); !renamed) {
-            return failed(KeepingReplaceStep::kCommit, renamed.error());
-        }
+        return failed(KeepingReplaceStep::kCommit, exchanged.error());
     }
     if (auto kept_synced = sync_file(kept); !kept_synced) return failed(KeepingReplaceStep::kSync, kept_synced.error());
     if (auto done = synced(folder); !done) return fail(done.error());

@@ -3,7 +3,9 @@
 // takes the kept copy's name first and then trades places with the file in one step, so the kept
 // name ends holding exactly what came out of the file's place: the file as the caller read it, or
 // one another program saved over it meanwhile (an editor's save by rename), never lost between a
-// copy and a rename. A failure or a crash at any step leaves the file either old or new, never a
+// copy and a rename. Where the file system cannot trade places (exFAT, NTFS), the file is kept under
+// the kept name first and the new file renamed over it, so only a save in the moment of that rename
+// is lost. A failure or a kill at any step leaves the file under its name either old or new, never a
 // part of either, and what it held under its own name or the kept one.
 
 #include <filesystem>
@@ -18,10 +20,13 @@ namespace tallowbox {
 enum class KeepingReplaceStep {
     kCreate,  // the temporary file could not be created
     kWrite,   // writing, syncing or closing the temporary file failed
-    kKeep,    // the new file could not take the kept copy's name; nothing changed
-    // The new file could not take the file's place; the file and an earlier kept copy are as they
-    // were. EEXIST: on a file system that cannot trade places, another program saved the file in
-    // the moment between the two renames that stand in for it, and its file stays.
+    // The new file could not take the kept copy's name, or, where the file system cannot trade
+    // places, the file could not be kept under it; the file is as it was.
+    kKeep,
+    // The new file could not take the file's place; the file is as it was, and so is an earlier kept
+    // copy where the file system can trade places (else the kept name holds the file's own bytes).
+    // EEXIST: on a file system that cannot trade places, another program saved the file again each
+    // time it was kept, and its last save stays.
     kCommit,
     kSync,  // the file is replaced and what it held kept, but the folder's entries are not on the disk
 };
@@ -34,9 +39,10 @@ struct KeepingReplaceFailure {
 // Writes `bytes` to a new synced temporary file beside `target`, gives it the name `kept` (an
 // earlier file there trades places with it and goes once the change is made), exchanges it with
 // the target, syncs what came out and then the folder. Where the file system cannot exchange, the
-// target is renamed to `kept` and the new file into the free name, never over a file saved there
-// in between. Answers whether there was a target; without one, the new file takes the free name and
-// `kept` is left alone.
+// target's file takes the name `kept` (a second name of it, or a synced copy where the file system
+// makes no links) and the new file is renamed over the target once the target is seen to be still
+// that file; one saved there meanwhile is kept in its turn. Answers whether there was a target;
+// without one, the new file takes the free name and `kept` is left alone.
 Result<bool, KeepingReplaceFailure> atomic_replace_keeping_old(const std::filesystem::path& target,
                                                                const std::filesystem::path& kept,
                                                                std::string_view bytes);

@@ -39,7 +39,7 @@ Result<ConfigFileText> read_plugin_config_text(const std::filesystem::path& prof
 // the text checked against `checked_hash` (the content hash of the bytes the caller read), or one
 // another program saved over it since, which the answer then names in `outside_change_path`.
 // CONFIG_WRITE on failure, which leaves the file as it was; CONFIG_CHANGED where, on a file system
-// that cannot exchange two files, another program saved the file in the moment it had no file.
+// that cannot exchange two files, another program saved the file again each time it was kept.
 Result<ConfigSaveResult> write_plugin_config_file(const std::filesystem::path& profiles_dir,
                                                   std::string_view profile_id, std::string_view file_name,
                                                   std::string_view text, std::string_view checked_hash);
