@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/files/file_copy.h"
+#include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/fs_error.h"
 #include "core/ids.h"
@@ -84,6 +85,17 @@ Result<fs::path, std::error_code> link_to_temporary_file(const fs::path& source,
             if (auto injected = injected_fs_error(FsStep::kLink, candidate)) return injected;
             return ::link(source.c_str(), candidate.c_str()) == 0 ? std::error_code() : last_error();
         });
+}
+
+Result<fs::path, std::error_code> keep_under_temporary_name(const fs::path& source, const fs::path& folder) {
+    auto linked = link_to_temporary_file(source, folder);
+    if (linked || !link_unavailable(linked.error())) return linked;
+    auto copied = copy_to_temporary_file(source, folder);
+    if (!copied) return copied;
+    TemporaryGuard copy(*copied);
+    if (auto synced = sync_file(*copied); !synced) return fail(synced.error());
+    copy.keep();
+    return copied;
 }
 
 Result<fs::path, std::error_code> create_temporary_folder(const fs::path& root) {

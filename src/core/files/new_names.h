@@ -36,6 +36,12 @@ Result<std::filesystem::path, std::error_code> copy_to_temporary_file(const std:
 Result<std::filesystem::path, std::error_code> link_to_temporary_file(const std::filesystem::path& source,
                                                                       const std::filesystem::path& folder);
 
+// A second, temporary name in `folder` for the file `source`, kept while something replaces it: a link
+// where the file system makes one, else (exFAT, FAT) a copy of its bytes, synced, so that what is
+// kept outlives a power cut as a link does.
+Result<std::filesystem::path, std::error_code> keep_under_temporary_name(const std::filesystem::path& source,
+                                                                         const std::filesystem::path& folder);
+
 // Creates a new folder of a temporary name in `root`, private to the user.
 Result<std::filesystem::path, std::error_code> create_temporary_folder(const std::filesystem::path& root);
 

@@ -201,11 +201,21 @@ Result<void, std::error_code> swap_in_unsynced(const RecordedSwap& swap) {
 }
 
 Result<bool, std::error_code> swap_stands(const RecordedSwap& swap) {
-    if (!swap.fresh_id) return false;
-    auto new_in = holds_recorded(swap.target, *swap.fresh_id);
+    if (swap.form == Form::kFolder) {
+        // An old folder set aside leaves its private name only to get its name back, which a
+        // put-back does before it takes anything else out: where content decides, an old folder of
+        // the same names, sizes and times passes for the new one.
+        if (!swap.kept.empty() && !stands_at(swap.kept)) {
+            auto traded = traded_places(swap);
+            if (!traded || !*traded) return traded;
+            return holds_recorded(swap.target, *swap.fresh_id);
+        }
+        return holds_new(swap);
+    }
+    auto new_in = holds_new(swap);
     if (!new_in || !*new_in) return new_in;
-    // Only a file's exchange leaves what came out under the new one's private name.
-    if (swap.form != Form::kFile || swap.kept.empty() || !stands_at(swap.fresh)) return true;
+    // Only an exchange leaves what came out under the new one's private name.
+    if (swap.kept.empty() || !stands_at(swap.fresh)) return true;
     return holds_kept(swap, swap.fresh);
 }
 

@@ -71,18 +71,6 @@ Result<KeptName, std::error_code> take_kept_name(const fs::path& fresh, const fs
     return KeptName::kTaken;
 }
 
-// The target's file under a temporary name beside it: a second name of it where the file system makes
-// links, else a copy of its bytes, synced before it can take the kept name.
-Result<fs::path, std::error_code> second_name_or_synced_copy(const fs::path& target, const fs::path& folder) {
-    if (auto linked = link_to_temporary_file(target, folder)) return *linked;
-    auto copied = copy_to_temporary_file(target, folder);
-    if (!copied) return fail(copied.error());
-    TemporaryGuard copy(*copied);
-    if (auto synced = sync_file(*copied); !synced) return fail(synced.error());
-    copy.keep();
-    return *copied;
-}
-
 // Where the file system cannot exchange: the target's file takes the kept name first, and the new file
 // is renamed over the target once the target is seen to be still the file kept, so the target's name
 // is never free. One another program saved there meanwhile is kept in its turn; after a few, the last
@@ -95,7 +83,7 @@ Result<void, KeepingReplaceFailure> keep_then_replace(const fs::path& fresh, con
         if (!before) return failed(KeepingReplaceStep::kKeep, before.error());
         if (!*before)
             return failed(KeepingReplaceStep::kKeep, std::make_error_code(std::errc::no_such_file_or_directory));
-        auto second = second_name_or_synced_copy(target, folder);
+        auto second = keep_under_temporary_name(target, folder);
         if (!second) return failed(KeepingReplaceStep::kKeep, second.error());
         // A rename between two names of one file leaves both (a kill before left the kept name a
         // second name of the target): what is left of the temporary one goes.

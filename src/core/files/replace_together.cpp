@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/files/changed_meanwhile.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/interrupted_replace.h"
@@ -25,25 +26,31 @@ fs::path parent_or_here(const fs::path& target) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-// The target's old file under a second, temporary name beside it: a link where the file system
-// makes one, which takes no room for the content, else a copy.
-Result<std::optional<fs::path>, std::error_code> keep_old(const fs::path& target) {
+// The target's old file under a second, temporary name beside it (core/files/new_names.h), and the
+// target's identity as it was kept, which the swap looks at where it cannot exchange.
+struct KeptOld {
+    fs::path kept;
+    std::optional<EntryIdentity> target_id;
+};
+
+Result<std::optional<KeptOld>, std::error_code> keep_old(const fs::path& target) {
     std::error_code look;
-    if (fs::symlink_status(target, look).type() == fs::file_type::not_found) return std::optional<fs::path>{};
+    if (fs::symlink_status(target, look).type() == fs::file_type::not_found) return std::optional<KeptOld>{};
     if (!is_plain_file(target)) return fail(std::make_error_code(std::errc::is_a_directory));
-    if (auto linked = link_to_temporary_file(target, parent_or_here(target))) return std::optional<fs::path>{*linked};
-    auto copied = copy_to_temporary_file(target, parent_or_here(target));
-    if (!copied) return fail(copied.error());
-    return std::optional<fs::path>{*copied};
+    auto target_id = known_identity(target);
+    auto kept = keep_under_temporary_name(target, parent_or_here(target));
+    if (!kept) return fail(kept.error());
+    return std::optional<KeptOld>{KeptOld{*kept, std::move(target_id)}};
 }
 
 // Gives the change's new file its target's name. Where the file system can, the two trade places,
 // and what comes out under the new file's private name is the kept old file itself (a second name
 // of it, which goes) or one another program saved there since it was kept, which then takes the
 // kept name: putting back gives that one back, and it is what the change replaced. Elsewhere the new
-// file is renamed over the target. Where nothing stood to keep, the new file never goes over one
-// saved there since.
-Result<void, std::error_code> swap_file_in(const RecordedSwap& change) {
+// file is renamed over the target once the target is seen to be the one kept (else changed_meanwhile):
+// only a save in the moment between that look and the rename is lost, which nothing but an exchange
+// closes. Where nothing stood to keep, the new file never goes over one saved there since.
+Result<void, std::error_code> swap_file_in(const RecordedSwap& change, const std::optional<EntryIdentity>& target_id) {
     const auto folder = parent_or_here(change.target);
     if (change.kept.empty()) {
         if (auto in = rename_without_replacing(change.fresh, change.target); !in) return in;
@@ -53,6 +60,12 @@ Result<void, std::error_code> swap_file_in(const RecordedSwap& change) {
         // A target removed since it was kept leaves a free name to take.
         const bool gone = exchanged.error() == std::errc::no_such_file_or_directory;
         if (!gone && !exchange_unavailable(exchanged.error())) return exchanged;
+        if (!gone) {
+            auto unchanged = target_id ? holds_recorded(change.target, *target_id)
+                                       : Result<bool, std::error_code>(false);
+            if (!unchanged) return fail(unchanged.error());
+            if (!*unchanged) return fail(changed_meanwhile());
+        }
         auto in = gone ? rename_without_replacing(change.fresh, change.target)
                        : rename_path(change.fresh, change.target);
         if (!in) return in;
@@ -168,15 +181,17 @@ Result<ReplacedTogether, ReplaceTogetherFailure> replace_files_together(const st
         content.changes.push_back(
             {RecordedSwap::Form::kFile, (*targets)[i], fresh, *fresh_id, {}, std::nullopt, false});
     }
+    std::vector<std::optional<EntryIdentity>> kept_targets(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
         auto kept = keep_old((*targets)[i]);
         if (!kept) return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kKeep, kept.error()});
         if (!*kept) continue;
-        unrecorded.emplace_back(**kept);
-        auto kept_id = identity_of(**kept);
+        unrecorded.emplace_back((*kept)->kept);
+        auto kept_id = identity_of((*kept)->kept);
         if (!kept_id) return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kKeep, kept_id.error()});
-        content.changes[i].kept = **kept;
+        content.changes[i].kept = (*kept)->kept;
         content.changes[i].kept_id = *kept_id;
+        kept_targets[i] = std::move((*kept)->target_id);
     }
     if (auto journaled = write_replace_journal(journal, content); !journaled) {
         return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, journaled.error()});
@@ -191,7 +206,7 @@ Result<ReplacedTogether, ReplaceTogetherFailure> replace_files_together(const st
         return fail(ReplaceTogetherFailure{index, step, error, restored});
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (auto swapped = swap_file_in(content.changes[i]); !swapped) {
+        if (auto swapped = swap_file_in(content.changes[i], kept_targets[i]); !swapped) {
             return undone(i, ReplaceTogetherStep::kCommit, swapped.error());
         }
     }

@@ -28,14 +28,6 @@ Result<void, std::error_code> plan_overlay_below(std::vector<RecordedSwap>& swap
     return {};
 }
 
-// The file's second name in `holder` until the change ends: a link, which takes no room, or a copy
-// where the drive makes no links (exFAT, FAT), so its name is never empty while the new one goes in.
-Result<fs::path, std::error_code> keep_old_file(const fs::path& target, const fs::path& holder) {
-    auto linked = link_to_temporary_file(target, holder);
-    if (linked || !link_unavailable(linked.error())) return linked;
-    return copy_to_temporary_file(target, holder);
-}
-
 }  // namespace
 
 bool is_own_folder(const fs::path& path) {
@@ -60,7 +52,7 @@ Result<void, std::error_code> plan_swap(std::vector<RecordedSwap>& swaps, const 
         // Named before it is kept: the swap takes out only this one, whatever the kept name holds.
         swap.kept_id = known_identity(target);
         if (file) {
-            auto kept = keep_old_file(target, holder);
+            auto kept = keep_under_temporary_name(target, holder);
             if (!kept) return fail(kept.error());
             swap.kept = *kept;
         } else {

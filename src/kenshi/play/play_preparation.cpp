@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/display_path.h"
+#include "core/files/changed_meanwhile.h"
 #include "kenshi/data_folder_hint.h"
 #include "core/files/file_handle.h"
 #include "core/files/entry_identity.h"
@@ -251,7 +252,13 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     if (!replaced) {
         const auto& failure = replaced.error();
         const fs::path& failed = changes[failure.index].target;
-        CommandError error = failure.step == ReplaceTogetherStep::kJournal ? record_failure(backups_dir, failure.error)
+        CommandError error = is_changed_meanwhile(failure.error)
+                                 ? command_error("CONFIG_CHANGED",
+                                                 display_path(failed) +
+                                                     " changed outside Tallowbox while Play was switching the game "
+                                                     "to the profile. Try Play again.")
+                             : failure.step == ReplaceTogetherStep::kJournal
+                                 ? record_failure(backups_dir, failure.error)
                              : failure.step == ReplaceTogetherStep::kKeepReplaced
                                  ? backup_file_failure(backups_dir, failure.error)
                              : failed == live ? live_mods_cfg_failure(installation_path, failure.error)

@@ -69,8 +69,11 @@ Result<std::vector<PackConfigConflict>> add_pack(const fs::path& pack, const fs:
     if (is_plain_file(pack / "profile-art.png")) {
         auto picture = read_profile_file(pack / "profile-art.png");
         if (!picture) return std::move(picture).error();
-        if (auto written = write_profile_file(into / "profile-art.png", *picture); !written) {
-            return std::move(written).error();
+        // Written where nobody sees it yet, and waited for on the disk with the rest it brings.
+        constexpr mode_t kPicturePermissions = 0644;
+        if (auto written = write_file_into_staged_folder(into / "profile-art.png", *picture, kPicturePermissions);
+            !written) {
+            return write_failed(kConfigFileUnwritable, written.error(), before_private_names(into));
         }
     }
     return conflicts;
