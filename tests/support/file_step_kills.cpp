@@ -84,11 +84,16 @@ bool can_be_cut_short(FsStep step, const fs::path& path) {
 enum class Count { kAll, kByThread, kTellEach };
 
 // What the child's watch stops at; set before the watch is.
+using CountFrom = std::function<bool(FsStep, const fs::path&)>;
+
 struct Stop {
     KillPoint point;
     fs::path scope;
     int report = -1;
     Count count = Count::kAll;
+    // Steps are counted only after the first this holds for, where set.
+    CountFrom after;
+    std::atomic<bool> counting = !after;
     std::thread::id own = std::this_thread::get_id();
     std::atomic<int> seen = 0;
     std::atomic<int> seen_in_track[3] = {0, 0, 0};
@@ -157,6 +162,10 @@ void stop_at_point(FsStep step, const fs::path& path) {
     if (stop.count == Count::kTellEach && second_name) tell_each(stop, step, path, true);
     if (second_name || !may_change(step) || !is_within(path, stop.scope)) return;
     if (stop.count == Count::kTellEach) return tell_each(stop, step, path, false);
+    if (!stop.counting) {
+        if (stop.after(step, path)) stop.counting = true;
+        return;
+    }
     if (!at_point(stop, step)) return;
     const bool cuttable = can_be_cut_short(step, path);
     tell(stop, {static_cast<char>(step), cuttable});
@@ -171,11 +180,11 @@ void stop_at_point(FsStep step, const fs::path& path) {
 
 // Runs in the child: stops at the point, after telling the parent which kind of step it is.
 [[noreturn]] void run_until(const KillPoint& point, Count count, const fs::path& scope,
-                            const std::function<void()>& run, int report) {
+                            const std::function<void()>& run, int report, const CountFrom& after) {
     rlimit no_core{0, 0};
     if (setrlimit(RLIMIT_CORE, &no_core) != 0) _exit(2);
     signal(SIGXFSZ, SIG_DFL);
-    Stop stop{point, scope, report, count};
+    Stop stop{point, scope, report, count, after};
     child_stop = &stop;
     watch_fs_steps(&stop_at_point);
     run();
@@ -205,7 +214,7 @@ struct Child {
 };
 
 std::optional<Child> start_child(const KillPoint& point, Count count, const fs::path& scope,
-                                 const std::function<void()>& run) {
+                                 const std::function<void()>& run, const CountFrom& after = {}) {
     // A removal's thread that is gone in the child must not hold the queue's lock there.
     wait_for_later_removals();
     // Every page the parent holds is copied on its next write after a fork: free ones go first.
@@ -216,14 +225,15 @@ std::optional<Child> start_child(const KillPoint& point, Count count, const fs::
     if (child < 0) return std::nullopt;
     if (child == 0) {
         close(report[0]);
-        run_until(point, count, scope, run, report[1]);
+        run_until(point, count, scope, run, report[1], after);
     }
     close(report[1]);
     return Child{child, report[0]};
 }
 
-RunEnd run_to(KillPoint& point, const fs::path& scope, const std::function<void()>& run, Count count = Count::kAll) {
-    const auto child = start_child(point, count, scope, run);
+RunEnd run_to(KillPoint& point, const fs::path& scope, const std::function<void()>& run, Count count = Count::kAll,
+              const CountFrom& after = {}) {
+    const auto child = start_child(point, count, scope, run, after);
     if (!child) return failed_run();
     RunEnd end;
     char said[2] = {};
@@ -338,6 +348,12 @@ int kill_at_distinct_file_steps(const fs::path& scope, const std::function<void(
 bool killed_before_file_step(const fs::path& scope, int step, const std::function<void()>& run) {
     KillPoint point{.step = step};
     return run_to(point, scope, run).killed;
+}
+
+bool killed_before_file_step_after(const fs::path& scope, const std::function<bool(FsStep, const fs::path&)>& after,
+                                   int step, const std::function<void()>& run) {
+    KillPoint point{.step = step};
+    return run_to(point, scope, run, Count::kAll, after).killed;
 }
 
 KeptFolder::KeptFolder(fs::path folder) : folder_(std::move(folder)) {

@@ -80,6 +80,14 @@ int kill_at_distinct_file_steps(const std::filesystem::path& scope, const std::f
                                 const std::function<void(const KillPoint& point)>& check,
                                 const WalkPoints& points = {});
 
+// killed_before_file_step with the steps counted from just after the first that `after` holds for (its
+// kind and path; a rename's new name), so that steps before it whose number varies from run to run (a
+// tree's copy on a few threads) do not move the point: a test can make a point again, to walk a
+// second run (a start's settling) from what it leaves.
+bool killed_before_file_step_after(const std::filesystem::path& scope,
+                                   const std::function<bool(FsStep, const std::filesystem::path&)>& after, int step,
+                                   const std::function<void()>& run);
+
 // What a folder holds now, kept aside (as copies: links between its files are not kept) so that
 // each run of a walk starts from it.
 class KeptFolder {

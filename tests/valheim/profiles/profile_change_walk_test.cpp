@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/app_storage.h"
 #include "app/temporary_folders.h"
+#include "core/display_path.h"
 #include "core/files/fs_error.h"
 #include "core/files/leftover_temporaries.h"
+#include "core/files/new_names.h"
 #include "core/files/replace_folder.h"
 #include "support/file_step_kills.h"
+#include "support/log_capture.h"
 #include "support/loop_drive.h"
 #include "support/temp_dir.h"
 #include "valheim/bepinex/runtime_swap_record.h"
@@ -87,7 +92,8 @@ public:
     std::string install(const std::string& version) const {
         auto answered = [&]() -> Result<void> {
             if (c_.install == Install::kPack) {
-                auto installed = install_pack_into_profile(storage_->valheim.packs_dir, profiles(), "pack-" + version, "p1");
+                auto installed = install_pack_into_profile(storage_->valheim.packs_dir, profiles(), "pack-" + version,
+                                                           "p1");
                 if (!installed) return std::move(installed).error();
                 return {};
             }
@@ -133,29 +139,19 @@ private:
 
 bool says_it_stands(const std::string& answer) { return answer.find("may not be on the disk") != std::string::npos; }
 
-const ChangeCase kCases[] = {
-    {Install::kPack, Drive::kTestFolder},    {Install::kPlugins, Drive::kTestFolder},
-    {Install::kRuntime, Drive::kTestFolder}, {Install::kPack, Drive::kExfat},
-    {Install::kPlugins, Drive::kExfat},      {Install::kRuntime, Drive::kExfat},
-};
+const Install kInstalls[] = {Install::kPack, Install::kPlugins, Install::kRuntime};
 
 // Every file step of an install into an existing profile failing as a failing disk makes it fail (a
 // full disk, EIO), from each of its steps of that kind on, syncs included: an ok answer leaves the
 // whole new version; one that says the change was made but may not be on the disk leaves it too (the
 // change stands past its commit point); any other failure leaves the profile wholly as it was, once
-// a start has put back what the failure could not. On a drive with neither links nor exchange too.
-TEST(ProfileChangeOnAFailingDisk, EachStepFailingEndsWhollyBeforeOrAfterAndTheAnswerSaysWhich) {
-    const FsStep steps[] = {FsStep::kCreateDir, FsStep::kLink, FsStep::kCopy,       FsStep::kOpen,
-                            FsStep::kRead,      FsStep::kWrite, FsStep::kSync,      FsStep::kRename,
-                            FsStep::kList,      FsStep::kRemove, FsStep::kSyncFolder, FsStep::kSyncDrive};
-    const std::errc errors[] = {std::errc::no_space_on_device, std::errc::io_error};
-    for (const auto& c : kCases) {
+// a start has put back what the failure could not.
+void walk_failing_disk(Drive drive, std::span<const FsStep> steps, std::span<const std::errc> errors) {
+    for (auto install : kInstalls) {
+        const ChangeCase c{install, drive};
         ChangeWorld w(c);
-        if (!w.unavailable().empty()) {
-            std::cout << c.what() << " skipped: " << w.unavailable() << "\n";
-            continue;
-        }
-        const testing::KeptFolder start(w.root());
+        if (!w.unavailable().empty()) GTEST_SKIP() << w.unavailable();
+        const testing::KeptFolder start(w.scope());
         const auto before = contents_at(w.workspace());
         ASSERT_EQ(w.install("2"), "ok") << c.what();
         const auto after = contents_at(w.workspace());
@@ -173,13 +169,12 @@ TEST(ProfileChangeOnAFailingDisk, EachStepFailingEndsWhollyBeforeOrAfterAndTheAn
                     const auto what = c.what() + ", step " + std::to_string(static_cast<int>(step)) + " failing (" +
                                       std::make_error_code(error).message() + ") after " + std::to_string(passes) +
                                       ": " + answer;
+                    w.start_up();
                     if (answer == "ok" || says_it_stands(answer)) {
-                        w.start_up();
                         EXPECT_EQ(contents_at(w.workspace()), after) << what;
                         if (answer == "ok") break;
                         continue;
                     }
-                    w.start_up();
                     EXPECT_EQ(contents_at(w.workspace()), before) << what;
                     EXPECT_EQ(contents_at(w.scope()).size(), before.size() + 2) << what;
                 }
@@ -187,6 +182,140 @@ TEST(ProfileChangeOnAFailingDisk, EachStepFailingEndsWhollyBeforeOrAfterAndTheAn
             }
         }
     }
+}
+
+TEST(ProfileChangeOnAFailingDisk, EachStepFailingEndsWhollyBeforeOrAfterAndTheAnswerSaysWhich) {
+    const FsStep steps[] = {FsStep::kCreateDir, FsStep::kLink,   FsStep::kCopy,       FsStep::kOpen,
+                            FsStep::kRead,      FsStep::kWrite,  FsStep::kSync,       FsStep::kRename,
+                            FsStep::kList,      FsStep::kRemove, FsStep::kSyncFolder, FsStep::kSyncDrive};
+    const std::errc errors[] = {std::errc::no_space_on_device, std::errc::io_error};
+    walk_failing_disk(Drive::kTestFolder, steps, errors);
+}
+
+// The same on a drive with neither links nor exchange, for the steps whose form the drive changes
+// (an old file kept by a copy, renames in place of an exchange, each entry synced on its own): the
+// install stages what it brings alike on every drive, and a failure's kind changes only its words.
+TEST(ProfileChangeOnAFailingDisk, OnExfatEachStepFailingEndsWhollyBeforeOrAfterAndTheAnswerSaysWhich) {
+    const FsStep steps[] = {FsStep::kLink,   FsStep::kCopy,       FsStep::kSync,     FsStep::kRename,
+                            FsStep::kRemove, FsStep::kSyncFolder, FsStep::kSyncDrive};
+    const std::errc errors[] = {std::errc::io_error};
+    walk_failing_disk(Drive::kExfat, steps, errors);
+}
+
+// What a kill left under the profiles folder, each private name's random part put as "T": two points
+// that leave the same have the same settling to walk.
+Contents left_by_kill(const ChangeWorld& w) {
+    Contents left;
+    for (const auto& [named, bytes] : contents_at(w.scope())) {
+        auto path = named;
+        for (auto at = path.find(kTemporaryNamePrefix); at != std::string::npos;
+             at = path.find(kTemporaryNamePrefix, at + 1)) {
+            path.replace(at + kTemporaryNamePrefix.size(), kTemporaryNameRandomLength, "T");
+        }
+        left[path] = bytes;
+    }
+    return left;
+}
+
+// An install into an existing profile killed before each of its steps from its record on; where that
+// leaves a record for the next start that no point before left, that start's settling killed before
+// each of its own steps in turn; then a start that settles it. Each ends with the workspace wholly as
+// before or wholly as after, and nothing else beside it. (The single kills, inside steps too, before
+// the record too, are walked by each install's own tests.)
+void walk_killed_twice(Drive drive, std::span<const Install> installs) {
+    const auto record_written = [](FsStep step, const fs::path& path) {
+        return step == FsStep::kRename && path.filename() == kRuntimeSwapRecord;
+    };
+    for (auto install : installs) {
+        const ChangeCase c{install, drive};
+        ChangeWorld w(c);
+        if (!w.unavailable().empty()) GTEST_SKIP() << w.unavailable();
+        const testing::KeptFolder start(w.scope());
+        const auto before = contents_at(w.workspace());
+        ASSERT_EQ(w.install("2"), "ok") << c.what();
+        const auto after = contents_at(w.workspace());
+        start.put_back();
+        const auto change = [&] { (void)w.install("2"); };
+        const auto settle = [&] { w.start_up(); };
+        const auto expect_whole = [&](const std::string& what) {
+            w.start_up();
+            const auto now = contents_at(w.workspace());
+            EXPECT_TRUE(now == before || now == after) << c.what() << ", " << what;
+            // The profiles folder and the workspace, nothing beside them.
+            EXPECT_EQ(contents_at(w.scope()).size(), now.size() + 2) << c.what() << ", " << what;
+        };
+        std::set<Contents> walked;
+        int settlings = 0;
+        for (int step = 1; testing::killed_before_file_step_after(w.scope(), record_written, step, change); ++step) {
+            const auto what = "killed before step " + std::to_string(step) + " after its record";
+            if (w.record_left() && walked.insert(left_by_kill(w)).second) {
+                ++settlings;
+                for (int settled = 1; testing::killed_before_file_step(w.scope(), settled, settle); ++settled) {
+                    expect_whole(what + ", then its settling before its step " + std::to_string(settled));
+                    start.put_back();
+                    ASSERT_TRUE(testing::killed_before_file_step_after(w.scope(), record_written, step, change))
+                        << c.what() << ", " << what;
+                }
+            }
+            expect_whole(what);
+            start.put_back();
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        expect_whole("run to its end");
+        EXPECT_GT(settlings, 1) << c.what();
+    }
+}
+
+TEST(ProfileChangeKilledTwice, AnInstallKilledThenItsSettlingKilledEndsWhollyBeforeOrAfter) {
+    walk_killed_twice(Drive::kTestFolder, kInstalls);
+}
+
+// The same on a drive with neither links nor exchange, for the catalog's packages: between them they
+// swap folders aside, files kept by copies and a folder laid over entry by entry, as a pack does.
+TEST(ProfileChangeKilledTwice, OnExfatAnInstallKilledThenItsSettlingKilledEndsWhollyBeforeOrAfter) {
+    const Install installs[] = {Install::kPlugins, Install::kRuntime};
+    walk_killed_twice(Drive::kExfat, installs);
+}
+
+// A catalog package of two plugin folders killed between one folder's two renames, its old version set
+// aside and the new one not yet in; the player copies the plugin back by hand; then a start. The
+// player's copy keeps the name, the version the change set aside is kept beside the workspace's
+// folders, under a name that says so and that the log names (BepInEx loads nothing there), and
+// everything else is as before the install.
+TEST(ProfileChangeKilledTwice, AnOldFolderWhoseNameThePlayerTookIsKeptBesideTheWorkspace) {
+    ChangeWorld w({Install::kPlugins, Drive::kTestFolder});
+    const auto record_written = [](FsStep step, const fs::path& path) {
+        return step == FsStep::kRename && path.filename() == kRuntimeSwapRecord;
+    };
+    const auto before = contents_at(w.workspace());
+    const testing::KeptFolder start(w.scope());
+    const auto plugins = w.workspace() / "BepInEx/plugins";
+    // The first point after the record at which a plugin folder's name is free.
+    std::string taken;
+    for (int step = 1; taken.empty(); ++step) {
+        start.put_back();
+        ASSERT_TRUE(
+            testing::killed_before_file_step_after(w.scope(), record_written, step, [&] { (void)w.install("2"); }));
+        for (const std::string name : {"Mod", "Other"}) {
+            if (!fs::exists(plugins / name)) taken = name;
+        }
+    }
+    write_file(plugins / taken / (taken + ".dll"), "copied back by the player");
+    testing::LogCapture log;
+    w.start_up();
+    auto expected = before;
+    for (const auto& [path, bytes] : before) {
+        const auto in_plugins = "BepInEx/plugins/" + taken;
+        if (path.starts_with(in_plugins)) {
+            expected[taken + " (kept by Tallowbox)" + path.substr(in_plugins.size())] = bytes;
+        }
+    }
+    expected["BepInEx/plugins/" + taken + "/" + taken + ".dll"] = "copied back by the player";
+    EXPECT_EQ(contents_at(w.workspace()), expected);
+    const auto kept = display_path(w.workspace() / (taken + " (kept by Tallowbox)"));
+    EXPECT_TRUE(std::ranges::any_of(log.records(), [&](const std::string& line) {
+        return line.find(kept) != std::string::npos;
+    })) << kept;
 }
 
 }  // namespace
