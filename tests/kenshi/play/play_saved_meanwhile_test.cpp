@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "core/files/fs_error.h"
+#include "kenshi/play/interrupted_plays.h"
 #include "kenshi/play/play_preparation.h"
 #include "platform/services.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
+#include "support/loop_drive.h"
 #include "support/once_at_step.h"
 #include "support/temp_dir.h"
 
@@ -79,6 +81,41 @@ TEST(KenshiPlaySavedMeanwhile, TheLoadOrderPlayReplacedIsInItsBackup) {
         EXPECT_EQ(told, saved_meanwhile) << moment.what;
         EXPECT_EQ(testing::names_in(game / "data"), std::vector<std::string>{"mods.cfg"}) << moment.what;
     }
+}
+
+// On an exFAT drive, which cannot exchange two files, the game's data/mods.cfg saved by the player
+// after Play kept the old one and before its one rename over it (as Play writes its journal): Play
+// looks at the file just before that rename, changes nothing, and answers CONFIG_CHANGED; the
+// player's text stays, and nothing of Play is left in the game's data folder.
+TEST(KenshiPlaySavedMeanwhile, OnADriveThatCannotExchangeASaveBeforePlaysRenameStaysAndPlayStops) {
+    testing::TempDir dir;
+    testing::LoopDrive drive(dir / "drive", 64, testing::DriveFormat::kExfat);
+    if (!drive.unavailable().empty()) GTEST_SKIP() << drive.unavailable();
+    const auto game = drive.root() / "game", backups = dir / "backups", profiles = dir / "profiles";
+    testing::FakeClock clock;
+    clock.time = sys_days{2026y / 12 / 12} + 18h + 59min + 40s;
+    platform::ScopedPlatform scoped{{.clock = &clock}};
+    write_file(game / "kenshi_x64.exe", "MZ");
+    write_file(game / "data" / "mods.cfg", "old.mod\n");
+    write_file(profiles / "p1" / "mods.cfg", "new.mod\n");
+    const auto live = game / "data" / "mods.cfg";
+    // The journal is written three times before the renames: naming the backup, the temporary files'
+    // folders, then the changes with the files kept.
+    int journal_writes = 0;
+    std::optional<testing::OnceAtStep> player(
+        std::in_place,
+        [&](FsStep step, const fs::path& path) {
+            return step == FsStep::kRename && path == kenshi_play_switch_journal(backups) && ++journal_writes == 3;
+        },
+        [&] { testing::save_by_rename(live, kPlayersOrder); });
+    auto played = apply_kenshi_profile_for_play(game, backups, profiles, "p1", "Main", false);
+    ASSERT_TRUE(player->done());
+    player.reset();
+    ASSERT_FALSE(played);
+    EXPECT_EQ(played.error().code, "CONFIG_CHANGED");
+    EXPECT_EQ(read_file_text(live), kPlayersOrder);
+    EXPECT_EQ(read_file_text(profiles / "p1" / "mods.cfg"), "new.mod\n");
+    EXPECT_EQ(testing::names_in(game / "data"), std::vector<std::string>{"mods.cfg"});
 }
 
 }  // namespace
