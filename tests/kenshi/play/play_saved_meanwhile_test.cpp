@@ -25,6 +25,26 @@ using tallowbox::testing::write_file;
 
 const std::string kPlayersOrder = "the player's own.mod\n";
 
+// A game in `game_folder` whose load order is "old.mod", profile p1's "new.mod" beside the backups in
+// `data`, and the clock stopped at 2026-12-12 18:59:40 UTC.
+struct PlayWorld {
+    fs::path game;
+    fs::path backups;
+    fs::path profiles;
+    fs::path live = game / "data" / "mods.cfg";
+    testing::FakeClock clock;
+    platform::ScopedPlatform scoped{{.clock = &clock}};
+
+    PlayWorld(const fs::path& game_folder, const fs::path& data)
+        : game(game_folder), backups(data / "backups"), profiles(data / "profiles") {
+        clock.time = sys_days{2026y / 12 / 12} + 18h + 59min + 40s;
+        write_file(game / "kenshi_x64.exe", "MZ");
+        write_file(live, "old.mod\n");
+        write_file(profiles / "p1" / "mods.cfg", "new.mod\n");
+    }
+    auto play() const { return apply_kenshi_profile_for_play(game, backups, profiles, "p1", "Main", false); }
+};
+
 // The game's data/mods.cfg saved by the player during Play, after Play backed it up: as Play keeps
 // the old file aside, or as the profile's file takes its place. The load order Play applies is in
 // the game, what it replaced (the player's) is in Play's backup, and the log says so and where.
@@ -39,15 +59,10 @@ TEST(KenshiPlaySavedMeanwhile, TheLoadOrderPlayReplacedIsInItsBackup) {
                    {"saved as the profile's file takes its place", FsStep::kRename, false}};
     for (const auto& moment : moments) {
         testing::TempDir dir;
-        const auto game = dir / "game", backups = dir / "backups", profiles = dir / "profiles";
-        testing::FakeClock clock;
-        clock.time = sys_days{2026y / 12 / 12} + 18h + 59min + 40s;
-        platform::ScopedPlatform scoped{{.clock = &clock}};
-        write_file(game / "kenshi_x64.exe", "MZ");
-        write_file(game / "data" / "mods.cfg", "old.mod\n");
-        write_file(profiles / "p1" / "mods.cfg", "new.mod\n");
-        const auto live = game / "data" / "mods.cfg";
-        const auto backup = backups / "20261212T185940Z";
+        const PlayWorld w(dir / "game", dir.path());
+        const auto& live = w.live;
+        const auto& game = w.game;
+        const auto backup = w.backups / "20261212T185940Z";
 
         testing::LogCapture log;
         // The player's save of the load order from another program, made once, when Play comes to its
@@ -62,7 +77,7 @@ TEST(KenshiPlaySavedMeanwhile, TheLoadOrderPlayReplacedIsInItsBackup) {
                 },
                 [&] { testing::save_by_rename(live, kPlayersOrder); });
         }
-        auto played = apply_kenshi_profile_for_play(game, backups, profiles, "p1", "Main", false);
+        auto played = w.play();
         const bool saved_meanwhile = player && player->done();
         player.reset();
 
@@ -91,31 +106,24 @@ TEST(KenshiPlaySavedMeanwhile, OnADriveThatCannotExchangeASaveBeforePlaysRenameS
     testing::TempDir dir;
     testing::LoopDrive drive(dir / "drive", 64, testing::DriveFormat::kExfat);
     if (!drive.unavailable().empty()) GTEST_SKIP() << drive.unavailable();
-    const auto game = drive.root() / "game", backups = dir / "backups", profiles = dir / "profiles";
-    testing::FakeClock clock;
-    clock.time = sys_days{2026y / 12 / 12} + 18h + 59min + 40s;
-    platform::ScopedPlatform scoped{{.clock = &clock}};
-    write_file(game / "kenshi_x64.exe", "MZ");
-    write_file(game / "data" / "mods.cfg", "old.mod\n");
-    write_file(profiles / "p1" / "mods.cfg", "new.mod\n");
-    const auto live = game / "data" / "mods.cfg";
+    const PlayWorld w(drive.root() / "game", dir.path());
     // The journal is written three times before the renames: naming the backup, the temporary files'
     // folders, then the changes with the files kept.
     int journal_writes = 0;
     std::optional<testing::OnceAtStep> player(
         std::in_place,
         [&](FsStep step, const fs::path& path) {
-            return step == FsStep::kRename && path == kenshi_play_switch_journal(backups) && ++journal_writes == 3;
+            return step == FsStep::kRename && path == kenshi_play_switch_journal(w.backups) && ++journal_writes == 3;
         },
-        [&] { testing::save_by_rename(live, kPlayersOrder); });
-    auto played = apply_kenshi_profile_for_play(game, backups, profiles, "p1", "Main", false);
+        [&] { testing::save_by_rename(w.live, kPlayersOrder); });
+    auto played = w.play();
     ASSERT_TRUE(player->done());
     player.reset();
     ASSERT_FALSE(played);
     EXPECT_EQ(played.error().code, "CONFIG_CHANGED");
-    EXPECT_EQ(read_file_text(live), kPlayersOrder);
-    EXPECT_EQ(read_file_text(profiles / "p1" / "mods.cfg"), "new.mod\n");
-    EXPECT_EQ(testing::names_in(game / "data"), std::vector<std::string>{"mods.cfg"});
+    EXPECT_EQ(read_file_text(w.live), kPlayersOrder);
+    EXPECT_EQ(read_file_text(w.profiles / "p1" / "mods.cfg"), "new.mod\n");
+    EXPECT_EQ(testing::names_in(w.game / "data"), std::vector<std::string>{"mods.cfg"});
 }
 
 }  // namespace

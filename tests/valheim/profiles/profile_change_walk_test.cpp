@@ -139,7 +139,44 @@ private:
 
 bool says_it_stands(const std::string& answer) { return answer.find("may not be on the disk") != std::string::npos; }
 
+// The rename that puts the change's record in place, from which on a kill leaves a start to settle it.
+bool record_written(FsStep step, const fs::path& path) {
+    return step == FsStep::kRename && path.filename() == kRuntimeSwapRecord;
+}
+
+// The workspace as it is, and as the second version leaves it: installed once, then put back.
+struct Versions {
+    Contents before;
+    Contents after;
+};
+
+Versions versions_of(const ChangeWorld& w, const ChangeCase& c, const testing::KeptFolder& start) {
+    Versions both{contents_at(w.workspace()), {}};
+    const auto answer = w.install("2");
+    EXPECT_EQ(answer, "ok") << c.what();
+    both.after = contents_at(w.workspace());
+    EXPECT_NE(both.before, both.after) << c.what();
+    start.put_back();
+    return both;
+}
+
 const Install kInstalls[] = {Install::kPack, Install::kPlugins, Install::kRuntime};
+
+// A walk of one install, given its world, the profiles folder kept to put back, and both versions.
+using InstallWalk = std::function<void(const ChangeCase& c, const ChangeWorld& w, const testing::KeptFolder& start,
+                                       const Contents& before, const Contents& after)>;
+
+void walk_each(Drive drive, std::span<const Install> installs, const InstallWalk& walk) {
+    for (auto install : installs) {
+        const ChangeCase c{install, drive};
+        const ChangeWorld w(c);
+        if (!w.unavailable().empty()) GTEST_SKIP() << w.unavailable();
+        const testing::KeptFolder start(w.scope());
+        const auto versions = versions_of(w, c, start);
+        walk(c, w, start, versions.before, versions.after);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
 
 // Every file step of an install into an existing profile failing as a failing disk makes it fail (a
 // full disk, EIO), from each of its steps of that kind on, syncs included: an ok answer leaves the
@@ -147,41 +184,35 @@ const Install kInstalls[] = {Install::kPack, Install::kPlugins, Install::kRuntim
 // change stands past its commit point); any other failure leaves the profile wholly as it was, once
 // a start has put back what the failure could not.
 void walk_failing_disk(Drive drive, std::span<const FsStep> steps, std::span<const std::errc> errors) {
-    for (auto install : kInstalls) {
-        const ChangeCase c{install, drive};
-        ChangeWorld w(c);
-        if (!w.unavailable().empty()) GTEST_SKIP() << w.unavailable();
-        const testing::KeptFolder start(w.scope());
-        const auto before = contents_at(w.workspace());
-        ASSERT_EQ(w.install("2"), "ok") << c.what();
-        const auto after = contents_at(w.workspace());
-        ASSERT_NE(before, after) << c.what();
-        for (auto step : steps) {
-            for (auto error : errors) {
-                int passes = 0;
-                for (; passes < 500; ++passes) {
-                    start.put_back();
-                    std::string answer;
-                    {
-                        ScopedFsFault failing(step, w.scope(), error, passes);
-                        answer = w.install("2");
-                    }
-                    const auto what = c.what() + ", step " + std::to_string(static_cast<int>(step)) + " failing (" +
-                                      std::make_error_code(error).message() + ") after " + std::to_string(passes) +
-                                      ": " + answer;
-                    w.start_up();
-                    if (answer == "ok" || says_it_stands(answer)) {
-                        EXPECT_EQ(contents_at(w.workspace()), after) << what;
-                        if (answer == "ok") break;
-                        continue;
-                    }
-                    EXPECT_EQ(contents_at(w.workspace()), before) << what;
-                    EXPECT_EQ(contents_at(w.scope()).size(), before.size() + 2) << what;
-                }
-                EXPECT_LT(passes, 500) << c.what();
-            }
-        }
-    }
+    walk_each(drive, kInstalls,
+              [&](const ChangeCase& c, const ChangeWorld& w, const testing::KeptFolder& start, const Contents& before,
+                  const Contents& after) {
+                  for (auto step : steps) {
+                      for (auto error : errors) {
+                          int passes = 0;
+                          for (; passes < 500; ++passes) {
+                              start.put_back();
+                              std::string answer;
+                              {
+                                  ScopedFsFault failing(step, w.scope(), error, passes);
+                                  answer = w.install("2");
+                              }
+                              const auto what = c.what() + ", step " + std::to_string(static_cast<int>(step)) +
+                                                " failing (" + std::make_error_code(error).message() + ") after " +
+                                                std::to_string(passes) + ": " + answer;
+                              w.start_up();
+                              if (answer == "ok" || says_it_stands(answer)) {
+                                  EXPECT_EQ(contents_at(w.workspace()), after) << what;
+                                  if (answer == "ok") break;
+                                  continue;
+                              }
+                              EXPECT_EQ(contents_at(w.workspace()), before) << what;
+                              EXPECT_EQ(contents_at(w.scope()).size(), before.size() + 2) << what;
+                          }
+                          EXPECT_LT(passes, 500) << c.what();
+                      }
+                  }
+              });
 }
 
 TEST(ProfileChangeOnAFailingDisk, EachStepFailingEndsWhollyBeforeOrAfterAndTheAnswerSaysWhich) {
@@ -223,47 +254,40 @@ Contents left_by_kill(const ChangeWorld& w) {
 // before or wholly as after, and nothing else beside it. (The single kills, inside steps too, before
 // the record too, are walked by each install's own tests.)
 void walk_killed_twice(Drive drive, std::span<const Install> installs) {
-    const auto record_written = [](FsStep step, const fs::path& path) {
-        return step == FsStep::kRename && path.filename() == kRuntimeSwapRecord;
-    };
-    for (auto install : installs) {
-        const ChangeCase c{install, drive};
-        ChangeWorld w(c);
-        if (!w.unavailable().empty()) GTEST_SKIP() << w.unavailable();
-        const testing::KeptFolder start(w.scope());
-        const auto before = contents_at(w.workspace());
-        ASSERT_EQ(w.install("2"), "ok") << c.what();
-        const auto after = contents_at(w.workspace());
-        start.put_back();
-        const auto change = [&] { (void)w.install("2"); };
-        const auto settle = [&] { w.start_up(); };
-        const auto expect_whole = [&](const std::string& what) {
-            w.start_up();
-            const auto now = contents_at(w.workspace());
-            EXPECT_TRUE(now == before || now == after) << c.what() << ", " << what;
-            // The profiles folder and the workspace, nothing beside them.
-            EXPECT_EQ(contents_at(w.scope()).size(), now.size() + 2) << c.what() << ", " << what;
-        };
-        std::set<Contents> walked;
-        int settlings = 0;
-        for (int step = 1; testing::killed_before_file_step_after(w.scope(), record_written, step, change); ++step) {
-            const auto what = "killed before step " + std::to_string(step) + " after its record";
-            if (w.record_left() && walked.insert(left_by_kill(w)).second) {
-                ++settlings;
-                for (int settled = 1; testing::killed_before_file_step(w.scope(), settled, settle); ++settled) {
-                    expect_whole(what + ", then its settling before its step " + std::to_string(settled));
-                    start.put_back();
-                    ASSERT_TRUE(testing::killed_before_file_step_after(w.scope(), record_written, step, change))
-                        << c.what() << ", " << what;
+    walk_each(
+        drive, installs,
+        [&](const ChangeCase& c, const ChangeWorld& w, const testing::KeptFolder& start, const Contents& before,
+            const Contents& after) {
+            const auto change = [&] { (void)w.install("2"); };
+            const auto settle = [&] { w.start_up(); };
+            const auto expect_whole = [&](const std::string& what) {
+                w.start_up();
+                const auto now = contents_at(w.workspace());
+                EXPECT_TRUE(now == before || now == after) << c.what() << ", " << what;
+                // The profiles folder and the workspace, nothing beside them.
+                EXPECT_EQ(contents_at(w.scope()).size(), now.size() + 2) << c.what() << ", " << what;
+            };
+            std::set<Contents> walked;
+            int settlings = 0;
+            for (int step = 1; testing::killed_before_file_step_after(w.scope(), record_written, step, change);
+                 ++step) {
+                const auto what = "killed before step " + std::to_string(step) + " after its record";
+                if (w.record_left() && walked.insert(left_by_kill(w)).second) {
+                    ++settlings;
+                    for (int settled = 1; testing::killed_before_file_step(w.scope(), settled, settle); ++settled) {
+                        expect_whole(what + ", then its settling before its step " + std::to_string(settled));
+                        start.put_back();
+                        ASSERT_TRUE(testing::killed_before_file_step_after(w.scope(), record_written, step, change))
+                            << c.what() << ", " << what;
+                    }
                 }
+                expect_whole(what);
+                start.put_back();
+                if (::testing::Test::HasFatalFailure()) return;
             }
-            expect_whole(what);
-            start.put_back();
-            if (::testing::Test::HasFatalFailure()) return;
-        }
-        expect_whole("run to its end");
-        EXPECT_GT(settlings, 1) << c.what();
-    }
+            expect_whole("run to its end");
+            EXPECT_GT(settlings, 1) << c.what();
+        });
 }
 
 TEST(ProfileChangeKilledTwice, AnInstallKilledThenItsSettlingKilledEndsWhollyBeforeOrAfter) {
@@ -284,9 +308,6 @@ TEST(ProfileChangeKilledTwice, OnExfatAnInstallKilledThenItsSettlingKilledEndsWh
 // everything else is as before the install.
 TEST(ProfileChangeKilledTwice, AnOldFolderWhoseNameThePlayerTookIsKeptBesideTheWorkspace) {
     ChangeWorld w({Install::kPlugins, Drive::kTestFolder});
-    const auto record_written = [](FsStep step, const fs::path& path) {
-        return step == FsStep::kRename && path.filename() == kRuntimeSwapRecord;
-    };
     const auto before = contents_at(w.workspace());
     const testing::KeptFolder start(w.scope());
     const auto plugins = w.workspace() / "BepInEx/plugins";
