@@ -308,7 +308,6 @@ async function measureScale(world, scale) {
     { machine, state: fixture.state, viewport: { width: 1440, height: 900 } },
     async ({ host, page }) => {
       await fixture.files(host.dataDir);
-      await page.context().setExtraHTTPHeaders({ "Accept-Encoding": "identity" });
       // A slow page must be measured, not given up on.
       page.setDefaultTimeout(600000);
       await page.goto(host.url);

@@ -432,9 +432,6 @@ describe("configuration editor on real files", () => {
     const machine = await valheimMachine("big", "5012");
     const big = manySettings(6000);
     await world.withHost({ machine }, async ({ host, page }) => {
-      // The test host compresses answers at Brotli's slowest level when asked; a 2.5 MB document
-      // then takes seconds to arrive, which says nothing about the editor.
-      await page.context().setExtraHTTPHeaders({ "Accept-Encoding": "identity" });
       await openValheim(page, host, "5012");
       const { workspace } = await profileWithConfig(page, host, "Big", big);
       await openCoolModConfig(page);

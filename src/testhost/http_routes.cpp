@@ -1,5 +1,7 @@
 #include "testhost/http_routes.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "assets/asset_serving.h"
@@ -21,6 +23,17 @@ bool addressed_to_us(const httplib::Request& request, int port) {
     return our_host && origin == "http://" + host;
 }
 
+// A page file goes out sized and uncompressed, as /invoke answers do: given as plain content, it
+// would be compressed at Brotli's slowest level for every client that accepts it, a second or
+// more of each page load.
+void send_whole(httplib::Response& response, std::string body, const std::string& content_type) {
+    auto kept = std::make_shared<const std::string>(std::move(body));
+    response.set_content_provider(kept->size(), content_type,
+                                  [kept](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      return sink.write(kept->data() + offset, kept->size() - offset);
+                                  });
+}
+
 // The request target's path as sent, before any decoding: the lookup decodes it itself.
 std::string raw_path(const std::string& target) { return target.substr(0, target.find_first_of("?#")); }
 
@@ -35,7 +48,7 @@ void serve_page_file(const TestHostParts& parts, const httplib::Request& request
         const auto script = test_bridge_script(window_for_document(served->path), parts.page_settings);
         served->body = inject_script(served->body, script);
     }
-    response.set_content(served->body, served->content_type);
+    send_whole(response, std::move(served->body), served->content_type);
 }
 
 void queue_picks(RecordedShell& shell, const httplib::Request& request, httplib::Response& response) {

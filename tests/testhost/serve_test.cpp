@@ -253,6 +253,14 @@ TEST(TestHostServe, AnswersGoOutWholeAndUncompressedWhateverTheClientAccepts) {
     ASSERT_FALSE(parsed.is_discarded());
     EXPECT_EQ(parsed["ok"]["text"], text);
     EXPECT_EQ(parsed["ok"]["entries"].size(), 20'000u);
+    for (const char* path : {"/", "/brand/favicon.svg"}) {
+        SCOPED_TRACE(path);
+        auto file = host.client().Get(path, {{"Accept-Encoding", "br, gzip, deflate"}});
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->status, 200);
+        EXPECT_FALSE(file->has_header("Content-Encoding"));
+        EXPECT_EQ(file->get_header_value("Content-Length"), std::to_string(file->body.size()));
+    }
 }
 
 TEST(TestHostServe, RecordsWindowCallsAndAnswersThePickerFromItsQueue) {
