@@ -298,15 +298,20 @@ Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& p
     }
     auto name = check_mod_source(installation_path, source_folder);
     if (!name) return std::move(name).error();
-    // The order the modules join: the profile's own, or the game's when the profile has none yet.
-    auto base = profile_order_base(*mods_cfg, installation_path);
-    if (!base) return std::move(base).error();
+    // The order the modules join: the profile's own, or the game's when the profile has none yet. Read
+    // here so that a file that cannot be read stops the install before anything changes, and again
+    // once the mod is copied, so that an edit the player saved meanwhile is the one joined.
+    if (auto readable = profile_order_base(*mods_cfg, installation_path); !readable) {
+        return std::move(readable).error();
+    }
     ModsChangeRequest change{installation_path,
                              backups_dir,
                              profile_id,
                              {{*name, source_folder}},
                              *mods_cfg,
                              [&](const std::vector<KenshiInstalledModFolder>& installed) -> Result<std::string> {
+                                 auto base = profile_order_base(*mods_cfg, installation_path);
+                                 if (!base) return std::move(base).error();
                                  auto names = modules_to_append(installed.front().module_filenames);
                                  if (!names) return std::move(names).error();
                                  return mods_cfg_written_form(append_to_order(*base, *names).lines);

@@ -556,6 +556,8 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
         });
         if (next.profile) {
             auto& profile = *next.profile;
+            // Named as it is when its order is read: the swap takes out only that one.
+            if (!profile.kept.empty()) profile.kept_id = known_identity(profile.target);
             auto text = request.profile_order(installed);
             if (!text) return std::move(text).error();
             if (auto written = write_new_profile_file(profile.target, profile.fresh, *text); !written) return written;

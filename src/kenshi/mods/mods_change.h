@@ -41,7 +41,9 @@ struct ModFolderSource {
 };
 
 // The profile's new mods.cfg text, made from the mods as installed; asked once all are copied,
-// before anything the player sees changes. A failure gives the change up.
+// before anything the player sees changes. A failure gives the change up. The profile's file is named
+// as it is just before it is asked: the change replaces only that one, and is put back where another
+// program saved it since (CONFIG_CHANGED).
 using ProfileOrderOf = std::function<Result<std::string>(const std::vector<KenshiInstalledModFolder>&)>;
 
 struct ModsChangeRequest {

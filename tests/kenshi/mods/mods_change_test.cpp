@@ -302,30 +302,50 @@ TEST(KenshiModsChange, ANewCopyThatCannotBeReadBackIsPutBackAndAnswered) {
     EXPECT_EQ(read_file_text(f.mods_cfg), "first.mod\nDark.mod\n");
 }
 
-// The profile's mods.cfg saved by the player (an editor's save by rename) just as the change puts its
-// new load order in place: the player's text stays, the change is put back whole and answered
-// CONFIG_CHANGED, and the next start finds nothing to do. Installing again then adds to that text.
-TEST(KenshiModsChange, ALoadOrderSavedAsTheChangeReplacesItIsKeptAndTheChangePutBack) {
-    ChangeFixture f;
-    write_file(f.target / "Dark.mod", "player's");
-    write_file(f.mods_cfg, "first.mod\n");
-    const auto source = f.version("new", "Dark", 2, 10);
-    auto before = touched(f, f.game / "mods");
-    before.order = "saved.mod\n";
-    auto installed = [&] {
-        tallowbox::testing::OnceAtStep player(
-            [&](FsStep step, const fs::path& path) { return step == FsStep::kRename && path == f.mods_cfg; },
-            [&] { tallowbox::testing::save_by_rename(f.mods_cfg, "saved.mod\n"); });
-        return f.install(source, f.game);
-    }();
-    ASSERT_FALSE(installed.ok());
-    EXPECT_EQ(installed.error().code, "CONFIG_CHANGED");
-    EXPECT_NE(installed.error().message.find(display_path(f.mods_cfg)), std::string::npos) << installed.error().message;
-    EXPECT_EQ(touched(f, f.game / "mods"), before);
-    EXPECT_TRUE(record_files(f.changes).empty());
-    EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u);
-    ASSERT_TRUE(f.install(source, f.game).ok());
-    EXPECT_EQ(read_file_text(f.mods_cfg), "saved.mod\nDark.mod\n");
+// The profile's mods.cfg saved by the player (an editor's save by rename) while a mod goes in. Saved
+// before the change reads it (as the mod is copied), the change adds to the player's text. Saved just
+// as the change puts its new load order in place, the player's text stays, the change is put back
+// whole and answered CONFIG_CHANGED, and the next start finds nothing to do; installing again then
+// adds to that text.
+TEST(KenshiModsChange, ALoadOrderSavedMeanwhileIsNeverLost) {
+    const struct {
+        std::string what;
+        FsStep step;
+        bool on_profile;  // the step names the profile's file, else one in the mods folder
+        bool put_back;
+    } moments[] = {{"saved as the mod is copied", FsStep::kCopy, false, false},
+                   {"saved as the change replaces it", FsStep::kRename, true, true}};
+    for (const auto& moment : moments) {
+        ChangeFixture f;
+        write_file(f.target / "Dark.mod", "player's");
+        write_file(f.mods_cfg, "first.mod\n");
+        const auto source = f.version("new", "Dark", 2, 10);
+        auto before = touched(f, f.game / "mods");
+        before.order = "saved.mod\n";
+        auto installed = [&] {
+            tallowbox::testing::OnceAtStep player(
+                [&](FsStep step, const fs::path& path) {
+                    const bool at = moment.on_profile ? path == f.mods_cfg
+                                                      : path.parent_path().parent_path() == f.game / "mods";
+                    return step == moment.step && at;
+                },
+                [&] { tallowbox::testing::save_by_rename(f.mods_cfg, "saved.mod\n"); });
+            return f.install(source, f.game);
+        }();
+        if (moment.put_back) {
+            ASSERT_FALSE(installed.ok()) << moment.what;
+            EXPECT_EQ(installed.error().code, "CONFIG_CHANGED") << moment.what;
+            EXPECT_NE(installed.error().message.find(display_path(f.mods_cfg)), std::string::npos)
+                << installed.error().message;
+            EXPECT_EQ(touched(f, f.game / "mods"), before) << moment.what;
+            EXPECT_TRUE(record_files(f.changes).empty()) << moment.what;
+            EXPECT_EQ(finish_interrupted_mod_changes(f.changes), 0u) << moment.what;
+            ASSERT_TRUE(f.install(source, f.game).ok()) << moment.what;
+        } else {
+            ASSERT_TRUE(installed.ok()) << moment.what << ": " << installed.error().message;
+        }
+        EXPECT_EQ(read_file_text(f.mods_cfg), "saved.mod\nDark.mod\n") << moment.what;
+    }
 }
 
 // A backup named by the record of a change that does not happen goes with it, whether a kill fell
