@@ -127,11 +127,14 @@ CommandError copy_unreadable(const fs::path& mods_folder, const std::error_code&
 }
 
 // The profile's old file under a second name beside it until the change ends: a link where the file
-// system makes one (no room taken), else a copy.
+// system makes one (no room taken), else a copy, synced, so that a put-back after a power cut finds
+// it whole.
 Result<void, std::error_code> keep_old_profile_file(const fs::path& mods_cfg, const fs::path& kept) {
     if (auto injected = injected_fs_error(FsStep::kLink, kept)) return fail(injected);
     if (::link(mods_cfg.c_str(), kept.c_str()) == 0) return {};
-    return copy_file_to_new_name(mods_cfg, kept);
+    if (auto error = last_error(); !link_unavailable(error)) return fail(error);
+    if (auto copied = copy_file_to_new_name(mods_cfg, kept); !copied) return copied;
+    return sync_file(kept);
 }
 
 // The new order written and synced beside the profile's file, the profile folder made first.
