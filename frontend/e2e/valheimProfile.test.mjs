@@ -801,4 +801,42 @@ describe("catalog adds", () => {
       assert.deepEqual(await page.locator(".plugin-row strong").allTextContents(), ["BetterArchery", "Smorgasbord"]);
     });
   });
+
+  it("keeps a failure that names a long path inside its tile, at both window sizes", async () => {
+    const machine = await valheimMachine("catalog-failed", "5007");
+    const origins = {
+      maker: maker.origin,
+      database: database.origin,
+      databaseKey: database.key,
+      storage: storage.origin,
+    };
+    await world.withHost({ machine, origins }, async ({ host, page }) => {
+      await openValheim(page, host, "5007");
+      const { workspace } = await createBepinexProfile(page, host, "Catalog");
+      const said = `${workspace}/BepInEx/config/BetterArchery.cfg changed outside Tallowbox while it was being replaced, so Tallowbox left the profile as it was. Try again.`;
+      // A save the player makes in the moment the install swaps the file in: answered, not brought about.
+      await page.route("**/invoke", (route) =>
+        route.request().postDataJSON()?.cmd === "install_valheim_catalog_release"
+          ? route.fulfill({ json: { error: { code: "CONFIG_CHANGED", message: said } } })
+          : route.continue(),
+      );
+      await page.locator(".profile-header").getByRole("button", { name: "Add mods" }).click();
+      const tile = page.getByRole("article", { name: "Better Archery" });
+      await tile.getByRole("button", { name: "Add" }).click();
+      const note = tile.getByRole("status").getByText(said);
+      for (const [width, height] of [
+        [1440, 900],
+        [1024, 640],
+      ]) {
+        await page.setViewportSize({ width, height });
+        await note.scrollIntoViewIfNeeded();
+        const [inner, outer] = await Promise.all([note.boundingBox(), tile.boundingBox()]);
+        assert.ok(
+          inner.x + inner.width <= outer.x + outer.width,
+          `the note ends inside its tile at ${width}x${height}`,
+        );
+        await screenshot(page, `valheim-add-failed-${width}`, [{ width, height }]);
+      }
+    });
+  });
 });
