@@ -12,7 +12,7 @@ packages=(
   libicu-dev libssl-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libbrotli-dev
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libcpp-httplib-dev
-  xvfb xauth unzip zip imagemagick mono-mcs exfatprogs exfat-fuse
+  xvfb xauth unzip zip imagemagick mono-mcs exfatprogs exfat-fuse ntfs-3g
   nodejs chromium fonts-inter openssl
 )
 

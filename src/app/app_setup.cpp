@@ -5,6 +5,7 @@
 
 #include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
+#include "core/files/recorded_change.h"
 #include "core/files/replace_folder.h"
 #include "core/allocator_tuning.h"
 #include "core/logging.h"
@@ -15,7 +16,7 @@
 #include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/play/interrupted_plays.h"
 #include "valheim/bepinex/bepinex_cache.h"
-#include "valheim/bepinex/runtime_swap_record.h"
+#include "valheim/profile_recorded_changes.h"
 #include "valheim/packs/pack_import.h"
 
 namespace tallowbox {
@@ -79,11 +80,11 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     // A BepInEx runtime copy, catalog install or pack install into a profile killed among its swaps
     // is ended before the sweep below takes what it set aside; one that cannot yet keeps its folder
     // from that sweep.
-    if (auto settled = valheim::settle_interrupted_runtime_copies(storage->valheim.profiles_dir, started)) {
+    if (auto settled = valheim::settle_interrupted_profile_changes(storage->valheim.profiles_dir, started)) {
         log::info(log::kMain, "Settled " + std::to_string(settled) + " interrupted changes of Valheim profiles");
     }
     auto replacements = replacement_folders(*storage);
-    std::erase_if(replacements, valheim::runtime_copy_unsettled);
+    std::erase_if(replacements, recorded_change_unsettled);
     // Private folders first: removing a temporary file inside one makes it look changed since the
     // start, and it would stay.
     if (auto removed = remove_leftover_replacements(replacements, started)) {

@@ -64,7 +64,7 @@ constexpr std::array kRows = {
 // its BepInEx folder (as the version before copied a runtime into it), the folders in that (core,
 // patchers, plugins) and each plugin folder; the stamp folder of each Kenshi mod backup. A runtime's
 // copy into a workspace stages it in the BepInEx folder, and a catalog or pack install into one in
-// the workspace, each settled first where it left its record (valheim/bepinex/runtime_swap_record.h).
+// the workspace, each settled first where it left its record (valheim/profile_recorded_changes.h).
 constexpr std::array kReplacementRows = {
     // and each backup being made, of the game's files at Play or of a replaced mod folder
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.backups_dir; }, false, ""},

@@ -27,9 +27,11 @@ std::optional<fs::path> disk_named_in(const std::string& message) {
     static constexpr std::string_view kBefore = "There is no space left on the disk that holds ";
     static constexpr std::string_view kAfter = ": free some space there.";
     const auto at = message.find(kBefore);
-    if (at == std::string::npos || !message.ends_with(kAfter)) return std::nullopt;
+    if (at == std::string::npos) return std::nullopt;
     const auto start = at + kBefore.size();
-    return fs::path(message.substr(start, message.size() - kAfter.size() - start));
+    const auto end = message.find(kAfter, start);
+    if (end == std::string::npos) return std::nullopt;
+    return fs::path(message.substr(start, end - start));
 }
 
 bool is_at_or_under(const fs::path& path, const fs::path& folder) {

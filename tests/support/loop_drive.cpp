@@ -37,7 +37,7 @@ struct FormatTools {
 };
 
 const FormatTools& tools_for(DriveFormat format) {
-    static const std::array<FormatTools, 2> kTools = {{
+    static const std::array<FormatTools, 3> kTools = {{
         {DriveFormat::kExt4,
          {"mkfs.ext4", "-q", "-F"},
          "ext4",
@@ -48,6 +48,12 @@ const FormatTools& tools_for(DriveFormat format) {
          "exfat-fuse",
          {{"mkfs.exfat", "exfatprogs"}, {"mount.exfat-fuse", "exfat-fuse"}},
          "this system does not let a test mount an exFAT image through FUSE on a loop device"},
+        // A quick format: the image is new, so its sectors need no clearing.
+        {DriveFormat::kNtfs,
+         {"mkfs.ntfs", "-q", "-F", "-f"},
+         "ntfs-3g",
+         {{"mkfs.ntfs", "ntfs-3g"}, {"mount.ntfs-3g", "ntfs-3g"}},
+         "this system does not let a test mount an NTFS image through FUSE on a loop device"},
     }};
     return *std::ranges::find(kTools, format, &FormatTools::format);
 }

@@ -3,9 +3,10 @@
 // a loop device, and a copy of it as its disk holds it at one moment (what the file system still
 // keeps in memory left out, as a power cut leaves it), mounted in its turn. ext4 is the kernel's
 // (the copy's journal replayed at its mount). exFAT is mounted as on a machine whose kernel has no
-// driver for it, by the FUSE daemon mount.exfat-fuse: the daemon writes to the loop device through
-// the kernel's cache of that device, which reaches the image only when written back or synced, so
-// what the daemon keeps and what that cache holds are left out of the copy alike. Needs root, the
+// driver for it, by the FUSE daemon mount.exfat-fuse, and NTFS as Linux mounts a drive shared with
+// Windows, by the FUSE daemon ntfs-3g: each daemon writes to the loop device through the kernel's
+// cache of that device, which reaches the image only when written back or synced, so what the daemon
+// keeps and what that cache holds are left out of the copy alike. Needs root, the
 // format's programs, and a system that lets it mount a loop device (and FUSE, for exFAT); where it
 // cannot, the drive says why, for the test to skip.
 
@@ -16,7 +17,7 @@
 
 namespace tallowbox::testing {
 
-enum class DriveFormat { kExt4, kExfat };
+enum class DriveFormat { kExt4, kExfat, kNtfs };
 
 class LoopDrive {
 public:

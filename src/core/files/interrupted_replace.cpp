@@ -7,6 +7,7 @@
 #include "core/files/file_steps.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/own_entries.h"
+#include "core/files/recorded_change.h"
 #include "core/logging.h"
 
 namespace tallowbox {
@@ -98,13 +99,7 @@ bool remove_made(const MadeFolder& made) {
 }  // namespace
 
 bool put_back_changes(const std::vector<RecordedSwap>& changes) {
-    bool all = true;
-    for (auto one = changes.rbegin(); one != changes.rend(); ++one) {
-        // An old one left under its private name is not back: what holds that name must stay.
-        auto end = put_back_swap(*one);
-        if (!end || *end == SwapEnd::kOldHidden) all = false;
-    }
-    return all;
+    return put_back_swaps(changes, std::nullopt, log::kMain);
 }
 
 bool remove_made_folders(const std::vector<MadeFolder>& made) {
@@ -145,7 +140,7 @@ ReplaceSettled put_back_interrupted_replace(const fs::path& journal, std::span<c
             continue;
         }
         auto at = in_folder(*one, *found);
-        if (put_back_swap(at)) {
+        if (put_back_one(at, std::nullopt, log::kMain)) {
             changed = true;
             continue;
         }

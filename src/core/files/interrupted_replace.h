@@ -42,8 +42,9 @@ ReplaceSettled put_back_interrupted_replace(const std::filesystem::path& journal
 // by its path, in a journal of an earlier form) as one to put back in or sweep.
 bool replace_journal_names_folder(const std::filesystem::path& journal, const std::filesystem::path& folder);
 
-// Puts every change back from wherever it stopped, newest first, where the journal names it; whether
-// all could be, each old one back under its name (none is where another took the name: kOldHidden).
+// Puts every change back from wherever it stopped, newest first, where the journal names it, as every
+// recorded change does (core/files/recorded_change.h's put_back_swaps, an old one kept beside its
+// name where another took it); whether all could be.
 bool put_back_changes(const std::vector<RecordedSwap>& changes);
 
 // Removes each made folder where that very folder stands: at its recorded path or renamed within its

@@ -78,24 +78,40 @@ Result<fs::path, std::error_code> copy_to_temporary_file(const fs::path& source,
         });
 }
 
-Result<fs::path, std::error_code> link_to_temporary_file(const fs::path& source, const fs::path& folder) {
-    return claim_name(
-        kTemporaryAttempts, [&](int n) { return temporary_name(folder, n); },
-        [&](const fs::path& candidate) {
-            if (auto injected = injected_fs_error(FsStep::kLink, candidate)) return injected;
-            return ::link(source.c_str(), candidate.c_str()) == 0 ? std::error_code() : last_error();
-        });
+Result<void, std::error_code> keep_under_name(const fs::path& source, const fs::path& name) {
+    if (auto injected = injected_fs_error(FsStep::kLink, name)) return fail(injected);
+    if (::link(source.c_str(), name.c_str()) == 0) return {};
+    if (auto error = last_error(); !link_unavailable(error)) return fail(error);
+    if (auto injected = injected_fs_error(FsStep::kCopy, name)) return fail(injected);
+    // A copy cut short removes what it made; one that found the name taken leaves someone else's file
+    // alone.
+    if (auto copied = copy_file_to_new_name(source, name); !copied) return copied;
+    TemporaryGuard copy(name);
+    if (auto synced = sync_file(name); !synced) return synced;
+    copy.keep();
+    return {};
 }
 
 Result<fs::path, std::error_code> keep_under_temporary_name(const fs::path& source, const fs::path& folder) {
-    auto linked = link_to_temporary_file(source, folder);
-    if (linked || !link_unavailable(linked.error())) return linked;
-    auto copied = copy_to_temporary_file(source, folder);
-    if (!copied) return copied;
-    TemporaryGuard copy(*copied);
-    if (auto synced = sync_file(*copied); !synced) return fail(synced.error());
-    copy.keep();
-    return copied;
+    return claim_name(
+        kTemporaryAttempts, [&](int n) { return temporary_name(folder, n); },
+        [&](const fs::path& candidate) {
+            auto kept = keep_under_name(source, candidate);
+            return kept ? std::error_code() : kept.error();
+        });
+}
+
+Result<fs::path, std::error_code> rename_to_temporary_name(const fs::path& from, const fs::path& folder) {
+    return claim_name(
+        kTemporaryAttempts, [&](int n) { return temporary_name(folder, n); },
+        [&](const fs::path& candidate) {
+            // One rename, whatever the drive: a rename by a link would leave `from` two names for a
+            // moment, and a save landing at `from` then would go with the second's removal. Only this
+            // program gives such names, so one free at the look stays free.
+            if (stands_at(candidate)) return std::make_error_code(std::errc::file_exists);
+            auto renamed = rename_path(from, candidate);
+            return renamed ? std::error_code() : renamed.error();
+        });
 }
 
 Result<fs::path, std::error_code> create_temporary_folder(const fs::path& root) {

@@ -31,16 +31,20 @@ Result<std::filesystem::path, std::error_code> create_empty_temporary_file(const
 Result<std::filesystem::path, std::error_code> copy_to_temporary_file(const std::filesystem::path& source,
                                                                       const std::filesystem::path& folder);
 
-// Gives the file `source` (not following a link) a second, temporary name in `folder`, which
-// must be on the same file system.
-Result<std::filesystem::path, std::error_code> link_to_temporary_file(const std::filesystem::path& source,
-                                                                      const std::filesystem::path& folder);
+// A second name `name` (where nothing stands, on the same file system) for the file `source`, kept
+// while something replaces it: a link where the file system makes one, else (exFAT, FAT) a copy of its
+// bytes, synced, so that what is kept outlives a power cut as a link does. A link that fails for any
+// other reason is answered, not worked around.
+Result<void, std::error_code> keep_under_name(const std::filesystem::path& source, const std::filesystem::path& name);
 
-// A second, temporary name in `folder` for the file `source`, kept while something replaces it: a link
-// where the file system makes one, else (exFAT, FAT) a copy of its bytes, synced, so that what is
-// kept outlives a power cut as a link does.
+// keep_under_name under a new temporary name in `folder`.
 Result<std::filesystem::path, std::error_code> keep_under_temporary_name(const std::filesystem::path& source,
                                                                          const std::filesystem::path& folder);
+
+// Gives `from` a new temporary name in `folder` (on the same file system) by one rename, replacing
+// nothing.
+Result<std::filesystem::path, std::error_code> rename_to_temporary_name(const std::filesystem::path& from,
+                                                                        const std::filesystem::path& folder);
 
 // Creates a new folder of a temporary name in `root`, private to the user.
 Result<std::filesystem::path, std::error_code> create_temporary_folder(const std::filesystem::path& root);

@@ -36,6 +36,17 @@ struct RecordedSwap {
     bool by_name = false;
 };
 
+// What a file swap does where what it takes out of the name is not the file the change meant to
+// replace (another program saved over it since it was kept, or removed it).
+enum class SavedMeanwhile {
+    // The swap fails with changed_meanwhile (core/files/changed_meanwhile.h); a put-back gives that
+    // program's file its place back.
+    kStop,
+    // That program's file is what the change replaces: it takes the kept name in place of the one kept
+    // (a put-back then gives it back), and a name it left free is taken.
+    kKeep,
+};
+
 // How a name ended.
 enum class SwapEnd {
     kAsBefore,   // it holds what it held before the change (nothing, if nothing did)
@@ -49,27 +60,29 @@ enum class SwapEnd {
 // the target's folder synced after. The first failure ends it, that sync's included; put_back_swap
 // then undoes what went through. The put-backs and finishes sync the folder after the renames they
 // make, and fail where that fails, to be tried again. A file takes out only the one recorded as
-// kept (kept_id), or nothing where nothing was kept: where another program saved over it, or made
-// one where there was none, the swap fails with changed_meanwhile (core/files/changed_meanwhile.h),
-// and a put-back gives that program's file back. Where the file system can exchange, what came out
-// is looked at after the exchange; elsewhere the target is looked at just before the one rename over
-// it, which is the only moment another program's save could be lost.
-Result<void, std::error_code> swap_in(const RecordedSwap& swap);
+// kept (kept_id), or nothing where nothing was kept; where another program saved over it, or made
+// one where there was none, `saved` says what follows. The new file takes the name in one step that
+// shows what came out: an exchange where the file system can; elsewhere the old file steps aside by
+// a rename (a kill then leaves the name free, which a put-back gives back to the kept file) and the new
+// one takes the free name without replacing, by a link where the drive makes one (NTFS), so a save in
+// that moment keeps the name. Only a drive that does neither (exFAT, FAT) leaves a moment, between a
+// look at the free name and the rename into it, in which another program's save could be lost.
+Result<void, std::error_code> swap_in(const RecordedSwap& swap, SavedMeanwhile saved = SavedMeanwhile::kStop);
 
 // swap_in short of the sync of the target's folder, for a caller that makes many swaps into a few
 // folders and syncs each of those once, before its commit point.
-Result<void, std::error_code> swap_in_unsynced(const RecordedSwap& swap);
+Result<void, std::error_code> swap_in_unsynced(const RecordedSwap& swap, SavedMeanwhile saved = SavedMeanwhile::kStop);
 
-// Whether the new one holds the name in place of the one the change meant to take out: a file that
-// traded places with the target must have taken out the one recorded as kept, or the swap failed
-// (changed_meanwhile) and is to be put back. An identity that cannot be examined fails it.
+// Whether the new one holds the name in place of the one the change meant to take out, which makes
+// the swap a commit point: a file that traded places with the target must have taken out the one
+// recorded as kept, or the swap failed (changed_meanwhile) and is to be put back. An identity that
+// cannot be examined fails it.
 Result<bool, std::error_code> swap_stands(const RecordedSwap& swap);
 
 // Undoes the change of the name from wherever it stopped: the new one is taken out of the name only
-// when it is the one recorded, the old one gets its name back when the name is free (a file's old one
-// only where the new one still holds the name: a file written there since wins), and the new one
-// goes. A new one still under its private name never holds the name, nor does anything once an old
-// folder has left its private name (to get its name back): a put-back taken up again after a kill
+// when it is the one recorded, the old one gets its name back when the name is free (a file written
+// there since wins), and the new one goes. A new one still under its private name never holds the name, nor does
+// anything once an old folder has left its private name (to get its name back): a put-back taken up again after a kill
 // never takes out the folder it brought back, whatever its bytes. Where the old one cannot get its
 // name back, it stays under its private name. A folder that traded places with the new one in one
 // step (a commit by exchange, which leaves the old one under the new one's private name) trades back.

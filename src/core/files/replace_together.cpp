@@ -15,6 +15,7 @@
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
 #include "core/files/recorded_swap.h"
+#include "core/files/unsynced_change.h"
 
 namespace tallowbox {
 namespace {
@@ -26,58 +27,15 @@ fs::path parent_or_here(const fs::path& target) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-// The target's old file under a second, temporary name beside it (core/files/new_names.h), and the
-// target's identity as it was kept, which the swap looks at where it cannot exchange.
-struct KeptOld {
-    fs::path kept;
-    std::optional<EntryIdentity> target_id;
-};
-
-Result<std::optional<KeptOld>, std::error_code> keep_old(const fs::path& target) {
+// The target's old file under a second, temporary name beside it (core/files/new_names.h); none where
+// nothing stands there.
+Result<std::optional<fs::path>, std::error_code> keep_old(const fs::path& target) {
     std::error_code look;
-    if (fs::symlink_status(target, look).type() == fs::file_type::not_found) return std::optional<KeptOld>{};
+    if (fs::symlink_status(target, look).type() == fs::file_type::not_found) return std::optional<fs::path>{};
     if (!is_plain_file(target)) return fail(std::make_error_code(std::errc::is_a_directory));
-    auto target_id = known_identity(target);
     auto kept = keep_under_temporary_name(target, parent_or_here(target));
     if (!kept) return fail(kept.error());
-    return std::optional<KeptOld>{KeptOld{*kept, std::move(target_id)}};
-}
-
-// Gives the change's new file its target's name. Where the file system can, the two trade places,
-// and what comes out under the new file's private name is the kept old file itself (a second name
-// of it, which goes) or one another program saved there since it was kept, which then takes the
-// kept name: putting back gives that one back, and it is what the change replaced. Elsewhere the new
-// file is renamed over the target once the target is seen to be the one kept (else changed_meanwhile):
-// only a save in the moment between that look and the rename is lost, which nothing but an exchange
-// closes. Where nothing stood to keep, the new file never goes over one saved there since.
-Result<void, std::error_code> swap_file_in(const RecordedSwap& change, const std::optional<EntryIdentity>& target_id) {
-    const auto folder = parent_or_here(change.target);
-    if (change.kept.empty()) {
-        if (auto in = rename_without_replacing(change.fresh, change.target); !in) return in;
-        return sync_folder(folder);
-    }
-    if (auto exchanged = exchange_paths(change.fresh, change.target); !exchanged) {
-        // A target removed since it was kept leaves a free name to take.
-        const bool gone = exchanged.error() == std::errc::no_such_file_or_directory;
-        if (!gone && !exchange_unavailable(exchanged.error())) return exchanged;
-        if (!gone) {
-            auto unchanged = target_id ? holds_recorded(change.target, *target_id)
-                                       : Result<bool, std::error_code>(false);
-            if (!unchanged) return fail(unchanged.error());
-            if (!*unchanged) return fail(changed_meanwhile());
-        }
-        auto in = gone ? rename_without_replacing(change.fresh, change.target)
-                       : rename_path(change.fresh, change.target);
-        if (!in) return in;
-        return sync_folder(folder);
-    }
-    std::error_code look;
-    if (fs::equivalent(change.fresh, change.kept, look)) {
-        if (auto removed = remove_file(change.fresh); !removed) return fail(removed.error());
-    } else if (auto kept = rename_path(change.fresh, change.kept); !kept) {
-        return kept;
-    }
-    return sync_folder(folder);
+    return std::optional<fs::path>{*kept};
 }
 
 // Copies what came out of the change's target (its kept file) to keep_replaced_in, synced, where
@@ -166,8 +124,9 @@ Result<ReplacedTogether, ReplaceTogetherFailure> replace_files_together(const st
     auto folders = temporary_folders_of(*targets);
     if (!folders) return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, folders.error()});
     ReplaceJournal content{std::move(folders).value(), made, {}};
+    // Nothing has changed yet, whatever the wait for the journal's folder said.
     if (auto journaled = write_replace_journal(journal, content); !journaled) {
-        return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, journaled.error()});
+        return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, unmarked_cause(journaled.error())});
     }
     // Until the journal names them, a failure takes the temporary files away here.
     std::deque<TemporaryGuard> unrecorded;
@@ -181,20 +140,20 @@ Result<ReplacedTogether, ReplaceTogetherFailure> replace_files_together(const st
         content.changes.push_back(
             {RecordedSwap::Form::kFile, (*targets)[i], fresh, *fresh_id, {}, std::nullopt, false});
     }
-    std::vector<std::optional<EntryIdentity>> kept_targets(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
         auto kept = keep_old((*targets)[i]);
         if (!kept) return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kKeep, kept.error()});
         if (!*kept) continue;
-        unrecorded.emplace_back((*kept)->kept);
-        auto kept_id = identity_of((*kept)->kept);
+        unrecorded.emplace_back(**kept);
+        // The one the swap means to take out, wherever it went: a second name of the old file, or a
+        // copy of its bytes.
+        auto kept_id = identity_of(**kept);
         if (!kept_id) return fail(ReplaceTogetherFailure{i, ReplaceTogetherStep::kKeep, kept_id.error()});
-        content.changes[i].kept = (*kept)->kept;
+        content.changes[i].kept = **kept;
         content.changes[i].kept_id = *kept_id;
-        kept_targets[i] = std::move((*kept)->target_id);
     }
     if (auto journaled = write_replace_journal(journal, content); !journaled) {
-        return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, journaled.error()});
+        return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kJournal, unmarked_cause(journaled.error())});
     }
     for (auto& guard : unrecorded) guard.keep();
 
@@ -205,8 +164,10 @@ Result<ReplacedTogether, ReplaceTogetherFailure> replace_files_together(const st
         if (!restored) journal_guard.keep();
         return fail(ReplaceTogetherFailure{index, step, error, restored});
     };
+    // What another program saved over a target meanwhile is what the change replaces: kept to put back,
+    // and copied into the backup below.
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (auto swapped = swap_file_in(content.changes[i], kept_targets[i]); !swapped) {
+        if (auto swapped = swap_in(content.changes[i], SavedMeanwhile::kKeep); !swapped) {
             return undone(i, ReplaceTogetherStep::kCommit, swapped.error());
         }
     }
@@ -221,12 +182,19 @@ Result<ReplacedTogether, ReplaceTogetherFailure> replace_files_together(const st
     // The commit point: the journal gives up the changes (or goes) before the kept files do, since
     // while it names them each kept file is needed to put back. A journal that cannot stop naming
     // them has the next start put the change back, so it is put back now and answered as a failure.
-    if (auto done = write_replace_journal(journal, ReplaceJournal{content.folders, {}, {}});
-        !done && !remove_file(journal)) {
-        return undone(0, ReplaceTogetherStep::kJournal, done.error());
+    auto done = write_replace_journal(journal, ReplaceJournal{content.folders, {}, {}});
+    if (!done && !is_unsynced_change(done.error())) {
+        if (auto gone = remove_file(journal); !gone) return undone(0, ReplaceTogetherStep::kJournal, done.error());
+        done = sync_folder(parent_or_here(journal));
     }
     // The made folders are the change's from then on.
     journal_guard.carried_out();
+    if (!done) {
+        // The change stands, but a power cut may still bring back the journal that names it, and the
+        // next start would put it back from the kept files: they stay, and so does what names them.
+        journal_guard.keep();
+        return fail(ReplaceTogetherFailure{0, ReplaceTogetherStep::kStands, unsynced_change(done.error()), false});
+    }
     bool finished = true;
     for (const auto& one : content.changes) {
         if (!finish_swap(one)) finished = false;

@@ -42,6 +42,10 @@ enum class ReplaceTogetherStep {
                     // say the change was carried out, it was put back: see `restored`
     kCommit,        // renaming a new file over its target failed; see `restored`
     kKeepReplaced,  // copying what came out of the target to keep_replaced_in failed; see `restored`
+    // Past the commit point the journal's folder could not be waited for: every target holds its new
+    // file, but a power cut may still undo the change; `error` is an unsynced_change
+    // (core/files/unsynced_change.h), and `restored` false.
+    kStands,
 };
 
 struct ReplaceTogetherFailure {
@@ -49,7 +53,7 @@ struct ReplaceTogetherFailure {
     ReplaceTogetherStep step;
     std::error_code error;
     // After a failed commit, or a journal that could not say the change was carried out: whether
-    // every target renamed was put back. Always true for the other steps, which change no target.
+    // every target renamed was put back. Always true for the steps before, which change no target.
     bool restored = true;
 };
 
@@ -59,18 +63,18 @@ struct ReplaceTogetherFailure {
 Result<void, std::error_code> record_made_folders(const std::vector<MadeFolder>& made,
                                                   const std::filesystem::path& journal);
 
-// Applies the changes in order. Each new file trades places with its target in one step where the
-// file system can, so what comes out is whatever stood there at that moment (a file another program
-// saved there since the old one was kept included), which is the file kept to put back; a new file
-// never goes over one saved where there was none. A target that did not exist before is removed
-// again when the changes are undone. `journal` names the folders of the temporary files (the new files and the
-// kept old ones, beside their targets; each must exist, and is named by its identity too) and `made`
-// before the first is made, then also each change, its new file and kept old file by identity,
-// before the first rename; it gives up the changes and `made` after the last, and goes once the
-// temporary files have. Until it has given them up, a
-// failure puts the changes back, as the next start would. A failure that leaves every target as it
-// was removes `made` before the journal goes; the journal stays, naming them, when the targets could
-// not all be put back.
+// Applies the changes in order, each by core/files/recorded_swap.h's one file swap, keeping what comes
+// out of the target's place (SavedMeanwhile::kKeep): whatever stood there at that moment (a file
+// another program saved there since the old one was kept included) is the file kept to put back; a
+// new file never goes over one saved where there was none. A target that did not exist before is
+// removed again when the changes are undone. `journal` names the folders of the temporary files (the
+// new files and the kept old ones, beside their targets; each must exist, and is named by its
+// identity too) and `made` before the first is made, then also each change, its new file and kept old
+// file by identity, before the first rename; it gives up the changes and `made` after the last (the
+// commit point), and goes once the temporary files have. Until it has given them up, a failure puts
+// the changes back, as the next start would. A failure that leaves every target as it was removes
+// `made` before the journal goes; the journal stays, naming them, when the targets could not all be
+// put back. From the commit point the change stands (kStands).
 Result<ReplacedTogether, ReplaceTogetherFailure> replace_files_together(const std::vector<FileChange>& changes,
                                                                         const std::filesystem::path& journal,
                                                                         const std::vector<MadeFolder>& made = {});

@@ -49,8 +49,12 @@ Result<void, std::error_code> plan_swap(std::vector<RecordedSwap>& swaps, const 
                       std::nullopt,
                       false};
     if (stands_at(target)) {
-        // Named before it is kept: the swap takes out only this one, whatever the kept name holds.
-        swap.kept_id = known_identity(target);
+        // Named before it is kept: the swap takes out only this one, whatever the kept name holds. One
+        // that cannot be examined (a bad sector) fails the plan with its own error: named by nothing,
+        // it would be taken for one changed meanwhile, every time.
+        auto kept_id = entry_identity(target);
+        if (!kept_id) return fail(kept_id.error());
+        swap.kept_id = *kept_id;
         if (file) {
             auto kept = keep_under_temporary_name(target, holder);
             if (!kept) return fail(kept.error());

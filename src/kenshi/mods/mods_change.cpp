@@ -19,6 +19,7 @@
 #include "core/files/new_names.h"
 #include "core/files/own_entries.h"
 #include "core/files/tree_sync.h"
+#include "core/files/unsynced_change.h"
 #include "core/ids.h"
 #include "core/logging.h"
 #include "kenshi/data_folder_hint.h"
@@ -126,15 +127,15 @@ CommandError copy_unreadable(const fs::path& mods_folder, const std::error_code&
                              display_path(mods_folder) + " answered: " + error.message() + ".");
 }
 
-// The profile's old file under a second name beside it until the change ends: a link where the file
-// system makes one (no room taken), else a copy, synced, so that a put-back after a power cut finds
-// it whole.
-Result<void, std::error_code> keep_old_profile_file(const fs::path& mods_cfg, const fs::path& kept) {
-    if (auto injected = injected_fs_error(FsStep::kLink, kept)) return fail(injected);
-    if (::link(mods_cfg.c_str(), kept.c_str()) == 0) return {};
-    if (auto error = last_error(); !link_unavailable(error)) return fail(error);
-    if (auto copied = copy_file_to_new_name(mods_cfg, kept); !copied) return copied;
-    return sync_file(kept);
+CommandError profile_unreadable(const fs::path& mods_cfg, const std::error_code& error) {
+    return command_error("PROFILE_READ", "Tallowbox could not read this profile mods.cfg, and changed nothing. " +
+                                             data_folder_cause(mods_cfg.parent_path(), error));
+}
+
+CommandError mod_folder_unreadable(const fs::path& folder, const std::error_code& error) {
+    return command_error("MOD_WRITE", "Tallowbox could not read the installed mod folder " + display_path(folder) +
+                                          ", and changed nothing. The disk that holds it answered: " + error.message() +
+                                          ".");
 }
 
 // The new order written and synced beside the profile's file, the profile folder made first.
@@ -197,6 +198,16 @@ ChangeEnd end_recorded_change(const fs::path& record, ModsChangeJournal& journal
 bool settle_change_at(const fs::path& record, ModsChangeJournal& journal, const fs::path& here) {
     const auto shown = display_path(here);
     const bool done = journal.phase == ModsChangePhase::kDone;
+    // A record that says the change is done lets the folders set aside go only once the disk holds it:
+    // one a power cut takes back would have the next start undo the change without them.
+    if (done) {
+        if (auto synced = sync_folder(record.parent_path()); !synced) {
+            log::warn(kKenshiLog, "A change of the Kenshi mods folder " + shown +
+                                      " waits for the disk that holds its " + "record (" + synced.error().message() +
+                                      "). " + std::string(kTriedAgain));
+            return false;
+        }
+    }
     const auto ended = end_recorded_change(record, journal, here);
     if (ended.notes.empty()) {
         log::info(kKenshiLog, "An interrupted change of the Kenshi mods folder " + shown +
@@ -468,14 +479,11 @@ Result<fs::path> publish_backup(ChangeInRun& change, std::size_t index, const Fi
     for (int n = 1; n <= kMaxBackupsPerSecond; ++n) {
         const auto stamp_folder = profile_backups / stamp_folder_name(filled.stamp, n);
         if (stands_at(stamp_folder)) continue;
+        auto filled_id = entry_identity(filled.holder);
+        if (!filled_id) return change.given_up(backup_unpublishable(profile_backups, filled_id.error()));
         auto next = change.journal;
-        next.mods[index].backup = RecordedSwap{RecordedSwap::Form::kFolder,
-                                               stamp_folder,
-                                               filled.holder,
-                                               known_identity(filled.holder),
-                                               {},
-                                               std::nullopt,
-                                               false};
+        next.mods[index].backup = RecordedSwap{
+            RecordedSwap::Form::kFolder, stamp_folder, filled.holder, *filled_id, {}, std::nullopt, false};
         if (auto recorded = change.advance(std::move(next)); !recorded) return change.unrecorded(recorded.error());
         holder.keep();
         auto renamed = rename_without_replacing(filled.holder, stamp_folder);
@@ -560,7 +568,11 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
         if (next.profile) {
             auto& profile = *next.profile;
             // Named as it is when its order is read: the swap takes out only that one.
-            if (!profile.kept.empty()) profile.kept_id = known_identity(profile.target);
+            if (!profile.kept.empty()) {
+                auto as_read = entry_identity(profile.target);
+                if (!as_read) return profile_unreadable(profile.target, as_read.error());
+                profile.kept_id = *as_read;
+            }
             auto text = request.profile_order(installed);
             if (!text) return std::move(text).error();
             if (auto written = write_new_profile_file(profile.target, profile.fresh, *text); !written) return written;
@@ -573,7 +585,7 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
             }
             profile.fresh_id = **fresh_id;
             if (!profile.kept.empty()) {
-                if (auto kept = keep_old_profile_file(profile.target, profile.kept); !kept) {
+                if (auto kept = keep_under_name(profile.target, profile.kept); !kept) {
                     return profile_unwritable(profile.target, kept.error());
                 }
             }
@@ -607,7 +619,13 @@ Result<std::vector<KenshiInstalledModFolder>> run_change(ChangeInRun& change, co
     // failure puts it back.
     next = change.journal;
     next.phase = ModsChangePhase::kDone;
-    if (auto recorded = change.advance(std::move(next)); !recorded) return change.unrecorded(recorded.error());
+    if (auto recorded = change.advance(next); !recorded) {
+        if (!is_unsynced_change(recorded.error())) return change.unrecorded(recorded.error());
+        // The record says the change is done, but may not be on the disk yet: the change stands, and
+        // the record and the folders it set aside stay until the next command on the game or the next
+        // start ends it, once the disk holds the record.
+        return command_error("MOD_WRITE", unsynced_change_text(change.record.parent_path(), recorded.error()));
+    }
 
     const auto ended = end_recorded_change(change.record, change.journal, mods_folder);
     if (ended.keep_record) {
@@ -660,9 +678,14 @@ Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChange
         const auto& name = request.mods[i].name;
         // The player's folder is named by its identity before anything moves it.
         const bool replaced = status_readable(absolute_mods / name);
+        std::optional<EntryIdentity> players;
+        if (replaced) {
+            auto id = entry_identity(absolute_mods / name);
+            if (!id) return mod_folder_unreadable(absolute_mods / name, id.error());
+            players = *id;
+        }
         journal.mods.push_back({{RecordedSwap::Form::kFolder, name, staging_name(journal.token, i), std::nullopt,
-                                 replaced ? aside_name(journal.token, i) : std::string(),
-                                 replaced ? known_identity(absolute_mods / name) : std::nullopt, false},
+                                 replaced ? aside_name(journal.token, i) : std::string(), players, false},
                                 std::nullopt});
     }
     if (request.profile_mods_cfg) {
@@ -672,12 +695,18 @@ Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChange
         // record still needs them.
         const auto beside = path.parent_path();
         const bool had_file = is_plain_file(path);
+        std::optional<EntryIdentity> as_found;
+        if (had_file) {
+            auto id = entry_identity(path);
+            if (!id) return profile_unreadable(path, id.error());
+            as_found = *id;
+        }
         journal.profile = RecordedSwap{RecordedSwap::Form::kFile,
                                        path,
                                        beside / staging_name(journal.token, 0),
                                        std::nullopt,
                                        had_file ? beside / aside_name(journal.token, 0) : fs::path(),
-                                       had_file ? known_identity(path) : std::nullopt,
+                                       as_found,
                                        false};
         if (stands_at(journal.profile->fresh) || (!journal.profile->kept.empty() && stands_at(journal.profile->kept))) {
             return unrecordable(changes_dir, std::make_error_code(std::errc::file_exists));

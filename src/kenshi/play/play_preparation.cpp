@@ -14,6 +14,7 @@
 #include "core/files/new_names.h"
 #include "core/files/read_limited.h"
 #include "core/files/replace_together.h"
+#include "core/files/unsynced_change.h"
 #include "core/logging.h"
 #include "core/time_text.h"
 #include "json/json.h"
@@ -251,6 +252,10 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
     auto replaced = replace_files_together(changes, journal, {made});
     if (!replaced) {
         const auto& failure = replaced.error();
+        // Switched, but the journal's folder could not be waited for: a power cut may still switch back.
+        if (failure.step == ReplaceTogetherStep::kStands) {
+            return command_error("CONFIG_WRITE", unsynced_change_text(journal.parent_path(), failure.error));
+        }
         const fs::path& failed = changes[failure.index].target;
         CommandError error = is_changed_meanwhile(failure.error)
                                  ? command_error("CONFIG_CHANGED",

@@ -10,12 +10,14 @@
 #include "core/files/file_steps.h"
 #include "core/files/mirror_tree.h"
 #include "core/files/new_names.h"
+#include "core/files/recorded_change.h"
 #include "core/files/recorded_swap.h"
 #include "core/files/swap_plan.h"
 #include "core/files/tree_sync.h"
 #include "valheim/bepinex/bepinex_runtime.h"
-#include "valheim/bepinex/runtime_swap_record.h"
 #include "valheim/packs/pack_tree.h"
+#include "valheim/profile_recorded_changes.h"
+#include "valheim/valheim_log.h"
 
 namespace tallowbox::valheim {
 namespace {
@@ -96,6 +98,7 @@ Result<void> copy_runtime_into_profile(const fs::path& package, const fs::path& 
         return write_failed(kRuntimeReplaceFailed, cause, workspace);
     };
     if (auto made = create_folders(bepinex); !made) return replace_failure(made.error());
+    settle_earlier_profile_changes(workspace);
     // Inside the BepInEx folder, so every rename stays on its file system; BepInEx reads nothing
     // there but its plugins and patchers folders.
     auto holder = create_temporary_folder(bepinex);
@@ -106,10 +109,10 @@ Result<void> copy_runtime_into_profile(const fs::path& package, const fs::path& 
     std::vector<RecordedSwap> swaps;
     if (auto staged = stage_patchers(swaps, package, bepinex, *holder, workspace); !staged) return staged;
     if (auto staged = stage_core(swaps, package, bepinex, *holder, workspace); !staged) return staged;
-    auto carried_out = carry_out_recorded_swaps(*holder / kRuntimeSwapRecord, bepinex, swaps);
+    auto carried_out = carry_out_recorded_change(*holder, bepinex, swaps, kValheimLog);
     if (!carried_out) {
         if (!carried_out.error().ended) guard.keep();
-        return recorded_change_failed(carried_out.error(), replace_failure);
+        return profile_change_failed(carried_out.error(), replace_failure);
     }
     return {};
 }

@@ -4,11 +4,12 @@
 // folder inside the profile's BepInEx folder, and each takes its place by a rename, core last. The
 // BepInEx folder itself, its plugins and config folders and the player's patchers folder stay where
 // they are, so a file a player puts there meanwhile (a plugin copied in by hand) is never lost with a
-// copy of the folder. A record (valheim/bepinex/runtime_swap_record.h) names every swap before the
-// first, and the new core in its place is the commit point: a failure at any step, a full disk among
-// them, puts the swaps back and leaves the workspace as it was; after a kill the next start puts them
-// back, or, past the commit point, only removes what they set aside; after a power cut, a profile
-// whose preloader is there holds every file of its runtime whole.
+// copy of the folder. It is a recorded change (core/files/recorded_change.h), the new core in its
+// place its commit point: a failure at any step, a full disk among them, puts the swaps back and
+// leaves the workspace as it was, or, where even that fails, is answered as leaving the profile
+// incomplete until the next start puts it back; after a kill the next change of the profile or the
+// next start puts them back, or, past the commit point, only removes what they set aside; after a
+// power cut, a profile whose preloader is there holds every file of its runtime whole.
 
 #include <filesystem>
 

@@ -7,9 +7,11 @@
 #include "core/files/file_steps.h"
 #include "core/files/later_removal.h"
 #include "core/files/new_names.h"
+#include "core/files/recorded_change.h"
 #include "core/files/recorded_swap.h"
 #include "core/files/tree_sync.h"
-#include "valheim/bepinex/runtime_swap_record.h"
+#include "valheim/profile_recorded_changes.h"
+#include "valheim/valheim_log.h"
 
 namespace tallowbox::valheim {
 namespace {
@@ -28,6 +30,7 @@ void commit_with_a_folder(std::vector<RecordedSwap>& swaps) {
 
 Result<void> change_profile(const fs::path& workspace, const StageChange& stage, const TakesPlaceWhole& whole,
                             const ReplaceFailure& failed, OldFolder old) {
+    settle_earlier_profile_changes(workspace);
     // Inside the workspace, so every rename stays on its file system; the game reads nothing there
     // but its BepInEx folder.
     auto holder = create_temporary_folder(workspace);
@@ -46,10 +49,10 @@ Result<void> change_profile(const fs::path& workspace, const StageChange& stage,
     if (swaps.empty()) return {};
     expect_as_read(swaps, read);
     commit_with_a_folder(swaps);
-    auto carried_out = carry_out_recorded_swaps(*holder / kRuntimeSwapRecord, workspace, swaps);
+    auto carried_out = carry_out_recorded_change(*holder, workspace, swaps, kValheimLog);
     if (!carried_out) {
         if (!carried_out.error().ended) guard.keep();
-        return recorded_change_failed(carried_out.error(), failed);
+        return profile_change_failed(carried_out.error(), failed);
     }
     if (old == OldFolder::kRemoveLater) {
         // Out of the workspace before the answer, beside it, where the start-up sweep takes it if a

@@ -46,84 +46,80 @@ struct PlayWorld {
 };
 
 // The game's data/mods.cfg saved by the player during Play, after Play backed it up: as Play keeps
-// the old file aside, or as the profile's file takes its place. The load order Play applies is in
-// the game, what it replaced (the player's) is in Play's backup, and the log says so and where.
-// Without a save meanwhile the backup holds the file as it was and the log says nothing of it.
-TEST(KenshiPlaySavedMeanwhile, TheLoadOrderPlayReplacedIsInItsBackup) {
-    const struct {
+// the old file aside, as the profile's file takes its place (its first rename that names the file:
+// an exchange, or where the drive cannot exchange the old file stepping aside), or, where the drive
+// cannot exchange, as the profile's file takes the name left free. The player's text is never lost:
+// in the first two, the load order Play applies is in the game, what it replaced (the player's) is in
+// Play's backup, and the log says so and where; in the last, the player's save holds the name, and
+// Play changes nothing and answers CONFIG_CHANGED. Without a save meanwhile the backup holds the file
+// as it was and the log says nothing of it. Alike on the test folder's drive, exFAT and NTFS.
+TEST(KenshiPlaySavedMeanwhile, TheLoadOrderPlayReplacedIsInItsBackupOrStaysInTheGame) {
+    struct Moment {
         std::string what;
         std::optional<FsStep> at;
         bool beside;
-    } moments[] = {{"no save meanwhile", std::nullopt, false},
-                   {"saved as Play keeps the old file aside", FsStep::kLink, true},
-                   {"saved as the profile's file takes its place", FsStep::kRename, false}};
-    for (const auto& moment : moments) {
+    };
+    const Moment moments[] = {{"no save meanwhile", std::nullopt, false},
+                              {"saved as Play keeps the old file aside", FsStep::kLink, true},
+                              {"saved as the profile's file takes its place", FsStep::kRename, false},
+                              {"saved as the profile's file takes the name left free", FsStep::kLink, false}};
+    const std::optional<testing::DriveFormat> drives[] = {std::nullopt, testing::DriveFormat::kExfat,
+                                                          testing::DriveFormat::kNtfs};
+    for (const auto& format : drives) {
         testing::TempDir dir;
-        const PlayWorld w(dir / "game", dir.path());
-        const auto& live = w.live;
-        const auto& game = w.game;
-        const auto backup = w.backups / "20261212T185940Z";
-
-        testing::LogCapture log;
-        // The player's save of the load order from another program, made once, when Play comes to its
-        // first `at` step that names the file, or with `beside`, a name beside it (a second name Play
-        // gives the old file).
-        std::optional<testing::OnceAtStep> player;
-        if (moment.at) {
-            player.emplace(
-                [&](FsStep step, const fs::path& path) {
-                    return step == *moment.at &&
-                           (moment.beside ? path.parent_path() == live.parent_path() : path == live);
-                },
-                [&] { testing::save_by_rename(live, kPlayersOrder); });
+        std::optional<testing::LoopDrive> drive;
+        if (format) {
+            drive.emplace(dir / "drive", 64, *format);
+            if (!drive->unavailable().empty()) GTEST_SKIP() << drive->unavailable();
         }
-        auto played = w.play();
-        const bool saved_meanwhile = player && player->done();
-        player.reset();
+        for (const auto& moment : moments) {
+            const auto what = moment.what + (format ? " on " + drive->root().string() : std::string());
+            const auto world = dir / moment.what;
+            const PlayWorld w((drive ? drive->root() / moment.what : world) / "game", world);
+            const auto& live = w.live;
+            const auto backup = w.backups / "20261212T185940Z";
 
-        ASSERT_TRUE(played) << moment.what << ": " << played.error().message;
-        EXPECT_EQ(saved_meanwhile, moment.at.has_value()) << moment.what;
-        EXPECT_EQ(played->backup_path, backup.string()) << moment.what;
-        EXPECT_EQ(read_file_text(live), "new.mod\n") << moment.what;
-        EXPECT_EQ(read_file_text(backup / "data" / "mods.cfg"), saved_meanwhile ? kPlayersOrder : "old.mod\n")
-            << moment.what;
-        const auto records = log.records();
-        const bool told = std::ranges::any_of(records, [&](const std::string& line) {
-            return line.find("[WARN]") != std::string::npos &&
-                   line.find(live.string() + " was saved by another program") != std::string::npos &&
-                   line.find((backup / "data" / "mods.cfg").string()) != std::string::npos;
-        });
-        EXPECT_EQ(told, saved_meanwhile) << moment.what;
-        EXPECT_EQ(testing::names_in(game / "data"), std::vector<std::string>{"mods.cfg"}) << moment.what;
+            testing::LogCapture log;
+            // The player's save of the load order from another program, made once, when Play comes to
+            // its first `at` step that names the file, or with `beside`, a name beside it (a second name
+            // Play gives the old file).
+            std::optional<testing::OnceAtStep> player;
+            if (moment.at) {
+                player.emplace(
+                    [&](FsStep step, const fs::path& path) {
+                        return step == *moment.at &&
+                               (moment.beside ? path.parent_path() == live.parent_path() : path == live);
+                    },
+                    [&] { testing::save_by_rename(live, kPlayersOrder); });
+            }
+            auto played = w.play();
+            const bool saved_meanwhile = player && player->done();
+            player.reset();
+            // A drive that can exchange never leaves the name free.
+            const bool name_left_free = moment.at == FsStep::kLink && !moment.beside;
+            EXPECT_EQ(saved_meanwhile, moment.at.has_value() && (!name_left_free || format.has_value())) << what;
+            EXPECT_EQ(testing::names_in(w.game / "data"), std::vector<std::string>{"mods.cfg"}) << what;
+            if (name_left_free && saved_meanwhile) {
+                ASSERT_FALSE(played) << what;
+                EXPECT_EQ(played.error().code, "CONFIG_CHANGED") << what;
+                EXPECT_EQ(read_file_text(live), kPlayersOrder) << what;
+                EXPECT_FALSE(fs::exists(backup)) << what;
+                continue;
+            }
+            ASSERT_TRUE(played) << what << ": " << played.error().message;
+            EXPECT_EQ(played->backup_path, backup.string()) << what;
+            EXPECT_EQ(read_file_text(live), "new.mod\n") << what;
+            EXPECT_EQ(read_file_text(backup / "data" / "mods.cfg"), saved_meanwhile ? kPlayersOrder : "old.mod\n")
+                << what;
+            const auto records = log.records();
+            const bool told = std::ranges::any_of(records, [&](const std::string& line) {
+                return line.find("[WARN]") != std::string::npos &&
+                       line.find(live.string() + " was saved by another program") != std::string::npos &&
+                       line.find((backup / "data" / "mods.cfg").string()) != std::string::npos;
+            });
+            EXPECT_EQ(told, saved_meanwhile) << what;
+        }
     }
-}
-
-// On an exFAT drive, which cannot exchange two files, the game's data/mods.cfg saved by the player
-// after Play kept the old one and before its one rename over it (as Play writes its journal): Play
-// looks at the file just before that rename, changes nothing, and answers CONFIG_CHANGED; the
-// player's text stays, and nothing of Play is left in the game's data folder.
-TEST(KenshiPlaySavedMeanwhile, OnADriveThatCannotExchangeASaveBeforePlaysRenameStaysAndPlayStops) {
-    testing::TempDir dir;
-    testing::LoopDrive drive(dir / "drive", 64, testing::DriveFormat::kExfat);
-    if (!drive.unavailable().empty()) GTEST_SKIP() << drive.unavailable();
-    const PlayWorld w(drive.root() / "game", dir.path());
-    // The journal is written three times before the renames: naming the backup, the temporary files'
-    // folders, then the changes with the files kept.
-    int journal_writes = 0;
-    std::optional<testing::OnceAtStep> player(
-        std::in_place,
-        [&](FsStep step, const fs::path& path) {
-            return step == FsStep::kRename && path == kenshi_play_switch_journal(w.backups) && ++journal_writes == 3;
-        },
-        [&] { testing::save_by_rename(w.live, kPlayersOrder); });
-    auto played = w.play();
-    ASSERT_TRUE(player->done());
-    player.reset();
-    ASSERT_FALSE(played);
-    EXPECT_EQ(played.error().code, "CONFIG_CHANGED");
-    EXPECT_EQ(read_file_text(w.live), kPlayersOrder);
-    EXPECT_EQ(read_file_text(w.profiles / "p1" / "mods.cfg"), "new.mod\n");
-    EXPECT_EQ(testing::names_in(w.game / "data"), std::vector<std::string>{"mods.cfg"});
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include "core/files/fs_error.h"
 #include "core/files/replace_folder.h"
 #include "support/file_step_kills.h"
-#include "valheim/bepinex/runtime_swap_record.h"
+#include "core/files/recorded_change.h"
+#include "valheim/profile_recorded_changes.h"
 #include "support/temp_dir.h"
 #include "valheim/packs/pack_fixture.h"
 #include "valheim/packs/pack_install.h"
@@ -51,9 +52,9 @@ struct WholeInstallWorld {
     // the private folders swept.
     void start_up() const {
         const auto now = fs::file_time_type::clock::now();
-        settle_interrupted_runtime_copies(profiles(), now);
+        settle_interrupted_profile_changes(profiles(), now);
         auto folders = replacement_folders(*storage);
-        std::erase_if(folders, runtime_copy_unsettled);
+        std::erase_if(folders, recorded_change_unsettled);
         remove_leftover_replacements(folders, now);
     }
 };

@@ -11,7 +11,8 @@
 #include "core/files/fs_error.h"
 #include "support/once_at_step.h"
 #include "support/temp_dir.h"
-#include "valheim/bepinex/runtime_swap_record.h"
+#include "core/files/recorded_change.h"
+#include "valheim/profile_recorded_changes.h"
 #include "valheim/catalog/catalog_layout.h"
 #include "valheim/packs/pack_fixture.h"
 #include "valheim/packs/pack_install.h"
@@ -181,7 +182,7 @@ TEST(InstallIntoAProfile, AFileItReplacesThatThePlayerSavesMeanwhileIsKept) {
         {
             testing::OnceAtStep player(
                 [&](FsStep step, const fs::path& path) {
-                    const bool at = c.on_record ? path.filename() == kRuntimeSwapRecord : path == file;
+                    const bool at = c.on_record ? path.filename() == kChangeRecordName : path == file;
                     return step == c.step && at && ++seen == c.nth;
                 },
                 [&] { testing::save_by_rename(file, "saved by the player"); });

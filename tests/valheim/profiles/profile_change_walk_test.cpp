@@ -20,7 +20,8 @@
 #include "support/log_capture.h"
 #include "support/loop_drive.h"
 #include "support/temp_dir.h"
-#include "valheim/bepinex/runtime_swap_record.h"
+#include "core/files/recorded_change.h"
+#include "valheim/profile_recorded_changes.h"
 #include "valheim/catalog/catalog_layout.h"
 #include "valheim/packs/pack_fixture.h"
 #include "valheim/packs/pack_install.h"
@@ -106,16 +107,16 @@ public:
     // private folders swept.
     void start_up() const {
         const auto now = fs::file_time_type::clock::now();
-        settle_interrupted_runtime_copies(profiles(), now);
+        settle_interrupted_profile_changes(profiles(), now);
         auto folders = replacement_folders(*storage_);
-        std::erase_if(folders, runtime_copy_unsettled);
+        std::erase_if(folders, recorded_change_unsettled);
         remove_leftover_replacements(folders, now);
     }
 
     // Whether a record of a change under way is left in the workspace for a start to settle.
     bool record_left() const {
         for (const auto& entry : fs::recursive_directory_iterator(workspace())) {
-            if (entry.path().filename() == kRuntimeSwapRecord) return true;
+            if (entry.path().filename() == kChangeRecordName) return true;
         }
         return false;
     }
@@ -141,7 +142,7 @@ bool says_it_stands(const std::string& answer) { return answer.find("may not be 
 
 // The rename that puts the change's record in place, from which on a kill leaves a start to settle it.
 bool record_written(FsStep step, const fs::path& path) {
-    return step == FsStep::kRename && path.filename() == kRuntimeSwapRecord;
+    return step == FsStep::kRename && path.filename() == kChangeRecordName;
 }
 
 // The workspace as it is, and as the second version leaves it: installed once, then put back.
