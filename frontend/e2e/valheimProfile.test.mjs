@@ -16,6 +16,7 @@ import { ENTRIES } from "./support/catalogData.mjs";
 import { manySettings, settingKey } from "./support/configFiles.mjs";
 import { addPackAssemblies, makePackFolder } from "./support/fixtures.mjs";
 import { focusOn } from "./support/focus.mjs";
+import { holdCommand } from "./support/holdCommand.mjs";
 import { bepinexLaunch, endValheim, steamArgs } from "./support/steamWorld.mjs";
 import { until } from "./support/until.mjs";
 import { PLUGIN_POLL_BOUND_MS, untilRuntimeInstalled } from "./support/valheimProfiles.mjs";
@@ -199,7 +200,7 @@ describe("configuration editor", () => {
     });
   });
 
-  it("keeps the edits after a refused save of a file changed on disk, and reloads it on request", async () => {
+  it("keeps the edits and the reason after a refused save of a file changed on disk, and reloads it on request", async () => {
     const machine = await valheimMachine("changed", "5003");
     // A small window: Save and, once the file changed, Reload file stay in view.
     await world.withHost({ machine, viewport: { width: 1024, height: 640 } }, async ({ host, page }) => {
@@ -210,19 +211,34 @@ describe("configuration editor", () => {
       await until(async () => (await focusedText(page)) === CONFIG_NAME, "the focus on the file's heading");
       await page.getByRole("spinbutton", { name: "Range" }).fill("7");
       await assertInView(page.getByRole("button", { name: "Save" }), "Save");
+      // A plugin that appears meanwhile: the plugin sync's save of the state file is answered only
+      // after the refusal, and its success must not take the refusal's reason away.
+      const stateSave = await holdCommand(page, "save_state");
+      await addPlugin(workspace, "LateMod");
+      await until(stateSave.isHeld, "the plugin sync's state save");
       const outside = CONFIG.replace("Toggle = F8", "Toggle = F9");
       await writeConfig(workspace, outside);
       await page.getByRole("button", { name: "Save" }).click();
-      await banner(page)
-        .getByText("The file changed outside Tallowbox. Reload it before saving so your edits are not overwritten.")
-        .waitFor();
+      const reason = page.getByRole("alert").filter({
+        hasText: "The file changed outside Tallowbox. Reload it before saving so your edits are not overwritten.",
+      });
+      await reason.waitFor();
+      const saving = page.locator(".status-context", { hasText: "Saving…" });
+      await saving.waitFor();
+      stateSave.release();
+      await saving.waitFor({ state: "detached" });
+      const reload = page.getByRole("button", { name: "Reload file" });
+      assert.equal(await reason.count(), 1);
+      assert.equal(await reload.getAttribute("aria-describedby"), await reason.getAttribute("id"));
       assert.equal(await page.getByRole("spinbutton", { name: "Range" }).inputValue(), "7");
       assert.equal(await configBytes(workspace), outside);
       await screenshot(page, "valheim-config-changed");
-      await assertInView(page.getByRole("button", { name: "Reload file" }), "Reload file");
+      await assertInView(reason, "the refusal's reason");
+      await assertInView(reload, "Reload file");
 
-      await page.getByRole("button", { name: "Reload file" }).click();
-      await page.getByRole("button", { name: "Reload file" }).waitFor({ state: "detached" });
+      await reload.click();
+      await reload.waitFor({ state: "detached" });
+      assert.equal(await reason.count(), 0);
       await until(async () => (await focusedText(page)) !== null, "the focus after Reload file");
       assert.equal(await page.getByRole("spinbutton", { name: "Range" }).inputValue(), "4");
       await page.getByRole("button", { name: "Text editor" }).click();

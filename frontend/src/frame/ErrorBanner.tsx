@@ -1,6 +1,6 @@
 import { useFrame } from "../context/FrameContext";
 
-/** The store's error: stays until a later successful save or a page clears it. */
+/** The store's error: stays until a page clears it or, for a failed save's, a later save succeeds. */
 export function ErrorBanner() {
   const { store } = useFrame();
   if (!store.error) return null;

@@ -63,6 +63,31 @@ describe("state store", () => {
     expect(store.getSnapshot()).toMatchObject({ error: null, state: { lastGameId: "valheim" } });
   });
 
+  // A page's error tells the player's next step: a save that succeeds in the background is not its to clear.
+  const refusal = { code: "CONFIG_CHANGED", message: "The file changed outside Tallowbox." };
+  it.each<[string, (store: StateStore, storage: ReturnType<typeof memoryStorage>) => Promise<void>]>([
+    [
+      "while the save is underway",
+      async (store, storage) => {
+        // The page's refusal comes while the state file is being written.
+        vi.mocked(storage.save).mockImplementationOnce(async () => store.setError(refusal));
+      },
+    ],
+    [
+      "after the store's own failed save",
+      async (store, storage) => {
+        storage.failNext = { code: "STATE_WRITE", message: "Disk full." };
+        await store.update((doc) => ({ ...doc, lastGameId: "valheim" }));
+        store.setError(refusal);
+      },
+    ],
+  ])("a save that succeeds keeps an error a page set %s", async (_, before) => {
+    const { storage, store } = await readyStore();
+    await before(store, storage);
+    expect(await store.update((doc) => ({ ...doc, lastGameId: "kenshi" }))).toBe(true);
+    expect(store.getSnapshot()).toMatchObject({ error: refusal, state: { lastGameId: "kenshi" } });
+  });
+
   it("shows an edit that breaks the rules as LOCAL_STATE without saving", async () => {
     const { storage, store } = await readyStore();
     expect(await store.update((doc) => ({ ...doc, lastGameId: "" }))).toBe(false);

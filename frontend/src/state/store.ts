@@ -55,6 +55,9 @@ export class StateStore {
   private pending = 0;
   private readonly listeners = new Set<() => void>();
   private loading: Promise<void> | null = null;
+  // The error a failed save showed: a later save that succeeds takes back only that one, never an
+  // error a page set meanwhile (a background save must not wipe the reason for the player's next step).
+  private saveError: PageError | null = null;
 
   constructor(private readonly storage: StateStorage) {}
 
@@ -100,10 +103,13 @@ export class StateStore {
       if (next === this.committed) return true;
       await this.storage.save(serialiseState(next));
       this.committed = next;
-      this.set({ state: next, error: null });
+      const { error } = this.snapshot;
+      this.set({ state: next, error: error === this.saveError ? null : error });
+      this.saveError = null;
       return true;
     } catch (failure) {
-      this.set({ error: normaliseError(failure) });
+      this.saveError = normaliseError(failure);
+      this.set({ error: this.saveError });
       return false;
     }
   }

@@ -47,6 +47,7 @@ export function ConfigEditor({
   const [section, setSection] = useState<string | null>(null);
   const { doc, edits } = editor;
   const blockedId = useId();
+  const staleId = useId();
 
   // Made once per loaded document; a keystroke then only filters.
   const entries = useMemo(() => doc?.entries ?? [], [doc]);
@@ -171,6 +172,12 @@ export function ConfigEditor({
         </>
       )}
       <div className="config-actions">
+        {/* Said at once, and kept in view beside Reload file for as long as it is offered. */}
+        {editor.stale !== null && (
+          <p className="field-error config-stale" id={staleId} role="alert">
+            {editor.stale}
+          </p>
+        )}
         <button
           type="button"
           className="button primary"
@@ -188,8 +195,14 @@ export function ConfigEditor({
             {blocked}
           </p>
         )}
-        {editor.stale && (
-          <button type="button" className="button" disabled={locked} onClick={() => void editor.reload()}>
+        {editor.stale !== null && (
+          <button
+            type="button"
+            className="button"
+            disabled={locked}
+            aria-describedby={staleId}
+            onClick={() => void editor.reload()}
+          >
             <RotateCcw size={14} /> Reload file
           </button>
         )}

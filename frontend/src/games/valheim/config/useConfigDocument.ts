@@ -15,7 +15,8 @@ import {
 
 /**
  * One file's document and its edits; failures go to the given error line of the frame, which each
- * action clears first when `errorShown` (clearing an empty line would re-render the whole page).
+ * action clears first when `errorShown` (clearing an empty line would re-render the whole page),
+ * but for a file changed on disk, whose reason stays with the offer to reload it (`stale`).
  */
 export function useConfigDocument(
   profileId: string,
@@ -32,8 +33,9 @@ export function useConfigDocument(
   // After a structured save the document's text is not the file's: the text editor reads the file first.
   const [textRead, setTextRead] = useState(true);
   const [saving, setSaving] = useState(false);
-  // A refused save because the file changed on disk offers loading the file as it now is.
-  const [stale, setStale] = useState(false);
+  // A save refused because the file changed on disk offers loading the file as it now is, with the
+  // refusal's reason: kept here rather than in the frame's error line, which other actions clear.
+  const [stale, setStale] = useState<string | null>(null);
   // Where the last save or restore kept the text it replaced, until the next action or a reload.
   const [kept, setKept] = useState<KeptCopy | null>(null);
   const alive = useRef(true);
@@ -53,7 +55,7 @@ export function useConfigDocument(
     setText(answer.value.text);
     setTextRead(true);
     setEdits(new Map());
-    setStale(false);
+    setStale(null);
     return answer.value;
   }, [profileId, fileName, setError]);
 
@@ -86,8 +88,8 @@ export function useConfigDocument(
     if (!alive.current) return false;
     if (!result.ok) {
       setSaving(false);
-      setError(result.error);
-      if (result.error.code === "CONFIG_CHANGED") setStale(true);
+      if (result.error.code === "CONFIG_CHANGED") setStale(result.error.message);
+      else setError(result.error);
       return false;
     }
     setKept(keptCopy(result.value));
