@@ -98,8 +98,8 @@ bool end_recorded_change(const fs::path& holder, std::string_view log_target) {
     }
     const auto committed = carried_out(*swaps);
     // Carried out, it stands once its folders are on the disk; the put-back waits for them itself.
-    const bool ended = committed && (*committed ? sync_changed_folders(*swaps).ok()
-                                                : put_back_swaps(*swaps, base, log_target));
+    const bool ended = committed &&
+                       (*committed ? sync_changed_folders(*swaps).ok() : put_back_swaps(*swaps, base, log_target));
     if (!ended) {
         log::warn(log_target, "An interrupted change of " + display_path(base) +
                                   " could not be ended; it is tried again at the next start.");
