@@ -15,6 +15,7 @@
 #include "kenshi/mods/mods_change.h"
 #include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/play/interrupted_plays.h"
+#include "kenshi/profiles/profile_order_change.h"
 #include "valheim/bepinex/bepinex_cache.h"
 #include "valheim/profile_recorded_changes.h"
 #include "valheim/packs/pack_import.h"
@@ -59,6 +60,10 @@ Result<std::unique_ptr<AppStorage>, std::string> app_setup(const platform::PathR
     const auto swaps = kenshi::kenshi_mod_swaps_dir(backups);
     if (auto settled = kenshi::finish_interrupted_mod_swaps(swaps)) {
         log::info(log::kMain, "Settled " + std::to_string(settled) + " interrupted Kenshi mod replaces");
+    }
+    // So is a change of a profile's own load order, before Play or anything else reads it.
+    if (auto settled = kenshi::settle_interrupted_profile_orders(storage->kenshi.profiles_dir, started)) {
+        log::info(log::kMain, "Settled " + std::to_string(settled) + " interrupted changes of Kenshi load orders");
     }
     // So is a Play killed among its renames, before the sweeps below take the old files it kept;
     // where one must wait for its game folder, they pass over the folders it still names.

@@ -64,7 +64,9 @@ constexpr std::array kRows = {
 // its BepInEx folder (as the version before copied a runtime into it), the folders in that (core,
 // patchers, plugins) and each plugin folder; the stamp folder of each Kenshi mod backup. A runtime's
 // copy into a workspace stages it in the BepInEx folder, and a catalog or pack install into one in
-// the workspace, each settled first where it left its record (valheim/profile_recorded_changes.h).
+// the workspace, each settled first where it left its record (valheim/profile_recorded_changes.h); so
+// does a change of a Kenshi profile's load order in the profile's folder
+// (kenshi/profiles/profile_order_change.h).
 constexpr std::array kReplacementRows = {
     // and each backup being made, of the game's files at Play or of a replaced mod folder
     TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.backups_dir; }, false, ""},
@@ -75,6 +77,8 @@ constexpr std::array kReplacementRows = {
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.packs_dir; }, false, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, ""},
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.profiles_dir; }, true, "BepInEx"},
+    // each change of a Kenshi profile's load order being made
+    TemporaryFolderRow{[](const AppStorage& s) { return s.kenshi.profiles_dir; }, true, ""},
     // per version, a BepInEx package that earlier versions extracted beside its place (now it is
     // extracted a level up, which valheim::sweep_bepinex_cache sweeps)
     TemporaryFolderRow{[](const AppStorage& s) { return s.valheim.bepinex_cache_dir; }, true, ""},

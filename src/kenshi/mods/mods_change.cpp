@@ -29,6 +29,7 @@
 #include "kenshi/mods/mods_change_end.h"
 #include "kenshi/mods/mods_change_journal.h"
 #include "kenshi/mods/mods_folder_guard.h"
+#include "kenshi/profiles/profile_order_change.h"
 
 namespace tallowbox::kenshi {
 namespace {
@@ -691,6 +692,8 @@ Result<std::vector<KenshiInstalledModFolder>> apply_mods_change(const ModsChange
     if (request.profile_mods_cfg) {
         auto path = fs::absolute(*request.profile_mods_cfg, error);
         if (error) return profile_unwritable(*request.profile_mods_cfg, error);
+        // A change of the profile's own order that a kill or a failing disk left is ended first.
+        settle_profile_order_changes(path);
         // Private names of the change's own, so that no sweep of temporaries takes them while the
         // record still needs them.
         const auto beside = path.parent_path();

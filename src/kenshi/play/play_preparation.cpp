@@ -24,6 +24,7 @@
 #include "kenshi/play/last_applied.h"
 #include "kenshi/play/plugin_list.h"
 #include "kenshi/profiles/profile_mods_cfg.h"
+#include "kenshi/profiles/profile_order_change.h"
 #include "platform/services.h"
 
 namespace tallowbox::kenshi {
@@ -170,6 +171,8 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
                                                             const std::string& profile_name, bool enable_re_kenshi) {
     auto profile_mods_cfg = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!profile_mods_cfg) return std::move(profile_mods_cfg).error();
+    // A change of the profile's own order that a kill or a failing disk left is ended before Play reads it.
+    settle_profile_order_changes(*profile_mods_cfg);
     // A Play killed while replacing the game's plug-in list or load order left its temporary file
     // beside them; only Play writes there, and one Play at a time. The kept old files of a switch
     // not yet put back go back first, here too when the game folder was renamed since: the sweep

@@ -7,38 +7,17 @@
 #include "core/files/file_handle.h"
 #include "core/files/file_steps.h"
 #include "core/files/read_limited.h"
-#include "core/files/unsynced_change.h"
 #include "core/text/folder_name_id.h"
 #include "core/text/unicode.h"
 #include "kenshi/data_folder_hint.h"
 #include "kenshi/game_layout.h"
 #include "kenshi/profiles/mods_cfg_text.h"
+#include "kenshi/profiles/profile_order_change.h"
 
 namespace tallowbox::kenshi {
 namespace {
 
 namespace fs = std::filesystem;
-
-Result<void> create_profile_folder(const fs::path& mods_cfg) {
-    const auto folder = mods_cfg.parent_path();
-    const bool is_new = !stands_at(folder);
-    auto made = create_folders(folder);
-    // A new profile's folder is on the disk before the file it gets: a power cut would take both.
-    if (made && is_new) made = sync_folder(folder.parent_path());
-    if (!made) {
-        return command_error("PROFILE_WRITE", "Tallowbox could not create the Kenshi profile folder for mods.cfg. " +
-                                                  data_folder_hint(folder, made.error()));
-    }
-    return {};
-}
-
-// A write of the profile's file that failed: `failed` and the remedy, or, where the new file stands
-// but may not be on the disk, that.
-CommandError profile_write_failed(std::string_view failed, const fs::path& mods_cfg, const std::error_code& error) {
-    const auto folder = mods_cfg.parent_path();
-    if (is_unsynced_change(error)) return command_error("PROFILE_WRITE", unsynced_change_text(folder, error));
-    return command_error("PROFILE_WRITE", std::string(failed) + data_folder_hint(folder, error));
-}
 
 // Seeding without the existence check: the profile file becomes the game's list or empty. Renamed
 // into place whole and synced: a copy cut short would count as the profile's own list from then on,
@@ -86,18 +65,6 @@ Result<KenshiProfileModsCfg> read_profile_mods_cfg_file(const std::string& profi
     return result;
 }
 
-Result<void> write_profile_mods_cfg(const fs::path& profiles_dir, const std::string& profile_id,
-                                    std::string_view text) {
-    auto file = profile_mods_cfg_path(profiles_dir, profile_id);
-    if (!file) return std::move(file).error();
-    if (auto created = create_profile_folder(*file); !created) return created;
-    // Replaced whole: a write cut short (a full disk) would leave the profile's load order cut.
-    if (auto written = atomic_replace_by_step(*file, text); !written) {
-        return profile_write_failed("Tallowbox could not update this profile mods.cfg. ", *file, written.error().error);
-    }
-    return {};
-}
-
 Result<bool> ensure_profile_mods_cfg(const fs::path& profiles_dir, const std::string& profile_id,
                                      const fs::path& installation_path) {
     auto file = profile_mods_cfg_path(profiles_dir, profile_id);
@@ -124,15 +91,17 @@ Result<KenshiProfileModsCfg> replace_profile_load_order(const fs::path& profiles
                                                         const std::vector<std::string>& modules) {
     auto names = normalize_module_names(modules);
     if (!names) return std::move(names).error();
+    auto file = profile_mods_cfg_path(profiles_dir, profile_id);
+    if (!file) return std::move(file).error();
     // The file's own lines that name no module are the player's and stay; a file that cannot be
-    // read is refused rather than written over.
-    auto current = read_kenshi_profile_mods_cfg(profiles_dir, profile_id);
+    // read is refused rather than written over, and one saved after it was read is never replaced.
+    auto current = read_order_as_read(*file);
     if (!current) return std::move(current).error();
-    if (auto written = write_profile_mods_cfg(profiles_dir, profile_id, mods_cfg_with_modules(current->text, *names));
+    if (auto written = replace_profile_order(*file, current->id, mods_cfg_with_modules(current->text, *names));
         !written) {
         return std::move(written).error();
     }
-    return read_kenshi_profile_mods_cfg(profiles_dir, profile_id);
+    return read_profile_mods_cfg_file(profile_id, *file);
 }
 
 Result<std::vector<std::string>> modules_to_append(const std::vector<std::string>& modules) {
@@ -181,19 +150,22 @@ Result<KenshiModsAppendResult> append_profile_modules(const fs::path& profiles_d
     if (auto valid = validate_kenshi_install(installation_path); !valid) return std::move(valid).error();
     auto file = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!file) return std::move(file).error();
-    // Names are checked before anything is read; the new order is written once, whole.
+    // Names are checked before anything is read; the new order is written once, whole, in place of
+    // the profile's file as it was read (or where it had none, beside nothing).
     auto names = modules_to_append(modules);
     if (!names) return std::move(names).error();
-    auto base = profile_order_base(*file, installation_path);
+    auto current = read_order_as_read(*file);
+    if (!current) return std::move(current).error();
+    auto base = current->id ? Result<std::string>(current->text) : profile_order_base(*file, installation_path);
     if (!base) return std::move(base).error();
     auto appended = append_to_order(*base, *names);
     const auto& lines = appended.lines;
     KenshiModsAppendResult result{profile_id, std::move(appended.added), std::move(appended.already_present), {}};
     // Written also when nothing was added, so the file is left in its clean written form.
-    if (auto written = write_profile_mods_cfg(profiles_dir, profile_id, mods_cfg_written_form(lines)); !written) {
+    if (auto written = replace_profile_order(*file, current->id, mods_cfg_written_form(lines)); !written) {
         return std::move(written).error();
     }
-    auto after = read_kenshi_profile_mods_cfg(profiles_dir, profile_id);
+    auto after = read_profile_mods_cfg_file(profile_id, *file);
     if (!after) return std::move(after).error();
     result.mods_cfg = std::move(after).value();
     return result;

@@ -1,7 +1,9 @@
 #pragma once
 // A Kenshi profile's own load order: the file "mods.cfg" in <profiles>/<profileId>. Play copies it
 // over the game's data/mods.cfg; everything else that changes a profile's load order goes through
-// here. Files are written in place. Nothing here deletes a profile's file or folder.
+// here. A command that rewrites the order from the file's own text replaces only the file it read
+// (kenshi/profiles/profile_order_change.h); a sync from the game, and the first copy of it into a
+// profile that has none, set the file whole. Nothing here deletes a profile's file or folder.
 
 #include <cstdint>
 #include <filesystem>
@@ -59,10 +61,6 @@ Result<KenshiProfileModsCfg> read_kenshi_profile_mods_cfg(const std::filesystem:
 // profile_mods_cfg_path. The text is the file's bytes as read, once.
 Result<KenshiProfileModsCfg> read_profile_mods_cfg_file(const std::string& profile_id,
                                                         const std::filesystem::path& mods_cfg);
-
-// Creates the profile folder when needed and writes `text` in place.
-Result<void> write_profile_mods_cfg(const std::filesystem::path& profiles_dir, const std::string& profile_id,
-                                    std::string_view text);
 
 // Seeds a missing profile mods.cfg from the game's data/mods.cfg (byte for byte) or as an empty
 // file; true when this call created it. The installation is not checked here.
