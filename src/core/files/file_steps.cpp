@@ -101,15 +101,17 @@ Result<void, std::error_code> rename_without_replacing(const fs::path& from, con
     if (error != std::errc::invalid_argument && error != std::errc::function_not_supported) return fail(error);
     // A file system without the flag (a FUSE drive: NTFS, exFAT). A file takes the name by a link, which
     // fails where the name is taken, then leaves its old one: a kill between the two leaves both names
-    // to one file. A folder cannot be linked, nor a file where the drive makes no links: they take the
-    // name after a look, and only what takes it in the moment between the two is replaced.
+    // to one file. A folder cannot be linked, nor a file where the drive makes no links (or none now:
+    // a full disk): they take the name after a look, and only what takes it in the moment between the
+    // two is replaced.
     if (fs::symlink_status(from, error).type() == fs::file_type::regular) {
-        if (auto injected = injected_fs_error(FsStep::kLink, to)) return fail(injected);
-        if (::link(from.c_str(), to.c_str()) == 0) {
+        auto linking = injected_fs_error(FsStep::kLink, to);
+        if (!linking && ::link(from.c_str(), to.c_str()) == 0) {
             if (auto removed = remove_file(from); !removed) return fail(removed.error());
             return {};
         }
-        if (auto linking = last_error(); !link_unavailable(linking)) return fail(linking);
+        if (!linking) linking = last_error();
+        if (linking == std::errc::file_exists) return fail(linking);
     }
     std::error_code look;
     if (fs::symlink_status(to, look).type() != fs::file_type::not_found) {

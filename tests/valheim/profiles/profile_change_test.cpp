@@ -9,6 +9,7 @@
 #include "app/app_storage.h"
 #include "core/display_path.h"
 #include "core/files/fs_error.h"
+#include "support/loop_drive.h"
 #include "support/once_at_step.h"
 #include "support/temp_dir.h"
 #include "core/files/recorded_change.h"
@@ -203,6 +204,31 @@ TEST(InstallIntoAProfile, AFileItReplacesThatThePlayerSavesMeanwhileIsKept) {
             EXPECT_FALSE(name.starts_with(".tallowbox-")) << c.what << ": " << name;
         }
     }
+}
+
+// A configuration file an install replaces that cannot be read (a bad sector: its reads fail), on NTFS,
+// where a file is told by its bytes: the install fails with that error, never as a file another
+// program changed meanwhile (which every retry would say again), and leaves the profile as it was;
+// once the file reads again, the install goes in.
+TEST(InstallIntoAProfile, AFileItReplacesThatCannotBeReadFailsItWithItsOwnError) {
+    testing::TempDir dir;
+    testing::LoopDrive drive(dir / "drive", 64, testing::DriveFormat::kNtfs);
+    if (!drive.unavailable().empty()) GTEST_SKIP() << drive.unavailable();
+    const auto workspace = drive.root() / "p1";
+    write_file(workspace / "BepInEx/config/mod.cfg", "mod = the player's");
+    write_file(dir / "package/BepInEx/plugins/Mod/Mod.dll", "mod");
+    write_file(dir / "package/BepInEx/config/mod.cfg", "mod = 1");
+    const auto before = contents_at(workspace);
+    {
+        ScopedFsFault bad_sector(FsStep::kRead, workspace / "BepInEx/config/mod.cfg", std::errc::io_error);
+        auto installed = install_extracted_package(dir / "package", workspace);
+        ASSERT_FALSE(installed);
+        EXPECT_NE(installed.error().code, "CONFIG_CHANGED") << installed.error().message;
+        EXPECT_EQ(installed.error().message.find("changed outside"), std::string::npos) << installed.error().message;
+    }
+    EXPECT_EQ(contents_at(workspace), before);
+    ASSERT_TRUE(install_extracted_package(dir / "package", workspace));
+    EXPECT_EQ(contents_at(workspace).at("BepInEx/config/mod.cfg"), "mod = 1");
 }
 
 }  // namespace
