@@ -47,8 +47,12 @@ void walk_failing_disk(const WalkedChange& change, const KeptFolder& start, cons
                 const auto what = change.what + ", " + failing(step, error, passes) + ": " + answer;
                 const auto now = change.state();
                 if (answer == "ok" || says_it_stands(answer)) {
-                    // Standing past its commit point, it keeps its record until the disk holds it.
+                    // Standing past its commit point, it keeps its record until the disk holds it: a power
+                    // cut may still find only a part of it there.
                     EXPECT_EQ(answer == "ok" ? now : seen_by_the_player(now), after) << what;
+                    if (answer != "ok") {
+                        EXPECT_TRUE(change.record_left()) << what;
+                    }
                     change.start_up();
                     EXPECT_EQ(change.state(), after) << what << ", then a start";
                     if (answer == "ok") break;

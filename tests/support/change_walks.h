@@ -47,8 +47,8 @@ bool says_it_stands(const std::string& answer);
 
 // Each of `steps` failing with each of `errors` from its first occurrence under the scope on, then its
 // second, and so on, until the change runs to the end. An ok answer leaves `after`; one that says the
-// change stands leaves `after` as the player sees it (its record and what it set aside wait under
-// private names until the disk holds it), and the start after it leaves `after`; one that says a start
+// change stands leaves `after` as the player sees it, and its record (with what it set aside, under
+// private names) until the disk holds it, and the start after it leaves `after`; one that says a start
 // must put it back leaves `before` once a start has run; any other failure leaves `before` at once.
 void walk_failing_disk(const WalkedChange& change, const KeptFolder& start, const Contents& before,
                        const Contents& after, std::span<const FsStep> steps, std::span<const std::errc> errors);
