@@ -217,11 +217,14 @@ TEST(ProfileChangeOnAFailingDisk, OnExfatAndNtfsEachStepFailingEndsWhollyBeforeO
     const FsStep on_exfat[] = {FsStep::kLink,   FsStep::kCopy,       FsStep::kSync,     FsStep::kRename,
                                FsStep::kRemove, FsStep::kSyncFolder, FsStep::kSyncDrive};
     const FsStep on_ntfs[] = {FsStep::kLink, FsStep::kRead, FsStep::kRename, FsStep::kRemove, FsStep::kSyncFolder};
-    for (const auto& [drive, steps] : {std::pair{WalkDrive::kExfat, std::span<const FsStep>(on_exfat)},
-                                       std::pair{WalkDrive::kNtfs, std::span<const FsStep>(on_ntfs)}}) {
-        walk_each(drive, kInstalls,
-                  [&](const ChangeWorld& w, const testing::KeptFolder& start, const Contents& before,
-                      const Contents& after) { walk_failing_disk(w.walked(), start, before, after, steps, kFailing); });
+    const std::pair<WalkDrive, std::span<const FsStep>> drives[] = {{WalkDrive::kExfat, on_exfat},
+                                                                    {WalkDrive::kNtfs, on_ntfs}};
+    for (const auto& drive : drives) {
+        walk_each(
+            drive.first, kInstalls,
+            [&](const ChangeWorld& w, const testing::KeptFolder& start, const Contents& before, const Contents& after) {
+                walk_failing_disk(w.walked(), start, before, after, drive.second, kFailing);
+            });
     }
 }
 
