@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/files/fs_error.h"
 #include "core/files/leftover_temporaries.h"
 #include "core/files/replace_keeping_old.h"
+#include "support/change_walks.h"
 #include "support/file_step_kills.h"
 #include "support/fs_step_log.h"
 #include "support/loop_drive.h"
@@ -20,9 +22,9 @@ namespace tallowbox {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DriveFormat;
 using testing::LoopDrive;
 using testing::read_file_text;
+using testing::WalkDrive;
 using testing::write_file;
 
 const std::string kEarlier = "earlier text\n";
@@ -30,17 +32,16 @@ const std::string kOld = "old text, as the game reads it\n";
 const std::string kNew = "new text, as the editor saves it\n";
 const std::string kPlayers = "the player's text, saved by another program\n";
 
-// An exFAT drive mounted through FUSE, which cannot exchange two files, holding a.cfg and, where a
-// case asks, its earlier kept copy a.cfg.previous. Skipped where no such drive can be mounted.
-class ReplaceKeepingOldOnADriveThatCannotExchange : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!drive_.unavailable().empty()) GTEST_SKIP() << drive_.unavailable();
-        start_with(true);
-        auto exchanged = exchange_paths(target_, kept_);
-        if (exchanged) GTEST_SKIP() << "this drive exchanges files";
-        ASSERT_TRUE(exchange_unavailable(exchanged.error())) << exchanged.error().message();
+// A drive holding a.cfg and, where a case asks, its earlier kept copy a.cfg.previous: the test
+// folder's own, or exFAT or NTFS mounted through FUSE, which cannot exchange two files.
+class KeepingWorld {
+public:
+    explicit KeepingWorld(WalkDrive drive) : drive_(testing::mount_walk_drive(drive, dir_ / "drive")) {
+        fs::create_directories(root());
     }
+
+    // Empty when the drive is there; else why not.
+    std::string unavailable() const { return drive_ ? drive_->unavailable() : std::string(); }
 
     // The drive holds the file and, when `earlier_kept`, an earlier kept copy, and nothing else.
     void start_with(bool earlier_kept) const {
@@ -53,17 +54,32 @@ protected:
         return atomic_replace_keeping_old(target_, kept_, bytes);
     }
 
-    const fs::path& root() const { return drive_.root(); }
+    fs::path root() const { return drive_ ? drive_->root() : dir_ / "world"; }
     std::vector<std::string> names() const { return testing::names_in(root()); }
     std::optional<std::string> kept_text() const {
         if (!fs::exists(kept_)) return std::nullopt;
         return read_file_text(kept_);
     }
 
+protected:
     testing::TempDir dir_;
-    LoopDrive drive_{dir_ / "drive", 64, DriveFormat::kExfat};
-    const fs::path target_ = drive_.root() / "a.cfg";
-    const fs::path kept_ = drive_.root() / "a.cfg.previous";
+    std::unique_ptr<LoopDrive> drive_;
+    const fs::path target_ = root() / "a.cfg";
+    const fs::path kept_ = root() / "a.cfg.previous";
+};
+
+// An exFAT drive. Skipped where no such drive can be mounted.
+class ReplaceKeepingOldOnADriveThatCannotExchange : public ::testing::Test, protected KeepingWorld {
+protected:
+    ReplaceKeepingOldOnADriveThatCannotExchange() : KeepingWorld(WalkDrive::kExfat) {}
+
+    void SetUp() override {
+        if (!unavailable().empty()) GTEST_SKIP() << unavailable();
+        start_with(true);
+        auto exchanged = exchange_paths(target_, kept_);
+        if (exchanged) GTEST_SKIP() << "this drive exchanges files";
+        ASSERT_TRUE(exchange_unavailable(exchanged.error())) << exchanged.error().message();
+    }
 };
 
 const std::vector<std::string> kBoth = {"a.cfg", "a.cfg.previous"};
@@ -120,38 +136,51 @@ TEST_F(ReplaceKeepingOldOnADriveThatCannotExchange, KeepsTheOldFileAndAFileSaved
 }
 
 // Killed before each file step of a replace and inside each of its writes and copies, with and without
-// an earlier kept copy: after the start-up sweep of temporary files the file is there, old or new, and
-// the kept name holds the old text once the file is new (before, the earlier kept copy or the old
-// text), and nothing else is left.
-TEST_F(ReplaceKeepingOldOnADriveThatCannotExchange, AKillAtAnyStepLeavesTheFileOldOrNewAndNeverMissing) {
-    for (const bool earlier_kept : {true, false}) {
-        start_with(earlier_kept);
-        int old_kept_beside_old = 0;
-        const int kills = testing::kill_at_distinct_file_steps(
-            root(), [&] { (void)replace(kNew); },
-            [&](const testing::KillPoint& point) {
-                const auto what = std::string(earlier_kept ? "an earlier kept copy, " : "no kept copy, ") +
-                                  point.describe();
-                const auto folder = root();
-                remove_leftover_temporaries(std::span(&folder, 1), fs::file_time_type::clock::now());
-                ASSERT_TRUE(fs::exists(target_)) << what;
-                const auto held = read_file_text(target_);
-                const auto kept = kept_text();
-                if (held == kNew) {
-                    EXPECT_EQ(kept, kOld) << what;
-                } else {
-                    EXPECT_EQ(held, kOld) << what;
-                    EXPECT_TRUE(kept == kOld || kept == (earlier_kept ? std::optional(kEarlier) : std::nullopt))
-                        << what << ": " << kept.value_or("(none)");
-                    if (kept == kOld) ++old_kept_beside_old;
-                }
-                const auto expected = kept ? kBoth : std::vector<std::string>{"a.cfg"};
-                EXPECT_EQ(names(), expected) << what;
-                start_with(earlier_kept);
-            });
-        EXPECT_GT(kills, 5) << earlier_kept;
-        // The walk reached the moment between the two renames.
-        EXPECT_GT(old_kept_beside_old, 0) << earlier_kept;
+// an earlier kept copy, on exFAT, NTFS and the test folder's drive: after the start-up sweep of
+// temporary files the file is there, old or new, and the kept name holds the old text once the file is
+// new (before, the earlier kept copy, or what it holds between the replace's two renames), and nothing
+// else is left. Between them, where the drive cannot exchange, the old file is kept and the new one not
+// yet in; where it can, the new file holds the kept name, not yet traded in.
+TEST(ReplaceKeepingOldKilled, AKillAtAnyStepLeavesTheFileOldOrNewAndNeverMissing) {
+    const struct {
+        WalkDrive drive;
+        std::string between;  // what the kept name holds between the two renames
+        int fewest_kills;     // a drive that exchanges takes the fewest steps
+    } drives[] = {{WalkDrive::kExfat, kOld, 6}, {WalkDrive::kNtfs, kOld, 6}, {WalkDrive::kTestFolder, kNew, 5}};
+    for (const auto& [drive, between, fewest_kills] : drives) {
+        const KeepingWorld w(drive);
+        if (!w.unavailable().empty()) GTEST_SKIP() << w.unavailable();
+        const auto target = w.root() / "a.cfg";
+        for (const bool earlier_kept : {true, false}) {
+            const auto world = testing::drive_name(drive) +
+                               (earlier_kept ? ", an earlier kept copy" : ", no kept copy");
+            w.start_with(earlier_kept);
+            const auto earlier = earlier_kept ? std::optional(kEarlier) : std::nullopt;
+            int kept_between = 0;
+            const int kills = testing::kill_at_distinct_file_steps(
+                w.root(), [&] { (void)w.replace(kNew); },
+                [&](const testing::KillPoint& point) {
+                    const auto what = world + ", " + point.describe();
+                    const auto folder = w.root();
+                    remove_leftover_temporaries(std::span(&folder, 1), fs::file_time_type::clock::now());
+                    ASSERT_TRUE(fs::exists(target)) << what;
+                    const auto held = read_file_text(target);
+                    const auto kept = w.kept_text();
+                    if (held == kNew) {
+                        EXPECT_EQ(kept, kOld) << what;
+                    } else {
+                        EXPECT_EQ(held, kOld) << what;
+                        EXPECT_TRUE(kept == between || kept == earlier) << what << ": " << kept.value_or("(none)");
+                        if (kept == between) ++kept_between;
+                    }
+                    const auto expected = kept ? kBoth : std::vector<std::string>{"a.cfg"};
+                    EXPECT_EQ(w.names(), expected) << what;
+                    w.start_with(earlier_kept);
+                });
+            EXPECT_GE(kills, fewest_kills) << world;
+            // The walk reached the moment between the two renames.
+            EXPECT_GT(kept_between, 0) << world;
+        }
     }
 }
 

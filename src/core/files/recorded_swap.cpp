@@ -92,6 +92,10 @@ Result<void, std::error_code> remove_private(const RecordedSwap& swap, const fs:
 Result<void, std::error_code> take_free_name(const RecordedSwap& swap) {
     auto in = rename_without_replacing(swap.fresh, swap.target);
     if (!in && in.error() == std::errc::file_exists) return fail(changed_meanwhile());
+    // A rename by a link whose old name could not be taken away has given the new one the name: the
+    // swap is made, as a start would find it, and the private name left goes with the holder. Answered
+    // as a failure, the change would say it is put back while the start finishes it.
+    if (!in && one_file(swap.fresh, swap.target)) return {};
     return in;
 }
 

@@ -37,6 +37,13 @@ Result<void> copy_live_into_profile(const fs::path& mods_cfg, const fs::path& in
     return {};
 }
 
+// The profile's file as a change that wrote `text` left it, answered from that text: past its commit
+// the change stands, and a read of the file again that failed would answer a failure for a change made.
+KenshiProfileModsCfg written_mods_cfg(const std::string& profile_id, const fs::path& mods_cfg, std::string text) {
+    const auto entries = count_mods_cfg_entries(text);
+    return {profile_id, display_path(mods_cfg), true, entries, std::move(text)};
+}
+
 }  // namespace
 
 Result<fs::path> profile_mods_cfg_path(const fs::path& profiles_dir, const std::string& profile_id) {
@@ -97,11 +104,9 @@ Result<KenshiProfileModsCfg> replace_profile_load_order(const fs::path& profiles
     // read is refused rather than written over, and one saved after it was read is never replaced.
     auto current = read_order_as_read(*file);
     if (!current) return std::move(current).error();
-    if (auto written = replace_profile_order(*file, current->id, mods_cfg_with_modules(current->text, *names));
-        !written) {
-        return std::move(written).error();
-    }
-    return read_profile_mods_cfg_file(profile_id, *file);
+    auto text = mods_cfg_with_modules(current->text, *names);
+    if (auto written = replace_profile_order(*file, current->id, text); !written) return std::move(written).error();
+    return written_mods_cfg(profile_id, *file, std::move(text));
 }
 
 Result<std::vector<std::string>> modules_to_append(const std::vector<std::string>& modules) {
@@ -162,12 +167,9 @@ Result<KenshiModsAppendResult> append_profile_modules(const fs::path& profiles_d
     const auto& lines = appended.lines;
     KenshiModsAppendResult result{profile_id, std::move(appended.added), std::move(appended.already_present), {}};
     // Written also when nothing was added, so the file is left in its clean written form.
-    if (auto written = replace_profile_order(*file, current->id, mods_cfg_written_form(lines)); !written) {
-        return std::move(written).error();
-    }
-    auto after = read_profile_mods_cfg_file(profile_id, *file);
-    if (!after) return std::move(after).error();
-    result.mods_cfg = std::move(after).value();
+    auto text = mods_cfg_written_form(lines);
+    if (auto written = replace_profile_order(*file, current->id, text); !written) return std::move(written).error();
+    result.mods_cfg = written_mods_cfg(profile_id, *file, std::move(text));
     return result;
 }
 
