@@ -50,7 +50,8 @@ const OrderCommand kCommands[] = {
 
 // A profile's load order saved by the player (an editor's save by rename) while a command rewrites it:
 // as the command reads it, the command reads it again and makes its text from the player's; after the
-// command read it (as its record is written), as its new file takes the name (its first rename that
+// command read it (as it makes its private folder, before it names the file to replace; as its record
+// is written), as its new file takes the name (its first rename that
 // names the file: an exchange, or where the drive cannot exchange the old file stepping aside), or,
 // where the drive cannot exchange, as its new file takes the name left free, the player's text stays
 // and the answer is CONFIG_CHANGED. Without a save the command's text is written. Nothing of the
@@ -64,6 +65,7 @@ TEST(KenshiProfileOrderSavedMeanwhile, ASaveAfterTheReadKeepsThePlayersTextAndTh
     };
     const Moment moments[] = {{"no save meanwhile", std::nullopt, false, false},
                               {"saved as the command reads it", FsStep::kOpen, false, false},
+                              {"saved as the command makes its private folder", FsStep::kCreateDir, false, true},
                               {"saved as the record is written", FsStep::kRename, true, true},
                               {"saved as the new file takes its place", FsStep::kRename, false, true},
                               {"saved as the new file takes the name left free", FsStep::kLink, false, true}};
@@ -90,8 +92,9 @@ TEST(KenshiProfileOrderSavedMeanwhile, ASaveAfterTheReadKeepsThePlayersTextAndTh
                 if (moment.at) {
                     player.emplace(
                         [&](FsStep step, const fs::path& path) {
-                            return step == *moment.at &&
-                                   (moment.on_record ? path.filename() == kChangeRecordName : path == file);
+                            if (step != *moment.at) return false;
+                            if (moment.on_record) return path.filename() == kChangeRecordName;
+                            return step == FsStep::kCreateDir ? path.parent_path() == file.parent_path() : path == file;
                         },
                         [&] { testing::save_by_rename(file, kPlayersOrder); });
                 }

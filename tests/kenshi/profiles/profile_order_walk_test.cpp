@@ -36,8 +36,8 @@ struct OrderCase {
     bool has_file;
     WalkDrive drive;
     std::string what() const {
-        return std::string(has_file ? "a load order set over the profile's file" : "a first load order set") +
-               " on " + testing::drive_name(drive);
+        return std::string(has_file ? "a load order set over the profile's file" : "a first load order set") + " on " +
+               testing::drive_name(drive);
     }
 };
 
@@ -74,16 +74,17 @@ public:
     }
 
     testing::WalkedChange walked() const {
-        return {c_.what(),
-                profiles(),
-                [this] { return set_order(); },
-                [this] { start_up(); },
-                [this] { return testing::contents_at(profiles()); },
-                [](const std::string& answer) { return answer.find("does so when it next starts") != std::string::npos; },
-                [](FsStep step, const fs::path& path) {
-                    return step == FsStep::kRename && path.filename() == kChangeRecordName;
-                },
-                [this] { return recorded_change_unsettled(profile()); }};
+        return {
+            c_.what(),
+            profiles(),
+            [this] { return set_order(); },
+            [this] { start_up(); },
+            [this] { return testing::contents_at(profiles()); },
+            [](const std::string& answer) { return answer.find("does so when it next starts") != std::string::npos; },
+            [](FsStep step, const fs::path& path) {
+                return step == FsStep::kRename && path.filename() == kChangeRecordName;
+            },
+            [this] { return recorded_change_unsettled(profile()); }};
     }
 
 private:
@@ -137,7 +138,7 @@ TEST(KenshiProfileOrderOnAFailingDisk, EachStepFailingEndsWhollyBeforeOrAfterAnd
 // exchange, each entry synced on its own; on NTFS the old file kept by a link, and the new one taking
 // the free name by a link and the removal of its private name. A failure's kind changes only its words.
 TEST(KenshiProfileOrderOnAFailingDisk, OnExfatAndNtfsEachStepFailingEndsWhollyBeforeOrAfterAndTheAnswerSaysWhich) {
-    const FsStep on_exfat[] = {FsStep::kOpen,   FsStep::kRead,   FsStep::kLink,       FsStep::kCopy,    FsStep::kSync,
+    const FsStep on_exfat[] = {FsStep::kOpen,   FsStep::kRead,   FsStep::kLink,       FsStep::kCopy,     FsStep::kSync,
                                FsStep::kRename, FsStep::kRemove, FsStep::kSyncFolder, FsStep::kSyncDrive};
     const FsStep on_ntfs[] = {FsStep::kOpen,   FsStep::kRead,   FsStep::kLink,
                               FsStep::kRename, FsStep::kRemove, FsStep::kSyncFolder};

@@ -75,12 +75,12 @@ private:
 // (the file, and for the pack's defaults the pack's copy). A kill at each step of the replace, the only
 // one of the save that writes, is walked by core's test of it on each drive.
 TEST(ConfigSaveOnAFailingDisk, EachStepFailingLeavesTheFileOldOrNewWholeAndTheAnswerSaysWhich) {
-    const FsStep every_kind[] = {FsStep::kOpen,   FsStep::kRead,      FsStep::kWrite,     FsStep::kSync,
-                                 FsStep::kRename, FsStep::kCreateDir, FsStep::kList,      FsStep::kRemove,
-                                 FsStep::kCopy,   FsStep::kLink,      FsStep::kSyncFolder, FsStep::kSyncDrive,
+    const FsStep every_kind[] = {FsStep::kOpen,          FsStep::kRead,      FsStep::kWrite,      FsStep::kSync,
+                                 FsStep::kRename,        FsStep::kCreateDir, FsStep::kList,       FsStep::kRemove,
+                                 FsStep::kCopy,          FsStep::kLink,      FsStep::kSyncFolder, FsStep::kSyncDrive,
                                  FsStep::kStartWriteBack};
-    const FsStep on_exfat[] = {FsStep::kOpen,   FsStep::kRead,       FsStep::kLink,     FsStep::kCopy,
-                               FsStep::kSync,   FsStep::kRename,     FsStep::kSyncFolder, FsStep::kSyncDrive};
+    const FsStep on_exfat[] = {FsStep::kOpen, FsStep::kRead,   FsStep::kLink,       FsStep::kCopy,
+                               FsStep::kSync, FsStep::kRename, FsStep::kSyncFolder, FsStep::kSyncDrive};
     const FsStep on_ntfs[] = {FsStep::kOpen,   FsStep::kRead, FsStep::kLink,
                               FsStep::kRename, FsStep::kSync, FsStep::kSyncFolder};
     const std::errc full_or_failing[] = {std::errc::no_space_on_device, std::errc::io_error};
@@ -131,8 +131,7 @@ TEST(ConfigSaveOnAFailingDisk, EachStepFailingLeavesTheFileOldOrNewWholeAndTheAn
                                                : std::vector<std::string>{"a.cfg"};
                         EXPECT_EQ(names, left) << what;
                     }
-                    EXPECT_LT(runs, kMostRuns) << testing::drive_name(d.drive) << ", step "
-                                               << static_cast<int>(step);
+                    EXPECT_LT(runs, kMostRuns) << testing::drive_name(d.drive) << ", step " << static_cast<int>(step);
                     if (HasFailure()) return;
                 }
             }
