@@ -1,6 +1,7 @@
 #include "kenshi/profiles/profile_mods_cfg.h"
 
 #include <unordered_set>
+#include <utility>
 
 #include "core/display_path.h"
 #include "core/files/atomic_write.h"
@@ -63,6 +64,12 @@ Result<KenshiProfileModsCfg> read_profile_mods_cfg_file(const std::string& profi
     result.entry_count = count_mods_cfg_entries(*text);
     result.text = std::move(text).value();
     return result;
+}
+
+KenshiProfileModsCfg profile_mods_cfg_as_written(const std::string& profile_id, const fs::path& mods_cfg,
+                                                 std::string text) {
+    const auto entries = count_mods_cfg_entries(text);
+    return {profile_id, display_path(mods_cfg), true, entries, std::move(text)};
 }
 
 Result<bool> ensure_profile_mods_cfg(const fs::path& profiles_dir, const std::string& profile_id,
