@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/files/new_names.h"
+#include "core/files/private_names.h"
 #include "support/temp_dir.h"
 
 namespace tallowbox::testing {
@@ -16,10 +17,11 @@ namespace {
 // Runs of a failing step, beyond which a change that never reaches its end is a fault of its own.
 constexpr int kMostPasses = 500;
 
-// What the player sees: the change's private names (its record, and what it set aside) left out.
+// What the player sees: every entry under a private name (the change's record, what it set aside, a
+// temporary) left out.
 Contents seen_by_the_player(Contents contents) {
     std::erase_if(contents,
-                  [](const auto& entry) { return entry.first.find(kTemporaryNamePrefix) != std::string::npos; });
+                  [](const auto& entry) { return entry.first.find(kPrivateNamePrefix) != std::string::npos; });
     return contents;
 }
 
@@ -47,15 +49,19 @@ void walk_failing_disk(const WalkedChange& change, const KeptFolder& start, cons
                 const auto what = change.what + ", " + failing(step, error, passes) + ": " + answer;
                 const auto now = change.state();
                 if (answer == "ok" || says_it_stands(answer)) {
-                    // Standing past its commit point, it keeps its record until the disk holds it: a power
-                    // cut may still find only a part of it there.
-                    EXPECT_EQ(answer == "ok" ? now : seen_by_the_player(now), after) << what;
+                    // Standing past its commit point, it keeps its record until the disk holds it (a power
+                    // cut may still find only a part of it there), or until what it set aside can go.
+                    const bool whole = answer == "ok" && !change.ok_may_leave_what_it_set_aside;
+                    EXPECT_EQ(whole ? now : seen_by_the_player(now), after) << what;
                     if (answer != "ok") {
                         EXPECT_TRUE(change.record_left()) << what;
                     }
+                    // An ok answer that leaves its record met the failing step, and so may the steps
+                    // of that kind after it: the walk goes on.
+                    const bool ran_to_its_end = answer == "ok" && !change.record_left();
                     change.start_up();
                     EXPECT_EQ(change.state(), after) << what << ", then a start";
-                    if (answer == "ok") break;
+                    if (ran_to_its_end) break;
                     continue;
                 }
                 // A failure that leaves a start to put the change back says so; any other leaves it
@@ -85,7 +91,10 @@ int walk_killed_twice(const WalkedChange& change, const KeptFolder& start, const
     int settlings = 0;
     for (int step = 1; killed_before_file_step_after(change.scope, change.record_written, step, run); ++step) {
         const auto what = "killed before step " + std::to_string(step) + " after its record";
-        if (change.record_left() && walked.insert(with_private_names_alike(change.scope)).second) {
+        const auto left = [&] {
+            return change.left_to_settle ? change.left_to_settle() : with_private_names_alike(change.scope);
+        };
+        if (change.record_left() && walked.insert(left()).second) {
             ++settlings;
             for (int settled = 1; killed_before_file_step(change.scope, settled, settle); ++settled) {
                 expect_whole(what + ", then its settling before its step " + std::to_string(settled));

@@ -40,23 +40,33 @@ struct WalkedChange {
     std::function<bool(FsStep step, const std::filesystem::path& path)> record_written;
     // Whether a record is left for a start to settle.
     std::function<bool()> record_left;
+    // Whether an ok answer may leave what the change set aside under private names, with its record,
+    // where it could not go yet, for the next command or start to remove: a change that removes them
+    // before its answer. The player sees `after` all the same.
+    bool ok_may_leave_what_it_set_aside = false;
+    // What a kill left that the settling's steps depend on: two points that leave the same have the
+    // same settling to walk. None: everything under the scope, its private names' random parts alike
+    // (with_private_names_alike); a record that names what it holds by identities, which differ from
+    // run to run, needs one that leaves them out.
+    std::function<Contents()> left_to_settle = nullptr;
 };
 
 // Whether an answer says the change was made but may not be on the disk yet.
 bool says_it_stands(const std::string& answer);
 
 // Each of `steps` failing with each of `errors` from its first occurrence under the scope on, then its
-// second, and so on, until the change runs to the end. An ok answer leaves `after`; one that says the
-// change stands leaves `after` as the player sees it, and its record (with what it set aside, under
-// private names) until the disk holds it, and the start after it leaves `after`; one that says a start
-// must put it back leaves `before` once a start has run; any other failure leaves `before` at once.
+// second, and so on, until the change runs to the end. An ok answer leaves `after` (as the player sees
+// it, where the change may leave what it set aside); one that says the change stands leaves `after` as
+// the player sees it, and its record (with what it set aside, under private names) until the disk holds
+// it; the start after either leaves `after`. One that says a start must put it back leaves `before`
+// once a start has run; any other failure leaves `before` at once.
 void walk_failing_disk(const WalkedChange& change, const KeptFolder& start, const Contents& before,
                        const Contents& after, std::span<const FsStep> steps, std::span<const std::errc> errors);
 
 // The change killed before each of its steps from its record's write on; where that leaves a record
-// unlike any point before (its private names' random parts aside), the start's settling killed before
-// each of its own steps in turn; then a start that settles it. Each ends with `before` or `after`.
-// Answers how many settlings were walked.
+// unlike any point before (its private names' random parts aside, or as left_to_settle tells), the
+// start's settling killed before each of its own steps in turn; then a start that settles it. Each ends
+// with `before` or `after`. Answers how many settlings were walked.
 int walk_killed_twice(const WalkedChange& change, const KeptFolder& start, const Contents& before,
                       const Contents& after);
 

@@ -304,6 +304,8 @@ Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& p
     if (auto readable = profile_order_base(*mods_cfg, installation_path); !readable) {
         return std::move(readable).error();
     }
+    // The order the change writes, for the answer: once it stands, no read of the file may fail it.
+    std::string written;
     ModsChangeRequest change{installation_path,
                              backups_dir,
                              profile_id,
@@ -314,16 +316,20 @@ Result<KenshiModFolderInstallResult> install_kenshi_mod_folder(const fs::path& p
                                  if (!base) return std::move(base).error();
                                  auto names = modules_to_append(installed.front().module_filenames);
                                  if (!names) return std::move(names).error();
-                                 return mods_cfg_written_form(append_to_order(*base, *names).lines);
+                                 written = mods_cfg_written_form(append_to_order(*base, *names).lines);
+                                 return written;
                              }};
     auto installed = apply_mods_change(change);
     if (!installed) return std::move(installed).error();
-    auto after = read_profile_mods_cfg_file(profile_id, *mods_cfg);
-    if (!after) return std::move(after).error();
     auto& folder = installed->front();
-    return KenshiModFolderInstallResult{profile_id,         folder.folder_name,       folder.module_filenames,
-                                        folder.target_path, folder.replaced_existing, "copy",
-                                        folder.backup_path, std::move(after).value()};
+    return KenshiModFolderInstallResult{profile_id,
+                                        folder.folder_name,
+                                        folder.module_filenames,
+                                        folder.target_path,
+                                        folder.replaced_existing,
+                                        "copy",
+                                        folder.backup_path,
+                                        profile_mods_cfg_as_written(profile_id, *mods_cfg, std::move(written))};
 }
 
 }  // namespace tallowbox::kenshi

@@ -159,6 +159,8 @@ Result<KenshiPackApplyResult> apply_kenshi_pack_folder(const fs::path& profiles_
 
     auto mods_cfg = profile_mods_cfg_path(profiles_dir, profile_id);
     if (!mods_cfg) return std::move(mods_cfg).error();
+    // The order the change writes, for the answer: once it stands, no read of the file may fail it.
+    std::string written;
     ModsChangeRequest change{installation_path, backups_dir, profile_id, {}, *mods_cfg, {}};
     for (std::size_t i = 0; i < candidates->size(); ++i) change.mods.push_back({names[i], (*candidates)[i]});
     // The profile's whole order becomes the pack's, or the installed modules' in install order.
@@ -180,14 +182,13 @@ Result<KenshiPackApplyResult> apply_kenshi_pack_folder(const fs::path& profiles_
             if (!ordered) return std::move(ordered).error();
             result.load_order = std::move(ordered).value();
         }
-        return mods_cfg_written_form(result.load_order);
+        written = mods_cfg_written_form(result.load_order);
+        return written;
     };
     auto installed = apply_mods_change(change);
     if (!installed) return std::move(installed).error();
     result.installed = std::move(installed).value();
-    auto after = read_profile_mods_cfg_file(profile_id, *mods_cfg);
-    if (!after) return std::move(after).error();
-    result.mods_cfg = std::move(after).value();
+    result.mods_cfg = profile_mods_cfg_as_written(profile_id, *mods_cfg, std::move(written));
     return result;
 }
 

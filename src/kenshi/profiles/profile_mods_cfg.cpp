@@ -1,6 +1,7 @@
 #include "kenshi/profiles/profile_mods_cfg.h"
 
 #include <unordered_set>
+#include <utility>
 
 #include "core/display_path.h"
 #include "core/files/atomic_write.h"
@@ -37,13 +38,6 @@ Result<void> copy_live_into_profile(const fs::path& mods_cfg, const fs::path& in
     return {};
 }
 
-// The profile's file as a change that wrote `text` left it, answered from that text: past its commit
-// the change stands, and a read of the file again that failed would answer a failure for a change made.
-KenshiProfileModsCfg written_mods_cfg(const std::string& profile_id, const fs::path& mods_cfg, std::string text) {
-    const auto entries = count_mods_cfg_entries(text);
-    return {profile_id, display_path(mods_cfg), true, entries, std::move(text)};
-}
-
 }  // namespace
 
 Result<fs::path> profile_mods_cfg_path(const fs::path& profiles_dir, const std::string& profile_id) {
@@ -70,6 +64,12 @@ Result<KenshiProfileModsCfg> read_profile_mods_cfg_file(const std::string& profi
     result.entry_count = count_mods_cfg_entries(*text);
     result.text = std::move(text).value();
     return result;
+}
+
+KenshiProfileModsCfg profile_mods_cfg_as_written(const std::string& profile_id, const fs::path& mods_cfg,
+                                                 std::string text) {
+    const auto entries = count_mods_cfg_entries(text);
+    return {profile_id, display_path(mods_cfg), true, entries, std::move(text)};
 }
 
 Result<bool> ensure_profile_mods_cfg(const fs::path& profiles_dir, const std::string& profile_id,
@@ -106,7 +106,7 @@ Result<KenshiProfileModsCfg> replace_profile_load_order(const fs::path& profiles
     if (!current) return std::move(current).error();
     auto text = mods_cfg_with_modules(current->text, *names);
     if (auto written = replace_profile_order(*file, current->id, text); !written) return std::move(written).error();
-    return written_mods_cfg(profile_id, *file, std::move(text));
+    return profile_mods_cfg_as_written(profile_id, *file, std::move(text));
 }
 
 Result<std::vector<std::string>> modules_to_append(const std::vector<std::string>& modules) {
@@ -169,7 +169,7 @@ Result<KenshiModsAppendResult> append_profile_modules(const fs::path& profiles_d
     // Written also when nothing was added, so the file is left in its clean written form.
     auto text = mods_cfg_written_form(lines);
     if (auto written = replace_profile_order(*file, current->id, text); !written) return std::move(written).error();
-    result.mods_cfg = written_mods_cfg(profile_id, *file, std::move(text));
+    result.mods_cfg = profile_mods_cfg_as_written(profile_id, *file, std::move(text));
     return result;
 }
 

@@ -62,6 +62,12 @@ Result<KenshiProfileModsCfg> read_kenshi_profile_mods_cfg(const std::filesystem:
 Result<KenshiProfileModsCfg> read_profile_mods_cfg_file(const std::string& profile_id,
                                                         const std::filesystem::path& mods_cfg);
 
+// The profile's file as a change has just written it, `text` being its bytes: a change answers with
+// it rather than reading the file again, since a read that a failing disk fails then would answer a
+// change that was made as one that failed.
+KenshiProfileModsCfg profile_mods_cfg_as_written(const std::string& profile_id, const std::filesystem::path& mods_cfg,
+                                                 std::string text);
+
 // Seeds a missing profile mods.cfg from the game's data/mods.cfg (byte for byte) or as an empty
 // file; true when this call created it. The installation is not checked here.
 Result<bool> ensure_profile_mods_cfg(const std::filesystem::path& profiles_dir, const std::string& profile_id,
