@@ -44,6 +44,10 @@ Result<bool, std::error_code> keep_replaced(const RecordedSwap& change, const fs
     auto came_out = read_file(change.kept);
     if (!came_out) return fail(came_out.error());
     auto kept_before = read_file(keep_in);
+    // A copy there that cannot be read is not written over: where the drive tells folders by their
+    // content (exFAT, NTFS), the backup holding it would then no longer be the folder the journal
+    // names, and a change undone would leave it behind.
+    if (!kept_before && kept_before.error() != std::errc::no_such_file_or_directory) return fail(kept_before.error());
     if (kept_before && *kept_before == *came_out) return false;
     if (auto made = create_folders(parent_or_here(keep_in)); !made) return fail(made.error());
     if (auto copied = write_file_replacing(keep_in, *came_out, true); !copied) return fail(copied.error());

@@ -186,15 +186,22 @@ public:
     }
 
     tallowbox::testing::WalkedChange walked() const {
-        return {c_.what(), world(), [this] { return run(); }, [this] { start_up(); }, [this] { return state(); },
+        return {c_.what(),
+                world(),
+                [this] { return run(); },
+                [this] { start_up(); },
+                [this] { return state(); },
                 [](const std::string& answer) { return answer.find("at the next start") != std::string::npos; },
                 [this](FsStep step, const fs::path& path) {
                     return step == FsStep::kRename && path.parent_path() == changes();
                 },
                 [this] { return record_left(); },
+                {},
+                {},
                 // The folders a done change set aside go before its answer; one that cannot go yet
                 // waits, with its record, for the next command on the game or the next start.
-                true, [this] { return left_to_settle(); }};
+                true,
+                [this] { return left_to_settle(); }};
     }
 
 private:
