@@ -445,9 +445,10 @@ TEST(ReplaceTogether, AChangeTheJournalCannotSayWasCarriedOutIsPutBack) {
     EXPECT_FALSE(fs::exists(journal));
 }
 
-// A folder made for a change (its backup), named in the journal before it took its final name:
-// when the change is undone, by a failure or by the start after a kill, it goes, wherever it was
-// renamed within its folder; whatever else holds a name there stays. A change carried out keeps it.
+// A folder made for a change (its backup), named in the journal under its final name before it took
+// it: when the change is undone, by a failure or by the start after a kill, it goes from there;
+// whatever else holds a name beside it (the name it was made under, a stamp of the same second) stays.
+// A change carried out keeps it.
 TEST(ReplaceTogether, AFolderTheChangeMadeGoesOnlyWithAChangeUndone) {
     namespace fs = std::filesystem;
     enum class End { kKilled, kFailed, kCarriedOut };
@@ -456,9 +457,10 @@ TEST(ReplaceTogether, AFolderTheChangeMadeGoesOnlyWithAChangeUndone) {
         testing::write_file(dir / "a/one.txt", "one");
         const auto private_name = dir / "backups/.tallowbox-tmp-Made01";
         testing::write_file(private_name / "one.txt", "one");
-        const MadeFolder made{private_name, *known_identity(private_name)};
-        ASSERT_TRUE(record_made_folders({made}, dir / "journal"));
         const auto published = dir / "backups/20261212T185940Z";
+        // Named under its final name before it takes it, as a Play's backup is.
+        const MadeFolder made{published, *known_identity(private_name)};
+        ASSERT_TRUE(record_made_folders({made}, dir / "journal"));
         fs::rename(private_name, published);
         // Another folder now holds the name it was made under, and the stamp has a neighbour.
         testing::write_file(private_name / "theirs.txt", "theirs");

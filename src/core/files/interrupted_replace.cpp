@@ -80,20 +80,16 @@ bool lies_in(const std::vector<RecordedSwap>& changes, const fs::path& folder) {
     return std::ranges::any_of(changes, [&](const RecordedSwap& one) { return one.target.parent_path() == folder; });
 }
 
-// Removes the made folder where that very folder stands (never a link to it). Whether it is gone.
+// Removes the made folder where the journal names it, when that very folder stands there (never a
+// link to it). Never looked for elsewhere: where folders are told by their content, another of the
+// same tree (a backup of the same second) would pass for it. Whether it is gone.
 bool remove_made(const MadeFolder& made) {
-    auto is_it = [&](const fs::path& path) {
-        std::error_code look;
-        auto held = holds_recorded(path, made.id);
-        return held && *held && fs::is_directory(fs::symlink_status(path, look));
-    };
-    if (is_it(made.path)) return remove_tree(made.path).ok();
-    auto entries = list_folder_entries(made.path.parent_path());
-    if (!entries) return entries.error() == std::errc::no_such_file_or_directory;
-    for (const auto& entry : *entries) {
-        if (is_it(entry.path())) return remove_tree(entry.path()).ok();
-    }
-    return true;
+    std::error_code look;
+    auto held = holds_recorded(made.path, made.id);
+    // One that cannot be told stays named, for the next try.
+    if (!held) return false;
+    if (!*held || !fs::is_directory(fs::symlink_status(made.path, look))) return true;
+    return remove_tree(made.path).ok();
 }
 
 }  // namespace

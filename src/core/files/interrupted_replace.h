@@ -47,8 +47,9 @@ bool replace_journal_names_folder(const std::filesystem::path& journal, const st
 // name where another took it); whether all could be.
 bool put_back_changes(const std::vector<RecordedSwap>& changes);
 
-// Removes each made folder where that very folder stands: at its recorded path or renamed within its
-// folder; whatever else holds a name there stays. Whether all are gone, their folder synced.
+// Removes each made folder where that very folder stands at its recorded path, never one looked for
+// elsewhere (where folders are told by their content, another of the same tree would pass for it);
+// whatever else holds a name there stays. Whether all are gone, their folder synced.
 bool remove_made_folders(const std::vector<MadeFolder>& made);
 
 }  // namespace tallowbox

@@ -38,6 +38,11 @@ Result<fs::path, std::error_code> claim_name(int most, const std::function<fs::p
     return fail(std::make_error_code(std::errc::file_exists));
 }
 
+// "stem", then "stem-2", "stem-3"...
+fs::path numbered_name(const fs::path& parent, std::string_view stem, int n) {
+    return parent / (n == 1 ? std::string(stem) : std::string(stem) + "-" + std::to_string(n));
+}
+
 std::error_code make_folder(const fs::path& folder, mode_t mode) {
     if (auto injected = injected_fs_error(FsStep::kCreateDir, folder)) return injected;
     if (::mkdir(folder.c_str(), mode) != 0) return last_error();
@@ -121,17 +126,26 @@ Result<fs::path, std::error_code> create_temporary_folder(const fs::path& root) 
 }
 
 Result<fs::path, std::error_code> publish_stamped_folder(const fs::path& filled, const fs::path& parent,
-                                                         std::string_view stamp, int most) {
+                                                         std::string_view stamp, int most,
+                                                         const BeforeTaking& before_taking) {
     if (auto made = create_folders(parent); !made) return fail(made.error());
     if (::chmod(filled.c_str(), 0755) != 0) return fail(last_error());
-    return rename_to_free_name(filled, parent, stamp, most);
+    if (!before_taking) return rename_to_free_name(filled, parent, stamp, most);
+    return claim_name(
+        most, [&](int n) { return numbered_name(parent, stamp, n); },
+        [&](const fs::path& candidate) {
+            // A name taken already is passed over before anything names it.
+            if (stands_at(candidate)) return std::make_error_code(std::errc::file_exists);
+            if (auto named = before_taking(candidate); !named) return named.error();
+            auto renamed = rename_without_replacing(filled, candidate);
+            return renamed ? std::error_code() : renamed.error();
+        });
 }
 
 Result<fs::path, std::error_code> rename_to_free_name(const fs::path& from, const fs::path& parent,
                                                       std::string_view stem, int most) {
     return claim_name(
-        most,
-        [&](int n) { return parent / (n == 1 ? std::string(stem) : std::string(stem) + "-" + std::to_string(n)); },
+        most, [&](int n) { return numbered_name(parent, stem, n); },
         [&](const fs::path& candidate) {
             auto renamed = rename_without_replacing(from, candidate);
             return renamed ? std::error_code() : renamed.error();

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
 
@@ -49,6 +50,10 @@ Result<std::filesystem::path, std::error_code> rename_to_temporary_name(const st
 // Creates a new folder of a temporary name in `root`, private to the user.
 Result<std::filesystem::path, std::error_code> create_temporary_folder(const std::filesystem::path& root);
 
+// Called with each name a folder is about to take, before it tries: a record names the folder by that
+// name first. A failure ends the publishing with it.
+using BeforeTaking = std::function<Result<void, std::error_code>(const std::filesystem::path& name)>;
+
 // Gives the folder `filled` (made and filled under a temporary name in `parent`, or on the same file
 // system) the name `stamp` in `parent`, or "stamp-2", "stamp-3"... when that name is taken, never
 // replacing what holds a name; fails with EEXIST after `most` names. The folder gets the usual
@@ -56,7 +61,8 @@ Result<std::filesystem::path, std::error_code> create_temporary_folder(const std
 // leaves the folder under its temporary name, for the start-up sweep.
 Result<std::filesystem::path, std::error_code> publish_stamped_folder(const std::filesystem::path& filled,
                                                                       const std::filesystem::path& parent,
-                                                                      std::string_view stamp, int most);
+                                                                      std::string_view stamp, int most,
+                                                                      const BeforeTaking& before_taking = {});
 
 // Gives `from` the name `stem` in `parent` (on the same file system), or "stem-2", "stem-3"... when
 // that name is taken, never replacing what holds a name; fails with EEXIST after `most` names.

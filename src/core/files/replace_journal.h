@@ -14,8 +14,8 @@
 namespace tallowbox {
 
 // A folder made for a change that only a change carried out keeps (its backup), named by its
-// identity: it may be renamed within its folder after it is recorded (given its final name), and
-// is found there by that identity.
+// identity and by where it stands: a caller that gives it its final name records that name first, for
+// it is taken away only where the journal names it.
 struct MadeFolder {
     std::filesystem::path path;  // where it stood when recorded
     EntryIdentity id;

@@ -130,15 +130,21 @@ Result<fs::path> fill_play_backup(const fs::path& backups_dir, const fs::path& i
     return std::move(holder).value();
 }
 
-// Gives the filled backup its stamp, once the switch journal names it by its identity: until the
-// switch is carried out, a Play that goes no further (a failure, or a kill and the next start)
-// takes it away again, and a backup of a Play that never happened never stays.
-Result<fs::path> publish_play_backup(const fs::path& backups_dir, const fs::path& journal, const MadeFolder& filled) {
+// Gives the filled backup its stamp, once the switch journal names it by its identity, under each name
+// before it takes that name: until the switch is carried out, a Play that goes no further (a failure,
+// or a kill and the next start) takes it away again where the journal names it, and only there (on a
+// drive that tells folders by their content, an earlier Play's backup of the same second may pass for
+// it), so a backup of a Play that never happened never stays. Answers the backup as the journal names
+// it.
+Result<MadeFolder> publish_play_backup(const fs::path& backups_dir, const fs::path& journal, const MadeFolder& filled) {
     if (auto recorded = record_made_folders({filled}, journal); !recorded) {
         return record_failure(backups_dir, recorded.error());
     }
     std::string stamp = format_utc(platform::clock().now(), "%Y%m%dT%H%M%SZ");
-    auto published = publish_stamped_folder(filled.path, backups_dir, stamp, kMaxPlaysPerSecond);
+    auto published = publish_stamped_folder(filled.path, backups_dir, stamp, kMaxPlaysPerSecond,
+                                            [&](const fs::path& name) {
+                                                return record_made_folders({{name, filled.id}}, journal);
+                                            });
     if (!published) {
         (void)put_back_interrupted_replace(journal);
         return backup_folder_failure(backups_dir, published.error());
@@ -148,7 +154,7 @@ Result<fs::path> publish_play_backup(const fs::path& backups_dir, const fs::path
         (void)put_back_interrupted_replace(journal);
         return backup_folder_failure(backups_dir, synced.error());
     }
-    return std::move(published).value();
+    return MadeFolder{std::move(published).value(), filled.id};
 }
 
 }  // namespace
@@ -232,12 +238,12 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
         const auto error = filled_id ? std::make_error_code(std::errc::no_such_file_or_directory) : filled_id.error();
         return unchanged(backup_folder_failure(backups_dir, error));
     }
-    const MadeFolder made{*filled, **filled_id};
-    auto backup = publish_play_backup(backups_dir, journal, made);
-    if (!backup) return unchanged(std::move(backup).error());
+    auto made = publish_play_backup(backups_dir, journal, MadeFolder{*filled, **filled_id});
+    if (!made) return unchanged(std::move(made).error());
     // From here the switch journal takes the backup away when the Play goes no further.
     filled_guard.keep();
-    preparation.backup_path = display_path(*backup);
+    const auto& backup = made->path;
+    preparation.backup_path = display_path(backup);
 
     LastAppliedProfile record{profile_id,
                               profile_name,
@@ -247,12 +253,12 @@ Result<KenshiPlayPreparation> apply_kenshi_profile_for_play(const fs::path& inst
                               display_path(installation_path),
                               applied->entry_count};
     // The backup holds what each change replaces, also a file the player saved after it was made.
-    std::vector<FileChange> changes{{live, std::move(applied->text), *backup / "data" / "mods.cfg"}};
+    std::vector<FileChange> changes{{live, std::move(applied->text), backup / "data" / "mods.cfg"}};
     if (*plugins) {
-        changes.push_back({plugin_list(installation_path), std::move(**plugins), *backup / "Plugins_x64.cfg"});
+        changes.push_back({plugin_list(installation_path), std::move(**plugins), backup / "Plugins_x64.cfg"});
     }
     changes.push_back({last_applied_file(backups_dir), json::write_pretty(record)});
-    auto replaced = replace_files_together(changes, journal, {made});
+    auto replaced = replace_files_together(changes, journal, {*made});
     if (!replaced) {
         const auto& failure = replaced.error();
         // Switched, but the journal's folder could not be waited for: a power cut may still switch back.
