@@ -46,16 +46,16 @@ inline std::string play_profile(const std::filesystem::path& world, const std::s
 }
 
 // The game as profile p0's Play left it, RE_Kenshi off, an hour before `clock` stands; p1's load
-// order differs. The load order before p0's Play is of another length than p0's, so that the two
-// backups differ by more than their files' times: a drive that keeps whole seconds and tells folders
-// by their content (exFAT) cannot tell apart two backups of the same files made in one second, as a
-// walk's runs would make them, putting every file back anew just before each.
+// order differs. The load order before p0's Play is of the same length as p0's, so that the two
+// backups hold the same names and sizes: a drive that keeps whole seconds and tells folders by their
+// content (exFAT) cannot tell them apart where a walk's runs make them in one second, and a Play undone
+// must take away its own backup, where its journal names it, never the other.
 inline void make_switch_world(const std::filesystem::path& world, testing::FakeClock& clock) {
     using namespace std::chrono;
     const auto profiles = switch_storage(world)->kenshi.profiles_dir;
     testing::make_valid_kenshi(switched_game(world));
     testing::write_file(switched_game(world) / "Plugins_x64.cfg", "Plugin=Other\n");
-    testing::write_file(switched_game(world) / "data/mods.cfg", "Alpha.mod\n");
+    testing::write_file(switched_game(world) / "data/mods.cfg", "Omega.mod\nBeta.mod\n");
     testing::write_file(profiles / "p0/mods.cfg", "Alpha.mod\nBeta.mod\n");
     testing::write_file(profiles / "p1/mods.cfg", "Gamma.mod\n");
     clock.time = sys_days{2026y / 12 / 12} + 18h + 59min + 40s;
