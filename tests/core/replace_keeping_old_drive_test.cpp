@@ -147,7 +147,11 @@ TEST(ReplaceKeepingOldKilled, AKillAtAnyStepLeavesTheFileOldOrNewAndNeverMissing
         std::string between;  // what the kept name holds between the two renames
         int fewest_kills;     // a drive that exchanges takes the fewest steps
     } drives[] = {{WalkDrive::kExfat, kOld, 6}, {WalkDrive::kNtfs, kOld, 6}, {WalkDrive::kTestFolder, kNew, 5}};
-    for (const auto& [drive, between, fewest_kills] : drives) {
+    for (const auto& row : drives) {
+        // Named apart, not bound: clang 14 cannot capture a structured binding.
+        const auto drive = row.drive;
+        const auto& between = row.between;
+        const auto fewest_kills = row.fewest_kills;
         const KeepingWorld w(drive);
         if (!w.unavailable().empty()) GTEST_SKIP() << w.unavailable();
         const auto target = w.root() / "a.cfg";

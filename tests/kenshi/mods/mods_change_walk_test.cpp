@@ -270,8 +270,11 @@ TEST(KenshiModsChangeOnAFailingDisk, OnExfatAndNtfsEachStepFailingEndsWhollyBefo
     const FsStep on_exfat[] = {FsStep::kLink,   FsStep::kCopy,   FsStep::kRead,      FsStep::kSync,
                                FsStep::kRename, FsStep::kRemove, FsStep::kSyncFolder};
     const FsStep on_ntfs[] = {FsStep::kLink, FsStep::kRead, FsStep::kRename, FsStep::kRemove, FsStep::kSyncFolder};
-    for (const auto& [drive, steps] : {std::pair{WalkDrive::kExfat, std::span<const FsStep>(on_exfat)},
-                                       std::pair{WalkDrive::kNtfs, std::span<const FsStep>(on_ntfs)}}) {
+    for (const auto& drive_and_steps : {std::pair{WalkDrive::kExfat, std::span<const FsStep>(on_exfat)},
+                                        std::pair{WalkDrive::kNtfs, std::span<const FsStep>(on_ntfs)}}) {
+        // Named apart, not bound: clang 14 cannot capture a structured binding.
+        const auto drive = drive_and_steps.first;
+        const auto steps = drive_and_steps.second;
         walk_each_command(
             drive, kInstallOnly,
             [&](const ModsChangeWalkWorld& w, const tallowbox::testing::KeptFolder& start, const Contents& before,

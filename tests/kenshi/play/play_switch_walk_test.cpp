@@ -117,8 +117,11 @@ TEST(PlaySwitchOnAFailingDisk, OnExfatAndNtfsEachStepFailingEndsWhollyBeforeOrAf
     const FsStep on_exfat[] = {FsStep::kLink,   FsStep::kCopy,   FsStep::kSync,
                                FsStep::kRename, FsStep::kRemove, FsStep::kSyncFolder};
     const FsStep on_ntfs[] = {FsStep::kLink, FsStep::kRead, FsStep::kRename, FsStep::kRemove, FsStep::kSyncFolder};
-    for (const auto& [drive, steps] : {std::pair{WalkDrive::kExfat, std::span<const FsStep>(on_exfat)},
-                                       std::pair{WalkDrive::kNtfs, std::span<const FsStep>(on_ntfs)}}) {
+    for (const auto& drive_and_steps : {std::pair{WalkDrive::kExfat, std::span<const FsStep>(on_exfat)},
+                                        std::pair{WalkDrive::kNtfs, std::span<const FsStep>(on_ntfs)}}) {
+        // Named apart, not bound: clang 14 cannot capture a structured binding.
+        const auto drive = drive_and_steps.first;
+        const auto steps = drive_and_steps.second;
         walk_switch(drive, [&](const testing::WalkedChange& change, const testing::KeptFolder& start,
                                const Contents& before, const Contents& after) {
             testing::walk_failing_disk(change, start, before, after, steps, kFailing);

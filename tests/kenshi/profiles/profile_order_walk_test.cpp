@@ -142,8 +142,11 @@ TEST(KenshiProfileOrderOnAFailingDisk, OnExfatAndNtfsEachStepFailingEndsWhollyBe
                                FsStep::kRename, FsStep::kRemove, FsStep::kSyncFolder, FsStep::kSyncDrive};
     const FsStep on_ntfs[] = {FsStep::kOpen,   FsStep::kRead,   FsStep::kLink,
                               FsStep::kRename, FsStep::kRemove, FsStep::kSyncFolder};
-    for (const auto& [drive, steps] : {std::pair{WalkDrive::kExfat, std::span<const FsStep>(on_exfat)},
-                                       std::pair{WalkDrive::kNtfs, std::span<const FsStep>(on_ntfs)}}) {
+    for (const auto& drive_and_steps : {std::pair{WalkDrive::kExfat, std::span<const FsStep>(on_exfat)},
+                                        std::pair{WalkDrive::kNtfs, std::span<const FsStep>(on_ntfs)}}) {
+        // Named apart, not bound: clang 14 cannot capture a structured binding.
+        const auto drive = drive_and_steps.first;
+        const auto steps = drive_and_steps.second;
         const OrderCase cases[] = {{true, drive}, {false, drive}};
         walk_each(cases, [&](const OrderWorld& w, const testing::KeptFolder& start, const Contents& before,
                              const Contents& after) {
